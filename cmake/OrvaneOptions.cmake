@@ -1,0 +1,35 @@
+# One INTERFACE target that every Orvane target links: standard, warnings, strict Qt defines.
+include_guard(GLOBAL)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}" CACHE STRING "" FORCE)
+endif()
+
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+add_library(orvane_options INTERFACE)
+target_compile_features(orvane_options INTERFACE cxx_std_20)
+target_compile_options(orvane_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-interference-size>)
+target_compile_definitions(orvane_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_USE_QSTRINGBUILDER
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_NO_KEYWORDS
+    QT_NO_URL_CAST_FROM_STRING)
+
+# orvane_add_library(NAME SOURCES ... [DEPENDS ...]): one area of the application library, built as a
+# static, position-independent library that the shared `app` library takes in whole.
+set_property(GLOBAL PROPERTY ORVANE_AREA_LIBRARIES "")
+function(orvane_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC orvane_options ${ARG_DEPENDS})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    set_property(GLOBAL APPEND PROPERTY ORVANE_AREA_LIBRARIES ${name})
+endfunction()

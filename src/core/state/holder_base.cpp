@@ -1,0 +1,26 @@
+#include "core/state/holder_base.h"
+
+namespace orvane {
+
+HolderBase::HolderBase(QObject *parent)
+    : QObject(parent)
+{
+}
+
+HolderBase::~HolderBase() = default;
+
+void HolderBase::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    onClose();
+}
+
+void HolderBase::publish()
+{
+    if (!m_closed)
+        Q_EMIT changed();
+}
+
+} // namespace orvane

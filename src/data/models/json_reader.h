@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace orvane {
+
+// A server object that cannot be read into a record: a required key is missing or a value has the wrong
+// JSON type. `path()` names the key, with the path through sub-records and lists ("lines[2].qty").
+class JsonReadError : public std::runtime_error
+{
+public:
+    explicit JsonReadError(const QString &path, const QString &problem);
+
+    const QString &path() const { return m_path; }
+    const QString &problem() const { return m_problem; }
+
+    // The same error seen from one level up: `prefix` is the key (and index) that led to it.
+    JsonReadError under(const QString &prefix) const;
+
+private:
+    QString m_path;
+    QString m_problem;
+};
+
+// Reads the fields of one record from one JSON object, following the record rules: required values must be
+// present with the right type; optional ones fall back to their default or stay absent; numbers are kept as
+// sent; integers drop their fraction; business dates stay text; event times become local time; sub-records
+// and lists are read element by element, and any failure names its full key path.
+class JsonReader
+{
+public:
+    explicit JsonReader(const QJsonObject &object);
+
+    const QJsonObject &object() const { return m_object; }
+    bool has(const QString &key) const;           // present and not null
+    QJsonValue value(const QString &key) const;   // as sent (Undefined when missing)
+
+    // Texts
+    QString text(const QString &key) const;
+    std::optional<QString> optText(const QString &key) const;
+    QString textOr(const QString &key, const QString &fallback) const;
+
+    // Numbers (amounts, prices, rates, quantities): kept as sent
+    double number(const QString &key) const;
+    std::optional<double> optNumber(const QString &key) const;
+    double numberOr(const QString &key, double fallback) const;
+
+    // Integers: a number made whole by dropping the fraction
+    qint64 integer(const QString &key) const;
+    std::optional<qint64> optInteger(const QString &key) const;
+    qint64 integerOr(const QString &key, qint64 fallback) const;
+
+    // Flags
+    bool flag(const QString &key) const;
+    bool flagOr(const QString &key, bool fallback = false) const;
+    std::optional<bool> optFlag(const QString &key) const;
+
+    // Event times (ISO 8601), in local time
+    QDateTime time(const QString &key) const;
+    std::optional<QDateTime> optTime(const QString &key) const;
+
+    // Nested objects and lists
+    QJsonObject objectAt(const QString &key) const;
+    std::optional<QJsonObject> optObject(const QString &key) const;
+    QJsonArray array(const QString &key) const;
+    QJsonArray arrayOr(const QString &key) const; // missing or null → empty
+    QStringList textList(const QString &key) const;    // optional: missing or null → empty
+    QList<double> numberList(const QString &key) const; // optional: missing or null → empty
+
+    // A sub-record read with T::fromJson; failures inside are reported under `key`.
+    template<typename T>
+    T record(const QString &key) const
+    {
+        const QJsonObject o = objectAt(key);
+        try {
+            return T::fromJson(o);
+        } catch (const JsonReadError &e) {
+            throw e.under(key);
+        }
+    }
+
+    template<typename T>
+    std::optional<T> optRecord(const QString &key) const
+    {
+        if (!has(key))
+            return std::nullopt;
+        return record<T>(key);
+    }
+
+    // A list of sub-records, each read with T::fromJson, in the server's order.
+    template<typename T>
+    QList<T> list(const QString &key) const
+    {
+        return readList<T>(key, array(key));
+    }
+
+    template<typename T>
+    QList<T> optList(const QString &key) const
+    {
+        return readList<T>(key, arrayOr(key));
+    }
+
+    // Reads each element of a top-level array with T::fromJson; failures name the index ("[3].name").
+    template<typename T>
+    static QList<T> listOf(const QJsonArray &array)
+    {
+        return readList<T>(QString(), array);
+    }
+
+    static QString typeName(const QJsonValue &value);
+
+private:
+    template<typename T>
+    static QList<T> readList(const QString &key, const QJsonArray &array)
+    {
+        QList<T> out;
+        out.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QJsonValue v = array.at(i);
+            const QString where = key + QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+            if (!v.isObject())
+                throw JsonReadError(where, QStringLiteral("expected an object, got ") + typeName(v));
+            try {
+                out.append(T::fromJson(v.toObject()));
+            } catch (const JsonReadError &e) {
+                throw e.under(where);
+            }
+        }
+        return out;
+    }
+
+    [[noreturn]] void wrongType(const QString &key, const char *expected) const;
+    [[noreturn]] void missing(const QString &key) const;
+
+    QJsonObject m_object;
+};
+
+} // namespace orvane
