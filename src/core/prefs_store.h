@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace orvane {
+
+// The device's key-value preference store as the application sees it. All values are texts (JSON where
+// structured). Reading answers at once from the store's in-memory copy; writing and removing finish when
+// the value is stored for good.
+class PrefsStore
+{
+public:
+    virtual ~PrefsStore() = default;
+
+    virtual std::optional<QString> read(const QString &key) const = 0;
+    virtual QCoro::Task<> write(QString key, QString value) = 0;
+    virtual QCoro::Task<> remove(QString key) = 0;
+    virtual QStringList keys() const = 0;
+};
+
+} // namespace orvane
