@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/routing/route.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+// The program's router: maps locations to routes, runs the redirect rule before any page of a navigation is
+// shown (and again on refresh, when the session changes), and keeps the stack of pages. At most five
+// redirects are followed for one navigation; a location that matches no route, or one that needs more
+// redirects, ends on the error page.
+class Router : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Given the matched location, returns where to go instead, or none to stay.
+    using Redirect = std::function<std::optional<QString>(const RouteMatch &)>;
+
+    static constexpr int maxRedirects = 5;
+
+    Router(QList<Route> routes, Redirect redirect, QObject *parent = nullptr);
+
+    // Replaces the whole stack with `location` (after redirects).
+    void go(const QString &location);
+    // Puts `location` (after redirects) over the current page.
+    void push(const QString &location);
+    // Removes the top page; false when only one page is left.
+    bool pop();
+    bool canPop() const { return m_stack.size() > 1; }
+    // Re-runs the redirect for the current location; a different answer replaces the stack.
+    void refresh();
+
+    struct Entry
+    {
+        std::optional<RouteMatch> match; // none on the error page
+        const Route *route = nullptr;
+        QString key; // page identity
+        QString error; // why the error page is shown
+        QString requested; // the location asked for
+    };
+
+    const Entry &current() const;
+    const QList<Entry> &stack() const { return m_stack; }
+    QString currentLocation() const;
+    const QList<Route> &routes() const { return m_routes; }
+
+    // Works out where `location` ends after redirects, without navigating.
+    Entry resolve(const QString &location) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<std::pair<const Route *, RouteMatch>> find(const Location &location) const;
+
+    QList<Route> m_routes;
+    Redirect m_redirect;
+    QList<Entry> m_stack;
+};
+
+} // namespace orvane
