@@ -220,30 +220,59 @@ QJsonArray JsonReader::arrayOr(const QString &key) const
     return array(key);
 }
 
-QStringList JsonReader::textList(const QString &key) const
+template<typename T, typename Take>
+QList<T> JsonReader::elements(const QString &key, const QJsonArray &array, QJsonValue::Type type,
+                              const char *expected, Take take)
 {
-    QStringList out;
-    const QJsonArray a = arrayOr(key);
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!a.at(i).isString())
+    QList<T> out;
+    out.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue v = array.at(i);
+        if (v.type() != type)
             throw JsonReadError(key + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'),
-                                QStringLiteral("expected a text, got ") + typeName(a.at(i)));
-        out.append(a.at(i).toString());
+                                QStringLiteral("expected ") + QLatin1String(expected)
+                                    + QStringLiteral(", got ") + typeName(v));
+        out.append(take(v));
     }
     return out;
 }
 
+QStringList JsonReader::textsOf(const QString &key, const QJsonArray &array)
+{
+    return elements<QString>(key, array, QJsonValue::String, "a text",
+                             [](const QJsonValue &v) { return v.toString(); });
+}
+
+QStringList JsonReader::textList(const QString &key) const
+{
+    return textsOf(key, arrayOr(key));
+}
+
+QStringList JsonReader::requiredTextList(const QString &key) const
+{
+    return textsOf(key, array(key));
+}
+
 QList<double> JsonReader::numberList(const QString &key) const
 {
-    QList<double> out;
-    const QJsonArray a = arrayOr(key);
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!a.at(i).isDouble())
-            throw JsonReadError(key + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'),
-                                QStringLiteral("expected a number, got ") + typeName(a.at(i)));
-        out.append(a.at(i).toDouble());
-    }
-    return out;
+    return elements<double>(key, arrayOr(key), QJsonValue::Double, "a number",
+                            [](const QJsonValue &v) { return v.toDouble(); });
+}
+
+QList<QJsonObject> JsonReader::objectList(const QString &key) const
+{
+    return elements<QJsonObject>(key, array(key), QJsonValue::Object, "an object",
+                                 [](const QJsonValue &v) { return v.toObject(); });
+}
+
+std::optional<qint64> JsonReader::optExactInteger(const QString &key) const
+{
+    const std::optional<double> d = optNumber(key);
+    if (!d)
+        return std::nullopt;
+    if (!std::isfinite(*d) || std::trunc(*d) != *d)
+        wrongType(key, "a whole number");
+    return static_cast<qint64>(*d);
 }
 
 } // namespace orvane

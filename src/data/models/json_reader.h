@@ -75,6 +75,34 @@ public:
     QJsonArray arrayOr(const QString &key) const; // missing or null → empty
     QStringList textList(const QString &key) const;    // optional: missing or null → empty
     QList<double> numberList(const QString &key) const; // optional: missing or null → empty
+    QStringList requiredTextList(const QString &key) const; // required, may be empty
+    // A required list whose elements are objects, kept as sent.
+    QList<QJsonObject> objectList(const QString &key) const;
+
+    // An integer that must arrive whole when present: a number with a fraction fails instead of being cut.
+    std::optional<qint64> optExactInteger(const QString &key) const;
+
+    // Reads the nested object under `key` with `read(JsonReader)`; failures inside are reported under `key`.
+    // Serves sub-objects whose fields belong to the enclosing record rather than to a record of their own.
+    template<typename F>
+    auto within(const QString &key, F &&read) const
+    {
+        const JsonReader inner(objectAt(key));
+        try {
+            return read(inner);
+        } catch (const JsonReadError &e) {
+            throw e.under(key);
+        }
+    }
+
+    // As `within`, for a nested object that may be missing or null: then `read` sees an empty object.
+    template<typename F>
+    auto optWithin(const QString &key, F &&read) const
+    {
+        if (!has(key))
+            return read(JsonReader(QJsonObject()));
+        return within(key, std::forward<F>(read));
+    }
 
     // A sub-record read with T::fromJson; failures inside are reported under `key`.
     template<typename T>
@@ -137,6 +165,12 @@ private:
         }
         return out;
     }
+
+    static QStringList textsOf(const QString &key, const QJsonArray &array);
+
+    template<typename T, typename Take>
+    static QList<T> elements(const QString &key, const QJsonArray &array, QJsonValue::Type type,
+                             const char *expected, Take take);
 
     [[noreturn]] void wrongType(const QString &key, const char *expected) const;
     [[noreturn]] void missing(const QString &key) const;

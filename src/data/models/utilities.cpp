@@ -1,0 +1,110 @@
+#include "data/models/utilities.h"
+
+#include "data/models/json_reader.h"
+
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+Attachment Attachment::fromJson(const QJsonObject &json)
+{
+    const JsonReader j(json);
+    return {j.text(u"id"_s), j.text(u"fileId"_s), j.text(u"name"_s), j.text(u"mimeType"_s),
+            j.integer(u"size"_s)};
+}
+
+StoredFile StoredFile::fromJson(const QJsonObject &json)
+{
+    const JsonReader j(json);
+    StoredFile r;
+    r.id = j.text(u"id"_s);
+    r.name = j.text(u"name"_s);
+    r.mimeType = j.text(u"mimeType"_s);
+    r.size = j.integer(u"size"_s);
+    if (const auto encoded = j.optText(u"dataBase64"_s)) {
+        auto decoded =
+            QByteArray::fromBase64Encoding(encoded->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            throw JsonReadError(u"dataBase64"_s, u"expected Base64 text"_s);
+        r.content = std::move(*decoded);
+    }
+    return r;
+}
+
+bool StoredFile::operator==(const StoredFile &o) const
+{
+    return std::tie(id, name, mimeType, size) == std::tie(o.id, o.name, o.mimeType, o.size);
+}
+
+PaymentReminder PaymentReminder::fromJson(const QJsonObject &json)
+{
+    const JsonReader j(json);
+    PaymentReminder r;
+    r.partyId = j.text(u"partyId"_s);
+    r.name = j.text(u"name"_s);
+    r.phone = j.optText(u"phone"_s);
+    r.balance = j.number(u"balance"_s);
+    r.overdueAmount = j.number(u"overdueAmount"_s);
+    r.invoices = j.integer(u"invoices"_s);
+    r.oldestDue = j.text(u"oldestDue"_s);
+    r.daysOverdue = j.integer(u"daysOverdue"_s);
+    return r;
+}
+
+ServiceReminder ServiceReminder::fromJson(const QJsonObject &json)
+{
+    const JsonReader j(json);
+    ServiceReminder r;
+    r.id = j.text(u"id"_s);
+    r.itemName = j.text(u"itemName"_s);
+    r.invoiceId = j.text(u"invoiceId"_s);
+    r.invoiceNumber = j.text(u"invoiceNumber"_s);
+    r.soldOn = j.text(u"soldOn"_s);
+    r.partyName = j.text(u"partyName"_s);
+    r.phone = j.optText(u"phone"_s);
+    r.dueDate = j.text(u"dueDate"_s);
+    r.daysLeft = j.integer(u"daysLeft"_s);
+    return r;
+}
+
+SetupStep SetupStep::fromJson(const QJsonObject &json)
+{
+    const JsonReader j(json);
+    return {j.text(u"id"_s), j.text(u"title"_s), j.text(u"hint"_s), j.text(u"route"_s), j.flag(u"done"_s)};
+}
+
+VerifyIssue VerifyIssue::fromJson(const QJsonObject &json)
+{
+    const JsonReader j(json);
+    return {j.text(u"label"_s), j.text(u"detail"_s)};
+}
+
+VerifyCheck VerifyCheck::fromJson(const QJsonObject &json)
+{
+    const JsonReader j(json);
+    return {j.text(u"id"_s), j.text(u"title"_s), j.flag(u"fixable"_s), j.list<VerifyIssue>(u"issues"_s)};
+}
+
+DriveStatus DriveStatus::fromJson(const QJsonObject &json)
+{
+    const JsonReader j(json);
+    return {j.flagOr(u"configured"_s, false), j.flagOr(u"connected"_s, false), j.optText(u"email"_s)};
+}
+
+ServerBackup ServerBackup::fromJson(const QJsonObject &json)
+{
+    const JsonReader j(json);
+    ServerBackup r;
+    r.id = j.text(u"id"_s);
+    r.fileName = j.text(u"fileName"_s);
+    r.size = j.integer(u"size"_s);
+    r.kind = j.text(u"kind"_s);
+    r.createdAt = j.time(u"createdAt"_s);
+    r.onDrive = j.flagOr(u"onDrive"_s, false);
+    r.driveError = j.optText(u"driveError"_s);
+    return r;
+}
+
+} // namespace orvane
