@@ -6,6 +6,7 @@
 #include <QCoroTask>
 
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -21,6 +22,11 @@ public:
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     virtual QCoro::Task<> remove(QString key) = 0;
     virtual QStringList keys() const = 0;
+
+    // Several writes (a value) and removals (none) stored together: after a crash either all of them or
+    // none are found.
+    using Changes = QList<std::pair<QString, std::optional<QString>>>;
+    virtual QCoro::Task<> apply(Changes changes) = 0;
 };
 
 } // namespace orvane

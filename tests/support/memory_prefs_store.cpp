@@ -1,5 +1,7 @@
 #include "support/memory_prefs_store.h"
 
+#include <stdexcept>
+
 namespace orvane::test {
 
 std::optional<QString> MemoryPrefsStore::read(const QString &key) const
@@ -10,8 +12,17 @@ std::optional<QString> MemoryPrefsStore::read(const QString &key) const
     return *it;
 }
 
+void MemoryPrefsStore::refuseIfAsked()
+{
+    if (refuseWrites > 0) {
+        --refuseWrites;
+        throw std::runtime_error("the preference store refused the write");
+    }
+}
+
 QCoro::Task<> MemoryPrefsStore::write(QString key, QString value)
 {
+    refuseIfAsked();
     values.insert(key, value);
     ++writes;
     co_return;
@@ -26,6 +37,19 @@ QCoro::Task<> MemoryPrefsStore::remove(QString key)
 QStringList MemoryPrefsStore::keys() const
 {
     return values.keys();
+}
+
+QCoro::Task<> MemoryPrefsStore::apply(Changes changes)
+{
+    refuseIfAsked();
+    for (const auto &[key, value] : changes) {
+        if (value)
+            values.insert(key, *value);
+        else
+            values.remove(key);
+    }
+    ++writes;
+    co_return;
 }
 
 } // namespace orvane::test

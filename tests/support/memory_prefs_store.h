@@ -6,7 +6,8 @@
 
 namespace orvane::test {
 
-// An in-memory preference store for tests: writes land at once; `writes` counts them.
+// An in-memory preference store for tests: writes land at once; `writes` counts them (a batch counts once).
+// While `refuseWrites` is above zero, each write or batch is refused (throws) and the count goes down.
 class MemoryPrefsStore : public PrefsStore
 {
 public:
@@ -14,9 +15,14 @@ public:
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QStringList keys() const override;
+    QCoro::Task<> apply(Changes changes) override;
 
     QMap<QString, QString> values;
     int writes = 0;
+    int refuseWrites = 0;
+
+private:
+    void refuseIfAsked();
 };
 
 } // namespace orvane::test

@@ -1,0 +1,455 @@
+#include "account_routes.h"
+
+#include "passwords.h"
+#include "store.h"
+#include "token_signer.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace orvane::devserver {
+
+namespace {
+
+const QStringList kAssignableRoles {QStringLiteral("admin"), QStringLiteral("accountant"),
+                                    QStringLiteral("salesman")};
+
+// Profile fields a firm's owner, admin or accountant may change; the id, the books' lock date and the Tally
+// origin are the service's own.
+const QStringList kProfileFields {
+    QStringLiteral("name"),
+    QStringLiteral("phone"),
+    QStringLiteral("gstin"),
+    QStringLiteral("email"),
+    QStringLiteral("booksStartDate"),
+    QStringLiteral("businessType"),
+    QStringLiteral("businessCategory"),
+    QStringLiteral("stateCode"),
+    QStringLiteral("pincode"),
+    QStringLiteral("address"),
+    QStringLiteral("city"),
+    QStringLiteral("tan"),
+    QStringLiteral("pan"),
+    QStringLiteral("logoFileId"),
+    QStringLiteral("signatureFileId"),
+};
+
+[[noreturn]] void throwBadCredentials()
+{
+    throw HttpError(401, QStringLiteral("Incorrect e-mail or password."),
+                    QStringLiteral("invalid_credentials"));
+}
+
+void requireAdmin(const Caller &caller)
+{
+    if (!caller.isAdmin())
+        throwForbidden();
+}
+
+void requireFirm(const Caller &caller)
+{
+    if (caller.master || caller.firmId.isEmpty())
+        throwForbidden();
+}
+
+QDate financialYearStart(const QDate &today)
+{
+    return QDate(today.month() >= 4 ? today.year() : today.year() - 1, 4, 1);
+}
+
+} // namespace
+
+QString checkedEmail(const QJsonObject &body, const QString &key)
+{
+    const QString email = requiredText(body, key, QStringLiteral("E-mail"));
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (!pattern.match(email).hasMatch())
+        throwBadRequest(QStringLiteral("Enter a valid e-mail address."));
+    return email;
+}
+
+QString checkedPassword(const QJsonObject &body, const QString &key)
+{
+    const QString password = requiredText(body, key, QStringLiteral("Password"), false);
+    if (password.trimmed().size() < 8)
+        throwBadRequest(QStringLiteral("Password must be at least 8 characters"));
+    return password;
+}
+
+QString checkedStateCode(const QJsonObject &body)
+{
+    const QString code = requiredText(body, QStringLiteral("stateCode"), QStringLiteral("State"));
+    static const QRegularExpression pattern(QStringLiteral("^\\d{2}$"));
+    if (!pattern.match(code).hasMatch())
+        throwBadRequest(QStringLiteral("Choose a valid state."));
+    return code;
+}
+
+QJsonObject createFirm(Store &store, const QString &name, const QString &stateCode)
+{
+    const QJsonObject firm {
+        {QStringLiteral("id"), Store::newId()},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("stateCode"), stateCode},
+        {QStringLiteral("booksStartDate"), financialYearStart(QDate::currentDate()).toString(Qt::ISODate)},
+        {QStringLiteral("settings"), QJsonObject {}},
+    };
+    store.saveFirm(firm);
+    return firm;
+}
+
+QJsonObject userJson(Store &store, const UserRow &user, const QString &firmId, const QString &role)
+{
+    QJsonObject json {{QStringLiteral("id"), user.id},
+                      {QStringLiteral("email"), user.email},
+                      {QStringLiteral("fullName"), user.fullName},
+                      {QStringLiteral("master"), user.master}};
+    bool fromTally = false;
+    if (const auto firm = firmId.isEmpty() ? std::nullopt : store.firm(firmId)) {
+        json.insert(QStringLiteral("firm"),
+                    QJsonObject {{QStringLiteral("id"), firmId},
+                                 {QStringLiteral("name"), firm->value(QStringLiteral("name"))}});
+        fromTally = firm->value(QStringLiteral("fromTally")).toBool();
+    } else {
+        json.insert(QStringLiteral("firm"), QJsonValue());
+    }
+    if (!role.isEmpty())
+        json.insert(QStringLiteral("role"), role);
+    json.insert(QStringLiteral("fromTally"), fromTally);
+    return json;
+}
+
+AccountRoutes::AccountRoutes(Store &store, const TokenSigner &signer)
+    : m_store(store)
+    , m_signer(signer)
+{ }
+
+std::optional<Reply> AccountRoutes::publicRoute(const Request &request)
+{
+    const QStringList &s = request.segments;
+    if (request.method != QLatin1String("POST") || s.size() != 2 || s[0] != QLatin1String("auth"))
+        return std::nullopt;
+    if (s[1] == QLatin1String("login"))
+        return login(request, false);
+    if (s[1] == QLatin1String("master-login"))
+        return login(request, true);
+    if (s[1] == QLatin1String("register"))
+        return registerBusiness(request);
+    return std::nullopt;
+}
+
+std::optional<Reply> AccountRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &s = request.segments;
+    const QString &m = request.method;
+    const auto is = [&m](const char *method) {
+        return m == QLatin1String(method);
+    };
+
+    if (s[0] == QLatin1String("auth") && s.size() == 2) {
+        if (s[1] == QLatin1String("me") && is("GET")) {
+            const auto user = m_store.userById(caller.userId);
+            return Reply {200, userJson(m_store, *user, caller.firmId, caller.role)};
+        }
+        if (s[1] == QLatin1String("switch-firm") && is("POST"))
+            return switchFirm(request, caller);
+        if (s[1] == QLatin1String("change-password") && is("POST"))
+            return changePassword(request, caller);
+        return std::nullopt;
+    }
+    if (s[0] == QLatin1String("firms")) {
+        if (s.size() == 1 && is("GET"))
+            return companies(caller);
+        if (s.size() == 1 && is("POST"))
+            return createCompany(request, caller);
+        if (s.size() == 2 && is("DELETE"))
+            return deleteCompany(request, caller, s[1]);
+        return std::nullopt;
+    }
+    if (s[0] == QLatin1String("firm") && s.size() == 1) {
+        requireFirm(caller);
+        if (is("GET"))
+            return Reply {200, *m_store.firm(caller.firmId)};
+        if (is("PATCH"))
+            return updateFirm(request, caller);
+        return std::nullopt;
+    }
+    if (s[0] == QLatin1String("users")) {
+        requireFirm(caller);
+        if (s.size() == 1 && is("GET"))
+            return members(caller);
+        if (s.size() == 1 && is("POST"))
+            return addMember(request, caller);
+        if (s.size() == 2 && is("PATCH"))
+            return setMemberRole(request, caller, s[1]);
+        if (s.size() == 2 && is("DELETE"))
+            return removeMember(caller, s[1]);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Reply AccountRoutes::sessionAnswer(const UserRow &user, const QString &firmId)
+{
+    QString role;
+    if (!firmId.isEmpty()) {
+        role = m_store.role(firmId, user.id).value_or(QString());
+        m_store.setLastFirm(user.id, firmId);
+    }
+    return Reply {200,
+                  QJsonObject {{QStringLiteral("accessToken"), m_signer.issue(user.id, firmId)},
+                               {QStringLiteral("user"), userJson(m_store, user, firmId, role)}}};
+}
+
+Reply AccountRoutes::login(const Request &request, bool master)
+{
+    const QJsonObject body = request.bodyObject();
+    const QString email = requiredText(body, QStringLiteral("email"), QStringLiteral("E-mail"));
+    const QString password =
+        requiredText(body, QStringLiteral("password"), QStringLiteral("Password"), false);
+
+    const auto user = m_store.userByEmail(email);
+    bool passwordOk = false;
+    if (user) {
+        passwordOk = verifyPassword(password, user->password);
+    } else {
+        // An unknown e-mail costs as much time as a wrong password, so the answer does not tell them apart.
+        static const QString decoy = hashPassword(generatePassword());
+        verifyPassword(password, decoy);
+    }
+    if (!user || !passwordOk || user->master != master)
+        throwBadCredentials();
+    if (user->disabled)
+        throw HttpError(403, QStringLiteral("This login is disabled. Ask the service's administrator."),
+                        QStringLiteral("login_disabled"));
+
+    if (master) {
+        m_store.audit(user->email, QStringLiteral("master.login"), {}, {}, {});
+        return sessionAnswer(*user, {});
+    }
+    const QList<MemberRow> firms = m_store.firmsOf(user->id);
+    if (firms.isEmpty())
+        throw HttpError(403, QStringLiteral("This login has no company on the service."),
+                        QStringLiteral("no_company"));
+    QString firmId = firms.first().firmId;
+    for (const MemberRow &membership : firms) {
+        if (membership.firmId == user->lastFirmId)
+            firmId = membership.firmId;
+    }
+    return sessionAnswer(*user, firmId);
+}
+
+Reply AccountRoutes::registerBusiness(const Request &request)
+{
+    const QJsonObject body = request.bodyObject();
+    const QString firmName = requiredText(body, QStringLiteral("firmName"), QStringLiteral("Business name"));
+    const QString stateCode = checkedStateCode(body);
+    const QString fullName = requiredText(body, QStringLiteral("fullName"), QStringLiteral("Name"));
+    const QString email = checkedEmail(body, QStringLiteral("email"));
+    const QString password = checkedPassword(body, QStringLiteral("password"));
+    if (m_store.userByEmail(email))
+        throw HttpError(409, QStringLiteral("An account with this e-mail already exists. Log in instead."),
+                        QStringLiteral("email_taken"));
+
+    const UserRow user = m_store.createUser(email, fullName, hashPassword(password), false);
+    const QJsonObject firm = createFirm(m_store, firmName, stateCode);
+    const QString firmId = firm.value(QStringLiteral("id")).toString();
+    m_store.setRole(firmId, user.id, QStringLiteral("owner"));
+    m_store.audit(email, QStringLiteral("tenant.created"), firmId, firmName, email,
+                  QJsonObject {{QStringLiteral("via"), QStringLiteral("register")}});
+    return sessionAnswer(user, firmId);
+}
+
+Reply AccountRoutes::switchFirm(const Request &request, const Caller &caller)
+{
+    if (caller.master)
+        throwForbidden();
+    const QString firmId =
+        requiredText(request.bodyObject(), QStringLiteral("firmId"), QStringLiteral("Company"));
+    if (!m_store.role(firmId, caller.userId))
+        throw HttpError(403, QStringLiteral("You do not have access to that company."),
+                        QStringLiteral("forbidden"));
+    return sessionAnswer(*m_store.userById(caller.userId), firmId);
+}
+
+Reply AccountRoutes::changePassword(const Request &request, const Caller &caller)
+{
+    const QJsonObject body = request.bodyObject();
+    const QString current =
+        requiredText(body, QStringLiteral("currentPassword"), QStringLiteral("Current password"), false);
+    const QString next = checkedPassword(body, QStringLiteral("newPassword"));
+    const auto user = m_store.userById(caller.userId);
+    if (!verifyPassword(current, user->password))
+        throw HttpError(400, QStringLiteral("The current password is not correct."),
+                        QStringLiteral("wrong_password"));
+    m_store.setPassword(user->id, hashPassword(next));
+    if (user->master)
+        m_store.audit(user->email, QStringLiteral("master.password_changed"), {}, {}, user->email);
+    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+}
+
+Reply AccountRoutes::companies(const Caller &caller)
+{
+    QJsonArray list;
+    for (const MemberRow &membership : m_store.firmsOf(caller.userId)) {
+        const auto firm = m_store.firm(membership.firmId);
+        if (!firm)
+            continue;
+        list.append(QJsonObject {{QStringLiteral("id"), membership.firmId},
+                                 {QStringLiteral("name"), firm->value(QStringLiteral("name"))},
+                                 {QStringLiteral("role"), membership.role},
+                                 {QStringLiteral("current"), membership.firmId == caller.firmId}});
+    }
+    return Reply {200, list};
+}
+
+Reply AccountRoutes::createCompany(const Request &request, const Caller &caller)
+{
+    if (caller.master)
+        throwForbidden();
+    const QJsonObject body = request.bodyObject();
+    const QString name = requiredText(body, QStringLiteral("firmName"), QStringLiteral("Business name"));
+    const QString stateCode = checkedStateCode(body);
+    const QJsonObject firm = createFirm(m_store, name, stateCode);
+    const QString firmId = firm.value(QStringLiteral("id")).toString();
+    m_store.setRole(firmId, caller.userId, QStringLiteral("owner"));
+    return Reply {201,
+                  QJsonObject {{QStringLiteral("id"), firmId},
+                               {QStringLiteral("name"), name},
+                               {QStringLiteral("role"), QStringLiteral("owner")},
+                               {QStringLiteral("current"), false}}};
+}
+
+Reply AccountRoutes::deleteCompany(const Request &request, const Caller &caller, const QString &firmId)
+{
+    const auto role = m_store.role(firmId, caller.userId);
+    if (!role)
+        throwNotFound();
+    if (*role != QLatin1String("owner"))
+        throwForbidden();
+    const auto firm = m_store.firm(firmId);
+    if (!firm)
+        throwNotFound();
+    const QString typed = request.bodyObject().value(QStringLiteral("name")).toString().trimmed();
+    if (typed != firm->value(QStringLiteral("name")).toString())
+        throwBadRequest(QStringLiteral("The name you typed does not match the company's name."));
+    m_store.deleteFirm(firmId);
+    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+}
+
+Reply AccountRoutes::updateFirm(const Request &request, const Caller &caller)
+{
+    if (caller.isSalesman())
+        throwForbidden();
+    const QJsonObject body = request.bodyObject();
+    QJsonObject firm = *m_store.firm(caller.firmId);
+    for (const QString &key : kProfileFields) {
+        if (!body.contains(key))
+            continue;
+        const QJsonValue value = body.value(key);
+        if (!value.isString() && !value.isNull())
+            throwBadRequest(key + QStringLiteral(" must be a text."));
+        if (key == QLatin1String("name") || key == QLatin1String("booksStartDate")) {
+            if (value.toString().trimmed().isEmpty())
+                throwBadRequest(key == QLatin1String("name")
+                                    ? QStringLiteral("Business name is required.")
+                                    : QStringLiteral("Books start date is required."));
+            if (key == QLatin1String("booksStartDate")
+                && !QDate::fromString(value.toString(), Qt::ISODate).isValid())
+                throwBadRequest(QStringLiteral("Books start date must be a date."));
+        }
+        if (value.isNull())
+            firm.remove(key);
+        else
+            firm.insert(key, key == QLatin1String("name") ? value.toString().trimmed() : value.toString());
+    }
+    if (body.contains(QStringLiteral("settings"))) {
+        const QJsonValue settings = body.value(QStringLiteral("settings"));
+        if (!settings.isObject())
+            throwBadRequest(QStringLiteral("settings must be an object."));
+        // The settings screen sends only the keys it knows; keys kept by other screens stay.
+        QJsonObject merged = firm.value(QStringLiteral("settings")).toObject();
+        const QJsonObject changes = settings.toObject();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            merged.insert(it.key(), it.value());
+        firm.insert(QStringLiteral("settings"), merged);
+    }
+    m_store.saveFirm(firm);
+    return Reply {200, firm};
+}
+
+QJsonObject AccountRoutes::memberJson(const QString &userId, const QString &role)
+{
+    const auto user = m_store.userById(userId);
+    return QJsonObject {{QStringLiteral("id"), userId},
+                        {QStringLiteral("fullName"), user ? user->fullName : QString()},
+                        {QStringLiteral("email"), user ? user->email : QString()},
+                        {QStringLiteral("role"), role}};
+}
+
+Reply AccountRoutes::members(const Caller &caller)
+{
+    if (caller.isSalesman())
+        throwForbidden();
+    QJsonArray list;
+    for (const MemberRow &member : m_store.membersOf(caller.firmId))
+        list.append(memberJson(member.userId, member.role));
+    return Reply {200, list};
+}
+
+Reply AccountRoutes::addMember(const Request &request, const Caller &caller)
+{
+    requireAdmin(caller);
+    const QJsonObject body = request.bodyObject();
+    const QString fullName = requiredText(body, QStringLiteral("fullName"), QStringLiteral("Name"));
+    const QString email = checkedEmail(body, QStringLiteral("email"));
+    const QString role = requiredText(body, QStringLiteral("role"), QStringLiteral("Role"));
+    if (!kAssignableRoles.contains(role))
+        throwBadRequest(QStringLiteral("Choose a role: admin, accountant or salesman."));
+
+    auto user = m_store.userByEmail(email);
+    if (user) {
+        if (user->master)
+            throwBadRequest(QStringLiteral("That e-mail cannot be added to a company."));
+        if (m_store.role(caller.firmId, user->id))
+            throw HttpError(409, QStringLiteral("That login already has access to this company."),
+                            QStringLiteral("already_member"));
+    } else {
+        // The password is used only for a new login; an existing login keeps its own.
+        user = m_store.createUser(email, fullName,
+                                  hashPassword(checkedPassword(body, QStringLiteral("password"))), false);
+    }
+    m_store.setRole(caller.firmId, user->id, role);
+    return Reply {201, memberJson(user->id, role)};
+}
+
+Reply AccountRoutes::setMemberRole(const Request &request, const Caller &caller, const QString &userId)
+{
+    requireAdmin(caller);
+    const QString role = requiredText(request.bodyObject(), QStringLiteral("role"), QStringLiteral("Role"));
+    const auto current = m_store.role(caller.firmId, userId);
+    if (!current)
+        throwNotFound();
+    if (*current == QLatin1String("owner") || userId == caller.userId)
+        throw HttpError(403, QStringLiteral("The owner's role and your own role cannot be changed here."),
+                        QStringLiteral("forbidden"));
+    if (!kAssignableRoles.contains(role))
+        throwBadRequest(QStringLiteral("Choose a role: admin, accountant or salesman."));
+    m_store.setRole(caller.firmId, userId, role);
+    return Reply {200, memberJson(userId, role)};
+}
+
+Reply AccountRoutes::removeMember(const Caller &caller, const QString &userId)
+{
+    requireAdmin(caller);
+    const auto current = m_store.role(caller.firmId, userId);
+    if (!current)
+        throwNotFound();
+    if (*current == QLatin1String("owner") || userId == caller.userId)
+        throw HttpError(403, QStringLiteral("The owner and you yourself cannot be removed."),
+                        QStringLiteral("forbidden"));
+    m_store.removeMember(caller.firmId, userId);
+    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+}
+
+} // namespace orvane::devserver

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <optional>
+
+namespace orvane::devserver {
+
+class Store;
+class TokenSigner;
+struct UserRow;
+
+// Signing in, registration, the session, company switching, the user's companies, the current firm's
+// profile and its logins.
+class AccountRoutes
+{
+public:
+    AccountRoutes(Store &store, const TokenSigner &signer);
+
+    // The routes that need no access token: sign-in, master sign-in and registration.
+    std::optional<Reply> publicRoute(const Request &request);
+    std::optional<Reply> route(const Request &request, const Caller &caller);
+
+private:
+    Reply login(const Request &request, bool master);
+    Reply registerBusiness(const Request &request);
+    Reply switchFirm(const Request &request, const Caller &caller);
+    Reply changePassword(const Request &request, const Caller &caller);
+    Reply companies(const Caller &caller);
+    Reply createCompany(const Request &request, const Caller &caller);
+    Reply deleteCompany(const Request &request, const Caller &caller, const QString &firmId);
+    Reply updateFirm(const Request &request, const Caller &caller);
+    Reply members(const Caller &caller);
+    Reply addMember(const Request &request, const Caller &caller);
+    Reply setMemberRole(const Request &request, const Caller &caller, const QString &userId);
+    Reply removeMember(const Caller &caller, const QString &userId);
+
+    // {"accessToken", "user"} for a session of `user` in `firmId` (empty for the master administrator).
+    Reply sessionAnswer(const UserRow &user, const QString &firmId);
+    QJsonObject memberJson(const QString &userId, const QString &role);
+
+    Store &m_store;
+    const TokenSigner &m_signer;
+};
+
+// Shared by registration, new companies and the master console.
+QString checkedEmail(const QJsonObject &body, const QString &key);
+QString checkedPassword(const QJsonObject &body, const QString &key);
+QString checkedStateCode(const QJsonObject &body);
+// Makes a new firm with its default profile and settings and stores it; returns its body.
+QJsonObject createFirm(Store &store, const QString &name, const QString &stateCode);
+// The user object the client reads into its signed-in user.
+QJsonObject userJson(Store &store, const UserRow &user, const QString &firmId, const QString &role);
+
+} // namespace orvane::devserver

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orvane::devserver {
+
+struct Caller;
+
+// Who may read or write a collection.
+enum class Access {
+    Member, // any login of the firm
+    NotSalesman, // owner, admin and accountant
+    Admin, // owner and admin
+};
+
+bool allows(Access access, const Caller &caller);
+
+// One collection of firm records served by the generic mechanism (collections.h). Paths are relative to the
+// base path; a record's path is the collection's path, "/" and its id.
+struct CollectionDef
+{
+    QString path; // "parties", "locations/geofences", ...
+    QString name; // the stored collection
+    Access read = Access::Member;
+    Access write = Access::NotSalesman;
+    QString updateVerb; // "PATCH" merges the body into the record, "PUT" replaces it; empty: no update
+    bool answersList = false; // a save answers the firm's whole list rather than the one record
+    QStringList listScope; // with answersList: only records sharing these keys with the saved one
+    QString upsertKey; // PUT on the collection path adds or changes the record with this key
+    QString dateKey; // the record's business date, filtered by the query's "from" and "to"
+    QString typeKey; // the record's kind ("type"): required on create and checked per role
+    QStringList types; // the kinds allowed under typeKey
+    QStringList restrictedTypes; // kinds a salesman may not read or write
+    QString numbered; // non-empty: the records carry a "number", unique per kind, given when missing
+    QString parentPath; // nested: "<parentPath>/{id}/<subPath>" lists and creates the records of one parent
+    QString subPath;
+    QString parentKey; // the record's key that holds its parent's id
+    QStringList required; // text keys a new record must carry
+    QJsonObject defaults; // values a new record gets when its body lacks them ("$today" for today's date)
+};
+
+// Every collection of the generic mechanism; longer paths come before their prefixes.
+const QList<CollectionDef> &collectionDefs();
+
+} // namespace orvane::devserver

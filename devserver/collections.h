@@ -1,0 +1,50 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <QJsonObject>
+#include <QList>
+
+#include <optional>
+
+namespace orvane::devserver {
+
+class Store;
+struct CollectionDef;
+
+// The generic collection mechanism: list (with the query filters the client sends), get, create, update by
+// the collection's verb and delete, per firm, for every collection of collection_defs.h; plus the
+// next-number answers of the numbered documents.
+class Collections
+{
+public:
+    explicit Collections(Store &store);
+
+    std::optional<Reply> route(const Request &request, const Caller &caller);
+
+    // The next free number of a kind ("sale", "in", ...) of a numbered collection, after the firm's prefix.
+    QString nextNumber(const QString &firmId, const CollectionDef &def, const QString &type);
+
+private:
+    Reply list(const Request &request, const Caller &caller, const CollectionDef &def,
+               const QString &parentId);
+    Reply get(const Caller &caller, const CollectionDef &def, const QString &id);
+    Reply create(const Request &request, const Caller &caller, const CollectionDef &def,
+                 const QString &parentId);
+    Reply update(const Request &request, const Caller &caller, const CollectionDef &def, const QString &id);
+    Reply upsert(const Request &request, const Caller &caller, const CollectionDef &def);
+    Reply remove(const Caller &caller, const CollectionDef &def, const QString &id);
+
+    void checkType(const Caller &caller, const CollectionDef &def, const QJsonObject &record, bool writing);
+    void checkRequired(const CollectionDef &def, const QJsonObject &record);
+    void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    // Fills what the service keeps itself: party names, open balances, stock.
+    void derive(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    // Adds the counts that are worked out on reading.
+    QJsonObject present(const QString &firmId, const CollectionDef &def, const QJsonObject &record);
+    Reply saved(const Caller &caller, const CollectionDef &def, const QJsonObject &record, int status);
+
+    Store &m_store;
+};
+
+} // namespace orvane::devserver

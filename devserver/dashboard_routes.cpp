@@ -1,0 +1,94 @@
+#include "dashboard_routes.h"
+
+#include "store.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QMap>
+#include <QSet>
+
+namespace orvane::devserver {
+
+DashboardRoutes::DashboardRoutes(Store &store)
+    : m_store(store)
+{ }
+
+std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller &caller)
+{
+    if (request.segments != QStringList {QStringLiteral("dashboard")}
+        || request.method != QLatin1String("GET"))
+        return std::nullopt;
+    const QString from = request.queryValue(QStringLiteral("from"));
+    const QString to = request.queryValue(QStringLiteral("to"));
+    if (!QDate::fromString(from, Qt::ISODate).isValid() || !QDate::fromString(to, Qt::ISODate).isValid()
+        || from > to)
+        throwBadRequest(QStringLiteral("from and to must be dates, from not after to."));
+
+    double salesTotal = 0;
+    QMap<QString, double> daily; // sorted by date
+    QMap<QString, double> owed; // party (or document, without a party) -> amount; below zero: the firm owes
+    for (const QJsonObject &party : m_store.records(caller.firmId, QStringLiteral("parties")))
+        owed[party.value(QStringLiteral("id")).toString()] +=
+            party.value(QStringLiteral("openingBalance")).toDouble();
+    for (const QJsonObject &document : m_store.records(caller.firmId, QStringLiteral("invoices"))) {
+        const QString type = document.value(QStringLiteral("type")).toString();
+        const QString date = document.value(QStringLiteral("invoiceDate")).toString();
+        const double total = document.value(QStringLiteral("total")).toDouble();
+        const double open = document.value(QStringLiteral("balance")).toDouble();
+        const QString party = document.value(QStringLiteral("partyId")).toString();
+        const QString key = party.isEmpty() ? document.value(QStringLiteral("id")).toString() : party;
+        if (type == QLatin1String("sale")) {
+            owed[key] += open;
+            if (date >= from && date <= to) {
+                salesTotal += total;
+                daily[date] += total;
+            }
+        } else if (type == QLatin1String("purchase")) {
+            owed[key] -= open;
+        } else if (type == QLatin1String("credit_note")) {
+            owed[key] -= open;
+        } else if (type == QLatin1String("debit_note")) {
+            owed[key] += open;
+        }
+    }
+    double receivable = 0;
+    double payable = 0;
+    int receivableParties = 0;
+    int payableParties = 0;
+    for (const double amount : owed) {
+        if (amount > 0.005) {
+            receivable += amount;
+            ++receivableParties;
+        } else if (amount < -0.005) {
+            payable -= amount;
+            ++payableParties;
+        }
+    }
+    double bankBalance = 0;
+    for (const QJsonObject &account : m_store.records(caller.firmId, QStringLiteral("bank-accounts")))
+        bankBalance += account.value(QStringLiteral("balance")).toDouble();
+    int lowStock = 0;
+    for (const QJsonObject &item : m_store.records(caller.firmId, QStringLiteral("items"))) {
+        const QJsonValue minimum = item.value(QStringLiteral("minStock"));
+        if (item.value(QStringLiteral("type")).toString() == QLatin1String("product") && minimum.isDouble()
+            && item.value(QStringLiteral("stockQty")).toDouble() <= minimum.toDouble())
+            ++lowStock;
+    }
+    QJsonArray days;
+    for (auto it = daily.cbegin(); it != daily.cend(); ++it)
+        days.append(QJsonObject {{QStringLiteral("date"), it.key()}, {QStringLiteral("amount"), it.value()}});
+    return Reply {200,
+                  QJsonObject {{QStringLiteral("bankBalance"), bankBalance},
+                               {QStringLiteral("receivable"), receivable},
+                               {QStringLiteral("receivableParties"), receivableParties},
+                               {QStringLiteral("payable"), payable},
+                               {QStringLiteral("payableParties"), payableParties},
+                               {QStringLiteral("lowStockItems"), lowStock},
+                               {QStringLiteral("sales"),
+                                QJsonObject {{QStringLiteral("total"), salesTotal},
+                                             {QStringLiteral("from"), from},
+                                             {QStringLiteral("to"), to},
+                                             {QStringLiteral("daily"), days}}}}};
+}
+
+} // namespace orvane::devserver

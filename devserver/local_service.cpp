@@ -1,0 +1,52 @@
+#include "local_service.h"
+
+#include "api_server.h"
+#include "store.h"
+
+#include <QHostAddress>
+
+#include <stdexcept>
+
+namespace orvane::devserver {
+
+LocalService::LocalService(QString databasePath, SeedOptions options)
+    : m_databasePath(std::move(databasePath))
+    , m_options(std::move(options))
+{ }
+
+LocalService::~LocalService()
+{
+    stop();
+}
+
+quint16 LocalService::start(quint16 port)
+{
+    stop();
+    m_store = std::make_unique<Store>(m_databasePath);
+    if (!m_seeded) {
+        m_report = seedService(*m_store, m_options);
+        m_seeded = true;
+    }
+    m_server = std::make_unique<ApiServer>(*m_store);
+    const quint16 wanted = port != 0 ? port : m_port;
+    const quint16 actual = m_server->listen(QHostAddress::LocalHost, wanted);
+    if (actual == 0) {
+        stop();
+        throw std::runtime_error("Cannot listen on 127.0.0.1:" + std::to_string(wanted));
+    }
+    m_port = actual;
+    return actual;
+}
+
+void LocalService::stop()
+{
+    m_server.reset();
+    m_store.reset();
+}
+
+QString LocalService::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_port);
+}
+
+} // namespace orvane::devserver

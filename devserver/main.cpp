@@ -1,0 +1,75 @@
+#include "local_service.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <exception>
+
+using namespace orvane::devserver;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvane-devserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The local stand-in of the Orvane service, on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (0: any free port)."),
+                                        QStringLiteral("port"), QStringLiteral("8787"));
+    const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("The SQLite file."),
+                                            QStringLiteral("file"));
+    const QCommandLineOption demoPasswordOption(
+        QStringLiteral("demo-password"),
+        QStringLiteral("Password of the demo logins (generated and printed at first start when not given)."),
+        QStringLiteral("password"));
+    const QCommandLineOption masterEmailOption(
+        QStringLiteral("master-email"), QStringLiteral("E-mail of the master login made at first start."),
+        QStringLiteral("email"), QStringLiteral("master@orvane.local"));
+    const QCommandLineOption masterPasswordOption(
+        QStringLiteral("master-password"),
+        QStringLiteral("Password of the master login (generated and printed at first start when not given)."),
+        QStringLiteral("password"));
+    const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
+                                          QStringLiteral("Do not seed the demo company."));
+    parser.addOptions({portOption, databaseOption, demoPasswordOption, masterEmailOption,
+                       masterPasswordOption, noDemoOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "Invalid port: %s\n", qPrintable(parser.value(portOption)));
+        return 2;
+    }
+    QString database = parser.value(databaseOption);
+    if (database.isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(folder);
+        database = folder + QStringLiteral("/devserver.sqlite");
+    }
+
+    try {
+        SeedOptions seed;
+        seed.demo = !parser.isSet(noDemoOption);
+        seed.demoPassword = parser.value(demoPasswordOption);
+        seed.masterEmail = parser.value(masterEmailOption);
+        seed.masterPassword = parser.value(masterPasswordOption);
+        LocalService service(database, seed);
+        service.start(static_cast<quint16>(port));
+        std::printf("orvane_devserver listening on %s\nDatabase: %s\n%s", qPrintable(service.baseUrl()),
+                    qPrintable(QFileInfo(database).absoluteFilePath()),
+                    qPrintable(describeSeed(service.seedReport())));
+        std::fflush(stdout);
+        return app.exec();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}

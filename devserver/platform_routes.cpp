@@ -1,0 +1,187 @@
+#include "platform_routes.h"
+
+#include "account_routes.h"
+#include "passwords.h"
+#include "store.h"
+
+#include <QDate>
+
+namespace orvane::devserver {
+
+PlatformRoutes::PlatformRoutes(Store &store)
+    : m_store(store)
+{ }
+
+std::optional<Reply> PlatformRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &s = request.segments;
+    const QString &m = request.method;
+    const auto is = [&m](const char *method) {
+        return m == QLatin1String(method);
+    };
+    if (s.size() == 2 && s[1] == QLatin1String("tenants")) {
+        if (is("GET"))
+            return tenants(request);
+        if (is("POST"))
+            return createTenant(request, caller);
+    }
+    if (s.size() == 2 && s[1] == QLatin1String("audit") && is("GET"))
+        return audit(request);
+    if (s.size() >= 4 && s[1] == QLatin1String("tenants")) {
+        const QString &firmId = s[2];
+        if (s.size() == 4 && s[3] == QLatin1String("users") && is("GET"))
+            return tenantUsers(firmId);
+        if (s.size() == 4 && s[3] == QLatin1String("owner") && is("POST"))
+            return setOwner(request, caller, firmId);
+        if (s.size() == 5 && s[3] == QLatin1String("users") && is("PATCH"))
+            return setDisabled(request, caller, firmId, s[4]);
+        if (s.size() == 6 && s[3] == QLatin1String("users") && s[5] == QLatin1String("reset-password")
+            && is("POST"))
+            return resetPassword(caller, firmId, s[4]);
+    }
+    return std::nullopt;
+}
+
+QString PlatformRoutes::firmName(const QString &firmId)
+{
+    const auto firm = m_store.firm(firmId);
+    if (!firm)
+        throwNotFound();
+    return firm->value(QStringLiteral("name")).toString();
+}
+
+QJsonObject PlatformRoutes::tenantJson(const QJsonObject &firm)
+{
+    const QString firmId = firm.value(QStringLiteral("id")).toString();
+    const QList<MemberRow> members = m_store.membersOf(firmId);
+    QJsonObject tenant {{QStringLiteral("id"), firmId},
+                        {QStringLiteral("name"), firm.value(QStringLiteral("name"))},
+                        {QStringLiteral("members"), members.size()}};
+    for (const MemberRow &member : members) {
+        if (member.role == QLatin1String("owner")) {
+            if (const auto user = m_store.userById(member.userId))
+                tenant.insert(QStringLiteral("ownerEmail"), user->email);
+        }
+    }
+    const QString since = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
+    int sales = 0;
+    for (const QJsonObject &document : m_store.records(firmId, QStringLiteral("invoices"))) {
+        if (document.value(QStringLiteral("type")).toString() == QLatin1String("sale")
+            && document.value(QStringLiteral("invoiceDate")).toString() >= since)
+            ++sales;
+    }
+    tenant.insert(QStringLiteral("sales30d"), sales);
+    return tenant;
+}
+
+Reply PlatformRoutes::tenants(const Request &request)
+{
+    const QString q = request.queryValue(QStringLiteral("q")).trimmed();
+    QJsonArray list;
+    for (const QJsonObject &firm : m_store.firms()) {
+        const QJsonObject tenant = tenantJson(firm);
+        if (!q.isEmpty() && !tenant.value(QStringLiteral("name")).toString().contains(q, Qt::CaseInsensitive)
+            && !tenant.value(QStringLiteral("ownerEmail")).toString().contains(q, Qt::CaseInsensitive))
+            continue;
+        list.append(tenant);
+    }
+    return Reply {200, list};
+}
+
+Reply PlatformRoutes::createTenant(const Request &request, const Caller &caller)
+{
+    const QJsonObject body = request.bodyObject();
+    const QString name = requiredText(body, QStringLiteral("firmName"), QStringLiteral("Business name"));
+    const QString stateCode = checkedStateCode(body);
+    const QString ownerName = requiredText(body, QStringLiteral("ownerName"), QStringLiteral("Owner name"));
+    const QString ownerEmail = checkedEmail(body, QStringLiteral("ownerEmail"));
+    const QString password = checkedPassword(body, QStringLiteral("ownerPassword"));
+    if (m_store.userByEmail(ownerEmail))
+        throw HttpError(409, QStringLiteral("An account with this e-mail already exists."),
+                        QStringLiteral("email_taken"));
+
+    const UserRow owner = m_store.createUser(ownerEmail, ownerName, hashPassword(password), false);
+    const QJsonObject firm = createFirm(m_store, name, stateCode);
+    const QString firmId = firm.value(QStringLiteral("id")).toString();
+    m_store.setRole(firmId, owner.id, QStringLiteral("owner"));
+    m_store.audit(caller.email, QStringLiteral("tenant.created"), firmId, name, ownerEmail);
+    return Reply {201, tenantJson(firm)};
+}
+
+Reply PlatformRoutes::tenantUsers(const QString &firmId)
+{
+    firmName(firmId);
+    QJsonArray list;
+    for (const MemberRow &member : m_store.membersOf(firmId)) {
+        const auto user = m_store.userById(member.userId);
+        if (!user)
+            continue;
+        list.append(QJsonObject {{QStringLiteral("id"), user->id},
+                                 {QStringLiteral("email"), user->email},
+                                 {QStringLiteral("fullName"), user->fullName},
+                                 {QStringLiteral("role"), member.role},
+                                 {QStringLiteral("disabled"), user->disabled}});
+    }
+    return Reply {200, list};
+}
+
+Reply PlatformRoutes::setOwner(const Request &request, const Caller &caller, const QString &firmId)
+{
+    const QString name = firmName(firmId);
+    const QString userId =
+        requiredText(request.bodyObject(), QStringLiteral("userId"), QStringLiteral("Login"));
+    if (!m_store.role(firmId, userId))
+        throwNotFound();
+    QString previous;
+    for (const MemberRow &member : m_store.membersOf(firmId)) {
+        if (member.role == QLatin1String("owner") && member.userId != userId) {
+            m_store.setRole(firmId, member.userId, QStringLiteral("admin"));
+            previous = m_store.userById(member.userId)->email;
+        }
+    }
+    m_store.setRole(firmId, userId, QStringLiteral("owner"));
+    const QString email = m_store.userById(userId)->email;
+    m_store.audit(caller.email, QStringLiteral("tenant.owner_changed"), firmId, name, email,
+                  QJsonObject {{QStringLiteral("previousOwner"), previous}});
+    return tenantUsers(firmId);
+}
+
+Reply PlatformRoutes::setDisabled(const Request &request, const Caller &caller, const QString &firmId,
+                                  const QString &userId)
+{
+    const QString name = firmName(firmId);
+    const QJsonValue disabled = request.bodyObject().value(QStringLiteral("disabled"));
+    if (!disabled.isBool())
+        throwBadRequest(QStringLiteral("disabled must be true or false."));
+    if (!m_store.role(firmId, userId))
+        throwNotFound();
+    const auto user = m_store.userById(userId);
+    m_store.setDisabled(userId, disabled.toBool());
+    m_store.audit(caller.email,
+                  disabled.toBool() ? QStringLiteral("user.disabled") : QStringLiteral("user.enabled"),
+                  firmId, name, user->email);
+    return tenantUsers(firmId);
+}
+
+Reply PlatformRoutes::resetPassword(const Caller &caller, const QString &firmId, const QString &userId)
+{
+    const QString name = firmName(firmId);
+    if (!m_store.role(firmId, userId))
+        throwNotFound();
+    const auto user = m_store.userById(userId);
+    const QString password = generatePassword();
+    m_store.setPassword(userId, hashPassword(password));
+    m_store.audit(caller.email, QStringLiteral("user.password_reset"), firmId, name, user->email);
+    return Reply {200, QJsonObject {{QStringLiteral("password"), password}}};
+}
+
+Reply PlatformRoutes::audit(const Request &request)
+{
+    bool ok = false;
+    int limit = request.queryValue(QStringLiteral("limit")).toInt(&ok);
+    if (!ok || limit < 1 || limit > 500)
+        limit = 500;
+    return Reply {200, m_store.auditEntries(request.queryValue(QStringLiteral("firmId")), limit)};
+}
+
+} // namespace orvane::devserver

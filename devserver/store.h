@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace orvane::devserver {
+
+struct UserRow
+{
+    QString id;
+    QString email;
+    QString fullName;
+    QString password; // the PBKDF2 digest, never the password
+    bool master = false;
+    bool disabled = false;
+    QString lastFirmId;
+};
+
+struct MemberRow
+{
+    QString firmId;
+    QString userId;
+    QString role;
+};
+
+// The service's one SQLite file: logins, firms and their members, the records of every collection (JSON
+// bodies per firm), remembered idempotent answers, the audit log and the service's own keys.
+class Store
+{
+public:
+    // Opens (and creates when missing) the database at `path`; throws std::runtime_error when it cannot.
+    explicit Store(const QString &path);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // Runs one statement with positional values; throws std::runtime_error when it fails.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    void begin();
+    void commit();
+    void rollback();
+
+    static QString newId();
+
+    std::optional<QByteArray> meta(const QString &key);
+    void setMeta(const QString &key, const QByteArray &value);
+
+    std::optional<UserRow> userById(const QString &id);
+    std::optional<UserRow> userByEmail(const QString &email);
+    UserRow createUser(const QString &email, const QString &fullName, const QString &passwordDigest,
+                       bool master);
+    void setPassword(const QString &userId, const QString &passwordDigest);
+    void setDisabled(const QString &userId, bool disabled);
+    void setLastFirm(const QString &userId, const QString &firmId);
+    QList<UserRow> masters();
+
+    std::optional<QJsonObject> firm(const QString &id);
+    QList<QJsonObject> firms();
+    void saveFirm(const QJsonObject &firm); // inserts or replaces by "id"
+    void deleteFirm(const QString &id); // with its members, records and remembered answers
+
+    std::optional<QString> role(const QString &firmId, const QString &userId);
+    void setRole(const QString &firmId, const QString &userId, const QString &role); // adds the member if new
+    void removeMember(const QString &firmId, const QString &userId);
+    QList<MemberRow> membersOf(const QString &firmId); // in the order they joined
+    QList<MemberRow> firmsOf(const QString &userId); // in the order they joined
+
+    QList<QJsonObject> records(const QString &firmId,
+                               const QString &collection); // in the order written first
+    std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
+    void insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
+    void updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
+    bool deleteRecord(const QString &firmId, const QString &collection, const QString &id);
+
+    struct Remembered
+    {
+        int status;
+        QByteArray answer;
+    };
+    std::optional<Remembered> remembered(const QString &firmId, const QByteArray &key);
+    void remember(const QString &firmId, const QByteArray &key, int status, const QByteArray &answer);
+
+    void audit(const QString &actor, const QString &action, const QString &firmId, const QString &firmName,
+               const QString &target, const QJsonObject &details = {});
+    // Newest first; all firms when `firmId` is empty.
+    QJsonArray auditEntries(const QString &firmId, int limit);
+
+private:
+    void createSchema();
+    static UserRow readUser(const QSqlQuery &query);
+
+    QString m_connection;
+};
+
+} // namespace orvane::devserver

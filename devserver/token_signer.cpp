@@ -1,0 +1,78 @@
+#include "token_signer.h"
+
+#include "passwords.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+
+namespace orvane::devserver {
+
+namespace {
+
+constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+QByteArray encodePart(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(kBase64Url);
+}
+
+} // namespace
+
+TokenSigner::TokenSigner(QByteArray key, int lifetimeSeconds)
+    : m_key(std::move(key))
+    , m_lifetimeSeconds(lifetimeSeconds)
+{ }
+
+QByteArray TokenSigner::sign(const QByteArray &signingInput) const
+{
+    return QMessageAuthenticationCode::hash(signingInput, m_key, QCryptographicHash::Sha256);
+}
+
+QString TokenSigner::issue(const QString &userId, const QString &firmId) const
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QJsonObject header {{QStringLiteral("alg"), QStringLiteral("HS256")},
+                              {QStringLiteral("typ"), QStringLiteral("JWT")}};
+    const QJsonObject payload {{QStringLiteral("sub"), userId},
+                               {QStringLiteral("firmId"), firmId},
+                               {QStringLiteral("iat"), now},
+                               {QStringLiteral("exp"), now + m_lifetimeSeconds}};
+    const QByteArray signingInput = encodePart(header) + '.' + encodePart(payload);
+    return QString::fromLatin1(signingInput + '.' + sign(signingInput).toBase64(kBase64Url));
+}
+
+std::optional<TokenClaims> TokenSigner::verify(const QString &token) const
+{
+    const QByteArray bytes = token.toLatin1();
+    const QList<QByteArray> parts = bytes.split('.');
+    if (parts.size() != 3)
+        return std::nullopt;
+    const QByteArray signingInput = parts[0] + '.' + parts[1];
+    const auto signature =
+        QByteArray::fromBase64Encoding(parts[2], kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
+    if (!signature || !constantTimeEquals(*signature, sign(signingInput)))
+        return std::nullopt;
+
+    const auto header =
+        QByteArray::fromBase64Encoding(parts[0], kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
+    const auto payloadBytes =
+        QByteArray::fromBase64Encoding(parts[1], kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
+    if (!header || !payloadBytes)
+        return std::nullopt;
+    if (QJsonDocument::fromJson(*header).object().value(QStringLiteral("alg")).toString()
+        != QLatin1String("HS256"))
+        return std::nullopt;
+    const QJsonObject payload = QJsonDocument::fromJson(*payloadBytes).object();
+    const QJsonValue sub = payload.value(QStringLiteral("sub"));
+    const QJsonValue firmId = payload.value(QStringLiteral("firmId"));
+    const QJsonValue exp = payload.value(QStringLiteral("exp"));
+    if (!sub.isString() || !firmId.isString() || !exp.isDouble())
+        return std::nullopt;
+    const qint64 expires = static_cast<qint64>(exp.toDouble());
+    if (expires <= QDateTime::currentSecsSinceEpoch())
+        return std::nullopt;
+    return TokenClaims {sub.toString(), firmId.toString(), QDateTime::fromSecsSinceEpoch(expires)};
+}
+
+} // namespace orvane::devserver

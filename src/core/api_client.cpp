@@ -1,0 +1,374 @@
+#include "core/api_client.h"
+
+#include "core/api_exception.h"
+#include "core/http_failure.h"
+#include "core/json_text.h"
+#include "core/response_cache.h"
+#include "core/sync_queue.h"
+#include "core/token_store.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+#ifndef ORVANE_API_BASE
+#define ORVANE_API_BASE "https://api.orvane.in/api/v1"
+#endif
+
+namespace orvane {
+
+namespace {
+
+const QString invoicesPath = QStringLiteral("/invoices");
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+bool isConnectionError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The firm and the user of a token: the cached answers of one login are never read by another.
+QString cacheScopeOf(const std::optional<QString> &token)
+{
+    const std::optional<QString> firm = scopeOfToken(token);
+    if (!firm)
+        return {};
+    return *firm + QLatin1Char('|') + userOfToken(token).value_or(QString());
+}
+
+} // namespace
+
+ApiClient::ApiClient(TokenStore &tokens, ResponseCache &cache, SyncQueue &queue, QObject *parent)
+    : ApiClient(tokens, cache, queue, defaultBase(), Timeouts {}, parent)
+{ }
+
+ApiClient::ApiClient(TokenStore &tokens, ResponseCache &cache, SyncQueue &queue, QUrl base, Timeouts timeouts,
+                     QObject *parent)
+    : QObject(parent)
+    , m_tokens(&tokens)
+    , m_cache(&cache)
+    , m_queue(&queue)
+    , m_base(std::move(base))
+    , m_timeouts(timeouts)
+    , m_network(new QNetworkAccessManager(this))
+{
+    // The bearer token never follows a redirect to another host.
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiClient::~ApiClient() = default;
+
+QUrl ApiClient::defaultBase()
+{
+    return QUrl(QStringLiteral(ORVANE_API_BASE));
+}
+
+QUrl ApiClient::urlFor(const QString &path, const QueryMap &query) const
+{
+    QUrl url = m_base;
+    QString basePath = url.path();
+    if (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    url.setPath(basePath + path, QUrl::DecodedMode);
+    if (!query.isEmpty()) {
+        QByteArray encoded;
+        for (const QueryParam &param : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(param.first);
+            if (param.second)
+                encoded += '=' + QUrl::toPercentEncoding(*param.second);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
+void ApiClient::setOnline(bool online)
+{
+    if (online == m_online)
+        return;
+    m_online = online;
+    // Heard after the step that changed it has finished.
+    QMetaObject::invokeMethod(
+        this, [this, online] { Q_EMIT onlineChanged(online); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, QueryMap query,
+                                        std::optional<QJsonValue> body, QByteArray idempotencyKey,
+                                        std::optional<QString> token)
+{
+    QNetworkRequest request(urlFor(path, query));
+    request.setRawHeader("Accept", "application/json");
+    if (token)
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (!idempotencyKey.isEmpty())
+        request.setRawHeader("Idempotency-Key", idempotencyKey);
+    request.setTransferTimeout(static_cast<int>(m_timeouts.receive.count()));
+    QByteArray payload;
+    if (body) {
+        payload = encodeJson(*body);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    }
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        body || verb != "GET" ? m_network->sendCustomRequest(request, verb, payload)
+                              : m_network->get(request));
+
+    // The connect time-out: ends once the connection carried the request (or any answer came back).
+    auto connectTimedOut = std::make_shared<bool>(false);
+    auto *timer = new QTimer(reply.get());
+    timer->setSingleShot(true);
+    QNetworkReply *raw = reply.get();
+    connect(timer, &QTimer::timeout, raw, [raw, connectTimedOut] {
+        *connectTimedOut = true;
+        raw->abort();
+    });
+    // A request waiting for a free connection starts its count again when its own connection starts.
+    connect(raw, &QNetworkReply::socketStartedConnecting, timer, [timer] {
+        if (timer->isActive())
+            timer->start();
+    });
+    connect(raw, &QNetworkReply::requestSent, timer, &QTimer::stop);
+    connect(raw, &QNetworkReply::encrypted, timer, &QTimer::stop);
+    connect(raw, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
+    connect(raw, &QNetworkReply::readyRead, timer, &QTimer::stop);
+    connect(raw, &QNetworkReply::uploadProgress, timer, [timer](qint64 sent, qint64) {
+        if (sent > 0)
+            timer->stop();
+    });
+    timer->start(m_timeouts.connect);
+
+    if (!raw->isFinished())
+        co_await qCoro(raw).waitForFinished();
+    timer->stop();
+
+    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> status =
+        statusAttribute.isValid() ? std::optional<int>(statusAttribute.toInt()) : std::nullopt;
+    const QNetworkReply::NetworkError error = raw->error();
+    const QByteArray data = raw->isOpen() ? raw->readAll() : QByteArray();
+
+    using Kind = HttpFailure::Kind;
+    if (*connectTimedOut)
+        throw HttpFailure(Kind::ConnectTimeout, std::nullopt, {}, QStringLiteral("connect time-out"));
+    if (isConnectionError(error))
+        throw HttpFailure(Kind::Connection, std::nullopt, {}, raw->errorString());
+    if (error == QNetworkReply::OperationCanceledError) // ended by the transfer (receive) time-out
+        throw HttpFailure(Kind::ReceiveTimeout, std::nullopt, {}, raw->errorString());
+    if (error == QNetworkReply::SslHandshakeFailedError)
+        throw HttpFailure(Kind::BadCertificate, std::nullopt, {}, raw->errorString());
+    if (!status)
+        throw HttpFailure(Kind::Unknown, std::nullopt, {}, raw->errorString());
+    if (*status < 200 || *status > 299)
+        throw HttpFailure(Kind::BadStatus, status, data, raw->errorString());
+    if (data.trimmed().isEmpty())
+        co_return QJsonValue(QJsonValue::Null);
+    std::optional<QJsonValue> decoded = decodeJson(data);
+    if (!decoded)
+        throw FormatError(QStringLiteral("The server sent an answer that could not be read."));
+    co_return std::move(*decoded);
+}
+
+QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, QueryMap query,
+                                                 std::optional<QJsonValue> body)
+{
+    const std::optional<QString> token = co_await m_tokens->read();
+    std::exception_ptr failure;
+    try {
+        QJsonValue answer = co_await send(verb, path, query, body, {}, token);
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw ApiException::from(failure);
+}
+
+QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
+{
+    // The scope of the cache is the one of the token the request went out with, whatever happens meanwhile.
+    const std::optional<QString> token = co_await m_tokens->read();
+    const QString cacheScope = cacheScopeOf(token);
+    std::exception_ptr failure;
+    try {
+        QJsonValue answer = co_await send(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token);
+        setOnline(true);
+        if (!cacheScope.isEmpty()) {
+            // The caller has the answer first; the cache write follows from the event loop.
+            QMetaObject::invokeMethod(
+                this,
+                [cache = m_cache, cacheScope, path, query, answer] {
+                    auto write = cache->put(cacheScope, path, query, answer);
+                    Q_UNUSED(write);
+                },
+                Qt::QueuedConnection);
+        }
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ApiException error = ApiException::from(failure);
+    if (error.offline()) {
+        setOnline(false);
+        if (!cacheScope.isEmpty()) {
+            std::optional<QJsonValue> cached = m_cache->get(cacheScope, path, query);
+            if (cached)
+                co_return std::move(*cached);
+        }
+    }
+    throw error;
+}
+
+QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonValue> body)
+{
+    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("POST"), path, {}, body);
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> ApiClient::put(QString path, std::optional<QJsonValue> body)
+{
+    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("PUT"), path, {}, body);
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonValue> body)
+{
+    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("PATCH"), path, {}, body);
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> ApiClient::del(QString path)
+{
+    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("DELETE"), path, {}, std::nullopt);
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> ApiClient::deleteWithBody(QString path, QJsonValue body)
+{
+    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("DELETE"), path, {}, body);
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> ApiClient::postQueueable(QJsonObject body, QString label,
+                                                 std::optional<QString> number, QueryMap nextNumberQuery)
+{
+    const QString key = newIdempotencyKey();
+    const std::optional<QString> token = co_await m_tokens->read();
+    std::exception_ptr failure;
+    try {
+        QJsonValue answer =
+            co_await send(QByteArrayLiteral("POST"), invoicesPath, {}, QJsonValue(body), key.toUtf8(), token);
+        setOnline(true);
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ApiException error = ApiException::from(failure);
+    if (!error.offline())
+        throw error;
+    setOnline(false);
+
+    // The bill belongs to the firm of the token it was posted with.
+    PendingSave entry;
+    entry.id = key;
+    entry.scope = scopeOfToken(token).value_or(QString());
+    entry.method = QStringLiteral("POST");
+    entry.path = invoicesPath;
+    entry.body = body;
+    entry.label = label;
+    entry.createdAt = QDateTime::currentDateTime();
+    bool kept = false;
+    try {
+        co_await m_queue->add(entry);
+        kept = true;
+    } catch (...) { }
+    if (!kept)
+        throw ApiException(
+            QStringLiteral("No connection, and the bill could not be kept on this device. It was "
+                           "not saved."),
+            std::nullopt, true);
+    if (number) {
+        const QString cacheScope = cacheScopeOf(token);
+        if (!cacheScope.isEmpty())
+            co_await m_cache->bumpNumber(cacheScope, nextNumberQuery, *number);
+    }
+    throw QueuedOffline(label);
+}
+
+QCoro::Task<> ApiClient::replay(PendingSave entry)
+{
+    if (!entry.isQueueablePost())
+        throw ApiException(
+            QStringLiteral("This kept bill cannot be sent: it was not kept as a point-of-sale bill."))
+            .asRefusal();
+    const std::optional<QString> token = co_await m_tokens->read();
+    if (scopeOfToken(token).value_or(QString()) != entry.scope)
+        throw ApiException(
+            QStringLiteral("The signed-in company changed during the sync. Sync again to send the "
+                           "bills of this company."));
+    std::exception_ptr failure;
+    try {
+        // Always the queueable post the bill was kept by, with the key of its first attempt.
+        co_await send(QByteArrayLiteral("POST"), invoicesPath, {}, entry.body, entry.id.toUtf8(), token);
+        setOnline(true);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ApiException error = ApiException::from(failure);
+    if (error.offline())
+        setOnline(false);
+    throw error;
+}
+
+QCoro::Task<QString> ApiClient::scope()
+{
+    const std::optional<QString> token = co_await m_tokens->read();
+    co_return scopeOfToken(token).value_or(QString());
+}
+
+QJsonObject asObject(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        throw ApiException::from(std::make_exception_ptr(FormatError(
+            QStringLiteral("The server sent an answer of an unexpected kind (an object was expected)."))));
+    return answer.toObject();
+}
+
+QJsonArray asList(const QJsonValue &answer)
+{
+    if (!answer.isArray())
+        throw ApiException::from(std::make_exception_ptr(FormatError(
+            QStringLiteral("The server sent an answer of an unexpected kind (a list was expected)."))));
+    return answer.toArray();
+}
+
+} // namespace orvane

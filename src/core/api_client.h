@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/pending_save.h"
+#include "core/query_map.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace orvane {
+
+class ResponseCache;
+class SyncQueue;
+class TokenStore;
+
+// The one client of the service's REST interface. Adds the access token to every request, turns every
+// failure into an ApiException, answers GETs from the offline cache when the server cannot be reached, and
+// keeps a flag telling whether the last tracked exchange got through.
+class ApiClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Timeouts
+    {
+        std::chrono::milliseconds connect {15000}; // no connection in time: offline
+        std::chrono::milliseconds receive {30000}; // connected but no answer in time: not offline
+    };
+
+    ApiClient(TokenStore &tokens, ResponseCache &cache, SyncQueue &queue, QObject *parent = nullptr);
+    ApiClient(TokenStore &tokens, ResponseCache &cache, SyncQueue &queue, QUrl base, Timeouts timeouts,
+              QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    // The build's base address (ends in /api/v1).
+    static QUrl defaultBase();
+
+    QCoro::Task<QJsonValue> get(QString path, QueryMap query = {});
+    QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonValue> body = std::nullopt);
+    QCoro::Task<QJsonValue> put(QString path, std::optional<QJsonValue> body = std::nullopt);
+    QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonValue> body = std::nullopt);
+    QCoro::Task<QJsonValue> del(QString path);
+    QCoro::Task<QJsonValue> deleteWithBody(QString path, QJsonValue body);
+
+    // Posts a point-of-sale bill to "/invoices" with a fresh idempotency key. When the server cannot be
+    // reached the bill is kept in the queue (and the cached next number of `nextNumberQuery` moved on past
+    // `number`), and QueuedOffline is thrown once it is stored.
+    QCoro::Task<QJsonValue> postQueueable(QJsonObject body, QString label, std::optional<QString> number,
+                                          QueryMap nextNumberQuery);
+    // Sends one kept bill again with its own idempotency key. Refuses an entry that is not a queueable
+    // post, or that belongs to another firm than the current token's.
+    QCoro::Task<> replay(PendingSave entry);
+
+    // The firm id in the current token; empty without one.
+    QCoro::Task<QString> scope();
+
+    bool online() const { return m_online; }
+    SyncQueue &queue() const { return *m_queue; }
+    ResponseCache &cache() const { return *m_cache; }
+    TokenStore &tokens() const { return *m_tokens; }
+
+Q_SIGNALS:
+    // Announces every change of online(); queued, so it arrives after the step that caused it.
+    void onlineChanged(bool online);
+
+private:
+    QCoro::Task<QJsonValue> send(QByteArray verb, QString path, QueryMap query,
+                                 std::optional<QJsonValue> body, QByteArray idempotencyKey,
+                                 std::optional<QString> token);
+    QCoro::Task<QJsonValue> sendWithToken(QByteArray verb, QString path, QueryMap query,
+                                          std::optional<QJsonValue> body);
+    QUrl urlFor(const QString &path, const QueryMap &query) const;
+    void setOnline(bool online);
+
+    TokenStore *m_tokens;
+    ResponseCache *m_cache;
+    SyncQueue *m_queue;
+    QUrl m_base;
+    Timeouts m_timeouts;
+    QNetworkAccessManager *m_network;
+    bool m_online = true;
+};
+
+// Shared helpers for repositories: the answer as an object or a list, or an ApiException saying the server
+// sent something else.
+QJsonObject asObject(const QJsonValue &answer);
+QJsonArray asList(const QJsonValue &answer);
+
+} // namespace orvane

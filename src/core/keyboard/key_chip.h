@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+namespace orvane {
+
+struct KeyCombo;
+
+// A key combination drawn as key caps with a small "+" between them; read by screen readers as the parts
+// joined with " plus ".
+class KeyChip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit KeyChip(QStringList parts, bool dense = false, QWidget *parent = nullptr);
+
+    static KeyChip *combo(const KeyCombo &combo, bool dense = false, QWidget *parent = nullptr);
+    // The caps of a text that carries a key as labels do, such as "Shift + Tab".
+    static KeyChip *text(const QString &text, bool dense = false, QWidget *parent = nullptr);
+
+    const QStringList &parts() const { return m_parts; }
+    bool isDense() const { return m_dense; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont capFont() const;
+    QFont plusFont() const;
+    QSize capSize(const QString &part) const;
+
+    QStringList m_parts;
+    bool m_dense;
+};
+
+} // namespace orvane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/keyboard/app_command.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+namespace orvane {
+
+// Wraps a part of a screen and says which commands it answers there. Shortcut routing asks the scopes
+// around the focused widget, nearest first. An entry without an action counts as absent (a command that is
+// unavailable at the moment). The scope itself can take focus (not by Tab); with `autofocus` it takes focus
+// when shown while its window has none.
+class KeyboardScope : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Action = std::function<void()>;
+    using Handlers = QHash<AppCommand, Action>;
+
+    explicit KeyboardScope(const QString &name, Handlers handlers = {}, QWidget *child = nullptr,
+                           QWidget *parent = nullptr);
+    ~KeyboardScope() override;
+
+    const QString &name() const { return m_name; }
+    const Handlers &handlers() const { return m_handlers; }
+    void setHandlers(Handlers handlers) { m_handlers = std::move(handlers); }
+    void setHandler(AppCommand command, Action action) { m_handlers.insert(command, std::move(action)); }
+    bool autofocus() const { return m_autofocus; }
+    void setAutofocus(bool autofocus) { m_autofocus = autofocus; }
+    void setChild(QWidget *child);
+
+    // True when the scope has an action for the command.
+    bool answers(AppCommand command) const;
+    // The commands that have actions, in command order.
+    QList<AppCommand> commands() const;
+
+    // The scopes shown so far and not yet gone, in the order they were first shown.
+    static QList<KeyboardScope *> mounted();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_name;
+    Handlers m_handlers;
+    bool m_autofocus = false;
+};
+
+// The scopes in effect for the focused widget (or `focus` when given), innermost first; empty when nothing
+// has focus.
+QList<KeyboardScope *> activeKeyboardScopes(QWidget *focus = nullptr);
+
+} // namespace orvane

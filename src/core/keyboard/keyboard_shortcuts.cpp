@@ -1,0 +1,208 @@
+#include "core/keyboard/keyboard_shortcuts.h"
+
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/focus_markers.h"
+#include "core/keyboard/focus_traversal.h"
+#include "core/keyboard/keyboard_scope.h"
+#include "core/keyboard/ordered_focus.h"
+#include "core/keyboard/row_navigation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+bool insidePopupRoute(const QWidget *focus)
+{
+    const auto *window = focus->window();
+    const auto type = window->windowType();
+    return qobject_cast<const QDialog *>(window) || type == Qt::Dialog || type == Qt::Popup
+        || type == Qt::Sheet;
+}
+
+bool canTakeFocus(const QWidget *w)
+{
+    return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+} // namespace
+
+KeyboardShortcuts::KeyboardShortcuts(QObject *parent)
+    : QObject(parent)
+{ }
+
+KeyboardShortcuts::~KeyboardShortcuts()
+{
+    uninstall();
+}
+
+void KeyboardShortcuts::install()
+{
+    if (m_installed || !qApp)
+        return;
+    qApp->installEventFilter(this);
+    m_installed = true;
+}
+
+void KeyboardShortcuts::uninstall()
+{
+    if (!m_installed || !qApp)
+        return;
+    qApp->removeEventFilter(this);
+    m_installed = false;
+}
+
+bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if (type == QEvent::InputMethod) {
+        if (auto *w = qobject_cast<QWidget *>(watched))
+            setComposing(w, !static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty());
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    auto *receiver = qobject_cast<QWidget *>(watched);
+    if (!receiver)
+        return false;
+    // A suggestion list or menu that is open keeps its keys.
+    if (auto *popup = QApplication::activePopupWidget();
+        popup && (popup == receiver || popup->isAncestorOf(receiver)))
+        return false;
+    auto *focus = QApplication::focusWidget();
+    // The same event passing on to the parents of the focused widget was seen already.
+    if (focus && receiver != focus && receiver->isAncestorOf(focus))
+        return false;
+    if (!focus || receiver != focus)
+        focus = receiver;
+    try {
+        return handleKey(static_cast<QKeyEvent *>(event), focus);
+    } catch (...) {
+        return false; // an action's failure is the screen's; never let it out of the event loop
+    }
+}
+
+bool KeyboardShortcuts::handleKey(QKeyEvent *event, QWidget *focus)
+{
+    if (event->type() == QEvent::KeyPress && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab))
+        OrderedFocus::applyIn(focus->window()); // Tab itself stays the toolkit's
+    for (auto *w = focus; w; w = w->parentWidget()) {
+        if (auto *rows = qobject_cast<RowNavigation *>(w);
+            rows && rows->isVisible() && rows->handleKey(event, focus))
+            return true;
+    }
+    if (m_enter && m_enter->handleEnterKey(event, focus))
+        return true;
+    return handleShortcutKey(event, m_prefs, focus);
+}
+
+bool KeyboardShortcuts::handleShortcutKey(QKeyEvent *event, const KeyboardPrefs &prefs, QWidget *focus)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto combo = KeyCombo::fromEvent(*event);
+    if (!combo)
+        return false;
+    const auto commands = prefs.commandsFor(*combo);
+    if (commands.isEmpty())
+        return false;
+    if (focus && editableTextBoxOf(focus) && isTextEditingKey(*combo))
+        return false;
+    for (auto *scope : activeKeyboardScopes(focus)) {
+        for (const auto command : commands) {
+            if (!scope->answers(command))
+                continue;
+            if (!event->isAutoRepeat()) {
+                // Copied: the action may replace the scope's handlers.
+                const auto action = scope->handlers().value(command);
+                action();
+            }
+            return true;
+        }
+    }
+    const auto action = fallback(commands, focus);
+    if (!action)
+        return false;
+    if (!event->isAutoRepeat())
+        action();
+    return true;
+}
+
+std::function<void()> KeyboardShortcuts::fallback(const QList<AppCommand> &commands, QWidget *focus)
+{
+    auto *root = focus ? focusScopeOf(focus) : nullptr;
+    if (!root)
+        return {};
+    if (commands.contains(AppCommand::find)) {
+        auto *box = searchBox(root);
+        if (box && box != focus && !box->isAncestorOf(focus)) {
+            QPointer<QWidget> target(box);
+            return [target] {
+                if (target)
+                    target->setFocus(Qt::ShortcutFocusReason);
+            };
+        }
+    }
+    const bool saves = commands.contains(AppCommand::save) || commands.contains(AppCommand::submit)
+        || commands.contains(AppCommand::saveAndComplete);
+    if (saves && insidePopupRoute(focus)) {
+        if (auto *button = qobject_cast<QAbstractButton *>(mainButton(root))) {
+            QPointer<QAbstractButton> target(button);
+            return [target] {
+                if (target)
+                    target->click();
+            };
+        }
+    }
+    return {};
+}
+
+QWidget *KeyboardShortcuts::searchBox(QWidget *root)
+{
+    QList<QWidget *> boxes;
+    const auto widgets = root->findChildren<QWidget *>();
+    for (auto *w : widgets) {
+        if (editableTextBoxOf(w) == w && textInputAction(w) == TextInputAction::search && canTakeFocus(w)
+            && !isTextBoxReadOnly(w))
+            boxes << w;
+    }
+    if (boxes.isEmpty())
+        return nullptr;
+    sortInReadingOrder(boxes, root);
+    return boxes.first();
+}
+
+QWidget *KeyboardShortcuts::mainButton(QWidget *root)
+{
+    QList<QWidget *> buttons;
+    const auto candidates = root->findChildren<QAbstractButton *>();
+    for (auto *b : candidates) {
+        if (b->isVisible() && b->isEnabled() && buttonStyle(b) == ButtonStyle::filled)
+            buttons << b;
+    }
+    if (buttons.isEmpty())
+        return nullptr;
+    std::stable_sort(buttons.begin(), buttons.end(), [root](QWidget *a, QWidget *b) {
+        return rectIn(a, root).bottom() < rectIn(b, root).bottom();
+    });
+    // The last line (bottoms within 4 pixels of its lowest), then its right-most button.
+    const int lowest = rectIn(buttons.last(), root).bottom();
+    QWidget *best = nullptr;
+    for (auto *b : buttons) {
+        if (lowest - rectIn(b, root).bottom() > 4)
+            continue;
+        if (!best || rectIn(b, root).right() >= rectIn(best, root).right())
+            best = b;
+    }
+    return best;
+}
+
+} // namespace orvane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/keyboard/keyboard_prefs.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace orvane {
+
+class EnterKeyNavigation;
+
+// The root key handler: one application event filter that sees each key press before the focused widget.
+// It offers the key first to the row navigations around the focus, then to Enter navigation, then routes
+// it as a shortcut: the combination's commands (from the user's preferences) go to the keyboard scopes
+// around the focus, nearest first; when none answers, the find key focuses the screen's search box and the
+// save keys in a dialog press its main button. What nobody takes goes on to the widget as usual.
+class KeyboardShortcuts : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit KeyboardShortcuts(QObject *parent = nullptr);
+    ~KeyboardShortcuts() override;
+
+    // Starts and stops watching the application's key events.
+    void install();
+    void uninstall();
+
+    const KeyboardPrefs &prefs() const { return m_prefs; }
+    void setPrefs(KeyboardPrefs prefs) { m_prefs = std::move(prefs); }
+    void setEnterNavigation(EnterKeyNavigation *navigation) { m_enter = navigation; }
+
+    // Routes one key event as a shortcut; true when handled. `focus` is the focused widget.
+    static bool handleShortcutKey(QKeyEvent *event, const KeyboardPrefs &prefs, QWidget *focus);
+    // What runs when no scope answers the commands; empty when nothing does.
+    static std::function<void()> fallback(const QList<AppCommand> &commands, QWidget *focus);
+    // The first editable, not read-only search box under `root`, top to bottom then left to right.
+    static QWidget *searchBox(QWidget *root);
+    // The lowest, then right-most enabled filled button under `root` that is not destructive.
+    static QWidget *mainButton(QWidget *root);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool handleKey(QKeyEvent *event, QWidget *focus);
+
+    KeyboardPrefs m_prefs;
+    QPointer<EnterKeyNavigation> m_enter;
+    bool m_installed = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,88 @@
+#include "core/keyboard/ordered_focus.h"
+
+#include "core/keyboard/focus_section.h"
+#include "core/keyboard/focus_traversal.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace orvane {
+
+OrderedFocus::OrderedFocus(QWidget *child, QWidget *parent)
+    : QWidget(parent)
+{
+    wrapChild(this, child);
+}
+
+void OrderedFocus::applyIn(QWidget *window)
+{
+    if (!window)
+        return;
+    const auto groups = window->findChildren<OrderedFocus *>();
+    for (auto *group : groups)
+        group->apply();
+    if (auto *self = qobject_cast<OrderedFocus *>(window))
+        self->apply();
+}
+
+double OrderedFocus::orderOf(const QWidget *stop) const
+{
+    for (auto *p = stop->parentWidget(); p && p != this; p = p->parentWidget()) {
+        if (qobject_cast<const OrderedFocus *>(p))
+            break; // a nested group orders its own stops
+        if (auto *section = qobject_cast<const FocusSection *>(p))
+            return section->order();
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
+QList<QWidget *> OrderedFocus::sorted(QList<QWidget *> stops) const
+{
+    std::stable_sort(stops.begin(), stops.end(),
+                     [this](const QWidget *a, const QWidget *b) { return orderOf(a) < orderOf(b); });
+    return stops;
+}
+
+void OrderedFocus::apply()
+{
+    // The group's stops in the present chain order.
+    QList<QWidget *> stops;
+    auto *top = window();
+    for (auto *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (canTabTo(w) && isAncestorOf(w) && !stops.contains(w))
+            stops << w;
+    }
+    if (stops.size() < 2)
+        return;
+    const auto wanted = sorted(stops);
+    // The chain is a ring: compare from the group's first stop.
+    auto rotated = stops;
+    if (const auto at = rotated.indexOf(wanted.first()); at > 0)
+        std::rotate(rotated.begin(), rotated.begin() + at, rotated.end());
+    if (wanted == rotated)
+        return;
+    for (qsizetype i = 1; i < wanted.size(); ++i)
+        QWidget::setTabOrder(wanted.at(i - 1), wanted.at(i));
+}
+
+void OrderedFocus::arrange(QList<QWidget *> &stops, QWidget *window)
+{
+    auto groups = window->findChildren<OrderedFocus *>();
+    if (auto *self = qobject_cast<OrderedFocus *>(window))
+        groups.prepend(self);
+    for (auto *group : groups) {
+        QList<qsizetype> places;
+        QList<QWidget *> members;
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            if (group->isAncestorOf(stops.at(i))) {
+                places << i;
+                members << stops.at(i);
+            }
+        }
+        const auto wanted = group->sorted(members);
+        for (qsizetype i = 0; i < places.size(); ++i)
+            stops[places.at(i)] = wanted.at(i);
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,184 @@
+#include "core/keyboard/row_navigation.h"
+
+#include "core/keyboard/focus_markers.h"
+#include "core/keyboard/focus_traversal.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <limits>
+
+namespace orvane {
+
+namespace {
+
+RowNavigation *nearestRowNavigation(const QWidget *widget)
+{
+    for (auto *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *nav = qobject_cast<RowNavigation *>(w))
+            return nav;
+    }
+    return nullptr;
+}
+
+QAbstractScrollArea *scrollAreaAround(const QWidget *widget)
+{
+    for (auto *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+            return area;
+    }
+    return nullptr;
+}
+
+bool insideListRow(const QWidget *widget, const QWidget *stop)
+{
+    for (auto *w = widget; w && w != stop; w = w->parentWidget()) {
+        if (isListRow(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+RowNavigation::RowNavigation(QWidget *child, QWidget *parent)
+    : KeyboardScope(QStringLiteral("List"), {}, child, parent)
+{
+    setObjectName(QStringLiteral("RowNavigation"));
+    setFocusPolicy(Qt::NoFocus);
+    setHandler(AppCommand::firstRecord, [this] { turn(m_onFirstPage, true); });
+    setHandler(AppCommand::lastRecord, [this] { turn(m_onLastPage, false); });
+}
+
+bool RowNavigation::handleKey(QKeyEvent *event, QWidget *focus)
+{
+    if (event->type() != QEvent::KeyPress || !focus || !isAncestorOf(focus) || isTypingTarget(focus))
+        return false;
+    const auto held = event->modifiers() & ~Qt::KeypadModifier;
+    if (held != Qt::NoModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Home:
+        goTo(true);
+        return true;
+    case Qt::Key_End:
+        goTo(false);
+        return true;
+    case Qt::Key_PageDown:
+        if (!m_onNextPage)
+            return false;
+        turn(m_onNextPage, true);
+        return true;
+    case Qt::Key_PageUp:
+        if (!m_onPreviousPage)
+            return false;
+        turn(m_onPreviousPage, true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RowNavigation::turn(const PageAction &pageAction, bool first)
+{
+    if (!pageAction) {
+        goTo(first);
+        return;
+    }
+    pageAction();
+    QPointer<RowNavigation> guard(this);
+    afterNextFrame(this, [guard, first] {
+        if (guard && guard->isVisible())
+            guard->goTo(first);
+    });
+}
+
+QAbstractItemView *RowNavigation::itemView() const
+{
+    for (auto *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(w); view && isAncestorOf(view))
+            return view;
+    }
+    const auto views = findChildren<QAbstractItemView *>();
+    for (auto *view : views) {
+        if (view->isVisible() && view->model() && nearestRowNavigation(view) == this)
+            return view;
+    }
+    return nullptr;
+}
+
+void RowNavigation::goTo(bool first)
+{
+    if (auto *view = itemView()) {
+        auto *model = view->model();
+        const auto root = view->rootIndex();
+        const int count = model->rowCount(root);
+        if (count == 0)
+            return;
+        const int column = view->currentIndex().isValid() ? view->currentIndex().column() : 0;
+        const auto index = model->index(first ? 0 : count - 1, column, root);
+        view->setCurrentIndex(index);
+        view->scrollTo(index);
+        view->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const auto points = rows();
+    if (points.isEmpty())
+        return;
+    auto *area = scrollAreaAround(points.first());
+    if (area && nearestRowNavigation(area) == this && isAncestorOf(area)) {
+        auto *bar = area->verticalScrollBar();
+        bar->setValue(first ? bar->minimum() : bar->maximum());
+        QPointer<RowNavigation> guard(this);
+        afterNextFrame(this, [guard, first] {
+            if (guard && guard->isVisible())
+                guard->focusRow(first);
+        });
+        return;
+    }
+    focusRow(first);
+}
+
+void RowNavigation::focusRow(bool first)
+{
+    const auto points = rows();
+    if (points.isEmpty())
+        return;
+    auto *target = first ? points.first() : points.last();
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto *area = qobject_cast<QScrollArea *>(scrollAreaAround(target)))
+        area->ensureWidgetVisible(target);
+}
+
+QList<QWidget *> RowNavigation::rows() const
+{
+    QList<QWidget *> points;
+    for (auto *w : tabSequence(window())) {
+        if (isAncestorOf(w) && !isTypingTarget(w) && w->height() > 0)
+            points << w;
+    }
+    if (std::any_of(points.begin(), points.end(), [this](QWidget *w) { return insideListRow(w, this); }))
+        points.removeIf([this](QWidget *w) { return !insideListRow(w, this); });
+    std::stable_sort(points.begin(), points.end(), [this](QWidget *a, QWidget *b) {
+        return rectIn(a, this).top() < rectIn(b, this).top();
+    });
+    QList<QWidget *> out;
+    int runningBottom = std::numeric_limits<int>::min();
+    for (auto *w : points) {
+        const auto rect = rectIn(w, this);
+        if (out.isEmpty() || rect.top() >= runningBottom - 1) {
+            out << w;
+            runningBottom = rect.top() + rect.height();
+        } else if (rect.left() < rectIn(out.last(), this).left()) {
+            out.last() = w;
+        }
+    }
+    return out;
+}
+
+} // namespace orvane

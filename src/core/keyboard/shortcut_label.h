@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/keyboard/app_command.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+
+namespace orvane {
+
+class KeyboardPrefsCubit;
+
+// A button's label that shows the command's current key beside the text, depending on the keyboard mode:
+// on main buttons (`primary`) from Keyboard First on, on every labelled button in Keyboard Only, and
+// everywhere when `always`. Without preferences it shows only the text.
+class ShortcutLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ShortcutLabel(const QString &text, AppCommand command, KeyboardPrefsCubit *prefs, bool primary = false,
+                  bool always = false, QWidget *parent = nullptr);
+
+    // Puts the label inside `button` (whose own text is cleared) and keeps its size and accessible name.
+    void placeIn(QAbstractButton *button);
+
+    bool isKeyShown() const;
+    QString keyText() const;
+    QString accessibleText() const;
+
+private:
+    void render();
+
+    QString m_text;
+    AppCommand m_command;
+    QPointer<KeyboardPrefsCubit> m_prefs;
+    bool m_primary;
+    bool m_always;
+    QLabel *m_textLabel;
+    QLabel *m_keyLabel;
+    QPointer<QAbstractButton> m_button;
+};
+
+} // namespace orvane

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/api_exception.h"
+#include "core/change_bus.h"
+#include "core/list_state.h"
+#include "core/state/cubit.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace orvane {
+
+// A list loaded through a loader, reloaded whenever one of the followed data topics is announced, and
+// changed one action at a time, each followed by a reload. Every failure becomes a message.
+template<typename T>
+class ListCubit : public Cubit<ListState<T>>
+{
+public:
+    using Loader = std::function<QCoro::Task<QList<T>>()>;
+    using Action = std::function<QCoro::Task<>()>;
+
+    explicit ListCubit(Loader loader, ChangeBus *bus = nullptr, QSet<DataTopic> topics = {},
+                       QObject *parent = nullptr)
+        : Cubit<ListState<T>>(ListState<T> {}, parent)
+        , m_loader(std::move(loader))
+    {
+        if (bus && !topics.isEmpty()) {
+            m_subscription = bus->on(std::move(topics), this, [this](DataTopic) {
+                if (!this->isClosed())
+                    startLoad();
+            });
+        }
+    }
+
+    // Loads the list; a reload keeps the current list on screen until the new one arrives.
+    QCoro::Task<> load()
+    {
+        auto self = this->template selfAs<ListCubit<T>>();
+        std::optional<QList<T>> loaded;
+        std::exception_ptr failure;
+        try {
+            QList<T> items = co_await m_loader();
+            loaded = std::move(items);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (this->isClosed())
+            co_return;
+        ListState<T> next = this->state();
+        next.busy = false;
+        if (loaded) {
+            next.status = LoadStatus::success;
+            next.items = std::move(*loaded);
+            next.error.reset();
+        } else if (next.status == LoadStatus::success) {
+            next.error = ApiException::from(failure).message();
+            ++next.errorRev;
+        } else {
+            next.status = LoadStatus::failure;
+            next.items.clear();
+            next.error = ApiException::from(failure).message();
+        }
+        this->emit(std::move(next));
+    }
+
+    // Runs one change and reloads after it. False when another change is under way or the action failed.
+    QCoro::Task<bool> run(Action action)
+    {
+        auto self = this->template selfAs<ListCubit<T>>();
+        if (this->state().busy)
+            co_return false;
+        ListState<T> busy = this->state();
+        busy.busy = true;
+        busy.error.reset();
+        this->emit(std::move(busy));
+        std::exception_ptr failure;
+        try {
+            co_await action();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (!this->isClosed()) {
+                ListState<T> failed = this->state();
+                failed.busy = false;
+                failed.error = ApiException::from(failure).message();
+                ++failed.errorRev;
+                this->emit(std::move(failed));
+            }
+            co_return false;
+        }
+        co_await load();
+        co_return true;
+    }
+
+protected:
+    void onClose() override { QObject::disconnect(m_subscription); }
+
+private:
+    void startLoad()
+    {
+        auto task = load();
+        Q_UNUSED(task);
+    }
+
+    Loader m_loader;
+    QMetaObject::Connection m_subscription;
+};
+
+} // namespace orvane

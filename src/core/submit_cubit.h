@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/api_exception.h"
+#include "core/state/cubit.h"
+#include "core/submit_state.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace orvane {
+
+// Runs one action at a time and publishes its result or its error.
+template<typename R>
+class SubmitCubit : public Cubit<SubmitState<R>>
+{
+public:
+    using Action = std::function<QCoro::Task<R>()>;
+
+    explicit SubmitCubit(QObject *parent = nullptr)
+        : Cubit<SubmitState<R>>(SubmitState<R> {}, parent)
+    { }
+
+    // Ignored while an action is under way.
+    QCoro::Task<> run(Action action)
+    {
+        auto self = this->template selfAs<SubmitCubit<R>>();
+        if (this->state().status == SubmitStatus::submitting)
+            co_return;
+        this->emit(SubmitState<R> {SubmitStatus::submitting, std::nullopt, std::nullopt});
+        std::optional<R> result;
+        std::exception_ptr failure;
+        try {
+            R value = co_await action();
+            result = std::move(value);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (result)
+            this->emit(SubmitState<R> {SubmitStatus::success, std::move(result), std::nullopt});
+        else
+            this->emit(
+                SubmitState<R> {SubmitStatus::failure, std::nullopt, ApiException::from(failure).message()});
+    }
+};
+
+} // namespace orvane

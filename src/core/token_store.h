@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace orvane {
+
+class SecureStore;
+
+// The access token, kept in the secure store under "access_token".
+class TokenStore
+{
+public:
+    explicit TokenStore(SecureStore &store);
+
+    QCoro::Task<std::optional<QString>> read();
+    QCoro::Task<> write(QString token);
+    QCoro::Task<> clear();
+
+    static QString key();
+
+private:
+    SecureStore *m_store;
+};
+
+} // namespace orvane

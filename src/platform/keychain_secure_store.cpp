@@ -1,0 +1,111 @@
+#include "platform/keychain_secure_store.h"
+
+#include <QDebug>
+
+#include <QCoroSignal>
+
+#include <qt6keychain/keychain.h>
+
+#include <stdexcept>
+
+namespace orvane {
+
+namespace { } // namespace
+
+KeychainSecureStore::KeychainSecureStore(QString service, QObject *parent)
+    : QObject(parent)
+    , m_service(std::move(service))
+{ }
+
+QString KeychainSecureStore::fallbackNotice()
+{
+    return QStringLiteral("This computer has no secure credential store. You stay signed in only until the "
+                          "program closes.");
+}
+
+bool KeychainSecureStore::noService(int error) const
+{
+    if (error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented)
+        return true;
+    // On Linux a missing session bus or Secret Service shows as "other error"; once the keychain has
+    // answered in this session, such an error is a real failure instead.
+    return error == QKeychain::OtherError && !m_reached;
+}
+
+void KeychainSecureStore::startFallback(const QString &reason)
+{
+    if (m_fallback)
+        return;
+    m_fallback = true;
+    qWarning().noquote() << QString(QStringLiteral("No keychain service (") + reason
+                                    + QStringLiteral("); secrets are kept in memory for this session."));
+    Q_EMIT fallbackStarted(fallbackNotice());
+}
+
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
+{
+    if (!m_fallback) {
+        auto *job = new QKeychain::ReadPasswordJob(m_service, this);
+        job->setKey(key);
+        job->setInsecureFallback(false);
+        job->start();
+        co_await qCoro(job, &QKeychain::Job::finished);
+        const QKeychain::Error error = job->error();
+        if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
+            m_reached = true;
+            if (error == QKeychain::NoError)
+                co_return job->textData();
+            co_return std::nullopt;
+        }
+        if (!noService(error))
+            throw std::runtime_error(job->errorString().toStdString());
+        startFallback(job->errorString());
+    }
+    const auto it = m_memory.constFind(key);
+    if (it == m_memory.constEnd())
+        co_return std::nullopt;
+    co_return *it;
+}
+
+QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
+{
+    if (!m_fallback) {
+        auto *job = new QKeychain::WritePasswordJob(m_service, this);
+        job->setKey(key);
+        job->setInsecureFallback(false);
+        job->setTextData(value);
+        job->start();
+        co_await qCoro(job, &QKeychain::Job::finished);
+        const QKeychain::Error error = job->error();
+        if (error == QKeychain::NoError) {
+            m_reached = true;
+            co_return;
+        }
+        if (!noService(error))
+            throw std::runtime_error(job->errorString().toStdString());
+        startFallback(job->errorString());
+    }
+    m_memory.insert(key, value);
+}
+
+QCoro::Task<> KeychainSecureStore::remove(QString key)
+{
+    if (!m_fallback) {
+        auto *job = new QKeychain::DeletePasswordJob(m_service, this);
+        job->setKey(key);
+        job->setInsecureFallback(false);
+        job->start();
+        co_await qCoro(job, &QKeychain::Job::finished);
+        const QKeychain::Error error = job->error();
+        if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
+            m_reached = true;
+            co_return;
+        }
+        if (!noService(error))
+            throw std::runtime_error(job->errorString().toStdString());
+        startFallback(job->errorString());
+    }
+    m_memory.remove(key);
+}
+
+} // namespace orvane

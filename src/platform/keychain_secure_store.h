@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/secure_store.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace orvane {
+
+// The secure store over the platform's keychain (Windows Credential Manager, the Secret Service on Linux).
+// When the platform has no keychain service, secrets are kept in memory for this session only (never in a
+// file) and `fallbackStarted` is emitted once, with a sentence to show.
+class KeychainSecureStore : public QObject, public SecureStore
+{
+    Q_OBJECT
+
+public:
+    explicit KeychainSecureStore(QString service, QObject *parent = nullptr);
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+    bool usingFallback() const { return m_fallback; }
+    static QString fallbackNotice();
+
+Q_SIGNALS:
+    void fallbackStarted(const QString &notice);
+
+private:
+    void startFallback(const QString &reason);
+    bool noService(int error) const;
+
+    QString m_service;
+    bool m_fallback = false;
+    bool m_reached = false; // the keychain service answered at least once
+    QHash<QString, QString> m_memory;
+};
+
+} // namespace orvane

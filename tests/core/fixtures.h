@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/api_client.h"
+#include "core/response_cache.h"
+#include "core/sync_queue.h"
+#include "core/token_store.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+
+#include <QJsonValue>
+
+#include <memory>
+
+namespace orvane::test {
+
+// An access token whose payload carries `firmId` (and `userId` when given).
+QString makeToken(const QJsonValue &firmId, const QJsonValue &userId = QJsonValue::Undefined);
+
+PendingSave makePending(const QString &id, const QString &scope, const QJsonValue &body = QJsonValue::Null,
+                        const QString &label = QStringLiteral("Bill"));
+
+// The client with its stores, all in memory, pointed at `base` with short time-outs.
+struct ClientRig
+{
+    explicit ClientRig(const QUrl &base, ApiClient::Timeouts timeouts = shortTimeouts());
+
+    static ApiClient::Timeouts shortTimeouts();
+    void signIn(const QJsonValue &firmId, const QJsonValue &userId = QStringLiteral("u1"));
+    void pointAt(const QUrl &base);
+
+    MemoryPrefsStore prefs;
+    MemorySecureStore secrets;
+    TokenStore tokens {secrets};
+    ResponseCache cache {prefs};
+    SyncQueue queue {prefs};
+    std::unique_ptr<ApiClient> client;
+    ApiClient::Timeouts timeouts;
+};
+
+} // namespace orvane::test

@@ -1,0 +1,222 @@
+#include "core/api_exception.h"
+#include "core/change_bus.h"
+#include "core/list_cubit.h"
+#include "core/submit_cubit.h"
+#include "support/run_task.h"
+
+#include <QCoroTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <variant>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// --- Change bus
+
+TEST(ChangeBus, DeliversOnlyTheSubscribedTopicsLaterAndInOrder)
+{
+    ChangeBus bus;
+    QObject context;
+    QList<DataTopic> heard;
+    QList<DataTopic> items;
+    bus.on({DataTopic::parties, DataTopic::invoices, DataTopic::payments}, &context,
+           [&](DataTopic t) { heard.append(t); });
+    bus.on({DataTopic::items}, &context, [&](DataTopic t) { items.append(t); });
+    bus.on({}, &context, [&](DataTopic) { ADD_FAILURE() << "an empty set hears nothing"; });
+
+    bus.publish(DataTopic::parties);
+    EXPECT_TRUE(heard.isEmpty()); // never inside publish
+    bus.publish({DataTopic::invoices, DataTopic::items, DataTopic::parties, DataTopic::accounts,
+                 DataTopic::payments});
+    QList<DataTopic> late;
+    bus.on({DataTopic::parties}, &context, [&](DataTopic t) { late.append(t); });
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(heard,
+              (QList<DataTopic> {DataTopic::parties, DataTopic::invoices, DataTopic::parties,
+                                 DataTopic::payments}));
+    EXPECT_EQ(items, QList<DataTopic> {DataTopic::items});
+    EXPECT_TRUE(late.isEmpty());
+}
+
+// --- List holder
+
+// A loader whose answers each test queues: a list, or an error to throw.
+struct ScriptedLoader
+{
+    using Outcome = std::variant<QList<int>, ApiException>;
+    std::deque<Outcome> outcomes;
+    int calls = 0;
+
+    QCoro::Task<QList<int>> next()
+    {
+        ++calls;
+        QTimer tick; // answers come from the event loop, as a server's would
+        tick.start(0);
+        co_await tick;
+        if (outcomes.empty())
+            throw ApiException(QStringLiteral("no answer scripted"));
+        Outcome o = outcomes.front();
+        outcomes.pop_front();
+        if (auto *e = std::get_if<ApiException>(&o))
+            throw *e;
+        co_return std::get<QList<int>>(o);
+    }
+};
+
+class ListCubitTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ListCubit<int>> make(ChangeBus *bus = nullptr, QSet<DataTopic> topics = {})
+    {
+        auto cubit =
+            std::make_shared<ListCubit<int>>([this] { return loader.next(); }, bus, std::move(topics));
+        QObject::connect(cubit.get(), &HolderBase::changed, cubit.get(),
+                         [this, c = cubit.get()] { published.append(c->state()); });
+        return cubit;
+    }
+
+    ScriptedLoader loader;
+    QList<ListState<int>> published;
+    const ApiException boom {QStringLiteral("Server down")};
+};
+
+TEST_F(ListCubitTest, FirstLoadFailureShowsFailureWithoutRaisingTheRevision)
+{
+    auto cubit = make();
+    EXPECT_EQ(cubit->state().status, LoadStatus::loading);
+    loader.outcomes = {boom, QList<int> {1, 2}};
+    runTask(cubit->load());
+    EXPECT_EQ(cubit->state(),
+              (ListState<int> {LoadStatus::failure, {}, false, QStringLiteral("Server down"), 0}));
+    runTask(cubit->load()); // the retry
+    EXPECT_EQ(cubit->state(), (ListState<int> {LoadStatus::success, {1, 2}, false, std::nullopt, 0}));
+}
+
+TEST_F(ListCubitTest, ReloadFailuresKeepTheListAndRaiseTheRevisionEachTime)
+{
+    auto cubit = make();
+    loader.outcomes = {QList<int> {1}, boom, boom, QList<int> {1, 2}};
+    runTask(cubit->load());
+    runTask(cubit->load());
+    EXPECT_EQ(cubit->state(),
+              (ListState<int> {LoadStatus::success, {1}, false, QStringLiteral("Server down"), 1}));
+    runTask(cubit->load());
+    EXPECT_EQ(cubit->state().errorRev, 2);
+    EXPECT_EQ(published.size(), 3); // the same message twice still publishes
+    runTask(cubit->load());
+    EXPECT_EQ(cubit->state(), (ListState<int> {LoadStatus::success, {1, 2}, false, std::nullopt, 2}));
+}
+
+TEST_F(ListCubitTest, RunIsGuardedFailsWithoutReloadAndReloadsAfterSuccess)
+{
+    auto cubit = make();
+    loader.outcomes = {QList<int> {1}};
+    runTask(cubit->load());
+
+    // A failing action: busy off, message, revision up, no reload.
+    const bool failed = runTask(cubit->run([]() -> QCoro::Task<> {
+        throw ApiException(QStringLiteral("Cannot delete"));
+        co_return;
+    }));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(cubit->state(),
+              (ListState<int> {LoadStatus::success, {1}, false, QStringLiteral("Cannot delete"), 1}));
+    EXPECT_EQ(loader.calls, 1);
+
+    // A slow action: a second run meanwhile is refused and changes nothing.
+    loader.outcomes = {QList<int> {1, 9}};
+    auto slow = cubit->run([]() -> QCoro::Task<> {
+        QTimer timer;
+        timer.start(50);
+        co_await timer;
+    });
+    ASSERT_TRUE(cubit->state().busy);
+    EXPECT_EQ(cubit->state().error, std::nullopt);
+    const int before = published.size();
+    EXPECT_FALSE(runTask(cubit->run([]() -> QCoro::Task<> { co_return; })));
+    EXPECT_EQ(published.size(), before);
+    EXPECT_TRUE(runTask(std::move(slow)));
+    EXPECT_EQ(cubit->state(), (ListState<int> {LoadStatus::success, {1, 9}, false, std::nullopt, 1}));
+}
+
+TEST_F(ListCubitTest, ReloadsOnFollowedTopicsOnlyWhileOpen)
+{
+    ChangeBus bus;
+    auto followed = make(&bus, {DataTopic::parties});
+    auto noTopics = make(&bus, {});
+    auto noBus = make();
+    loader.outcomes = {QList<int> {5}};
+    bus.publish(DataTopic::items);
+    bus.publish(DataTopic::parties);
+    ASSERT_TRUE(waitUntil([&] { return followed->state().status == LoadStatus::success; }));
+    EXPECT_EQ(loader.calls, 1);
+
+    followed->close();
+    bus.publish(DataTopic::parties);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loader.calls, 1);
+    EXPECT_EQ(noTopics->state().status, LoadStatus::loading);
+    EXPECT_EQ(noBus->state().status, LoadStatus::loading);
+}
+
+TEST_F(ListCubitTest, AnswerAfterCloseIsDropped)
+{
+    auto cubit = make();
+    loader.outcomes = {QList<int> {1}};
+    auto task = cubit->load();
+    cubit->close();
+    runTask(std::move(task));
+    EXPECT_EQ(cubit->state().status, LoadStatus::loading);
+    EXPECT_TRUE(published.isEmpty());
+}
+
+// --- Submit holder
+
+QCoro::Task<QString> after(int ms, QString value)
+{
+    QTimer timer;
+    timer.start(ms);
+    co_await timer;
+    co_return value;
+}
+
+TEST(SubmitCubit, RunsOneActionAtATime)
+{
+    auto cubit = std::make_shared<SubmitCubit<QString>>();
+    EXPECT_EQ(cubit->state().status, SubmitStatus::idle);
+    auto first = cubit->run([] { return after(50, QStringLiteral("done")); });
+    EXPECT_EQ(cubit->state().status, SubmitStatus::submitting);
+    int secondCalls = 0;
+    runTask(cubit->run([&secondCalls] {
+        ++secondCalls;
+        return after(0, QStringLiteral("second"));
+    }));
+    EXPECT_EQ(secondCalls, 0);
+    runTask(std::move(first));
+    EXPECT_EQ(cubit->state(),
+              (SubmitState<QString> {SubmitStatus::success, QStringLiteral("done"), std::nullopt}));
+}
+
+TEST(SubmitCubit, FailuresBecomeMessages)
+{
+    auto cubit = std::make_shared<SubmitCubit<int>>();
+    runTask(cubit->run([]() -> QCoro::Task<int> {
+        throw QStringLiteral("Amount must be positive");
+        co_return 0;
+    }));
+    EXPECT_EQ(
+        cubit->state(),
+        (SubmitState<int> {SubmitStatus::failure, std::nullopt, QStringLiteral("Amount must be positive")}));
+    runTask(cubit->run([]() -> QCoro::Task<int> { co_return 3; }));
+    EXPECT_EQ(cubit->state(), (SubmitState<int> {SubmitStatus::success, 3, std::nullopt}));
+}
+
+} // namespace

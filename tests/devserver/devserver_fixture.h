@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvane::devserver {
+class LocalService;
+} // namespace orvane::devserver
+
+namespace orvane::test {
+
+// One answer of the service: the HTTP status and the decoded JSON body.
+struct Answer
+{
+    int status = 0;
+    QJsonValue body;
+
+    QJsonObject object() const { return body.toObject(); }
+    QJsonArray array() const { return body.toArray(); }
+    QString errorMessage() const;
+    QString errorCode() const;
+};
+
+// The service in this process on a free port over a temporary database, seeded with the demo company, and an
+// HTTP client that talks to it over loopback.
+class DevServerTest : public ::testing::Test
+{
+protected:
+    static const QString kDemoPassword;
+    static const QString kMasterPassword;
+    static const QString kOwner;
+    static const QString kSalesman;
+    static const QString kMaster;
+
+    DevServerTest();
+    ~DevServerTest() override;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    void startService();
+    void stopService();
+    void restartService();
+
+    Answer call(const QByteArray &method, const QString &path, const QString &token = {},
+                const QJsonValue &body = QJsonValue(QJsonValue::Undefined),
+                const QByteArray &idempotencyKey = {});
+    Answer callRaw(const QByteArray &method, const QString &path, const QString &token,
+                   const QByteArray &body, const QByteArray &idempotencyKey = {});
+    // Signs in (or through the master sign-in) and returns the access token; fails the test when refused.
+    QString signIn(const QString &email, const QString &password, bool master = false);
+    QString ownerToken() { return signIn(kOwner, kDemoPassword); }
+    QString salesmanToken() { return signIn(kSalesman, kDemoPassword); }
+    QString masterToken() { return signIn(kMaster, kMasterPassword, true); }
+    // Registers a new business and returns its owner's token.
+    QString registerBusiness(const QString &email, const QString &firmName = QStringLiteral("Second Shop"));
+
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("service.sqlite")); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    quint16 m_port = 0;
+    QNetworkAccessManager m_network;
+};
+
+// The JSON object in the middle part of an access token.
+QJsonObject tokenPayload(const QString &token);
+
+} // namespace orvane::test

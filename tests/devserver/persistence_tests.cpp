@@ -1,0 +1,130 @@
+#include "devserver_fixture.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "support/run_task.h"
+
+namespace orvane::test {
+namespace {
+
+using PersistenceTest = DevServerTest;
+
+// --- Restarting the service
+// ---------------------------------------------------------------------------------
+
+TEST_F(PersistenceTest, RecordsSessionsAndIdempotentAnswersSurviveARestart)
+{
+    const QString token = ownerToken();
+    const QString party = call("POST", QStringLiteral("/parties"), token,
+                               QJsonObject {{QStringLiteral("name"), QStringLiteral("Kept")}})
+                              .object()
+                              .value(QStringLiteral("id"))
+                              .toString();
+    const Answer first =
+        call("POST", QStringLiteral("/invoices"), token,
+             QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}}, "9999888877776666");
+    ASSERT_EQ(first.status, 201);
+
+    restartService();
+
+    // The signing key is kept, so the stored token still opens the session.
+    EXPECT_EQ(call("GET", QStringLiteral("/auth/me"), token).status, 200);
+    EXPECT_EQ(call("GET", QStringLiteral("/parties/") + party, token)
+                  .object()
+                  .value(QStringLiteral("name"))
+                  .toString(),
+              QStringLiteral("Kept"));
+    // The demo company is seeded once: its three parties plus the one added.
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), token).array().size(), 4);
+    const Answer replay =
+        call("POST", QStringLiteral("/invoices"), token,
+             QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}}, "9999888877776666");
+    EXPECT_EQ(replay.object(), first.object());
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices"), token).array().size(), 1);
+}
+
+// --- The program
+// ----------------------------------------------------------------------------------------------
+
+class ServiceProcess
+{
+public:
+    explicit ServiceProcess(const QStringList &arguments)
+    {
+        m_process.setProgram(QStringLiteral(ORVANE_DEVSERVER_BINARY));
+        m_process.setArguments(arguments);
+        m_process.start();
+    }
+    ~ServiceProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    // Waits for the start-up lines up to the master sign-in and returns them.
+    QString banner()
+    {
+        waitUntil(
+            [this] {
+                m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+                return m_output.contains(QStringLiteral("Master sign-in:"))
+                    || m_process.state() == QProcess::NotRunning;
+            },
+            30000);
+        return m_output;
+    }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+TEST(DevServerProgram, FirstStartPrintsAGeneratedDemoPasswordThatSignsInLaterStartsDoNot)
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("fresh.sqlite"));
+    QString password;
+    quint16 port = 0;
+    {
+        ServiceProcess service(
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"), database});
+        const QString banner = service.banner();
+        const auto portMatch =
+            QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/api/v1")).match(banner);
+        const auto passwordMatch =
+            QRegularExpression(QStringLiteral("Demo sign-in: owner@demo\\.local .* password: (\\S+)\\n"))
+                .match(banner);
+        ASSERT_TRUE(portMatch.hasMatch()) << qPrintable(banner);
+        ASSERT_TRUE(passwordMatch.hasMatch()) << qPrintable(banner);
+        port = static_cast<quint16>(portMatch.captured(1).toUInt());
+        password = passwordMatch.captured(1);
+        EXPECT_GE(password.size(), 12);
+
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/auth/login").arg(port)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const QByteArray body =
+            QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("owner@demo.local")},
+                                       {QStringLiteral("password"), password}})
+                .toJson();
+        std::unique_ptr<QNetworkReply> reply(network.post(request, body));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20000));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+    {
+        ServiceProcess service(
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"), database});
+        const QString banner = service.banner();
+        EXPECT_TRUE(banner.contains(QStringLiteral("Demo sign-in: owner@demo.local"))) << qPrintable(banner);
+        EXPECT_FALSE(banner.contains(password)) << qPrintable(banner);
+    }
+}
+
+} // namespace
+} // namespace orvane::test

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace orvane::test {
+
+// One request as the fake service received it. `path` is relative to the base address (no "/api/v1").
+struct FakeRequest
+{
+    QByteArray method;
+    QString path;
+    QString query; // raw, as on the wire, without "?"
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+    QJsonValue json() const;
+};
+
+// What the fake service does with a request.
+struct FakeAnswer
+{
+    enum class Behaviour { Answer, NeverAnswer, Drop };
+
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0;
+    Behaviour behaviour = Behaviour::Answer;
+
+    static FakeAnswer json(const QJsonValue &value, int status = 200);
+    static FakeAnswer raw(QByteArray body, int status = 200, QByteArray contentType = "text/plain");
+    // An error body {"error": {"message": message, "code": code}}; a null code is left out.
+    static FakeAnswer error(int status, const QJsonValue &message, const QJsonValue &code = QJsonValue::Null);
+    static FakeAnswer bare(int status); // no body
+    static FakeAnswer never();
+    static FakeAnswer drop();
+    FakeAnswer after(int ms) const;
+};
+
+// A real HTTP/1.1 server on 127.0.0.1 with a port the system picks, answering as each test programs it and
+// keeping every request it received.
+class FakeService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<std::optional<FakeAnswer>(const FakeRequest &)>;
+
+    explicit FakeService(QObject *parent = nullptr);
+    ~FakeService() override;
+
+    QUrl base() const; // http://127.0.0.1:<port>/api/v1
+    quint16 port() const;
+
+    // Answers `method` on `path` with `answer`. A `path` holding "?" matches that exact raw query only;
+    // without one it matches any query. Later routes win over earlier ones.
+    void on(const QByteArray &method, const QString &path, FakeAnswer answer);
+    // Answers with each answer of `answers` in turn; the last one repeats.
+    void onSequence(const QByteArray &method, const QString &path, QList<FakeAnswer> answers);
+    // Consulted before the routes; none falls through to them.
+    void setHandler(Handler handler);
+    void clearRoutes();
+
+    const QList<FakeRequest> &requests() const { return m_requests; }
+    QList<FakeRequest> requestsTo(const QByteArray &method, const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // A base address on which nothing listens: connecting is refused at once.
+    static QUrl refusedBase();
+    // A base address whose listener never accepts and whose backlog is full: connecting never completes.
+    QUrl stalledBase();
+
+private:
+    struct Route
+    {
+        QByteArray method;
+        QString path;
+        QList<FakeAnswer> answers;
+        int served = 0;
+    };
+    struct Connection;
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const FakeRequest &request);
+    FakeAnswer answerFor(const FakeRequest &request);
+
+    QTcpServer *m_server;
+    QList<Route> m_routes;
+    Handler m_handler;
+    QList<FakeRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    struct Stall;
+    std::unique_ptr<Stall> m_stall;
+};
+
+} // namespace orvane::test

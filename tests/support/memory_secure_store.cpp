@@ -1,0 +1,26 @@
+#include "support/memory_secure_store.h"
+
+namespace orvane::test {
+
+QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
+{
+    ++reads;
+    const auto it = values.constFind(key);
+    if (it == values.constEnd())
+        co_return std::nullopt;
+    co_return *it;
+}
+
+QCoro::Task<> MemorySecureStore::write(QString key, QString value)
+{
+    values.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<> MemorySecureStore::remove(QString key)
+{
+    values.remove(key);
+    co_return;
+}
+
+} // namespace orvane::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/secure_store.h"
+
+#include <QHash>
+
+namespace orvane::test {
+
+// An in-memory secure store for tests; `reads` counts the reads.
+class MemorySecureStore : public SecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+    QHash<QString, QString> values;
+    int reads = 0;
+};
+
+} // namespace orvane::test
