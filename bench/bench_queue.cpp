@@ -1,0 +1,94 @@
+// Latency of keeping one more point-of-sale bill when 10, 500 and 2,000 bills already wait, on the real
+// SQLite preference store (every write committed before it is acknowledged). Reports the 99th percentile.
+#include "core/sqlite_prefs_store.h"
+#include "core/sync_queue.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using namespace orvane;
+
+namespace {
+
+PendingSave bill(qint64 n)
+{
+    QJsonArray lines;
+    for (int i = 0; i < 5; ++i) {
+        lines.append(
+            QJsonObject {{QStringLiteral("itemId"), QString(QStringLiteral("item-") + QString::number(i))},
+                         {QStringLiteral("name"), QStringLiteral("Basmati rice 5 kg")},
+                         {QStringLiteral("qty"), 2},
+                         {QStringLiteral("price"), 455.5},
+                         {QStringLiteral("gstRate"), 5}});
+    }
+    PendingSave p;
+    p.id = newIdempotencyKey();
+    p.scope = QStringLiteral("42");
+    p.method = QStringLiteral("POST");
+    p.path = QStringLiteral("/invoices");
+    p.body = QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                          {QStringLiteral("number"), QString(QStringLiteral("POS-") + QString::number(n))},
+                          {QStringLiteral("lines"), lines}};
+    p.label = QStringLiteral("Bill POS-") + QString::number(n);
+    p.createdAt = QDateTime::currentDateTime();
+    return p;
+}
+
+void add(SyncQueue &queue, const PendingSave &entry)
+{
+    auto task = queue.add(entry);
+    QCoro::waitFor(task);
+}
+
+void BM_Enqueue(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto prefs = SqlitePrefsStore::openNow(dir.filePath(QStringLiteral("prefs.sqlite")));
+    SyncQueue queue(*prefs);
+    const auto waiting = state.range(0);
+    for (qint64 i = 0; i < waiting; ++i)
+        add(queue, bill(i));
+
+    std::vector<double> samples;
+    qint64 n = waiting;
+    for (auto _ : state) {
+        const PendingSave entry = bill(n++);
+        const auto start = std::chrono::steady_clock::now();
+        add(queue, entry);
+        const auto end = std::chrono::steady_clock::now();
+        samples.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        state.PauseTiming();
+        // Keep the queue at its size: take the bill out again.
+        QCoro::waitFor(queue.remove(entry.id));
+        state.ResumeTiming();
+    }
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, size_t(q * samples.size()))];
+    };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+}
+
+} // namespace
+
+BENCHMARK(BM_Enqueue)->Arg(10)->Arg(500)->Arg(2000)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

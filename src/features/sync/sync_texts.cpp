@@ -1,0 +1,55 @@
+#include "features/sync/sync_texts.h"
+
+#include "core/sync_state.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace orvane {
+
+QString syncStamp(const QDateTime &time)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(time.toLocalTime(), QStringLiteral("d MMM yyyy, h:mm AP"));
+}
+
+QString lastSyncedLine(const SyncState &state)
+{
+    if (!state.lastSyncAt)
+        return QStringLiteral("Never synced on this device");
+    return QStringLiteral("Last synced ") + syncStamp(*state.lastSyncAt);
+}
+
+QString waitingLine(int waiting)
+{
+    return QString::number(waiting) + (waiting == 1 ? QStringLiteral(" bill") : QStringLiteral(" bills"))
+        + QStringLiteral(" waiting to be sent");
+}
+
+QString bannerMessage(const SyncState &state)
+{
+    QStringList parts;
+    const int waiting = state.waiting();
+    const int refused = static_cast<int>(state.failed().size());
+    if (waiting > 0)
+        parts << waitingLine(waiting);
+    if (refused > 0)
+        parts << QString::number(refused) + QStringLiteral(" refused by the server");
+    if (state.dailyDue)
+        parts << QStringLiteral("today's sync not done");
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+bool bannerShown(const SyncState &state)
+{
+    return state.waiting() > 0 || !state.failed().isEmpty() || state.dailyDue;
+}
+
+QColor bannerColor(const SyncState &state)
+{
+    if (state.dailyDue || !state.failed().isEmpty())
+        return QColor(0xFE, 0xE2, 0xE2);
+    return QColor(0xFE, 0xF3, 0xC7);
+}
+
+} // namespace orvane

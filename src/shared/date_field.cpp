@@ -1,0 +1,120 @@
+#include "shared/date_field.h"
+
+#include "shared/app_icons.h"
+#include "shared/format.h"
+
+#include <QCalendarWidget>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+DateField::Picker &pickerOverride()
+{
+    static DateField::Picker picker;
+    return picker;
+}
+
+std::optional<QDate> runCalendar(QWidget *parent, const QDate &start)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Pick a date"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *calendar = new QCalendarWidget(&dialog);
+    calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+    calendar->setSelectedDate(start.isValid() ? start : QDate::currentDate());
+    calendar->setGridVisible(false);
+    layout->addWidget(calendar);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return calendar->selectedDate();
+}
+
+QString shown(const QString &iso)
+{
+    if (iso.isEmpty())
+        return {};
+    try {
+        return displayDate(iso);
+    } catch (...) {
+        return iso;
+    }
+}
+
+} // namespace
+
+void DateField::setPickerForTests(Picker picker)
+{
+    pickerOverride() = std::move(picker);
+}
+
+DateField::DateField(const QString &label, const QString &value, Changed onChanged, QWidget *parent)
+    : QWidget(parent)
+    , m_value(value)
+    , m_onChanged(std::move(onChanged))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *caption = new QLabel(label, this);
+    caption->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B7280;"));
+    m_edit = new QLineEdit(shown(value), this);
+    m_edit->setReadOnly(true);
+    m_edit->setAccessibleName(label);
+    m_edit->addAction(AppIcons::calendar(QColor(0x6B, 0x72, 0x80)), QLineEdit::TrailingPosition);
+    m_edit->installEventFilter(this);
+    caption->setBuddy(m_edit);
+    layout->addWidget(caption);
+    layout->addWidget(m_edit);
+    setFocusProxy(m_edit);
+}
+
+void DateField::setValue(const QString &isoDate)
+{
+    m_value = isoDate;
+    m_edit->setText(shown(isoDate));
+}
+
+void DateField::openPicker()
+{
+    const QDate start = QDate::fromString(m_value, Qt::ISODate);
+    const auto picked = pickerOverride() ? pickerOverride()(this, start) : runCalendar(this, start);
+    if (!picked || !picked->isValid())
+        return;
+    const QString iso = isoDate(*picked);
+    setValue(iso);
+    if (m_onChanged)
+        m_onChanged(iso);
+}
+
+bool DateField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            openPicker();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_F4) {
+                openPicker();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvane

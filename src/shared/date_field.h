@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QLabel;
+
+namespace orvane {
+
+// A read-only looking input with a label and a calendar icon that shows a "yyyy-MM-dd" date as
+// "dd/MM/yyyy". Clicking it, or Enter, Space or F4 on it, opens a calendar limited to 1 January 2000 to
+// 1 January 2100; a picked day reaches `onChanged` as "yyyy-MM-dd". Cancelling changes nothing.
+class DateField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Changed = std::function<void(const QString &isoDate)>;
+
+    DateField(const QString &label, const QString &value, Changed onChanged, QWidget *parent = nullptr);
+
+    void setValue(const QString &isoDate);
+    QString value() const { return m_value; }
+    QLineEdit *editor() const { return m_edit; }
+
+    // Opens the calendar (what a click does).
+    void openPicker();
+
+    // The calendar dialog; tests replace it. Returns the picked date or none.
+    using Picker = std::function<std::optional<QDate>(QWidget *parent, const QDate &start)>;
+    static void setPickerForTests(Picker picker);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString m_value;
+    Changed m_onChanged;
+    QLineEdit *m_edit;
+};
+
+} // namespace orvane

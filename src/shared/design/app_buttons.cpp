@@ -1,0 +1,55 @@
+#include "shared/design/app_buttons.h"
+
+#include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
+
+#include <QAbstractButton>
+
+namespace orvane {
+
+void AppButtons::apply(QAbstractButton *button, Style style)
+{
+    const auto ring = AppFocus::ring();
+    const QString focus = QStringLiteral("QAbstractButton:focus { border: %1px solid %2; }")
+                              .arg(ring.width)
+                              .arg(ring.color.name());
+    const QString base =
+        QStringLiteral("QAbstractButton { border-radius: 8px; min-height: 36px; padding: 0 14px;"
+                       " font-size: 13px; font-weight: 600; %1 }");
+    QString sheet;
+    switch (style) {
+    case Style::filled:
+        sheet = base.arg(QStringLiteral("background: %1; color: white; border: none;")
+                             .arg(AppColors::primary().name()))
+            + QStringLiteral("QAbstractButton:disabled { background: #E5E7EB; color: #9CA3AF; }");
+        break;
+    case Style::outlined:
+        sheet = base.arg(QStringLiteral("background: #F9FAFB; color: #374151; border: 1px solid #E5E7EB;"));
+        break;
+    case Style::text:
+        sheet = base.arg(QStringLiteral("background: transparent; color: %1; border: none;")
+                             .arg(AppColors::primary().name()));
+        break;
+    case Style::destructive:
+        sheet = base.arg(QStringLiteral("background: #DC2626; color: white; border: none;"));
+        break;
+    case Style::destructiveOutlined:
+        sheet =
+            base.arg(QStringLiteral("background: transparent; color: #C92A2A; border: 1px solid #FCA5A5;"));
+        break;
+    case Style::tonal:
+        sheet = base.arg(QStringLiteral("background: %1; color: %2; border: none;")
+                             .arg(AppColors::primarySoft().name(), AppColors::primaryDark().name()));
+        break;
+    case Style::compactIcon:
+        sheet = QStringLiteral(
+            "QAbstractButton { min-width: 34px; min-height: 34px; max-width: 34px; max-height: 34px;"
+            " padding: 0; border: none; border-radius: 8px; background: transparent; }");
+        button->setIconSize(QSize(18, 18));
+        break;
+    }
+    button->setStyleSheet(sheet + focus);
+    button->setProperty("appButtonStyle", static_cast<int>(style));
+}
+
+} // namespace orvane

@@ -1,0 +1,24 @@
+#pragma once
+
+class QAbstractButton;
+
+namespace orvane {
+
+// Button looks that screens give single buttons.
+class AppButtons
+{
+public:
+    enum class Style {
+        filled, // the main action, in the accent
+        outlined, // secondary, hairline border
+        text, // a flat text button in the accent
+        destructive, // filled red, white text ("Delete" of confirmations)
+        destructiveOutlined, // red text and a pale red border
+        tonal, // the accent's soft tint with its dark shade as text
+        compactIcon, // an icon button 34 by 34, icon 18
+    };
+
+    static void apply(QAbstractButton *button, Style style);
+};
+
+} // namespace orvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+// The three accent colours every screen reads when it builds. Process-wide; the theme holder changes them.
+class AppColors
+{
+public:
+    static QColor primary();
+    static QColor primaryDark();
+    static QColor primarySoft();
+
+    // Sets `primary` to the colour and derives the two shades from it in HSL: the dark shade 0.07 darker,
+    // the soft tint with 0.9 of the saturation at lightness 0.94.
+    static void applyAccent(const QColor &accent);
+
+    // Fixed colours with a role.
+    static QColor ink() { return QColor(0x11, 0x18, 0x27); }
+    static QColor body() { return QColor(0x37, 0x41, 0x51); }
+    static QColor muted() { return QColor(0x6B, 0x72, 0x80); }
+    static QColor faint() { return QColor(0x9C, 0xA3, 0xAF); }
+    static QColor hairline() { return QColor(0xE5, 0xE7, 0xEB); }
+    static QColor strongLine() { return QColor(0xD1, 0xD5, 0xDB); }
+    static QColor page() { return QColor(0xF9, 0xFA, 0xFB); }
+    static QColor disabledBorder() { return QColor(0xF3, 0xF4, 0xF6); }
+    static QColor error() { return QColor(0xC9, 0x2A, 0x2A); }
+    static QColor destructive() { return QColor(0xDC, 0x26, 0x26); }
+    static QColor success() { return QColor(0x2B, 0x8A, 0x3E); }
+    static QColor sidebar() { return QColor(0x1F, 0x29, 0x37); }
+
+    static QColor defaultAccent() { return QColor(0x7C, 0x3A, 0xED); }
+};
+
+// A colour from "#7C3AED" or "7c3aed" (blanks around allowed, only the first "#" removed), or none.
+std::optional<QColor> parseAccent(const QString &text);
+
+// "#" and six upper-case hexadecimal digits; the alpha is dropped.
+QString accentHex(const QColor &color);
+
+// Colour-space helpers of the accent derivation, exposed for the tests: h in 0..360, s and l in 0..1.
+struct Hsl
+{
+    double h = 0;
+    double s = 0;
+    double l = 0;
+};
+Hsl toHsl(const QColor &color);
+QColor fromHsl(const Hsl &hsl, int alpha = 255);
+
+} // namespace orvane

@@ -1,0 +1,111 @@
+#include "shared/design/app_theme.h"
+
+#include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace orvane {
+
+AppTheme buildTheme(bool strongFocus)
+{
+    AppFocus::setStrong(strongFocus);
+    const int w = AppFocus::ring().width;
+    const QString primary = AppColors::primary().name();
+    const QString dark = AppColors::primaryDark().name();
+    const QString soft = AppColors::primarySoft().name();
+    const QString ink = AppColors::ink().name();
+    QColor hover = AppColors::primary();
+    hover.setAlphaF(0.04f);
+
+    AppTheme theme;
+    theme.strongFocus = strongFocus;
+    QPalette &p = theme.palette;
+    p.setColor(QPalette::Window, AppColors::page());
+    p.setColor(QPalette::WindowText, AppColors::ink());
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, AppColors::page());
+    p.setColor(QPalette::Text, AppColors::ink());
+    p.setColor(QPalette::PlaceholderText, AppColors::faint());
+    p.setColor(QPalette::Button, Qt::white);
+    p.setColor(QPalette::ButtonText, AppColors::body());
+    p.setColor(QPalette::Highlight, AppColors::primary());
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, AppColors::ink());
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::Link, AppColors::primary());
+    p.setColor(QPalette::Disabled, QPalette::Text, AppColors::faint());
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, AppColors::faint());
+    p.setColor(QPalette::Disabled, QPalette::WindowText, AppColors::faint());
+
+    QString s;
+    s += QStringLiteral("QWidget { font-size: 13px; }");
+    // Inputs: hairline border, the accent when focused, red when marked invalid.
+    s += QStringLiteral(
+             "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {"
+             " background: white; border: 1px solid #E5E7EB; border-radius: 8px; padding: 5px 8px; }"
+             "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
+             " QDoubleSpinBox:focus, QDateEdit:focus { border: %1px solid %2; }"
+             "QLineEdit:disabled, QComboBox:disabled { border-color: #F3F4F6; color: #9CA3AF; }"
+             "QLineEdit[invalid=\"true\"], QComboBox[invalid=\"true\"] { border: 1px solid #C92A2A; }"
+             "QLineEdit[invalid=\"true\"]:focus, QComboBox[invalid=\"true\"]:focus { border: %1px solid "
+             "#C92A2A; }")
+             .arg(w)
+             .arg(primary);
+    // Buttons without a look of their own: outlined, ink focus ring.
+    s += QStringLiteral("QPushButton { background: #F9FAFB; color: #374151; border: 1px solid #E5E7EB;"
+                        " border-radius: 8px; min-height: 34px; padding: 0 14px; font-weight: 600; }"
+                        "QPushButton:hover { background: %3; }"
+                        "QPushButton:focus { border: %1px solid %2; }"
+                        "QPushButton:disabled { color: #9CA3AF; }"
+                        "QToolButton { border-radius: 8px; padding: 4px; }"
+                        "QToolButton:focus { border: %1px solid %2; }")
+             .arg(w)
+             .arg(ink, hover.name(QColor::HexArgb));
+    s += QStringLiteral(
+             "QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; }"
+             "QCheckBox::indicator { border: 1.5px solid #D1D5DB; border-radius: 4px; background: white; }"
+             "QCheckBox::indicator:checked { background: %1; border-color: %1; }"
+             "QCheckBox::indicator:focus { border: %2px solid %3; }")
+             .arg(primary)
+             .arg(w)
+             .arg(ink);
+    s += QStringLiteral("QTabBar::tab { color: #6B7280; padding: 8px 14px; font-weight: 500; }"
+                        "QTabBar::tab:selected { color: %1; font-weight: 600; border-bottom: 2px solid %1; }")
+             .arg(primary);
+    s += QStringLiteral(
+             "QToolTip { color: white; background: #111827; border: none; border-radius: 6px;"
+             " padding: 4px 8px; font-size: 12px; }"
+             "QMenu { background: white; border: 1px solid #E5E7EB; border-radius: 8px; padding: 4px; }"
+             "QMenu::item { padding: 6px 16px; border-radius: 6px; }"
+             "QMenu::item:selected { background: %1; color: %2; }")
+             .arg(soft, dark);
+    s += QStringLiteral(
+             "QTableView { background: white; border: none; gridline-color: #E5E7EB; font-size: 12px;"
+             " selection-background-color: %1; selection-color: #111827; }"
+             "QHeaderView::section { background: #F9FAFB; color: #6B7280; font-size: 11px;"
+             " font-weight: 700; border: none; border-bottom: 1px solid #E5E7EB; padding: 0 14px;"
+             " min-height: 36px; }")
+             .arg(soft);
+    s += QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; }"
+                        "QScrollBar:horizontal { height: 6px; background: transparent; }"
+                        "QScrollBar::handle { background: #D1D5DB; border-radius: 3px; min-height: 24px;"
+                        " min-width: 24px; }"
+                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }");
+    s += QStringLiteral("QProgressBar { background: %1; border: none; }"
+                        "QProgressBar::chunk { background: %2; }")
+             .arg(soft, primary);
+    theme.styleSheet = s;
+    return theme;
+}
+
+void applyTheme(QApplication &app, const AppTheme &theme)
+{
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QApplication::setPalette(theme.palette);
+    app.setStyleSheet(theme.styleSheet);
+}
+
+} // namespace orvane

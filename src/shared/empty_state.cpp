@@ -1,0 +1,70 @@
+#include "shared/empty_state.h"
+
+#include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+EmptyState::EmptyState(const QIcon &icon, const QString &title, const std::optional<QString> &message,
+                       std::optional<Action> action, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(0);
+    layout->addStretch();
+
+    auto *circle = new QLabel(this);
+    circle->setObjectName(QStringLiteral("emptyIcon"));
+    circle->setFixedSize(56, 56);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setPixmap(icon.pixmap(36, 36));
+    circle->setStyleSheet(QStringLiteral("QLabel#emptyIcon { background: %1; border-radius: 28px; }")
+                              .arg(AppColors::primarySoft().name()));
+    layout->addWidget(circle, 0, Qt::AlignHCenter);
+
+    layout->addSpacing(16);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("emptyTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #111827;"));
+    layout->addWidget(m_title);
+
+    if (message) {
+        layout->addSpacing(8);
+        m_message = new QLabel(*message, this);
+        m_message->setObjectName(QStringLiteral("emptyMessage"));
+        m_message->setAlignment(Qt::AlignCenter);
+        m_message->setWordWrap(true);
+        m_message->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B7280;"));
+        layout->addWidget(m_message);
+    }
+    if (action) {
+        layout->addSpacing(16);
+        m_button = new QPushButton(action->label, this);
+        AppButtons::apply(m_button, AppButtons::Style::outlined);
+        connect(m_button, &QPushButton::clicked, this, [run = action->run] {
+            if (run)
+                run();
+        });
+        layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+}
+
+QString EmptyState::title() const
+{
+    return m_title->text();
+}
+
+QString EmptyState::message() const
+{
+    return m_message ? m_message->text() : QString();
+}
+
+} // namespace orvane

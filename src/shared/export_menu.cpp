@@ -1,0 +1,84 @@
+#include "shared/export_menu.h"
+
+#include "core/api_exception.h"
+#include "shared/app_icons.h"
+#include "shared/file_io.h"
+#include "shared/notices.h"
+#include "shared/print_pdf.h"
+#include "shared/table_export.h"
+#include "shared/table_pdf.h"
+
+#include <QMenu>
+#include <QPointer>
+
+namespace orvane {
+
+ExportMenu::ExportMenu(BuildExport buildExport, FileDialogs &dialogs, FirmName firmName, QWidget *parent)
+    : QToolButton(parent)
+    , m_build(std::move(buildExport))
+    , m_dialogs(dialogs)
+    , m_firmName(std::move(firmName))
+    , m_printer(&printPdf)
+{
+    setObjectName(QStringLiteral("exportMenu"));
+    setIcon(AppIcons::download(QColor(0x37, 0x41, 0x51)));
+    setIconSize(QSize(18, 18));
+    setFixedSize(36, 36);
+    setToolTip(QStringLiteral("Export or print this list"));
+    setAccessibleName(toolTip());
+    setStyleSheet(QStringLiteral(
+        "QToolButton#exportMenu { border: 1px solid #E5E7EB; border-radius: 8px; background: white; }"
+        "QToolButton#exportMenu::menu-indicator { image: none; }"));
+    auto *menu = new QMenu(this);
+    menu->addAction(AppIcons::table(QColor(0x37, 0x41, 0x51)), QStringLiteral("Export to Excel"), this,
+                    [this] { choose(QStringLiteral("xlsx")); });
+    menu->addAction(AppIcons::printer(QColor(0x37, 0x41, 0x51)), QStringLiteral("Print"), this,
+                    [this] { choose(QStringLiteral("print")); });
+    setMenu(menu);
+    setPopupMode(QToolButton::InstantPopup);
+}
+
+QString ExportMenu::exportedText(int rows)
+{
+    return QStringLiteral("Exported ") + QString::number(rows)
+        + (rows == 1 ? QStringLiteral(" row") : QStringLiteral(" rows")) + QStringLiteral(" to Excel");
+}
+
+void ExportMenu::choose(const QString &choice)
+{
+    QPointer<ExportMenu> self(this);
+    const bool xlsx = choice == QStringLiteral("xlsx");
+    try {
+        const TableExport data = m_build();
+        if (xlsx) {
+            const QByteArray bytes = buildXlsx(data);
+            const bool written = saveBytesFile(m_dialogs, data.fileBase() + QStringLiteral(".xlsx"), bytes);
+            // Only a file that was written is reported; a cancelled save says nothing.
+            if (written && self)
+                showSuccess(this, exportedText(static_cast<int>(data.rows.size())));
+        } else {
+            const QString firm = m_firmName ? m_firmName() : QString();
+            const QByteArray pdf = buildTablePdf(data, firm);
+            if (m_printer)
+                m_printer(this, pdf, data.fileBase());
+        }
+    } catch (...) {
+        if (!self)
+            return;
+        QString text;
+        try {
+            throw;
+        } catch (const ApiException &e) {
+            text = e.message();
+        } catch (const std::exception &e) {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+            text = QStringLiteral("unknown error");
+        }
+        showError(this,
+                  QStringLiteral("Could not ") + (xlsx ? QStringLiteral("export") : QStringLiteral("print"))
+                      + QStringLiteral(": ") + text);
+    }
+}
+
+} // namespace orvane

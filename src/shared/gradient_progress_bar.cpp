@@ -1,0 +1,72 @@
+#include "shared/gradient_progress_bar.h"
+
+#include "shared/reduce_motion.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace orvane {
+
+GradientProgressBar::GradientProgressBar(int height, QWidget *parent)
+    : QWidget(parent)
+    , m_animation(new QVariantAnimation(this))
+{
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Loading"));
+    m_animation->setStartValue(-0.4);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(1400);
+    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+    m_animation->setLoopCount(-1);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&ReduceMotion::instance(), &ReduceMotion::changed, this, [this] { follow(); });
+}
+
+double GradientProgressBar::segmentLeft() const
+{
+    if (reduceMotion(this) || m_animation->state() != QAbstractAnimation::Running)
+        return 0.3;
+    return m_animation->currentValue().toDouble();
+}
+
+bool GradientProgressBar::animating() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void GradientProgressBar::follow()
+{
+    if (isVisible() && !reduceMotion(this))
+        m_animation->start();
+    else
+        m_animation->stop();
+    update();
+}
+
+void GradientProgressBar::showEvent(QShowEvent *)
+{
+    follow();
+}
+
+void GradientProgressBar::hideEvent(QHideEvent *)
+{
+    m_animation->stop();
+}
+
+void GradientProgressBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xE5, 0xE7, 0xEB));
+    const double left = segmentLeft() * width();
+    const QRectF segment(left, 0, 0.4 * width(), height());
+    QLinearGradient g(segment.topLeft(), segment.topRight());
+    g.setColorAt(0, QColor(0xEA, 0x43, 0x35));
+    g.setColorAt(1.0 / 3, QColor(0xFB, 0xBC, 0x05));
+    g.setColorAt(2.0 / 3, QColor(0x34, 0xA8, 0x53));
+    g.setColorAt(1, QColor(0x42, 0x85, 0xF4));
+    p.fillRect(segment, g);
+}
+
+} // namespace orvane

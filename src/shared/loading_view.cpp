@@ -1,0 +1,11 @@
+#include "shared/loading_view.h"
+
+namespace orvane {
+
+LoadingView::LoadingView(QWidget *parent)
+    : SkeletonList(parent)
+{
+    setObjectName(QStringLiteral("loadingView"));
+}
+
+} // namespace orvane

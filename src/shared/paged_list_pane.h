@@ -1,0 +1,85 @@
+#pragma once
+
+#include "shared/refresh_scope.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QListWidget;
+class QLabel;
+class QToolButton;
+
+namespace orvane {
+
+class PreparedRows;
+class RowNavigation;
+class TablePager;
+class TableViewCubit;
+
+// The master list beside a detail view: a heading bar whose headings sort, the records of one page (made by
+// the item builder), and a compact pager when there are more records than fit one page. The screen filters
+// the records itself.
+class PagedListPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using ItemBuilder = std::function<QWidget *(int index)>;
+
+    // `sortValues` holds, per record, one sort value per heading.
+    PagedListPane(QStringList headings, QList<QVariantList> sortValues, ItemBuilder itemBuilder,
+                  QString emptyText, std::optional<RefreshScope::Action> onRefresh = std::nullopt,
+                  int pageSize = 25, QWidget *parent = nullptr);
+    ~PagedListPane() override;
+
+    // Records of any type: the sort keys give each record's value per heading.
+    template<typename T>
+    static PagedListPane *
+    create(const QList<T> &items, QStringList headings, QList<std::function<QVariant(const T &)>> sortKeys,
+           std::function<QWidget *(const T &)> itemBuilder, QString emptyText,
+           std::optional<RefreshScope::Action> onRefresh = std::nullopt, QWidget *parent = nullptr)
+    {
+        QList<QVariantList> values;
+        values.reserve(items.size());
+        for (const T &item : items) {
+            QVariantList row;
+            for (const auto &key : sortKeys)
+                row << (key ? key(item) : QVariant());
+            values << row;
+        }
+        return new PagedListPane(
+            std::move(headings), std::move(values),
+            [items, itemBuilder](int i) { return itemBuilder(items.at(i)); }, std::move(emptyText),
+            std::move(onRefresh), 25, parent);
+    }
+
+    TableViewCubit &viewState() const { return *m_cubit; }
+    // Indexes of the records on the page shown, top to bottom.
+    const QList<int> &shownIndexes() const { return m_shown; }
+    TablePager *pager() const { return m_pager; }
+    QToolButton *heading(int index) const;
+
+private:
+    void render();
+
+    QStringList m_headings;
+    std::shared_ptr<PreparedRows> m_rows;
+    ItemBuilder m_builder;
+    QString m_emptyText;
+    std::shared_ptr<TableViewCubit> m_cubit;
+    QList<QToolButton *> m_headingButtons;
+    QWidget *m_body;
+    QWidget *m_list;
+    QLabel *m_empty;
+    TablePager *m_pager;
+    RowNavigation *m_navigation;
+    QList<int> m_shown;
+};
+
+} // namespace orvane

@@ -1,0 +1,16 @@
+#include "shared/pdf/pdf_text_style.h"
+
+#include "shared/pdf/pdf_fonts.h"
+
+namespace orvane {
+
+QFont PdfTextStyle::font() const
+{
+    QFont f(PdfFonts::family());
+    f.setPointSizeF(size);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+} // namespace orvane

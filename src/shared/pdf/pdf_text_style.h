@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+namespace orvane {
+
+// How one piece of PDF text looks: size in points, weight, colour and horizontal alignment.
+struct PdfTextStyle
+{
+    double size = 9;
+    bool bold = false;
+    QColor color = QColor(0x11, 0x18, 0x27);
+    Qt::Alignment align = Qt::AlignLeft;
+
+    // The font in the embedded family; throws when the fonts cannot be loaded.
+    QFont font() const;
+};
+
+} // namespace orvane

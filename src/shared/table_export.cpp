@@ -1,0 +1,161 @@
+#include "shared/table_export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace orvane {
+
+QString TableExport::fileBase() const
+{
+    const QString lower = title.toLower();
+    QString out;
+    bool inRun = false;
+    for (const QChar c : lower) {
+        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        if (keep) {
+            out += c;
+            inRun = false;
+        } else if (!inRun) {
+            out += QLatin1Char('-');
+            inRun = true;
+        }
+    }
+    if (out.startsWith(QLatin1Char('-')))
+        out.remove(0, 1);
+    if (out.endsWith(QLatin1Char('-')))
+        out.chop(1);
+    return out;
+}
+
+QString sheetName(const QString &title)
+{
+    QString name = title;
+    for (const QChar c : {QLatin1Char('\\'), QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('*'),
+                          QLatin1Char('['), QLatin1Char(']'), QLatin1Char(':')})
+        name.replace(c, QLatin1Char(' '));
+    name = stripControlChars(name).trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("Sheet1");
+    return name.left(31);
+}
+
+QString stripControlChars(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool hasControlChars(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
+            return true;
+    }
+    return false;
+}
+
+// The longest text one cell holds.
+constexpr int kMaxCellText = 32767;
+
+void writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &value, lxw_format *format)
+{
+    if (!value.isValid() || value.isNull())
+        return;
+    if (isNumber(value)) {
+        const double d = value.toDouble();
+        if (std::isfinite(d)) {
+            worksheet_write_number(sheet, row, col, d, format);
+            return;
+        }
+    }
+    QString text = value.toString();
+    if (hasControlChars(text))
+        text = stripControlChars(text);
+    if (text.isEmpty())
+        return;
+    if (text.size() > kMaxCellText)
+        text.truncate(kMaxCellText);
+    worksheet_write_string(sheet, row, col, text.toUtf8().constData(), format);
+}
+
+} // namespace
+
+QByteArray buildXlsx(const TableExport &data)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("no temporary folder for the workbook");
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
+    const QByteArray tmp = QFile::encodeName(dir.path());
+
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(tmp.constData());
+    lxw_workbook *book = workbook_new_opt(path.constData(), &options);
+    if (!book)
+        throw std::runtime_error("could not start the workbook");
+
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName(data.title).toUtf8().constData());
+    if (!sheet)
+        sheet = workbook_add_worksheet(book, "Sheet1");
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    worksheet_freeze_panes(sheet, 1, 0);
+
+    const lxw_col_t maxCols = LXW_COL_MAX;
+    for (int c = 0; c < data.headers.size() && c < static_cast<int>(maxCols); ++c)
+        writeValue(sheet, 0, static_cast<lxw_col_t>(c), data.headers.at(c), bold);
+    lxw_row_t r = 1;
+    for (const auto &row : data.rows) {
+        if (r >= LXW_ROW_MAX)
+            break;
+        for (int c = 0; c < row.size() && c < static_cast<int>(maxCols); ++c)
+            writeValue(sheet, r, static_cast<lxw_col_t>(c), row.at(c), nullptr);
+        ++r;
+    }
+
+    if (workbook_close(book) != LXW_NO_ERROR)
+        throw std::runtime_error("could not write the workbook");
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("could not read the workbook back");
+    return file.readAll();
+}
+
+} // namespace orvane

@@ -1,0 +1,186 @@
+#include "shared/table_export.h"
+#include "shared/table_pdf.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QRegularExpression>
+
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+// Reads one part of a ZIP archive held in memory.
+QString zipPart(const QByteArray &bytes, const char *name)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *src =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_t *archive = zip_open_from_source(src, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_source_free(src);
+        return {};
+    }
+    QByteArray out;
+    if (zip_file_t *f = zip_fopen(archive, name, 0)) {
+        char buf[8192];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            out.append(buf, static_cast<qsizetype>(n));
+        zip_fclose(f);
+    }
+    zip_close(archive);
+    return QString::fromUtf8(out);
+}
+
+TEST(TableExport, FileBase)
+{
+    EXPECT_EQ((TableExport {QStringLiteral("Sale Invoices")}).fileBase(), QStringLiteral("sale-invoices"));
+    EXPECT_EQ((TableExport {QStringLiteral("Payment-In")}).fileBase(), QStringLiteral("payment-in"));
+    EXPECT_EQ((TableExport {QStringLiteral("  (Stock) / Summary!! ")}).fileBase(),
+              QStringLiteral("stock-summary"));
+    EXPECT_EQ((TableExport {QStringLiteral("\u20B9 \u20B9")}).fileBase(), QString());
+}
+
+TEST(TableExport, SheetNames)
+{
+    EXPECT_EQ(sheetName(QString(40, QLatin1Char('x'))), QString(31, QLatin1Char('x')));
+    EXPECT_EQ(sheetName(QStringLiteral("A:B/C")), QStringLiteral("A B C"));
+    EXPECT_EQ(sheetName(QStringLiteral("?")), QStringLiteral("Sheet1"));
+}
+
+TEST(Xlsx, CellsBoldFrozenHeaderAndSkippedNones)
+{
+    TableExport data {QStringLiteral("Sale \"Invoices\""),
+                      std::nullopt,
+                      {QStringLiteral("Party"), QStringLiteral("Note"), QStringLiteral("Total")},
+                      {{QStringLiteral("Asha"), QVariant(), 1250.5},
+                       {QStringLiteral("<b>"), QStringLiteral("form\ffeed"), 7},
+                       {}}};
+    QVariantList wide;
+    for (int i = 0; i < 53; ++i)
+        wide << i;
+    data.rows << wide;
+    const QByteArray bytes = buildXlsx(data);
+    ASSERT_TRUE(bytes.startsWith("PK"));
+
+    const QString sheet = zipPart(bytes, "xl/worksheets/sheet1.xml");
+    const QString workbook = zipPart(bytes, "xl/workbook.xml");
+    const QString styles = zipPart(bytes, "xl/styles.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"Sale &quot;Invoices&quot;\"")));
+    // The header row stays in view.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("ySplit=\"1\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("state=\"frozen\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("topLeftCell=\"A2\"")));
+    // Header cells carry a bold style.
+    const auto headerCell = QRegularExpression(QStringLiteral("<c r=\"A1\" s=\"(\\d+)\"")).match(sheet);
+    ASSERT_TRUE(headerCell.hasMatch());
+    EXPECT_TRUE(styles.contains(QStringLiteral("<b/>")));
+    // A none leaves its cell out; numbers stay numbers.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"A2\"")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"B2\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"C2\"><v>1250.5</v></c>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("&lt;b&gt;")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("formfeed")));
+    // Column letters past Z.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"AA5\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"AZ5\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"BA5\"")));
+}
+
+TEST(Xlsx, NoRowsLeavesOnlyTheHeader)
+{
+    const QByteArray bytes =
+        buildXlsx(TableExport {QStringLiteral("Empty"), std::nullopt, {QStringLiteral("A")}, {}});
+    const QString sheet = zipPart(bytes, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"A1\"")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<row r=\"2\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("state=\"frozen\"")));
+}
+
+// --- printed table
+
+struct PdfText
+{
+    int pages = 0;
+    QStringList text;
+    QSizeF firstPage;
+};
+
+PdfText readPdf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    PdfText out;
+    out.pages = doc.pageCount();
+    // Text extraction gives the glyphs of the writer one by one; compare without white space.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (int i = 0; i < out.pages; ++i)
+        out.text << doc.getAllText(i).text().remove(blanks);
+    if (out.pages > 0)
+        out.firstPage = doc.pagePointSize(0);
+    return out;
+}
+
+TEST(TablePdf, HeaderRowRepeatsOnEveryPage)
+{
+    TableExport data {QStringLiteral("Sale Invoices"),
+                      QStringLiteral("01/04/2025 to 30/04/2025"),
+                      {QStringLiteral("Number"), QStringLiteral("Party"), QStringLiteral("Total")},
+                      {}};
+    for (int i = 0; i < 85; ++i)
+        data.rows << QVariantList {QStringLiteral("INV-%1").arg(i), QStringLiteral("Party %1").arg(i),
+                                   i % 2 ? 100.0 : 12.5};
+    const QByteArray bytes = buildTablePdf(data, QStringLiteral("Asha Traders"));
+    if (qEnvironmentVariableIsSet("ORVANE_KEEP_PDF")) {
+        QFile out(qEnvironmentVariable("ORVANE_KEEP_PDF"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    }
+    const PdfText pdf = readPdf(bytes);
+    ASSERT_EQ(pdf.pages, 3);
+    for (int p = 0; p < pdf.pages; ++p) {
+        const QString &t = pdf.text.at(p);
+        EXPECT_TRUE(t.contains(QStringLiteral("AshaTraders"))) << p;
+        EXPECT_TRUE(t.contains(QStringLiteral("SaleInvoices"))) << p;
+        EXPECT_TRUE(t.contains(QStringLiteral("Party"))) << p;
+        EXPECT_TRUE(t.contains(QStringLiteral("Number"))) << p;
+        EXPECT_TRUE(t.contains(QStringLiteral("Page%1of3").arg(p + 1))) << p;
+    }
+    EXPECT_TRUE(pdf.text.at(0).contains(QStringLiteral("12.50")));
+    EXPECT_TRUE(pdf.text.at(2).contains(QStringLiteral("INV-84")));
+    EXPECT_LT(pdf.firstPage.width(), pdf.firstPage.height()) << "3 columns print portrait";
+}
+
+TEST(TablePdf, WideTablesLandscapeAndEmptyTables)
+{
+    QStringList seven;
+    for (int i = 0; i < 7; ++i)
+        seven << QStringLiteral("C%1").arg(i);
+    const PdfText wide =
+        readPdf(buildTablePdf(TableExport {QStringLiteral("Wide"), std::nullopt, seven, {}}, QString()));
+    ASSERT_EQ(wide.pages, 1);
+    EXPECT_GT(wide.firstPage.width(), wide.firstPage.height());
+    EXPECT_TRUE(wide.text.at(0).contains(QStringLiteral("Nothingtoshow.")));
+    EXPECT_TRUE(wide.text.at(0).contains(QStringLiteral("C6")));
+}
+
+TEST(TablePdf, CellTexts)
+{
+    EXPECT_EQ(pdfCellText(100.0), QStringLiteral("100"));
+    EXPECT_EQ(pdfCellText(QVariant()), QString());
+    EXPECT_EQ(pdfCellText(2.5), QStringLiteral("2.50"));
+    EXPECT_EQ(pdfCellText(QStringLiteral("x")), QStringLiteral("x"));
+}
+
+} // namespace
