@@ -1,0 +1,44 @@
+#include "repository_harness.h"
+
+namespace orvane::test {
+
+Harness::Harness()
+{
+    QObject::connect(&bus, &ChangeBus::published, &bus, [this](DataTopic topic) { topics.append(topic); });
+}
+
+QString Harness::tokenFor(const QString &firmId)
+{
+    QJsonObject payload;
+    payload.insert(QStringLiteral("firmId"), firmId);
+    payload.insert(QStringLiteral("userId"), QStringLiteral("u1"));
+    const QByteArray middle = QJsonDocument(payload)
+                                  .toJson(QJsonDocument::Compact)
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle) + QStringLiteral(".c2ln");
+}
+
+void Harness::signIn(const QString &firmId)
+{
+    secure.values.insert(TokenStore::key(), tokenFor(firmId));
+}
+
+QJsonValue parse(const char *json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + json + "]");
+    return doc.array().at(0);
+}
+
+} // namespace orvane::test
+
+namespace orvane::test {
+
+QJsonValue listOf(std::initializer_list<const char *> objects)
+{
+    QJsonArray out;
+    for (const char *o : objects)
+        out.append(parse(o));
+    return out;
+}
+
+} // namespace orvane::test
