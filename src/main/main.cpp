@@ -1,19 +1,17 @@
 #include "main.h"
 
 #include "app_entry.h"
+#include "main/startup/startup.h"
 
 #include <QWidget>
 
 namespace orvane {
 
-QWidget *main(const AppStart &)
+QWidget *main(const AppStart &start)
 {
-    // The arguments are not used. The start-up wiring of the stores, the client and the root view builds on
-    // this root; until then it is an empty page.
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("orvaneRoot"));
-    root->setAutoFillBackground(true);
-    return root;
+    // The arguments are not used; the start-up wiring builds the stores, the client, the holders and the
+    // root view.
+    return startApp(start);
 }
 
 } // namespace orvane

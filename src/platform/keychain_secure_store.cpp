@@ -1,6 +1,7 @@
 #include "platform/keychain_secure_store.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <QCoroSignal>
 
@@ -45,11 +46,16 @@ void KeychainSecureStore::startFallback(const QString &reason)
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
     if (!m_fallback) {
-        auto *job = new QKeychain::ReadPasswordJob(m_service, this);
+        // The job is not our child: the keychain may still call it back after this store is gone, and
+        // it deletes itself once finished.
+        QPointer<KeychainSecureStore> self(this);
+        auto *job = new QKeychain::ReadPasswordJob(m_service);
         job->setKey(key);
         job->setInsecureFallback(false);
         job->start();
         co_await qCoro(job, &QKeychain::Job::finished);
+        if (!self)
+            throw std::runtime_error("The secure store was closed.");
         const QKeychain::Error error = job->error();
         if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
             m_reached = true;
@@ -70,12 +76,17 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
     if (!m_fallback) {
-        auto *job = new QKeychain::WritePasswordJob(m_service, this);
+        // The job is not our child: the keychain may still call it back after this store is gone, and
+        // it deletes itself once finished.
+        QPointer<KeychainSecureStore> self(this);
+        auto *job = new QKeychain::WritePasswordJob(m_service);
         job->setKey(key);
         job->setInsecureFallback(false);
         job->setTextData(value);
         job->start();
         co_await qCoro(job, &QKeychain::Job::finished);
+        if (!self)
+            throw std::runtime_error("The secure store was closed.");
         const QKeychain::Error error = job->error();
         if (error == QKeychain::NoError) {
             m_reached = true;
@@ -91,11 +102,16 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 QCoro::Task<> KeychainSecureStore::remove(QString key)
 {
     if (!m_fallback) {
-        auto *job = new QKeychain::DeletePasswordJob(m_service, this);
+        // The job is not our child: the keychain may still call it back after this store is gone, and
+        // it deletes itself once finished.
+        QPointer<KeychainSecureStore> self(this);
+        auto *job = new QKeychain::DeletePasswordJob(m_service);
         job->setKey(key);
         job->setInsecureFallback(false);
         job->start();
         co_await qCoro(job, &QKeychain::Job::finished);
+        if (!self)
+            throw std::runtime_error("The secure store was closed.");
         const QKeychain::Error error = job->error();
         if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
             m_reached = true;

@@ -1,0 +1,76 @@
+#include "features/auth/auth_bloc.h"
+
+#include "core/api_exception.h"
+#include "data/repositories/auth_repository.h"
+
+namespace orvane {
+
+AuthBloc::AuthBloc(AuthRepository &repository, QObject *parent)
+    : Bloc(AuthState {}, parent)
+    , m_repository(&repository)
+{ }
+
+void AuthBloc::dispatch(AuthEvent event)
+{
+    std::visit(
+        [this](auto &&e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, AuthStarted>) {
+                restore();
+            } else if constexpr (std::is_same_v<E, AuthSignedIn>) {
+                ++m_generation;
+                emit(AuthState::signedIn(e.user));
+            } else if constexpr (std::is_same_v<E, AuthFirmRenamed>) {
+                if (const AppUser *user = state().currentUser())
+                    emit(AuthState::signedIn(user->copyWith(e.name)));
+            } else {
+                logout();
+            }
+        },
+        event);
+}
+
+QCoro::Task<> AuthBloc::restore()
+{
+    auto self = selfAs<AuthBloc>();
+    const quint64 generation = m_generation;
+    std::optional<AppUser> user;
+    try {
+        user = co_await m_repository->restore();
+    } catch (...) {
+        // A store that cannot be read restores nothing: signed out.
+        user.reset();
+    }
+    if (generation != m_generation)
+        co_return;
+    if (user) {
+        // A re-check of the signed-in session must not move it to another company behind the user's back.
+        const AppUser *current = state().currentUser();
+        if (current && current->firmId != user->firmId)
+            co_return;
+        emit(AuthState::signedIn(std::move(*user)));
+    } else {
+        emit(AuthState::signedOut());
+    }
+}
+
+QCoro::Task<bool> AuthBloc::logout()
+{
+    auto self = selfAs<AuthBloc>();
+    const quint64 generation = ++m_generation;
+    std::optional<QString> failure;
+    try {
+        co_await m_repository->logout();
+    } catch (...) {
+        failure = ApiException::from(std::current_exception()).message();
+    }
+    if (failure) {
+        Q_EMIT logoutFailed(*failure);
+        co_return false;
+    }
+    if (generation == m_generation)
+        emit(AuthState::signedOut());
+    co_return true;
+}
+
+} // namespace orvane

@@ -1,0 +1,101 @@
+#include "features/auth/auth_layout.h"
+
+#include "shared/design/app_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *form, QWidget *parent)
+    : QWidget(parent)
+{
+    m_brand = new QWidget(this);
+    m_brand->setObjectName(QStringLiteral("brandPanel"));
+    m_brand->setAutoFillBackground(true);
+    QPalette brandPalette = m_brand->palette();
+    brandPalette.setColor(QPalette::Window, AppColors::primary());
+    brandPalette.setColor(QPalette::WindowText, Qt::white);
+    m_brand->setPalette(brandPalette);
+    auto *brand = new QVBoxLayout(m_brand);
+    brand->setContentsMargins(48, 48, 48, 48);
+    brand->addStretch();
+    auto *icon = new QLabel(QStringLiteral("\U0001F9FE"), m_brand);
+    QFont iconFont = icon->font();
+    iconFont.setPointSize(36);
+    icon->setFont(iconFont);
+    auto *product = new QLabel(QStringLiteral("Orvane"), m_brand);
+    QFont productFont = product->font();
+    productFont.setPointSize(32);
+    productFont.setBold(true);
+    product->setFont(productFont);
+    auto *tagline = new QLabel(
+        QStringLiteral("Invoices, parties, stock and payments for your business — in one place."), m_brand);
+    tagline->setWordWrap(true);
+    tagline->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200);"));
+    brand->addWidget(icon);
+    brand->addWidget(product);
+    brand->addWidget(tagline);
+    brand->addStretch();
+
+    auto *column = new QWidget;
+    column->setMaximumWidth(460);
+    auto *v = new QVBoxLayout(column);
+    auto *heading = new QLabel(title, column);
+    heading->setObjectName(QStringLiteral("authTitle"));
+    QFont headingFont = heading->font();
+    headingFont.setPointSize(headingFont.pointSize() + 8);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    auto *sub = new QLabel(subtitle, column);
+    sub->setWordWrap(true);
+    sub->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+    v->addWidget(heading);
+    v->addWidget(sub);
+    v->addSpacing(16);
+    v->addWidget(form);
+
+    auto *holder = new QWidget;
+    auto *centre = new QVBoxLayout(holder);
+    centre->addStretch();
+    centre->addWidget(column, 0, Qt::AlignHCenter);
+    centre->addStretch();
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(holder);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_brand, 1);
+    row->addWidget(scroll, 1);
+    m_brand->setVisible(false);
+}
+
+bool AuthLayout::brandShown() const
+{
+    return !m_brand->isHidden();
+}
+
+void AuthLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_brand->setVisible(event->size().width() >= 900);
+}
+
+QLabel *makeAuthErrorBanner(QWidget *parent)
+{
+    auto *banner = new QLabel(parent);
+    banner->setObjectName(QStringLiteral("authErrorBanner"));
+    banner->setWordWrap(true);
+    banner->setStyleSheet(QStringLiteral("background: #FDECEC; color: %1; border-radius: 8px; padding: 10px;")
+                              .arg(AppColors::error().name()));
+    banner->hide();
+    return banner;
+}
+
+} // namespace orvane

@@ -1,0 +1,143 @@
+#include "features/company/company_cubit.h"
+
+#include "core/api_exception.h"
+#include "data/repositories/firm_repository.h"
+#include "features/auth/auth_bloc.h"
+
+#include <QJsonValue>
+
+namespace orvane {
+
+CompanyCubit::CompanyCubit(FirmRepository &repository, std::shared_ptr<AuthBloc> session, QObject *parent)
+    : Cubit(CompanyState {}, parent)
+    , m_repository(&repository)
+    , m_session(std::move(session))
+{ }
+
+QCoro::Task<> CompanyCubit::load()
+{
+    auto self = selfAs<CompanyCubit>();
+    auto loading = state();
+    loading.loadStatus = LoadStatus::loading;
+    loading.error.reset();
+    emit(std::move(loading));
+    std::optional<Firm> firm;
+    std::optional<QString> failure;
+    try {
+        firm = co_await m_repository->get();
+    } catch (...) {
+        failure = ApiException::from(std::current_exception()).message();
+    }
+    if (firm) {
+        apply(*firm, SubmitStatus::idle);
+        co_return;
+    }
+    auto failed = state();
+    failed.loadStatus = LoadStatus::failure;
+    failed.error = failure;
+    emit(std::move(failed));
+}
+
+void CompanyCubit::apply(const Firm &firm, SubmitStatus submitStatus)
+{
+    CompanyState s;
+    s.loadStatus = LoadStatus::success;
+    s.submitStatus = submitStatus;
+    s.firm = firm;
+    s.businessType = firm.businessType;
+    s.businessCategory = firm.businessCategory;
+    s.stateCode = firm.stateCode;
+    s.booksStartDate =
+        firm.booksStartDate.isEmpty() ? std::nullopt : std::optional<QString>(firm.booksStartDate);
+    s.logoFileId = firm.logoFileId;
+    s.signatureFileId = firm.signatureFileId;
+    emit(std::move(s));
+}
+
+void CompanyCubit::reset()
+{
+    if (state().firm)
+        apply(*state().firm, SubmitStatus::idle);
+}
+
+template<typename F>
+void CompanyCubit::change(F edit)
+{
+    auto s = state();
+    edit(s);
+    s.error.reset();
+    emit(std::move(s));
+}
+
+void CompanyCubit::businessTypeChanged(std::optional<QString> value)
+{
+    change([&value](CompanyState &s) { s.businessType = std::move(value); });
+}
+
+void CompanyCubit::businessCategoryChanged(std::optional<QString> value)
+{
+    change([&value](CompanyState &s) { s.businessCategory = std::move(value); });
+}
+
+void CompanyCubit::stateChanged(std::optional<QString> code)
+{
+    change([&code](CompanyState &s) { s.stateCode = std::move(code); });
+}
+
+void CompanyCubit::booksStartDateChanged(QString date)
+{
+    change([&date](CompanyState &s) { s.booksStartDate = std::move(date); });
+}
+
+void CompanyCubit::logoChanged(std::optional<QString> fileId)
+{
+    change([&fileId](CompanyState &s) { s.logoFileId = std::move(fileId); });
+}
+
+void CompanyCubit::signatureChanged(std::optional<QString> fileId)
+{
+    change([&fileId](CompanyState &s) { s.signatureFileId = std::move(fileId); });
+}
+
+QCoro::Task<> CompanyCubit::save(QJsonObject body)
+{
+    auto self = selfAs<CompanyCubit>();
+    if (state().submitStatus == SubmitStatus::submitting)
+        co_return;
+    auto busy = state();
+    busy.submitStatus = SubmitStatus::submitting;
+    busy.error.reset();
+    emit(std::move(busy));
+
+    const auto text = [](const std::optional<QString> &v) {
+        return QJsonValue(v.value_or(QString()));
+    };
+    const auto orNull = [](const std::optional<QString> &v) {
+        return v ? QJsonValue(*v) : QJsonValue();
+    };
+    body.insert(QStringLiteral("businessType"), text(state().businessType));
+    body.insert(QStringLiteral("businessCategory"), text(state().businessCategory));
+    body.insert(QStringLiteral("stateCode"), text(state().stateCode));
+    body.insert(QStringLiteral("booksStartDate"), orNull(state().booksStartDate));
+    body.insert(QStringLiteral("logoFileId"), orNull(state().logoFileId));
+    body.insert(QStringLiteral("signatureFileId"), orNull(state().signatureFileId));
+
+    std::optional<Firm> saved;
+    std::optional<QString> failure;
+    try {
+        saved = co_await m_repository->update(body);
+    } catch (...) {
+        failure = ApiException::from(std::current_exception()).message();
+    }
+    if (saved) {
+        apply(*saved, SubmitStatus::success);
+        m_session->add(AuthFirmRenamed {saved->name});
+        co_return;
+    }
+    auto failed = state();
+    failed.submitStatus = SubmitStatus::failure;
+    failed.error = failure;
+    emit(std::move(failed));
+}
+
+} // namespace orvane

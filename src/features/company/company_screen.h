@@ -1,0 +1,66 @@
+#pragma once
+
+#include "features/company/company_state.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedLayout;
+
+namespace orvane {
+
+class AuthBloc;
+class CompanyCubit;
+class DateField;
+class FirmRepository;
+
+// The company profile page ("/company").
+class CompanyScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBloc> session, QWidget *parent = nullptr);
+    ~CompanyScreen() override;
+
+    std::shared_ptr<CompanyCubit> cubit() const { return m_cubit; }
+    QLineEdit *box(const QString &key) const { return m_boxes.value(key); }
+    QComboBox *stateChoice() const { return m_state; }
+    QPushButton *saveButton() const { return m_save; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void render();
+    void fill();
+    void save();
+    void layoutFields();
+
+    std::shared_ptr<CompanyCubit> m_cubit;
+    CompanyState m_last;
+    QStackedLayout *m_stack;
+    QWidget *m_loading;
+    QWidget *m_failure = nullptr;
+    QWidget *m_card;
+    QGridLayout *m_grid;
+    QList<QWidget *> m_fields; // label + input containers in order
+    QHash<QString, QLineEdit *> m_boxes;
+    QPlainTextEdit *m_address;
+    DateField *m_books;
+    QComboBox *m_type;
+    QComboBox *m_category;
+    QComboBox *m_state;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+    int m_columns = 0;
+};
+
+} // namespace orvane

@@ -1,0 +1,120 @@
+#include "features/lock/pin_dialog.h"
+
+#include "features/lock/lock_cubit.h"
+#include "shared/design/app_colors.h"
+
+#include "core/keyboard/focus_markers.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+QLineEdit *pinBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QLineEdit(parent);
+    box->setAccessibleName(name);
+    box->setEchoMode(QLineEdit::Password);
+    box->setMaxLength(6);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), box));
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    return box;
+}
+
+} // namespace
+
+PinDialog::PinDialog(std::shared_ptr<LockCubit> lock, bool pinIsSet, bool remove, QWidget *parent)
+    : QDialog(parent)
+    , m_lock(std::move(lock))
+    , m_remove(remove)
+{
+    setWindowTitle(remove         ? QStringLiteral("Remove PIN")
+                       : pinIsSet ? QStringLiteral("Change PIN")
+                                  : QStringLiteral("Set PIN"));
+    auto *v = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    if (pinIsSet) {
+        m_current = pinBox(this, QStringLiteral("Current PIN"));
+        form->addRow(QStringLiteral("Current PIN"), m_current);
+    }
+    if (!remove) {
+        m_new = pinBox(this, QStringLiteral("New PIN (4–6 digits)"));
+        m_confirm = pinBox(this, QStringLiteral("Confirm new PIN"));
+        form->addRow(QStringLiteral("New PIN (4–6 digits)"), m_new);
+        form->addRow(QStringLiteral("Confirm new PIN"), m_confirm);
+    }
+    v->addLayout(form);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("pinError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error().name()));
+    m_error->hide();
+    v->addWidget(m_error);
+
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_main = buttons->addButton(remove ? QStringLiteral("Remove") : QStringLiteral("Save"),
+                                QDialogButtonBox::AcceptRole);
+    m_main->setDefault(true);
+    v->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_main, &QPushButton::clicked, this, [this] { submit(); });
+    if (QLineEdit *last = m_confirm ? m_confirm : m_current) {
+        setHasOwnSubmit(last);
+        connect(last, &QLineEdit::returnPressed, this, [this] { submit(); });
+    }
+}
+
+QString PinDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+QCoro::Task<> PinDialog::submit()
+{
+    if (!m_main->isEnabled())
+        co_return;
+    if (!m_remove && m_new->text() != m_confirm->text()) {
+        m_error->setText(QStringLiteral("The two PINs do not match."));
+        m_error->show();
+        co_return;
+    }
+    const QString current = m_current ? m_current->text() : QString();
+    QPointer<PinDialog> guard(this);
+    std::shared_ptr<LockCubit> lock = m_lock;
+    m_main->setEnabled(false);
+    std::optional<QString> problem;
+    if (m_remove) {
+        problem = co_await lock->removePin(current);
+    } else {
+        const QString next = m_new->text();
+        problem = co_await lock->setPin(next, current);
+    }
+    if (!guard)
+        co_return;
+    m_main->setEnabled(true);
+    if (!problem) {
+        accept();
+        co_return;
+    }
+    m_error->setText(*problem);
+    m_error->show();
+}
+
+PinDialog *showPinDialog(QWidget *context, std::shared_ptr<LockCubit> lock, bool pinIsSet, bool remove)
+{
+    auto *dialog = new PinDialog(std::move(lock), pinIsSet, remove, context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+} // namespace orvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+struct AuditEntry;
+
+// The labels of the audit log's action codes, in table order.
+const QList<QPair<QString, QString>> &actionLabels();
+
+// The label of an action code; a code not in the table is shown as it is.
+QString actionLabel(const QString &action);
+
+// The audit log's heading: "Audit log", or, filtered by a business, "Audit log · " and the business name
+// of the first entry that carries one ("this business" when none does).
+QString auditTitle(bool filtered, const QList<AuditEntry> &entries);
+
+// An entry's title: its action's label, then " · " and the business name when there is one.
+QString auditEntryTitle(const AuditEntry &entry);
+
+// The lines under an entry's title: when and by whom; "About: " and the target; the details as compact
+// JSON. The last two only when present.
+QStringList auditEntryLines(const AuditEntry &entry);
+
+} // namespace orvane

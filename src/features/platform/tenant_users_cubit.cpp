@@ -1,0 +1,119 @@
+#include "features/platform/tenant_users_cubit.h"
+
+#include "core/api_exception.h"
+#include "data/repositories/platform_repository.h"
+
+namespace orvane {
+
+TenantUsersCubit::TenantUsersCubit(PlatformRepository &repository, QString businessId, QObject *parent)
+    : Cubit(TenantUsersState {}, parent)
+    , m_repository(&repository)
+    , m_businessId(std::move(businessId))
+{ }
+
+QCoro::Task<> TenantUsersCubit::load()
+{
+    auto self = selfAs<TenantUsersCubit>();
+    std::optional<QList<TenantUser>> users;
+    std::optional<QString> failure;
+    try {
+        QList<TenantUser> answer = co_await m_repository->users(m_businessId);
+        users = std::move(answer);
+    } catch (...) {
+        failure = ApiException::from(std::current_exception()).message();
+    }
+    if (isClosed())
+        co_return;
+    if (users)
+        emit(TenantUsersState {LoadStatus::success, std::move(*users), false, std::nullopt, std::nullopt});
+    else
+        emit(TenantUsersState {LoadStatus::failure, {}, false, failure, std::nullopt});
+}
+
+QCoro::Task<> TenantUsersCubit::makeOwner(TenantUser user)
+{
+    auto self = selfAs<TenantUsersCubit>();
+    PlatformRepository *repository = m_repository;
+    const QString businessId = m_businessId;
+    const QString userId = user.id;
+    auto change = [repository, businessId, userId] {
+        return repository->setOwner(businessId, userId);
+    };
+    co_await run(std::move(change));
+}
+
+QCoro::Task<> TenantUsersCubit::setDisabled(TenantUser user, bool disabled)
+{
+    auto self = selfAs<TenantUsersCubit>();
+    PlatformRepository *repository = m_repository;
+    const QString businessId = m_businessId;
+    const QString userId = user.id;
+    auto change = [repository, businessId, userId, disabled] {
+        return repository->setDisabled(businessId, userId, disabled);
+    };
+    co_await run(std::move(change));
+}
+
+QCoro::Task<> TenantUsersCubit::resetPassword(TenantUser user)
+{
+    auto self = selfAs<TenantUsersCubit>();
+    emitBusy();
+    std::optional<QString> password;
+    std::optional<QString> failure;
+    try {
+        QString answer = co_await m_repository->resetPassword(m_businessId, user.id);
+        password = std::move(answer);
+    } catch (...) {
+        failure = ApiException::from(std::current_exception()).message();
+    }
+    if (isClosed())
+        co_return;
+    if (!password) {
+        emitFailure(*failure);
+        co_return;
+    }
+    const TenantUsersState &now = state();
+    emit(TenantUsersState {now.status, now.users, false, std::nullopt, NewPassword {user.email, *password}});
+}
+
+void TenantUsersCubit::newPasswordShown()
+{
+    const TenantUsersState &now = state();
+    if (!now.newPassword)
+        return;
+    emit(TenantUsersState {now.status, now.users, now.busy, std::nullopt, std::nullopt});
+}
+
+QCoro::Task<> TenantUsersCubit::run(std::function<QCoro::Task<QList<TenantUser>>()> change)
+{
+    auto self = selfAs<TenantUsersCubit>();
+    emitBusy();
+    std::optional<QList<TenantUser>> users;
+    std::optional<QString> failure;
+    try {
+        QList<TenantUser> answer = co_await change();
+        users = std::move(answer);
+    } catch (...) {
+        failure = ApiException::from(std::current_exception()).message();
+    }
+    if (isClosed())
+        co_return;
+    if (users)
+        emit(TenantUsersState {LoadStatus::success, std::move(*users), false, std::nullopt, std::nullopt});
+    else
+        emitFailure(*failure);
+}
+
+void TenantUsersCubit::emitBusy()
+{
+    const TenantUsersState &now = state();
+    emit(TenantUsersState {now.status, now.users, true, std::nullopt, std::nullopt});
+}
+
+void TenantUsersCubit::emitFailure(const QString &message)
+{
+    const TenantUsersState &now = state();
+    emit(TenantUsersState {now.status, now.users, false, message, std::nullopt});
+}
+
+} // namespace orvane

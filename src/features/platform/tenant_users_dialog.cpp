@@ -1,0 +1,230 @@
+#include "features/platform/tenant_users_dialog.h"
+
+#include "features/platform/new_password_dialog.h"
+#include "features/platform/tenant_users_cubit.h"
+#include "features/team/roles.h"
+#include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/notices.h"
+
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+QLabel *chip(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(u"border-radius: 8px; padding: 1px 8px; font-size: 11px; "_s + style);
+    return label;
+}
+
+} // namespace
+
+TenantUsersDialog::TenantUsersDialog(PlatformRepository &repository, Tenant tenant, QWidget *parent)
+    : QDialog(parent)
+    , m_tenant(std::move(tenant))
+    , m_cubit(std::make_shared<TenantUsersCubit>(repository, m_tenant.id))
+    , m_confirm(&TenantUsersDialog::confirmModal)
+{
+    setWindowTitle(QString(u"Users · "_s + m_tenant.name));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    auto *heading = new QLabel(windowTitle(), this);
+    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    layout->addWidget(heading);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedWidth(560);
+    auto *inner = new QWidget(scroll);
+    m_body = new QVBoxLayout(inner);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(inner);
+    layout->addWidget(scroll);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(u"Close"_s, QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(m_cubit.get(), &HolderBase::changed, this, &TenantUsersDialog::render);
+    render();
+    auto task = m_cubit->load();
+    Q_UNUSED(task);
+}
+
+TenantUsersDialog::~TenantUsersDialog()
+{
+    m_cubit->close();
+}
+
+void TenantUsersDialog::render()
+{
+    const TenantUsersState s = m_cubit->state();
+    // The old cards go after this event: a click on one of their buttons may be what led here.
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (s.status == LoadStatus::loading || s.status == LoadStatus::initial) {
+        auto *progress = new QProgressBar(m_content);
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        auto *box = new QWidget(m_content);
+        box->setFixedHeight(120);
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->addWidget(progress, 0, Qt::AlignVCenter);
+        layout->addWidget(box);
+    } else if (s.status == LoadStatus::failure) {
+        auto *error = new QLabel(s.error.value_or(u"Could not load"_s), m_content);
+        error->setWordWrap(true);
+        error->setStyleSheet(QString(u"color: "_s + AppColors::error().name() + u"; font-size: 12px;"_s));
+        layout->addWidget(error);
+    } else {
+        auto *note = new QLabel(u"Disabling a login stops it in every business it belongs to."_s, m_content);
+        note->setStyleSheet(u"color: #6B7280;"_s);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+        for (const TenantUser &user : s.users)
+            layout->addWidget(card(user, s.busy));
+    }
+    layout->addStretch();
+    m_body->addWidget(m_content);
+
+    const TenantUsersState previous = std::exchange(m_previous, s);
+    if (s.error && s.error != previous.error && s.status != LoadStatus::failure)
+        showError(this, *s.error);
+    if (s.newPassword && s.newPassword != previous.newPassword) {
+        auto *dialog = new NewPasswordDialog(s.newPassword->email, s.newPassword->password, this);
+        m_cubit->newPasswordShown();
+        dialog->open();
+    }
+}
+
+QWidget *TenantUsersDialog::card(const TenantUser &user, bool busy)
+{
+    auto *frame = new QFrame(m_content);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setObjectName(QString(u"login:"_s + user.email));
+    auto *layout = new QVBoxLayout(frame);
+    auto *top = new QHBoxLayout;
+    auto *name = new QLabel(user.fullName, frame);
+    name->setStyleSheet(u"font-weight: 600;"_s);
+    top->addWidget(name);
+    top->addWidget(chip(roleDisplayName(user.role), u"background: #EEF2FF; color: #374151;"_s, frame));
+    if (user.disabled)
+        top->addWidget(chip(u"Disabled"_s, u"background: #FEE2E2; color: #B91C1C;"_s, frame));
+    top->addStretch();
+    layout->addLayout(top);
+    auto *email = new QLabel(user.email, frame);
+    email->setStyleSheet(u"color: #6B7280;"_s);
+    layout->addWidget(email);
+
+    auto *actions = new QHBoxLayout;
+    auto addButton = [&](const QString &label, auto run) {
+        auto *button = new QPushButton(label, frame);
+        AppButtons::apply(button, AppButtons::Style::text);
+        button->setObjectName(label);
+        button->setEnabled(!busy);
+        // Queued: a confirmation runs its own loop, and the cards are rebuilt on every state.
+        connect(
+            button, &QPushButton::clicked, this, [this, user, run] { (this->*run)(user); },
+            Qt::QueuedConnection);
+        actions->addWidget(button);
+    };
+    addButton(u"Reset password"_s, &TenantUsersDialog::resetPassword);
+    addButton(user.disabled ? u"Enable"_s : u"Disable"_s, &TenantUsersDialog::toggleDisabled);
+    if (user.role != u"owner"_s)
+        addButton(u"Make owner"_s, &TenantUsersDialog::makeOwner);
+    actions->addStretch();
+    layout->addLayout(actions);
+    return frame;
+}
+
+QPushButton *TenantUsersDialog::button(const QString &email, const QString &label) const
+{
+    if (!m_content)
+        return nullptr;
+    auto *frame = m_content->findChild<QFrame *>(QString(u"login:"_s + email));
+    return frame ? frame->findChild<QPushButton *>(label) : nullptr;
+}
+
+void TenantUsersDialog::makeOwner(const TenantUser &user)
+{
+    if (!m_confirm(this, u"Change owner"_s,
+                   QString(u"Make "_s + user.email + u" the owner of "_s + m_tenant.name
+                           + u"? The current owner becomes an admin."_s),
+                   u"Make owner"_s))
+        return;
+    auto task = m_cubit->makeOwner(user);
+    Q_UNUSED(task);
+}
+
+void TenantUsersDialog::toggleDisabled(const TenantUser &user)
+{
+    if (user.disabled) {
+        auto task = m_cubit->setDisabled(user, false);
+        Q_UNUSED(task);
+        return;
+    }
+    if (!m_confirm(this, u"Disable login"_s,
+                   QString(user.email + u" will be signed out and cannot sign in, in any business."_s),
+                   u"Disable"_s))
+        return;
+    auto task = m_cubit->setDisabled(user, true);
+    Q_UNUSED(task);
+}
+
+void TenantUsersDialog::resetPassword(const TenantUser &user)
+{
+    if (!m_confirm(this, u"Reset password"_s,
+                   QString(u"Make a new password for "_s + user.email + u"? The old one stops working."_s),
+                   u"Reset"_s))
+        return;
+    auto task = m_cubit->resetPassword(user);
+    Q_UNUSED(task);
+}
+
+bool TenantUsersDialog::confirmModal(QWidget *context, const QString &title, const QString &message,
+                                     const QString &confirmLabel)
+{
+    QDialog dialog(context);
+    dialog.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *heading = new QLabel(title, &dialog);
+    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    layout->addWidget(heading);
+    auto *text = new QLabel(message, &dialog);
+    text->setWordWrap(true);
+    text->setFixedWidth(360);
+    layout->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(u"Cancel"_s, &dialog);
+    AppButtons::apply(cancel, AppButtons::Style::text);
+    auto *confirm = new QPushButton(confirmLabel, &dialog);
+    AppButtons::apply(confirm, AppButtons::Style::filled);
+    cancel->setAutoDefault(false);
+    confirm->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace orvane

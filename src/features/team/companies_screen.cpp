@@ -1,0 +1,247 @@
+#include "features/team/companies_screen.h"
+
+#include "data/models/gst.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/utilities_repository.h"
+#include "features/team/backup_file.h"
+#include "features/team/company_name_check.h"
+#include "features/team/roles.h"
+#include "features/team/team_row.h"
+#include "shared/design/app_buttons.h"
+#include "shared/empty_state.h"
+#include "shared/field_validator.h"
+#include "shared/list_cubit_view.h"
+#include "shared/notices.h"
+#include "shared/rows_card.h"
+#include "shared/submit_dialog.h"
+#include "shared/titled_page.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+QCoro::Task<> restoreInto(UtilitiesRepository *utilities, QJsonObject backup,
+                          std::shared_ptr<Company> created)
+{
+    Company company = co_await utilities->restore(std::move(backup));
+    *created = std::move(company);
+}
+
+QCoro::Task<bool> deleteFirm(AuthRepository *auth, QString id, QString typed)
+{
+    co_await auth->deleteFirm(std::move(id), std::move(typed));
+    co_return true;
+}
+
+QWidget *labelled(const QString &label, QWidget *input)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 6);
+    auto *caption = new QLabel(label, box);
+    caption->setBuddy(input);
+    input->setAccessibleName(label);
+    input->setParent(box);
+    layout->addWidget(caption);
+    layout->addWidget(input);
+    return box;
+}
+
+QString quoted(const QString &text)
+{
+    return QString(u"\""_s + text + u"\""_s);
+}
+
+} // namespace
+
+CompaniesScreen::CompaniesScreen(AuthRepository &auth, UtilitiesRepository &utilities, FileDialogs &dialogs,
+                                 SessionSwitch sessionSwitch, QWidget *parent)
+    : QWidget(parent)
+    , m_auth(&auth)
+    , m_utilities(&utilities)
+    , m_dialogs(&dialogs)
+    , m_switch(std::move(sessionSwitch))
+{
+    AuthRepository *repository = m_auth;
+    m_cubit = std::make_shared<ListCubit<Company>>([repository] { return repository->companies(); });
+
+    m_restore = new QPushButton(u"Restore Backup"_s);
+    AppButtons::apply(m_restore, AppButtons::Style::outlined);
+    connect(m_restore, &QPushButton::clicked, this, &CompaniesScreen::restore);
+    auto *add = new QPushButton(u"Add Company"_s);
+    AppButtons::apply(add, AppButtons::Style::filled);
+    connect(add, &QPushButton::clicked, this, &CompaniesScreen::showAddCompanyDialog);
+
+    auto *list =
+        new ListCubitView<Company>(m_cubit, [this](const ListState<Company> &s) { return buildRows(s); });
+    auto *page = new TitledPage(u"Companies"_s,
+                                u"Each company has its own parties, items, transactions and settings."_s,
+                                {m_restore, add}, {list}, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    connect(m_cubit.get(), &HolderBase::changed, this, &CompaniesScreen::render);
+    render();
+    auto task = m_cubit->load();
+    Q_UNUSED(task);
+}
+
+CompaniesScreen::~CompaniesScreen()
+{
+    m_cubit->close();
+}
+
+void CompaniesScreen::render()
+{
+    const bool busy = m_cubit->state().busy;
+    m_restore->setText(busy ? u"Restoring…"_s : u"Restore Backup"_s);
+    m_restore->setEnabled(!busy);
+}
+
+QWidget *CompaniesScreen::buildRows(const ListState<Company> &state)
+{
+    QList<QWidget *> rows;
+    QStringList searchTexts;
+    QVariantList names;
+    for (const Company &company : state.items) {
+        auto *row = new TeamRow(company.name, company.name,
+                                QString(u"You are: "_s + roleDisplayName(company.role)), company.current);
+        row->setObjectName(QString(u"company:"_s + company.id));
+        if (company.current) {
+            row->trailing()->addWidget(smallChip(u"Open now"_s, row));
+        } else {
+            auto *open = new QPushButton(u"Open"_s, row);
+            AppButtons::apply(open, AppButtons::Style::outlined);
+            connect(open, &QPushButton::clicked, this, [this, company] { this->open(company); });
+            row->trailing()->addWidget(open);
+            if (company.role == u"owner"_s) {
+                auto *remove = new QToolButton(row);
+                remove->setObjectName(u"deleteCompany"_s);
+                remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+                remove->setToolTip(u"Delete company"_s);
+                remove->setAccessibleName(u"Delete company"_s);
+                // Queued: the dialog runs its own loop, in which a reload may replace this row.
+                connect(
+                    remove, &QToolButton::clicked, this, [this, company] { deleteCompany(company); },
+                    Qt::QueuedConnection);
+                row->trailing()->addWidget(remove);
+            }
+        }
+        rows << row;
+        searchTexts << company.name;
+        names << company.name;
+    }
+    return new RowsCard(
+        rows,
+        [this] { return new EmptyState(style()->standardIcon(QStyle::SP_DirHomeIcon), u"No companies"_s); },
+        searchTexts, RowsCard::SortColumns {{u"Name"_s, names}});
+}
+
+void CompaniesScreen::open(const Company &company)
+{
+    auto task = switchToCompany(QPointer<QWidget>(this), m_switch, company.id);
+    Q_UNUSED(task);
+}
+
+void CompaniesScreen::showAddCompanyDialog()
+{
+    QLineEdit *name = nullptr;
+    QComboBox *state = nullptr;
+    AuthRepository *auth = m_auth;
+    auto build = [&](std::function<void()>) {
+        name = new QLineEdit;
+        QWidget *nameBox = labelled(u"Business Name *"_s, name);
+        FieldValidator::attach(name, Validators::minLength(u"Business name"_s, 2));
+        state = new QComboBox;
+        for (const GstState &s : gstStateCodes())
+            state->addItem(s.name, s.code);
+        state->setCurrentIndex(-1);
+        QWidget *stateBox = labelled(u"State *"_s, state);
+        FieldValidator::attach(state, Validators::choose(u"state"_s));
+        name->setFocus();
+        return QList<QWidget *> {nameBox, stateBox};
+    };
+    auto action = [auth, &name, &state] {
+        return auth->createCompany(name->text(), state->currentData().toString());
+    };
+    const std::optional<Company> created = showSubmitDialog<Company>(this, u"Add Company"_s, build, action);
+    if (created) {
+        // The session stays in the current company; the new one is opened from the list.
+        auto task = m_cubit->load();
+        Q_UNUSED(task);
+    }
+}
+
+void CompaniesScreen::deleteCompany(const Company &company)
+{
+    QLineEdit *typed = nullptr;
+    AuthRepository *auth = m_auth;
+    const QString id = company.id;
+    const QString companyName = company.name;
+    auto build = [&](std::function<void()> submit) {
+        auto *warning = new QLabel(u"Everything in this company is deleted for good: parties, items, "
+                                   u"invoices, payments, reports and its "
+                                   "backups on the server. People whose only company this is can no longer "
+                                   "sign in. Download a backup "
+                                   "first if you may need it."_s);
+        warning->setWordWrap(true);
+        typed = new QLineEdit;
+        typed->setObjectName(u"confirmName"_s);
+        QWidget *typedBox = labelled(u"Type the company name to confirm"_s, typed);
+        FieldValidator::attach(typed, [companyName](const QVariant &value) {
+            return companyNameProblem(value.toString(), companyName);
+        });
+        QObject::connect(typed, &QLineEdit::returnPressed, typed, [submit] { submit(); });
+        typed->setFocus();
+        return QList<QWidget *> {warning, typedBox};
+    };
+    auto action = [auth, id, &typed] {
+        return deleteFirm(auth, id, typed->text().trimmed());
+    };
+    const std::optional<bool> deleted =
+        showSubmitDialog<bool>(this, QString(u"Delete "_s + quoted(companyName) + u"?"_s), build, action);
+    if (!deleted)
+        return;
+    QCoro::connect(m_cubit->load(), this, [this, companyName] {
+        showSuccess(this, QString(quoted(companyName) + u" was deleted"_s));
+    });
+}
+
+void CompaniesScreen::restore()
+{
+    if (m_cubit->state().busy)
+        return;
+    const BackupPick pick = pickBackupFile(*m_dialogs);
+    if (pick.outcome == BackupPick::Outcome::cancelled)
+        return;
+    if (pick.outcome == BackupPick::Outcome::notBackup) {
+        showError(this, notBackupMessage());
+        return;
+    }
+    auto created = std::make_shared<Company>();
+    UtilitiesRepository *utilities = m_utilities;
+    const QJsonObject backup = pick.backup;
+    auto action = [utilities, backup, created] {
+        return restoreInto(utilities, backup, created);
+    };
+    QCoro::connect(m_cubit->run(action), this, [this, created](bool done) {
+        if (done) {
+            showSuccess(this,
+                        QString(u"Restored as "_s + quoted(created->name) + u". Open it from the list."_s));
+        }
+    });
+}
+
+} // namespace orvane

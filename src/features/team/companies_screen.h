@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/list_cubit.h"
+#include "data/models/company.h"
+#include "features/team/switch_to_company.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QPushButton;
+
+namespace orvane {
+
+class AuthRepository;
+class FileDialogs;
+class UtilitiesRepository;
+
+// The user's companies ("/companies"): the current one marked, opening another, adding one, deleting one the
+// user owns after typing its name, and restoring a backup file as a new company.
+class CompaniesScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CompaniesScreen(AuthRepository &auth, UtilitiesRepository &utilities, FileDialogs &dialogs,
+                    SessionSwitch sessionSwitch, QWidget *parent = nullptr);
+    ~CompaniesScreen() override;
+
+    ListCubit<Company> &holder() const { return *m_cubit; }
+    QPushButton *restoreButton() const { return m_restore; }
+
+    // "Restore Backup": picks a backup file and makes a new company of it; the session stays where it is.
+    void restore();
+    void open(const Company &company);
+    void showAddCompanyDialog();
+    void deleteCompany(const Company &company);
+
+private:
+    QWidget *buildRows(const ListState<Company> &state);
+    void render();
+
+    AuthRepository *m_auth;
+    UtilitiesRepository *m_utilities;
+    FileDialogs *m_dialogs;
+    SessionSwitch m_switch;
+    std::shared_ptr<ListCubit<Company>> m_cubit;
+    QPushButton *m_restore;
+};
+
+} // namespace orvane

@@ -1,0 +1,70 @@
+#include "features/team/team_row.h"
+
+#include "shared/design/app_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+TeamRow::TeamRow(const QString &name, const QString &title, const QString &subtitle, bool highlighted,
+                 QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto *avatar = new QLabel(initial(name), this);
+    avatar->setObjectName(u"avatar"_s);
+    avatar->setFixedSize(36, 36);
+    avatar->setAlignment(Qt::AlignCenter);
+    const QColor primary = AppColors::primary();
+    const QString colours = highlighted ? QString(u"background: "_s + primary.name() + u"; color: white;"_s)
+                                        : QString(u"background: "_s + AppColors::primarySoft().name()
+                                                  + u"; color: "_s + primary.name() + u";"_s);
+    avatar->setStyleSheet(QString(u"border-radius: 18px; font-weight: 700; "_s + colours));
+    row->addWidget(avatar);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(u"rowTitle"_s);
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setStyleSheet(u"font-weight: 600;"_s);
+    auto *subtitleLabel = new QLabel(subtitle, this);
+    subtitleLabel->setObjectName(u"rowSubtitle"_s);
+    subtitleLabel->setTextFormat(Qt::PlainText);
+    subtitleLabel->setStyleSheet(u"color: #6B7280;"_s);
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+
+    m_trailing = new QHBoxLayout;
+    m_trailing->setSpacing(6);
+    row->addLayout(m_trailing);
+}
+
+QString TeamRow::initial(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return u"?"_s;
+    // A letter outside the basic plane is two code units; keep it whole.
+    const int length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
+    return trimmed.left(length).toUpper();
+}
+
+QWidget *smallChip(const QString &text, QWidget *parent)
+{
+    auto *chip = new QLabel(text, parent);
+    chip->setObjectName(u"chip"_s);
+    chip->setTextFormat(Qt::PlainText);
+    chip->setStyleSheet(QString(u"border-radius: 8px; padding: 2px 8px; font-size: 11px; background: "_s
+                                + AppColors::primarySoft().name() + u"; color: "_s
+                                + AppColors::primaryDark().name() + u";"_s));
+    return chip;
+}
+
+} // namespace orvane

@@ -1,0 +1,235 @@
+#include "features/team/users_screen.h"
+
+#include "data/repositories/auth_repository.h"
+#include "features/team/roles.h"
+#include "features/team/team_row.h"
+#include "shared/confirm_delete.h"
+#include "shared/design/app_buttons.h"
+#include "shared/empty_state.h"
+#include "shared/export_menu.h"
+#include "shared/field_validator.h"
+#include "shared/helper_text.h"
+#include "shared/list_cubit_view.h"
+#include "shared/rows_card.h"
+#include "shared/submit_dialog.h"
+#include "shared/table_export.h"
+#include "shared/titled_page.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+QCoro::Task<> setRole(AuthRepository *auth, QString id, QString role)
+{
+    co_await auth->setMemberRole(std::move(id), std::move(role));
+}
+
+QCoro::Task<> remove(AuthRepository *auth, QString id)
+{
+    co_await auth->removeMember(std::move(id));
+}
+
+QWidget *labelled(const QString &label, QWidget *input, const std::optional<QString> &helper = std::nullopt)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 6);
+    auto *caption = new QLabel(label, box);
+    caption->setBuddy(input);
+    input->setAccessibleName(label);
+    input->setParent(box);
+    layout->addWidget(caption);
+    layout->addWidget(input);
+    if (helper)
+        layout->addWidget(new HelperText(*helper, box));
+    return box;
+}
+
+QComboBox *rolePicker(const QString &current)
+{
+    auto *picker = new QComboBox;
+    for (const RoleDescription &role : roleDescriptions())
+        picker->addItem(role.label, role.role);
+    int index = picker->findData(current);
+    if (index < 0) {
+        // A role this program does not know is shown as it is, and cannot be chosen again once left.
+        picker->addItem(current, current);
+        index = picker->count() - 1;
+    }
+    picker->setCurrentIndex(index);
+    return picker;
+}
+
+} // namespace
+
+UsersScreen::UsersScreen(AuthRepository &auth, AppUser me, FileDialogs &dialogs,
+                         std::function<QString()> firmName, QWidget *parent)
+    : QWidget(parent)
+    , m_auth(&auth)
+    , m_me(std::move(me))
+{
+    AuthRepository *repository = m_auth;
+    m_cubit = std::make_shared<ListCubit<Member>>([repository] { return repository->members(); });
+
+    auto *exportMenu = new ExportMenu([this] { return exportRows(); }, dialogs, std::move(firmName));
+    auto *add = new QPushButton(u"Add User"_s);
+    AppButtons::apply(add, AppButtons::Style::filled);
+    connect(add, &QPushButton::clicked, this, &UsersScreen::showAddUserDialog);
+
+    auto *list =
+        new ListCubitView<Member>(m_cubit, [this](const ListState<Member> &s) { return buildRows(s); });
+    auto *page =
+        new TitledPage(u"Users"_s,
+                       u"Give your accountant or salesmen their own login. Sales and payments record who "
+                       "entered them (see the \"Sale by User\" report)."_s,
+                       {exportMenu, add}, {list}, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    auto task = m_cubit->load();
+    Q_UNUSED(task);
+}
+
+UsersScreen::~UsersScreen()
+{
+    m_cubit->close();
+}
+
+bool UsersScreen::canChange(const Member &member) const
+{
+    return roleManagesUsers(m_me.role) && member.role != u"owner"_s && member.id != m_me.id;
+}
+
+QWidget *UsersScreen::buildRows(const ListState<Member> &state)
+{
+    QList<QWidget *> rows;
+    QStringList searchTexts;
+    QVariantList names;
+    QVariantList roles;
+    for (const Member &member : state.items) {
+        const bool mine = member.id == m_me.id;
+        const QString title = mine ? QString(member.fullName + u" (you)"_s) : member.fullName;
+        auto *row = new TeamRow(member.fullName, title, member.email, false);
+        row->setObjectName(QString(u"member:"_s + member.id));
+        if (canChange(member)) {
+            QComboBox *picker = rolePicker(member.role);
+            picker->setParent(row);
+            picker->setAccessibleName(QString(u"Role of "_s + member.fullName));
+            picker->setEnabled(!state.busy);
+            connect(picker, &QComboBox::activated, this, [this, member, picker](int index) {
+                const QString role = picker->itemData(index).toString();
+                if (role != member.role)
+                    changeRole(member, role);
+            });
+            row->trailing()->addWidget(picker);
+            auto *removeButton = new QToolButton(row);
+            removeButton->setObjectName(u"removeAccess"_s);
+            removeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+            removeButton->setToolTip(u"Remove access"_s);
+            removeButton->setAccessibleName(u"Remove access"_s);
+            // Queued: the confirmation runs its own loop, in which a finished reload may replace this row.
+            connect(
+                removeButton, &QToolButton::clicked, this, [this, member] { removeAccess(member); },
+                Qt::QueuedConnection);
+            row->trailing()->addWidget(removeButton);
+        } else {
+            row->trailing()->addWidget(smallChip(roleDisplayName(member.role), row));
+        }
+        rows << row;
+        searchTexts << QString(member.fullName + u" "_s + member.email + u" "_s
+                               + roleDisplayName(member.role));
+        names << member.fullName;
+        roles << roleDisplayName(member.role);
+    }
+    return new RowsCard(
+        rows,
+        [this] {
+            return new EmptyState(style()->standardIcon(QStyle::SP_FileDialogDetailedView), u"No users"_s);
+        },
+        searchTexts, RowsCard::SortColumns {{u"Name"_s, names}, {u"Role"_s, roles}});
+}
+
+void UsersScreen::changeRole(const Member &member, const QString &role)
+{
+    if (!canChange(member))
+        return;
+    AuthRepository *auth = m_auth;
+    const QString id = member.id;
+    auto task = m_cubit->run([auth, id, role] { return setRole(auth, id, role); });
+    Q_UNUSED(task);
+}
+
+void UsersScreen::removeAccess(const Member &member)
+{
+    if (!canChange(member))
+        return;
+    if (!confirmDelete(this, QString(u"Remove "_s + member.fullName + u"'s access to this company?"_s),
+                       u"Remove user"_s))
+        return;
+    AuthRepository *auth = m_auth;
+    const QString id = member.id;
+    auto task = m_cubit->run([auth, id] { return remove(auth, id); });
+    Q_UNUSED(task);
+}
+
+void UsersScreen::showAddUserDialog()
+{
+    QLineEdit *name = nullptr;
+    QLineEdit *email = nullptr;
+    QLineEdit *password = nullptr;
+    QComboBox *role = nullptr;
+    AuthRepository *auth = m_auth;
+    auto build = [&](std::function<void()>) {
+        QList<QWidget *> fields;
+        name = new QLineEdit;
+        fields << labelled(u"Full Name *"_s, name);
+        FieldValidator::attach(name, Validators::minLength(u"Name"_s, 2));
+        email = new QLineEdit;
+        email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        fields << labelled(u"Email *"_s, email, u"They sign in with this email"_s);
+        FieldValidator::attach(email, Validators::email(u"Email"_s, true));
+        password = new QLineEdit;
+        password->setEchoMode(QLineEdit::Password);
+        fields << labelled(u"Password *"_s, password,
+                           u"At least 8 characters. Not used if they already have a login."_s);
+        FieldValidator::attach(password, Validators::minLength(u"Password"_s, 8));
+        role = rolePicker(u"accountant"_s);
+        fields << labelled(u"Role"_s, role);
+        for (const RoleDescription &d : roleDescriptions())
+            fields << new HelperText(QString(d.label + u": "_s + d.description));
+        name->setFocus();
+        return fields;
+    };
+    auto action = [auth, &name, &email, &password, &role] {
+        return auth->addMember(email->text(), name->text(), password->text(), role->currentData().toString());
+    };
+    const std::optional<Member> added = showSubmitDialog<Member>(this, u"Add User"_s, build, action);
+    if (added) {
+        auto task = m_cubit->load();
+        Q_UNUSED(task);
+    }
+}
+
+TableExport UsersScreen::exportRows() const
+{
+    TableExport data;
+    data.title = u"Users"_s;
+    data.headers = {u"Name"_s, u"Email"_s, u"Role"_s};
+    for (const Member &member : m_cubit->state().items)
+        data.rows << QVariantList {member.fullName, member.email, roleDisplayName(member.role)};
+    return data;
+}
+
+} // namespace orvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/list_cubit.h"
+#include "data/models/app_user.h"
+#include "data/models/company.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace orvane {
+
+class AuthRepository;
+class FileDialogs;
+struct TableExport;
+
+// The logins of the current company ("/users") with their roles: adding a login, changing a role, removing
+// a login's access, and exporting the list. Only a signed-in owner or admin is offered role changes and
+// removals; everyone else sees the list read-only.
+class UsersScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `me` is the signed-in user; `firmName` gives the current firm's name for printed exports.
+    UsersScreen(AuthRepository &auth, AppUser me, FileDialogs &dialogs, std::function<QString()> firmName,
+                QWidget *parent = nullptr);
+    ~UsersScreen() override;
+
+    ListCubit<Member> &holder() const { return *m_cubit; }
+
+    // Whether the signed-in user may change this login's role or remove it.
+    bool canChange(const Member &member) const;
+    void changeRole(const Member &member, const QString &role);
+    void removeAccess(const Member &member);
+    void showAddUserDialog();
+    TableExport exportRows() const;
+
+private:
+    QWidget *buildRows(const ListState<Member> &state);
+
+    AuthRepository *m_auth;
+    AppUser m_me;
+    std::shared_ptr<ListCubit<Member>> m_cubit;
+};
+
+} // namespace orvane

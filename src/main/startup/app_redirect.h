@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/auth/auth_state.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+// The auth pages: "/login", "/register", "/master".
+bool isAuthPage(const QString &path);
+
+// Where a navigation to `location` (path and query) must go instead for the session `state`, or none to
+// stay. The splash page waits for the session; signed out leads to the sign-in pages; signed in leads away
+// from them, confines the master administrator and keeps every other user to the pages of their role.
+std::optional<QString> appRedirect(const AuthState &state, const QString &location);
+
+} // namespace orvane

@@ -1,0 +1,93 @@
+#include "main/startup/app_services.h"
+
+#include "core/change_bus.h"
+#include "core/id_stream.h"
+#include "core/keyboard/keyboard_prefs_cubit.h"
+#include "core/prefs_store.h"
+#include "core/response_cache.h"
+#include "core/sync_cubit.h"
+#include "core/sync_queue.h"
+#include "core/token_store.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/cash_bank_repository.h"
+#include "data/repositories/firm_repository.h"
+#include "data/repositories/invoices_repository.h"
+#include "data/repositories/items_repository.h"
+#include "features/auth/auth_bloc.h"
+#include "features/company/firm_cubit.h"
+#include "features/lock/lock_cubit.h"
+#include "features/lock/passcode_store.h"
+#include "platform/secure_store.h"
+#include "shared/design/theme_cubit.h"
+#include "shell/sidebar_cubit.h"
+
+namespace orvane {
+
+AppServices::AppServices(std::unique_ptr<PrefsStore> prefs, std::unique_ptr<SecureStore> secrets, QUrl base,
+                         ApiClient::Timeouts timeouts, QObject *parent)
+    : QObject(parent)
+    , m_prefs(std::move(prefs))
+    , m_secrets(std::move(secrets))
+{
+    m_tokens = std::make_unique<TokenStore>(*m_secrets);
+    m_cache = std::make_unique<ResponseCache>(*m_prefs, 120, 1500000);
+    m_queue = std::make_unique<SyncQueue>(*m_prefs);
+    m_client = std::make_unique<ApiClient>(*m_tokens, *m_cache, *m_queue, std::move(base), timeouts);
+    m_bus = new ChangeBus(this);
+    m_auth = std::make_unique<AuthRepository>(*m_client, *m_prefs);
+    m_firm = std::make_unique<FirmRepository>(*m_client, *m_bus);
+    m_items = std::make_unique<ItemsRepository>(*m_client, *m_bus);
+    m_cashBank = std::make_unique<CashBankRepository>(*m_client, *m_bus);
+    m_invoices = std::make_unique<InvoicesRepository>(*m_client, *m_bus);
+    m_passcodes = std::make_unique<PasscodeStore>(*m_secrets);
+    m_userIds = new IdStream(this);
+    m_firmIds = new IdStream(this);
+}
+
+AppServices::~AppServices()
+{
+    for (HolderBase *h :
+         std::initializer_list<HolderBase *> {m_sync.get(), m_firmCubit.get(), m_lock.get(), m_theme.get(),
+                                              m_keyboard.get(), m_sidebar.get(), m_session.get()}) {
+        if (h)
+            h->close();
+    }
+}
+
+void AppServices::start()
+{
+    // The session holder comes first: the keyboard preferences are the first to read it.
+    m_session = std::make_shared<AuthBloc>(*m_auth);
+    connect(m_session.get(), &HolderBase::changed, this, &AppServices::sessionChanged);
+    m_session->add(AuthStarted {});
+
+    m_sidebar = std::make_shared<SidebarCubit>(*m_prefs);
+    m_sidebar->load();
+    m_keyboard = std::make_shared<KeyboardPrefsCubit>(*m_prefs, m_userIds);
+    m_keyboard->loadFor(std::nullopt);
+    m_theme = std::make_shared<ThemeCubit>(*m_prefs, m_userIds);
+    m_theme->loadFor(std::nullopt);
+    m_lock = std::make_shared<LockCubit>(*m_passcodes);
+    m_lock->load();
+    m_firmCubit = std::make_shared<FirmCubit>(*m_firm, *m_bus, m_session);
+    m_sync = std::make_shared<SyncCubit>(*m_client, *m_prefs, *m_bus, *m_firmIds,
+                                         [this] { return syncRefresh(); });
+    m_sync->load();
+}
+
+void AppServices::sessionChanged()
+{
+    const AppUser *user = m_session->state().currentUser();
+    m_userIds->push(user ? std::optional<QString>(user->id) : std::nullopt);
+    m_firmIds->push(user ? std::optional<QString>(user->firmId) : std::nullopt);
+}
+
+QCoro::Task<> AppServices::syncRefresh()
+{
+    co_await m_firm->get();
+    co_await m_items->list(QStringLiteral("all"));
+    co_await m_cashBank->accounts();
+    co_await m_invoices->nextNumber(QStringLiteral("sale"));
+}
+
+} // namespace orvane

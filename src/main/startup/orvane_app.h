@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QStackedLayout;
+
+namespace orvane {
+
+class AppLock;
+class AppServices;
+class AppShell;
+class EnterKeyNavigation;
+class KeyboardShortcuts;
+class NavCubit;
+class Router;
+struct AppUser;
+
+// The root view: owns the router, applies the theme and the user's accent colour, installs the keyboard
+// layer, shows the routed page (inside one shell per firm for the pages of the shell) and, while a user is
+// signed in, puts the app lock around it.
+class OrvaneApp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OrvaneApp(AppServices &services, QWidget *parent = nullptr);
+    ~OrvaneApp() override;
+
+    Router &router() const { return *m_router; }
+    AppShell *shell() const { return m_shell; }
+    // The page showing now (inside the shell or full-screen), or null while locked.
+    QWidget *currentPage() const;
+    AppLock *appLock() const { return m_lock; }
+
+    // Navigations asked for by pages run after the step that asked, so a page never deletes itself
+    // inside its own handler.
+    void go(const QString &location);
+    void push(const QString &location);
+
+private:
+    void render();
+    void sessionChanged();
+    void applyTheme();
+    void applyKeyboard();
+    void wrapInLock(bool signedIn);
+    void dropPages();
+    QWidget *buildPage();
+    void forgotPin();
+
+    AppServices &m_services;
+    Router *m_router;
+    QStackedLayout *m_root;
+    QWidget *m_content;
+    QStackedLayout *m_pages;
+    AppLock *m_lock = nullptr;
+    AppShell *m_shell = nullptr;
+    QString m_shellFirm;
+    QString m_shellPageKey;
+    std::shared_ptr<NavCubit> m_nav;
+    QWidget *m_full = nullptr;
+    QString m_fullKey;
+    KeyboardShortcuts *m_shortcuts;
+    EnterKeyNavigation *m_enter;
+    bool m_strongFocus = false;
+};
+
+} // namespace orvane

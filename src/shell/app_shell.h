@@ -1,0 +1,87 @@
+#pragma once
+
+#include "shell/sidebar.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QPropertyAnimation;
+
+namespace orvane {
+
+class KeyboardPrefsCubit;
+class SidebarCubit;
+
+// The frame around every page a signed-in user sees inside a company: the sidebar (a column from 1000
+// wide, a drawer below), the app bar with the company's name, search and the quick-add buttons, and the
+// banners above the page. One shell lives per firm id; pages are swapped inside it.
+class AppShell : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Actions
+    {
+        std::function<void(const QString &)> go; // replaces the page
+        std::function<void(const QString &)> push; // opens a page over the current one
+        std::function<void()> quickSearch; // none until quick search exists
+        // Builds the sync banner shown above every page (it hides itself when it has nothing to say).
+        std::function<QWidget *(QWidget *parent)> syncBanner;
+    };
+
+    AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sidebar, KeyboardPrefsCubit *keyboard,
+             Actions actions, QWidget *parent = nullptr);
+
+    // Shows `page` (the shell takes it) for `location`.
+    void setPage(QWidget *page, const QString &location);
+    // The same page at another location (a query changed without a new page identity).
+    void setLocation(const QString &location);
+    QWidget *page() const { return m_inner; }
+    bool isWideLayout() const { return m_wide; }
+    bool drawerOpen() const;
+
+    QPushButton *addSaleButton() const { return m_addSale; }
+    QPushButton *addPurchaseButton() const { return m_addPurchase; }
+    QWidget *searchControl() const;
+    QLabel *titleLabel() const { return m_title; }
+    Sidebar *sidebarColumn() const { return m_column; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void render();
+    void setDrawerOpen(bool open);
+
+    Sidebar::Holders m_holders;
+    std::shared_ptr<SidebarCubit> m_sidebar;
+    KeyboardPrefsCubit *m_keyboard;
+    Actions m_actions;
+    QString m_location;
+    bool m_wide = true;
+
+    Sidebar *m_column;
+    Sidebar *m_drawer;
+    QWidget *m_main;
+    QToolButton *m_toggle;
+    QToolButton *m_drawerButton;
+    QLabel *m_title;
+    QPushButton *m_search;
+    QToolButton *m_searchIcon;
+    QPushButton *m_addSale;
+    QPushButton *m_addPurchase;
+    QLabel *m_tallyBanner;
+    QWidget *m_tallyRow;
+    QVBoxLayout *m_pageColumn;
+    QWidget *m_page = nullptr; // the page inside its focus wrapper
+    QWidget *m_inner = nullptr;
+    QPropertyAnimation *m_animation = nullptr;
+};
+
+} // namespace orvane

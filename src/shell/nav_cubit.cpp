@@ -1,0 +1,48 @@
+#include "shell/nav_cubit.h"
+
+#include "shell/nav_for.h"
+
+namespace orvane {
+
+namespace {
+
+QSet<QString> openFor(const QString &location)
+{
+    QSet<QString> open;
+    for (const NavSection &section : navSections()) {
+        for (const NavLeaf &leaf : section.leaves) {
+            if (navActive(location, leaf.path)) {
+                open.insert(section.title);
+                break;
+            }
+        }
+    }
+    return open;
+}
+
+} // namespace
+
+NavCubit::NavCubit(const QString &location, QObject *parent)
+    : Cubit(openFor(location), parent)
+{ }
+
+void NavCubit::toggle(const QString &key)
+{
+    QSet<QString> next = state();
+    if (!next.remove(key))
+        next.insert(key);
+    emit(std::move(next));
+}
+
+void NavCubit::reveal(const QString &location, const QStringList &keys)
+{
+    if (m_revealed == location)
+        return;
+    m_revealed = location;
+    QSet<QString> next = state();
+    for (const QString &key : keys)
+        next.insert(key);
+    emit(std::move(next));
+}
+
+} // namespace orvane

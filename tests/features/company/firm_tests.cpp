@@ -1,0 +1,166 @@
+#include "features/auth/auth_bloc.h"
+#include "features/auth/session_rig.h"
+#include "features/company/company_cubit.h"
+#include "features/company/company_screen.h"
+#include "features/company/firm_cubit.h"
+#include "support/run_task.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+
+QJsonObject firmJson(const QString &id, const QString &name, bool accounting = false)
+{
+    return QJsonObject {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("booksStartDate"), QStringLiteral("2026-04-01")},
+        {QStringLiteral("businessType"), QStringLiteral("Wholesale")},
+        {QStringLiteral("logoFileId"), QStringLiteral("logo-1")},
+        {QStringLiteral("settings"), QJsonObject {{QStringLiteral("accountingEnabled"), accounting}}}};
+}
+
+AppUser userOf(const QString &firmId)
+{
+    return AppUser::fromJson(test::userJson(QStringLiteral("u1"), firmId));
+}
+
+class FirmTest : public testing::Test
+{
+protected:
+    FirmTest() { session = std::make_shared<AuthBloc>(*rig.auth); }
+    std::shared_ptr<FirmCubit> makeFirm()
+    {
+        return std::make_shared<FirmCubit>(*rig.firms, rig.bus, session);
+    }
+    static QString firmIdOf(const FirmCubit &f) { return f.state() ? f.state()->id : QString(); }
+
+    test::SessionRig rig;
+    std::shared_ptr<AuthBloc> session;
+};
+
+// ---- the current firm ----
+
+TEST_F(FirmTest, LoadsOnSignInFollowsTheBusAndForgetsOnSignOut)
+{
+    auto firm = makeFirm();
+    EXPECT_FALSE(firm->state());
+    EXPECT_EQ(settingsOf(firm.get()), FirmSettings {});
+    EXPECT_EQ(settingsOf(nullptr), FirmSettings {});
+
+    rig.service.on("GET", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A"))));
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    ASSERT_TRUE(test::waitUntil([&] { return firm->state().has_value(); }));
+    EXPECT_FALSE(settingsOf(firm.get()).accountingEnabled);
+
+    rig.service.on("GET", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A"), true)));
+    rig.bus.publish(DataTopic::firm);
+    ASSERT_TRUE(test::waitUntil([&] { return settingsOf(firm.get()).accountingEnabled; }));
+
+    // A failed reload keeps the firm.
+    rig.service.on("GET", QStringLiteral("/firm"), FakeAnswer::error(500, QStringLiteral("boom")));
+    rig.bus.publish(DataTopic::firm);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return rig.service.requestsTo("GET", QStringLiteral("/firm")).size() == 3; }));
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(firmIdOf(*firm), QStringLiteral("f1"));
+
+    test::runTask(session->logout());
+    EXPECT_FALSE(firm->state());
+}
+
+TEST_F(FirmTest, ASwitchShowsDefaultsAndDropsTheOldFirmsLateAnswer)
+{
+    rig.service.onSequence(
+        "GET", QStringLiteral("/firm"),
+        {FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A"), true)).after(300),
+         FakeAnswer::json(firmJson(QStringLiteral("f2"), QStringLiteral("B")))});
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    auto firm = makeFirm(); // signed in already: loads at once
+    ASSERT_TRUE(test::waitUntil([&] { return rig.service.requests().size() == 1; }));
+
+    session->add(AuthSignedIn {userOf(QStringLiteral("f2"))});
+    EXPECT_FALSE(firm->state()) << "defaults until the new firm is in";
+    ASSERT_TRUE(test::waitUntil([&] { return firmIdOf(*firm) == QStringLiteral("f2"); }));
+    test::waitUntil([] { return false; }, 500); // the old answer arrives and is dropped
+    EXPECT_EQ(firmIdOf(*firm), QStringLiteral("f2"));
+}
+
+// ---- the company profile ----
+
+TEST_F(FirmTest, SavingSendsTheHeldChoicesAndRenamesTheSession)
+{
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    rig.service.on("GET", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A"))));
+    auto company = std::make_shared<CompanyCubit>(*rig.firms, session);
+    test::runTask(company->load());
+    ASSERT_EQ(company->state().loadStatus, LoadStatus::success);
+    EXPECT_EQ(company->state().businessType, QStringLiteral("Wholesale"));
+
+    company->logoChanged(std::nullopt);
+    company->stateChanged(QStringLiteral("27"));
+    rig.service.on("PATCH", QStringLiteral("/firm"),
+                   FakeAnswer::error(422, QStringLiteral("GSTIN is not valid")));
+    test::runTask(company->save(QJsonObject {{QStringLiteral("name"), QStringLiteral("Asha Stores")}}));
+    EXPECT_EQ(company->state().submitStatus, SubmitStatus::failure);
+    EXPECT_EQ(company->state().error, QStringLiteral("GSTIN is not valid"));
+    EXPECT_EQ(company->state().stateCode, QStringLiteral("27")) << "a failed save keeps the choices";
+    EXPECT_EQ(company->state().logoFileId, std::nullopt);
+
+    rig.service.on("PATCH", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("Asha Stores"))));
+    test::runTask(company->save(QJsonObject {{QStringLiteral("name"), QStringLiteral("Asha Stores")}}));
+    const QJsonObject body =
+        rig.service.requestsTo("PATCH", QStringLiteral("/firm")).constLast().json().toObject();
+    EXPECT_TRUE(body.value(QStringLiteral("logoFileId")).isNull());
+    EXPECT_EQ(body.value(QStringLiteral("stateCode")).toString(), QStringLiteral("27"));
+    EXPECT_EQ(body.value(QStringLiteral("businessCategory")).toString(), QString());
+    EXPECT_EQ(body.value(QStringLiteral("booksStartDate")).toString(), QStringLiteral("2026-04-01"));
+    EXPECT_EQ(company->state().submitStatus, SubmitStatus::success);
+    EXPECT_EQ(session->state().user->firmName, QStringLiteral("Asha Stores"));
+}
+
+TEST_F(FirmTest, TheProfileFormKeepsTypedEditsWhenASaveFails)
+{
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    rig.service.on("GET", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A1"))));
+    rig.service.on("PATCH", QStringLiteral("/firm"),
+                   FakeAnswer::error(500, QStringLiteral("Could not save")));
+    CompanyScreen screen(*rig.firms, session);
+    screen.resize(1000, 800);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit()->state().firm.has_value(); }));
+    EXPECT_EQ(screen.box(QStringLiteral("name"))->text(), QStringLiteral("A1"));
+
+    // A valid GSTIN picks its state; an incomplete one changes nothing.
+    QTest::keyClicks(screen.box(QStringLiteral("gstin")), QStringLiteral("27aaaca1234c1z"));
+    EXPECT_EQ(screen.cubit()->state().stateCode, std::nullopt);
+    QTest::keyClicks(screen.box(QStringLiteral("gstin")), QStringLiteral("5"));
+    EXPECT_EQ(screen.cubit()->state().stateCode, QStringLiteral("27"));
+    EXPECT_EQ(screen.stateChoice()->currentData().toString(), QStringLiteral("27"));
+
+    screen.box(QStringLiteral("name"))->setText(QStringLiteral("Asha Stores"));
+    screen.saveButton()->click();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen.cubit()->state().submitStatus == SubmitStatus::failure; }));
+    const QJsonObject body =
+        rig.service.requestsTo("PATCH", QStringLiteral("/firm")).constLast().json().toObject();
+    EXPECT_EQ(body.value(QStringLiteral("gstin")).toString(), QStringLiteral("27AAACA1234C1Z5"));
+    EXPECT_EQ(screen.box(QStringLiteral("name"))->text(), QStringLiteral("Asha Stores"));
+    EXPECT_EQ(screen.box(QStringLiteral("gstin"))->text(), QStringLiteral("27AAACA1234C1Z5"));
+}
+
+} // namespace
+} // namespace orvane

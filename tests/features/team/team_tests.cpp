@@ -1,0 +1,467 @@
+#include "team_backend.h"
+
+#include "core/routing/router.h"
+#include "features/auth/auth_bloc.h"
+#include "features/team/backup_file.h"
+#include "features/team/companies_screen.h"
+#include "features/team/company_name_check.h"
+#include "features/team/roles.h"
+#include "features/team/switch_to_company.h"
+#include "features/team/team_row.h"
+#include "features/team/users_screen.h"
+#include "shared/notices.h"
+#include "shared/rows_card.h"
+#include "shared/submit_dialog_base.h"
+#include "shared/table_export.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane::test {
+namespace {
+
+// Answers the next modal dialog from inside its own loop; it is rejected if `answer` leaves it open.
+template<typename F>
+void whenDialogOpens(F answer)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto *dialog = qobject_cast<SubmitDialogBase *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(dialog);
+        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
+    });
+    poll->start();
+}
+
+QLineEdit *field(QWidget *dialog, const QString &label)
+{
+    for (auto *edit : dialog->findChildren<QLineEdit *>()) {
+        if (edit->accessibleName() == label)
+            return edit;
+    }
+    return nullptr;
+}
+
+// Roles
+
+TEST(Roles, TablesInOrderAndUnknownRolesShownRaw)
+{
+    QStringList keys;
+    for (const auto &[role, label] : roleLabels())
+        keys << role;
+    EXPECT_EQ(keys, (QStringList {u"owner"_s, u"admin"_s, u"accountant"_s, u"salesman"_s}));
+    QStringList offered;
+    for (const RoleDescription &d : roleDescriptions())
+        offered << d.role;
+    EXPECT_EQ(offered, (QStringList {u"admin"_s, u"accountant"_s, u"salesman"_s}));
+    EXPECT_EQ(roleDisplayName(u"salesman"_s), u"Salesman"_s);
+    EXPECT_EQ(roleDisplayName(u"auditor"_s), u"auditor"_s);
+    EXPECT_FALSE(knownRoleLabel(u"Owner"_s).has_value());
+    EXPECT_TRUE(roleManagesUsers(u"admin"_s));
+    EXPECT_FALSE(roleManagesUsers(u"accountant"_s));
+    EXPECT_EQ(TeamRow::initial(u"  zed"_s), u"Z"_s);
+    EXPECT_EQ(TeamRow::initial(QString()), u"?"_s);
+}
+
+// Deleting a company: the typed name
+
+TEST(CompanyNameCheck, CaseAndOuterBlanksAreIgnored)
+{
+    struct Case
+    {
+        const char *name;
+        QString typed;
+        bool accepted;
+    };
+    const QList<Case> cases = {
+        {"exact", u"Acme Traders"_s, true},
+        {"otherCase", u"acme TRADERS"_s, true},
+        {"outerBlanks", u"  Acme Traders \t"_s, true},
+        {"innerBlanksDiffer", u"Acme  Traders"_s, false},
+        {"prefix", u"Acme"_s, false},
+        {"empty", QString(), false},
+    };
+    for (const Case &c : cases) {
+        const auto problem = companyNameProblem(c.typed, u" Acme Traders"_s);
+        EXPECT_EQ(!problem.has_value(), c.accepted) << c.name;
+        if (problem)
+            EXPECT_EQ(*problem, u"Type the company name exactly as shown"_s) << c.name;
+    }
+}
+
+// Backup files
+
+class BackupFiles : public ::testing::Test
+{
+protected:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(BackupFiles, OnlyAJsonObjectWithinTheLimitIsABackup)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        BackupPick::Outcome outcome;
+    };
+    const QList<Case> cases = {
+        {"object", R"({"firm":{"name":"Acme"},"parties":[]})", BackupPick::Outcome::backup},
+        {"objectWithBom", "\xEF\xBB\xBF{\"firm\":{}}", BackupPick::Outcome::backup},
+        {"array", R"([{"firm":{}}])", BackupPick::Outcome::notBackup},
+        {"notJson", "firm,name\nAcme", BackupPick::Outcome::notBackup},
+        {"empty", "", BackupPick::Outcome::notBackup},
+    };
+    for (const Case &c : cases) {
+        const BackupPick pick = readBackupFile(write(QString::fromLatin1(c.name) + u".json"_s, c.bytes));
+        EXPECT_EQ(pick.outcome, c.outcome) << c.name;
+    }
+    EXPECT_EQ(readBackupFile(write(u"ok.json"_s, R"({"firm":{"name":"Acme"}})"))
+                  .backup.value(u"firm"_s)
+                  .toObject()
+                  .value(u"name"_s),
+              QJsonValue(u"Acme"_s));
+    EXPECT_EQ(readBackupFile(dir.filePath(u"missing.json"_s)).outcome, BackupPick::Outcome::notBackup);
+}
+
+TEST_F(BackupFiles, AnOversizedFileIsRefusedUnread)
+{
+    // A valid object padded with blanks to one byte over the limit.
+    QByteArray bytes = "{\"firm\":{}}";
+    bytes.append(QByteArray(kMaxBackupFileBytes + 1 - bytes.size(), ' '));
+    EXPECT_EQ(readBackupFile(write(u"big.json"_s, bytes)).outcome, BackupPick::Outcome::notBackup);
+}
+
+// Restoring a backup from the companies screen
+
+class CompaniesScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        backend.service.on("GET", u"/firms"_s,
+                           FakeAnswer::json(QJsonArray {QJsonObject {
+                               {u"id"_s, u"A"_s}, {u"name"_s, u"Acme"_s}, {u"current"_s, true}}}));
+        screen = std::make_unique<CompaniesScreen>(backend.auth, backend.utilities, backend.dialogs,
+                                                   SessionSwitch {});
+        screen->resize(900, 600);
+        screen->show();
+        ASSERT_TRUE(waitUntil([this] { return screen->holder().state().status == LoadStatus::success; }));
+    }
+
+    QString pickFile(const QByteArray &bytes)
+    {
+        QFile file(dir.filePath(u"backup.json"_s));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        backend.dialogs.paths << file.fileName();
+        return file.fileName();
+    }
+
+    int restores() const { return backend.service.requestsTo("POST", u"/firms/restore"_s).size(); }
+
+    TeamBackend backend;
+    QTemporaryDir dir;
+    std::unique_ptr<CompaniesScreen> screen;
+};
+
+TEST_F(CompaniesScreenTest, AGoodBackupIsSentUnchangedAndListedWithoutSwitching)
+{
+    backend.service.on("POST", u"/firms/restore"_s,
+                       FakeAnswer::json(QJsonObject {{u"id"_s, u"B"_s}, {u"name"_s, u"Acme (restored)"_s}}));
+    pickFile(R"({"firm":{"name":"Acme"},"items":[1,2]})");
+    const QString tokenBefore = backend.secure.values.value(TokenStore::key());
+
+    screen->restore();
+    EXPECT_EQ(screen->restoreButton()->text(), u"Restoring…"_s);
+    EXPECT_FALSE(screen->restoreButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([this] { return !currentNoticeText(screen.get()).isEmpty(); }));
+
+    EXPECT_EQ(currentNoticeText(screen.get()), u"Restored as \"Acme (restored)\". Open it from the list."_s);
+    ASSERT_EQ(restores(), 1);
+    EXPECT_EQ(backend.service.requestsTo("POST", u"/firms/restore"_s).first().json(),
+              QJsonValue(QJsonObject {{u"backup"_s,
+                                       QJsonObject {{u"firm"_s, QJsonObject {{u"name"_s, u"Acme"_s}}},
+                                                    {u"items"_s, QJsonArray {1, 2}}}}}));
+    EXPECT_EQ(backend.service.requestsTo("GET", u"/firms"_s).size(), 2) << "the list reloads";
+    EXPECT_EQ(backend.secure.values.value(TokenStore::key()), tokenBefore);
+    EXPECT_EQ(backend.dialogs.askedFor, QStringList {u"json"_s});
+    EXPECT_EQ(screen->restoreButton()->text(), u"Restore Backup"_s);
+}
+
+TEST_F(CompaniesScreenTest, AnythingButABackupObjectIsRefusedAndNothingIsSent)
+{
+    const QList<QByteArray> files = {R"([{"firm":{}}])", "not json at all", R"("text")"};
+    for (const QByteArray &bytes : files) {
+        pickFile(bytes);
+        screen->restore();
+        EXPECT_EQ(currentNoticeText(screen.get()), u"That file is not a backup from this app."_s)
+            << bytes.constData();
+    }
+    EXPECT_EQ(restores(), 0);
+}
+
+TEST_F(CompaniesScreenTest, CancellingThePickerShowsNothing)
+{
+    screen->restore();
+    EXPECT_TRUE(currentNoticeText(screen.get()).isEmpty());
+    EXPECT_EQ(restores(), 0);
+}
+
+TEST_F(CompaniesScreenTest, ARefusedRestoreShowsTheServersMessageAndNoSuccess)
+{
+    backend.service.on("POST", u"/firms/restore"_s,
+                       FakeAnswer::error(422, u"Backup is from a newer version"_s));
+    pickFile(R"({"firm":{}})");
+    screen->restore();
+    ASSERT_TRUE(waitUntil([this] { return !screen->holder().state().busy; }));
+    ASSERT_TRUE(waitUntil([this] { return !currentNoticeText(screen.get()).isEmpty(); }));
+    EXPECT_EQ(currentNoticeText(screen.get()), u"Backup is from a newer version"_s);
+}
+
+TEST_F(CompaniesScreenTest, DeletingTakesTheNameInAnyCaseAndSendsItTrimmed)
+{
+    backend.service.on("DELETE", u"/firms/B"_s, FakeAnswer::bare(204));
+    const Company other {u"B"_s, u"Acme Traders"_s, u"owner"_s, false};
+    int deletesAfterWrongName = -1;
+    whenDialogOpens([this, &deletesAfterWrongName](SubmitDialogBase *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), u"Delete \"Acme Traders\"?"_s);
+        auto *typed = dialog->findChild<QLineEdit *>(u"confirmName"_s);
+        ASSERT_NE(typed, nullptr);
+        typed->setText(u"Acme"_s);
+        dialog->saveButton()->click();
+        deletesAfterWrongName = backend.service.requestsTo("DELETE", u"/firms/B"_s).size();
+        typed->setText(u"  acme TRADERS "_s);
+        dialog->saveButton()->click();
+    });
+    screen->deleteCompany(other);
+    ASSERT_TRUE(
+        waitUntil([this] { return currentNoticeText(screen.get()) == u"\"Acme Traders\" was deleted"_s; }));
+    EXPECT_EQ(deletesAfterWrongName, 0);
+    const auto deletes = backend.service.requestsTo("DELETE", u"/firms/B"_s);
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes.first().json(), QJsonValue(QJsonObject {{u"name"_s, u"acme TRADERS"_s}}));
+    EXPECT_EQ(backend.service.requestsTo("GET", u"/firms"_s).size(), 2);
+}
+
+// Switching company
+
+class SwitchTest : public ::testing::Test
+{
+protected:
+    SwitchTest()
+        : session(std::make_shared<AuthBloc>(backend.auth))
+        , router({Route {u"home"_s, u"/"_s}, Route {u"companies"_s, u"/companies"_s}},
+                 [](const RouteMatch &) { return std::optional<QString>(); })
+    {
+        router.go(u"/companies"_s);
+        context.resize(400, 300);
+        context.show();
+    }
+
+    SessionSwitch handles() { return SessionSwitch {&backend.auth, session, &router}; }
+
+    TeamBackend backend;
+    std::shared_ptr<AuthBloc> session;
+    Router router;
+    QWidget context;
+};
+
+TEST_F(SwitchTest, SwitchingChangesTheTokenTheFirmScopeAndLandsOnHome)
+{
+    backend.service.on(
+        "POST", u"/auth/switch-firm"_s,
+        FakeAnswer::json(QJsonObject {{u"accessToken"_s, TeamBackend::tokenFor(u"B"_s)},
+                                      {u"user"_s, TeamBackend::userJson(u"B"_s, u"admin"_s)}}));
+    runTask(switchToCompany(&context, handles(), u"B"_s));
+
+    EXPECT_EQ(backend.service.requests().first().json(), QJsonValue(QJsonObject {{u"firmId"_s, u"B"_s}}));
+    EXPECT_EQ(runTask(backend.api.scope()), u"B"_s);
+    ASSERT_NE(session->state().currentUser(), nullptr);
+    EXPECT_EQ(session->state().currentUser()->firmId, u"B"_s);
+    EXPECT_EQ(router.currentLocation(), u"/"_s);
+    EXPECT_TRUE(currentNoticeText(&context).isEmpty());
+}
+
+TEST_F(SwitchTest, ARefusedSwitchShowsTheMessageAndChangesNothing)
+{
+    backend.service.on("POST", u"/auth/switch-firm"_s,
+                       FakeAnswer::error(403, u"You are not a member of that firm"_s));
+    const QString tokenBefore = backend.secure.values.value(TokenStore::key());
+    runTask(switchToCompany(&context, handles(), u"Z"_s));
+
+    EXPECT_EQ(currentNoticeText(&context), u"You are not a member of that firm"_s);
+    EXPECT_EQ(backend.secure.values.value(TokenStore::key()), tokenBefore);
+    EXPECT_EQ(runTask(backend.api.scope()), u"A"_s);
+    EXPECT_EQ(session->state().currentUser(), nullptr);
+    EXPECT_EQ(router.currentLocation(), u"/companies"_s);
+}
+
+TEST_F(SwitchTest, AFailureAfterTheScreenWentShowsNothingAndDoesNotCrash)
+{
+    backend.service.on("POST", u"/auth/switch-firm"_s, FakeAnswer::error(500, u"Boom"_s).after(100));
+    auto gone = std::make_unique<QWidget>();
+    auto task = switchToCompany(gone.get(), handles(), u"B"_s);
+    gone.reset();
+    runTask(std::move(task));
+    EXPECT_EQ(router.currentLocation(), u"/companies"_s);
+}
+
+// The users screen: who may change what
+
+class UsersScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        backend.service.on("GET", u"/users"_s,
+                           FakeAnswer::json(QJsonArray {
+                               member(u"m1"_s, u"Owen Owner"_s, u"owner"_s),
+                               member(u"u1"_s, u"Asha Admin"_s, u"admin"_s),
+                               member(u"m3"_s, u"sam Sales"_s, u"salesman"_s),
+                               member(u"m4"_s, u"Ada Auditor"_s, u"auditor"_s),
+                           }));
+    }
+
+    static QJsonObject member(const QString &id, const QString &name, const QString &role)
+    {
+        return {
+            {u"id"_s, id}, {u"fullName"_s, name}, {u"email"_s, QString(id + u"@x.in"_s)}, {u"role"_s, role}};
+    }
+
+    std::unique_ptr<UsersScreen> open(const QString &myRole)
+    {
+        AppUser me;
+        me.id = u"u1"_s;
+        me.role = myRole;
+        auto screen =
+            std::make_unique<UsersScreen>(backend.auth, me, backend.dialogs, [] { return u"Acme"_s; });
+        screen->resize(900, 700);
+        screen->show();
+        EXPECT_TRUE(waitUntil([&screen] { return screen->holder().state().status == LoadStatus::success; }));
+        return screen;
+    }
+
+    static QWidget *row(QWidget *screen, const QString &id)
+    {
+        return screen->findChild<QWidget *>(QString(u"member:"_s + id));
+    }
+
+    TeamBackend backend;
+};
+
+TEST_F(UsersScreenTest, AnAdminMayChangeOthersButNotTheOwnerOrThemselves)
+{
+    auto screen = open(u"admin"_s);
+    struct Case
+    {
+        QString id;
+        bool picker;
+        QString title;
+    };
+    const QList<Case> cases = {
+        {u"m1"_s, false, u"Owen Owner"_s},
+        {u"u1"_s, false, u"Asha Admin (you)"_s},
+        {u"m3"_s, true, u"sam Sales"_s},
+        {u"m4"_s, true, u"Ada Auditor"_s},
+    };
+    for (const Case &c : cases) {
+        QWidget *r = row(screen.get(), c.id);
+        ASSERT_NE(r, nullptr) << c.id.toStdString();
+        EXPECT_EQ(r->findChild<QComboBox *>() != nullptr, c.picker) << c.id.toStdString();
+        EXPECT_EQ(r->findChild<QToolButton *>(u"removeAccess"_s) != nullptr, c.picker) << c.id.toStdString();
+        EXPECT_EQ(r->findChild<QLabel *>(u"rowTitle"_s)->text(), c.title);
+    }
+    EXPECT_EQ(row(screen.get(), u"m4"_s)->findChild<QComboBox *>()->currentText(), u"auditor"_s);
+}
+
+TEST_F(UsersScreenTest, AnAccountantSeesTheListReadOnly)
+{
+    auto screen = open(u"accountant"_s);
+    for (const QString &id : {u"m1"_s, u"u1"_s, u"m3"_s, u"m4"_s}) {
+        ASSERT_NE(row(screen.get(), id), nullptr);
+        EXPECT_EQ(row(screen.get(), id)->findChild<QComboBox *>(), nullptr) << id.toStdString();
+    }
+    EXPECT_TRUE(screen->findChildren<QToolButton *>(u"removeAccess"_s).isEmpty());
+    // Even when asked directly, nothing is sent.
+    const Member sam {u"m3"_s, u"sam Sales"_s, u"m3@x.in"_s, u"salesman"_s};
+    screen->changeRole(sam, u"admin"_s);
+    EXPECT_TRUE(backend.service.requestsTo("PATCH", u"/users/m3"_s).isEmpty());
+    QLabel *chip = row(screen.get(), u"m4"_s)->findChild<QLabel *>(u"chip"_s);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), u"auditor"_s);
+}
+
+TEST_F(UsersScreenTest, ARoleChangeIsSentAndTheListReloads)
+{
+    backend.service.on("PATCH", u"/users/m3"_s,
+                       FakeAnswer::json(member(u"m3"_s, u"sam Sales"_s, u"accountant"_s)));
+    auto screen = open(u"owner"_s);
+    const Member sam {u"m3"_s, u"sam Sales"_s, u"m3@x.in"_s, u"salesman"_s};
+    screen->changeRole(sam, u"accountant"_s);
+    ASSERT_TRUE(waitUntil([this] { return backend.service.requestsTo("GET", u"/users"_s).size() == 2; }));
+    EXPECT_EQ(backend.service.requestsTo("PATCH", u"/users/m3"_s).first().json(),
+              QJsonValue(QJsonObject {{u"role"_s, u"accountant"_s}}));
+}
+
+TEST_F(UsersScreenTest, AddUserCountsThePasswordTrimmedButSendsItAsTyped)
+{
+    backend.service.on("POST", u"/users"_s, FakeAnswer::json(member(u"m9"_s, u"Neha"_s, u"accountant"_s)));
+    auto screen = open(u"admin"_s);
+    int postsAfterBlankPassword = -1;
+    whenDialogOpens([this, &postsAfterBlankPassword](SubmitDialogBase *dialog) {
+        ASSERT_NE(field(dialog, u"Password *"_s), nullptr);
+        field(dialog, u"Full Name *"_s)->setText(u"Neha"_s);
+        field(dialog, u"Email *"_s)->setText(u"neha@x.in"_s);
+        field(dialog, u"Password *"_s)->setText(u"        "_s);
+        dialog->saveButton()->click();
+        postsAfterBlankPassword = backend.service.requestsTo("POST", u"/users"_s).size();
+        field(dialog, u"Password *"_s)->setText(u" pass word1 "_s);
+        dialog->saveButton()->click();
+    });
+    screen->showAddUserDialog();
+    EXPECT_EQ(postsAfterBlankPassword, 0);
+    const auto posts = backend.service.requestsTo("POST", u"/users"_s);
+    ASSERT_EQ(posts.size(), 1);
+    const QJsonObject body = posts.first().json().toObject();
+    EXPECT_EQ(body.value(u"password"_s), QJsonValue(u" pass word1 "_s));
+    EXPECT_EQ(body.value(u"role"_s), QJsonValue(u"accountant"_s));
+    ASSERT_TRUE(waitUntil([this] { return backend.service.requestsTo("GET", u"/users"_s).size() == 2; }));
+}
+
+TEST_F(UsersScreenTest, TheExportListsNameEmailAndRoleName)
+{
+    auto screen = open(u"admin"_s);
+    const TableExport data = screen->exportRows();
+    EXPECT_EQ(data.title, u"Users"_s);
+    EXPECT_EQ(data.headers, (QStringList {u"Name"_s, u"Email"_s, u"Role"_s}));
+    ASSERT_EQ(data.rows.size(), 4);
+    EXPECT_EQ(data.rows.at(2), (QVariantList {u"sam Sales"_s, u"m3@x.in"_s, u"Salesman"_s}));
+}
+
+} // namespace
+} // namespace orvane::test

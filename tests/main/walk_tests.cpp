@@ -1,0 +1,201 @@
+#include "core/routing/router.h"
+#include "core/token_store.h"
+#include "features/auth/auth_bloc.h"
+#include "features/auth/login_screen.h"
+#include "features/auth/session_rig.h"
+#include "features/lock/lock_cubit.h"
+#include "features/lock/lock_screen.h"
+#include "features/lock/passcode_store.h"
+#include "main/startup/app_services.h"
+#include "main/startup/orvane_app.h"
+#include "main/startup/placeholder_page.h"
+#include "shell/app_shell.h"
+#include "support/fake_service.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+
+QJsonObject firmJson()
+{
+    return QJsonObject {{QStringLiteral("id"), QStringLiteral("f1")},
+                        {QStringLiteral("name"), QStringLiteral("Shree Traders")},
+                        {QStringLiteral("booksStartDate"), QStringLiteral("2026-04-01")}};
+}
+
+// The whole program on the offscreen platform against the loopback service.
+class WalkTest : public testing::Test
+{
+protected:
+    WalkTest()
+    {
+        auto prefs = std::make_unique<test::MemoryPrefsStore>();
+        auto secrets = std::make_unique<test::MemorySecureStore>();
+        m_prefs = prefs.get();
+        m_secrets = secrets.get();
+        service.on("GET", QStringLiteral("/firm"), FakeAnswer::json(firmJson()));
+        service.on("GET", QStringLiteral("/auth/me"),
+                   FakeAnswer::error(401, QStringLiteral("Session expired")));
+        services = std::make_unique<AppServices>(
+            std::move(prefs), std::move(secrets), service.base(),
+            ApiClient::Timeouts {std::chrono::milliseconds(500), std::chrono::milliseconds(1000)});
+    }
+    ~WalkTest() override
+    {
+        app.reset();
+        services.reset();
+    }
+    void startApp()
+    {
+        services->start();
+        app = std::make_unique<OrvaneApp>(*services);
+        app->resize(1280, 720);
+        app->show();
+    }
+    bool landsOn(const QString &location)
+    {
+        return test::waitUntil([&] { return app->router().currentLocation() == location; });
+    }
+    template<typename W>
+    W *pageAs()
+    {
+        return qobject_cast<W *>(app->currentPage());
+    }
+    QAbstractButton *button(QWidget *root, const QString &name)
+    {
+        for (auto *b : root->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && (b->accessibleName() == name || b->toolTip() == name))
+                return b;
+        }
+        return nullptr;
+    }
+
+    test::FakeService service;
+    test::MemoryPrefsStore *m_prefs;
+    test::MemorySecureStore *m_secrets;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<OrvaneApp> app;
+};
+
+TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
+{
+    service.on("POST", QStringLiteral("/auth/login"),
+               FakeAnswer::json(QJsonObject {
+                   {QStringLiteral("accessToken"), test::tokenFor(QStringLiteral("f1"))},
+                   {QStringLiteral("user"), test::userJson(QStringLiteral("u1"), QStringLiteral("f1"))}}));
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/login")));
+    auto *login = pageAs<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+
+    // Wrong form first: nothing reaches the server.
+    QTest::keyClicks(login->emailBox(), QStringLiteral("not-an-address"));
+    QTest::keyClick(login->passwordBox(), Qt::Key_Return);
+    EXPECT_TRUE(service.requestsTo("POST", QStringLiteral("/auth/login")).isEmpty());
+
+    login->emailBox()->clear();
+    QTest::keyClicks(login->emailBox(), QStringLiteral("asha@example.in"));
+    QTest::keyClicks(login->passwordBox(), QStringLiteral("secret-pw"));
+    QTest::keyClick(login->passwordBox(), Qt::Key_Return);
+    test::waitUntil([&] { return !service.requestsTo("POST", QStringLiteral("/auth/login")).isEmpty(); });
+    ASSERT_EQ(service.requestsTo("POST", QStringLiteral("/auth/login")).size(), 1)
+        << qPrintable(login->errorBanner()->text());
+    ASSERT_TRUE(landsOn(QStringLiteral("/")))
+        << qPrintable(app->router().currentLocation()) << int(services->session()->state().status);
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
+    AppShell *shell = app->shell();
+    EXPECT_EQ(shell->titleLabel()->text(), QStringLiteral("Shree Traders"));
+    auto *home = pageAs<PlaceholderPage>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->screen(), QStringLiteral("Dashboard"));
+
+    // The sidebar moves within the same shell.
+    QAbstractButton *parties = button(shell, QStringLiteral("Parties"));
+    ASSERT_NE(parties, nullptr);
+    parties->click();
+    ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
+    EXPECT_EQ(app->shell(), shell);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return pageAs<PlaceholderPage>() && pageAs<PlaceholderPage>()->screen() == QStringLiteral("Parties");
+    }));
+
+    // Quick add opens the full-screen editor over the shell.
+    shell->addSaleButton()->click();
+    ASSERT_TRUE(landsOn(QStringLiteral("/sale-invoices/new")));
+    EXPECT_EQ(app->router().stack().size(), 2);
+    app->router().pop();
+    ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
+
+    // A company switch throws the shell away and builds a fresh one; a rename keeps it.
+    services->session()->add(AuthFirmRenamed {QStringLiteral("Shree Traders & Sons")});
+    EXPECT_EQ(app->shell(), shell);
+    EXPECT_EQ(shell->titleLabel()->text(), QStringLiteral("Shree Traders & Sons"));
+    services->session()->add(AuthSignedIn {AppUser::fromJson(test::userJson(
+        QStringLiteral("u1"), QStringLiteral("f2"), QStringLiteral("owner"), QStringLiteral("Second Co")))});
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() && app->shell() != shell; }));
+    EXPECT_EQ(app->shell()->titleLabel()->text(), QStringLiteral("Second Co"));
+    EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/parties"));
+
+    QAbstractButton *logout = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (logout = button(app->shell(), QStringLiteral("Log out"))) != nullptr; }));
+    logout->click();
+    ASSERT_TRUE(landsOn(QStringLiteral("/login")));
+    EXPECT_EQ(app->shell(), nullptr);
+    EXPECT_FALSE(m_secrets->values.contains(TokenStore::key()));
+}
+
+TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
+{
+    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
+    service.on("GET", QStringLiteral("/auth/me"),
+               FakeAnswer::json(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"))));
+    {
+        // A PIN set on an earlier run.
+        PasscodeStore earlier(*m_secrets);
+        test::runTask(earlier.setPin(QStringLiteral("2468")));
+    }
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().loaded; }));
+    EXPECT_EQ(app->currentPage(), nullptr) << "nothing of the books is built while locked";
+    auto *lockScreen = app->findChild<LockScreen *>();
+    ASSERT_NE(lockScreen, nullptr);
+
+    QTest::keyClicks(lockScreen->pinBox(), QStringLiteral("2468"));
+    QTest::keyClick(lockScreen->pinBox(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() != nullptr; }));
+    EXPECT_NE(app->shell(), nullptr);
+
+    services->lock()->lockNow();
+    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() == nullptr; }));
+    lockScreen = app->findChild<LockScreen *>();
+    ASSERT_NE(lockScreen, nullptr);
+    QAbstractButton *forgot = button(lockScreen, QStringLiteral("Forgot PIN? Sign out"));
+    if (!forgot) {
+        for (auto *b : lockScreen->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("Forgot PIN? Sign out"))
+                forgot = b;
+    }
+    ASSERT_NE(forgot, nullptr);
+    forgot->click();
+    ASSERT_TRUE(landsOn(QStringLiteral("/login")));
+    ASSERT_TRUE(test::waitUntil([&] { return !services->lock()->state().hasPin; }));
+    EXPECT_FALSE(m_secrets->values.contains(TokenStore::key()));
+    EXPECT_FALSE(m_secrets->values.contains(PasscodeStore::key()));
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,104 @@
+#include "features/auth/auth_bloc.h"
+#include "features/auth/session_rig.h"
+#include "features/company/firm_cubit.h"
+#include "features/lock/lock_cubit.h"
+#include "features/lock/passcode_store.h"
+#include "shell/app_shell.h"
+#include "shell/nav_cubit.h"
+#include "shell/sidebar_cubit.h"
+#include "support/run_task.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+struct WidthCase
+{
+    const char *name;
+    const char *role;
+    int width;
+    bool wide;
+    const char *search; // "button", "icon" or ""
+    bool addSale;
+    bool addPurchase;
+};
+
+class AppShellLayoutTest : public testing::TestWithParam<WidthCase>
+{
+protected:
+    AppShellLayoutTest()
+    {
+        session = std::make_shared<AuthBloc>(*rig.auth);
+        firm = std::make_shared<FirmCubit>(*rig.firms, rig.bus, session);
+        passcodes = std::make_unique<PasscodeStore>(rig.secrets);
+        lock = std::make_shared<LockCubit>(*passcodes);
+        nav = std::make_shared<NavCubit>(QStringLiteral("/"));
+        sidebar = std::make_shared<SidebarCubit>(rig.prefs);
+    }
+    ~AppShellLayoutTest() override { session->close(); }
+
+    test::SessionRig rig;
+    std::shared_ptr<AuthBloc> session;
+    std::shared_ptr<FirmCubit> firm;
+    std::unique_ptr<PasscodeStore> passcodes;
+    std::shared_ptr<LockCubit> lock;
+    std::shared_ptr<NavCubit> nav;
+    std::shared_ptr<SidebarCubit> sidebar;
+};
+
+TEST_P(AppShellLayoutTest, ShowsWhatTheWidthAndRoleAllow)
+{
+    const WidthCase &c = GetParam();
+    AppUser user = AppUser::fromJson(
+        test::userJson(QStringLiteral("u1"), QStringLiteral("f1"), QString::fromLatin1(c.role)));
+    user.master = QByteArray(c.role) == "master";
+    session->add(AuthSignedIn {user});
+    QStringList pushed;
+    AppShell::Actions actions;
+    actions.go = [](const QString &) {
+    };
+    actions.push = [&pushed](const QString &l) {
+        pushed << l;
+    };
+    AppShell shell({session, firm, lock, nav}, sidebar, nullptr, actions);
+    shell.resize(c.width, 700);
+    shell.show();
+    ASSERT_TRUE(test::waitUntil([&] { return shell.width() == c.width; }));
+
+    EXPECT_EQ(shell.isWideLayout(), c.wide);
+    EXPECT_EQ(shell.sidebarColumn()->isVisible(), c.wide);
+    const QString search = QString::fromLatin1(c.search);
+    QWidget *control = shell.searchControl();
+    if (search.isEmpty())
+        EXPECT_EQ(control, nullptr);
+    else
+        EXPECT_EQ(control ? control->objectName() : QString(),
+                  search == QLatin1String("button") ? QStringLiteral("searchButton")
+                                                    : QStringLiteral("searchIcon"));
+    EXPECT_EQ(shell.addSaleButton()->isVisible(), c.addSale);
+    EXPECT_EQ(shell.addPurchaseButton()->isVisible(), c.addPurchase);
+    if (c.addSale) {
+        shell.addSaleButton()->click();
+        EXPECT_EQ(pushed, QStringList {QStringLiteral("/sale-invoices/new")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppShellLayoutTest,
+    testing::Values(WidthCase {"wide_1000", "owner", 1000, true, "button", true, true},
+                    WidthCase {"drawer_999", "owner", 999, false, "button", true, true},
+                    WidthCase {"search_button_760", "owner", 760, false, "button", true, true},
+                    WidthCase {"search_icon_759", "owner", 759, false, "icon", true, true},
+                    WidthCase {"quick_add_600", "accountant", 600, false, "icon", true, true},
+                    WidthCase {"no_quick_add_599", "owner", 599, false, "icon", false, false},
+                    WidthCase {"salesman_sale_only", "salesman", 1200, true, "button", true, false},
+                    WidthCase {"master_bare", "master", 1200, true, "", false, false}),
+    [](const testing::TestParamInfo<WidthCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,212 @@
+#include "data/models/app_user.h"
+#include "data/models/firm_settings.h"
+#include "shell/nav_cubit.h"
+#include "shell/nav_for.h"
+#include "shell/sidebar_cubit.h"
+#include "support/memory_prefs_store.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvane {
+namespace {
+
+AppUser user(const char *role, bool master = false)
+{
+    AppUser u;
+    u.id = QStringLiteral("u");
+    u.firmId = QStringLiteral("f");
+    u.role = QString::fromLatin1(role);
+    u.master = master;
+    return u;
+}
+
+QStringList titles(const QList<NavSection> &sections)
+{
+    QStringList out;
+    for (const NavSection &s : sections)
+        out << s.title;
+    return out;
+}
+
+QStringList leavesOf(const QList<NavSection> &sections, const QString &title)
+{
+    QStringList out;
+    for (const NavSection &s : sections) {
+        if (s.title == title) {
+            for (const NavLeaf &l : s.leaves)
+                out << l.title;
+        }
+    }
+    return out;
+}
+
+// ---- sections per role ----
+
+struct RoleCase
+{
+    const char *name;
+    const char *role;
+    bool master;
+    QStringList sections;
+};
+
+class NavForRoleTest : public testing::TestWithParam<RoleCase>
+{ };
+
+TEST_P(NavForRoleTest, ListsTheSectionsOfTheRole)
+{
+    const RoleCase &c = GetParam();
+    const AppUser u = user(c.role, c.master);
+    EXPECT_EQ(titles(navFor(&u, FirmSettings {})), c.sections);
+}
+
+const QStringList everyone {QStringLiteral("Home"),
+                            QStringLiteral("Parties"),
+                            QStringLiteral("Items"),
+                            QStringLiteral("Sale"),
+                            QStringLiteral("Purchase & Expense"),
+                            QStringLiteral("Cash & Bank"),
+                            QStringLiteral("Reminders"),
+                            QStringLiteral("Reports"),
+                            QStringLiteral("Utilities"),
+                            QStringLiteral("Settings")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NavForRoleTest,
+    testing::Values(
+        RoleCase {"owner", "owner", false, everyone}, RoleCase {"admin", "admin", false, everyone},
+        RoleCase {"accountant", "accountant", false, everyone},
+        RoleCase {"salesman",
+                  "salesman",
+                  false,
+                  {QStringLiteral("Home"), QStringLiteral("Parties"), QStringLiteral("Items"),
+                   QStringLiteral("Sale"), QStringLiteral("Reminders"), QStringLiteral("Settings")}},
+        RoleCase {"master", "", true, {QStringLiteral("Businesses"), QStringLiteral("Audit log")}}),
+    [](const testing::TestParamInfo<RoleCase> &info) { return std::string(info.param.name); });
+
+TEST(NavForTest, SalesmanSettingsAndAdminOnlyUtilities)
+{
+    const AppUser salesman = user("salesman");
+    EXPECT_EQ(leavesOf(navFor(&salesman, {}), QStringLiteral("Settings")),
+              (QStringList {QStringLiteral("General"), QStringLiteral("Keyboard"), QStringLiteral("Theme")}));
+
+    FirmSettings settings;
+    settings.locationTrackingEnabled = true;
+    const AppUser accountant = user("accountant");
+    const AppUser admin = user("admin");
+    const QStringList forAccountant = leavesOf(navFor(&accountant, settings), QStringLiteral("Utilities"));
+    const QStringList forAdmin = leavesOf(navFor(&admin, settings), QStringLiteral("Utilities"));
+    for (const char *adminOnly :
+         {"Team Locations", "Integrations", "Google Business Profile", "Backup & Restore"}) {
+        EXPECT_FALSE(forAccountant.contains(QString::fromUtf8(adminOnly))) << adminOnly;
+        EXPECT_TRUE(forAdmin.contains(QString::fromUtf8(adminOnly))) << adminOnly;
+    }
+    EXPECT_EQ(leavesOf(navFor(&accountant, settings), QStringLiteral("Settings")).size(), 13);
+}
+
+TEST(NavForTest, FollowsTheFirmSettings)
+{
+    const AppUser owner = user("owner");
+    FirmSettings settings;
+    EXPECT_FALSE(titles(navFor(&owner, settings)).contains(QStringLiteral("Accounting")));
+    EXPECT_FALSE(leavesOf(navFor(&owner, settings), QStringLiteral("Utilities"))
+                     .contains(QStringLiteral("TDS / TCS Statements")));
+    EXPECT_EQ(leavesOf(navFor(&owner, settings), QStringLiteral("Reminders")),
+              QStringList {QStringLiteral("Payment Reminders")});
+    settings.accountingEnabled = true;
+    settings.tcsEnabled = true;
+    settings.serviceRemindersEnabled = true;
+    settings.godownsEnabled = true;
+    const auto sections = navFor(&owner, settings);
+    EXPECT_EQ(titles(sections).indexOf(QStringLiteral("Accounting")), 6);
+    EXPECT_TRUE(
+        leavesOf(sections, QStringLiteral("Utilities")).contains(QStringLiteral("TDS / TCS Statements")));
+    EXPECT_TRUE(leavesOf(sections, QStringLiteral("Utilities")).contains(QStringLiteral("Godowns")));
+    EXPECT_EQ(leavesOf(sections, QStringLiteral("Reminders")).size(), 2);
+    // Nobody signed in counts as neither salesman nor admin.
+    EXPECT_FALSE(leavesOf(navFor(nullptr, settings), QStringLiteral("Utilities"))
+                     .contains(QStringLiteral("Backup & Restore")));
+}
+
+// ---- matching a location ----
+
+struct ActiveCase
+{
+    const char *location;
+    const char *navPath;
+    bool active;
+};
+
+class NavActiveTest : public testing::TestWithParam<ActiveCase>
+{ };
+
+TEST_P(NavActiveTest, Matches)
+{
+    const ActiveCase &c = GetParam();
+    EXPECT_EQ(navActive(QString::fromLatin1(c.location), QString::fromLatin1(c.navPath)), c.active)
+        << c.location << " vs " << c.navPath;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NavActiveTest,
+                         testing::Values(ActiveCase {"/", "/", true}, ActiveCase {"/parties", "/", false},
+                                         ActiveCase {"/parties?open=p1", "/parties", true},
+                                         ActiveCase {"/sale-invoices/new", "/sale-invoices", true},
+                                         ActiveCase {"/companies", "/company", false},
+                                         ActiveCase {"/sale-invoices-x", "/sale-invoices", true},
+                                         ActiveCase {"/settings", "/settings?tab=general", true},
+                                         ActiveCase {"/settings", "/settings?tab=print", false},
+                                         ActiveCase {"/settings?tab=print", "/settings?tab=print", true},
+                                         ActiveCase {"/settings?tab=print", "/settings?tab=general", false}));
+
+TEST(MasterRedirectTest, KeepsTheMasterOnItsPages)
+{
+    EXPECT_EQ(masterRedirect(QStringLiteral("/platform")), std::nullopt);
+    EXPECT_EQ(masterRedirect(QStringLiteral("/platform-audit?firm=3")), std::nullopt);
+    EXPECT_EQ(masterRedirect(QStringLiteral("/keyboard/playbook")), std::nullopt);
+    EXPECT_EQ(masterRedirect(QStringLiteral("/items")), QStringLiteral("/platform"));
+    EXPECT_EQ(masterRedirect(QStringLiteral("/")), QStringLiteral("/platform"));
+}
+
+// ---- holders ----
+
+TEST(NavCubitTest, OpensTheSectionOfTheStartLocationAndRevealsOncePerLocation)
+{
+    EXPECT_EQ(NavCubit(QStringLiteral("/cash-in-hand")).state(),
+              QSet<QString> {QStringLiteral("Cash & Bank")});
+    EXPECT_TRUE(NavCubit(QStringLiteral("/")).state().isEmpty());
+    EXPECT_EQ(NavCubit(QStringLiteral("/settings")).state(), QSet<QString> {QStringLiteral("Settings")});
+
+    NavCubit nav(QStringLiteral("/reports/4"));
+    const QStringList keys {QStringLiteral("Reports"), QStringLiteral("Reports/GST")};
+    nav.reveal(QStringLiteral("/reports/4"), keys);
+    EXPECT_TRUE(nav.state().contains(QStringLiteral("Reports/GST")));
+    nav.toggle(QStringLiteral("Reports/GST"));
+    nav.reveal(QStringLiteral("/reports/4"), keys); // same location: the user's choice stands
+    EXPECT_FALSE(nav.state().contains(QStringLiteral("Reports/GST")));
+    nav.reveal(QStringLiteral("/reports/5"), keys);
+    EXPECT_TRUE(nav.state().contains(QStringLiteral("Reports/GST")));
+}
+
+TEST(SidebarCubitTest, KeepsTheCollapsedFlagAndSurvivesAFailedWrite)
+{
+    test::MemoryPrefsStore prefs;
+    auto sidebar = std::make_shared<SidebarCubit>(prefs);
+    sidebar->load();
+    EXPECT_FALSE(sidebar->state());
+    test::runTask(sidebar->toggle());
+    EXPECT_TRUE(sidebar->state());
+    EXPECT_EQ(prefs.values.value(QStringLiteral("sidebar_collapsed")), QStringLiteral("true"));
+
+    auto again = std::make_shared<SidebarCubit>(prefs);
+    again->load();
+    EXPECT_TRUE(again->state());
+    prefs.refuseWrites = 1;
+    test::runTask(again->toggle());
+    EXPECT_FALSE(again->state());
+}
+
+} // namespace
+} // namespace orvane
