@@ -3,6 +3,7 @@
 #include "features/auth/auth_bloc.h"
 #include "features/company/firm_cubit.h"
 #include "features/lock/lock_cubit.h"
+#include "features/team/roles.h"
 #include "shared/design/app_colors.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
@@ -38,6 +39,13 @@ QString glyph(const QString &icon)
     return glyphs.value(icon, QStringLiteral("\u2022"));
 }
 
+// Button and menu texts treat "&" as a mnemonic marker; a title such as "Cash & Bank" shows it as written.
+QString shown(const QString &title)
+{
+    QString t = title;
+    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString rowStyle(bool highlighted, bool strong, int indent)
 {
     const QString padding = QStringLiteral("padding: 6px 8px 6px %1px;").arg(8 + indent * 16);
@@ -53,15 +61,6 @@ QString rowStyle(bool highlighted, bool strong, int indent)
 }
 
 } // namespace
-
-QString roleLabel(const QString &role)
-{
-    static const QHash<QString, QString> labels {{QStringLiteral("owner"), QStringLiteral("Owner")},
-                                                 {QStringLiteral("admin"), QStringLiteral("Admin")},
-                                                 {QStringLiteral("accountant"), QStringLiteral("Accountant")},
-                                                 {QStringLiteral("salesman"), QStringLiteral("Salesman")}};
-    return labels.value(role);
-}
 
 Sidebar::Sidebar(Holders holders, Go go, bool inDrawer, QWidget *parent)
     : QWidget(parent)
@@ -163,7 +162,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     const QSet<QString> open = m_holders.nav ? m_holders.nav->state() : QSet<QString>();
     for (const NavSection &section : navFor(user, settingsOf(m_holders.firm.get()))) {
         if (section.isLink()) {
-            auto *row = new QPushButton(glyph(section.icon) + QStringLiteral("  ") + section.title, list);
+            auto *row = new QPushButton(glyph(section.icon) + QStringLiteral("  ") + shown(section.title), list);
             row->setAccessibleName(section.title);
             row->setStyleSheet(rowStyle(navActive(m_location, section.path), false, 0));
             const QString path = section.path;
@@ -172,7 +171,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
             continue;
         }
         const bool isOpen = open.contains(section.title);
-        auto *head = new QPushButton(glyph(section.icon) + QStringLiteral("  ") + section.title
+        auto *head = new QPushButton(glyph(section.icon) + QStringLiteral("  ") + shown(section.title)
                                          + (isOpen ? QStringLiteral("  \u25B4") : QStringLiteral("  \u25BE")),
                                      list);
         head->setAccessibleName(section.title);
@@ -186,7 +185,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
         if (!isOpen)
             continue;
         for (const NavLeaf &leaf : section.leaves) {
-            auto *row = new QPushButton(leaf.title, list);
+            auto *row = new QPushButton(shown(leaf.title), list);
             row->setAccessibleName(leaf.title);
             row->setStyleSheet(rowStyle(navActive(m_location, leaf.path), false, 1));
             const QString path = leaf.path;
@@ -207,9 +206,11 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     company->setObjectName(QStringLiteral("companyRow"));
     const QString initial =
         firmName.trimmed().isEmpty() ? QStringLiteral("?") : firmName.trimmed().left(1).toUpper();
-    const QString who = user ? user->fullName + QStringLiteral(" · ") + roleLabel(user->role) : QString();
-    company->setText(QStringLiteral("(") + initial + QStringLiteral(")  ") + firmName + QLatin1Char('\n')
-                     + who);
+    const QString who = user
+        ? user->fullName + QStringLiteral(" · ") + knownRoleLabel(user->role).value_or(QString())
+        : QString();
+    company->setText(QStringLiteral("(") + initial + QStringLiteral(")  ") + shown(firmName) + QLatin1Char('\n')
+                     + shown(who));
     company->setAccessibleName(firmName);
     company->setStyleSheet(rowStyle(navActive(m_location, QStringLiteral("/company")), true, 0));
     connect(company, &QPushButton::clicked, this, [this] { go(footerTarget()); });
@@ -259,10 +260,10 @@ void Sidebar::buildRail(QVBoxLayout *rows)
             connect(button, &QToolButton::clicked, this, [this, path] { go(path); });
         } else {
             auto *menu = new QMenu(button);
-            QAction *caption = menu->addAction(section.title);
+            QAction *caption = menu->addAction(shown(section.title));
             caption->setEnabled(false);
             for (const NavLeaf &leaf : section.leaves) {
-                QAction *a = menu->addAction(leaf.title);
+                QAction *a = menu->addAction(shown(leaf.title));
                 if (navActive(m_location, leaf.path)) {
                     active = true;
                     QFont f = a->font();

@@ -55,7 +55,4 @@ private:
     QWidget *m_content = nullptr;
 };
 
-// The display names of the roles.
-QString roleLabel(const QString &role);
-
 } // namespace orvane

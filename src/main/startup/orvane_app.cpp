@@ -11,8 +11,13 @@
 #include "features/company/firm_cubit.h"
 #include "features/lock/app_lock.h"
 #include "features/lock/lock_cubit.h"
+#include "features/platform/audit_screen.h"
+#include "features/platform/platform_screen.h"
 #include "features/sync/sync_banner.h"
 #include "features/sync/sync_screen.h"
+#include "features/team/companies_screen.h"
+#include "features/team/switch_to_company.h"
+#include "features/team/users_screen.h"
 #include "main/startup/app_redirect.h"
 #include "main/startup/app_routes.h"
 #include "main/startup/app_services.h"
@@ -20,6 +25,7 @@
 #include "shared/design/app_colors.h"
 #include "shared/design/app_theme.h"
 #include "shared/design/theme_cubit.h"
+#include "shared/native_file_dialogs.h"
 #include "shared/notices.h"
 #include "shell/app_shell.h"
 #include "shell/nav_cubit.h"
@@ -55,6 +61,7 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent)
     m_pages = new QStackedLayout(m_content);
     m_root->addWidget(m_content);
 
+    m_dialogs = std::make_unique<NativeFileDialogs>(this);
     m_shortcuts = new KeyboardShortcuts(this);
     m_enter = new EnterKeyNavigation(this);
     m_shortcuts->setEnterNavigation(m_enter);
@@ -283,6 +290,26 @@ QWidget *OrvaneApp::buildPage()
         return new SyncScreen(m_services.sync());
     if (pattern == QLatin1String("/company"))
         return new CompanyScreen(m_services.firmRepository(), m_services.session());
+    if (pattern == QLatin1String("/companies"))
+        return new CompaniesScreen(
+            m_services.authRepository(), m_services.utilitiesRepository(), *m_dialogs,
+            SessionSwitch {&m_services.authRepository(), m_services.session(), m_router});
+    if (pattern == QLatin1String("/users")) {
+        // The redirect lets only a signed-in owner or admin reach this page.
+        const AppUser *me = m_services.session()->state().currentUser();
+        if (me) {
+            const std::shared_ptr<FirmCubit> firm = m_services.firm();
+            return new UsersScreen(m_services.authRepository(), *me, *m_dialogs, [firm] {
+                return firm && firm->state() ? firm->state()->name : QString();
+            });
+        }
+    }
+    if (pattern == QLatin1String("/platform"))
+        return new PlatformScreen(m_services.platformRepository(), m_services.authRepository(), *m_router);
+    if (pattern == QLatin1String("/platform-audit"))
+        return new AuditScreen(m_services.platformRepository(),
+                               entry.match ? entry.match->queryValue(QStringLiteral("firm")) : std::nullopt,
+                               *m_router);
     return new PlaceholderPage(PlaceholderPage::screenFor(pattern));
 }
 

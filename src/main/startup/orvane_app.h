@@ -12,6 +12,7 @@ class AppLock;
 class AppServices;
 class AppShell;
 class EnterKeyNavigation;
+class FileDialogs;
 class KeyboardShortcuts;
 class NavCubit;
 class Router;
@@ -64,6 +65,7 @@ private:
     KeyboardShortcuts *m_shortcuts;
     EnterKeyNavigation *m_enter;
     bool m_strongFocus = false;
+    std::unique_ptr<FileDialogs> m_dialogs;
 };
 
 } // namespace orvane

@@ -1,0 +1,361 @@
+#include "core/api_client.h"
+#include "core/api_exception.h"
+#include "core/routing/router.h"
+#include "core/token_store.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/firm_repository.h"
+#include "features/auth/auth_bloc.h"
+#include "features/auth/login_screen.h"
+#include "features/auth/register_screen.h"
+#include "features/company/firm_cubit.h"
+#include "features/platform/audit_screen.h"
+#include "features/platform/platform_cubit.h"
+#include "features/platform/platform_screen.h"
+#include "features/team/companies_screen.h"
+#include "features/team/users_screen.h"
+#include "local_service.h"
+#include "main/startup/app_redirect.h"
+#include "main/startup/app_services.h"
+#include "main/startup/orvane_app.h"
+#include "shell/app_shell.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kDemoPassword = QStringLiteral("demo-password-1");
+const QString kMasterPassword = QStringLiteral("master-password-1");
+// Sign-ins wait for the service's slow password digests.
+constexpr int kServerWait = 30000;
+
+// The local service in this process over a temporary database, and the program's long-lived holders (and,
+// where a test shows it, the root view) talking to it through the real client. The device stores outlive a
+// "restart" of the program, as the files on a desktop would.
+class EndToEndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        devserver::SeedOptions options;
+        options.demoPassword = kDemoPassword;
+        options.masterPassword = kMasterPassword;
+        m_service = std::make_unique<devserver::LocalService>(
+            m_dir.filePath(QStringLiteral("service.sqlite")), options);
+        ASSERT_NE(m_service->start(), 0);
+    }
+
+    void TearDown() override
+    {
+        stopProgram();
+        m_service->stop();
+    }
+
+    const devserver::SeedReport &seed() const { return m_service->seedReport(); }
+
+    // Starts the program over the device stores kept so far (none at first).
+    void startProgram()
+    {
+        auto prefs = std::make_unique<test::MemoryPrefsStore>();
+        auto secrets = std::make_unique<test::MemorySecureStore>();
+        prefs->values = m_keptPrefs;
+        secrets->values = m_keptSecrets;
+        m_prefs = prefs.get();
+        m_secrets = secrets.get();
+        m_services = std::make_unique<AppServices>(
+            std::move(prefs), std::move(secrets), QUrl(m_service->baseUrl()),
+            ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
+        m_services->start();
+    }
+
+    void stopProgram()
+    {
+        if (!m_services)
+            return;
+        m_keptPrefs = m_prefs->values;
+        m_keptSecrets = m_secrets->values;
+        m_app.reset();
+        m_services.reset();
+    }
+
+    void showApp()
+    {
+        m_app = std::make_unique<OrvaneApp>(*m_services);
+        m_app->resize(1280, 720);
+        m_app->show();
+    }
+
+    AuthBloc &session() const { return *m_services->session(); }
+    const AppUser *user() const { return session().state().currentUser(); }
+
+    bool sessionSettled()
+    {
+        return test::waitUntil([&] { return session().state().status != AuthStatus::unknown; }, kServerWait);
+    }
+
+    // Signs in the way the sign-in page does: the repository stores the token, the session takes the user.
+    AppUser signIn(const QString &email, const QString &password, bool master = false)
+    {
+        AuthRepository &auth = m_services->authRepository();
+        AppUser signedIn = test::runTask(
+            master ? auth.masterLogin(email, password) : auth.login(email, password), kServerWait);
+        session().add(AuthSignedIn {signedIn});
+        EXPECT_TRUE(test::waitUntil([&] { return user() && user()->id == signedIn.id; }));
+        return signedIn;
+    }
+
+    // The firm in the stored token, as the client reads it.
+    QString tokenFirm() { return test::runTask(m_services->client().scope()); }
+
+    bool landsOn(const QString &location, int timeoutMs = 5000)
+    {
+        return test::waitUntil([&] { return m_app->router().currentLocation() == location; }, timeoutMs);
+    }
+
+    template<typename W>
+    W *pageAs()
+    {
+        return qobject_cast<W *>(m_app->currentPage());
+    }
+
+    bool shellShows(const QString &firmName)
+    {
+        return test::waitUntil(
+            [&] { return m_app->shell() && m_app->shell()->titleLabel()->text() == firmName; }, kServerWait);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    QMap<QString, QString> m_keptPrefs;
+    QHash<QString, QString> m_keptSecrets;
+    test::MemoryPrefsStore *m_prefs = nullptr;
+    test::MemorySecureStore *m_secrets = nullptr;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<OrvaneApp> m_app;
+};
+
+TEST_F(EndToEndTest, RegisterSignOutSignInAndRestoreAfterRestart)
+{
+    startProgram();
+    showApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/login"), kServerWait));
+
+    // Register through the page.
+    m_app->go(QStringLiteral("/register"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/register")));
+    auto *form = pageAs<RegisterScreen>();
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(form->businessBox(), QStringLiteral("Kaveri Stores"));
+    form->stateBox()->setCurrentIndex(form->stateBox()->findData(QStringLiteral("29")));
+    ASSERT_GT(form->stateBox()->currentIndex(), 0);
+    QTest::keyClicks(form->nameBox(), QStringLiteral("Ravi Kumar"));
+    QTest::keyClicks(form->emailBox(), QStringLiteral("ravi@kaveri.in"));
+    QTest::keyClicks(form->passwordBox(), QStringLiteral("kaveri-pass-1"));
+    form->mainButton()->click();
+
+    ASSERT_TRUE(test::waitUntil([&] { return user() != nullptr; }, kServerWait));
+    EXPECT_EQ(user()->firmName, QStringLiteral("Kaveri Stores"));
+    EXPECT_EQ(user()->role, QStringLiteral("owner"));
+    const QString userId = user()->id;
+    const QString firmId = user()->firmId;
+    EXPECT_EQ(tokenFirm(), firmId);
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    EXPECT_TRUE(shellShows(QStringLiteral("Kaveri Stores")));
+
+    // Sign out: the token leaves the device and the sign-in page comes back.
+    ASSERT_TRUE(test::runTask(session().logout()));
+    ASSERT_TRUE(landsOn(QStringLiteral("/login")));
+    EXPECT_FALSE(test::runTask(m_services->client().tokens().read()).has_value());
+
+    // Sign in again through the page, with a wrong password first.
+    auto *login = pageAs<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    QTest::keyClicks(login->emailBox(), QStringLiteral("ravi@kaveri.in"));
+    QTest::keyClicks(login->passwordBox(), QStringLiteral("not-the-password"));
+    QTest::keyClick(login->passwordBox(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !login->errorBanner()->text().isEmpty(); }, kServerWait));
+    EXPECT_EQ(session().state().status, AuthStatus::signedOut);
+
+    login->passwordBox()->clear();
+    QTest::keyClicks(login->passwordBox(), QStringLiteral("kaveri-pass-1"));
+    QTest::keyClick(login->passwordBox(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return user() != nullptr; }, kServerWait))
+        << qPrintable(login->errorBanner()->text());
+    EXPECT_EQ(user()->id, userId);
+    EXPECT_EQ(user()->firmId, firmId);
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+
+    // A restart: new holders over the same device stores restore the session from the stored token.
+    stopProgram();
+    startProgram();
+    ASSERT_TRUE(sessionSettled());
+    ASSERT_NE(user(), nullptr);
+    EXPECT_EQ(user()->id, userId);
+    EXPECT_EQ(user()->firmName, QStringLiteral("Kaveri Stores"));
+    EXPECT_TRUE(m_services->client().online());
+    showApp();
+    EXPECT_TRUE(landsOn(QStringLiteral("/")));
+    EXPECT_TRUE(shellShows(QStringLiteral("Kaveri Stores")));
+}
+
+TEST_F(EndToEndTest, SwitchCompanyThenTheMasterConsoleListsTheNewBusiness)
+{
+    startProgram();
+    ASSERT_TRUE(sessionSettled());
+    const AppUser owner = signIn(seed().ownerEmail, kDemoPassword);
+    showApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    const QString firstFirm = tokenFirm();
+    EXPECT_EQ(firstFirm, owner.firmId);
+
+    // The owner's users page lists the company's logins, the salesman among them.
+    m_app->go(QStringLiteral("/users"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/users")));
+    auto *users = pageAs<UsersScreen>();
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return users->holder().state().status == LoadStatus::success; }, kServerWait));
+    const QList<Member> members = users->holder().state().items;
+    EXPECT_TRUE(std::any_of(members.begin(), members.end(), [&](const Member &m) {
+        return m.email == seed().salesmanEmail && m.role == QStringLiteral("salesman");
+    }));
+
+    const Company branch = test::runTask(
+        m_services->authRepository().createCompany(QStringLiteral("Nashik Branch"), QStringLiteral("27")),
+        kServerWait);
+    ASSERT_NE(branch.id, firstFirm);
+
+    // The companies page lists both and opens the new one.
+    m_app->go(QStringLiteral("/companies"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/companies")));
+    auto *companies = pageAs<CompaniesScreen>();
+    ASSERT_NE(companies, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return companies->holder().state().status == LoadStatus::success; },
+                                kServerWait));
+    const QList<Company> listed = companies->holder().state().items;
+    const auto found =
+        std::find_if(listed.begin(), listed.end(), [&](const Company &c) { return c.id == branch.id; });
+    ASSERT_NE(found, listed.end());
+    EXPECT_TRUE(
+        std::any_of(listed.begin(), listed.end(), [&](const Company &c) { return c.id == firstFirm; }));
+    companies->open(*found);
+
+    ASSERT_TRUE(test::waitUntil([&] { return user() && user()->firmId == branch.id; }, kServerWait));
+    EXPECT_EQ(user()->id, owner.id);
+    EXPECT_EQ(tokenFirm(), branch.id);
+    EXPECT_TRUE(landsOn(QStringLiteral("/")));
+    EXPECT_TRUE(shellShows(QStringLiteral("Nashik Branch")));
+
+    // The master administrator sees the new business on the console.
+    ASSERT_TRUE(test::runTask(session().logout()));
+    ASSERT_TRUE(landsOn(QStringLiteral("/login")));
+    signIn(seed().masterEmail, kMasterPassword, true);
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
+    auto *console = pageAs<PlatformScreen>();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return console->holder().state().status != LoadStatus::loading; },
+                                kServerWait));
+    const QList<Tenant> tenants = console->holder().state().tenants;
+    EXPECT_TRUE(std::any_of(
+        tenants.begin(), tenants.end(),
+        [&](const Tenant &t) { return t.id == branch.id && t.name == QStringLiteral("Nashik Branch"); }))
+        << tenants.size() << " businesses listed";
+
+    // The history of one business opens on its own page.
+    m_app->go(QStringLiteral("/platform-audit?firm=") + branch.id);
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform-audit?firm=") + branch.id));
+    EXPECT_NE(pageAs<AuditScreen>(), nullptr);
+}
+
+TEST_F(EndToEndTest, SalesmanIsRefusedPurchasesByTheServerAndTheRouteGuard)
+{
+    startProgram();
+    ASSERT_TRUE(sessionSettled());
+    signIn(seed().salesmanEmail, kDemoPassword);
+    ASSERT_EQ(user()->role, QStringLiteral("salesman"));
+
+    // The server refuses a purchase-side read; the refusal is not taken for a lost connection.
+    try {
+        test::runTask(m_services->client().get(QStringLiteral("/invoices"),
+                                               {{QStringLiteral("type"), QStringLiteral("purchase")}}),
+                      kServerWait);
+        ADD_FAILURE() << "the purchase list was served to a salesman";
+    } catch (const ApiException &e) {
+        EXPECT_EQ(e.status(), std::optional<int>(403));
+        EXPECT_FALSE(e.offline());
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_TRUE(m_services->client().online());
+    // A sale-side read is served.
+    EXPECT_NO_THROW(
+        test::runTask(m_services->client().get(QStringLiteral("/invoices"),
+                                               {{QStringLiteral("type"), QStringLiteral("sale")}}),
+                      kServerWait));
+
+    // The client's route guard keeps him off the purchase pages.
+    EXPECT_EQ(appRedirect(session().state(), QStringLiteral("/purchase-bills")), QStringLiteral("/"));
+    showApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    m_app->go(QStringLiteral("/purchase-bills/new"));
+    m_app->go(QStringLiteral("/purchase-bills"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(landsOn(QStringLiteral("/")));
+    m_app->go(QStringLiteral("/companies"));
+    EXPECT_TRUE(landsOn(QStringLiteral("/companies")));
+}
+
+TEST_F(EndToEndTest, StoppedServiceAnswersReadsFromTheCacheAndComesBackOnline)
+{
+    startProgram();
+    ASSERT_TRUE(sessionSettled());
+    signIn(seed().ownerEmail, kDemoPassword);
+    ApiClient &client = m_services->client();
+    const Firm firm = test::runTask(m_services->firmRepository().get(), kServerWait);
+    ASSERT_FALSE(firm.name.isEmpty());
+    ASSERT_TRUE(client.online());
+    // The cache write follows the answer through the event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    const quint16 port = m_service->port();
+    m_service->stop();
+
+    const Firm cached = test::runTask(m_services->firmRepository().get(), kServerWait);
+    EXPECT_EQ(cached.name, firm.name);
+    EXPECT_EQ(cached.id, firm.id);
+    EXPECT_FALSE(client.online());
+    // A read never made before has no copy: it fails as offline with a message, and the session stays.
+    try {
+        test::runTask(client.get(QStringLiteral("/parties")), kServerWait);
+        ADD_FAILURE() << "a read without a cached copy was answered while the service was down";
+    } catch (const ApiException &e) {
+        EXPECT_TRUE(e.offline());
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    ASSERT_NE(user(), nullptr);
+
+    ASSERT_EQ(m_service->start(), port);
+    const Firm fresh = test::runTask(m_services->firmRepository().get(), kServerWait);
+    EXPECT_EQ(fresh.id, firm.id);
+    EXPECT_TRUE(client.online());
+    EXPECT_NO_THROW(test::runTask(client.get(QStringLiteral("/parties")), kServerWait));
+}
+
+} // namespace
+} // namespace orvane
