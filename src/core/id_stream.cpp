@@ -4,8 +4,7 @@ namespace orvane {
 
 IdStream::IdStream(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void IdStream::push(const std::optional<QString> &value)
 {

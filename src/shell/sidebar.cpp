@@ -162,7 +162,8 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     const QSet<QString> open = m_holders.nav ? m_holders.nav->state() : QSet<QString>();
     for (const NavSection &section : navFor(user, settingsOf(m_holders.firm.get()))) {
         if (section.isLink()) {
-            auto *row = new QPushButton(glyph(section.icon) + QStringLiteral("  ") + shown(section.title), list);
+            auto *row =
+                new QPushButton(glyph(section.icon) + QStringLiteral("  ") + shown(section.title), list);
             row->setAccessibleName(section.title);
             row->setStyleSheet(rowStyle(navActive(m_location, section.path), false, 0));
             const QString path = section.path;
@@ -209,8 +210,8 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     const QString who = user
         ? user->fullName + QStringLiteral(" · ") + knownRoleLabel(user->role).value_or(QString())
         : QString();
-    company->setText(QStringLiteral("(") + initial + QStringLiteral(")  ") + shown(firmName) + QLatin1Char('\n')
-                     + shown(who));
+    company->setText(QStringLiteral("(") + initial + QStringLiteral(")  ") + shown(firmName)
+                     + QLatin1Char('\n') + shown(who));
     company->setAccessibleName(firmName);
     company->setStyleSheet(rowStyle(navActive(m_location, QStringLiteral("/company")), true, 0));
     connect(company, &QPushButton::clicked, this, [this] { go(footerTarget()); });

@@ -17,8 +17,7 @@ public:
 
     explicit Bloc(S initial, QObject *parent = nullptr)
         : Cubit<S>(std::move(initial), parent)
-    {
-    }
+    { }
 
     void add(E event)
     {

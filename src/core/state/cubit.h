@@ -19,8 +19,7 @@ public:
     explicit Cubit(S initial, QObject *parent = nullptr)
         : HolderBase(parent)
         , m_state(std::move(initial))
-    {
-    }
+    { }
 
     const S &state() const { return m_state; }
 

@@ -4,8 +4,7 @@ namespace orvane {
 
 HolderBase::HolderBase(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 HolderBase::~HolderBase() = default;
 

@@ -26,8 +26,7 @@ JsonReadError::JsonReadError(const QString &path, const QString &problem)
     : std::runtime_error(describe(path, problem))
     , m_path(path)
     , m_problem(problem)
-{
-}
+{ }
 
 JsonReadError JsonReadError::under(const QString &prefix) const
 {
@@ -36,8 +35,7 @@ JsonReadError JsonReadError::under(const QString &prefix) const
 
 JsonReader::JsonReader(const QJsonObject &object)
     : m_object(object)
-{
-}
+{ }
 
 QString JsonReader::typeName(const QJsonValue &value)
 {
@@ -62,8 +60,9 @@ QString JsonReader::typeName(const QJsonValue &value)
 
 void JsonReader::wrongType(const QString &key, const char *expected) const
 {
-    throw JsonReadError(key, QStringLiteral("expected ") + QLatin1String(expected) + QStringLiteral(", got ")
-                                 + typeName(m_object.value(key)));
+    throw JsonReadError(key,
+                        QStringLiteral("expected ") + QLatin1String(expected) + QStringLiteral(", got ")
+                            + typeName(m_object.value(key)));
 }
 
 void JsonReader::missing(const QString &key) const

@@ -41,8 +41,8 @@ public:
     explicit JsonReader(const QJsonObject &object);
 
     const QJsonObject &object() const { return m_object; }
-    bool has(const QString &key) const;           // present and not null
-    QJsonValue value(const QString &key) const;   // as sent (Undefined when missing)
+    bool has(const QString &key) const; // present and not null
+    QJsonValue value(const QString &key) const; // as sent (Undefined when missing)
 
     // Texts
     QString text(const QString &key) const;
@@ -73,7 +73,7 @@ public:
     std::optional<QJsonObject> optObject(const QString &key) const;
     QJsonArray array(const QString &key) const;
     QJsonArray arrayOr(const QString &key) const; // missing or null → empty
-    QStringList textList(const QString &key) const;    // optional: missing or null → empty
+    QStringList textList(const QString &key) const; // optional: missing or null → empty
     QList<double> numberList(const QString &key) const; // optional: missing or null → empty
     QStringList requiredTextList(const QString &key) const; // required, may be empty
     // A required list whose elements are objects, kept as sent.

@@ -27,9 +27,8 @@ class CounterCubit : public Cubit<CounterState>
 {
 public:
     CounterCubit()
-        : Cubit<CounterState>(CounterState{})
-    {
-    }
+        : Cubit<CounterState>(CounterState {})
+    { }
 
     void set(int v)
     {
@@ -131,17 +130,15 @@ struct Increment
     int by = 1;
 };
 struct Reset
-{
-};
+{ };
 using CounterEvent = std::variant<Increment, Reset>;
 
 class CounterBloc : public Bloc<CounterEvent, CounterState>
 {
 public:
     CounterBloc()
-        : Bloc(CounterState{})
-    {
-    }
+        : Bloc(CounterState {})
+    { }
 
 protected:
     void dispatch(CounterEvent event) override
@@ -156,21 +153,21 @@ private:
         s.value += e.by;
         emit(std::move(s));
     }
-    void on(const Reset &) { emit(CounterState{}); }
+    void on(const Reset &) { emit(CounterState {}); }
 };
 
 TEST(BlocEvents, EventsTurnIntoStatesAndAClosedBlocIgnoresThem)
 {
     auto bloc = std::make_shared<CounterBloc>();
     QSignalSpy spy(bloc.get(), &HolderBase::changed);
-    bloc->add(Increment{2});
-    bloc->add(Increment{3});
+    bloc->add(Increment {2});
+    bloc->add(Increment {3});
     EXPECT_EQ(bloc->state().value, 5);
-    bloc->add(Reset{});
+    bloc->add(Reset {});
     EXPECT_EQ(bloc->state().value, 0);
     EXPECT_EQ(spy.count(), 3);
     bloc->close();
-    bloc->add(Increment{1});
+    bloc->add(Increment {1});
     EXPECT_EQ(bloc->state().value, 0);
 }
 
