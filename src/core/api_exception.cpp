@@ -1,6 +1,7 @@
 #include "core/api_exception.h"
 
 #include "core/http_failure.h"
+#include "core/json_text.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -40,17 +41,9 @@ ApiException unexpected(const QString &typeName, const QString &text)
 
 QString textOf(const QJsonValue &value)
 {
+    if (std::optional<QString> text = scalarText(value))
+        return std::move(*text);
     switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:
@@ -58,6 +51,7 @@ QString textOf(const QJsonValue &value)
     case QJsonValue::Null:
         return QStringLiteral("null");
     case QJsonValue::Undefined:
+    default:
         break;
     }
     return {};

@@ -12,5 +12,8 @@ namespace orvane {
 QByteArray encodeJson(const QJsonValue &value);
 // The value of a JSON text of any kind, or none when the text is not JSON.
 std::optional<QJsonValue> decodeJson(const QByteArray &text);
+// The plain text of a string, number or boolean: the string itself, a whole number without a fraction, any
+// other number with 17 significant digits, "true" or "false". None for other kinds.
+std::optional<QString> scalarText(const QJsonValue &value);
 
 } // namespace orvane

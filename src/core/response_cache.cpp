@@ -64,17 +64,9 @@ std::optional<QJsonObject> tokenPayload(const std::optional<QString> &token)
 
 QString memberText(const QJsonValue &value)
 {
+    if (std::optional<QString> text = scalarText(value))
+        return std::move(*text);
     switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Null:
     case QJsonValue::Undefined:
         return QStringLiteral("null");

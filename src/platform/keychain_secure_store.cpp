@@ -11,8 +11,6 @@
 
 namespace orvane {
 
-namespace { } // namespace
-
 KeychainSecureStore::KeychainSecureStore(QString service, QObject *parent)
     : QObject(parent)
     , m_service(std::move(service))
@@ -43,29 +41,43 @@ void KeychainSecureStore::startFallback(const QString &reason)
     Q_EMIT fallbackStarted(fallbackNotice());
 }
 
+QCoro::Task<bool> KeychainSecureStore::finish(QKeychain::Job *job, bool missingAnswers,
+                                              std::optional<QString> *text)
+{
+    // The job is not our child: the keychain may still call it back after this store is gone, and it
+    // deletes itself once finished.
+    QPointer<KeychainSecureStore> self(this);
+    job->setInsecureFallback(false);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    if (!self)
+        throw std::runtime_error("The secure store was closed.");
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::NoError || (missingAnswers && error == QKeychain::EntryNotFound)) {
+        m_reached = true;
+        if (text) {
+            const auto *reader = qobject_cast<const QKeychain::ReadPasswordJob *>(job);
+            if (error == QKeychain::NoError && reader)
+                *text = reader->textData();
+            else
+                *text = std::nullopt;
+        }
+        co_return true;
+    }
+    if (!noService(error))
+        throw std::runtime_error(job->errorString().toStdString());
+    startFallback(job->errorString());
+    co_return false;
+}
+
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
     if (!m_fallback) {
-        // The job is not our child: the keychain may still call it back after this store is gone, and
-        // it deletes itself once finished.
-        QPointer<KeychainSecureStore> self(this);
         auto *job = new QKeychain::ReadPasswordJob(m_service);
         job->setKey(key);
-        job->setInsecureFallback(false);
-        job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
-        if (!self)
-            throw std::runtime_error("The secure store was closed.");
-        const QKeychain::Error error = job->error();
-        if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
-            m_reached = true;
-            if (error == QKeychain::NoError)
-                co_return job->textData();
-            co_return std::nullopt;
-        }
-        if (!noService(error))
-            throw std::runtime_error(job->errorString().toStdString());
-        startFallback(job->errorString());
+        std::optional<QString> text;
+        if (co_await finish(job, true, &text))
+            co_return text;
     }
     const auto it = m_memory.constFind(key);
     if (it == m_memory.constEnd())
@@ -76,25 +88,11 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
     if (!m_fallback) {
-        // The job is not our child: the keychain may still call it back after this store is gone, and
-        // it deletes itself once finished.
-        QPointer<KeychainSecureStore> self(this);
         auto *job = new QKeychain::WritePasswordJob(m_service);
         job->setKey(key);
-        job->setInsecureFallback(false);
         job->setTextData(value);
-        job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
-        if (!self)
-            throw std::runtime_error("The secure store was closed.");
-        const QKeychain::Error error = job->error();
-        if (error == QKeychain::NoError) {
-            m_reached = true;
+        if (co_await finish(job, false))
             co_return;
-        }
-        if (!noService(error))
-            throw std::runtime_error(job->errorString().toStdString());
-        startFallback(job->errorString());
     }
     m_memory.insert(key, value);
 }
@@ -102,24 +100,10 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 QCoro::Task<> KeychainSecureStore::remove(QString key)
 {
     if (!m_fallback) {
-        // The job is not our child: the keychain may still call it back after this store is gone, and
-        // it deletes itself once finished.
-        QPointer<KeychainSecureStore> self(this);
         auto *job = new QKeychain::DeletePasswordJob(m_service);
         job->setKey(key);
-        job->setInsecureFallback(false);
-        job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
-        if (!self)
-            throw std::runtime_error("The secure store was closed.");
-        const QKeychain::Error error = job->error();
-        if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
-            m_reached = true;
+        if (co_await finish(job, true))
             co_return;
-        }
-        if (!noService(error))
-            throw std::runtime_error(job->errorString().toStdString());
-        startFallback(job->errorString());
     }
     m_memory.remove(key);
 }

@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QObject>
 
+namespace QKeychain {
+class Job;
+}
+
 namespace orvane {
 
 // The secure store over the platform's keychain (Windows Credential Manager, the Secret Service on Linux).
@@ -30,6 +34,11 @@ Q_SIGNALS:
 private:
     void startFallback(const QString &reason);
     bool noService(int error) const;
+    // Starts `job` (set up, not yet started), awaits it and sorts its error: true when the keychain
+    // answered (a missing entry counts as an answer when `missingAnswers`), false once the store has fallen
+    // back to memory; throws on a real failure. When `text` is given, it receives the entry read, if any.
+    QCoro::Task<bool> finish(QKeychain::Job *job, bool missingAnswers,
+                             std::optional<QString> *text = nullptr);
 
     QString m_service;
     bool m_fallback = false;

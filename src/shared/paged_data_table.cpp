@@ -3,6 +3,7 @@
 #include "core/keyboard/row_navigation.h"
 #include "shared/app_icons.h"
 #include "shared/empty_state.h"
+#include "shared/paged_frame.h"
 #include "shared/table_pager.h"
 #include "shared/table_rows_model.h"
 #include "shared/table_view_cubit.h"
@@ -87,14 +88,9 @@ PagedDataTable::PagedDataTable(QList<TableColumnSpec> columns, QList<TableRowDat
     noMatchLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_noMatchBox);
 
-    m_pager = new TablePager([this](int page) { m_cubit->goTo(page); },
-                             [this](int size) { m_cubit->pageSize(size); }, content);
-    layout->addWidget(m_pager);
-
-    m_navigation = new RowNavigation(content, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_navigation);
+    const PagedFrame frame = finishPagedFrame(this, content, layout, m_cubit.get());
+    m_pager = frame.pager;
+    m_navigation = frame.navigation;
 
     connect(m_cubit.get(), &HolderBase::changed, this, &PagedDataTable::render);
     render();

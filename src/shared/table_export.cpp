@@ -1,4 +1,5 @@
 #include "shared/table_export.h"
+#include "shared/visible_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,25 +62,6 @@ QString stripControlChars(const QString &text)
 
 namespace {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool hasControlChars(const QString &text)
 {
     for (const QChar c : text) {
@@ -97,7 +79,7 @@ void writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVaria
 {
     if (!value.isValid() || value.isNull())
         return;
-    if (isNumber(value)) {
+    if (isNumericValue(value)) {
         const double d = value.toDouble();
         if (std::isfinite(d)) {
             worksheet_write_number(sheet, row, col, d, format);

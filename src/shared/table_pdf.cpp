@@ -2,31 +2,13 @@
 
 #include "shared/pdf/pdf_layout.h"
 #include "shared/table_export.h"
+#include "shared/visible_rows.h"
 
 #include <cmath>
 
 namespace orvane {
 
 namespace {
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isNone(const QVariant &v)
 {
@@ -39,7 +21,7 @@ QString pdfCellText(const QVariant &value)
 {
     if (isNone(value))
         return {};
-    if (isNumber(value)) {
+    if (isNumericValue(value)) {
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 1e15)
             return QString::number(static_cast<qint64>(d));
@@ -61,7 +43,7 @@ QByteArray buildTablePdf(const TableExport &data, const QString &firmName)
                 break;
             }
             const QVariant &v = row.at(c);
-            if (!isNone(v) && !isNumber(v)) {
+            if (!isNone(v) && !isNumericValue(v)) {
                 all = false;
                 break;
             }

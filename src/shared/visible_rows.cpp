@@ -9,11 +9,8 @@
 
 namespace orvane {
 
-CellKey CellKey::of(const QVariant &value)
+bool isNumericValue(const QVariant &value)
 {
-    CellKey key;
-    if (!value.isValid() || value.isNull())
-        return key;
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -25,9 +22,23 @@ CellKey CellKey::of(const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CellKey CellKey::of(const QVariant &value)
+{
+    CellKey key;
+    if (!value.isValid() || value.isNull())
+        return key;
+    if (isNumericValue(value)) {
         key.kind = Kind::number;
         key.number = value.toDouble();
         return key;
+    }
+    switch (value.typeId()) {
     case QMetaType::QDateTime:
         key.kind = Kind::time;
         key.time = value.toDateTime().toMSecsSinceEpoch();

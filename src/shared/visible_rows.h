@@ -10,6 +10,9 @@
 
 namespace orvane {
 
+// Whether the value holds one of Qt's integer or floating-point types (not a text of digits).
+bool isNumericValue(const QVariant &value);
+
 // A sort value ready for comparing: none, a number, a point in time, or a lower-cased text.
 struct CellKey
 {

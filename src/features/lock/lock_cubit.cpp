@@ -135,6 +135,23 @@ std::optional<QString> LockCubit::waitMessage() const
         + QStringLiteral(" seconds.");
 }
 
+std::optional<QString> LockCubit::refusal(Check result, const QString &wrongText) const
+{
+    switch (result) {
+    case Check::waiting:
+        return waitMessage();
+    case Check::failed:
+        return storeFailureMessage();
+    case Check::wrong:
+        if (state().lockedUntil)
+            return state().message;
+        return wrongText;
+    case Check::right:
+        break;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<LockCubit::Check> LockCubit::checkCounted(QString pin)
 {
     if (waitMessage())
@@ -224,15 +241,8 @@ QCoro::Task<std::optional<QString>> LockCubit::setPin(QString newPin, QString cu
         co_return QStringLiteral("A PIN is being checked. Try again in a moment.");
     if (state().hasPin) {
         const Check result = co_await checkCounted(currentPin);
-        if (result == Check::waiting)
-            co_return waitMessage();
-        if (result == Check::failed)
-            co_return storeFailureMessage();
-        if (result == Check::wrong) {
-            if (state().lockedUntil)
-                co_return state().message;
-            co_return QStringLiteral("The current PIN is wrong.");
-        }
+        if (result != Check::right)
+            co_return refusal(result, QStringLiteral("The current PIN is wrong."));
     }
     try {
         co_await m_store->setPin(newPin);
@@ -250,15 +260,8 @@ QCoro::Task<std::optional<QString>> LockCubit::removePin(QString currentPin)
     if (m_checking)
         co_return QStringLiteral("A PIN is being checked. Try again in a moment.");
     const Check result = co_await checkCounted(currentPin);
-    if (result == Check::waiting)
-        co_return waitMessage();
-    if (result == Check::failed)
-        co_return storeFailureMessage();
-    if (result == Check::wrong) {
-        if (state().lockedUntil)
-            co_return state().message;
-        co_return QStringLiteral("The PIN is wrong.");
-    }
+    if (result != Check::right)
+        co_return refusal(result, QStringLiteral("The PIN is wrong."));
     try {
         co_await m_store->clear();
         co_await m_store->clearAttempts();

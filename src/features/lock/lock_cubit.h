@@ -53,6 +53,9 @@ private:
     // state.
     QCoro::Task<Check> checkCounted(QString pin);
     std::optional<QString> waitMessage() const;
+    // The answer of a PIN change whose current PIN did not pass `result` (not Check::right); `wrongText`
+    // explains a wrong PIN that did not start a wait.
+    std::optional<QString> refusal(Check result, const QString &wrongText) const;
     void publishOpen(bool hasPin);
     void publishLocked();
 

@@ -3,6 +3,7 @@
 #include "core/routing/router.h"
 #include "features/platform/action_labels.h"
 #include "features/platform/audit_cubit.h"
+#include "features/platform/console_page.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/empty_state.h"
@@ -70,12 +71,7 @@ QWidget *AuditScreen::buildContent()
 {
     const AuditState &s = m_cubit->state();
     const bool filtered = m_cubit->businessId().has_value();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 24, 24, 24);
+    const auto [scroll, page, layout] = consolePage();
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(auditTitle(filtered, s.entries), page);

@@ -2,6 +2,7 @@
 
 #include "core/routing/router.h"
 #include "features/platform/change_password_dialog.h"
+#include "features/platform/console_page.h"
 #include "features/platform/platform_cubit.h"
 #include "features/platform/tenant_dialog.h"
 #include "features/platform/tenant_users_dialog.h"
@@ -120,12 +121,7 @@ void PlatformScreen::forgetContent()
 
 QWidget *PlatformScreen::buildContent()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 24, 24, 24);
+    const auto [scroll, page, layout] = consolePage();
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(u"Businesses"_s, page);

@@ -14,19 +14,12 @@ TenantUsersCubit::TenantUsersCubit(PlatformRepository &repository, QString busin
 QCoro::Task<> TenantUsersCubit::load()
 {
     auto self = selfAs<TenantUsersCubit>();
-    std::optional<QList<TenantUser>> users;
-    std::optional<QString> failure;
-    try {
-        QList<TenantUser> answer = co_await m_repository->users(m_businessId);
-        users = std::move(answer);
-    } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
-    }
-    if (isClosed())
-        co_return;
-    if (users)
-        emit(TenantUsersState {LoadStatus::success, std::move(*users), false, std::nullopt, std::nullopt});
-    else
+    PlatformRepository *repository = m_repository;
+    const QString businessId = m_businessId;
+    auto request = [repository, businessId] {
+        return repository->users(businessId);
+    };
+    if (const std::optional<QString> failure = co_await showUsers(std::move(request)))
         emit(TenantUsersState {LoadStatus::failure, {}, false, failure, std::nullopt});
 }
 
@@ -88,20 +81,28 @@ QCoro::Task<> TenantUsersCubit::run(std::function<QCoro::Task<QList<TenantUser>>
 {
     auto self = selfAs<TenantUsersCubit>();
     emitBusy();
+    if (const std::optional<QString> failure = co_await showUsers(std::move(change)))
+        emitFailure(*failure);
+}
+
+QCoro::Task<std::optional<QString>>
+TenantUsersCubit::showUsers(std::function<QCoro::Task<QList<TenantUser>>()> request)
+{
+    auto self = selfAs<TenantUsersCubit>();
     std::optional<QList<TenantUser>> users;
     std::optional<QString> failure;
     try {
-        QList<TenantUser> answer = co_await change();
+        QList<TenantUser> answer = co_await request();
         users = std::move(answer);
     } catch (...) {
         failure = ApiException::from(std::current_exception()).message();
     }
     if (isClosed())
-        co_return;
-    if (users)
-        emit(TenantUsersState {LoadStatus::success, std::move(*users), false, std::nullopt, std::nullopt});
-    else
-        emitFailure(*failure);
+        co_return std::nullopt;
+    if (!users)
+        co_return failure;
+    emit(TenantUsersState {LoadStatus::success, std::move(*users), false, std::nullopt, std::nullopt});
+    co_return std::nullopt;
 }
 
 void TenantUsersCubit::emitBusy()

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -127,16 +126,8 @@ QWidget *CompaniesScreen::buildRows(const ListState<Company> &state)
             connect(open, &QPushButton::clicked, this, [this, company] { this->open(company); });
             row->trailing()->addWidget(open);
             if (company.role == u"owner"_s) {
-                auto *remove = new QToolButton(row);
-                remove->setObjectName(u"deleteCompany"_s);
-                remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-                remove->setToolTip(u"Delete company"_s);
-                remove->setAccessibleName(u"Delete company"_s);
-                // Queued: the dialog runs its own loop, in which a reload may replace this row.
-                connect(
-                    remove, &QToolButton::clicked, this, [this, company] { deleteCompany(company); },
-                    Qt::QueuedConnection);
-                row->trailing()->addWidget(remove);
+                addConfirmedRowAction(row, this, u"deleteCompany"_s, QStyle::SP_TrashIcon,
+                                      u"Delete company"_s, [this, company] { deleteCompany(company); });
             }
         }
         rows << row;

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +66,18 @@ QWidget *smallChip(const QString &text, QWidget *parent)
                                 + AppColors::primarySoft().name() + u"; color: "_s
                                 + AppColors::primaryDark().name() + u";"_s));
     return chip;
+}
+
+void addConfirmedRowAction(TeamRow *row, QWidget *screen, const QString &objectName,
+                           QStyle::StandardPixmap icon, const QString &label, std::function<void()> onClick)
+{
+    auto *button = new QToolButton(row);
+    button->setObjectName(objectName);
+    button->setIcon(screen->style()->standardIcon(icon));
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    QObject::connect(button, &QToolButton::clicked, screen, std::move(onClick), Qt::QueuedConnection);
+    row->trailing()->addWidget(button);
 }
 
 } // namespace orvane

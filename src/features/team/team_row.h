@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStyle>
 #include <QWidget>
+
+#include <functional>
 
 class QHBoxLayout;
 
@@ -28,5 +31,11 @@ private:
 
 // A small rounded label such as a role or "Open now".
 QWidget *smallChip(const QString &text, QWidget *parent);
+
+// Adds at the end of `row` an icon button named `objectName`, with `label` as its tip and accessible name,
+// whose clicks call `onClick` queued under `screen`: the confirmation it opens runs its own loop, in which a
+// reload may replace the row.
+void addConfirmedRowAction(TeamRow *row, QWidget *screen, const QString &objectName,
+                           QStyle::StandardPixmap icon, const QString &label, std::function<void()> onClick);
 
 } // namespace orvane

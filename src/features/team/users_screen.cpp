@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -134,16 +133,8 @@ QWidget *UsersScreen::buildRows(const ListState<Member> &state)
                     changeRole(member, role);
             });
             row->trailing()->addWidget(picker);
-            auto *removeButton = new QToolButton(row);
-            removeButton->setObjectName(u"removeAccess"_s);
-            removeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-            removeButton->setToolTip(u"Remove access"_s);
-            removeButton->setAccessibleName(u"Remove access"_s);
-            // Queued: the confirmation runs its own loop, in which a finished reload may replace this row.
-            connect(
-                removeButton, &QToolButton::clicked, this, [this, member] { removeAccess(member); },
-                Qt::QueuedConnection);
-            row->trailing()->addWidget(removeButton);
+            addConfirmedRowAction(row, this, u"removeAccess"_s, QStyle::SP_DialogCancelButton,
+                                  u"Remove access"_s, [this, member] { removeAccess(member); });
         } else {
             row->trailing()->addWidget(smallChip(roleDisplayName(member.role), row));
         }
