@@ -98,6 +98,26 @@ QJsonObject createFirm(Store &store, const QString &name, const QString &stateCo
     return firm;
 }
 
+NewBusiness createBusiness(Store &store, const QJsonObject &body, const NewBusinessKeys &keys)
+{
+    const QString firmName = requiredText(body, QStringLiteral("firmName"), QStringLiteral("Business name"));
+    const QString stateCode = checkedStateCode(body);
+    const QString ownerName = requiredText(body, keys.ownerName, keys.ownerNameLabel);
+    const QString email = checkedEmail(body, keys.email);
+    const QString password = checkedPassword(body, keys.password);
+    if (store.userByEmail(email))
+        throw HttpError(409, keys.emailTaken, QStringLiteral("email_taken"));
+
+    const UserRow owner = store.createUser(email, ownerName, hashPassword(password), false);
+    NewBusiness business;
+    business.firm = createFirm(store, firmName, stateCode);
+    business.firmId = business.firm.value(QStringLiteral("id")).toString();
+    business.firmName = firmName;
+    business.owner = owner;
+    store.setRole(business.firmId, owner.id, QStringLiteral("owner"));
+    return business;
+}
+
 QJsonObject userJson(Store &store, const UserRow &user, const QString &firmId, const QString &role)
 {
     QJsonObject json {{QStringLiteral("id"), user.id},
@@ -241,20 +261,15 @@ Reply AccountRoutes::login(const Request &request, bool master)
 
 Reply AccountRoutes::registerBusiness(const Request &request)
 {
-    const QJsonObject body = request.bodyObject();
-    const QString firmName = requiredText(body, QStringLiteral("firmName"), QStringLiteral("Business name"));
-    const QString stateCode = checkedStateCode(body);
-    const QString fullName = requiredText(body, QStringLiteral("fullName"), QStringLiteral("Name"));
-    const QString email = checkedEmail(body, QStringLiteral("email"));
-    const QString password = checkedPassword(body, QStringLiteral("password"));
-    if (m_store.userByEmail(email))
-        throw HttpError(409, QStringLiteral("An account with this e-mail already exists. Log in instead."),
-                        QStringLiteral("email_taken"));
-
-    const UserRow user = m_store.createUser(email, fullName, hashPassword(password), false);
-    const QJsonObject firm = createFirm(m_store, firmName, stateCode);
-    const QString firmId = firm.value(QStringLiteral("id")).toString();
-    m_store.setRole(firmId, user.id, QStringLiteral("owner"));
+    const NewBusiness business = createBusiness(
+        m_store, request.bodyObject(),
+        NewBusinessKeys {QStringLiteral("fullName"), QStringLiteral("Name"), QStringLiteral("email"),
+                         QStringLiteral("password"),
+                         QStringLiteral("An account with this e-mail already exists. Log in instead.")});
+    const UserRow &user = business.owner;
+    const QString &email = user.email;
+    const QString &firmId = business.firmId;
+    const QString &firmName = business.firmName;
     m_store.audit(email, QStringLiteral("tenant.created"), firmId, firmName, email,
                   QJsonObject {{QStringLiteral("via"), QStringLiteral("register")}});
     return sessionAnswer(user, firmId);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http_types.h"
+#include "store.h"
 
 #include <optional>
 
@@ -49,6 +50,24 @@ QString checkedPassword(const QJsonObject &body, const QString &key);
 QString checkedStateCode(const QJsonObject &body);
 // Makes a new firm with its default profile and settings and stores it; returns its body.
 QJsonObject createFirm(Store &store, const QString &name, const QString &stateCode);
+// What a new business needs from a request body, by the keys that request uses.
+struct NewBusinessKeys
+{
+    QString ownerName; // key of the owner's name
+    QString ownerNameLabel; // how the name field is called in messages
+    QString email;
+    QString password;
+    QString emailTaken; // the refusal when the e-mail already has an account
+};
+// Checks the body, then makes the owner's login, the firm and the owner's role in it.
+struct NewBusiness
+{
+    UserRow owner;
+    QString firmId;
+    QString firmName;
+    QJsonObject firm;
+};
+NewBusiness createBusiness(Store &store, const QJsonObject &body, const NewBusinessKeys &keys);
 // The user object the client reads into its signed-in user.
 QJsonObject userJson(Store &store, const UserRow &user, const QString &firmId, const QString &role);
 

@@ -90,20 +90,15 @@ Reply PlatformRoutes::tenants(const Request &request)
 
 Reply PlatformRoutes::createTenant(const Request &request, const Caller &caller)
 {
-    const QJsonObject body = request.bodyObject();
-    const QString name = requiredText(body, QStringLiteral("firmName"), QStringLiteral("Business name"));
-    const QString stateCode = checkedStateCode(body);
-    const QString ownerName = requiredText(body, QStringLiteral("ownerName"), QStringLiteral("Owner name"));
-    const QString ownerEmail = checkedEmail(body, QStringLiteral("ownerEmail"));
-    const QString password = checkedPassword(body, QStringLiteral("ownerPassword"));
-    if (m_store.userByEmail(ownerEmail))
-        throw HttpError(409, QStringLiteral("An account with this e-mail already exists."),
-                        QStringLiteral("email_taken"));
-
-    const UserRow owner = m_store.createUser(ownerEmail, ownerName, hashPassword(password), false);
-    const QJsonObject firm = createFirm(m_store, name, stateCode);
-    const QString firmId = firm.value(QStringLiteral("id")).toString();
-    m_store.setRole(firmId, owner.id, QStringLiteral("owner"));
+    const NewBusiness business =
+        createBusiness(m_store, request.bodyObject(),
+                       NewBusinessKeys {QStringLiteral("ownerName"), QStringLiteral("Owner name"),
+                                        QStringLiteral("ownerEmail"), QStringLiteral("ownerPassword"),
+                                        QStringLiteral("An account with this e-mail already exists.")});
+    const QJsonObject &firm = business.firm;
+    const QString &firmId = business.firmId;
+    const QString &name = business.firmName;
+    const QString &ownerEmail = business.owner.email;
     m_store.audit(caller.email, QStringLiteral("tenant.created"), firmId, name, ownerEmail);
     return Reply {201, tenantJson(firm)};
 }
