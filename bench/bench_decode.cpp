@@ -1,14 +1,30 @@
 // Decoding and mapping a list answer of 1,500,000 characters into records, as a repository does. The
 // fixture is written to the path in ORVANE_BENCH_FIXTURE (when set) so that scripts/bench can time Python's
 // json.loads on the very same bytes in the same run.
+//
+// Then the UI loop's share of a GET of that answer from a loopback server, through the real ApiClient over
+// the real preference store: a cacheable path beside one that is never cached. The difference is what
+// keeping the answer for offline use costs the UI loop (the commit itself runs on the store's thread and
+// is waited for outside the timing).
+#include "core/api_client.h"
 #include "core/json_text.h"
+#include "core/response_cache.h"
+#include "core/sqlite_prefs_store.h"
+#include "core/sync_queue.h"
+#include "core/token_store.h"
 #include "data/models/json_reader.h"
+#include "platform/secure_store.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -94,8 +110,96 @@ void BM_DecodeAndMapList(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+class TokenOnly : public SecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override { co_return m_values.value(key); }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// Answers every request with the fixture, one request per connection.
+class FixtureServer : public QTcpServer
+{
+public:
+    explicit FixtureServer(QByteArray body)
+        : m_response("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                     "Content-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n" + body)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n"))
+                        return;
+                    m_request.clear();
+                    socket->write(m_response);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+
+private:
+    QByteArray m_response;
+    QByteArray m_request;
+};
+
+void BM_Get(benchmark::State &state)
+{
+    const bool cacheable = state.range(0) == 1;
+    FixtureServer server(fixture());
+    QTemporaryDir dir;
+    auto prefs = SqlitePrefsStore::openNow(dir.filePath(QStringLiteral("prefs.sqlite")));
+    TokenOnly secrets;
+    TokenStore tokens(secrets);
+    const QByteArray payload = QByteArray(R"({"firmId":"42","userId":"u1"})")
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    QCoro::waitFor(tokens.write(QStringLiteral("h.") + QString::fromLatin1(payload) + QStringLiteral(".s")));
+    ResponseCache cache(*prefs);
+    SyncQueue queue(*prefs);
+    ApiClient client(tokens, cache, queue,
+                     QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.serverPort())),
+                     ApiClient::Timeouts {});
+    const QString path = cacheable ? QStringLiteral("/items") : QStringLiteral("/backup/items");
+    qint64 n = 0;
+    for (auto _ : state) {
+        const QueryMap query {{QStringLiteral("page"), QString::number(n++ % 200)}};
+        const QJsonValue answer = QCoro::waitFor(client.get(path, query));
+        benchmark::DoNotOptimize(answer.isArray());
+        // The cache write is handed on from the event loop after the caller has the answer.
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        QCoro::waitFor(prefs->write(QStringLiteral("fence"), QString::number(n))); // commits in order
+        state.ResumeTiming();
+    }
+    state.counters["cached"] = cacheable ? 1 : 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_DecodeAndMapList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Get)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
-// Latency of keeping one more point-of-sale bill when 10, 500 and 2,000 bills already wait, on the real
-// SQLite preference store (every write committed before it is acknowledged). Reports the 99th percentile.
+// Latency of keeping one more point-of-sale bill, and of taking one out again after it was sent, when 10, 500
+// and 2,000 bills already wait, on the real SQLite preference store: every write committed and synced to the
+// disk (synchronous=FULL) before it is acknowledged. Reports the 50th and 99th percentiles of both.
 #include "core/sqlite_prefs_store.h"
 #include "core/sync_queue.h"
 
@@ -59,25 +60,32 @@ void BM_Enqueue(benchmark::State &state)
     for (qint64 i = 0; i < waiting; ++i)
         add(queue, bill(i));
 
-    std::vector<double> samples;
+    std::vector<double> adds;
+    std::vector<double> removals;
+    const auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
     qint64 n = waiting;
     for (auto _ : state) {
         const PendingSave entry = bill(n++);
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         add(queue, entry);
-        const auto end = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        adds.push_back(since(start));
         state.PauseTiming();
-        // Keep the queue at its size: take the bill out again.
+        // Keep the queue at its size: take the bill out again, as a sync run does once it was sent.
+        start = std::chrono::steady_clock::now();
         QCoro::waitFor(queue.remove(entry.id));
+        removals.push_back(since(start));
         state.ResumeTiming();
     }
-    std::sort(samples.begin(), samples.end());
-    const auto at = [&](double q) {
+    const auto at = [](std::vector<double> &samples, double q) {
+        std::sort(samples.begin(), samples.end());
         return samples[std::min(samples.size() - 1, size_t(q * samples.size()))];
     };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    state.counters["p50_ms"] = at(adds, 0.50);
+    state.counters["p99_ms"] = at(adds, 0.99);
+    state.counters["remove_p50_ms"] = at(removals, 0.50);
+    state.counters["remove_p99_ms"] = at(removals, 0.99);
 }
 
 } // namespace

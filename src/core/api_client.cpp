@@ -126,6 +126,15 @@ QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, QueryMap 
                                         std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                         std::optional<QString> token)
 {
+    Answer answer = co_await exchange(std::move(verb), std::move(path), std::move(query), std::move(body),
+                                      std::move(idempotencyKey), std::move(token));
+    co_return std::move(answer.value);
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path, QueryMap query,
+                                                   std::optional<QJsonValue> body, QByteArray idempotencyKey,
+                                                   std::optional<QString> token)
+{
     QNetworkRequest request(urlFor(path, query));
     request.setRawHeader("Accept", "application/json");
     if (token)
@@ -191,11 +200,11 @@ QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, QueryMap 
     if (*status < 200 || *status > 299)
         throw HttpFailure(Kind::BadStatus, status, data, raw->errorString());
     if (data.trimmed().isEmpty())
-        co_return QJsonValue(QJsonValue::Null);
+        co_return Answer {QJsonValue(QJsonValue::Null), {}};
     std::optional<QJsonValue> decoded = decodeJson(data);
     if (!decoded)
         throw FormatError(QStringLiteral("The server sent an answer that could not be read."));
-    co_return std::move(*decoded);
+    co_return Answer {std::move(*decoded), data};
 }
 
 QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, QueryMap query,
@@ -219,19 +228,20 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
     const QString cacheScope = cacheScopeOf(token);
     std::exception_ptr failure;
     try {
-        QJsonValue answer = co_await send(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token);
+        Answer answer = co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token);
         setOnline(true);
-        if (!cacheScope.isEmpty()) {
-            // The caller has the answer first; the cache write follows from the event loop.
+        if (!cacheScope.isEmpty() && !answer.value.isNull() && ResponseCache::cacheable(path)) {
+            // The caller has the answer first; the cache write follows from the event loop. The text is
+            // stored as it came, and the store commits it on its own thread.
             QMetaObject::invokeMethod(
                 this,
-                [cache = m_cache, cacheScope, path, query, answer] {
-                    auto write = cache->put(cacheScope, path, query, answer);
+                [cache = m_cache, cacheScope, path, query, text = std::move(answer.text)] {
+                    auto write = cache->putText(cacheScope, path, query, QString::fromUtf8(text));
                     Q_UNUSED(write);
                 },
                 Qt::QueuedConnection);
         }
-        co_return answer;
+        co_return std::move(answer.value);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -75,6 +75,14 @@ Q_SIGNALS:
     void onlineChanged(bool online);
 
 private:
+    struct Answer
+    {
+        QJsonValue value;
+        QByteArray text; // the body as received
+    };
+    QCoro::Task<Answer> exchange(QByteArray verb, QString path, QueryMap query,
+                                 std::optional<QJsonValue> body, QByteArray idempotencyKey,
+                                 std::optional<QString> token);
     QCoro::Task<QJsonValue> send(QByteArray verb, QString path, QueryMap query,
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                  std::optional<QString> token);

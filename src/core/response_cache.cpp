@@ -136,8 +136,13 @@ QCoro::Task<> ResponseCache::put(QString scope, QString path, QueryMap query, QJ
 {
     if (!cacheable(path) || answer.isNull() || answer.isUndefined())
         co_return;
-    const QString text = QString::fromUtf8(encodeJson(answer));
-    if (text.size() > m_maxChars)
+    co_await putText(std::move(scope), std::move(path), std::move(query),
+                     QString::fromUtf8(encodeJson(answer)));
+}
+
+QCoro::Task<> ResponseCache::putText(QString scope, QString path, QueryMap query, QString text)
+{
+    if (!cacheable(path) || text.size() > m_maxChars)
         co_return;
     const QString key = cacheKey(scope, path, query);
     QStringList index = readIndex(*m_prefs);

@@ -29,6 +29,9 @@ public:
     std::optional<QJsonValue> get(const QString &scope, const QString &path,
                                   const QueryMap &query = {}) const;
     QCoro::Task<> put(QString scope, QString path, QueryMap query, QJsonValue answer);
+    // The same with the answer's JSON text as it came from the server, so that nothing is encoded again.
+    // The text must decode to a value other than null.
+    QCoro::Task<> putText(QString scope, QString path, QueryMap query, QString text);
     QCoro::Task<> bumpNumber(QString scope, QueryMap query, QString usedNumber);
 
     static bool cacheable(const QString &path);

@@ -1,8 +1,13 @@
 #include "core/sqlite_prefs_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QObject>
+#include <QPromise>
 #include <QStandardPaths>
+
+#include <QCoroFuture>
 
 #include <sqlite3.h>
 
@@ -29,13 +34,42 @@ QString SqlitePrefsStore::defaultPath()
         + QStringLiteral("/prefs.sqlite");
 }
 
+namespace {
+
+constexpr QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions ownerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions everyone = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+    | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+void put(QHash<QString, QString> &mirror, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        mirror.insert(key, *value);
+    else
+        mirror.remove(key);
+}
+
+} // namespace
+
 SqlitePrefsStore::SqlitePrefsStore(QString path)
     : m_path(std::move(path))
     , m_statements(std::make_unique<Statements>())
+    , m_context(std::make_unique<QObject>())
 { }
 
 SqlitePrefsStore::~SqlitePrefsStore()
 {
+    if (m_writer.joinable()) {
+        {
+            const std::lock_guard guard(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_writer.join(); // every queued write is committed first
+    }
+    // Answers still on their way are dropped with their receiver.
+    m_context.reset();
     m_statements.reset();
     if (m_db)
         sqlite3_close_v2(m_db);
@@ -59,20 +93,48 @@ void SqlitePrefsStore::exec(const char *sql)
     }
 }
 
+// The preferences hold the session's user, cached answers of the business and kept bills: only the owner
+// may read them. A folder that others may write to (a shared temporary folder) is not the store's own and
+// is left as it is.
+void SqlitePrefsStore::secureModes(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        const QFileInfo parent(QFileInfo(folder).absolutePath());
+        QDir().mkpath(parent.absoluteFilePath());
+        QDir().mkdir(folder, ownerFolder);
+    }
+    const QFile::Permissions folderModes = QFileInfo(folder).permissions();
+    if ((folderModes & others) && (folderModes & everyone) != everyone)
+        QFile::setPermissions(folder, ownerFolder);
+    if (!file.exists()) {
+        // Created owner-only from the start; SQLite gives its log and shared-memory files the same mode.
+        QFile created(path);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerFile))
+            created.close();
+    }
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString name = path + QLatin1String(suffix);
+        if (QFileInfo(name).isFile() && (QFile::permissions(name) & others))
+            QFile::setPermissions(name, ownerFile);
+    }
+}
+
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::openNow(const QString &path)
 {
     std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(path));
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    secureModes(path);
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK)
         store->fail("cannot open");
     sqlite3_busy_timeout(store->m_db, 5000);
     store->exec("PRAGMA journal_mode=WAL");
-    // In WAL mode a commit is in the log file before the write is acknowledged: it survives the program
-    // crashing or being killed. Syncing the log to the disk on every commit (FULL) would also cover a power
-    // cut, at the price of one disk flush per write (several ms, on the UI loop, for every cached answer).
-    store->exec("PRAGMA synchronous=NORMAL");
+    // Every commit syncs the log to the disk before the write is acknowledged: a bill the till reported
+    // kept survives a power cut, not only the program being killed. The flush costs a few ms per write,
+    // paid on the writer thread.
+    store->exec("PRAGMA synchronous=FULL");
     store->exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
     if (sqlite3_prepare_v2(store->m_db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
                            &store->m_statements->upsert, nullptr)
@@ -96,7 +158,85 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::openNow(const QString &path)
     sqlite3_finalize(all);
     if (rc != SQLITE_DONE)
         store->fail("cannot read");
+    // The log and shared-memory files exist now: check their modes too.
+    secureModes(path);
+    store->m_writer = std::thread([raw = store.get()] { raw->runWriter(); });
     return store;
+}
+
+void SqlitePrefsStore::runWriter()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock guard(m_lock);
+            m_wake.wait(guard, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return; // stopping, and nothing left to commit
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        std::exception_ptr failure;
+        try {
+            commit(job.changes);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        job.done(failure);
+    }
+}
+
+QFuture<void> SqlitePrefsStore::submit(Changes changes)
+{
+    // Readers see the new values at once; `settle` takes back what could not be committed.
+    for (const auto &[key, value] : std::as_const(changes)) {
+        auto it = m_unsettled.find(key);
+        if (it == m_unsettled.end())
+            it = m_unsettled.insert(key, Unsettled {0, read(key)});
+        ++it->writes;
+        put(m_mirror, key, value);
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QObject *context = m_context.get();
+    Job job;
+    job.changes = changes;
+    job.done = [this, context, changes, promise](std::exception_ptr failure) {
+        // Settled on the owner's thread, in commit order, before the waiting write goes on.
+        QMetaObject::invokeMethod(
+            context,
+            [this, changes, promise, failure] {
+                settle(changes, !failure);
+                if (failure)
+                    promise->setException(failure);
+                promise->finish();
+            },
+            Qt::QueuedConnection);
+    };
+    {
+        const std::lock_guard guard(m_lock);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+    return future;
+}
+
+void SqlitePrefsStore::settle(const Changes &changes, bool committed)
+{
+    for (const auto &[key, value] : changes) {
+        const auto it = m_unsettled.find(key);
+        if (it == m_unsettled.end())
+            continue;
+        if (committed)
+            it->committed = value;
+        if (--it->writes == 0) {
+            // The last write of the key: the copy shows what the file holds.
+            if (!committed)
+                put(m_mirror, key, it->committed);
+            m_unsettled.erase(it);
+        }
+    }
 }
 
 QCoro::Task<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::open(QString path)
@@ -142,31 +282,24 @@ void SqlitePrefsStore::commit(const Changes &changes)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    // Only what was committed is seen by readers.
-    for (const auto &[key, value] : changes) {
-        if (value)
-            m_mirror.insert(key, *value);
-        else
-            m_mirror.remove(key);
-    }
 }
 
 QCoro::Task<> SqlitePrefsStore::write(QString key, QString value)
 {
-    commit(Changes {{key, value}});
-    co_return;
+    QFuture<void> stored = submit(Changes {{key, value}});
+    co_await stored;
 }
 
 QCoro::Task<> SqlitePrefsStore::remove(QString key)
 {
-    commit(Changes {{key, std::nullopt}});
-    co_return;
+    QFuture<void> stored = submit(Changes {{key, std::nullopt}});
+    co_await stored;
 }
 
 QCoro::Task<> SqlitePrefsStore::apply(Changes changes)
 {
-    commit(changes);
-    co_return;
+    QFuture<void> stored = submit(std::move(changes));
+    co_await stored;
 }
 
 } // namespace orvane

@@ -2,17 +2,28 @@
 
 #include "core/prefs_store.h"
 
+#include <QFuture>
 #include <QHash>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
+class QObject;
 struct sqlite3;
 
 namespace orvane {
 
 // The device's preference store: one SQLite table of key → text in the user's app-data folder, in WAL mode,
-// with an in-memory copy that answers reads at once. A write or removal finishes once its transaction is
-// committed, so a value that was acknowledged survives the program being killed.
+// with an in-memory copy that answers reads at once. Commits run one after another on a writer thread of
+// the store, each synced to the disk (synchronous=FULL) before the write finishes, so a value that was
+// acknowledged survives the program being killed and the power going off; the UI loop never waits for the
+// disk. A value is seen by readers from the moment it is written; a write that fails is taken back.
+// The folder is created for the owner only (0700), the database and its log files 0600; opening puts
+// looser modes right.
 class SqlitePrefsStore : public PrefsStore
 {
 public:
@@ -22,6 +33,7 @@ public:
     // "prefs.sqlite" in the user's app-data folder.
     static QString defaultPath();
 
+    // Waits for every write handed to the writer to be committed.
     ~SqlitePrefsStore() override;
     SqlitePrefsStore(const SqlitePrefsStore &) = delete;
     SqlitePrefsStore &operator=(const SqlitePrefsStore &) = delete;
@@ -35,7 +47,23 @@ public:
     const QString &path() const { return m_path; }
 
 private:
+    struct Job
+    {
+        Changes changes;
+        std::function<void(std::exception_ptr)> done; // called on the writer thread
+    };
+    // Keys with writes not yet settled: how many, and the value last committed.
+    struct Unsettled
+    {
+        int writes = 0;
+        std::optional<QString> committed;
+    };
+
     explicit SqlitePrefsStore(QString path);
+    static void secureModes(const QString &path);
+    QFuture<void> submit(Changes changes);
+    void settle(const Changes &changes, bool committed);
+    void runWriter();
     void commit(const Changes &changes);
     void exec(const char *sql);
     [[noreturn]] void fail(const char *what);
@@ -45,6 +73,14 @@ private:
     struct Statements;
     std::unique_ptr<Statements> m_statements;
     QHash<QString, QString> m_mirror;
+    QHash<QString, Unsettled> m_unsettled;
+    std::unique_ptr<QObject> m_context; // receives the writer's answers on the owner's thread
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::thread m_writer;
 };
 
 } // namespace orvane

@@ -7,7 +7,10 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace orvane {
 
@@ -15,28 +18,48 @@ namespace {
 
 const QString kRupee = QStringLiteral("\u20B9 ");
 
-// Rounds half away from zero to `decimals` places. The tiny relative nudge makes values that are written
-// with a final 5 (1.005) round the way they read rather than the way their binary form falls.
-double roundTo(double value, int decimals)
+// A value rounded to `decimals` places, half away from zero, as its sign and digits. The rounding works on
+// the shortest decimal text that reads back as the same double, i.e. the way the value is written: 1.005
+// rounds up to 1.01 although its binary form lies just below, and no digit of a large value is disturbed.
+struct Fixed
 {
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = std::abs(value) * scale * (1.0 + 1e-12);
-    const double rounded = std::round(scaled) / scale;
-    return value < 0 ? -rounded : rounded;
-}
+    bool negative = false;
+    QString intPart;
+    QString fracPart;
+};
 
-// Splits a non-negative, already rounded value into integer digits and `decimals` fraction digits.
-void splitFixed(double absValue, int decimals, QString *intPart, QString *fracPart)
+Fixed roundedFixed(double value, int decimals)
 {
-    const QString fixed = QString::number(absValue, 'f', decimals);
-    const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        *intPart = fixed;
-        fracPart->clear();
-    } else {
-        *intPart = fixed.left(dot);
-        *fracPart = fixed.mid(dot + 1);
+    Fixed out;
+    if (!std::isfinite(value)) {
+        out.intPart = QString::number(value);
+        return out;
     }
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::abs(value), std::chars_format::fixed);
+    const std::string_view text(buffer, result.ptr - buffer);
+    const size_t dot = text.find('.');
+    std::string digits(text.substr(0, dot));
+    std::string fraction(dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1));
+    const bool roundUp = fraction.size() > size_t(decimals) && fraction[size_t(decimals)] >= '5';
+    fraction.resize(size_t(decimals), '0');
+    std::string all = digits + fraction;
+    if (roundUp) {
+        size_t i = all.size();
+        while (i > 0 && all[i - 1] == '9')
+            all[--i] = '0';
+        if (i == 0)
+            all.insert(all.begin(), '1');
+        else
+            ++all[i - 1];
+    }
+    const size_t intDigits = all.size() - size_t(decimals);
+    out.intPart = QString::fromLatin1(all.data(), qsizetype(intDigits));
+    out.fracPart = QString::fromLatin1(all.data() + intDigits, decimals);
+    // A value that rounds to zero carries no sign: -0.004 reads as 0.00.
+    out.negative = value < 0 && all.find_first_not_of('0') != std::string::npos;
+    return out;
 }
 
 QString groupWestern(const QString &digits)
@@ -87,27 +110,22 @@ QString money(std::optional<double> value)
 {
     if (!value)
         return QStringLiteral("-");
-    const double rounded = roundTo(*value, 2);
-    QString intPart, fracPart;
-    splitFixed(std::abs(rounded), 2, &intPart, &fracPart);
-    const QString body = kRupee + groupIndian(intPart) + QLatin1Char('.') + fracPart;
-    // A value that rounds to zero carries no sign: -0.004 reads as ₹ 0.00.
-    return rounded < 0 ? QString(QLatin1Char('-') + body) : body;
+    const Fixed fixed = roundedFixed(*value, 2);
+    const QString body = kRupee + groupIndian(fixed.intPart) + QLatin1Char('.') + fixed.fracPart;
+    return fixed.negative ? QString(QLatin1Char('-') + body) : body;
 }
 
 QString qty(std::optional<double> value)
 {
     if (!value)
         return QStringLiteral("-");
-    const double rounded = roundTo(*value, 3);
-    QString intPart, fracPart;
-    splitFixed(std::abs(rounded), 3, &intPart, &fracPart);
-    while (fracPart.endsWith(QLatin1Char('0')))
-        fracPart.chop(1);
-    QString body = groupIndian(intPart);
-    if (!fracPart.isEmpty())
-        body += QLatin1Char('.') + fracPart;
-    return rounded < 0 ? QString(QLatin1Char('-') + body) : body;
+    Fixed fixed = roundedFixed(*value, 3);
+    while (fixed.fracPart.endsWith(QLatin1Char('0')))
+        fixed.fracPart.chop(1);
+    QString body = groupIndian(fixed.intPart);
+    if (!fixed.fracPart.isEmpty())
+        body += QLatin1Char('.') + fixed.fracPart;
+    return fixed.negative ? QString(QLatin1Char('-') + body) : body;
 }
 
 QString moneyIn(const std::optional<QString> &symbol, std::optional<double> value)
@@ -116,11 +134,9 @@ QString moneyIn(const std::optional<QString> &symbol, std::optional<double> valu
         return money(value);
     if (!value)
         return QStringLiteral("-");
-    const double rounded = roundTo(*value, 2);
-    QString intPart, fracPart;
-    splitFixed(std::abs(rounded), 2, &intPart, &fracPart);
-    const QString digits = groupWestern(intPart) + QLatin1Char('.') + fracPart;
-    return *symbol + QLatin1Char(' ') + (rounded < 0 ? QString(QLatin1Char('-') + digits) : digits);
+    const Fixed fixed = roundedFixed(*value, 2);
+    const QString digits = groupWestern(fixed.intPart) + QLatin1Char('.') + fixed.fracPart;
+    return *symbol + QLatin1Char(' ') + (fixed.negative ? QString(QLatin1Char('-') + digits) : digits);
 }
 
 QString isoDate(const QDate &date)

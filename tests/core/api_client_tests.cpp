@@ -187,6 +187,26 @@ TEST_F(ApiClientTest, SuccessfulGetIsCachedForFirmUserPathAndQuery)
     EXPECT_EQ(*rig.cache.get(QStringLiteral("42|u1"), QStringLiteral("/items"), saleQuery), items);
 }
 
+// The answer is kept as the text the server sent, not decoded and written out again on the UI loop; a
+// null answer or a never-cached path stores nothing.
+TEST_F(ApiClientTest, CachedAnswerIsTheTextAsReceived)
+{
+    const QByteArray body = R"({ "b": 1,   "a": ["₹ 5", 2.50] })";
+    service.on("GET", QStringLiteral("/items"), FakeAnswer::raw(body, 200, "application/json"));
+    service.on("GET", QStringLiteral("/backup/list"), FakeAnswer::raw(body, 200, "application/json"));
+    service.on("GET", QStringLiteral("/nothing"), FakeAnswer::raw("null", 200, "application/json"));
+    const QJsonValue decoded = runTask(rig.client->get(QStringLiteral("/items"), saleQuery));
+    runTask(rig.client->get(QStringLiteral("/backup/list")));
+    runTask(rig.client->get(QStringLiteral("/nothing")));
+    const QString key = ResponseCache::cacheKey(QStringLiteral("42|u1"), QStringLiteral("/items"), saleQuery);
+    ASSERT_TRUE(waitUntil([&] { return rig.prefs.read(key).has_value(); }));
+    EXPECT_EQ(rig.prefs.read(key), QString::fromUtf8(body));
+    EXPECT_EQ(*rig.cache.get(QStringLiteral("42|u1"), QStringLiteral("/items"), saleQuery), decoded);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.prefs.writes, 1);
+    EXPECT_EQ(rig.cache.get(QStringLiteral("42|u1"), QStringLiteral("/nothing")), std::nullopt);
+}
+
 TEST_F(ApiClientTest, ConnectTimeoutIsOfflineAndAnswersFromThatCacheEntryOnly)
 {
     const QJsonValue cached = QJsonArray {QStringLiteral("cached")};

@@ -2,14 +2,200 @@
 #include "core/sync_queue.h"
 #include "support/run_task.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <thread>
+
 using namespace orvane;
 using namespace orvane::test;
+
+namespace {
+
+// Installs itself as SQLite's default file layer for its lifetime and counts, for the log (WAL) files,
+// the writes and syncs made on the thread that created it and on any other thread.
+class FileWatch
+{
+public:
+    FileWatch()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.zName = "orvane-file-watch";
+        s_vfs.xOpen = &FileWatch::open;
+        s_mainThread = std::this_thread::get_id();
+        reset();
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~FileWatch()
+    {
+        sqlite3_vfs_unregister(&s_vfs);
+        sqlite3_vfs_register(s_real, 1);
+    }
+    static void reset()
+    {
+        for (auto &n : {&s_logSyncs, &s_logSyncsHere, &s_logWritesHere})
+            n->store(0);
+    }
+    static inline std::atomic<int> s_logSyncs {0}; // on any thread
+    static inline std::atomic<int> s_logSyncsHere {0}; // on the creating thread
+    static inline std::atomic<int> s_logWritesHere {0};
+
+private:
+    struct Wrapped
+    {
+        sqlite3_io_methods methods;
+        const sqlite3_io_methods *real;
+    };
+    static const sqlite3_io_methods *realOf(sqlite3_file *file)
+    {
+        const std::lock_guard guard(s_lock);
+        for (const Wrapped &w : s_wrapped) {
+            if (&w.methods == file->pMethods)
+                return w.real;
+        }
+        return nullptr;
+    }
+    static int sync(sqlite3_file *file, int flags)
+    {
+        ++s_logSyncs;
+        if (std::this_thread::get_id() == s_mainThread)
+            ++s_logSyncsHere;
+        return realOf(file)->xSync(file, flags);
+    }
+    static int write(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
+    {
+        if (std::this_thread::get_id() == s_mainThread)
+            ++s_logWritesHere;
+        return realOf(file)->xWrite(file, data, amount, offset);
+    }
+    static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+    {
+        const int rc = s_real->xOpen(s_real, name, file, flags, outFlags);
+        if (rc != SQLITE_OK || !file->pMethods || !(flags & SQLITE_OPEN_WAL))
+            return rc;
+        const std::lock_guard guard(s_lock);
+        Wrapped *found = nullptr;
+        for (Wrapped &w : s_wrapped) {
+            if (w.real == file->pMethods)
+                found = &w;
+        }
+        if (!found) {
+            s_wrapped.push_back(Wrapped {*file->pMethods, file->pMethods});
+            found = &s_wrapped.back();
+            found->methods.xSync = &FileWatch::sync;
+            found->methods.xWrite = &FileWatch::write;
+        }
+        file->pMethods = &found->methods;
+        return rc;
+    }
+
+    static inline sqlite3_vfs *s_real = nullptr;
+    static inline sqlite3_vfs s_vfs {};
+    static inline std::thread::id s_mainThread;
+    static inline std::mutex s_lock;
+    static inline std::list<Wrapped> s_wrapped;
+};
+
+} // namespace
+
+// Each acknowledged write is synced to the disk (a power cut keeps it), and the commit and its sync happen
+// away from the caller's thread: the UI loop never waits for the disk.
+TEST(SqlitePrefsStore, EveryCommitIsSyncedOnTheWriterThread)
+{
+    FileWatch watch;
+    QTemporaryDir dir;
+    auto store = SqlitePrefsStore::openNow(dir.filePath(QStringLiteral("prefs.sqlite")));
+    FileWatch::reset();
+    for (int i = 0; i < 5; ++i)
+        runTask(store->write(QStringLiteral("bill-") + QString::number(i), QStringLiteral("{}")));
+    runTask(store->remove(QStringLiteral("bill-0")));
+    EXPECT_GE(FileWatch::s_logSyncs.load(), 6);
+    EXPECT_EQ(FileWatch::s_logSyncsHere.load(), 0);
+    EXPECT_EQ(FileWatch::s_logWritesHere.load(), 0);
+}
+
+// A value is read back the moment it is written, before its commit; a write the file refuses is taken back,
+// to the value last committed, even when later writes of the same key were waiting behind it.
+TEST(SqlitePrefsStore, WritesAreSeenAtOnceAndFailedOnesAreTakenBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+    auto store = SqlitePrefsStore::openNow(path);
+    runTask(store->write(QStringLiteral("k"), QStringLiteral("committed")));
+
+    auto pending = store->write(QStringLiteral("k"), QStringLiteral("pending"));
+    EXPECT_EQ(store->read(QStringLiteral("k")), QStringLiteral("pending"));
+    runTask(std::move(pending));
+
+    // The file refuses values that start with "refused" (a trigger added from another connection).
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.value LIKE 'refused%' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    auto failing = store->write(QStringLiteral("k"), QStringLiteral("refused 1"));
+    auto alsoFailing = store->write(QStringLiteral("k"), QStringLiteral("refused 2"));
+    EXPECT_EQ(store->read(QStringLiteral("k")), QStringLiteral("refused 2"));
+    auto fine = store->write(QStringLiteral("other"), QStringLiteral("fine"));
+    EXPECT_THROW(runTask(std::move(failing)), std::runtime_error);
+    EXPECT_THROW(runTask(std::move(alsoFailing)), std::runtime_error);
+    runTask(std::move(fine));
+    EXPECT_EQ(store->read(QStringLiteral("k")), QStringLiteral("pending"));
+    EXPECT_EQ(store->read(QStringLiteral("other")), QStringLiteral("fine"));
+    store.reset();
+    auto reopened = SqlitePrefsStore::openNow(path);
+    EXPECT_EQ(reopened->read(QStringLiteral("k")), QStringLiteral("pending"));
+}
+
+// The store holds the session's user, the business's cached answers and kept bills: the folder is the
+// owner's alone and the database and its log files are readable by the owner only, also when an older
+// version left them open to everyone.
+TEST(SqlitePrefsStore, FolderAndFilesAreTheOwnersOnly)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("app"));
+    const QString path = folder + QStringLiteral("/prefs.sqlite");
+    constexpr auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(QFileInfo(folder).permissions() & others, QFile::Permissions());
+        EXPECT_TRUE(QFileInfo(folder).permissions() & QFile::ExeOwner);
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            const QString file = path + QLatin1String(suffix);
+            ASSERT_TRUE(QFileInfo::exists(file)) << suffix;
+            EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions()) << suffix;
+            EXPECT_TRUE(QFile::permissions(file) & QFile::ReadOwner) << suffix;
+        }
+    };
+    {
+        auto store = SqlitePrefsStore::openNow(path);
+        runTask(store->write(QStringLiteral("a"), QStringLiteral("1")));
+        check("created");
+        // Opened up by someone else while in use (the log files stay while the store is open).
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::setPermissions(path + QLatin1String(suffix), open);
+        QFile::setPermissions(folder, open | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        auto second = SqlitePrefsStore::openNow(path);
+        check("opened again");
+        EXPECT_EQ(second->read(QStringLiteral("a")), QStringLiteral("1"));
+    }
+}
 
 TEST(SqlitePrefsStore, KeepsWritesRemovalsAndBatchesAcrossReopening)
 {

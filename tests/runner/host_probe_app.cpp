@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -20,10 +21,16 @@ public:
     ProbeRoot() { setObjectName(QStringLiteral("probeRoot")); }
 
 protected:
+    // Fills itself with one colour. Records whether its frame was rendered off screen (a redirected paint)
+    // before the window was shown, and the size it had when it first drew into the window itself.
     void paintEvent(QPaintEvent *) override
     {
-        if (!window()->isVisible())
-            setProperty("paintedWhileHidden", true);
+        const bool offScreen = QPainter::redirected(this) != nullptr;
+        QPainter(this).fillRect(rect(), QColor(0x12, 0x9a, 0x5c));
+        if (offScreen && !window()->isVisible())
+            setProperty("renderedWhileHidden", true);
+        if (!offScreen && !property("firstOnScreenSize").isValid())
+            setProperty("firstOnScreenSize", size());
     }
 };
 
@@ -73,7 +80,7 @@ extern "C" Q_DECL_EXPORT QWidget *orvane_app_entry(const orvane::AppStart *start
                 return;
             timer->stop();
             say("shown painted-before "
-                + QByteArray(root->property("paintedWhileHidden").toBool() ? "1" : "0"));
+                + QByteArray(root->property("renderedWhileHidden").toBool() ? "1" : "0"));
             root->window()->close();
         });
         timer->start(10);

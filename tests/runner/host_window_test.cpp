@@ -3,7 +3,9 @@
 #include "service_registry.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,7 +77,14 @@ TEST(HostWindowTest, StartsTheLibraryHiddenAndShowsOnceTheFirstFrameIsDrawn)
     EXPECT_EQ(window.services().registered(), kServicesInOrder);
 
     QTRY_VERIFY(window.isVisible());
-    EXPECT_TRUE(root->property("paintedWhileHidden").toBool());
+    // The content drew a whole frame off screen before the window appeared, and what the window then shows
+    // is that content at its full size: its first paint into the window was already laid out, and the
+    // pixels on the screen are its colour.
+    EXPECT_TRUE(root->property("renderedWhileHidden").toBool());
+    QTRY_VERIFY(root->property("firstOnScreenSize").isValid());
+    EXPECT_EQ(root->property("firstOnScreenSize").toSize(), QSize(1280, 720));
+    const QColor probeColour(0x12, 0x9a, 0x5c);
+    QTRY_COMPARE(window.screen()->grabWindow(window.winId()).toImage().pixelColor(640, 360), probeColour);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane"));
     EXPECT_EQ(window.size(), QSize(1280, 720));
     EXPECT_EQ(root->size(), window.size());

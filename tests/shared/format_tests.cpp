@@ -52,7 +52,28 @@ INSTANTIATE_TEST_SUITE_P(
         MoneyCase {"tinierNegative", -0.0004, R + QStringLiteral("0.00"), QStringLiteral("0")},
         MoneyCase {"qtyRounding", 0.12345, R + QStringLiteral("0.12"), QStringLiteral("0.123")},
         MoneyCase {"qtyLakh", 100000.0, R + QStringLiteral("1,00,000.00"), QStringLiteral("1,00,000")},
-        MoneyCase {"qtyFraction", 1000.25, R + QStringLiteral("1,000.25"), QStringLiteral("1,000.25")}),
+        MoneyCase {"qtyFraction", 1000.25, R + QStringLiteral("1,000.25"), QStringLiteral("1,000.25")},
+        // Large values keep every digit; ties written with a final 5 round away from zero although the
+        // double lies just below them.
+        MoneyCase {"largeNegativeWhole", -665216467484.0,
+                   QStringLiteral("-") + R + QStringLiteral("6,65,21,64,67,484.00"),
+                   QStringLiteral("-6,65,21,64,67,484")},
+        MoneyCase {"largeWithPaise", 642548583.98, R + QStringLiteral("64,25,48,583.98"),
+                   QStringLiteral("64,25,48,583.98")},
+        MoneyCase {"trillionsWithPaise", 1234567890123.45, R + QStringLiteral("12,34,56,78,90,123.45"),
+                   QStringLiteral("12,34,56,78,90,123.45")},
+        MoneyCase {"belowTenTrillion", 9999999999999.99, R + QStringLiteral("99,99,99,99,99,999.99"),
+                   QStringLiteral("99,99,99,99,99,999.99")},
+        MoneyCase {"tenTrillion", 1e13, R + QStringLiteral("1,00,00,00,00,00,000.00"),
+                   QStringLiteral("1,00,00,00,00,00,000")},
+        MoneyCase {"writtenTieBelowInBinary", 2.675, R + QStringLiteral("2.68"), QStringLiteral("2.675")},
+        MoneyCase {"writtenTieAboveInBinary", 8.345, R + QStringLiteral("8.35"), QStringLiteral("8.345")},
+        MoneyCase {"negativeTie", -0.045, QStringLiteral("-") + R + QStringLiteral("0.05"),
+                   QStringLiteral("-0.045")},
+        MoneyCase {"qtyTie", 1.0005, R + QStringLiteral("1.00"), QStringLiteral("1.001")},
+        MoneyCase {"carryThroughEveryDigit", 99999.995, R + QStringLiteral("1,00,000.00"),
+                   QStringLiteral("99,999.995")},
+        MoneyCase {"justBelowATie", 1.00499999, R + QStringLiteral("1.00"), QStringLiteral("1.005")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Format, MoneyInForeignCurrency)

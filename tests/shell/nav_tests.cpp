@@ -159,7 +159,17 @@ INSTANTIATE_TEST_SUITE_P(Table, NavActiveTest,
                                          ActiveCase {"/settings", "/settings?tab=general", true},
                                          ActiveCase {"/settings", "/settings?tab=print", false},
                                          ActiveCase {"/settings?tab=print", "/settings?tab=print", true},
-                                         ActiveCase {"/settings?tab=print", "/settings?tab=general", false}));
+                                         ActiveCase {"/settings?tab=print", "/settings?tab=general", false}),
+                         [](const testing::TestParamInfo<ActiveCase> &info) {
+                             std::string name = std::to_string(info.index) + '_' + info.param.location
+                                 + "_in_" + info.param.navPath;
+                             for (char &ch : name) {
+                                 const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')
+                                     || (ch >= '0' && ch <= '9');
+                                 ch = plain ? ch : '_';
+                             }
+                             return name;
+                         });
 
 TEST(MasterRedirectTest, KeepsTheMasterOnItsPages)
 {

@@ -78,16 +78,46 @@ bool Router::pop()
     return true;
 }
 
+namespace {
+
+// Whether two resolutions show the same page: the same route and location, or the same error page.
+bool samePage(const Router::Entry &a, const Router::Entry &b)
+{
+    if (a.match.has_value() != b.match.has_value())
+        return false;
+    if (!a.match)
+        return a.requested == b.requested && a.error == b.error;
+    return a.key == b.key && a.match->fullLocation() == b.match->fullLocation();
+}
+
+QString locationOf(const Router::Entry &e)
+{
+    return e.match ? e.match->fullLocation() : e.requested;
+}
+
+} // namespace
+
 void Router::refresh()
 {
     if (m_stack.isEmpty())
         return;
-    const QString here = currentLocation();
-    Entry next = resolve(here);
-    if (next.key == current().key && next.match && current().match
-        && next.match->fullLocation() == current().match->fullLocation())
+    Entry next = resolve(currentLocation());
+    if (!samePage(next, current())) {
+        m_stack = {std::move(next)};
+        Q_EMIT changed();
         return;
-    m_stack = {std::move(next)};
+    }
+    // The page shown stays, and so do the pages under it, except those the redirect now sends elsewhere
+    // (a page the new role may not open): going back never lands on them.
+    QList<Entry> kept;
+    for (qsizetype i = 0; i + 1 < m_stack.size(); ++i) {
+        if (samePage(resolve(locationOf(m_stack.at(i))), m_stack.at(i)))
+            kept.append(m_stack.at(i));
+    }
+    if (kept.size() == m_stack.size() - 1)
+        return;
+    kept.append(m_stack.constLast());
+    m_stack = std::move(kept);
     Q_EMIT changed();
 }
 

@@ -33,7 +33,8 @@ public:
     // Removes the top page; false when only one page is left.
     bool pop();
     bool canPop() const { return m_stack.size() > 1; }
-    // Re-runs the redirect for the current location; a different answer replaces the stack.
+    // Re-runs the redirect for the current location; a different answer replaces the stack. When the page
+    // shown stays, the stack stays, less the pages under it that the redirect now sends elsewhere.
     void refresh();
 
     struct Entry

@@ -48,17 +48,34 @@ QCoro::Task<AppUser> AuthRepository::authenticate(QString path, QJsonObject body
     const QJsonObject userJson = reader.objectAt(u"user"_s);
     const AppUser user = reader.record<AppUser>(u"user"_s);
 
-    co_await m_api->tokens().write(token);
+    // The new session replaces the old one only once all of it is stored: first the user, then the token.
+    // Until the token is written the device keeps the old token, and the old user is put back when the
+    // token cannot be written, so a failed switch leaves the old session as it was.
+    const std::optional<QString> previousUser = m_prefs->read(lastUserKey());
     bool stored = false;
     try {
         co_await m_prefs->write(lastUserKey(), jsonText(userJson));
         stored = true;
     } catch (...) { }
-    if (!stored) {
-        // Token and user go together; without the user the session could not be restored offline.
-        co_await m_api->tokens().clear();
-        throw ApiException(u"Could not store the sign-in on this device. Please try again."_s);
+    if (stored) {
+        stored = false;
+        try {
+            co_await m_api->tokens().write(token);
+            stored = true;
+        } catch (...) { }
+        if (!stored) {
+            try {
+                if (previousUser)
+                    co_await m_prefs->write(lastUserKey(), *previousUser);
+                else
+                    co_await m_prefs->remove(lastUserKey());
+            } catch (...) {
+                // The old token stays; a user of another firm is never restored with it (lastUserOf).
+            }
+        }
     }
+    if (!stored)
+        throw ApiException(u"Could not store the sign-in on this device. Please try again."_s);
     co_return user;
 }
 

@@ -164,6 +164,51 @@ TEST(RouterNavigation, RefreshReRunsTheRedirectForTheCurrentLocation)
     EXPECT_EQ(spy.count(), 1);
 }
 
+// A session event (a firm renamed, a role changed) keeps the pages the user pushed while the redirect
+// leaves them alone.
+TEST(RouterNavigation, RefreshKeepsPushedPagesTheRedirectLeavesAlone)
+{
+    QStringList refused; // paths the redirect sends home
+    Router router(sampleRoutes(), [&](const RouteMatch &m) -> std::optional<QString> {
+        if (refused.contains(m.path()))
+            return QStringLiteral("/");
+        return std::nullopt;
+    });
+    const auto locations = [&] {
+        QStringList out;
+        for (const Router::Entry &e : router.stack())
+            out.append(e.match ? e.match->fullLocation() : QStringLiteral("error:") + e.requested);
+        return out;
+    };
+    router.go(QStringLiteral("/"));
+    router.push(QStringLiteral("/items"));
+    router.push(QStringLiteral("/no-such-page"));
+    router.push(QStringLiteral("/sale-invoices/7/edit"));
+    const QStringList all {QStringLiteral("/"), QStringLiteral("/items"),
+                           QStringLiteral("error:/no-such-page"), QStringLiteral("/sale-invoices/7/edit")};
+    QSignalSpy spy(&router, &Router::changed);
+
+    router.refresh(); // nothing changed
+    EXPECT_EQ(locations(), all);
+    EXPECT_EQ(spy.count(), 0);
+
+    router.pop(); // the error page on top stays too
+    router.refresh();
+    EXPECT_EQ(locations(), all.mid(0, 3));
+    router.push(QStringLiteral("/sale-invoices/7/edit"));
+    spy.clear();
+
+    refused = {QStringLiteral("/items")}; // a page under the top may no longer be opened
+    router.refresh();
+    EXPECT_EQ(locations(), (QStringList {all.at(0), all.at(2), all.at(3)}));
+    EXPECT_EQ(spy.count(), 1);
+
+    refused = {QStringLiteral("/sale-invoices/7/edit")}; // the page shown is sent elsewhere
+    router.refresh();
+    EXPECT_EQ(locations(), QStringList {QStringLiteral("/")});
+    EXPECT_EQ(spy.count(), 2);
+}
+
 // --- page identity ---------------------------------------------------------------------------------
 
 TEST(RouterPageKeys, KeysFollowTheQueryValueOrParameterThePageNames)

@@ -223,7 +223,14 @@ TEST(FirmSettingsRecord, CopyWithAndEquality)
     const FirmSettings off = original.copyWith([](FirmSettings &s) { s.paymentReminderDays = std::nullopt; });
     EXPECT_EQ(off.paymentReminderDays, std::nullopt);
     EXPECT_EQ(original.paymentReminderDays, 10);
-    EXPECT_EQ(off.copyWith([](FirmSettings &) {}), off); // not given: kept
+    // Fields the change does not assign are kept, the cleared reminder days among them: the copy differs
+    // from its source in the one field, key for key.
+    const FirmSettings retitled = off.copyWith([](FirmSettings &s) { s.signatureLabel = u"Owner"_s; });
+    EXPECT_EQ(retitled.paymentReminderDays, std::nullopt);
+    QJsonObject expected = off.toJson();
+    expected.insert(u"signatureLabel"_s, u"Owner"_s);
+    EXPECT_EQ(retitled.toJson(), expected);
+    EXPECT_NE(retitled, off);
 
     EXPECT_NE(original, original.copyWith([](FirmSettings &s) { s.partyFields[1].showInPrint = true; }));
     EXPECT_NE(original, original.copyWith([](FirmSettings &s) { s.prefixes.remove(u"sale"_s); }));

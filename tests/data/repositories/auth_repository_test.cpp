@@ -157,6 +157,35 @@ TEST_F(AuthRepositoryTest, SignInThatCannotKeepTheUserLeavesNoToken)
     EXPECT_FALSE(storedToken());
 }
 
+// A company switch that cannot be stored leaves the session it started from: the old token and the old user,
+// whichever of the two writes fails.
+TEST_F(AuthRepositoryTest, FailedSwitchKeepsTheOldSession)
+{
+    struct RefusingSecure : MemorySecureStore
+    {
+        QCoro::Task<> write(QString, QString) override { throw std::runtime_error("keychain locked"); }
+    };
+    const char *oldUser = R"({"id":"u1","fullName":"Asha","email":"asha@shop.in","firm":{"id":"42"}})";
+    for (const bool refuseToken : {false, true}) {
+        SCOPED_TRACE(refuseToken ? "the token cannot be written" : "the user cannot be written");
+        h.signIn(QStringLiteral("42"));
+        givenLastUser(oldUser);
+        RefusingSecure refusingSecure;
+        refusingSecure.values = h.secure.values;
+        TokenStore tokens(refuseToken ? static_cast<SecureStore &>(refusingSecure) : h.secure);
+        ApiClient api(tokens, h.cache, h.queue, h.service.base(), ApiClient::Timeouts {});
+        AuthRepository switching(api, h.prefs);
+        h.prefs.refuseWrites = refuseToken ? 0 : 1;
+        h.service.on("POST", QStringLiteral("/auth/switch-firm"),
+                     FakeAnswer::json(signInAnswer(QStringLiteral("43"))));
+
+        EXPECT_THROW(runTask(switching.switchCompany(QStringLiteral("43"))), ApiException);
+        EXPECT_EQ(runTask(tokens.read()), Harness::tokenFor(QStringLiteral("42")));
+        EXPECT_EQ(lastUser(), QString::fromUtf8(oldUser));
+        EXPECT_EQ(h.prefs.refuseWrites, 0);
+    }
+}
+
 // Restoring the session
 
 TEST_F(AuthRepositoryTest, RestoreWithoutATokenAsksNothing)
