@@ -21,13 +21,14 @@ public:
     ProbeRoot() { setObjectName(QStringLiteral("probeRoot")); }
 
 protected:
-    // Fills itself with one colour. Records whether its frame was rendered off screen (a redirected paint)
-    // before the window was shown, and the size it had when it first drew into the window itself.
+    // Fills itself with one colour. Records whether its frame was rendered off screen before the window was
+    // shown, and the size it had when it first drew into the window itself.
     void paintEvent(QPaintEvent *) override
     {
-        const bool offScreen = QPainter::redirected(this) != nullptr;
+        // A hidden window is never drawn on the screen: a paint then is a render into an image.
+        const bool offScreen = !window()->isVisible();
         QPainter(this).fillRect(rect(), QColor(0x12, 0x9a, 0x5c));
-        if (offScreen && !window()->isVisible())
+        if (offScreen)
             setProperty("renderedWhileHidden", true);
         if (!offScreen && !property("firstOnScreenSize").isValid())
             setProperty("firstOnScreenSize", size());
