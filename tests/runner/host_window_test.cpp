@@ -81,10 +81,14 @@ TEST(HostWindowTest, StartsTheLibraryHiddenAndShowsOnceTheFirstFrameIsDrawn)
     // is that content at its full size: its first paint into the window was already laid out, and the
     // pixels on the screen are its colour.
     EXPECT_TRUE(root->property("renderedWhileHidden").toBool());
-    QTRY_VERIFY(root->property("firstOnScreenSize").isValid());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root->property("firstOnScreenSize").isValid(); }, 5000));
     EXPECT_EQ(root->property("firstOnScreenSize").toSize(), QSize(1280, 720));
     const QColor probeColour(0x12, 0x9a, 0x5c);
-    QTRY_COMPARE(window.screen()->grabWindow(window.winId()).toImage().pixelColor(640, 360), probeColour);
+    const auto shownCentre = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().pixelColor(640, 360);
+    };
+    QTest::qWaitFor([&] { return shownCentre() == probeColour; }, 5000);
+    EXPECT_EQ(shownCentre(), probeColour);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane"));
     EXPECT_EQ(window.size(), QSize(1280, 720));
     EXPECT_EQ(root->size(), window.size());
