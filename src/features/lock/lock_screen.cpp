@@ -1,6 +1,7 @@
 #include "features/lock/lock_screen.h"
 
 #include "features/lock/lock_cubit.h"
+#include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 
 #include "core/keyboard/focus_markers.h"
@@ -30,12 +31,10 @@ LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> on
     auto *v = new QVBoxLayout(column);
     v->setSpacing(12);
 
-    auto *icon = new QLabel(QStringLiteral("\U0001F512"), column);
+    auto *icon = new QLabel(column);
+    icon->setObjectName(QStringLiteral("lockIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    QFont iconFont = icon->font();
-    iconFont.setPointSize(28);
-    icon->setFont(iconFont);
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primary().name()));
+    icon->setPixmap(AppIcons::lock(AppColors::primary()).pixmap(40, 40));
     auto *heading = new QLabel(QStringLiteral("Enter your PIN"), column);
     heading->setAlignment(Qt::AlignCenter);
     QFont headingFont = heading->font();
