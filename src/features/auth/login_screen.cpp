@@ -7,6 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shared/field_validator.h"
+#include "shared/form_keys.h"
 
 #include "core/keyboard/focus_markers.h"
 
@@ -66,7 +67,9 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
 
     v->addWidget(emailLabel);
     v->addWidget(m_email);
-    FieldValidator::attach(m_email, [](const QVariant &value) { return validateEmail(value.toString()); });
+    FieldValidator::attach(
+        m_email, [](const QVariant &value) { return validateEmail(value.toString()); }, nullptr,
+        FieldValidator::Judge::onLeave);
     v->addWidget(passwordLabel);
     v->addWidget(m_password);
     FieldValidator::attach(m_password, Validators::required(QStringLiteral("Password")));
@@ -100,6 +103,7 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AuthLayout(title, subtitle, form, this));
 
+    FormKeys::focusFirstFieldOnShow(form);
     connect(m_email, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(Qt::TabFocusReason); });
     connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(m_main, &QPushButton::clicked, this, &LoginScreen::submit);

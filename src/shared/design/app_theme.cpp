@@ -3,6 +3,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/wheel_guard.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -111,6 +112,7 @@ AppTheme buildTheme(bool strongFocus)
 
 void applyTheme(QApplication &app, const AppTheme &theme)
 {
+    WheelGuard::install();
     AppIcons::fontFamily(); // the chevron of the drop-downs lives beside the icon font
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
