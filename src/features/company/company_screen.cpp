@@ -2,6 +2,7 @@
 
 #include "data/models/gst.h"
 #include "features/auth/auth_bloc.h"
+#include "core/keyboard/keyboard_scope.h"
 #include "features/company/company_cubit.h"
 #include "shared/date_field.h"
 #include "shared/design/app_colors.h"

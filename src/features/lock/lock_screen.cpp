@@ -88,6 +88,9 @@ LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> on
         if (m_onForgot)
             m_onForgot();
     });
+    m_tick = new QTimer(this);
+    m_tick->setInterval(250);
+    connect(m_tick, &QTimer::timeout, this, &LockScreen::tick);
     connect(m_lock.get(), &HolderBase::changed, this, &LockScreen::render);
     render();
     QTimer::singleShot(0, m_pin, [pin = m_pin] { pin->setFocus(Qt::OtherFocusReason); });
@@ -97,6 +100,24 @@ void LockScreen::render()
 {
     const AppLockState &s = m_lock->state();
     m_message->setText(s.message.value_or(QString()));
+    if (m_lock->waitMessage()) {
+        m_pin->setEnabled(false);
+        m_unlock->setEnabled(false);
+        m_tick->start();
+    }
+}
+
+void LockScreen::tick()
+{
+    if (const auto wait = m_lock->waitMessage()) {
+        m_message->setText(*wait);
+        return;
+    }
+    m_tick->stop();
+    m_message->clear();
+    m_pin->setEnabled(true);
+    m_unlock->setEnabled(true);
+    m_pin->setFocus(Qt::OtherFocusReason);
 }
 
 void LockScreen::submit()

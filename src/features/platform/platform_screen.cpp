@@ -217,6 +217,7 @@ void PlatformScreen::openHistory(const Tenant &tenant)
 {
     QUrlQuery query;
     query.addQueryItem(u"firm"_s, tenant.id);
+    query.addQueryItem(u"name"_s, tenant.name);
     m_router->go(QString(u"/platform-audit?"_s + query.toString(QUrl::FullyEncoded)));
 }
 

@@ -293,6 +293,14 @@ TEST(AuditScreenTest, AFilteredEmptyLogNamesThisBusinessAndOffersAll)
     screen.show();
     ASSERT_TRUE(waitUntil([&screen] { return screen.findChild<QLabel *>(u"auditTitle"_s) != nullptr; }));
     EXPECT_EQ(screen.findChild<QLabel *>(u"auditTitle"_s)->text(), u"Audit log · this business"_s);
+    {
+        router.go(u"/platform-audit?firm=t1&name=Acme%20Traders"_s);
+        AuditScreen named(backend.platform, u"t1"_s, router);
+        named.show();
+        ASSERT_TRUE(waitUntil([&named] { return named.findChild<QLabel *>(u"auditTitle"_s) != nullptr; }));
+        EXPECT_EQ(named.findChild<QLabel *>(u"auditTitle"_s)->text(), u"Audit log · Acme Traders"_s)
+            << "the console's link names the business even before anything is recorded";
+    }
     auto *empty = screen.findChild<EmptyState *>();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->title(), u"Nothing recorded yet"_s);
