@@ -27,11 +27,10 @@ QLabel *placeMessage(QWidget *input)
     if (at < 0)
         return nullptr;
     auto *label = new ErrorText(QString(), parent);
-    label->setMinimumHeight(label->fontMetrics().height());
-    QSizePolicy policy = label->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    label->setSizePolicy(policy);
-    label->hide();
+    label->setObjectName(QStringLiteral("fieldMessage"));
+    // One line tall even while empty, so that a message appearing moves nothing.
+    label->ensurePolished();
+    label->setMinimumHeight(label->fontMetrics().lineSpacing());
     box->insertWidget(at + 1, label);
     return label;
 }
@@ -108,7 +107,8 @@ std::optional<QString> FieldValidator::validate()
     }
     if (m_message) {
         m_message->setText(m_error.value_or(QString()));
-        m_message->setVisible(m_error.has_value());
+        if (m_message->objectName() != QLatin1String("fieldMessage"))
+            m_message->setVisible(m_error.has_value()); // a line the screen gave shows only with a message
     }
     return m_error;
 }
@@ -124,7 +124,8 @@ void FieldValidator::clear()
     }
     if (m_message) {
         m_message->clear();
-        m_message->hide();
+        if (m_message->objectName() != QLatin1String("fieldMessage"))
+            m_message->hide();
     }
 }
 

@@ -6,6 +6,9 @@
 #include "shared/submit_dialog.h"
 #include "shared/wheel_guard.h"
 
+#include "core/keyboard/keyboard_scope.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -121,7 +124,7 @@ TEST_F(FormKeysTest, EnterInAnOpenDropDownListPicksAndMovesOn)
     state->setFocus();
     state->showPopup();
     ASSERT_TRUE(QTest::qWaitFor([state] { return state->view()->isVisible(); }, 1000));
-    QWidget *list = QApplication::focusWidget() ? QApplication::focusWidget() : state->view();
+    QWidget *list = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(state->view());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return);
@@ -197,7 +200,7 @@ TEST(FieldMessages, AnEmailIsJudgedOnLeavingAndTheMessageKeepsItsRoom)
                            FieldValidator::Judge::onLeave);
     layout->addWidget(after);
     layout->addStretch();
-    window.resize(300, 300);
+    window.resize(800, 300); // wide enough for the message on one line
     window.show();
     QApplication::setActiveWindow(&window);
     QApplication::processEvents();
@@ -208,12 +211,13 @@ TEST(FieldMessages, AnEmailIsJudgedOnLeavingAndTheMessageKeepsItsRoom)
     auto *message = window.findChild<QLabel *>();
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(email->property("invalid").toBool()) << "not judged after one character";
-    EXPECT_TRUE(message->isHidden());
+    EXPECT_TRUE(message->text().isEmpty());
 
     QTest::keyClick(email, Qt::Key_Tab); // leaves the field
     EXPECT_TRUE(email->property("invalid").toBool());
     EXPECT_TRUE(message->isVisible());
     EXPECT_FALSE(message->text().isEmpty()) << "the message stands under the field";
+    EXPECT_GT(message->y(), email->y());
     QApplication::processEvents();
     EXPECT_EQ(after->y(), below) << "the form does not move when the message appears";
 
@@ -225,7 +229,7 @@ TEST(FieldMessages, AnEmailIsJudgedOnLeavingAndTheMessageKeepsItsRoom)
     EXPECT_FALSE(validateForm(&window, &window));
     clearValidation(&window);
     EXPECT_FALSE(email->property("invalid").toBool());
-    EXPECT_TRUE(message->isHidden());
+    EXPECT_TRUE(message->text().isEmpty());
 }
 
 } // namespace

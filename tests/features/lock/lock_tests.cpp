@@ -223,7 +223,7 @@ TEST(LockCubitTest, TheWaitFigureIsTheWholeSecondsLeftRoundedDownPlusOne)
     rig.givenPin(QStringLiteral("2468"));
     for (int i = 0; i < 5; ++i)
         rig.unlock("1111");
-    const QList<std::pair<qint64, int>> cases = {{1, 30}, {999, 30}, {1000, 29}, {29001, 1}, {29999, 1}};
+    const QList<std::pair<qint64, int>> cases = {{1, 30}, {1000, 30}, {1001, 29}, {29001, 1}, {29999, 1}};
     qint64 passed = 0;
     for (const auto &[at, figure] : cases) {
         rig.pass(at - passed);
