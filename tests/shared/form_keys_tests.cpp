@@ -124,7 +124,8 @@ TEST_F(FormKeysTest, EnterInAnOpenDropDownListPicksAndMovesOn)
     state->setFocus();
     state->showPopup();
     ASSERT_TRUE(QTest::qWaitFor([state] { return state->view()->isVisible(); }, 1000));
-    QWidget *list = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(state->view());
+    QWidget *list =
+        QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(state->view());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return);
@@ -139,7 +140,8 @@ TEST_F(FormKeysTest, SaveKeysAndEscapeReachTheFormsScope)
     auto *content = new QWidget;
     auto *box = new QLineEdit(content);
     (new QVBoxLayout(content))->addWidget(box);
-    std::unique_ptr<QWidget> page(FormKeys::scope(content, [&saves] { ++saves; }, [&cancels] { ++cancels; }));
+    std::unique_ptr<QWidget> page(FormKeys::scope(
+        content, [&saves] { ++saves; }, [&cancels] { ++cancels; }));
     activate(page.get());
     box->setFocus();
     QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
@@ -172,8 +174,8 @@ TEST(WheelGuardTest, TheWheelOverAnUnfocusedValueScrollsThePageAndKeepsTheValue)
 
     const auto wheel = [](QWidget *target) {
         const QPoint at = target->rect().center();
-        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
     };
     wheel(type);

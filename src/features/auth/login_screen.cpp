@@ -37,7 +37,8 @@ void showPasswordVisibility(QLineEdit *box, QAction *toggle, bool obscure)
     box->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
     toggle->setToolTip(obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
     toggle->setText(obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
-    toggle->setIcon(obscure ? AppIcons::visibility(AppColors::muted()) : AppIcons::visibilityOff(AppColors::muted()));
+    toggle->setIcon(obscure ? AppIcons::visibility(AppColors::muted())
+                            : AppIcons::visibilityOff(AppColors::muted()));
 }
 
 LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> session, bool master, Go go,

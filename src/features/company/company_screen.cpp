@@ -1,8 +1,8 @@
 #include "features/company/company_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "data/models/gst.h"
 #include "features/auth/auth_bloc.h"
-#include "core/keyboard/keyboard_scope.h"
 #include "features/company/company_cubit.h"
 #include "shared/date_field.h"
 #include "shared/design/app_colors.h"
@@ -311,8 +311,7 @@ void CompanyScreen::render()
             QWidget *focus = QApplication::focusWidget();
             if (!focus || !m_card->isAncestorOf(focus))
                 m_focusBeforeSave->setFocus(Qt::OtherFocusReason);
-        }
-        else if (s.submitStatus == SubmitStatus::failure)
+        } else if (s.submitStatus == SubmitStatus::failure)
             showError(this, s.error.value_or(QString()));
     }
     m_last = s;

@@ -5,9 +5,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <cmath>
 #include <QLocale>
 #include <QStringList>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include "data/models/gst.h"
 #include "features/platform/platform_cubit.h"
 #include "shared/design/app_buttons.h"
-#include "shared/form_keys.h"
 #include "shared/design/app_colors.h"
+#include "shared/form_keys.h"
 #include "shared/helper_text.h"
 #include "shared/notices.h"
 

@@ -56,12 +56,13 @@ AppTheme buildTheme(bool strongFocus)
              .arg(w)
              .arg(primary);
     // Drop-downs: one flat look, a plain chevron instead of the bevelled arrow.
-    s += QStringLiteral("QComboBox { padding-right: 28px; }"
-                        "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
-                        " width: 24px; border: none; background: transparent; }"
-                        "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 18px; height: 18px; }"
-                        "QComboBox QAbstractItemView { background: white; border: 1px solid #E5E7EB;"
-                        " selection-background-color: %1; selection-color: %2; outline: none; }")
+    s += QStringLiteral(
+             "QComboBox { padding-right: 28px; }"
+             "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+             " width: 24px; border: none; background: transparent; }"
+             "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 18px; height: 18px; }"
+             "QComboBox QAbstractItemView { background: white; border: 1px solid #E5E7EB;"
+             " selection-background-color: %1; selection-color: %2; outline: none; }")
              .arg(soft, dark);
     // Buttons without a look of their own: outlined, ink focus ring.
     s += QStringLiteral("QPushButton { background: #F9FAFB; color: #374151; border: 1px solid #E5E7EB;"

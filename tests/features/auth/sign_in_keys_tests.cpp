@@ -58,7 +58,8 @@ TEST_F(SignInKeysTest, SignInAndMasterSignInOpenInTheEmailAndEnterInThePasswordS
         EXPECT_EQ(focused(), page.passwordBox()) << master;
         QTest::keyClicks(focused(), QStringLiteral("secret"));
         QTest::keyClick(focused(), Qt::Key_Return);
-        ASSERT_TRUE(test::waitUntil([&] { return rig.service.requestsTo("POST", path).size() == 1; })) << master;
+        ASSERT_TRUE(test::waitUntil([&] { return rig.service.requestsTo("POST", path).size() == 1; }))
+            << master;
         ASSERT_TRUE(test::waitUntil([&page] { return page.errorBanner()->isVisible(); })) << master;
         EXPECT_EQ(page.errorBanner()->text(), QStringLiteral("Wrong email or password"));
         EXPECT_TRUE(page.errorBanner()->wordWrap());
@@ -90,7 +91,8 @@ TEST_F(SignInKeysTest, RegistrationOpensInItsFirstFieldAndEnterWalksThroughTheSt
     ASSERT_EQ(focused(), state);
     QTest::keyClick(state, Qt::Key_Down);
     QTest::keyClick(state, Qt::Key_Return);
-    EXPECT_EQ(focused(), page.findChild<QLineEdit *>(QStringLiteral("nameBox"))) << "Enter picked and moved on";
+    EXPECT_EQ(focused(), page.findChild<QLineEdit *>(QStringLiteral("nameBox")))
+        << "Enter picked and moved on";
     EXPECT_FALSE(state->currentData().toString().isEmpty());
     QTest::keyClicks(focused(), QStringLiteral("Asha"));
     QTest::keyClick(focused(), Qt::Key_Return);

@@ -1,21 +1,21 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/auth/auth_bloc.h"
 #include "features/auth/session_rig.h"
 #include "features/company/company_cubit.h"
 #include "features/company/company_screen.h"
 #include "features/company/firm_cubit.h"
-#include "core/keyboard/enter_key_navigation.h"
-#include "core/keyboard/keyboard_shortcuts.h"
 #include "shared/wheel_guard.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 

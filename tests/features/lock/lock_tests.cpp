@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QCoroTimer>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -228,8 +228,9 @@ TEST(LockCubitTest, TheWaitFigureIsTheWholeSecondsLeftRoundedDownPlusOne)
     for (const auto &[at, figure] : cases) {
         rig.pass(at - passed);
         passed = at;
-        EXPECT_EQ(rig.lock->waitMessage(), QStringLiteral("Too many wrong attempts. Try again in ")
-                                               + QString::number(figure) + QStringLiteral(" seconds."))
+        EXPECT_EQ(rig.lock->waitMessage(),
+                  QStringLiteral("Too many wrong attempts. Try again in ") + QString::number(figure)
+                      + QStringLiteral(" seconds."))
             << at << " ms into the wait";
     }
     rig.pass(30000 - passed);

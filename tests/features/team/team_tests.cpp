@@ -471,7 +471,8 @@ TEST_F(UsersScreenTest, RemovingAccessAsksByNameAndSendsTheDeleteOnlyWhenConfirm
     answer("confirmButton");
     remove = row(screen.get(), u"m3"_s)->findChild<QToolButton *>(u"removeAccess"_s);
     remove->click();
-    ASSERT_TRUE(waitUntil([this] { return backend.service.requestsTo("DELETE", u"/users/m3"_s).size() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([this] { return backend.service.requestsTo("DELETE", u"/users/m3"_s).size() == 1; }));
     ASSERT_TRUE(waitUntil([this] { return backend.service.requestsTo("GET", u"/users"_s).size() == 2; }))
         << "the list reloads";
     EXPECT_TRUE(backend.service.requestsTo("DELETE", u"/users/m1"_s).isEmpty());
