@@ -2,167 +2,221 @@
 
 #include "shared/design/app_colors.h"
 
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMap>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
-#include <functional>
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace orvane {
 
 namespace {
 
-// Paints on a 24-unit grid.
-QIcon draw(const QColor &color, const std::function<void(QPainter &)> &paint)
+// The code points of the glyphs the kit uses, by the icon set's own names.
+const QMap<QString, char32_t> &codePoints()
 {
+    static const QMap<QString, char32_t> points {
+        {QStringLiteral("account_balance"), 0xe84f},
+        {QStringLiteral("apartment"), 0xea40},
+        {QStringLiteral("arrow_downward"), 0xe5db},
+        {QStringLiteral("arrow_upward"), 0xe5d8},
+        {QStringLiteral("bar_chart"), 0xe26b},
+        {QStringLiteral("build"), 0xe869},
+        {QStringLiteral("calendar_today"), 0xe935},
+        {QStringLiteral("cloud_done"), 0xe2bf},
+        {QStringLiteral("cloud_off"), 0xe2c1},
+        {QStringLiteral("download"), 0xf090},
+        {QStringLiteral("error_outline"), 0xe001},
+        {QStringLiteral("expand_less"), 0xe5ce},
+        {QStringLiteral("expand_more"), 0xe5cf},
+        {QStringLiteral("history"), 0xe889},
+        {QStringLiteral("home"), 0xe88a},
+        {QStringLiteral("inventory_2"), 0xe1a1},
+        {QStringLiteral("lock"), 0xe897},
+        {QStringLiteral("lock_clock"), 0xef57},
+        {QStringLiteral("logout"), 0xe9ba},
+        {QStringLiteral("mail"), 0xe158},
+        {QStringLiteral("menu"), 0xe5d2},
+        {QStringLiteral("menu_book"), 0xea19},
+        {QStringLiteral("notifications"), 0xe7f4},
+        {QStringLiteral("people"), 0xe7fb},
+        {QStringLiteral("print"), 0xe8ad},
+        {QStringLiteral("receipt"), 0xe8b0},
+        {QStringLiteral("receipt_long"), 0xef6e},
+        {QStringLiteral("schedule"), 0xe8b5},
+        {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("search_off"), 0xea76},
+        {QStringLiteral("settings"), 0xe8b8},
+        {QStringLiteral("shopping_cart"), 0xe8cc},
+        {QStringLiteral("swap_horiz"), 0xe8d4},
+        {QStringLiteral("sync"), 0xe627},
+        {QStringLiteral("sync_problem"), 0xe629},
+        {QStringLiteral("table_chart"), 0xe265},
+        {QStringLiteral("visibility"), 0xe8f4},
+        {QStringLiteral("visibility_off"), 0xe8f5},
+    };
+    return points;
+}
+
+QString loadFamily()
+{
+    initIconResources();
+    QFile file(QStringLiteral(":/icons/MaterialIcons-Regular.ttf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    return families.value(0);
+}
+
+// One glyph drawn at 48 device pixels; the icon scales it for smaller uses.
+QIcon glyph(char32_t point, const QColor &color)
+{
+    const QString family = AppIcons::fontFamily();
+    if (family.isEmpty())
+        return {};
     QPixmap pm(48, 48);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(2, 2);
-    p.setPen(
-        QPen(color.isValid() ? color : AppColors::primary(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    paint(p);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(family);
+    font.setPixelSize(48);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    p.setFont(font);
+    p.setPen(color.isValid() ? color : AppColors::primary());
+    p.drawText(QRect(0, 0, 48, 48), Qt::AlignCenter, QString::fromUcs4(&point, 1));
     p.end();
     return QIcon(pm);
 }
 
-QPainterPath cloud()
+} // namespace
+
+QString AppIcons::fontFamily()
 {
-    QPainterPath path;
-    path.moveTo(7, 18);
-    path.arcTo(2, 10, 8, 8, 270, -180);
-    path.arcTo(6, 5, 11, 11, 160, -150);
-    path.arcTo(14, 10, 8, 8, 90, -180);
-    path.closeSubpath();
-    return path;
+    static const QString family = loadFamily();
+    return family;
 }
 
-} // namespace
+QIcon AppIcons::named(const QString &name, const QColor &color)
+{
+    const auto it = codePoints().constFind(name);
+    return it == codePoints().constEnd() ? QIcon() : glyph(*it, color);
+}
+
+QStringList AppIcons::names()
+{
+    return codePoints().keys();
+}
 
 QIcon AppIcons::cloudOff(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawPath(cloud());
-        p.drawLine(QPointF(3, 3), QPointF(21, 21));
-    });
+    return named(QStringLiteral("cloud_off"), color);
 }
 
 QIcon AppIcons::cloudDone(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawPath(cloud());
-        p.drawPolyline(QPolygonF({QPointF(9, 13), QPointF(11, 15), QPointF(15, 11)}));
-    });
+    return named(QStringLiteral("cloud_done"), color);
 }
 
 QIcon AppIcons::search(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawEllipse(QPointF(10, 10), 6, 6);
-        p.drawLine(QPointF(15, 15), QPointF(21, 21));
-    });
+    return named(QStringLiteral("search"), color);
 }
 
 QIcon AppIcons::searchOff(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawEllipse(QPointF(10, 10), 6, 6);
-        p.drawLine(QPointF(15, 15), QPointF(21, 21));
-        p.drawLine(QPointF(7, 7), QPointF(13, 13));
-        p.drawLine(QPointF(13, 7), QPointF(7, 13));
-    });
+    return named(QStringLiteral("search_off"), color);
 }
 
 QIcon AppIcons::calendar(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawRoundedRect(QRectF(3, 5, 18, 16), 2, 2);
-        p.drawLine(QPointF(3, 10), QPointF(21, 10));
-        p.drawLine(QPointF(8, 3), QPointF(8, 7));
-        p.drawLine(QPointF(16, 3), QPointF(16, 7));
-    });
+    return named(QStringLiteral("calendar_today"), color);
 }
 
 QIcon AppIcons::download(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(12, 3), QPointF(12, 15));
-        p.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(12, 15), QPointF(17, 10)}));
-        p.drawLine(QPointF(4, 20), QPointF(20, 20));
-    });
+    return named(QStringLiteral("download"), color);
 }
 
 QIcon AppIcons::table(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawRect(QRectF(3, 4, 18, 16));
-        p.drawLine(QPointF(3, 9), QPointF(21, 9));
-        p.drawLine(QPointF(3, 14.5), QPointF(21, 14.5));
-        p.drawLine(QPointF(10, 4), QPointF(10, 20));
-    });
+    return named(QStringLiteral("table_chart"), color);
 }
 
 QIcon AppIcons::printer(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawRect(QRectF(7, 3, 10, 6));
-        p.drawRoundedRect(QRectF(3, 9, 18, 8), 2, 2);
-        p.drawRect(QRectF(7, 14, 10, 7));
-    });
+    return named(QStringLiteral("print"), color);
 }
 
 QIcon AppIcons::sync(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 150 * 16);
-        p.drawArc(QRectF(4, 4, 16, 16), 210 * 16, 150 * 16);
-        p.drawPolyline(QPolygonF({QPointF(16, 3), QPointF(19, 6.5), QPointF(15, 8)}));
-        p.drawPolyline(QPolygonF({QPointF(8, 21), QPointF(5, 17.5), QPointF(9, 16)}));
-    });
+    return named(QStringLiteral("sync"), color);
 }
 
 QIcon AppIcons::syncProblem(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 300 * 16);
-        p.drawLine(QPointF(12, 8), QPointF(12, 13));
-        p.drawPoint(QPointF(12, 16));
-    });
+    return named(QStringLiteral("sync_problem"), color);
 }
 
 QIcon AppIcons::clock(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawPolyline(QPolygonF({QPointF(12, 7), QPointF(12, 12), QPointF(15, 14)}));
-    });
+    return named(QStringLiteral("schedule"), color);
 }
 
 QIcon AppIcons::error(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(12, 7), QPointF(12, 13));
-        p.drawPoint(QPointF(12, 16.5));
-    });
+    return named(QStringLiteral("error_outline"), color);
 }
 
 QIcon AppIcons::arrowUp(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(12, 20), QPointF(12, 4));
-        p.drawPolyline(QPolygonF({QPointF(6, 10), QPointF(12, 4), QPointF(18, 10)}));
-    });
+    return named(QStringLiteral("arrow_upward"), color);
 }
 
 QIcon AppIcons::arrowDown(const QColor &color)
 {
-    return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(12, 4), QPointF(12, 20));
-        p.drawPolyline(QPolygonF({QPointF(6, 14), QPointF(12, 20), QPointF(18, 14)}));
-    });
+    return named(QStringLiteral("arrow_downward"), color);
+}
+
+QIcon AppIcons::logo(const QColor &color)
+{
+    return named(QStringLiteral("receipt_long"), color);
+}
+
+QIcon AppIcons::lock(const QColor &color)
+{
+    return named(QStringLiteral("lock"), color);
+}
+
+QIcon AppIcons::logout(const QColor &color)
+{
+    return named(QStringLiteral("logout"), color);
+}
+
+QIcon AppIcons::history(const QColor &color)
+{
+    return named(QStringLiteral("history"), color);
+}
+
+QIcon AppIcons::mail(const QColor &color)
+{
+    return named(QStringLiteral("mail"), color);
+}
+
+QIcon AppIcons::visibility(const QColor &color)
+{
+    return named(QStringLiteral("visibility"), color);
+}
+
+QIcon AppIcons::visibilityOff(const QColor &color)
+{
+    return named(QStringLiteral("visibility_off"), color);
 }
 
 } // namespace orvane

@@ -27,7 +27,10 @@ QLabel *placeMessage(QWidget *input)
     if (at < 0)
         return nullptr;
     auto *label = new ErrorText(QString(), parent);
-    label->hide();
+    label->setObjectName(QStringLiteral("fieldMessage"));
+    // One line tall even while empty, so that a message appearing moves nothing.
+    label->ensurePolished();
+    label->setMinimumHeight(label->fontMetrics().lineSpacing());
     box->insertWidget(at + 1, label);
     return label;
 }
@@ -63,11 +66,19 @@ FieldValidator::FieldValidator(QWidget *input, Value value, Validator validator,
     setObjectName(QStringLiteral("fieldValidator"));
 }
 
-FieldValidator *FieldValidator::attach(QLineEdit *input, Validator validator, QLabel *message)
+FieldValidator *FieldValidator::attach(QLineEdit *input, Validator validator, QLabel *message, Judge judge)
 {
     auto *v = new FieldValidator(
         input, [input] { return QVariant(input->text()); }, std::move(validator), message);
-    connect(input, &QLineEdit::textEdited, v, [v] { v->validate(); });
+    if (judge == Judge::whileTyping) {
+        connect(input, &QLineEdit::textEdited, v, [v] { v->validate(); });
+    } else {
+        connect(input, &QLineEdit::textEdited, v, [v] {
+            if (v->error())
+                v->validate();
+        });
+        connect(input, &QLineEdit::editingFinished, v, [v] { v->validate(); });
+    }
     return v;
 }
 
@@ -96,9 +107,26 @@ std::optional<QString> FieldValidator::validate()
     }
     if (m_message) {
         m_message->setText(m_error.value_or(QString()));
-        m_message->setVisible(m_error.has_value());
+        if (m_message->objectName() != QLatin1String("fieldMessage"))
+            m_message->setVisible(m_error.has_value()); // a line the screen gave shows only with a message
     }
     return m_error;
+}
+
+void FieldValidator::clear()
+{
+    m_error.reset();
+    if (m_input) {
+        m_input->setProperty("invalid", false);
+        m_input->style()->unpolish(m_input);
+        m_input->style()->polish(m_input);
+        m_input->setToolTip(QString());
+    }
+    if (m_message) {
+        m_message->clear();
+        if (m_message->objectName() != QLatin1String("fieldMessage"))
+            m_message->hide();
+    }
 }
 
 QWidget *FieldValidator::focusTarget() const
@@ -135,6 +163,14 @@ bool validateForm(QWidget *context, QWidget *form)
     if (context && context->isVisible())
         showError(context, formProblemsText(messages));
     return false;
+}
+
+void clearValidation(QWidget *form)
+{
+    if (!form)
+        return;
+    for (auto *v : form->findChildren<FieldValidator *>(QStringLiteral("fieldValidator")))
+        v->clear();
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "shared/design/app_buttons.h"
 #include "shared/field_validator.h"
+#include "shared/form_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,12 +37,16 @@ SubmitDialogBase::SubmitDialogBase(const QString &title, QWidget *parent)
     layout->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &SubmitDialogBase::submit);
+    FormKeys::focusFirstFieldOnShow(this);
 }
 
 void SubmitDialogBase::addInputs(const QList<QWidget *> &inputs)
 {
     for (auto *input : inputs)
         m_formLayout->addWidget(input);
+    // The inputs joined the dialog after its buttons: put the buttons back behind them.
+    FormKeys::buttonsLast(m_form, {m_cancel, m_save});
+    FormKeys::submitFromLastField(m_form, [this] { submit(); });
 }
 
 void SubmitDialogBase::setSubmitting(bool submitting)

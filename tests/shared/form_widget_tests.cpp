@@ -120,9 +120,13 @@ TEST(SubmitDialog, ValidatesRunsOnceAndKeepsValuesOnFailure)
         [&runs, &fail] { return slowSave(&runs, fail); });
     dialog.show();
 
+    QApplication::setActiveWindow(&dialog);
+    dialog.saveButton()->setFocus();
     dialog.saveButton()->click();
     EXPECT_EQ(runs, 0) << "an invalid form runs nothing";
     EXPECT_EQ(currentNoticeText(&dialog), QStringLiteral("Name is required"));
+    EXPECT_TRUE(QTest::qWaitFor([&name] { return name->hasFocus(); }, 1000))
+        << "focus moves to the first invalid input";
 
     name->setText(QStringLiteral("Box"));
     dialog.submit();
@@ -138,7 +142,6 @@ TEST(SubmitDialog, ValidatesRunsOnceAndKeepsValuesOnFailure)
     fail = false;
     dialog.saveButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
-    EXPECT_EQ(dialog.result(), QStringLiteral("saved"));
     EXPECT_EQ(dialog.result(), QStringLiteral("saved"));
     EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
 }

@@ -5,9 +5,12 @@
 #include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/skip_on_enter.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace orvane {
@@ -21,6 +24,19 @@ QList<EnterKeyNavigation *> &instances()
 }
 
 constexpr int maxSteps = 50;
+
+// The drop-down of fixed choices that `focus` is, or whose open list it is in; nullptr for anything else,
+// an editable drop-down included (its text box follows the text box rules).
+QComboBox *choiceDropDownOf(QWidget *focus)
+{
+    for (auto *w = focus; w; w = w->parentWidget()) {
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            return combo->isEditable() ? nullptr : combo;
+        if (w != focus && w->isWindow() && !(w->windowType() == Qt::Popup))
+            return nullptr;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -55,6 +71,21 @@ bool EnterKeyNavigation::handleEnterKey(QKeyEvent *event, QWidget *focus) const
     const auto held = event->modifiers() & ~Qt::KeypadModifier;
     if (held != Qt::NoModifier)
         return false;
+    if (auto *dropDown = choiceDropDownOf(focus)) {
+        if (SkipOnEnter::isInside(dropDown) || EnterKeyBehavior::of(dropDown) == EnterKeyAction::ignore)
+            return false;
+        if (dropDown->view() && dropDown->view()->isVisible()) {
+            // The list picks the highlighted entry itself; focus moves on once it has closed.
+            QPointer<QComboBox> picked(dropDown);
+            QTimer::singleShot(0, dropDown, [picked] {
+                if (picked && picked->hasFocus())
+                    focusNextField(picked);
+            });
+            return false;
+        }
+        focusNextField(dropDown);
+        return true;
+    }
     auto *box = editableTextBoxOf(focus);
     if (!box || isComposing(box) || isComposing(focus))
         return false;

@@ -68,4 +68,9 @@ const QList<GstState> &gstStateCodes()
     return states;
 }
 
+QString gstStateLabel(const GstState &state)
+{
+    return state.name + QStringLiteral(" (") + state.code + QLatin1Char(')');
+}
+
 } // namespace orvane

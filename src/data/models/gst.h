@@ -32,5 +32,7 @@ struct GstState
 // The 37 state codes used in GSTINs, in the order every state picker lists them ("25" and "28" are not
 // codes; "97" follows "38"). States are stored as the code.
 const QList<GstState> &gstStateCodes();
+// How a state is named in every picker and label: "Gujarat (24)".
+QString gstStateLabel(const GstState &state);
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "features/auth/auth_layout.h"
 
+#include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 
 #include <QHBoxLayout>
@@ -23,11 +24,11 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     auto *brand = new QVBoxLayout(m_brand);
     brand->setContentsMargins(48, 48, 48, 48);
     brand->addStretch();
-    auto *icon = new QLabel(QStringLiteral("\U0001F9FE"), m_brand);
-    QFont iconFont = icon->font();
-    iconFont.setPointSize(36);
-    icon->setFont(iconFont);
+    auto *icon = new QLabel(m_brand);
+    icon->setObjectName(QStringLiteral("brandLogo"));
+    icon->setPixmap(AppIcons::logo(Qt::white).pixmap(56, 56));
     auto *product = new QLabel(QStringLiteral("Orvane"), m_brand);
+    product->setStyleSheet(QStringLiteral("color: white;"));
     QFont productFont = product->font();
     productFont.setPointSize(32);
     productFont.setBold(true);
@@ -35,7 +36,7 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     auto *tagline = new QLabel(
         QStringLiteral("Invoices, parties, stock and payments for your business — in one place."), m_brand);
     tagline->setWordWrap(true);
-    tagline->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200);"));
+    tagline->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 230);"));
     brand->addWidget(icon);
     brand->addWidget(product);
     brand->addWidget(tagline);
@@ -94,6 +95,9 @@ QLabel *makeAuthErrorBanner(QWidget *parent)
     banner->setWordWrap(true);
     banner->setStyleSheet(QStringLiteral("background: #FDECEC; color: %1; border-radius: 8px; padding: 10px;")
                               .arg(AppColors::error().name()));
+    // Whole lines: the banner grows in height instead of cutting its text.
+    banner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    banner->setTextFormat(Qt::PlainText);
     banner->hide();
     return banner;
 }

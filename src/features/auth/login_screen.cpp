@@ -4,7 +4,10 @@
 #include "features/auth/auth_form_cubit.h"
 #include "features/auth/auth_layout.h"
 #include "features/auth/validate_email.h"
+#include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
 #include "shared/field_validator.h"
+#include "shared/form_keys.h"
 
 #include "core/keyboard/focus_markers.h"
 
@@ -24,8 +27,8 @@ QLineEdit *makePasswordBox(QWidget *parent, QAction **toggle)
     box->setEchoMode(QLineEdit::Password);
     box->setPlaceholderText(QStringLiteral("Password"));
     box->setAccessibleName(QStringLiteral("Password"));
-    *toggle = box->addAction(QIcon(), QLineEdit::TrailingPosition);
-    (*toggle)->setText(QStringLiteral("\U0001F441"));
+    *toggle = box->addAction(AppIcons::visibility(AppColors::muted()), QLineEdit::TrailingPosition);
+    (*toggle)->setObjectName(QStringLiteral("passwordToggle"));
     return box;
 }
 
@@ -33,7 +36,9 @@ void showPasswordVisibility(QLineEdit *box, QAction *toggle, bool obscure)
 {
     box->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
     toggle->setToolTip(obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
-    toggle->setText(obscure ? QStringLiteral("\U0001F441") : QStringLiteral("\U0001F648"));
+    toggle->setText(obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    toggle->setIcon(obscure ? AppIcons::visibility(AppColors::muted())
+                            : AppIcons::visibilityOff(AppColors::muted()));
 }
 
 LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> session, bool master, Go go,
@@ -49,7 +54,8 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
     m_email = new QLineEdit(form);
     m_email->setObjectName(QStringLiteral("emailBox"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
-    m_email->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("\u2709"));
+    m_email->addAction(AppIcons::mail(AppColors::muted()), QLineEdit::LeadingPosition)
+        ->setObjectName(QStringLiteral("emailIcon"));
     emailLabel->setBuddy(m_email);
     auto *passwordLabel = new QLabel(QStringLiteral("Password"), form);
     m_password = makePasswordBox(form, &m_toggle);
@@ -62,7 +68,9 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
 
     v->addWidget(emailLabel);
     v->addWidget(m_email);
-    FieldValidator::attach(m_email, [](const QVariant &value) { return validateEmail(value.toString()); });
+    FieldValidator::attach(
+        m_email, [](const QVariant &value) { return validateEmail(value.toString()); }, nullptr,
+        FieldValidator::Judge::onLeave);
     v->addWidget(passwordLabel);
     v->addWidget(m_password);
     FieldValidator::attach(m_password, Validators::required(QStringLiteral("Password")));
@@ -96,6 +104,7 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AuthLayout(title, subtitle, form, this));
 
+    FormKeys::focusFirstFieldOnShow(form);
     connect(m_email, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(Qt::TabFocusReason); });
     connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(m_main, &QPushButton::clicked, this, &LoginScreen::submit);

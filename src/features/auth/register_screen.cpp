@@ -9,6 +9,7 @@
 #include "features/auth/validate_email.h"
 #include "shared/design/app_colors.h"
 #include "shared/field_validator.h"
+#include "shared/form_keys.h"
 
 #include "core/keyboard/focus_markers.h"
 
@@ -45,7 +46,7 @@ RegisterScreen::RegisterScreen(AuthRepository &repository, std::shared_ptr<AuthB
     m_state->setObjectName(QStringLiteral("stateBox"));
     m_state->addItem(QString(), QVariant());
     for (const GstState &s : gstStateCodes())
-        m_state->addItem(s.name + QStringLiteral(" (") + s.code + QLatin1Char(')'), s.code);
+        m_state->addItem(gstStateLabel(s), s.code);
     labelled(QStringLiteral("State"), m_state);
     FieldValidator::attach(m_state, Validators::choose(QStringLiteral("state")));
 
@@ -58,7 +59,9 @@ RegisterScreen::RegisterScreen(AuthRepository &repository, std::shared_ptr<AuthB
     m_email->setObjectName(QStringLiteral("emailBox"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
     labelled(QStringLiteral("Email"), m_email);
-    FieldValidator::attach(m_email, [](const QVariant &value) { return validateEmail(value.toString()); });
+    FieldValidator::attach(
+        m_email, [](const QVariant &value) { return validateEmail(value.toString()); }, nullptr,
+        FieldValidator::Judge::onLeave);
 
     m_password = makePasswordBox(form, &m_toggle);
     setHasOwnSubmit(m_password); // Enter creates the account
@@ -91,6 +94,7 @@ RegisterScreen::RegisterScreen(AuthRepository &repository, std::shared_ptr<AuthB
     layout->addWidget(new AuthLayout(QStringLiteral("Create your account"),
                                      QStringLiteral("Set up your business to start billing"), form, this));
 
+    FormKeys::focusFirstFieldOnShow(form);
     for (QLineEdit *box : {m_business, m_name, m_email}) {
         connect(box, &QLineEdit::returnPressed, this, [box] { EnterKeyNavigation::focusNextField(box); });
     }

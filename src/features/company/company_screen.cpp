@@ -1,5 +1,6 @@
 #include "features/company/company_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "data/models/gst.h"
 #include "features/auth/auth_bloc.h"
 #include "features/company/company_cubit.h"
@@ -7,9 +8,11 @@
 #include "shared/design/app_colors.h"
 #include "shared/error_retry.h"
 #include "shared/field_validator.h"
+#include "shared/form_keys.h"
 #include "shared/inline_spinner.h"
 #include "shared/notices.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -131,7 +134,8 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     });
     m_fields << field(QStringLiteral("GSTIN"), gstin);
     QLineEdit *email = text(QStringLiteral("email"));
-    FieldValidator::attach(email, Validators::email(QStringLiteral("Email ID")));
+    FieldValidator::attach(email, Validators::email(QStringLiteral("Email ID")), nullptr,
+                           FieldValidator::Judge::onLeave);
     m_fields << field(QStringLiteral("Email ID"), email);
     m_books = new DateField(QStringLiteral("Account Books Beginning Date"), QString(),
                             [this](const QString &date) { m_cubit->booksStartDateChanged(date); });
@@ -152,7 +156,7 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     m_state->setAccessibleName(QStringLiteral("State"));
     m_state->addItem(QStringLiteral("Select State"), QVariant());
     for (const GstState &s : gstStateCodes())
-        m_state->addItem(s.name, s.code);
+        m_state->addItem(gstStateLabel(s), s.code);
     m_fields << field(QStringLiteral("State"), m_state);
     m_fields << field(QStringLiteral("City"), text(QStringLiteral("city")));
     QLineEdit *pan = text(QStringLiteral("pan"), true);
@@ -181,8 +185,12 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     card->addLayout(buttons);
     card->addStretch();
     scroll->setWidget(m_card);
-    m_stack->addWidget(scroll);
+    // Ctrl+S and F10 save, Escape puts the saved values back.
+    m_stack->addWidget(FormKeys::scope(
+        scroll, [this] { save(); }, [this] { cancel(); }, this));
     layoutFields();
+    FormKeys::buttonsLast(m_card, {m_cancel, m_save});
+    FormKeys::focusFirstFieldOnShow(m_card);
 
     connect(m_type, &QComboBox::currentIndexChanged, this,
             [this] { m_cubit->businessTypeChanged(chosen(m_type)); });
@@ -203,10 +211,7 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
         }
     });
     connect(m_save, &QPushButton::clicked, this, &CompanyScreen::save);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_cubit->reset();
-        fill();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, &CompanyScreen::cancel);
     connect(m_cubit.get(), &HolderBase::changed, this, &CompanyScreen::render);
     m_cubit->load();
     render();
@@ -302,14 +307,30 @@ void CompanyScreen::render()
     if (s.submitStatus != m_last.submitStatus) {
         if (s.submitStatus == SubmitStatus::success)
             showSuccess(this, QStringLiteral("Company profile saved"));
-        else if (s.submitStatus == SubmitStatus::failure)
+        if (s.submitStatus != SubmitStatus::submitting && m_focusBeforeSave) {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !m_card->isAncestorOf(focus))
+                m_focusBeforeSave->setFocus(Qt::OtherFocusReason);
+        } else if (s.submitStatus == SubmitStatus::failure)
             showError(this, s.error.value_or(QString()));
     }
     m_last = s;
 }
 
+void CompanyScreen::cancel()
+{
+    m_cubit->reset();
+    fill();
+    clearValidation(m_card);
+}
+
 void CompanyScreen::save()
 {
+    if (m_cubit->state().submitStatus == SubmitStatus::submitting)
+        return;
+    // Focus stays where it was: the save button is disabled while the save runs, which would push it away.
+    QWidget *focus = QApplication::focusWidget();
+    m_focusBeforeSave = focus && m_card->isAncestorOf(focus) ? focus : FormKeys::firstField(m_card);
     if (!validateForm(this, m_card))
         return;
     QJsonObject body;

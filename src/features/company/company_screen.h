@@ -3,6 +3,7 @@
 #include "features/company/company_state.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -34,6 +35,8 @@ public:
     QLineEdit *box(const QString &key) const { return m_boxes.value(key); }
     QComboBox *stateChoice() const { return m_state; }
     QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QComboBox *businessTypeChoice() const { return m_type; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -42,6 +45,7 @@ private:
     void render();
     void fill();
     void save();
+    void cancel();
     void layoutFields();
 
     std::shared_ptr<CompanyCubit> m_cubit;
@@ -61,6 +65,7 @@ private:
     QPushButton *m_cancel;
     QPushButton *m_save;
     int m_columns = 0;
+    QPointer<QWidget> m_focusBeforeSave;
 };
 
 } // namespace orvane

@@ -129,8 +129,8 @@ std::optional<QString> LockCubit::waitMessage() const
     const qint64 now = m_monotonic();
     if (!until || now >= *until)
         return std::nullopt;
-    // Whole seconds, rounded up: never more than the wait itself, never 0 while it lasts.
-    const qint64 seconds = (*until - now + 999) / 1000;
+    // Whole seconds left, rounded down, plus one: never 0 while the wait lasts.
+    const qint64 seconds = (*until - now) / 1000 + 1;
     return QStringLiteral("Too many wrong attempts. Try again in ") + QString::number(seconds)
         + QStringLiteral(" seconds.");
 }

@@ -46,13 +46,14 @@ public:
     bool checking() const { return m_checking; }
 
     static QString storeFailureMessage();
+    // "Too many wrong attempts. Try again in N seconds." while a wait runs, none otherwise.
+    std::optional<QString> waitMessage() const;
 
 private:
     enum class Check { right, wrong, waiting, failed };
     // Checks `pin` under the wait and counting rules; a wrong PIN is counted, stored and explained in the
     // state.
     QCoro::Task<Check> checkCounted(QString pin);
-    std::optional<QString> waitMessage() const;
     // The answer of a PIN change whose current PIN did not pass `result` (not Check::right); `wrongText`
     // explains a wrong PIN that did not start a wait.
     std::optional<QString> refusal(Check result, const QString &wrongText) const;

@@ -1,6 +1,7 @@
 #include "features/lock/lock_screen.h"
 
 #include "features/lock/lock_cubit.h"
+#include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 
 #include "core/keyboard/focus_markers.h"
@@ -30,12 +31,10 @@ LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> on
     auto *v = new QVBoxLayout(column);
     v->setSpacing(12);
 
-    auto *icon = new QLabel(QStringLiteral("\U0001F512"), column);
+    auto *icon = new QLabel(column);
+    icon->setObjectName(QStringLiteral("lockIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    QFont iconFont = icon->font();
-    iconFont.setPointSize(28);
-    icon->setFont(iconFont);
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primary().name()));
+    icon->setPixmap(AppIcons::lock(AppColors::primary()).pixmap(40, 40));
     auto *heading = new QLabel(QStringLiteral("Enter your PIN"), column);
     heading->setAlignment(Qt::AlignCenter);
     QFont headingFont = heading->font();
@@ -89,6 +88,9 @@ LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> on
         if (m_onForgot)
             m_onForgot();
     });
+    m_tick = new QTimer(this);
+    m_tick->setInterval(250);
+    connect(m_tick, &QTimer::timeout, this, &LockScreen::tick);
     connect(m_lock.get(), &HolderBase::changed, this, &LockScreen::render);
     render();
     QTimer::singleShot(0, m_pin, [pin = m_pin] { pin->setFocus(Qt::OtherFocusReason); });
@@ -98,6 +100,24 @@ void LockScreen::render()
 {
     const AppLockState &s = m_lock->state();
     m_message->setText(s.message.value_or(QString()));
+    if (m_lock->waitMessage()) {
+        m_pin->setEnabled(false);
+        m_unlock->setEnabled(false);
+        m_tick->start();
+    }
+}
+
+void LockScreen::tick()
+{
+    if (const auto wait = m_lock->waitMessage()) {
+        m_message->setText(*wait);
+        return;
+    }
+    m_tick->stop();
+    m_message->clear();
+    m_pin->setEnabled(true);
+    m_unlock->setEnabled(true);
+    m_pin->setFocus(Qt::OtherFocusReason);
 }
 
 void LockScreen::submit()

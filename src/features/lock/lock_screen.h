@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace orvane {
 
@@ -22,16 +23,20 @@ public:
     LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> onForgot, QWidget *parent = nullptr);
 
     QLineEdit *pinBox() const { return m_pin; }
+    QLabel *messageLabel() const { return m_message; }
 
 private:
     void render();
     void submit();
+    // While a wait runs: counts its message down and keeps the entry closed; opens it when the wait ends.
+    void tick();
 
     std::shared_ptr<LockCubit> m_lock;
     std::function<void()> m_onForgot;
     QLineEdit *m_pin;
     QLabel *m_message;
     QPushButton *m_unlock;
+    QTimer *m_tick;
 };
 
 } // namespace orvane

@@ -2,9 +2,12 @@
 
 #include "data/models/tenant.h"
 
-#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <QLocale>
 #include <QStringList>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +38,7 @@ QString actionLabel(const QString &action)
     return action;
 }
 
-QString auditTitle(bool filtered, const QList<AuditEntry> &entries)
+QString auditTitle(bool filtered, const QList<AuditEntry> &entries, const QString &knownName)
 {
     if (!filtered)
         return u"Audit log"_s;
@@ -43,7 +46,66 @@ QString auditTitle(bool filtered, const QList<AuditEntry> &entries)
         if (entry.firmName)
             return u"Audit log · "_s + *entry.firmName;
     }
+    if (!knownName.trimmed().isEmpty())
+        return u"Audit log · "_s + knownName.trimmed();
     return u"Audit log · this business"_s;
+}
+
+namespace {
+
+// "ownerEmail" and "owner_email" both read "Owner email".
+QString keyWords(const QString &key)
+{
+    QString words;
+    for (int i = 0; i < key.size(); ++i) {
+        const QChar c = key.at(i);
+        if (c == u'_' || c == u'-' || c == u'.') {
+            if (!words.endsWith(u' '))
+                words += u' ';
+        } else if (c.isUpper() && i > 0 && key.at(i - 1).isLower()) {
+            words += u' ';
+            words += c.toLower();
+        } else {
+            words += words.isEmpty() ? c.toUpper() : c;
+        }
+    }
+    return words.trimmed();
+}
+
+QString valueWords(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool() ? u"yes"_s : u"no"_s;
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d);
+    }
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array: {
+        QStringList parts;
+        for (const QJsonValue &v : value.toArray())
+            parts << valueWords(v);
+        return parts.join(u", "_s);
+    }
+    case QJsonValue::Object:
+        return u"("_s + auditDetailsText(value.toObject()) + u")"_s;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return u"none"_s;
+}
+
+} // namespace
+
+QString auditDetailsText(const QJsonObject &details)
+{
+    QStringList parts;
+    for (auto it = details.begin(); it != details.end(); ++it)
+        parts << QString(keyWords(it.key()) + u": "_s + valueWords(it.value()));
+    return parts.join(u" · "_s);
 }
 
 QString auditEntryTitle(const AuditEntry &entry)
@@ -64,7 +126,7 @@ QStringList auditEntryLines(const AuditEntry &entry)
     if (entry.target)
         lines << QString(u"About: "_s + *entry.target);
     if (!entry.details.isEmpty())
-        lines << QString::fromUtf8(QJsonDocument(entry.details).toJson(QJsonDocument::Compact));
+        lines << auditDetailsText(entry.details);
     return lines;
 }
 

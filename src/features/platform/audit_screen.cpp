@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +32,9 @@ AuditScreen::AuditScreen(PlatformRepository &platform, std::optional<QString> bu
     , m_cubit(std::make_shared<AuditCubit>(platform, std::move(businessId)))
     , m_switcher(new StateSwitcher(this))
 {
+    // The console's link carries the business's name, so the page names it before anything is recorded.
+    const QUrl here(m_router->currentLocation());
+    m_businessName = QUrlQuery(here.query()).queryItemValue(u"name"_s, QUrl::FullyDecoded);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_switcher);
@@ -74,7 +79,7 @@ QWidget *AuditScreen::buildContent()
     const auto [scroll, page, layout] = consolePage();
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(auditTitle(filtered, s.entries), page);
+    auto *title = new QLabel(auditTitle(filtered, s.entries, m_businessName), page);
     title->setObjectName(u"auditTitle"_s);
     title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
     header->addWidget(title);

@@ -33,6 +33,7 @@ private:
 
     Router *m_router;
     std::shared_ptr<AuditCubit> m_cubit;
+    QString m_businessName;
     StateSwitcher *m_switcher;
 };
 

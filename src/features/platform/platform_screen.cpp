@@ -217,6 +217,8 @@ void PlatformScreen::openHistory(const Tenant &tenant)
 {
     QUrlQuery query;
     query.addQueryItem(u"firm"_s, tenant.id);
+    if (!tenant.name.isEmpty())
+        query.addQueryItem(u"name"_s, tenant.name);
     m_router->go(QString(u"/platform-audit?"_s + query.toString(QUrl::FullyEncoded)));
 }
 

@@ -4,6 +4,7 @@
 #include "features/platform/platform_cubit.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/form_keys.h"
 #include "shared/helper_text.h"
 #include "shared/notices.h"
 
@@ -85,7 +86,7 @@ TenantDialog::TenantDialog(std::shared_ptr<PlatformCubit> cubit, QWidget *parent
     m_state->setAccessibleName(u"State *"_s);
     stateCaption->setBuddy(m_state);
     for (const GstState &state : gstStateCodes())
-        m_state->addItem(QString(state.code + u" · "_s + state.name), state.code);
+        m_state->addItem(gstStateLabel(state), state.code);
     m_state->setCurrentIndex(std::max(0, m_state->findData(u"07"_s)));
     layout->addWidget(stateCaption);
     layout->addWidget(m_state);
@@ -119,6 +120,9 @@ TenantDialog::TenantDialog(std::shared_ptr<PlatformCubit> cubit, QWidget *parent
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_signUp, &QPushButton::clicked, this, &TenantDialog::save);
     connect(m_cubit.get(), &HolderBase::changed, this, &TenantDialog::render);
+    FormKeys::buttonsLast(body, {cancel, m_signUp});
+    FormKeys::submitFromLastField(body, [this] { save(); });
+    FormKeys::focusFirstFieldOnShow(this);
     render();
 }
 

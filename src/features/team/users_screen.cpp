@@ -190,7 +190,8 @@ void UsersScreen::showAddUserDialog()
         email = new QLineEdit;
         email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
         fields << labelled(u"Email *"_s, email, u"They sign in with this email"_s);
-        FieldValidator::attach(email, Validators::email(u"Email"_s, true));
+        FieldValidator::attach(email, Validators::email(u"Email"_s, true), nullptr,
+                               FieldValidator::Judge::onLeave);
         password = new QLineEdit;
         password->setEchoMode(QLineEdit::Password);
         fields << labelled(u"Password *"_s, password,

@@ -1,7 +1,9 @@
 #include "shared/design/app_theme.h"
 
+#include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/wheel_guard.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -53,6 +55,15 @@ AppTheme buildTheme(bool strongFocus)
              "#C92A2A; }")
              .arg(w)
              .arg(primary);
+    // Drop-downs: one flat look, a plain chevron instead of the bevelled arrow.
+    s += QStringLiteral(
+             "QComboBox { padding-right: 28px; }"
+             "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+             " width: 24px; border: none; background: transparent; }"
+             "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 18px; height: 18px; }"
+             "QComboBox QAbstractItemView { background: white; border: 1px solid #E5E7EB;"
+             " selection-background-color: %1; selection-color: %2; outline: none; }")
+             .arg(soft, dark);
     // Buttons without a look of their own: outlined, ink focus ring.
     s += QStringLiteral("QPushButton { background: #F9FAFB; color: #374151; border: 1px solid #E5E7EB;"
                         " border-radius: 8px; min-height: 34px; padding: 0 14px; font-weight: 600; }"
@@ -102,6 +113,8 @@ AppTheme buildTheme(bool strongFocus)
 
 void applyTheme(QApplication &app, const AppTheme &theme)
 {
+    WheelGuard::install();
+    AppIcons::fontFamily(); // the chevron of the drop-downs lives beside the icon font
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setPalette(theme.palette);

@@ -1,14 +1,21 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/auth/auth_bloc.h"
 #include "features/auth/session_rig.h"
 #include "features/company/company_cubit.h"
 #include "features/company/company_screen.h"
 #include "features/company/firm_cubit.h"
+#include "shared/wheel_guard.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +167,73 @@ TEST_F(FirmTest, TheProfileFormKeepsTypedEditsWhenASaveFails)
     EXPECT_EQ(body.value(QStringLiteral("gstin")).toString(), QStringLiteral("27AAACA1234C1Z5"));
     EXPECT_EQ(screen.box(QStringLiteral("name"))->text(), QStringLiteral("Asha Stores"));
     EXPECT_EQ(screen.box(QStringLiteral("gstin"))->text(), QStringLiteral("27AAACA1234C1Z5"));
+}
+
+TEST_F(FirmTest, TheProfileIsKeyboardFirstAndTheWheelNeverSetsAChoice)
+{
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    WheelGuard::install();
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    rig.service.on("GET", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A1"))));
+    rig.service.on("PATCH", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A2"))));
+    CompanyScreen screen(*rig.firms, session);
+    screen.resize(700, 400);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit()->state().firm.has_value(); }));
+    QLineEdit *name = screen.box(QStringLiteral("name"));
+    ASSERT_TRUE(test::waitUntil([name] { return name->hasFocus(); })) << "the first field has focus";
+
+    // Save and Cancel come right after the last field.
+    screen.findChild<QWidget *>(QStringLiteral("addressBox"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), screen.cancelButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), screen.saveButton());
+
+    // The wheel over Business Type while it has no focus scrolls the page and keeps "Wholesale".
+    QComboBox *type = screen.businessTypeChoice();
+    name->setFocus();
+    const QPoint at = type->rect().center();
+    QWheelEvent wheel(at, type->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(type, &wheel);
+    EXPECT_EQ(type->currentText(), QStringLiteral("Wholesale"));
+    EXPECT_EQ(screen.cubit()->state().businessType, QStringLiteral("Wholesale"));
+
+    // A wrong e-mail is marked under its field; Escape puts the saved values back and clears the mark.
+    QLineEdit *email = screen.box(QStringLiteral("email"));
+    email->setFocus();
+    QTest::keyClicks(email, QStringLiteral("nope"));
+    QTest::keyClick(email, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(email->property("invalid").toBool());
+    EXPECT_TRUE(email->hasFocus()) << "focus goes to the first invalid input";
+    EXPECT_TRUE(rig.service.requestsTo("PATCH", QStringLiteral("/firm")).isEmpty());
+    QTest::keyClick(email, Qt::Key_Escape);
+    EXPECT_EQ(email->text(), QString());
+    EXPECT_FALSE(email->property("invalid").toBool());
+
+    // F10 saves from any field; focus stays on the page.
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("x"));
+    QTest::keyClick(name, Qt::Key_F10);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen.cubit()->state().submitStatus == SubmitStatus::success; }));
+    EXPECT_EQ(rig.service.requestsTo("PATCH", QStringLiteral("/firm")).size(), 1);
+    EXPECT_EQ(rig.service.requestsTo("PATCH", QStringLiteral("/firm"))
+                  .constFirst()
+                  .json()
+                  .toObject()
+                  .value(QStringLiteral("name"))
+                  .toString(),
+              QStringLiteral("A1x"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isAncestorOf(QApplication::focusWidget()); }, 1000));
+    shortcuts.uninstall();
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "features/lock/lock_cubit.h"
+#include "features/lock/lock_screen.h"
 #include "features/lock/passcode_store.h"
 #include "platform/secure_store.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QCoroTimer>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -192,14 +197,15 @@ TEST(LockCubitTest, WrongPinsCountDownThenWaitAndSurviveARestart)
     rig.pass(10000);
     rig.unlock("2468");
     EXPECT_TRUE(rig.lock->state().locked) << "even the right PIN waits";
-    EXPECT_EQ(rig.message(), QStringLiteral("Too many wrong attempts. Try again in 20 seconds."));
+    // 20 000 ms left: the whole seconds left rounded down, plus one.
+    EXPECT_EQ(rig.message(), QStringLiteral("Too many wrong attempts. Try again in 21 seconds."));
 
     // Quitting and starting again neither resets the count nor ends the wait.
     rig.restart(5);
     EXPECT_EQ(rig.lock->state().failedAttempts, 5);
     rig.unlock("2468");
     EXPECT_TRUE(rig.lock->state().locked);
-    EXPECT_EQ(rig.message(), QStringLiteral("Too many wrong attempts. Try again in 20 seconds."));
+    EXPECT_EQ(rig.message(), QStringLiteral("Too many wrong attempts. Try again in 21 seconds."));
 
     rig.pass(20000);
     rig.unlock("1111");
@@ -209,6 +215,56 @@ TEST(LockCubitTest, WrongPinsCountDownThenWaitAndSurviveARestart)
     EXPECT_FALSE(rig.lock->state().locked);
     EXPECT_EQ(rig.lock->state().failedAttempts, 0);
     EXPECT_FALSE(rig.secrets.values.contains(PasscodeStore::attemptsKey()));
+}
+
+TEST(LockCubitTest, TheWaitFigureIsTheWholeSecondsLeftRoundedDownPlusOne)
+{
+    LockRig rig;
+    rig.givenPin(QStringLiteral("2468"));
+    for (int i = 0; i < 5; ++i)
+        rig.unlock("1111");
+    const QList<std::pair<qint64, int>> cases = {{1, 30}, {1000, 30}, {1001, 29}, {29001, 1}, {29999, 1}};
+    qint64 passed = 0;
+    for (const auto &[at, figure] : cases) {
+        rig.pass(at - passed);
+        passed = at;
+        EXPECT_EQ(rig.lock->waitMessage(),
+                  QStringLiteral("Too many wrong attempts. Try again in ") + QString::number(figure)
+                      + QStringLiteral(" seconds."))
+            << at << " ms into the wait";
+    }
+    rig.pass(30000 - passed);
+    EXPECT_EQ(rig.lock->waitMessage(), std::nullopt) << "the wait is over";
+}
+
+TEST(LockScreenTest, TheWaitCountsDownWhileShownAndEntryReopensWhenItEnds)
+{
+    LockRig rig;
+    rig.givenPin(QStringLiteral("2468"));
+    LockScreen screen(rig.lock, {});
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClicks(screen.pinBox(), QStringLiteral("1111"));
+        QTest::keyClick(screen.pinBox(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&rig] { return !rig.lock->checking(); }, 2000));
+    }
+    EXPECT_FALSE(screen.pinBox()->isEnabled()) << "no entry while the wait runs";
+    rig.pass(12500);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&screen] {
+            return screen.messageLabel()->text()
+                == QStringLiteral("Too many wrong attempts. Try again in 18 seconds.");
+        },
+        2000))
+        << screen.messageLabel()->text().toStdString();
+    rig.pass(17500);
+    EXPECT_TRUE(QTest::qWaitFor([&screen] { return screen.pinBox()->isEnabled(); }, 2000));
+    EXPECT_TRUE(screen.messageLabel()->text().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&screen] { return screen.pinBox()->hasFocus(); }, 2000));
+    QTest::keyClicks(screen.pinBox(), QStringLiteral("2468"));
+    QTest::keyClick(screen.pinBox(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&rig] { return !rig.lock->state().locked; }, 2000));
 }
 
 TEST(LockCubitTest, AWallClockSetBackDoesNotLengthenTheWait)
@@ -253,6 +309,7 @@ TEST(LockCubitTest, SetAndRemovePinCountWrongCurrentPins)
     }
     EXPECT_EQ(test::runTask(rig.lock->removePin(QStringLiteral("0000"))),
               QStringLiteral("Wrong PIN. Wait 30 seconds before trying again."));
+    rig.pass(1);
     EXPECT_EQ(test::runTask(rig.lock->removePin(QStringLiteral("1234"))),
               QStringLiteral("Too many wrong attempts. Try again in 30 seconds."));
     EXPECT_TRUE(rig.lock->state().hasPin);

@@ -64,11 +64,35 @@ TEST(AuditText, LinesLeaveOutAMissingTargetAndEmptyDetails)
     EXPECT_EQ(auditEntryLines(entry(u"master.login"_s)),
               (QStringList {u"5 Mar 2026, 2:07 PM by root@orvane.in"_s}));
     EXPECT_EQ(auditEntryLines(entry(u"user.disabled"_s, u"Acme"_s, u"a@x.in"_s, QJsonObject {{u"n"_s, 2}})),
-              (QStringList {u"5 Mar 2026, 2:07 PM by root@orvane.in"_s, u"About: a@x.in"_s, u"{\"n\":2}"_s}));
+              (QStringList {u"5 Mar 2026, 2:07 PM by root@orvane.in"_s, u"About: a@x.in"_s, u"N: 2"_s}));
     EXPECT_EQ(
         auditEntryLines(entry(u"user.enabled"_s, std::nullopt, std::nullopt, QJsonObject {{u"k"_s, u"v"_s}}))
             .size(),
         2);
+}
+
+TEST(AuditText, DetailsReadAsWordsNotJson)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject details;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"camelAndSnakeKeys", QJsonObject {{u"ownerEmail"_s, u"a@x.in"_s}, {u"new_role"_s, u"owner"_s}},
+         u"New role: owner · Owner email: a@x.in"_s},
+        {"flagsAndNumbers", QJsonObject {{u"disabled"_s, true}, {u"count"_s, 3}, {u"rate"_s, 2.5}},
+         u"Count: 3 · Disabled: yes · Rate: 2.5"_s},
+        {"listsAndNull", QJsonObject {{u"ids"_s, QJsonArray {u"u1"_s, u"u2"_s}}, {u"reason"_s, QJsonValue()}},
+         u"Ids: u1, u2 · Reason: none"_s},
+        {"nested", QJsonObject {{u"from"_s, QJsonObject {{u"state"_s, u"07"_s}}}}, u"From: (State: 07)"_s},
+    };
+    for (const Case &c : cases) {
+        const QString text = auditDetailsText(c.details);
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_FALSE(text.contains(u'{') || text.contains(u'"')) << c.name;
+    }
 }
 
 // Loading

@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QUrl>
+#include <QUrlQuery>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +96,7 @@ protected:
 TEST_F(TenantDialogTest, StartsOnDelhiAndAFailingCheckSendsNothing)
 {
     EXPECT_EQ(dialog->state()->currentData().toString(), u"07"_s);
-    EXPECT_TRUE(dialog->state()->currentText().startsWith(u"07 · "_s));
+    EXPECT_EQ(dialog->state()->currentText(), u"Delhi (07)"_s) << "states read alike in every picker";
     fill(u"short"_s);
     dialog->save();
     EXPECT_EQ(dialog->errorLine()->text(), u"The first password needs at least 8 characters."_s);
@@ -172,6 +175,10 @@ TEST(PlatformScreenTest, ListsTheBusinessesAndLeadsToTheirHistory)
     acme.id = u"t1"_s;
     screen.openHistory(acme);
     EXPECT_EQ(router.currentLocation(), u"/platform-audit?firm=t1"_s);
+    acme.name = u"Acme & Sons"_s;
+    screen.openHistory(acme);
+    EXPECT_EQ(QUrlQuery(QUrl(router.currentLocation()).query()).queryItemValue(u"name"_s, QUrl::FullyDecoded),
+              u"Acme & Sons"_s);
 }
 
 // The logins of a business
@@ -293,6 +300,14 @@ TEST(AuditScreenTest, AFilteredEmptyLogNamesThisBusinessAndOffersAll)
     screen.show();
     ASSERT_TRUE(waitUntil([&screen] { return screen.findChild<QLabel *>(u"auditTitle"_s) != nullptr; }));
     EXPECT_EQ(screen.findChild<QLabel *>(u"auditTitle"_s)->text(), u"Audit log · this business"_s);
+    {
+        router.go(u"/platform-audit?firm=t1&name=Acme%20Traders"_s);
+        AuditScreen named(backend.platform, u"t1"_s, router);
+        named.show();
+        ASSERT_TRUE(waitUntil([&named] { return named.findChild<QLabel *>(u"auditTitle"_s) != nullptr; }));
+        EXPECT_EQ(named.findChild<QLabel *>(u"auditTitle"_s)->text(), u"Audit log · Acme Traders"_s)
+            << "the console's link names the business even before anything is recorded";
+    }
     auto *empty = screen.findChild<EmptyState *>();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->title(), u"Nothing recorded yet"_s);

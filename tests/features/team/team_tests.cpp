@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -148,12 +149,37 @@ TEST_F(BackupFiles, OnlyAJsonObjectWithinTheLimitIsABackup)
     EXPECT_EQ(readBackupFile(dir.filePath(u"missing.json"_s)).outcome, BackupPick::Outcome::notBackup);
 }
 
+// Bytes this process has read through read() so far, from the kernel's own count.
+qint64 bytesReadSoFar()
+{
+    QFile io(u"/proc/self/io"_s);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 TEST_F(BackupFiles, AnOversizedFileIsRefusedUnread)
 {
     // A valid object padded with blanks to one byte over the limit.
     QByteArray bytes = "{\"firm\":{}}";
     bytes.append(QByteArray(kMaxBackupFileBytes + 1 - bytes.size(), ' '));
-    EXPECT_EQ(readBackupFile(write(u"big.json"_s, bytes)).outcome, BackupPick::Outcome::notBackup);
+    const QString big = write(u"big.json"_s, bytes);
+    // A smaller file of the same kind is read whole: the count sees a read.
+    const QString small = write(u"small.json"_s, bytes.left(4 * 1024 * 1024));
+    bytes.clear();
+
+    const qint64 beforeSmall = bytesReadSoFar();
+    ASSERT_GE(beforeSmall, 0) << "the kernel's read count is available";
+    EXPECT_EQ(readBackupFile(small).outcome, BackupPick::Outcome::backup);
+    EXPECT_GE(bytesReadSoFar() - beforeSmall, 4 * 1024 * 1024);
+
+    const qint64 beforeBig = bytesReadSoFar();
+    EXPECT_EQ(readBackupFile(big).outcome, BackupPick::Outcome::notBackup);
+    EXPECT_LT(bytesReadSoFar() - beforeBig, 1024 * 1024) << "the oversized file was read";
 }
 
 // Restoring a backup from the companies screen
@@ -324,11 +350,18 @@ TEST_F(SwitchTest, ARefusedSwitchShowsTheMessageAndChangesNothing)
 TEST_F(SwitchTest, AFailureAfterTheScreenWentShowsNothingAndDoesNotCrash)
 {
     backend.service.on("POST", u"/auth/switch-firm"_s, FakeAnswer::error(500, u"Boom"_s).after(100));
-    auto gone = std::make_unique<QWidget>();
-    auto task = switchToCompany(gone.get(), handles(), u"B"_s);
-    gone.reset();
+    // The screen that asked lived inside the window; the window stays.
+    auto *gone = new QWidget(&context);
+    gone->show();
+    auto task = switchToCompany(gone, handles(), u"B"_s);
+    delete gone;
     runTask(std::move(task));
+    QTest::qWait(20);
     EXPECT_EQ(router.currentLocation(), u"/companies"_s);
+    EXPECT_TRUE(currentNoticeText(&context).isEmpty()) << "no notice in the window the screen was in";
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_TRUE(currentNoticeText(top).isEmpty()) << "no notice anywhere";
+    EXPECT_EQ(backend.service.requestsTo("POST", u"/auth/switch-firm"_s).size(), 1) << "the switch was tried";
 }
 
 // The users screen: who may change what
@@ -397,6 +430,52 @@ TEST_F(UsersScreenTest, AnAdminMayChangeOthersButNotTheOwnerOrThemselves)
         EXPECT_EQ(r->findChild<QLabel *>(u"rowTitle"_s)->text(), c.title);
     }
     EXPECT_EQ(row(screen.get(), u"m4"_s)->findChild<QComboBox *>()->currentText(), u"auditor"_s);
+}
+
+TEST_F(UsersScreenTest, RemovingAccessAsksByNameAndSendsTheDeleteOnlyWhenConfirmed)
+{
+    backend.service.on("DELETE", u"/users/m3"_s, FakeAnswer::bare(204));
+    auto screen = open(u"admin"_s);
+    auto *remove = row(screen.get(), u"m3"_s)->findChild<QToolButton *>(u"removeAccess"_s);
+    ASSERT_NE(remove, nullptr);
+
+    // Answers the confirmation from inside its loop with the named button, after reading its text.
+    QString asked;
+    const auto answer = [&asked](const char *button) {
+        auto *poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, button, &asked] {
+            auto *dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != u"confirmDialog"_s)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            QStringList texts;
+            for (auto *label : dialog->findChildren<QLabel *>())
+                texts << label->text();
+            asked = texts.join(u'|');
+            dialog->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        });
+        poll->start();
+    };
+
+    answer("cancelButton");
+    remove->click();
+    ASSERT_TRUE(waitUntil([&asked] { return !asked.isEmpty(); }));
+    EXPECT_TRUE(asked.contains(u"Remove sam Sales's access to this company?"_s)) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(u"Remove user"_s)) << asked.toStdString();
+    QTest::qWait(50);
+    EXPECT_TRUE(backend.service.requestsTo("DELETE", u"/users/m3"_s).isEmpty()) << "Cancel sends nothing";
+
+    asked.clear();
+    answer("confirmButton");
+    remove = row(screen.get(), u"m3"_s)->findChild<QToolButton *>(u"removeAccess"_s);
+    remove->click();
+    ASSERT_TRUE(
+        waitUntil([this] { return backend.service.requestsTo("DELETE", u"/users/m3"_s).size() == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return backend.service.requestsTo("GET", u"/users"_s).size() == 2; }))
+        << "the list reloads";
+    EXPECT_TRUE(backend.service.requestsTo("DELETE", u"/users/m1"_s).isEmpty());
 }
 
 TEST_F(UsersScreenTest, AnAccountantSeesTheListReadOnly)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+namespace orvane {
+
+// Keeps the mouse wheel from changing a value by accident: over a drop-down, spin box or date box that does
+// not have focus, the wheel scrolls the page around it instead (and does nothing when there is none). One
+// application-wide event filter; installing it again does nothing.
+class WheelGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void install();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace orvane

@@ -1,0 +1,108 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
+#include "features/auth/auth_bloc.h"
+#include "features/auth/login_screen.h"
+#include "features/auth/register_screen.h"
+#include "session_rig.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+
+// The sign-in pages driven from the keyboard, with the keyboard framework installed as start-up does.
+class SignInKeysTest : public testing::Test
+{
+protected:
+    SignInKeysTest()
+    {
+        shortcuts.setEnterNavigation(&enter);
+        shortcuts.install();
+        session = std::make_shared<AuthBloc>(*rig.auth);
+    }
+    ~SignInKeysTest() override { shortcuts.uninstall(); }
+
+    static void showPage(QWidget *page)
+    {
+        page->resize(1000, 760);
+        page->show();
+        QApplication::setActiveWindow(page);
+    }
+    static QWidget *focused() { return QApplication::focusWidget(); }
+
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    test::SessionRig rig;
+    std::shared_ptr<AuthBloc> session;
+};
+
+TEST_F(SignInKeysTest, SignInAndMasterSignInOpenInTheEmailAndEnterInThePasswordSignsIn)
+{
+    for (const bool master : {false, true}) {
+        const QString path = master ? QStringLiteral("/auth/master-login") : QStringLiteral("/auth/login");
+        rig.service.on("POST", path, FakeAnswer::error(401, QStringLiteral("Wrong email or password")));
+        LoginScreen page(*rig.auth, session, master, [](const QString &) {});
+        showPage(&page);
+        ASSERT_TRUE(test::waitUntil([&page] { return page.emailBox()->hasFocus(); })) << master;
+        QTest::keyClicks(focused(), QStringLiteral("asha@example.in"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        EXPECT_EQ(focused(), page.passwordBox()) << master;
+        QTest::keyClicks(focused(), QStringLiteral("secret"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return rig.service.requestsTo("POST", path).size() == 1; }))
+            << master;
+        ASSERT_TRUE(test::waitUntil([&page] { return page.errorBanner()->isVisible(); })) << master;
+        EXPECT_EQ(page.errorBanner()->text(), QStringLiteral("Wrong email or password"));
+        EXPECT_TRUE(page.errorBanner()->wordWrap());
+    }
+}
+
+TEST_F(SignInKeysTest, AHalfTypedEmailIsNotJudgedUntilTheFieldIsLeft)
+{
+    LoginScreen page(*rig.auth, session, false, [](const QString &) {});
+    showPage(&page);
+    ASSERT_TRUE(test::waitUntil([&page] { return page.emailBox()->hasFocus(); }));
+    QTest::keyClicks(page.emailBox(), QStringLiteral("a"));
+    EXPECT_FALSE(page.emailBox()->property("invalid").toBool());
+    QTest::keyClick(page.emailBox(), Qt::Key_Tab);
+    EXPECT_TRUE(page.emailBox()->property("invalid").toBool());
+}
+
+TEST_F(SignInKeysTest, RegistrationOpensInItsFirstFieldAndEnterWalksThroughTheStatePicker)
+{
+    rig.service.on("POST", QStringLiteral("/auth/register"),
+                   FakeAnswer::error(409, QStringLiteral("An account with this email already exists")));
+    RegisterScreen page(*rig.auth, session, [](const QString &) {});
+    showPage(&page);
+    auto *business = page.findChild<QLineEdit *>(QStringLiteral("businessBox"));
+    auto *state = page.findChild<QComboBox *>(QStringLiteral("stateBox"));
+    ASSERT_TRUE(test::waitUntil([business] { return business->hasFocus(); }));
+    QTest::keyClicks(focused(), QStringLiteral("Asha Stores"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_EQ(focused(), state);
+    QTest::keyClick(state, Qt::Key_Down);
+    QTest::keyClick(state, Qt::Key_Return);
+    EXPECT_EQ(focused(), page.findChild<QLineEdit *>(QStringLiteral("nameBox")))
+        << "Enter picked and moved on";
+    EXPECT_FALSE(state->currentData().toString().isEmpty());
+    QTest::keyClicks(focused(), QStringLiteral("Asha"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClicks(focused(), QStringLiteral("asha@example.in"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClicks(focused(), QStringLiteral("password1"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [this] { return rig.service.requestsTo("POST", QStringLiteral("/auth/register")).size() == 1; }));
+}
+
+} // namespace
+} // namespace orvane

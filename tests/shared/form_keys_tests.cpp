@@ -1,0 +1,237 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
+#include "shared/app_icons.h"
+#include "shared/field_validator.h"
+#include "shared/form_keys.h"
+#include "shared/submit_dialog.h"
+#include "shared/wheel_guard.h"
+
+#include "core/keyboard/keyboard_scope.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+// The keyboard framework installed as start-up installs it.
+class FormKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shortcuts.setEnterNavigation(&enter);
+        shortcuts.install();
+    }
+    void TearDown() override { shortcuts.uninstall(); }
+
+    static void activate(QWidget *w)
+    {
+        w->show();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+};
+
+TEST(AppIconsTest, EveryIconOfTheKitDrawsSomething)
+{
+    ASSERT_FALSE(AppIcons::fontFamily().isEmpty()) << "the icon font is compiled in";
+    const QStringList names = AppIcons::names();
+    ASSERT_GE(names.size(), 30);
+    QSet<QByteArray> looks;
+    for (const QString &name : names) {
+        const QImage image = AppIcons::named(name, Qt::black).pixmap(48, 48).toImage();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 128;
+        // A missing glyph draws nothing or the font's empty box, a thin outline.
+        EXPECT_GT(inked, 40) << name.toStdString();
+        looks.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes())));
+    }
+    EXPECT_EQ(looks.size(), names.size()) << "no two icons look the same (log out and lock now differ)";
+    EXPECT_TRUE(AppIcons::named(QStringLiteral("no_such_icon")).isNull());
+}
+
+TEST_F(FormKeysTest, ADialogOpensInItsFirstFieldWithSaveAndCancelAfterTheLast)
+{
+    QLineEdit *name = nullptr;
+    QComboBox *kind = nullptr;
+    QLineEdit *code = nullptr;
+    int saves = 0;
+    SubmitDialog<int> dialog(
+        QStringLiteral("Add Company"),
+        [&](std::function<void()>) {
+            name = new QLineEdit;
+            kind = new QComboBox;
+            kind->addItems({QStringLiteral("Retail"), QStringLiteral("Wholesale")});
+            code = new QLineEdit;
+            return QList<QWidget *> {name, kind, code};
+        },
+        [&saves]() -> QCoro::Task<int> {
+            ++saves;
+            co_return 1;
+        });
+    activate(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&name] { return name->hasFocus(); }, 1000)) << "not Cancel";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A b"));
+    EXPECT_EQ(name->text(), QStringLiteral("A b")) << "a typed space does not press Cancel";
+    EXPECT_TRUE(dialog.isVisible());
+
+    const QList<QWidget *> order = {name, kind, code, dialog.cancelButton(), dialog.saveButton()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order.at(i)) << "Tab stop " << i;
+    }
+
+    // Enter: on the drop-down it moves on, in the last field it saves.
+    kind->setFocus();
+    QTest::keyClick(kind, Qt::Key_Down);
+    QTest::keyClick(kind, Qt::Key_Return);
+    EXPECT_EQ(kind->currentText(), QStringLiteral("Wholesale"));
+    EXPECT_TRUE(code->hasFocus());
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&saves] { return saves == 1; }, 1000));
+}
+
+TEST_F(FormKeysTest, EnterInAnOpenDropDownListPicksAndMovesOn)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *state = new QComboBox(&window);
+    state->addItems({QString(), QStringLiteral("Gujarat (24)"), QStringLiteral("Delhi (07)")});
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(state);
+    layout->addWidget(next);
+    activate(&window);
+    state->setFocus();
+    state->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([state] { return state->view()->isVisible(); }, 1000));
+    QWidget *list =
+        QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(state->view());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([next] { return next->hasFocus(); }, 1000));
+    EXPECT_EQ(state->currentText(), QStringLiteral("Delhi (07)"));
+}
+
+TEST_F(FormKeysTest, SaveKeysAndEscapeReachTheFormsScope)
+{
+    int saves = 0;
+    int cancels = 0;
+    auto *content = new QWidget;
+    auto *box = new QLineEdit(content);
+    (new QVBoxLayout(content))->addWidget(box);
+    std::unique_ptr<QWidget> page(FormKeys::scope(
+        content, [&saves] { ++saves; }, [&cancels] { ++cancels; }));
+    activate(page.get());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_F10);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST(WheelGuardTest, TheWheelOverAnUnfocusedValueScrollsThePageAndKeepsTheValue)
+{
+    WheelGuard::install();
+    QScrollArea area;
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *type = new QComboBox(page);
+    type->addItems({QStringLiteral("Select"), QStringLiteral("Retail"), QStringLiteral("Others")});
+    auto *count = new QSpinBox(page);
+    count->setValue(5);
+    auto *other = new QLineEdit(page);
+    layout->addWidget(other);
+    layout->addWidget(type);
+    layout->addWidget(count);
+    layout->addSpacing(2000);
+    area.setWidget(page);
+    area.resize(300, 300);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    other->setFocus();
+
+    const auto wheel = [](QWidget *target) {
+        const QPoint at = target->rect().center();
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    wheel(type);
+    EXPECT_EQ(type->currentIndex(), 0);
+    EXPECT_GT(area.verticalScrollBar()->value(), 0) << "the page scrolled instead";
+    const int scrolled = area.verticalScrollBar()->value();
+    wheel(count);
+    EXPECT_EQ(count->value(), 5);
+    EXPECT_GT(area.verticalScrollBar()->value(), scrolled);
+
+    type->setFocus();
+    wheel(type);
+    EXPECT_EQ(type->currentIndex(), 1) << "a focused drop-down still takes the wheel";
+}
+
+TEST(FieldMessages, AnEmailIsJudgedOnLeavingAndTheMessageKeepsItsRoom)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *email = new QLineEdit(&window);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(email);
+    FieldValidator::attach(email, Validators::email(QStringLiteral("Email")), nullptr,
+                           FieldValidator::Judge::onLeave);
+    layout->addWidget(after);
+    layout->addStretch();
+    window.resize(800, 300); // wide enough for the message on one line
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    const int below = after->y();
+
+    email->setFocus();
+    QTest::keyClicks(email, QStringLiteral("a"));
+    auto *message = window.findChild<QLabel *>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(email->property("invalid").toBool()) << "not judged after one character";
+    EXPECT_TRUE(message->text().isEmpty());
+
+    QTest::keyClick(email, Qt::Key_Tab); // leaves the field
+    EXPECT_TRUE(email->property("invalid").toBool());
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_FALSE(message->text().isEmpty()) << "the message stands under the field";
+    EXPECT_GT(message->y(), email->y());
+    QApplication::processEvents();
+    EXPECT_EQ(after->y(), below) << "the form does not move when the message appears";
+
+    email->setFocus();
+    QTest::keyClicks(email, QStringLiteral("@x.in"));
+    EXPECT_FALSE(email->property("invalid").toBool()) << "once marked, fixing it clears the mark at once";
+
+    email->setText(QStringLiteral("bad"));
+    EXPECT_FALSE(validateForm(&window, &window));
+    clearValidation(&window);
+    EXPECT_FALSE(email->property("invalid").toBool());
+    EXPECT_TRUE(message->text().isEmpty());
+}
+
+} // namespace
