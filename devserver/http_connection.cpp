@@ -64,6 +64,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &ha
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kSocketBufferBytes);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_request.peer = m_socket->peerAddress();
     m_idle->setSingleShot(true);
     m_idle->setInterval(kIdleMs);
