@@ -1,5 +1,6 @@
 #include "account_routes.h"
 
+#include "password_work.h"
 #include "passwords.h"
 #include "store.h"
 #include "token_signer.h"
@@ -98,17 +99,20 @@ QJsonObject createFirm(Store &store, const QString &name, const QString &stateCo
     return firm;
 }
 
-NewBusiness createBusiness(Store &store, const QJsonObject &body, const NewBusinessKeys &keys)
+NewBusiness createBusiness(Store &store, const Request &request, const NewBusinessKeys &keys)
 {
+    const QJsonObject body = request.bodyObject();
     const QString firmName = requiredText(body, QStringLiteral("firmName"), QStringLiteral("Business name"));
     const QString stateCode = checkedStateCode(body);
     const QString ownerName = requiredText(body, keys.ownerName, keys.ownerNameLabel);
     const QString email = checkedEmail(body, keys.email);
     const QString password = checkedPassword(body, keys.password);
+    // Hashed before the e-mail is looked up, so a taken e-mail is answered in the time of a new one.
+    const QString digest = passwordDigest(request, password);
     if (store.userByEmail(email))
         throw HttpError(409, keys.emailTaken, QStringLiteral("email_taken"));
 
-    const UserRow owner = store.createUser(email, ownerName, hashPassword(password), false);
+    const UserRow owner = store.createUser(email, ownerName, digest, false);
     NewBusiness business;
     business.firm = createFirm(store, firmName, stateCode);
     business.firmId = business.firm.value(QStringLiteral("id")).toString();
@@ -139,10 +143,54 @@ QJsonObject userJson(Store &store, const UserRow &user, const QString &firmId, c
     return json;
 }
 
-AccountRoutes::AccountRoutes(Store &store, const TokenSigner &signer)
+AccountRoutes::AccountRoutes(Store &store, const TokenSigner &signer, ThrottleLimits throttle)
     : m_store(store)
     , m_signer(signer)
+    , m_throttle(throttle)
 { }
+
+void AccountRoutes::requireNotThrottled(const QString &email, const Request &request)
+{
+    if (const int seconds = m_throttle.retryAfter(email, request.clientAddress); seconds > 0)
+        throwTooManyRequests(seconds);
+}
+
+std::optional<PasswordWork> AccountRoutes::plannedSignIn(const Request &request)
+{
+    const QJsonObject body = request.body.toObject();
+    const QJsonValue email = body.value(QStringLiteral("email"));
+    const QJsonValue password = body.value(QStringLiteral("password"));
+    if (!email.isString() || !password.isString() || password.toString().isEmpty()
+        || email.toString().trimmed().isEmpty())
+        return std::nullopt;
+    requireNotThrottled(email.toString().trimmed(), request);
+    PasswordWork work;
+    work.check = true;
+    work.checkPassword = password.toString();
+    if (const auto user = m_store.userByEmail(email.toString().trimmed()))
+        work.checkDigest = user->password;
+    return work;
+}
+
+std::optional<PasswordWork> AccountRoutes::plannedPasswordChange(const Request &request, const Caller &caller)
+{
+    const QJsonObject body = request.body.toObject();
+    const QJsonValue current = body.value(QStringLiteral("currentPassword"));
+    const QJsonValue next = body.value(QStringLiteral("newPassword"));
+    const auto user = m_store.userById(caller.userId);
+    if (!user || !current.isString() || current.toString().isEmpty())
+        return std::nullopt;
+    requireNotThrottled(user->email, request);
+    PasswordWork work;
+    work.check = true;
+    work.checkPassword = current.toString();
+    work.checkDigest = user->password;
+    if (next.isString() && !next.toString().isEmpty()) {
+        work.hash = true;
+        work.newPassword = next.toString();
+    }
+    return work;
+}
 
 std::optional<Reply> AccountRoutes::publicRoute(const Request &request)
 {
@@ -217,7 +265,8 @@ Reply AccountRoutes::sessionAnswer(const UserRow &user, const QString &firmId)
         m_store.setLastFirm(user.id, firmId);
     }
     return Reply {200,
-                  QJsonObject {{QStringLiteral("accessToken"), m_signer.issue(user.id, firmId)},
+                  QJsonObject {{QStringLiteral("accessToken"),
+                                m_signer.issue(user.id, firmId, m_store.tokenState(user.id).generation)},
                                {QStringLiteral("user"), userJson(m_store, user, firmId, role)}}};
 }
 
@@ -228,17 +277,16 @@ Reply AccountRoutes::login(const Request &request, bool master)
     const QString password =
         requiredText(body, QStringLiteral("password"), QStringLiteral("Password"), false);
 
+    requireNotThrottled(email, request);
     const auto user = m_store.userByEmail(email);
-    bool passwordOk = false;
-    if (user) {
-        passwordOk = verifyPassword(password, user->password);
-    } else {
-        // An unknown e-mail costs as much time as a wrong password, so the answer does not tell them apart.
-        static const QString decoy = hashPassword(generatePassword());
-        verifyPassword(password, decoy);
-    }
-    if (!user || !passwordOk || user->master != master)
+    // An unknown e-mail is checked against the decoy digest: it costs as much time as a wrong password, so
+    // the answer does not tell them apart.
+    const bool passwordOk = passwordMatches(request, password, user ? user->password : QString());
+    if (!user || !passwordOk || user->master != master) {
+        m_throttle.failed(email, request.clientAddress);
         throwBadCredentials();
+    }
+    m_throttle.succeeded(email);
     if (user->disabled)
         throw HttpError(403, QStringLiteral("This login is disabled. Ask the service's administrator."),
                         QStringLiteral("login_disabled"));
@@ -262,7 +310,7 @@ Reply AccountRoutes::login(const Request &request, bool master)
 Reply AccountRoutes::registerBusiness(const Request &request)
 {
     const NewBusiness business = createBusiness(
-        m_store, request.bodyObject(),
+        m_store, request,
         NewBusinessKeys {QStringLiteral("fullName"), QStringLiteral("Name"), QStringLiteral("email"),
                          QStringLiteral("password"),
                          QStringLiteral("An account with this e-mail already exists. Log in instead.")});
@@ -294,10 +342,16 @@ Reply AccountRoutes::changePassword(const Request &request, const Caller &caller
         requiredText(body, QStringLiteral("currentPassword"), QStringLiteral("Current password"), false);
     const QString next = checkedPassword(body, QStringLiteral("newPassword"));
     const auto user = m_store.userById(caller.userId);
-    if (!verifyPassword(current, user->password))
+    requireNotThrottled(user->email, request);
+    if (!passwordMatches(request, current, user->password)) {
+        m_throttle.failed(user->email, request.clientAddress);
         throw HttpError(400, QStringLiteral("The current password is not correct."),
                         QStringLiteral("wrong_password"));
-    m_store.setPassword(user->id, hashPassword(next));
+    }
+    m_store.setPassword(user->id, passwordDigest(request, next));
+    // Every other session of this login ends; the one that made the change goes on, as its client keeps
+    // using the token it has.
+    m_store.endTokens(user->id, caller.tokenId);
     if (user->master)
         m_store.audit(user->email, QStringLiteral("master.password_changed"), {}, {}, user->email);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
@@ -422,17 +476,26 @@ Reply AccountRoutes::addMember(const Request &request, const Caller &caller)
     if (!kAssignableRoles.contains(role))
         throwBadRequest(QStringLiteral("Choose a role: admin, accountant or salesman."));
 
+    // The password is hashed whether or not the e-mail has a login, so the time of the answer tells
+    // nothing; it is used only for a new login, an existing login keeps its own.
+    const QString digest = passwordDigest(request, checkedPassword(body, QStringLiteral("password")));
     auto user = m_store.userByEmail(email);
     if (user) {
-        if (user->master)
-            throwBadRequest(QStringLiteral("That e-mail cannot be added to a company."));
         if (m_store.role(caller.firmId, user->id))
             throw HttpError(409, QStringLiteral("That login already has access to this company."),
                             QStringLiteral("already_member"));
+        // An existing login joins only when it already works in a company with the caller; anyone else's
+        // e-mail is refused without saying whose it is.
+        bool known = false;
+        for (const MemberRow &membership : m_store.firmsOf(user->id))
+            known = known || m_store.role(membership.firmId, caller.userId).has_value();
+        if (user->master || !known)
+            throw HttpError(409,
+                            QStringLiteral("That e-mail already has a login with another business. Use "
+                                           "another e-mail address."),
+                            QStringLiteral("email_taken"));
     } else {
-        // The password is used only for a new login; an existing login keeps its own.
-        user = m_store.createUser(email, fullName,
-                                  hashPassword(checkedPassword(body, QStringLiteral("password"))), false);
+        user = m_store.createUser(email, fullName, digest, false);
     }
     m_store.setRole(caller.firmId, user->id, role);
     return Reply {201, memberJson(user->id, role)};
@@ -450,7 +513,10 @@ Reply AccountRoutes::setMemberRole(const Request &request, const Caller &caller,
                         QStringLiteral("forbidden"));
     if (!kAssignableRoles.contains(role))
         throwBadRequest(QStringLiteral("Choose a role: admin, accountant or salesman."));
-    m_store.setRole(caller.firmId, userId, role);
+    if (role != *current) {
+        m_store.setRole(caller.firmId, userId, role);
+        m_store.endTokens(userId);
+    }
     return Reply {200, memberJson(userId, role)};
 }
 
@@ -464,6 +530,7 @@ Reply AccountRoutes::removeMember(const Caller &caller, const QString &userId)
         throw HttpError(403, QStringLiteral("The owner and you yourself cannot be removed."),
                         QStringLiteral("forbidden"));
     m_store.removeMember(caller.firmId, userId);
+    m_store.endTokens(userId);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "http_types.h"
+#include "service_limits.h"
+#include "sign_in_throttle.h"
 #include "store.h"
 
 #include <optional>
@@ -9,6 +11,7 @@ namespace orvane::devserver {
 
 class Store;
 class TokenSigner;
+struct PasswordWork;
 struct UserRow;
 
 // Signing in, registration, the session, company switching, the user's companies, the current firm's
@@ -16,11 +19,17 @@ struct UserRow;
 class AccountRoutes
 {
 public:
-    AccountRoutes(Store &store, const TokenSigner &signer);
+    AccountRoutes(Store &store, const TokenSigner &signer, ThrottleLimits throttle = {});
 
     // The routes that need no access token: sign-in, master sign-in and registration.
     std::optional<Reply> publicRoute(const Request &request);
     std::optional<Reply> route(const Request &request, const Caller &caller);
+
+    // The password check a sign-in needs, to be done before it is handled; refuses with 429 (before any
+    // hashing) while the e-mail or the client's address has to wait.
+    std::optional<PasswordWork> plannedSignIn(const Request &request);
+    // The same for a password change by `caller`: checking the current password and hashing the new one.
+    std::optional<PasswordWork> plannedPasswordChange(const Request &request, const Caller &caller);
 
 private:
     Reply login(const Request &request, bool master);
@@ -40,8 +49,11 @@ private:
     Reply sessionAnswer(const UserRow &user, const QString &firmId);
     QJsonObject memberJson(const QString &userId, const QString &role);
 
+    void requireNotThrottled(const QString &email, const Request &request);
+
     Store &m_store;
     const TokenSigner &m_signer;
+    SignInThrottle m_throttle;
 };
 
 // Shared by registration, new companies and the master console.
@@ -67,7 +79,7 @@ struct NewBusiness
     QString firmName;
     QJsonObject firm;
 };
-NewBusiness createBusiness(Store &store, const QJsonObject &body, const NewBusinessKeys &keys);
+NewBusiness createBusiness(Store &store, const Request &request, const NewBusinessKeys &keys);
 // The user object the client reads into its signed-in user.
 QJsonObject userJson(Store &store, const UserRow &user, const QString &firmId, const QString &role);
 

@@ -4,54 +4,30 @@
 #include "backup_routes.h"
 #include "collections.h"
 #include "dashboard_routes.h"
+#include "http_responder.h"
+#include "http_server.h"
+#include "password_work.h"
+#include "passwords.h"
 #include "platform_routes.h"
 #include "search_routes.h"
 #include "stock_routes.h"
 #include "store.h"
 #include "token_signer.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace orvane::devserver {
 
 namespace {
 
 const QLatin1String kBasePath("/api/v1/");
-// Uploads are at most 5 MiB of file, which is about 7 MiB in Base64; anything far larger is refused.
-constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
-
-QString methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Post:
-        return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Put:
-        return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Patch:
-        return QStringLiteral("PATCH");
-    case QHttpServerRequest::Method::Delete:
-        return QStringLiteral("DELETE");
-    default:
-        return QStringLiteral("OTHER");
-    }
-}
-
-QByteArray headerValue(const QHttpServerRequest &request, const QByteArray &name)
-{
-    for (const auto &[key, value] : request.headers()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
-}
 
 QByteArray signingKey(Store &store)
 {
@@ -70,71 +46,209 @@ QByteArray encode(const QJsonValue &value)
     return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
 }
 
+HttpResponse toResponse(const Reply &reply)
+{
+    HttpResponse response;
+    response.status = reply.status;
+    response.headers = reply.headers;
+    response.body = encode(reply.body);
+    return response;
+}
+
+Reply errorReply(const HttpError &error)
+{
+    return Reply {error.status(), error.toJson(), error.headers()};
+}
+
 [[noreturn]] void throwUnauthorized()
 {
     throw HttpError(401, QStringLiteral("Your session has expired. Please sign in again."),
                     QStringLiteral("unauthorized"));
 }
 
+bool isPath(const QStringList &segments, std::initializer_list<const char *> parts)
+{
+    if (segments.size() != qsizetype(parts.size()))
+        return false;
+    qsizetype i = 0;
+    for (const char *part : parts) {
+        if (segments[i++] != QLatin1String(part))
+            return false;
+    }
+    return true;
+}
+
+int passwordThreads(const ServiceLimits &limits)
+{
+    if (limits.passwordThreads > 0)
+        return limits.passwordThreads;
+    return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+}
+
 } // namespace
 
-ApiServer::ApiServer(Store &store, QObject *parent)
-    : QAbstractHttpServer(parent)
+ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
+    : QObject(parent)
     , m_store(store)
+    , m_limits(limits)
     , m_signer(std::make_unique<TokenSigner>(signingKey(store)))
-    , m_accounts(std::make_unique<AccountRoutes>(store, *m_signer))
+    , m_accounts(std::make_unique<AccountRoutes>(store, *m_signer, limits.signIn))
     , m_backups(std::make_unique<BackupRoutes>(store))
     , m_platform(std::make_unique<PlatformRoutes>(store))
     , m_collections(std::make_unique<Collections>(store))
     , m_search(std::make_unique<SearchRoutes>(store))
     , m_dashboard(std::make_unique<DashboardRoutes>(store))
     , m_stock(std::make_unique<StockRoutes>(store))
-{ }
-
-ApiServer::~ApiServer() = default;
-
-bool ApiServer::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+    , m_passwordPool(std::make_unique<QThreadPool>())
+    , m_http(new HttpServer(
+          [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
+          [this](const QByteArray &method, const QString &path) { return bodyLimit(method, path); }, this))
 {
-    const Reply reply = answer(httpRequest);
-    makeResponder(httpRequest, socket)
-        .write(encode(reply.body), "application/json",
-               static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    return true;
+    m_passwordPool->setMaxThreadCount(passwordThreads(limits));
 }
 
-Reply ApiServer::answer(const QHttpServerRequest &httpRequest)
+ApiServer::~ApiServer()
 {
-    const QString path = httpRequest.url().path(QUrl::FullyDecoded);
-    if (!path.startsWith(kBasePath))
-        return Reply {404,
-                      HttpError(404, QStringLiteral("Not found."), QStringLiteral("not_found")).toJson()};
-    const QByteArray body = httpRequest.body();
-    if (body.size() > kMaxBodyBytes)
-        return Reply {
-            413,
-            HttpError(413, QStringLiteral("That file or request is too large."), QStringLiteral("too_large"))
-                .toJson()};
+    // A job still running posts its result to this object; wait for it, and the posted results go with us.
+    m_passwordPool->clear();
+    m_passwordPool->waitForDone();
+    delete m_http;
+}
 
+quint16 ApiServer::listen(const QHostAddress &address, quint16 port)
+{
+    return m_http->listen(address, port);
+}
+
+qint64 ApiServer::bodyLimit(const QByteArray &method, const QString &path) const
+{
+    if (method == "POST" && path == kBasePath + QLatin1String("firms/restore"))
+        return m_limits.maxRestoreBytes;
+    return m_limits.maxBodyBytes;
+}
+
+void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &responder)
+{
+    const QString path = httpRequest.url.path(QUrl::FullyDecoded);
+    if (!path.startsWith(kBasePath)) {
+        responder.send(toResponse(
+            errorReply(HttpError(404, QStringLiteral("Not found."), QStringLiteral("not_found")))));
+        return;
+    }
     Request request;
-    request.method = methodName(httpRequest.method());
+    request.method = QString::fromLatin1(httpRequest.method);
     request.segments = path.mid(kBasePath.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    request.query = httpRequest.query().queryItems(QUrl::FullyDecoded);
-    request.idempotencyKey = headerValue(httpRequest, "Idempotency-Key");
-    if (!body.trimmed().isEmpty()) {
-        const QJsonDocument document = QJsonDocument::fromJson(body);
-        if (document.isNull())
-            return Reply {400,
-                          HttpError(400, QStringLiteral("The request body is not valid JSON."),
-                                    QStringLiteral("invalid_json"))
-                              .toJson()};
+    request.query = QUrlQuery(httpRequest.url).queryItems(QUrl::FullyDecoded);
+    request.idempotencyKey = httpRequest.header("Idempotency-Key");
+    request.clientAddress = httpRequest.peer.toString();
+    if (!httpRequest.body.trimmed().isEmpty()) {
+        const QJsonDocument document = QJsonDocument::fromJson(httpRequest.body);
+        if (document.isNull()) {
+            responder.send(
+                toResponse(errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
+                                                QStringLiteral("invalid_json")))));
+            return;
+        }
         request.body = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     }
-    return handle(request, QString::fromLatin1(headerValue(httpRequest, "Authorization")));
+    const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
+
+    std::optional<PasswordWork> work;
+    try {
+        work = plannedPasswordWork(request, authorization);
+    } catch (const HttpError &error) {
+        responder.send(toResponse(errorReply(error)));
+        return;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
+                             << QString::fromLocal8Bit(error.what());
+        responder.send(toResponse(errorReply(
+            HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal")))));
+        return;
+    }
+    if (!work) {
+        responder.send(toResponse(handle(request, authorization)));
+        return;
+    }
+    if (m_pendingPasswordJobs >= m_limits.maxPendingPasswordJobs) {
+        HttpError busy(429, QStringLiteral("Too many requests. Please wait a moment and try again."),
+                       QStringLiteral("too_many_requests"));
+        busy.setHeader("Retry-After", "1");
+        responder.send(toResponse(errorReply(busy)));
+        return;
+    }
+    runPasswordWork(std::move(request), authorization, std::move(*work), responder);
 }
 
-void ApiServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+void ApiServer::runPasswordWork(Request request, QString authorization, PasswordWork work,
+                                const HttpResponder &responder)
 {
-    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+    ++m_pendingPasswordJobs;
+    ++m_passwordJobs;
+    auto shared = std::make_shared<PasswordWork>(std::move(work));
+    request.passwords = shared;
+    // The job touches only its own copy; the answer is made back on this thread, where the database lives.
+    m_passwordPool->start([this, shared, request = std::move(request),
+                           authorization = std::move(authorization), responder]() mutable {
+        shared->run();
+        QMetaObject::invokeMethod(
+            this,
+            [this, request = std::move(request), authorization = std::move(authorization), responder] {
+                --m_pendingPasswordJobs;
+                responder.send(toResponse(handle(request, authorization)));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &request,
+                                                           const QString &authorization)
+{
+    const QStringList &s = request.segments;
+    if (request.method != QLatin1String("POST"))
+        return std::nullopt;
+    if (s.size() == 6 && s[0] == QLatin1String("platform") && s[1] == QLatin1String("tenants")
+        && s[3] == QLatin1String("users") && s[5] == QLatin1String("reset-password")) {
+        if (!authenticate(authorization).master)
+            return std::nullopt;
+        PasswordWork work;
+        work.hash = true;
+        work.newPassword = generatePassword();
+        return work;
+    }
+    if (!request.body.isObject())
+        return std::nullopt;
+    const QJsonObject body = request.body.toObject();
+    // Hashes the password under `key` when the body has one; what is wrong with it is the route's to say.
+    const auto hashOf = [&body](const char *key) -> std::optional<PasswordWork> {
+        const QJsonValue value = body.value(QLatin1String(key));
+        if (!value.isString() || value.toString().isEmpty())
+            return std::nullopt;
+        PasswordWork work;
+        work.hash = true;
+        work.newPassword = value.toString();
+        return work;
+    };
+
+    if (isPath(s, {"auth", "login"}) || isPath(s, {"auth", "master-login"}))
+        return m_accounts->plannedSignIn(request);
+    // A taken e-mail costs the same hashing as a new one, so the time of the answer tells nothing.
+    if (isPath(s, {"auth", "register"}))
+        return hashOf("password");
+    if (isPath(s, {"auth", "change-password"})) {
+        const Caller caller = authenticate(authorization);
+        return m_accounts->plannedPasswordChange(request, caller);
+    }
+    // The rest need a signed-in caller allowed to do it; nobody else makes the service hash anything.
+    if (isPath(s, {"users"})) {
+        const Caller caller = authenticate(authorization);
+        return caller.isAdmin() ? hashOf("password") : std::nullopt;
+    }
+    if (isPath(s, {"platform", "tenants"})) {
+        const Caller caller = authenticate(authorization);
+        return caller.master ? hashOf("ownerPassword") : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 Reply ApiServer::handle(const Request &request, const QString &authorization)
@@ -150,7 +264,7 @@ Reply ApiServer::handle(const Request &request, const QString &authorization)
     } catch (const HttpError &error) {
         if (writes)
             m_store.rollback();
-        return Reply {error.status(), error.toJson()};
+        return errorReply(error);
     } catch (const std::exception &error) {
         if (writes)
             m_store.rollback();
@@ -174,8 +288,10 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
         || caller.firmId.isEmpty())
         return route(request, caller);
 
-    // The same key on the same path gets the first successful answer again and changes nothing.
-    const QByteArray key = request.segments.join(QLatin1Char('/')).toUtf8() + ' ' + request.idempotencyKey;
+    // The same key from the same login on the same path gets the first successful answer again and
+    // changes nothing, whatever the body says this time; another login's key is another key.
+    const QByteArray key = caller.userId.toUtf8() + ' ' + request.segments.join(QLatin1Char('/')).toUtf8()
+        + ' ' + request.idempotencyKey;
     if (const auto remembered = m_store.remembered(caller.firmId, key)) {
         const QJsonDocument first = QJsonDocument::fromJson(remembered->answer);
         return Reply {remembered->status,
@@ -226,7 +342,13 @@ Caller ApiServer::authenticate(const QString &authorization)
     const auto user = m_store.userById(claims->userId);
     if (!user || user->disabled)
         throwUnauthorized();
-    Caller caller {user->id, user->email, user->fullName, claims->firmId, {}, user->master};
+    // A password change, a reset, a role change or a removal moved the login's tokens on; only the current
+    // generation counts, and the one token a password change was made with.
+    const Store::TokenState tokens = m_store.tokenState(user->id);
+    if (claims->generation != tokens.generation
+        && (tokens.keptToken.isEmpty() || claims->tokenId != tokens.keptToken))
+        throwUnauthorized();
+    Caller caller {user->id, user->email, user->fullName, claims->firmId, {}, user->master, claims->tokenId};
     if (caller.firmId.isEmpty()) {
         if (!user->master)
             throwUnauthorized();

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "http_types.h"
+#include "service_limits.h"
 
-#include <QAbstractHttpServer>
+#include <QObject>
 
 #include <memory>
+#include <optional>
+
+class QHostAddress;
+class QThreadPool;
 
 namespace orvane::devserver {
 
@@ -12,38 +17,51 @@ class AccountRoutes;
 class BackupRoutes;
 class Collections;
 class DashboardRoutes;
+class HttpResponder;
+class HttpServer;
 class PlatformRoutes;
 class SearchRoutes;
 class StockRoutes;
 class Store;
 class TokenSigner;
+struct HttpRequest;
+struct PasswordWork;
 
 // The service's HTTP front: takes every request under "/api/v1", checks the access token, sends the request
 // to the routes that own its path and writes the JSON answer, or the error body {"error": {"message",
 // "code"}}. Writes run in one database transaction each; a POST with an "Idempotency-Key" that already
-// succeeded is answered with its first answer.
-class ApiServer : public QAbstractHttpServer
+// succeeded for the same login in the same firm is answered with its first answer. Requests that check or
+// hash a password have that done on worker threads first, so the other requests keep moving.
+class ApiServer : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ApiServer(Store &store, QObject *parent = nullptr);
+    explicit ApiServer(Store &store, ServiceLimits limits = {}, QObject *parent = nullptr);
     ~ApiServer() override;
 
-    // Answers one request; `authorization` is the "Authorization" header as sent (may be empty).
+    // Listens on `address`; `port` 0 takes a free one. Returns the port, 0 when it cannot listen.
+    quint16 listen(const QHostAddress &address, quint16 port);
+
+    // Answers one request on this thread; `authorization` is the "Authorization" header as sent (may be
+    // empty).
     Reply handle(const Request &request, const QString &authorization);
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    // How many password jobs went to the worker threads since the start.
+    qint64 passwordJobs() const { return m_passwordJobs; }
 
 private:
-    Reply answer(const QHttpServerRequest &httpRequest);
+    void serve(const HttpRequest &httpRequest, const HttpResponder &responder);
+    qint64 bodyLimit(const QByteArray &method, const QString &path) const;
+    std::optional<PasswordWork> plannedPasswordWork(const Request &request, const QString &authorization);
+    void runPasswordWork(Request request, QString authorization, PasswordWork work,
+                         const HttpResponder &responder);
     Reply dispatch(const Request &request, const QString &authorization);
     Reply route(const Request &request, const Caller &caller);
     Caller authenticate(const QString &authorization);
 
     Store &m_store;
+    ServiceLimits m_limits;
     std::unique_ptr<TokenSigner> m_signer;
     std::unique_ptr<AccountRoutes> m_accounts;
     std::unique_ptr<BackupRoutes> m_backups;
@@ -52,6 +70,10 @@ private:
     std::unique_ptr<SearchRoutes> m_search;
     std::unique_ptr<DashboardRoutes> m_dashboard;
     std::unique_ptr<StockRoutes> m_stock;
+    std::unique_ptr<QThreadPool> m_passwordPool;
+    HttpServer *m_http;
+    int m_pendingPasswordJobs = 0;
+    qint64 m_passwordJobs = 0;
 };
 
 } // namespace orvane::devserver

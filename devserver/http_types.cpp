@@ -1,5 +1,7 @@
 #include "http_types.h"
 
+#include <algorithm>
+
 namespace orvane::devserver {
 
 QString Request::queryValue(const QString &name) const
@@ -59,6 +61,14 @@ void throwNotFound()
 void throwBadRequest(const QString &message)
 {
     throw HttpError(400, message, QStringLiteral("invalid"));
+}
+
+void throwTooManyRequests(int retryAfterSeconds)
+{
+    HttpError error(429, QStringLiteral("Too many requests. Please wait a moment and try again."),
+                    QStringLiteral("too_many_requests"));
+    error.setHeader("Retry-After", QByteArray::number(std::max(1, retryAfterSeconds)));
+    throw error;
 }
 
 QString requiredText(const QJsonObject &body, const QString &key, const QString &label, bool trim)

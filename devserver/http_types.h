@@ -8,9 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <stdexcept>
 
 namespace orvane::devserver {
+
+struct PasswordWork;
+
+// Extra answer headers, e.g. {"Retry-After", "4"}.
+using ReplyHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // One request after the base path was taken off: "/api/v1/parties/7" arrives as segments {"parties", "7"}.
 struct Request
@@ -20,6 +26,10 @@ struct Request
     QList<QPair<QString, QString>> query; // in the order sent; a bare name has an empty value
     QJsonValue body; // undefined when the request had no body
     QByteArray idempotencyKey;
+    QString clientAddress; // the address the request came from
+    // Password hashing this request needs, done on a worker thread before it was handled; none when the
+    // request needs none or is handled directly (the routes then do the work themselves).
+    std::shared_ptr<const PasswordWork> passwords;
 
     // The value of a query parameter, or the empty text when it is absent or bare.
     QString queryValue(const QString &name) const;
@@ -32,6 +42,7 @@ struct Reply
 {
     int status = 200;
     QJsonValue body;
+    ReplyHeaders headers;
 };
 
 // A refusal with the status and the error body {"error": {"message", "code"}} the client reads.
@@ -44,11 +55,14 @@ public:
     const QString &message() const { return m_message; }
     const QString &code() const { return m_code; }
     QJsonObject toJson() const;
+    const ReplyHeaders &headers() const { return m_headers; }
+    void setHeader(const QByteArray &name, const QByteArray &value) { m_headers.append({name, value}); }
 
 private:
     int m_status;
     QString m_message;
     QString m_code;
+    ReplyHeaders m_headers;
 };
 
 // Who is calling, as the access token and the database say.
@@ -60,6 +74,7 @@ struct Caller
     QString firmId; // empty for the master administrator
     QString role; // "owner", "admin", "accountant" or "salesman"; empty for the master administrator
     bool master = false;
+    QString tokenId; // the "jti" of the access token the request came with
 
     bool isAdmin() const { return role == QLatin1String("owner") || role == QLatin1String("admin"); }
     bool isSalesman() const { return role == QLatin1String("salesman"); }
@@ -69,6 +84,8 @@ struct Caller
 [[noreturn]] void throwForbidden();
 [[noreturn]] void throwNotFound();
 [[noreturn]] void throwBadRequest(const QString &message);
+// 429 with "Retry-After" of that many seconds.
+[[noreturn]] void throwTooManyRequests(int retryAfterSeconds);
 
 // Reads a required text member of a body: trimmed when `trim`, refused with 400 when missing or empty.
 QString requiredText(const QJsonObject &body, const QString &key, const QString &label, bool trim = true);

@@ -9,9 +9,10 @@
 
 namespace orvane::devserver {
 
-LocalService::LocalService(QString databasePath, SeedOptions options)
+LocalService::LocalService(QString databasePath, SeedOptions options, ServiceLimits limits)
     : m_databasePath(std::move(databasePath))
     , m_options(std::move(options))
+    , m_limits(limits)
 { }
 
 LocalService::~LocalService()
@@ -27,7 +28,7 @@ quint16 LocalService::start(quint16 port)
         m_report = seedService(*m_store, m_options);
         m_seeded = true;
     }
-    m_server = std::make_unique<ApiServer>(*m_store);
+    m_server = std::make_unique<ApiServer>(*m_store, m_limits);
     const quint16 wanted = port != 0 ? port : m_port;
     const quint16 actual = m_server->listen(QHostAddress::LocalHost, wanted);
     if (actual == 0) {
@@ -42,6 +43,11 @@ void LocalService::stop()
 {
     m_server.reset();
     m_store.reset();
+}
+
+qint64 LocalService::passwordJobs() const
+{
+    return m_server ? m_server->passwordJobs() : 0;
 }
 
 QString LocalService::baseUrl() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "seed.h"
+#include "service_limits.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ class Store;
 class LocalService
 {
 public:
-    explicit LocalService(QString databasePath, SeedOptions options = {});
+    explicit LocalService(QString databasePath, SeedOptions options = {}, ServiceLimits limits = {});
     ~LocalService();
     LocalService(const LocalService &) = delete;
     LocalService &operator=(const LocalService &) = delete;
@@ -31,10 +32,13 @@ public:
     QString baseUrl() const; // "http://127.0.0.1:<port>/api/v1"
     // What the first start() seeded or set (passwords only when generated or given).
     const SeedReport &seedReport() const { return m_report; }
+    // Password jobs (checks and hashes) the running service did on its worker threads.
+    qint64 passwordJobs() const;
 
 private:
     QString m_databasePath;
     SeedOptions m_options;
+    ServiceLimits m_limits;
     SeedReport m_report;
     bool m_seeded = false;
     quint16 m_port = 0;

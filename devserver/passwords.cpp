@@ -49,6 +49,12 @@ bool verifyPassword(const QString &password, const QString &stored)
     return constantTimeEquals(derive(password, salt, iterations), expected);
 }
 
+const QString &decoyDigest()
+{
+    static const QString digest = hashPassword(generatePassword());
+    return digest;
+}
+
 QString generatePassword()
 {
     static const QLatin1String alphabet("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");

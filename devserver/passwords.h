@@ -8,6 +8,9 @@ namespace orvane::devserver {
 // "pbkdf2-sha256$<iterations>$<salt, base64>$<digest, base64>".
 QString hashPassword(const QString &password);
 bool verifyPassword(const QString &password, const QString &stored);
+// The digest of a random password nobody knows: checking against it costs what a real check costs, so a
+// sign-in for an unknown e-mail takes as long as one with a wrong password. Safe on any thread.
+const QString &decoyDigest();
 
 // A fresh random password of 16 letters and digits, for the demo logins and password resets.
 QString generatePassword();

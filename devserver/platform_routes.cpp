@@ -1,6 +1,7 @@
 #include "platform_routes.h"
 
 #include "account_routes.h"
+#include "password_work.h"
 #include "passwords.h"
 #include "store.h"
 
@@ -37,7 +38,7 @@ std::optional<Reply> PlatformRoutes::route(const Request &request, const Caller 
             return setDisabled(request, caller, firmId, s[4]);
         if (s.size() == 6 && s[3] == QLatin1String("users") && s[5] == QLatin1String("reset-password")
             && is("POST"))
-            return resetPassword(caller, firmId, s[4]);
+            return resetPassword(request, caller, firmId, s[4]);
     }
     return std::nullopt;
 }
@@ -91,7 +92,7 @@ Reply PlatformRoutes::tenants(const Request &request)
 Reply PlatformRoutes::createTenant(const Request &request, const Caller &caller)
 {
     const NewBusiness business =
-        createBusiness(m_store, request.bodyObject(),
+        createBusiness(m_store, request,
                        NewBusinessKeys {QStringLiteral("ownerName"), QStringLiteral("Owner name"),
                                         QStringLiteral("ownerEmail"), QStringLiteral("ownerPassword"),
                                         QStringLiteral("An account with this e-mail already exists.")});
@@ -131,10 +132,14 @@ Reply PlatformRoutes::setOwner(const Request &request, const Caller &caller, con
     for (const MemberRow &member : m_store.membersOf(firmId)) {
         if (member.role == QLatin1String("owner") && member.userId != userId) {
             m_store.setRole(firmId, member.userId, QStringLiteral("admin"));
+            m_store.endTokens(member.userId);
             previous = m_store.userById(member.userId)->email;
         }
     }
-    m_store.setRole(firmId, userId, QStringLiteral("owner"));
+    if (m_store.role(firmId, userId) != QStringLiteral("owner")) {
+        m_store.setRole(firmId, userId, QStringLiteral("owner"));
+        m_store.endTokens(userId);
+    }
     const QString email = m_store.userById(userId)->email;
     m_store.audit(caller.email, QStringLiteral("tenant.owner_changed"), firmId, name, email,
                   QJsonObject {{QStringLiteral("previousOwner"), previous}});
@@ -152,20 +157,27 @@ Reply PlatformRoutes::setDisabled(const Request &request, const Caller &caller, 
         throwNotFound();
     const auto user = m_store.userById(userId);
     m_store.setDisabled(userId, disabled.toBool());
+    // Enabling the login again does not bring back the sessions it had.
+    if (disabled.toBool())
+        m_store.endTokens(userId);
     m_store.audit(caller.email,
                   disabled.toBool() ? QStringLiteral("user.disabled") : QStringLiteral("user.enabled"),
                   firmId, name, user->email);
     return tenantUsers(firmId);
 }
 
-Reply PlatformRoutes::resetPassword(const Caller &caller, const QString &firmId, const QString &userId)
+Reply PlatformRoutes::resetPassword(const Request &request, const Caller &caller, const QString &firmId,
+                                    const QString &userId)
 {
     const QString name = firmName(firmId);
     if (!m_store.role(firmId, userId))
         throwNotFound();
     const auto user = m_store.userById(userId);
-    const QString password = generatePassword();
-    m_store.setPassword(userId, hashPassword(password));
+    // The new password was made and hashed on a worker thread before this request was handled.
+    const PasswordWork *work = request.passwords.get();
+    const QString password = work && work->hash ? work->newPassword : generatePassword();
+    m_store.setPassword(userId, passwordDigest(request, password));
+    m_store.endTokens(userId);
     m_store.audit(caller.email, QStringLiteral("user.password_reset"), firmId, name, user->email);
     return Reply {200, QJsonObject {{QStringLiteral("password"), password}}};
 }

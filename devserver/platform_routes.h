@@ -24,7 +24,8 @@ private:
     Reply setOwner(const Request &request, const Caller &caller, const QString &firmId);
     Reply setDisabled(const Request &request, const Caller &caller, const QString &firmId,
                       const QString &userId);
-    Reply resetPassword(const Caller &caller, const QString &firmId, const QString &userId);
+    Reply resetPassword(const Request &request, const Caller &caller, const QString &firmId,
+                        const QString &userId);
     Reply audit(const Request &request);
 
     QJsonObject tenantJson(const QJsonObject &firm);

@@ -42,6 +42,7 @@ Store::Store(const QString &path)
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     createSchema();
+    createTokenSchema();
 }
 
 Store::~Store()
@@ -352,6 +353,29 @@ QJsonArray Store::auditEntries(const QString &firmId, int limit)
                                    {QStringLiteral("details"), toObject(query.value(7).toString())}});
     }
     return result;
+}
+
+void Store::createTokenSchema()
+{
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS token_state (user_id TEXT PRIMARY KEY, "
+                        "generation INTEGER NOT NULL, kept_token TEXT)"));
+}
+
+Store::TokenState Store::tokenState(const QString &userId)
+{
+    QSqlQuery query =
+        exec(QStringLiteral("SELECT generation, kept_token FROM token_state WHERE user_id = ?"), {userId});
+    if (!query.next())
+        return {};
+    return TokenState {query.value(0).toLongLong(), query.value(1).toString()};
+}
+
+void Store::endTokens(const QString &userId, const QString &keep)
+{
+    exec(QStringLiteral("INSERT INTO token_state (user_id, generation, kept_token) VALUES (?, 1, ?) "
+                        "ON CONFLICT (user_id) DO UPDATE SET generation = generation + 1, "
+                        "kept_token = excluded.kept_token"),
+         {userId, keep.isEmpty() ? QVariant() : QVariant(keep)});
 }
 
 } // namespace orvane::devserver

@@ -96,6 +96,21 @@ private:
     static UserRow readUser(const QSqlQuery &query);
 
     QString m_connection;
+
+public:
+    // Access tokens of a login: a token counts while it carries the login's current generation, or is the
+    // one token kept through the last change that ended the others.
+    struct TokenState
+    {
+        qint64 generation = 0;
+        QString keptToken; // the "jti" of that token; empty when none is kept
+    };
+    TokenState tokenState(const QString &userId);
+    // Ends every token of the login but `keep` (a "jti", or empty to end them all).
+    void endTokens(const QString &userId, const QString &keep = {});
+
+private:
+    void createTokenSchema();
 };
 
 } // namespace orvane::devserver

@@ -15,16 +15,20 @@ struct TokenClaims
     QString userId;
     QString firmId;
     QDateTime expires;
+    qint64 generation = 0; // of the user's tokens when this one was issued
+    QString tokenId; // random, one per token
 };
 
 // Access tokens: three dot-separated base64url parts (header, payload, HMAC-SHA256 signature of the first
-// two). The payload is a JSON object with "sub" (the user id), "firmId", "iat" and "exp".
+// two). The payload is a JSON object with "sub" (the user id), "firmId", "gen" (the generation of the user's
+// tokens), "jti" (the token's own id), "iat" and "exp". Only the exact text this class writes is accepted:
+// the signature must be spelled as it encodes, without padding and in the base64url alphabet.
 class TokenSigner
 {
 public:
     explicit TokenSigner(QByteArray key, int lifetimeSeconds = 7 * 24 * 3600);
 
-    QString issue(const QString &userId, const QString &firmId) const;
+    QString issue(const QString &userId, const QString &firmId, qint64 generation = 0) const;
     // The claims of a token that is well formed, correctly signed and not expired; none otherwise.
     std::optional<TokenClaims> verify(const QString &token) const;
 

@@ -37,7 +37,7 @@ void DevServerTest::SetUp()
     SeedOptions options;
     options.demoPassword = kDemoPassword;
     options.masterPassword = kMasterPassword;
-    m_service = std::make_unique<LocalService>(databasePath(), options);
+    m_service = std::make_unique<LocalService>(databasePath(), options, m_limits);
     startService();
 }
 
@@ -81,6 +81,7 @@ Answer DevServerTest::callRaw(const QByteArray &method, const QString &path, con
         << method.constData() << " " << qPrintable(path);
     Answer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.retryAfter = reply->rawHeader("Retry-After");
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
     answer.body = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     return answer;

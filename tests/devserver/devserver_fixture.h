@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service_limits.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -22,6 +24,7 @@ struct Answer
 {
     int status = 0;
     QJsonValue body;
+    QByteArray retryAfter; // the "Retry-After" header, empty when absent
 
     QJsonObject object() const { return body.toObject(); }
     QJsonArray array() const { return body.toArray(); }
@@ -66,6 +69,7 @@ protected:
     QString databasePath() const { return m_dir.filePath(QStringLiteral("service.sqlite")); }
 
     QTemporaryDir m_dir;
+    devserver::ServiceLimits m_limits; // a fixture may set them in its constructor
     std::unique_ptr<devserver::LocalService> m_service;
     quint16 m_port = 0;
     QNetworkAccessManager m_network;

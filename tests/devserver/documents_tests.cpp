@@ -147,5 +147,43 @@ TEST_F(DocumentsTest, IdempotencyKeysBelongToOneFirm)
     EXPECT_EQ(call("GET", QStringLiteral("/invoices"), other).array().size(), 1);
 }
 
+TEST_F(DocumentsTest, IdempotencyKeysBelongToOneLoginOfTheFirm)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    QJsonObject purchase = bill(QStringLiteral("PB-7"), 99999);
+    purchase.insert(QStringLiteral("type"), QStringLiteral("purchase"));
+    const Answer ownerBill = call("POST", QStringLiteral("/invoices"), owner, purchase, "5555666677778888");
+    ASSERT_EQ(ownerBill.status, 201);
+
+    struct Case
+    {
+        const char *name;
+        QString token;
+        QString number;
+        bool replaysOwnersBill;
+    };
+    const Case cases[] = {
+        // The salesman's key is his own: he gets a bill of his, never the owner's purchase.
+        {"the salesman reusing the owner's key", salesman, QStringLiteral("S-1"), false},
+        // The owner's retry with another body (a till may renumber) still gets the first answer.
+        {"the owner again with another number", owner, QStringLiteral("PB-8"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer =
+            call("POST", QStringLiteral("/invoices"), c.token, bill(c.number), "5555666677778888");
+        ASSERT_EQ(answer.status, 201);
+        EXPECT_EQ(answer.object() == ownerBill.object(), c.replaysOwnersBill);
+        EXPECT_EQ(answer.object().value(QStringLiteral("number")).toString(),
+                  c.replaysOwnersBill ? QStringLiteral("PB-7") : c.number);
+    }
+    // The salesman's own retry replays his bill; the firm holds one purchase and one sale.
+    const Answer salesmanAgain =
+        call("POST", QStringLiteral("/invoices"), salesman, bill(QStringLiteral("S-2")), "5555666677778888");
+    EXPECT_EQ(salesmanAgain.object().value(QStringLiteral("number")).toString(), QStringLiteral("S-1"));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices"), owner).array().size(), 2);
+}
+
 } // namespace
 } // namespace orvane::test

@@ -1,4 +1,7 @@
 #include "devserver_fixture.h"
+#include "local_service.h"
+
+#include <QJsonDocument>
 
 namespace orvane::test {
 namespace {
@@ -128,20 +131,104 @@ TEST_F(RolesTest, AdminsManageLoginsButNotTheOwnerOrThemselves)
     // The role counts from the next request on, without a new sign-in of the salesman.
     EXPECT_EQ(call("GET", QStringLiteral("/expenses"), salesmanToken()).status, 200);
 
-    // An existing login is added to another company without its password changing.
-    const QString other = registerBusiness(QStringLiteral("other@shop.in"));
-    EXPECT_EQ(call("POST", QStringLiteral("/users"), other,
-                   QJsonObject {{QStringLiteral("fullName"), QStringLiteral("Meera")},
-                                {QStringLiteral("email"), QStringLiteral("MEERA@demo.local")},
-                                {QStringLiteral("password"), QStringLiteral("ignored-password")},
-                                {QStringLiteral("role"), QStringLiteral("accountant")}})
-                  .status,
-              201);
-    EXPECT_FALSE(signIn(QStringLiteral("meera@demo.local"), QStringLiteral("meera-password")).isEmpty());
-
     EXPECT_EQ(call("DELETE", QStringLiteral("/users/") + meeraId, owner).status, 200);
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), meera).status, 401);
     EXPECT_EQ(call("GET", QStringLiteral("/users"), owner).array().size(), 2);
+}
+
+// An existing login joins a company only when it already works with the caller; anyone else's e-mail is
+// refused in words that name no one, and the login keeps its password.
+TEST_F(RolesTest, AnEMailWithALoginElsewhereIsAddedOnlyBySomeoneWhoWorksWithIt)
+{
+    const QString owner = ownerToken();
+    const QString branch = call("POST", QStringLiteral("/firms"), owner,
+                                QJsonObject {{QStringLiteral("firmName"), QStringLiteral("Branch Two")},
+                                             {QStringLiteral("stateCode"), QStringLiteral("27")}})
+                               .object()
+                               .value(QStringLiteral("id"))
+                               .toString();
+    const QString inBranch = call("POST", QStringLiteral("/auth/switch-firm"), owner,
+                                  QJsonObject {{QStringLiteral("firmId"), branch}})
+                                 .object()
+                                 .value(QStringLiteral("accessToken"))
+                                 .toString();
+    const QString stranger = registerBusiness(QStringLiteral("other@shop.in"));
+
+    struct Case
+    {
+        const char *name;
+        QString token;
+        QString email;
+        int status;
+        QString fullName; // of the answer when added
+    };
+    const Case cases[] = {
+        {"another business adds the demo salesman", stranger, QStringLiteral("SALES@demo.local"), 409, {}},
+        {"another business adds the master", stranger, kMaster, 409, {}},
+        {"the owner adds his salesman to his second company", inBranch, kSalesman, 201,
+         QStringLiteral("Demo Salesman")},
+        {"another business adds a new e-mail", stranger, QStringLiteral("new@shop.in"), 201,
+         QStringLiteral("Typed Name")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer =
+            call("POST", QStringLiteral("/users"), c.token,
+                 QJsonObject {{QStringLiteral("fullName"), QStringLiteral("Typed Name")},
+                              {QStringLiteral("email"), c.email},
+                              {QStringLiteral("password"), QStringLiteral("ignored-password")},
+                              {QStringLiteral("role"), QStringLiteral("accountant")}});
+        EXPECT_EQ(answer.status, c.status);
+        if (c.status == 409) {
+            const QString text = QString::fromUtf8(QJsonDocument(answer.object()).toJson());
+            EXPECT_EQ(answer.errorMessage(),
+                      QStringLiteral("That e-mail already has a login with another "
+                                     "business. Use another e-mail address."));
+            EXPECT_FALSE(text.contains(QStringLiteral("Sales"), Qt::CaseInsensitive));
+            EXPECT_FALSE(text.contains(QStringLiteral("Demo"), Qt::CaseInsensitive));
+            EXPECT_FALSE(text.contains(QStringLiteral("Master"), Qt::CaseInsensitive));
+        } else {
+            EXPECT_EQ(answer.object().value(QStringLiteral("fullName")).toString(), c.fullName);
+        }
+    }
+    // Nobody's password changed and the stranger's company lists only its owner and the new login.
+    EXPECT_FALSE(salesmanToken().isEmpty());
+    EXPECT_EQ(call("GET", QStringLiteral("/users"), stranger).array().size(), 2);
+}
+
+TEST_F(RolesTest, ATakenEMailCostsTheSameHashingAsANewOne)
+{
+    const QString owner = ownerToken();
+    const QString stranger = registerBusiness(QStringLiteral("other@shop.in"));
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QString token;
+        QString email;
+        int status;
+    };
+    const Case cases[] = {
+        {"registration, new e-mail", QStringLiteral("/auth/register"), {}, QStringLiteral("a@new.in"), 200},
+        {"registration, taken e-mail", QStringLiteral("/auth/register"), {}, kSalesman, 409},
+        {"adding a login, new e-mail", QStringLiteral("/users"), stranger, QStringLiteral("b@new.in"), 201},
+        {"adding a login, taken elsewhere", QStringLiteral("/users"), stranger, kSalesman, 409},
+        {"adding a login, already here", QStringLiteral("/users"), owner, kSalesman, 409},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = m_service->passwordJobs();
+        const Answer answer =
+            call("POST", c.path, c.token,
+                 QJsonObject {{QStringLiteral("firmName"), QStringLiteral("Shop")},
+                              {QStringLiteral("stateCode"), QStringLiteral("27")},
+                              {QStringLiteral("fullName"), QStringLiteral("Ravi")},
+                              {QStringLiteral("email"), c.email},
+                              {QStringLiteral("password"), QStringLiteral("long-enough-pw")},
+                              {QStringLiteral("role"), QStringLiteral("accountant")}});
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(m_service->passwordJobs() - before, 1);
+    }
 }
 
 } // namespace

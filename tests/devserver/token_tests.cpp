@@ -27,6 +27,54 @@ TEST(TokenSigner, AcceptsItsOwnTokensAndNothingElse)
     EXPECT_FALSE(signer.verify(QString()).has_value());
 }
 
+// Other spellings of a genuine token: each decodes to the very bytes the signer signed, so only a check of
+// the exact text refuses them.
+TEST(TokenSigner, RefusesEveryOtherSpellingOfAGenuineSignature)
+{
+    const TokenSigner signer(kKey);
+    // A token whose signature uses both letters that differ between the two Base64 alphabets.
+    QString token;
+    for (int i = 0; i < 1000; ++i) {
+        token = signer.issue(QStringLiteral("user-1"), QStringLiteral("firm-9"));
+        const QString signature = token.section(QLatin1Char('.'), 2);
+        if (signature.contains(QLatin1Char('-')) && signature.contains(QLatin1Char('_')))
+            break;
+    }
+    ASSERT_TRUE(signer.verify(token).has_value());
+    const QString head = token.section(QLatin1Char('.'), 0, 1) + QLatin1Char('.');
+    const QString signature = token.section(QLatin1Char('.'), 2);
+    ASSERT_EQ(signature.size(), 43); // 32 bytes: the last letter carries 4 bits and 2 spare ones
+
+    QString spareBits = signature;
+    static const QLatin1String alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+    spareBits[42] = QLatin1Char(alphabet[alphabet.indexOf(signature[42]) + 1]);
+    QString standardAlphabet = signature;
+    standardAlphabet.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+
+    struct Case
+    {
+        const char *name;
+        QString token;
+    };
+    const Case cases[] = {
+        {"padded", token + QLatin1Char('=')},
+        {"standard alphabet", head + standardAlphabet},
+        {"spare bits set", head + spareBits},
+        {"line break inside", head + signature.left(20) + QLatin1Char('\n') + signature.mid(20)},
+        {"blank inside", head + signature.left(20) + QLatin1Char(' ') + signature.mid(20)},
+    };
+    const QByteArray genuine = QByteArray::fromBase64(signature.toLatin1(), QByteArray::Base64UrlEncoding);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The case is a real second spelling: Base64 decoding gives the genuine signature back.
+        const QByteArray decoded = QByteArray::fromBase64(
+            c.token.section(QLatin1Char('.'), 2).toLatin1(),
+            c.token.contains(QLatin1Char('+')) ? QByteArray::Base64Encoding : QByteArray::Base64UrlEncoding);
+        EXPECT_EQ(decoded, genuine);
+        EXPECT_FALSE(signer.verify(c.token).has_value());
+    }
+}
+
 TEST(Passwords, DigestsAreSaltedAndVerifyOnlyTheRightPassword)
 {
     const QString a = hashPassword(QStringLiteral("secret-pass"));

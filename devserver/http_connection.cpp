@@ -1,0 +1,391 @@
+#include "http_connection.h"
+
+#include "http_responder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace orvane::devserver {
+
+namespace {
+
+// What the socket keeps read ahead of us at most; past that, the operating system holds the client back.
+constexpr qint64 kSocketBufferBytes = 256 * 1024;
+constexpr int kMaxHeaders = 100;
+constexpr qsizetype kMaxChunkLine = 1024;
+
+bool isToken(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The comma-separated tokens of a header value, in lower case.
+QList<QByteArray> tokens(const QByteArray &value)
+{
+    QList<QByteArray> result;
+    for (const QByteArray &part : value.split(','))
+        result.append(part.trimmed().toLower());
+    return result;
+}
+
+// A non-negative decimal number of at most 18 digits; -1 otherwise.
+qint64 parseLength(const QByteArray &text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return -1;
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &handler,
+                               const HttpServer::BodyLimit &bodyLimit, QObject *parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_handler(handler)
+    , m_bodyLimit(bodyLimit)
+    , m_idle(new QTimer(this))
+{
+    m_socket->setParent(this);
+    m_socket->setReadBufferSize(kSocketBufferBytes);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_request.peer = m_socket->peerAddress();
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(kIdleMs);
+    connect(m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
+    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            deleteLater();
+    });
+    m_idle->start();
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
+}
+
+HttpConnection::~HttpConnection() = default;
+
+void HttpConnection::readInput()
+{
+    if (m_state == State::Draining) {
+        m_socket->readAll();
+        return;
+    }
+    // While a request is being answered the rest waits in the socket (and, when that is full, in the
+    // operating system), so a client cannot make us hold more than one request at a time.
+    if (m_state == State::Handling)
+        return;
+    m_idle->start();
+    m_buffer.append(m_socket->readAll());
+    process();
+}
+
+void HttpConnection::process()
+{
+    for (;;) {
+        switch (m_state) {
+        case State::Head: {
+            // Blank lines before a request are allowed (RFC 9112, 2.2).
+            while (m_buffer.startsWith("\r\n"))
+                m_buffer.remove(0, 2);
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0 || end > kMaxHeadBytes) {
+                if (end > kMaxHeadBytes || m_buffer.size() > kMaxHeadBytes)
+                    refuse(431, QStringLiteral("The request headers are too large."),
+                           QStringLiteral("headers_too_large"));
+                return;
+            }
+            const QByteArray head = m_buffer.left(end);
+            m_buffer.remove(0, end + 4);
+            if (!parseHead(head))
+                return;
+            startBody();
+            break;
+        }
+        case State::Body:
+            if (!takeBody())
+                return;
+            break;
+        case State::ChunkSize:
+        case State::ChunkData:
+        case State::ChunkEnd:
+        case State::Trailers:
+            if (!takeChunks())
+                return;
+            break;
+        case State::Handling:
+        case State::Draining:
+            return;
+        }
+    }
+}
+
+bool HttpConnection::parseHead(const QByteArray &head)
+{
+    const auto badRequest = [this] {
+        refuse(400, QStringLiteral("The request is not valid HTTP."), QStringLiteral("bad_request"));
+        return false;
+    };
+    QList<QByteArray> lines;
+    for (qsizetype from = 0;;) {
+        const qsizetype end = head.indexOf("\r\n", from);
+        lines.append(head.mid(from, end < 0 ? -1 : end - from));
+        if (end < 0)
+            break;
+        from = end + 2;
+    }
+    // A bare CR or LF inside a line is not HTTP (RFC 9112, 2.2).
+    for (const QByteArray &line : lines) {
+        if (line.contains('\r') || line.contains('\n'))
+            return badRequest();
+    }
+    const QList<QByteArray> requestLine = lines.first().split(' ');
+    if (requestLine.size() != 3 || !isToken(requestLine[0]) || !requestLine[1].startsWith('/'))
+        return badRequest();
+    const QByteArray &version = requestLine[2];
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") {
+        refuse(505, QStringLiteral("Only HTTP/1.1 is spoken here."), QStringLiteral("bad_version"));
+        return false;
+    }
+    HttpRequest request;
+    request.peer = m_request.peer;
+    request.method = requestLine[0];
+    request.url = QUrl::fromEncoded(requestLine[1], QUrl::StrictMode);
+    if (!request.url.isValid() || !request.url.isRelative())
+        return badRequest();
+    if (lines.size() - 1 > kMaxHeaders) {
+        refuse(431, QStringLiteral("The request headers are too large."),
+               QStringLiteral("headers_too_large"));
+        return false;
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        const qsizetype colon = line.indexOf(':');
+        // Folded lines and blanks before the colon are refused (RFC 9112, 5.1 and 5.2).
+        if (colon <= 0 || !isToken(line.left(colon)))
+            return badRequest();
+        request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+
+    const QList<QByteArray> connection = tokens(request.header("Connection"));
+    m_keepAlive = version == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+
+    bool chunked = false;
+    qint64 length = -1;
+    for (const auto &[name, value] : request.headers) {
+        if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+            if (tokens(value) != QList<QByteArray> {"chunked"} || chunked || version != "HTTP/1.1") {
+                m_keepAlive = false;
+                refuse(501, QStringLiteral("Only chunked transfer coding is understood."),
+                       QStringLiteral("bad_encoding"));
+                return false;
+            }
+            chunked = true;
+        } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            for (const QByteArray &part : tokens(value)) {
+                const qint64 parsed = parseLength(part);
+                if (parsed < 0 || (length >= 0 && parsed != length))
+                    return badRequest();
+                length = parsed;
+            }
+        }
+    }
+    // Both framings at once is how requests are smuggled past a proxy; neither is trusted.
+    if (chunked && length >= 0)
+        return badRequest();
+
+    m_bodyLimitBytes = m_bodyLimit(request.method, request.url.path(QUrl::FullyDecoded));
+    m_request = std::move(request);
+    if (length > m_bodyLimitBytes) {
+        refuse(413, QStringLiteral("That file or request is too large."), QStringLiteral("too_large"));
+        return false;
+    }
+    m_remaining = chunked ? -1 : std::max<qint64>(length, 0);
+    m_trailerBytes = 0;
+    if ((chunked || m_remaining > 0)
+        && m_request.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    return true;
+}
+
+void HttpConnection::startBody()
+{
+    if (m_remaining < 0) {
+        m_state = State::ChunkSize;
+        return;
+    }
+    m_request.body.reserve(std::min<qint64>(m_remaining, kSocketBufferBytes));
+    m_state = State::Body;
+}
+
+bool HttpConnection::takeBody()
+{
+    const qsizetype take = std::min<qint64>(m_remaining, m_buffer.size());
+    m_request.body.append(m_buffer.constData(), take);
+    m_buffer.remove(0, take);
+    m_remaining -= take;
+    if (m_remaining > 0)
+        return false;
+    dispatch();
+    return m_state == State::Head;
+}
+
+bool HttpConnection::takeChunks()
+{
+    const auto badRequest = [this] {
+        refuse(400, QStringLiteral("The request is not valid HTTP."), QStringLiteral("bad_request"));
+        return false;
+    };
+    switch (m_state) {
+    case State::ChunkSize: {
+        const qsizetype end = m_buffer.indexOf("\r\n");
+        if (end < 0) {
+            if (m_buffer.size() > kMaxChunkLine)
+                return badRequest();
+            return false;
+        }
+        QByteArray size = m_buffer.left(end);
+        m_buffer.remove(0, end + 2);
+        if (const qsizetype semicolon = size.indexOf(';'); semicolon >= 0)
+            size.truncate(semicolon);
+        size = size.trimmed();
+        bool ok = false;
+        const qint64 bytes = size.size() <= 15 ? size.toLongLong(&ok, 16) : -1;
+        if (!ok || bytes < 0)
+            return badRequest();
+        if (bytes == 0) {
+            m_state = State::Trailers;
+            return true;
+        }
+        if (m_request.body.size() + bytes > m_bodyLimitBytes) {
+            refuse(413, QStringLiteral("That file or request is too large."), QStringLiteral("too_large"));
+            return false;
+        }
+        m_remaining = bytes;
+        m_state = State::ChunkData;
+        return true;
+    }
+    case State::ChunkData: {
+        const qsizetype take = std::min<qint64>(m_remaining, m_buffer.size());
+        m_request.body.append(m_buffer.constData(), take);
+        m_buffer.remove(0, take);
+        m_remaining -= take;
+        if (m_remaining > 0)
+            return false;
+        m_state = State::ChunkEnd;
+        return true;
+    }
+    case State::ChunkEnd:
+        if (m_buffer.size() < 2)
+            return false;
+        if (!m_buffer.startsWith("\r\n"))
+            return badRequest();
+        m_buffer.remove(0, 2);
+        m_state = State::ChunkSize;
+        return true;
+    case State::Trailers: {
+        const qsizetype end = m_buffer.indexOf("\r\n");
+        if (end < 0) {
+            if (m_buffer.size() > kMaxHeadBytes)
+                return badRequest();
+            return false;
+        }
+        m_trailerBytes += end + 2;
+        if (m_trailerBytes > kMaxHeadBytes)
+            return badRequest();
+        m_buffer.remove(0, end + 2);
+        if (end == 0) {
+            dispatch();
+            return m_state == State::Head;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void HttpConnection::dispatch()
+{
+    m_state = State::Handling;
+    m_idle->stop();
+    const HttpRequest request = std::move(m_request);
+    m_request = HttpRequest();
+    m_request.peer = request.peer;
+    m_handler(request, HttpResponder(this, ++m_serial));
+}
+
+void HttpConnection::respond(quint64 serial, HttpResponse response)
+{
+    if (serial != m_serial || m_state != State::Handling)
+        return;
+    write(response, m_keepAlive);
+    if (!m_keepAlive) {
+        m_state = State::Draining;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_state = State::Head;
+    m_idle->start();
+    // Bytes of a next request may already wait here or in the socket; go on with them from the event loop.
+    QMetaObject::invokeMethod(this, &HttpConnection::resume, Qt::QueuedConnection);
+}
+
+void HttpConnection::resume()
+{
+    if (m_state != State::Head)
+        return;
+    if (m_socket->bytesAvailable() > 0)
+        m_buffer.append(m_socket->readAll());
+    process();
+}
+
+void HttpConnection::refuse(int status, const QString &message, const QString &code)
+{
+    HttpResponse response;
+    response.status = status;
+    response.body = QJsonDocument(QJsonObject {{QStringLiteral("error"),
+                                                QJsonObject {{QStringLiteral("message"), message},
+                                                             {QStringLiteral("code"), code}}}})
+                        .toJson(QJsonDocument::Compact);
+    write(response, false);
+    // The rest of the request is never read: drop what arrives for a moment so that closing does not reset
+    // the connection under the client before it has read the answer, then close.
+    m_state = State::Draining;
+    m_buffer.clear();
+    m_request = HttpRequest();
+    m_idle->stop();
+    m_socket->readAll();
+    QTimer::singleShot(kDrainMs, this, [this] { m_socket->disconnectFromHost(); });
+}
+
+void HttpConnection::write(const HttpResponse &response, bool keepAlive)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
+        + "\r\nContent-Type: " + response.contentType
+        + "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    m_socket->write(head);
+    m_socket->write(response.body);
+}
+
+} // namespace orvane::devserver

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "http_server.h"
+
+#include <QObject>
+
+class QTcpSocket;
+class QTimer;
+
+namespace orvane::devserver {
+
+// One client connection of the HttpServer: reads requests one after the other, refuses what breaks the
+// limits, and writes each answer when its responder sends it. Deletes itself when the socket closes.
+class HttpConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    HttpConnection(QTcpSocket *socket, const HttpServer::Handler &handler,
+                   const HttpServer::BodyLimit &bodyLimit, QObject *parent);
+    ~HttpConnection() override;
+
+    // Writes the answer of request `serial`; ignored unless that request is the one waiting for it.
+    void respond(quint64 serial, HttpResponse response);
+
+    // A request head (request line and headers) may be at most this long.
+    static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+    // A connection that sends nothing for this long while a request is incomplete, or between requests,
+    // is closed.
+    static constexpr int kIdleMs = 60 * 1000;
+    // After a refusal that leaves part of a request unread, the rest is read and dropped for this long so
+    // that the client gets to read the answer, then the connection closes.
+    static constexpr int kDrainMs = 2 * 1000;
+
+private:
+    enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Handling, Draining };
+
+    void readInput();
+    void process();
+    bool parseHead(const QByteArray &head);
+    void startBody();
+    bool takeBody();
+    bool takeChunks();
+    void dispatch();
+    void refuse(int status, const QString &message, const QString &code);
+    void write(const HttpResponse &response, bool keepAlive);
+    void resume();
+
+    QTcpSocket *m_socket;
+    const HttpServer::Handler &m_handler;
+    const HttpServer::BodyLimit &m_bodyLimit;
+    QTimer *m_idle;
+    State m_state = State::Head;
+    QByteArray m_buffer; // received and not yet parsed
+    HttpRequest m_request;
+    bool m_keepAlive = true;
+    qint64 m_bodyLimitBytes = 0;
+    qint64 m_remaining = 0; // of the body (Content-Length) or of the current chunk
+    qsizetype m_trailerBytes = 0;
+    quint64 m_serial = 0;
+};
+
+} // namespace orvane::devserver

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace orvane::devserver {
+
+// How failed sign-ins are slowed down. Failures are counted per e-mail and per client address; once a key
+// has `free…` failures, sign-ins for it are refused with 429 for `firstLockMs`, doubling with each further
+// failure up to `maxLockMs`. A key's failures are forgotten `forgetMs` after its last one, and a sign-in
+// that succeeds clears its e-mail's count (never the address's).
+struct ThrottleLimits
+{
+    bool enabled = true;
+    int freePerEmail = 5;
+    int freePerAddress = 20;
+    qint64 firstLockMs = 1000;
+    qint64 maxLockMs = 15 * 60 * 1000;
+    qint64 forgetMs = 15 * 60 * 1000;
+};
+
+// The limits the service holds every client to.
+struct ServiceLimits
+{
+    // Any request body; uploads are at most 5 MiB of file, about 7 MiB in Base64.
+    qint64 maxBodyBytes = 16 * 1024 * 1024;
+    // The body of a restore, which carries a whole company's backup.
+    qint64 maxRestoreBytes = 128 * 1024 * 1024;
+    // Threads that hash passwords (≈ 230 ms each) away from the thread that answers requests; 0 picks
+    // half the processor's threads, between 1 and 4.
+    int passwordThreads = 0;
+    // Password jobs waiting or running at most; further sign-ins are refused with 429 until some end.
+    int maxPendingPasswordJobs = 64;
+    ThrottleLimits signIn;
+};
+
+} // namespace orvane::devserver

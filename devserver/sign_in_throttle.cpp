@@ -1,0 +1,92 @@
+#include "sign_in_throttle.h"
+
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
+namespace orvane::devserver {
+
+namespace {
+
+// Past this many keys, forgotten ones are dropped so that a flood of made-up e-mails cannot grow the table
+// without end.
+constexpr qsizetype kPruneAbove = 10000;
+
+QString emailKey(const QString &email)
+{
+    return QStringLiteral("e:") + email.trimmed().toCaseFolded();
+}
+
+QString addressKey(const QString &address)
+{
+    return QStringLiteral("a:") + address;
+}
+
+} // namespace
+
+SignInThrottle::SignInThrottle(ThrottleLimits limits, Clock clock)
+    : m_limits(limits)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDeadlineTimer::current().deadline(); }))
+{ }
+
+qint64 SignInThrottle::lockedUntil(const QString &key, qint64 now)
+{
+    const auto it = m_entries.constFind(key);
+    if (it == m_entries.constEnd() || it->lockedUntil <= now)
+        return 0;
+    return it->lockedUntil;
+}
+
+int SignInThrottle::retryAfter(const QString &email, const QString &address)
+{
+    if (!m_limits.enabled)
+        return 0;
+    const qint64 now = m_clock();
+    const qint64 until = std::max(lockedUntil(emailKey(email), now), lockedUntil(addressKey(address), now));
+    if (until <= now)
+        return 0;
+    return int((until - now + 999) / 1000);
+}
+
+void SignInThrottle::fail(const QString &key, int free, qint64 now)
+{
+    Entry &entry = m_entries[key];
+    if (entry.failures > 0 && now - entry.last > m_limits.forgetMs)
+        entry = Entry();
+    ++entry.failures;
+    entry.last = now;
+    if (entry.failures < free)
+        return;
+    // 1×, 2×, 4×, … the first lock, doubling with each failure past the free ones.
+    const int doublings = std::min(entry.failures - free, 30);
+    const qint64 lock = std::min(m_limits.firstLockMs << doublings, m_limits.maxLockMs);
+    entry.lockedUntil = std::max(entry.lockedUntil, now + lock);
+}
+
+void SignInThrottle::failed(const QString &email, const QString &address)
+{
+    if (!m_limits.enabled)
+        return;
+    const qint64 now = m_clock();
+    if (m_entries.size() > kPruneAbove)
+        prune(now);
+    fail(emailKey(email), m_limits.freePerEmail, now);
+    fail(addressKey(address), m_limits.freePerAddress, now);
+}
+
+void SignInThrottle::succeeded(const QString &email)
+{
+    m_entries.remove(emailKey(email));
+}
+
+void SignInThrottle::prune(qint64 now)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (now - it->last > m_limits.forgetMs && it->lockedUntil <= now)
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace orvane::devserver

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "service_limits.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace orvane::devserver {
+
+// Counts failed sign-ins per e-mail and per client address and says how long a key must wait (see
+// ThrottleLimits). Kept in memory: a restart of the service forgets it.
+class SignInThrottle
+{
+public:
+    using Clock = std::function<qint64()>; // milliseconds, never going back
+
+    explicit SignInThrottle(ThrottleLimits limits = {}, Clock clock = {});
+
+    // Seconds (rounded up) until a sign-in for `email` from `address` may be tried; 0 when it may now.
+    int retryAfter(const QString &email, const QString &address);
+    void failed(const QString &email, const QString &address);
+    void succeeded(const QString &email);
+
+private:
+    struct Entry
+    {
+        int failures = 0;
+        qint64 last = 0;
+        qint64 lockedUntil = 0;
+    };
+
+    void fail(const QString &key, int free, qint64 now);
+    qint64 lockedUntil(const QString &key, qint64 now);
+    void prune(qint64 now);
+
+    ThrottleLimits m_limits;
+    Clock m_clock;
+    QHash<QString, Entry> m_entries;
+};
+
+} // namespace orvane::devserver

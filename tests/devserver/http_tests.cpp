@@ -1,0 +1,281 @@
+#include "devserver_fixture.h"
+#include "support/run_task.h"
+
+#include <QJsonDocument>
+#include <QTcpSocket>
+
+#include <optional>
+
+namespace orvane::test {
+namespace {
+
+QJsonObject jsonOf(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+QString errorOf(const QByteArray &body)
+{
+    return jsonOf(body).value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
+}
+
+// One answer read off a raw connection.
+struct RawAnswer
+{
+    int status = 0;
+    QByteArray head; // status line and headers
+    QByteArray body;
+
+    bool closes() const { return head.toLower().contains("\r\nconnection: close\r\n"); }
+};
+
+// A client that writes bytes exactly as given, to play what a library client never sends.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
+        EXPECT_TRUE(waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }));
+    }
+
+    void send(const QByteArray &bytes) { m_socket.write(bytes); }
+    qint64 unsent() const { return m_socket.bytesToWrite(); }
+
+    // The next whole answer, or none within `timeoutMs`.
+    std::optional<RawAnswer> answer(int timeoutMs = 10000)
+    {
+        std::optional<RawAnswer> result;
+        waitUntil([&] { return (result = take()).has_value(); }, timeoutMs);
+        return result;
+    }
+
+    // True when the server closes the connection within `timeoutMs`.
+    bool closedByServer(int timeoutMs = 5000)
+    {
+        return waitUntil([this] { return m_closed || m_socket.state() == QAbstractSocket::UnconnectedState; },
+                         timeoutMs);
+    }
+
+private:
+    std::optional<RawAnswer> take()
+    {
+        const qsizetype end = m_received.indexOf("\r\n\r\n");
+        if (end < 0)
+            return std::nullopt;
+        RawAnswer answer;
+        answer.head = m_received.left(end + 2);
+        answer.status = answer.head.mid(9, 3).toInt();
+        qint64 length = 0;
+        for (const QByteArray &line : answer.head.split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (m_received.size() < end + 4 + length)
+            return std::nullopt;
+        answer.body = m_received.mid(end + 4, length);
+        m_received.remove(0, end + 4 + length);
+        return answer;
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    bool m_closed = false;
+};
+
+class HttpTest : public DevServerTest
+{
+protected:
+    QByteArray request(const QByteArray &method, const QByteArray &path, const QByteArray &headers = {},
+                       const QByteArray &body = {})
+    {
+        QByteArray bytes = method + " /api/v1" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        if (!m_token.isEmpty())
+            bytes += "Authorization: Bearer " + m_token + "\r\n";
+        bytes += headers;
+        if (!body.isEmpty() && !headers.toLower().contains("transfer-encoding"))
+            bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        return bytes + "\r\n" + body;
+    }
+
+    static QByteArray chunk(const QByteArray &data)
+    {
+        return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    }
+
+    QByteArray m_token;
+};
+
+// --- Body limits
+// --------------------------------------------------------------------------------------------
+
+TEST_F(HttpTest, AnOversizedBodyIsRefusedFromItsHeadBeforeAnyOfItIsSent)
+{
+    m_token = ownerToken().toLatin1();
+    struct Case
+    {
+        const char *name;
+        QByteArray path;
+        qint64 length;
+    };
+    const Case cases[] = {
+        {"100 MB party", "/parties", 100LL * 1024 * 1024},
+        {"one byte over 16 MiB", "/parties", 16LL * 1024 * 1024 + 1},
+        {"1 GiB restore", "/firms/restore", 1024LL * 1024 * 1024},
+        {"over the restore's own limit", "/firms/restore", 128LL * 1024 * 1024 + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(m_port);
+        client.send(request("POST", c.path, "Content-Length: " + QByteArray::number(c.length) + "\r\n"));
+        const auto answer = client.answer();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->status, 413);
+        EXPECT_TRUE(answer->closes());
+        EXPECT_EQ(errorOf(answer->body), QStringLiteral("That file or request is too large."));
+        EXPECT_TRUE(client.closedByServer());
+    }
+}
+
+TEST_F(HttpTest, TheRestoreTakesABodyLargerThanOrdinaryRequestsMay)
+{
+    m_token = ownerToken().toLatin1();
+    const QByteArray body = "{\"backup\":\"" + QByteArray(20 * 1024 * 1024, 'a') + "\"}";
+    RawClient client(m_port);
+    client.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", body));
+    const auto answer = client.answer(30000);
+    ASSERT_TRUE(answer.has_value());
+    // Read whole and judged by the route: not a backup, but not too large either.
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(errorOf(answer->body), QStringLiteral("That file is not a backup from this app."));
+}
+
+TEST_F(HttpTest, AChunkedBodyIsCutOffWhenItPassesTheLimit)
+{
+    m_token = ownerToken().toLatin1();
+    RawClient client(m_port);
+    // 17 chunks of 1 MiB and no last chunk: the server must answer without waiting for an end.
+    QByteArray bytes = request("POST", "/parties", "Transfer-Encoding: chunked\r\n");
+    bytes += chunk("{\"name\":\"");
+    for (int i = 0; i < 17; ++i)
+        bytes += chunk(QByteArray(1024 * 1024, 'a'));
+    client.send(bytes);
+    const auto answer = client.answer(30000);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 413);
+    EXPECT_TRUE(client.closedByServer());
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), QString::fromLatin1(m_token)).array().size(), 3);
+}
+
+TEST_F(HttpTest, AChunkedBodyWithinTheLimitIsTaken)
+{
+    m_token = ownerToken().toLatin1();
+    RawClient client(m_port);
+    client.send(
+        request("POST", "/parties", "Transfer-Encoding: chunked\r\nContent-Type: application/json\r\n",
+                chunk("{\"name\":\"Chunked") + chunk(" Traders\",\"type\":\"customer\"}") + "0\r\n\r\n"));
+    const auto answer = client.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 201) << answer->body.constData();
+    EXPECT_EQ(jsonOf(answer->body).value(QStringLiteral("name")).toString(),
+              QStringLiteral("Chunked Traders"));
+}
+
+TEST_F(HttpTest, MalformedFramingIsRefusedAndTheConnectionClosed)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int status;
+    };
+    const Case cases[] = {
+        {"both lengths",
+         "POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
+        {"length of letters", "POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 1e3\r\n\r\n", 400},
+        {"two different lengths",
+         "POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\n", 400},
+        {"unknown coding", "POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501},
+        {"folded header", "GET /api/v1/auth/me HTTP/1.1\r\nX-A: 1\r\n folded\r\n\r\n", 400},
+        {"bad chunk size", "POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+         400},
+        {"headers too large",
+         "GET /api/v1/auth/me HTTP/1.1\r\nX-A: " + QByteArray(70 * 1024, 'a') + "\r\n\r\n", 431},
+        {"another protocol", "GET /api/v1/auth/me HTTP/2.0\r\n\r\n", 505},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(m_port);
+        client.send(c.bytes);
+        const auto answer = client.answer();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->status, c.status);
+        EXPECT_TRUE(answer->closes());
+        EXPECT_TRUE(client.closedByServer());
+    }
+}
+
+// --- Connections
+// --------------------------------------------------------------------------------------------
+
+TEST_F(HttpTest, ConnectionsStayOpenUntilTheClientSaysClose)
+{
+    m_token = ownerToken().toLatin1();
+    struct Case
+    {
+        const char *name;
+        QByteArray version;
+        QByteArray header;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 by default", "HTTP/1.1", {}, false},
+        {"HTTP/1.1 asking to close", "HTTP/1.1", "Connection: close\r\n", true},
+        {"HTTP/1.1 asking to close in capitals", "HTTP/1.1", "Connection: Close\r\n", true},
+        {"HTTP/1.0 by default", "HTTP/1.0", {}, true},
+        {"HTTP/1.0 asking to stay", "HTTP/1.0", "Connection: keep-alive\r\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(m_port);
+        client.send("GET /api/v1/auth/me " + c.version + "\r\nAuthorization: Bearer " + m_token + "\r\n"
+                    + c.header + "\r\n");
+        const auto first = client.answer();
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(first->status, 200);
+        EXPECT_EQ(first->closes(), c.closes);
+        if (c.closes) {
+            EXPECT_TRUE(client.closedByServer());
+            continue;
+        }
+        EXPECT_FALSE(client.closedByServer(300));
+        client.send("GET /api/v1/firm " + c.version + "\r\nAuthorization: Bearer " + m_token
+                    + "\r\nConnection: keep-alive\r\n\r\n");
+        const auto second = client.answer();
+        ASSERT_TRUE(second.has_value());
+        EXPECT_EQ(second->status, 200);
+    }
+}
+
+TEST_F(HttpTest, PipelinedRequestsAreAnsweredInOrder)
+{
+    m_token = ownerToken().toLatin1();
+    RawClient client(m_port);
+    client.send(request("GET", "/auth/me") + request("GET", "/nowhere-at-all")
+                + request("GET", "/firm", "Connection: close\r\n"));
+    const auto me = client.answer();
+    const auto missing = client.answer();
+    const auto firm = client.answer();
+    ASSERT_TRUE(me && missing && firm);
+    EXPECT_EQ(me->status, 200);
+    EXPECT_EQ(jsonOf(me->body).value(QStringLiteral("email")).toString(), kOwner);
+    EXPECT_EQ(missing->status, 404);
+    EXPECT_EQ(firm->status, 200);
+    EXPECT_EQ(jsonOf(firm->body).value(QStringLiteral("name")).toString(), QStringLiteral("Demo Traders"));
+    EXPECT_TRUE(client.closedByServer());
+}
+
+} // namespace
+} // namespace orvane::test
