@@ -1,9 +1,9 @@
 #include "shell/sidebar.h"
 
-#include "features/auth/auth_bloc.h"
-#include "features/company/firm_cubit.h"
-#include "features/lock/lock_cubit.h"
-#include "features/team/roles.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
+#include "session/lock_cubit.h"
+#include "session/roles.h"
 #include "shared/design/app_colors.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/auth_state.h"
+#include "session/auth_state.h"
 
 #include <QString>
 

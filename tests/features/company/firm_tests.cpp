@@ -1,8 +1,8 @@
-#include "features/auth/auth_bloc.h"
 #include "features/auth/session_rig.h"
 #include "features/company/company_cubit.h"
 #include "features/company/company_screen.h"
-#include "features/company/firm_cubit.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
 #include "support/run_task.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "features/lock/lock_cubit.h"
-#include "features/lock/passcode_store.h"
 #include "platform/secure_store.h"
+#include "session/lock_cubit.h"
+#include "session/passcode_store.h"
 #include "support/run_task.h"
 
 #include <QCoroTimer>
