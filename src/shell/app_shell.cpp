@@ -4,7 +4,7 @@
 #include "core/keyboard/focus_first_field.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/shortcut_label.h"
-#include "features/auth/auth_bloc.h"
+#include "session/auth_bloc.h"
 #include "shared/design/app_colors.h"
 #include "shell/sidebar_cubit.h"
 

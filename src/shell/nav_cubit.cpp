@@ -6,10 +6,10 @@ namespace orvane {
 
 namespace {
 
-QSet<QString> openFor(const QString &location)
+QSet<QString> openFor(const QString &location, const QList<NavSection> &sections)
 {
     QSet<QString> open;
-    for (const NavSection &section : navSections()) {
+    for (const NavSection &section : sections) {
         for (const NavLeaf &leaf : section.leaves) {
             if (navActive(location, leaf.path)) {
                 open.insert(section.title);
@@ -22,8 +22,8 @@ QSet<QString> openFor(const QString &location)
 
 } // namespace
 
-NavCubit::NavCubit(const QString &location, QObject *parent)
-    : Cubit(openFor(location), parent)
+NavCubit::NavCubit(const QString &location, const QList<NavSection> &sections, QObject *parent)
+    : Cubit(openFor(location, sections), parent)
 { }
 
 void NavCubit::toggle(const QString &key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "shell/nav_section.h"
 
 #include <QSet>
 #include <QString>
@@ -15,8 +16,8 @@ class NavCubit : public Cubit<QSet<QString>>
     Q_OBJECT
 
 public:
-    // Opens the section holding the first leaf active for `location`.
-    explicit NavCubit(const QString &location, QObject *parent = nullptr);
+    // Opens the section of `sections` holding the first leaf active for `location`.
+    NavCubit(const QString &location, const QList<NavSection> &sections, QObject *parent = nullptr);
 
     void toggle(const QString &key);
     // Opens `keys` once per location: a second call for the same location does nothing.

@@ -3,125 +3,88 @@
 #include "core/routing/location.h"
 #include "data/models/app_user.h"
 #include "data/models/firm_settings.h"
-#include "shell/route_access.h"
+#include "shell/page_registry.h"
+
+#include <algorithm>
 
 namespace orvane {
 
 namespace {
 
-NavLeaf leaf(const char *title, const char *path)
+struct Placed
 {
-    return {QString::fromUtf8(title), QString::fromLatin1(path)};
+    const SidebarEntry *entry;
+    QString location;
+};
+
+// Every sidebar entry of every page, in sidebar order, with the location it leads to, kept by `keep`.
+template<typename Keep>
+QList<Placed> entries(const PageRegistry &pages, Keep keep)
+{
+    QList<Placed> placed;
+    for (const PageSpec &page : pages.pages()) {
+        for (const SidebarEntry &e : page.sidebar) {
+            const QString location = e.location.isEmpty() ? page.pattern : e.location;
+            if (keep(page, e, location))
+                placed.append({&e, location});
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed &a, const Placed &b) { return a.entry->order < b.entry->order; });
+    return placed;
 }
 
-NavSection link(const char *title, const char *icon, const char *path)
+QList<NavSection> sectionsOf(const QList<Placed> &placed)
 {
-    return {QString::fromUtf8(title), QString::fromLatin1(icon), QString::fromLatin1(path), {}};
+    QList<NavSection> sections;
+    for (const Placed &p : placed) {
+        const SidebarEntry &e = *p.entry;
+        if (e.title.isEmpty()) {
+            sections.append({e.section, e.icon, p.location, {}});
+            continue;
+        }
+        auto it = std::find_if(sections.begin(), sections.end(), [&e](const NavSection &s) {
+            return s.title == e.section && !s.leaves.isEmpty();
+        });
+        if (it == sections.end()) {
+            sections.append({e.section, e.icon, QString(), {}});
+            it = std::prev(sections.end());
+        }
+        it->leaves.append({e.title, p.location});
+    }
+    return sections;
 }
 
-NavSection group(const char *title, const char *icon, QList<NavLeaf> leaves)
+bool forMaster(const PageSpec &page, const QString &location)
 {
-    return {QString::fromUtf8(title), QString::fromLatin1(icon), QString(), std::move(leaves)};
+    return PageRegistry::accessAt(page, location) == RouteAccess::master;
 }
 
 } // namespace
 
-QList<NavSection> navFor(const AppUser *user, const FirmSettings &settings)
+QList<NavSection> navFor(const PageRegistry &pages, const AppUser *user, const FirmSettings &settings)
 {
     if (user && user->master) {
-        return {link("Businesses", "apartment", "/platform"),
-                link("Audit log", "history", "/platform-audit")};
+        return sectionsOf(
+            entries(pages, [](const PageSpec &page, const SidebarEntry &, const QString &location) {
+                return forMaster(page, location);
+            }));
     }
-    const bool admin = user && user->isAdmin();
-    const auto allowed = [user](const QString &path) {
-        return routeAllowedFor(user, path);
-    };
-    const auto keepAllowed = [&allowed](QList<NavLeaf> leaves) {
-        QList<NavLeaf> kept;
-        for (NavLeaf &l : leaves) {
-            if (allowed(l.path))
-                kept.append(std::move(l));
-        }
-        return kept;
-    };
-
-    QList<NavSection> sections;
-    const auto addGroup = [&sections](NavSection section) {
-        if (!section.leaves.isEmpty())
-            sections.append(std::move(section));
-    };
-    const auto addLink = [&sections, &allowed](NavSection section) {
-        if (allowed(section.path))
-            sections.append(std::move(section));
-    };
-
-    addLink(link("Home", "home", "/"));
-    addLink(link("Parties", "people", "/parties"));
-    addLink(link("Items", "box", "/items"));
-    addGroup(
-        group("Sale", "receipt",
-              keepAllowed({leaf("Sale Invoices", "/sale-invoices"),
-                           leaf("Estimate / Quotation", "/estimates"), leaf("Payment-In", "/payment-in"),
-                           leaf("Sale Order", "/sale-orders"), leaf("Delivery Challan", "/delivery-challans"),
-                           leaf("Proforma Invoice", "/proforma-invoices"),
-                           leaf("Sale Return / Credit Note", "/credit-notes"), leaf("POS", "/pos")})));
-    addGroup(
-        group("Purchase & Expense", "cart",
-              keepAllowed({leaf("Purchase Bills", "/purchase-bills"), leaf("Payment-Out", "/payment-out"),
-                           leaf("Expenses", "/expenses"), leaf("Expense Items", "/expense-items"),
-                           leaf("Purchase Order", "/purchase-orders"),
-                           leaf("Purchase Return / Debit Note", "/debit-notes")})));
-    addGroup(
-        group("Cash & Bank", "bank",
-              keepAllowed({leaf("Bank Accounts", "/bank-accounts"), leaf("Cash In Hand", "/cash-in-hand"),
-                           leaf("Cheques", "/cheques"), leaf("Loan Accounts", "/loan-accounts")})));
-    if (settings.accountingEnabled) {
-        addGroup(
-            group("Accounting", "book",
-                  keepAllowed({leaf("Journal Entries", "/journals"), leaf("Accounts", "/ledger-accounts")})));
-    }
-    QList<NavLeaf> reminders {leaf("Payment Reminders", "/payment-reminders")};
-    if (settings.serviceRemindersEnabled)
-        reminders.append(leaf("Service Reminders", "/service-reminders"));
-    addGroup(group("Reminders", "bell", keepAllowed(reminders)));
-    addLink(link("Reports", "chart", "/reports"));
-
-    QList<NavLeaf> utilities {leaf("Set Up My Business", "/setup"), leaf("Import Items", "/import-items"),
-                              leaf("Import Parties", "/import-parties")};
-    if (settings.godownsEnabled)
-        utilities.append(leaf("Godowns", "/godowns"));
-    if (settings.partyGroupsEnabled)
-        utilities.append(leaf("Party Groups", "/party-groups"));
-    if (settings.locationTrackingEnabled && admin)
-        utilities.append(leaf("Team Locations", "/team-locations"));
-    utilities << leaf("Barcode Generator", "/barcode") << leaf("Bulk Update Items", "/bulk-update-items")
-              << leaf("Export Items", "/export-items") << leaf("Verify My Data", "/verify-data")
-              << leaf("Close Financial Year", "/close-year");
-    if (settings.tdsEnabled || settings.tcsEnabled)
-        utilities.append(leaf("TDS / TCS Statements", "/tax-statements"));
-    utilities << leaf("Integrations", "/integrations") << leaf("Google Business Profile", "/google-profile")
-              << leaf("Backup & Restore", "/backup");
-    addGroup(group("Utilities", "wrench", keepAllowed(utilities)));
-
-    QList<NavLeaf> tabs;
-    for (const SettingsTab &tab : settingsTabs())
-        tabs.append({tab.title, QStringLiteral("/settings?tab=") + tab.key});
-    addGroup(group("Settings", "gear", keepAllowed(tabs)));
-    return sections;
+    return sectionsOf(
+        entries(pages, [&](const PageSpec &page, const SidebarEntry &e, const QString &location) {
+            return (!e.shownWhen || e.shownWhen(settings))
+                && accessAllows(PageRegistry::accessAt(page, location), user);
+        }));
 }
 
-const QList<NavSection> &navSections()
+QList<NavSection> navSections(const PageRegistry &pages)
 {
-    static const QList<NavSection> sections = [] {
-        AppUser owner;
-        owner.role = QStringLiteral("owner");
-        owner.firmName.clear();
-        FirmSettings settings;
-        settings.accountingEnabled = true;
-        settings.serviceRemindersEnabled = true;
-        return navFor(&owner, settings);
-    }();
-    return sections;
+    AppUser owner;
+    owner.role = QStringLiteral("owner");
+    FirmSettings settings;
+    settings.accountingEnabled = true;
+    settings.serviceRemindersEnabled = true;
+    return navFor(pages, &owner, settings);
 }
 
 bool navActive(const QString &location, const QString &navPath)
@@ -137,13 +100,14 @@ bool navActive(const QString &location, const QString &navPath)
         && loc.queryValue(QStringLiteral("tab")).value_or(QStringLiteral("general")) == *navTab;
 }
 
-std::optional<QString> masterRedirect(const QString &location)
+std::optional<QString> masterRedirect(const PageRegistry &pages, const QString &location)
 {
-    const QString path = Location::parse(location).path;
-    if (path == QLatin1String("/platform") || path == QLatin1String("/platform-audit")
-        || path.startsWith(QLatin1String("/keyboard")))
+    const PageSpec *page = pages.pageAt(location);
+    if (page && (page->openToMaster || forMaster(*page, location)))
         return std::nullopt;
-    return QStringLiteral("/platform");
+    const QList<Placed> home = entries(
+        pages, [](const PageSpec &p, const SidebarEntry &, const QString &l) { return forMaster(p, l); });
+    return home.isEmpty() ? QStringLiteral("/") : home.first().location;
 }
 
 } // namespace orvane

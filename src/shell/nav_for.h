@@ -9,21 +9,24 @@
 
 namespace orvane {
 
+class PageRegistry;
 struct AppUser;
 struct FirmSettings;
 
-// The sidebar's sections for `user` (none: nobody) under the firm's `settings`, in order. Only what
-// routeAllowedFor lets the user open is listed.
-QList<NavSection> navFor(const AppUser *user, const FirmSettings &settings);
+// The sidebar's sections for `user` (none: nobody) under the firm's `settings`, in order, from the sidebar
+// entries of the registered pages. Only what the pages' access lets the user open is listed; the master
+// administrator sees the master's pages and nothing else.
+QList<NavSection> navFor(const PageRegistry &pages, const AppUser *user, const FirmSettings &settings);
 
 // Every section an owner can have (accounting and service reminders on); used to find the section of a
 // location when the navigation of a firm starts.
-const QList<NavSection> &navSections();
+QList<NavSection> navSections(const PageRegistry &pages);
 
 // Whether the sidebar entry with `navPath` belongs to `location`.
 bool navActive(const QString &location, const QString &navPath);
 
-// Where the master administrator is sent from `location`, or none to stay.
-std::optional<QString> masterRedirect(const QString &location);
+// Where the master administrator is sent from `location` (the first of the master's pages in the sidebar),
+// or none to stay: on the master's pages and those open to the master as well.
+std::optional<QString> masterRedirect(const PageRegistry &pages, const QString &location);
 
 } // namespace orvane

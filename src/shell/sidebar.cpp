@@ -1,12 +1,13 @@
 #include "shell/sidebar.h"
 
-#include "features/auth/auth_bloc.h"
-#include "features/company/firm_cubit.h"
-#include "features/lock/lock_cubit.h"
-#include "features/team/roles.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
+#include "session/lock_cubit.h"
+#include "session/roles.h"
 #include "shared/design/app_colors.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
+#include "shell/page_registry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -160,7 +161,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     v->setSpacing(2);
     const AppUser *user = m_holders.session->state().currentUser();
     const QSet<QString> open = m_holders.nav ? m_holders.nav->state() : QSet<QString>();
-    for (const NavSection &section : navFor(user, settingsOf(m_holders.firm.get()))) {
+    for (const NavSection &section : navFor(*m_holders.pages, user, settingsOf(m_holders.firm.get()))) {
         if (section.isLink()) {
             auto *row =
                 new QPushButton(glyph(section.icon) + QStringLiteral("  ") + shown(section.title), list);
@@ -248,7 +249,7 @@ void Sidebar::buildRail(QVBoxLayout *rows)
     header->setAlignment(Qt::AlignCenter);
     rows->addWidget(header);
     const AppUser *user = m_holders.session->state().currentUser();
-    for (const NavSection &section : navFor(user, settingsOf(m_holders.firm.get()))) {
+    for (const NavSection &section : navFor(*m_holders.pages, user, settingsOf(m_holders.firm.get()))) {
         auto *button = new QToolButton(m_content);
         button->setText(glyph(section.icon));
         button->setToolTip(section.title);

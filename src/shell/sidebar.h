@@ -13,6 +13,7 @@ class AuthBloc;
 class FirmCubit;
 class LockCubit;
 class NavCubit;
+class PageRegistry;
 
 // The sidebar of the shell: the sections of the signed-in user (expanded) or an icon rail (collapsed),
 // with the footer for the company, the lock, switching company and logging out.
@@ -27,6 +28,7 @@ public:
         std::shared_ptr<FirmCubit> firm;
         std::shared_ptr<LockCubit> lock;
         std::shared_ptr<NavCubit> nav;
+        const PageRegistry *pages = nullptr; // the sidebar lists their entries
     };
     using Go = std::function<void(const QString &location)>;
 

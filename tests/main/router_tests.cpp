@@ -1,7 +1,7 @@
 #include "core/routing/router.h"
-#include "features/auth/auth_state.h"
 #include "main/startup/app_redirect.h"
 #include "main/startup/app_routes.h"
+#include "session/auth_state.h"
 
 #include <gtest/gtest.h>
 

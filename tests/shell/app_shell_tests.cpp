@@ -1,10 +1,12 @@
-#include "features/auth/auth_bloc.h"
 #include "features/auth/session_rig.h"
-#include "features/company/firm_cubit.h"
-#include "features/lock/lock_cubit.h"
-#include "features/lock/passcode_store.h"
+#include "main/startup/app_pages.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
+#include "session/lock_cubit.h"
+#include "session/passcode_store.h"
 #include "shell/app_shell.h"
 #include "shell/nav_cubit.h"
+#include "shell/nav_for.h"
 #include "shell/sidebar_cubit.h"
 #include "support/run_task.h"
 
@@ -37,7 +39,7 @@ protected:
         firm = std::make_shared<FirmCubit>(*rig.firms, rig.bus, session);
         passcodes = std::make_unique<PasscodeStore>(rig.secrets);
         lock = std::make_shared<LockCubit>(*passcodes);
-        nav = std::make_shared<NavCubit>(QStringLiteral("/"));
+        nav = std::make_shared<NavCubit>(QStringLiteral("/"), navSections(appPages()));
         sidebar = std::make_shared<SidebarCubit>(rig.prefs);
     }
     ~AppShellLayoutTest() override { session->close(); }
@@ -65,7 +67,7 @@ TEST_P(AppShellLayoutTest, ShowsWhatTheWidthAndRoleAllow)
     actions.push = [&pushed](const QString &l) {
         pushed << l;
     };
-    AppShell shell({session, firm, lock, nav}, sidebar, nullptr, actions);
+    AppShell shell({session, firm, lock, nav, &appPages()}, sidebar, nullptr, actions);
     shell.resize(c.width, 700);
     shell.show();
     ASSERT_TRUE(test::waitUntil([&] { return shell.width() == c.width; }));

@@ -1,5 +1,6 @@
 #include "data/models/app_user.h"
 #include "data/models/firm_settings.h"
+#include "main/startup/app_pages.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
 #include "shell/sidebar_cubit.h"
@@ -60,7 +61,7 @@ TEST_P(NavForRoleTest, ListsTheSectionsOfTheRole)
 {
     const RoleCase &c = GetParam();
     const AppUser u = user(c.role, c.master);
-    EXPECT_EQ(titles(navFor(&u, FirmSettings {})), c.sections);
+    EXPECT_EQ(titles(navFor(appPages(), &u, FirmSettings {})), c.sections);
 }
 
 const QStringList everyone {QStringLiteral("Home"),
@@ -90,44 +91,45 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NavForTest, SalesmanSettingsAndAdminOnlyUtilities)
 {
     const AppUser salesman = user("salesman");
-    EXPECT_EQ(leavesOf(navFor(&salesman, {}), QStringLiteral("Settings")),
+    EXPECT_EQ(leavesOf(navFor(appPages(), &salesman, {}), QStringLiteral("Settings")),
               (QStringList {QStringLiteral("General"), QStringLiteral("Keyboard"), QStringLiteral("Theme")}));
 
     FirmSettings settings;
     settings.locationTrackingEnabled = true;
     const AppUser accountant = user("accountant");
     const AppUser admin = user("admin");
-    const QStringList forAccountant = leavesOf(navFor(&accountant, settings), QStringLiteral("Utilities"));
-    const QStringList forAdmin = leavesOf(navFor(&admin, settings), QStringLiteral("Utilities"));
+    const QStringList forAccountant =
+        leavesOf(navFor(appPages(), &accountant, settings), QStringLiteral("Utilities"));
+    const QStringList forAdmin = leavesOf(navFor(appPages(), &admin, settings), QStringLiteral("Utilities"));
     for (const char *adminOnly :
          {"Team Locations", "Integrations", "Google Business Profile", "Backup & Restore"}) {
         EXPECT_FALSE(forAccountant.contains(QString::fromUtf8(adminOnly))) << adminOnly;
         EXPECT_TRUE(forAdmin.contains(QString::fromUtf8(adminOnly))) << adminOnly;
     }
-    EXPECT_EQ(leavesOf(navFor(&accountant, settings), QStringLiteral("Settings")).size(), 13);
+    EXPECT_EQ(leavesOf(navFor(appPages(), &accountant, settings), QStringLiteral("Settings")).size(), 13);
 }
 
 TEST(NavForTest, FollowsTheFirmSettings)
 {
     const AppUser owner = user("owner");
     FirmSettings settings;
-    EXPECT_FALSE(titles(navFor(&owner, settings)).contains(QStringLiteral("Accounting")));
-    EXPECT_FALSE(leavesOf(navFor(&owner, settings), QStringLiteral("Utilities"))
+    EXPECT_FALSE(titles(navFor(appPages(), &owner, settings)).contains(QStringLiteral("Accounting")));
+    EXPECT_FALSE(leavesOf(navFor(appPages(), &owner, settings), QStringLiteral("Utilities"))
                      .contains(QStringLiteral("TDS / TCS Statements")));
-    EXPECT_EQ(leavesOf(navFor(&owner, settings), QStringLiteral("Reminders")),
+    EXPECT_EQ(leavesOf(navFor(appPages(), &owner, settings), QStringLiteral("Reminders")),
               QStringList {QStringLiteral("Payment Reminders")});
     settings.accountingEnabled = true;
     settings.tcsEnabled = true;
     settings.serviceRemindersEnabled = true;
     settings.godownsEnabled = true;
-    const auto sections = navFor(&owner, settings);
+    const auto sections = navFor(appPages(), &owner, settings);
     EXPECT_EQ(titles(sections).indexOf(QStringLiteral("Accounting")), 6);
     EXPECT_TRUE(
         leavesOf(sections, QStringLiteral("Utilities")).contains(QStringLiteral("TDS / TCS Statements")));
     EXPECT_TRUE(leavesOf(sections, QStringLiteral("Utilities")).contains(QStringLiteral("Godowns")));
     EXPECT_EQ(leavesOf(sections, QStringLiteral("Reminders")).size(), 2);
     // Nobody signed in counts as neither salesman nor admin.
-    EXPECT_FALSE(leavesOf(navFor(nullptr, settings), QStringLiteral("Utilities"))
+    EXPECT_FALSE(leavesOf(navFor(appPages(), nullptr, settings), QStringLiteral("Utilities"))
                      .contains(QStringLiteral("Backup & Restore")));
 }
 
@@ -173,23 +175,24 @@ INSTANTIATE_TEST_SUITE_P(Table, NavActiveTest,
 
 TEST(MasterRedirectTest, KeepsTheMasterOnItsPages)
 {
-    EXPECT_EQ(masterRedirect(QStringLiteral("/platform")), std::nullopt);
-    EXPECT_EQ(masterRedirect(QStringLiteral("/platform-audit?firm=3")), std::nullopt);
-    EXPECT_EQ(masterRedirect(QStringLiteral("/keyboard/playbook")), std::nullopt);
-    EXPECT_EQ(masterRedirect(QStringLiteral("/items")), QStringLiteral("/platform"));
-    EXPECT_EQ(masterRedirect(QStringLiteral("/")), QStringLiteral("/platform"));
+    EXPECT_EQ(masterRedirect(appPages(), QStringLiteral("/platform")), std::nullopt);
+    EXPECT_EQ(masterRedirect(appPages(), QStringLiteral("/platform-audit?firm=3")), std::nullopt);
+    EXPECT_EQ(masterRedirect(appPages(), QStringLiteral("/keyboard/playbook")), std::nullopt);
+    EXPECT_EQ(masterRedirect(appPages(), QStringLiteral("/items")), QStringLiteral("/platform"));
+    EXPECT_EQ(masterRedirect(appPages(), QStringLiteral("/")), QStringLiteral("/platform"));
 }
 
 // ---- holders ----
 
 TEST(NavCubitTest, OpensTheSectionOfTheStartLocationAndRevealsOncePerLocation)
 {
-    EXPECT_EQ(NavCubit(QStringLiteral("/cash-in-hand")).state(),
+    EXPECT_EQ(NavCubit(QStringLiteral("/cash-in-hand"), navSections(appPages())).state(),
               QSet<QString> {QStringLiteral("Cash & Bank")});
-    EXPECT_TRUE(NavCubit(QStringLiteral("/")).state().isEmpty());
-    EXPECT_EQ(NavCubit(QStringLiteral("/settings")).state(), QSet<QString> {QStringLiteral("Settings")});
+    EXPECT_TRUE(NavCubit(QStringLiteral("/"), navSections(appPages())).state().isEmpty());
+    EXPECT_EQ(NavCubit(QStringLiteral("/settings"), navSections(appPages())).state(),
+              QSet<QString> {QStringLiteral("Settings")});
 
-    NavCubit nav(QStringLiteral("/reports/4"));
+    NavCubit nav(QStringLiteral("/reports/4"), navSections(appPages()));
     const QStringList keys {QStringLiteral("Reports"), QStringLiteral("Reports/GST")};
     nav.reveal(QStringLiteral("/reports/4"), keys);
     EXPECT_TRUE(nav.state().contains(QStringLiteral("Reports/GST")));

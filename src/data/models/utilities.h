@@ -73,14 +73,24 @@ struct ServiceReminder
     bool operator==(const ServiceReminder &) const = default;
 };
 
-// One quick-search result, made by the search from the server's answer.
+// One quick-search result as the server sent it; the search screen words it. Which fields a kind fills:
+// party: name, phone; item: name, amount (sale price), stock; invoice: number, partyName, date, amount
+// (total); payment: number, partyName, date, amount; expense: number, category, date, amount (total),
+// description.
 struct SearchHit
 {
     QString kind; // "party", "item", "invoice", "payment" or "expense"
     QString id;
-    QString title;
-    QString subtitle;
     std::optional<QString> type; // item: "product"/"service"; document: its type; payment: "in"/"out"
+    QString name;
+    QString number; // as sent, spaces kept; empty when none
+    std::optional<QString> phone;
+    QString partyName;
+    QDate date;
+    std::optional<double> amount;
+    std::optional<double> stock;
+    QString category;
+    QString description;
 
     bool operator==(const SearchHit &) const = default;
 };

@@ -1,10 +1,10 @@
 #include "data/repositories/utilities_repository.h"
 
 #include "core/change_bus.h"
-#include "data/models/invoice_kind.h"
 #include "data/repositories/repository_support.h"
 #include "data/repositories/safe_file_name.h"
-#include "shared/format.h"
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -12,78 +12,81 @@ namespace orvane {
 
 namespace {
 
-const QString kDot = u" · "_s;
-
-QString joined(const QStringList &parts)
+// A required "date": an ISO date, or a date-time of which only the date counts (no time-zone conversion).
+QDate dateOf(const JsonReader &r)
 {
-    return parts.join(kDot);
+    static const QRegularExpression iso(
+        u"^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ]\\d{2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?(?:Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"_s);
+    const QString text = r.text(u"date"_s);
+    const QRegularExpressionMatch m = iso.match(text.trimmed());
+    const QDate date =
+        m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
+    if (!date.isValid())
+        throw JsonReadError(u"date"_s, u"is not a date: "_s + text);
+    return date;
 }
 
-// A required text key that may also be "a date that is not a valid date": displayDate refuses those.
-QString dateOf(const JsonReader &r)
+SearchHit hitOf(const QString &kind, const JsonReader &r)
 {
-    return displayDate(r.text(u"date"_s));
+    SearchHit hit;
+    hit.kind = kind;
+    hit.id = r.text(u"id"_s);
+    return hit;
 }
 
 SearchHit partyHit(const JsonReader &r)
 {
+    SearchHit hit = hitOf(u"party"_s, r);
+    hit.name = r.text(u"name"_s);
     const QJsonValue phone = r.value(u"phone"_s);
-    return {u"party"_s, r.text(u"id"_s), r.text(u"name"_s), phone.isString() ? phone.toString() : u"Party"_s,
-            std::nullopt};
+    if (phone.isString())
+        hit.phone = phone.toString();
+    return hit;
 }
 
 SearchHit itemHit(const JsonReader &r)
 {
-    QStringList subtitle {u"Item"_s, money(r.optNumber(u"salePrice"_s))};
-    const std::optional<double> stock = r.optNumber(u"stockQty"_s);
-    if (stock)
-        subtitle.append(u"Stock "_s + qty(stock));
-    return {u"item"_s, r.text(u"id"_s), r.text(u"name"_s), joined(subtitle),
-            stock ? u"product"_s : u"service"_s};
+    SearchHit hit = hitOf(u"item"_s, r);
+    hit.name = r.text(u"name"_s);
+    hit.amount = r.optNumber(u"salePrice"_s);
+    hit.stock = r.optNumber(u"stockQty"_s);
+    hit.type = hit.stock ? u"product"_s : u"service"_s;
+    return hit;
+}
+
+// A document or a payment: its type, number, party, date and amount under `amountKey`.
+SearchHit entryHit(const QString &kind, const JsonReader &r, const QString &amountKey)
+{
+    SearchHit hit = hitOf(kind, r);
+    hit.type = r.text(u"type"_s);
+    hit.number = r.textOr(u"number"_s, QString());
+    hit.partyName = r.textOr(u"partyName"_s, QString());
+    hit.date = dateOf(r);
+    hit.amount = r.optNumber(amountKey);
+    return hit;
 }
 
 SearchHit invoiceHit(const JsonReader &r)
 {
-    const QString type = r.text(u"type"_s);
-    const QString title =
-        QString(InvoiceKind::of(type).label + QLatin1Char(' ') + r.textOr(u"number"_s, QString())).trimmed();
-    const QString subtitle =
-        joined({r.textOr(u"partyName"_s, QString()), dateOf(r), money(r.optNumber(u"total"_s))});
-    return {u"invoice"_s, r.text(u"id"_s), title, subtitle, type};
+    return entryHit(u"invoice"_s, r, u"total"_s);
 }
 
 SearchHit paymentHit(const JsonReader &r)
 {
-    const QString type = r.text(u"type"_s);
-    const QString title = (type == u"out"_s ? u"Payment-Out"_s : u"Payment-In"_s) + QLatin1Char(' ')
-        + r.textOr(u"number"_s, QString());
-    const QString subtitle =
-        joined({r.textOr(u"partyName"_s, QString()), dateOf(r), money(r.optNumber(u"amount"_s))});
-    return {u"payment"_s, r.text(u"id"_s), title, subtitle, type};
-}
-
-// Every two consecutive spaces become one, in a single pass from the left.
-QString singleSpaced(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        out.append(text.at(i));
-        if (text.at(i) == QLatin1Char(' ') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char(' '))
-            ++i;
-    }
-    return out;
+    return entryHit(u"payment"_s, r, u"amount"_s);
 }
 
 SearchHit expenseHit(const JsonReader &r)
 {
-    const QString title = singleSpaced(u"Expense "_s + r.textOr(u"number"_s, QString()) + kDot
-                                       + r.textOr(u"category"_s, QString()));
-    QStringList subtitle {dateOf(r), money(r.optNumber(u"total"_s))};
+    SearchHit hit = hitOf(u"expense"_s, r);
+    hit.number = r.textOr(u"number"_s, QString());
+    hit.category = r.textOr(u"category"_s, QString());
+    hit.date = dateOf(r);
+    hit.amount = r.optNumber(u"total"_s);
     const QJsonValue description = r.value(u"description"_s);
-    if (description.isString() && !description.toString().isEmpty())
-        subtitle.append(description.toString());
-    return {u"expense"_s, r.text(u"id"_s), title, joined(subtitle), std::nullopt};
+    if (description.isString())
+        hit.description = description.toString();
+    return hit;
 }
 
 template<typename Read>

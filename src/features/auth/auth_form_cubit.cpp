@@ -2,7 +2,7 @@
 
 #include "core/api_exception.h"
 #include "data/repositories/auth_repository.h"
-#include "features/auth/auth_bloc.h"
+#include "session/auth_bloc.h"
 
 namespace orvane {
 

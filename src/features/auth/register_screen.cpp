@@ -2,11 +2,11 @@
 
 #include "core/keyboard/enter_key_navigation.h"
 #include "data/models/gst.h"
-#include "features/auth/auth_bloc.h"
 #include "features/auth/auth_form_cubit.h"
 #include "features/auth/auth_layout.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/validate_email.h"
+#include "session/auth_bloc.h"
 #include "shared/design/app_colors.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"

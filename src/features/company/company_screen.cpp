@@ -2,8 +2,8 @@
 
 #include "core/keyboard/keyboard_scope.h"
 #include "data/models/gst.h"
-#include "features/auth/auth_bloc.h"
 #include "features/company/company_cubit.h"
+#include "session/auth_bloc.h"
 #include "shared/date_field.h"
 #include "shared/design/app_colors.h"
 #include "shared/error_retry.h"

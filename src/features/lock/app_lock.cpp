@@ -1,7 +1,7 @@
 #include "features/lock/app_lock.h"
 
-#include "features/lock/lock_cubit.h"
 #include "features/lock/lock_screen.h"
+#include "session/lock_cubit.h"
 #include "shared/inline_spinner.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "features/lock/lock_screen.h"
 
-#include "features/lock/lock_cubit.h"
+#include "session/lock_cubit.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 

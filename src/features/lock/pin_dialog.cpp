@@ -1,6 +1,6 @@
 #include "features/lock/pin_dialog.h"
 
-#include "features/lock/lock_cubit.h"
+#include "session/lock_cubit.h"
 #include "shared/design/app_colors.h"
 
 #include "core/keyboard/focus_markers.h"

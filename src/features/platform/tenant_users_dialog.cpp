@@ -2,7 +2,7 @@
 
 #include "features/platform/new_password_dialog.h"
 #include "features/platform/tenant_users_cubit.h"
-#include "features/team/roles.h"
+#include "session/roles.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/notices.h"

@@ -3,7 +3,7 @@
 #include "core/api_exception.h"
 #include "core/routing/router.h"
 #include "data/repositories/auth_repository.h"
-#include "features/auth/auth_bloc.h"
+#include "session/auth_bloc.h"
 #include "shared/notices.h"
 
 #include <QWidget>

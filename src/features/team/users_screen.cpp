@@ -1,8 +1,8 @@
 #include "features/team/users_screen.h"
 
 #include "data/repositories/auth_repository.h"
-#include "features/team/roles.h"
 #include "features/team/team_row.h"
+#include "session/roles.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/empty_state.h"

@@ -1,8 +1,9 @@
 #include "main/startup/app_redirect.h"
 
 #include "core/routing/location.h"
+#include "main/startup/app_pages.h"
 #include "shell/nav_for.h"
-#include "shell/route_access.h"
+#include "shell/page_registry.h"
 
 namespace orvane {
 
@@ -19,8 +20,8 @@ QString pathOf(const QString &location)
 
 bool isAuthPage(const QString &path)
 {
-    return path == QLatin1String("/login") || path == QLatin1String("/register")
-        || path == QLatin1String("/master");
+    const PageSpec *page = appPages().pageAt(path);
+    return page && page->signIn;
 }
 
 std::optional<QString> appRedirect(const AuthState &state, const QString &location)
@@ -40,8 +41,8 @@ std::optional<QString> appRedirect(const AuthState &state, const QString &locati
             return QStringLiteral("/");
         const AppUser *user = state.currentUser();
         if (user && user->master)
-            return masterRedirect(location);
-        if (!routeAllowedFor(user, location))
+            return masterRedirect(appPages(), location);
+        if (!appPages().allows(user, location))
             return QStringLiteral("/");
         return std::nullopt;
     }

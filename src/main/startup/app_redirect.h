@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/auth_state.h"
+#include "session/auth_state.h"
 
 #include <QString>
 
@@ -8,12 +8,13 @@
 
 namespace orvane {
 
-// The auth pages: "/login", "/register", "/master".
+// The sign-in pages (those registered as such).
 bool isAuthPage(const QString &path);
 
 // Where a navigation to `location` (path and query) must go instead for the session `state`, or none to
 // stay. The splash page waits for the session; signed out leads to the sign-in pages; signed in leads away
-// from them, confines the master administrator and keeps every other user to the pages of their role.
+// from them, confines the master administrator and keeps every other user to the pages of their role, as
+// the registered pages (appPages) declare them.
 std::optional<QString> appRedirect(const AuthState &state, const QString &location);
 
 } // namespace orvane

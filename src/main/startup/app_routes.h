@@ -6,9 +6,7 @@
 
 namespace orvane {
 
-// The program's route table: the splash and sign-in pages and the full-screen document, receipt and
-// expense pages at the top level, then every page of the shell, in declaration order. Route names are the
-// patterns except where a pattern serves several pages ("/:kind-list/new" and the like carry the kind).
+// The program's route table, read from the registered pages (appPages) in the order of registration.
 QList<Route> appRoutes();
 
 } // namespace orvane

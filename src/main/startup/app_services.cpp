@@ -13,13 +13,11 @@
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
-#include "data/repositories/platform_repository.h"
-#include "data/repositories/utilities_repository.h"
-#include "features/auth/auth_bloc.h"
-#include "features/company/firm_cubit.h"
-#include "features/lock/lock_cubit.h"
-#include "features/lock/passcode_store.h"
 #include "platform/secure_store.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
+#include "session/lock_cubit.h"
+#include "session/passcode_store.h"
 #include "shared/design/theme_cubit.h"
 #include "shell/sidebar_cubit.h"
 
@@ -41,8 +39,6 @@ AppServices::AppServices(std::unique_ptr<PrefsStore> prefs, std::unique_ptr<Secu
     m_items = std::make_unique<ItemsRepository>(*m_client, *m_bus);
     m_cashBank = std::make_unique<CashBankRepository>(*m_client, *m_bus);
     m_invoices = std::make_unique<InvoicesRepository>(*m_client, *m_bus);
-    m_platform = std::make_unique<PlatformRepository>(*m_client);
-    m_utilities = std::make_unique<UtilitiesRepository>(*m_client, *m_bus);
     m_passcodes = std::make_unique<PasscodeStore>(*m_secrets);
     m_userIds = new IdStream(this);
     m_firmIds = new IdStream(this);

@@ -23,7 +23,6 @@ class ItemsRepository;
 class KeyboardPrefsCubit;
 class LockCubit;
 class PasscodeStore;
-class PlatformRepository;
 class PrefsStore;
 class ResponseCache;
 class SecureStore;
@@ -32,10 +31,10 @@ class SyncCubit;
 class SyncQueue;
 class ThemeCubit;
 class TokenStore;
-class UtilitiesRepository;
 
 // What start-up creates once and keeps for the life of the program: the device stores, the one REST client,
-// the change bus, the repositories and the long-lived state holders, in that order.
+// the change bus, the session's repositories and the long-lived state holders, in that order. The pages'
+// own repositories belong to their areas (AppContext::area).
 class AppServices : public QObject
 {
     Q_OBJECT
@@ -59,8 +58,6 @@ public:
     ChangeBus &bus() const { return *m_bus; }
     AuthRepository &authRepository() const { return *m_auth; }
     FirmRepository &firmRepository() const { return *m_firm; }
-    PlatformRepository &platformRepository() const { return *m_platform; }
-    UtilitiesRepository &utilitiesRepository() const { return *m_utilities; }
 
     const std::shared_ptr<AuthBloc> &session() const { return m_session; }
     const std::shared_ptr<SidebarCubit> &sidebar() const { return m_sidebar; }
@@ -85,8 +82,6 @@ private:
     std::unique_ptr<ItemsRepository> m_items;
     std::unique_ptr<CashBankRepository> m_cashBank;
     std::unique_ptr<InvoicesRepository> m_invoices;
-    std::unique_ptr<PlatformRepository> m_platform;
-    std::unique_ptr<UtilitiesRepository> m_utilities;
     std::unique_ptr<PasscodeStore> m_passcodes;
     IdStream *m_userIds;
     IdStream *m_firmIds;

@@ -4,31 +4,25 @@
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "core/routing/router.h"
-#include "features/auth/auth_bloc.h"
-#include "features/auth/login_screen.h"
-#include "features/auth/register_screen.h"
-#include "features/company/company_screen.h"
-#include "features/company/firm_cubit.h"
 #include "features/lock/app_lock.h"
-#include "features/lock/lock_cubit.h"
-#include "features/platform/audit_screen.h"
-#include "features/platform/platform_screen.h"
-#include "features/sync/sync_banner.h"
-#include "features/sync/sync_screen.h"
-#include "features/team/companies_screen.h"
-#include "features/team/switch_to_company.h"
-#include "features/team/users_screen.h"
+#include "main/startup/app_pages.h"
 #include "main/startup/app_redirect.h"
 #include "main/startup/app_routes.h"
 #include "main/startup/app_services.h"
 #include "main/startup/placeholder_page.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
+#include "session/lock_cubit.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_theme.h"
 #include "shared/design/theme_cubit.h"
 #include "shared/native_file_dialogs.h"
 #include "shared/notices.h"
+#include "shell/app_context.h"
 #include "shell/app_shell.h"
 #include "shell/nav_cubit.h"
+#include "shell/nav_for.h"
+#include "shell/page_registry.h"
 #include "shell/sidebar_cubit.h"
 
 #include <QApplication>
@@ -62,6 +56,9 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent)
     m_root->addWidget(m_content);
 
     m_dialogs = std::make_unique<NativeFileDialogs>(this);
+    m_context = std::make_unique<AppContext>(AppContext::Parts {
+        m_services.client(), m_services.bus(), m_services.prefs(), *m_dialogs, m_services.authRepository(),
+        m_services.session(), m_services.firm(), m_services.sync()});
     m_shortcuts = new KeyboardShortcuts(this);
     m_enter = new EnterKeyNavigation(this);
     m_shortcuts->setEnterNavigation(m_enter);
@@ -87,6 +84,9 @@ OrvaneApp::~OrvaneApp()
     m_shortcuts->uninstall();
     if (m_nav)
         m_nav->close();
+    // The pages go before the area services and dialogs they were built on.
+    while (auto *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
 }
 
 void OrvaneApp::go(const QString &location)
@@ -230,7 +230,7 @@ void OrvaneApp::render()
     if (entry.route->inShell) {
         if (!m_shell) {
             m_shellFirm = firmKey;
-            m_nav = std::make_shared<NavCubit>(location);
+            m_nav = std::make_shared<NavCubit>(location, navSections(appPages()));
             AppShell::Actions actions;
             actions.go = [this](const QString &l) {
                 go(l);
@@ -238,8 +238,9 @@ void OrvaneApp::render()
             actions.push = [this](const QString &l) {
                 push(l);
             };
-            m_shell = new AppShell({m_services.session(), m_services.firm(), m_services.lock(), m_nav},
-                                   m_services.sidebar(), m_services.keyboard().get(), actions, m_content);
+            m_shell =
+                new AppShell({m_services.session(), m_services.firm(), m_services.lock(), m_nav, &appPages()},
+                             m_services.sidebar(), m_services.keyboard().get(), actions, m_content);
             m_pages->addWidget(m_shell);
         }
         if (m_shellPageKey != entry.key) {
@@ -275,42 +276,15 @@ void OrvaneApp::render()
 QWidget *OrvaneApp::buildPage()
 {
     const Router::Entry &entry = m_router->current();
-    const QString pattern = entry.route->pattern;
-    const auto goTo = [this](const QString &l) {
-        go(l);
-    };
-    if (pattern == QLatin1String("/splash"))
-        return makeSplashPage();
-    if (pattern == QLatin1String("/login") || pattern == QLatin1String("/master"))
-        return new LoginScreen(m_services.authRepository(), m_services.session(),
-                               pattern == QLatin1String("/master"), goTo);
-    if (pattern == QLatin1String("/register"))
-        return new RegisterScreen(m_services.authRepository(), m_services.session(), goTo);
-    if (pattern == QLatin1String("/sync"))
-        return new SyncScreen(m_services.sync());
-    if (pattern == QLatin1String("/company"))
-        return new CompanyScreen(m_services.firmRepository(), m_services.session());
-    if (pattern == QLatin1String("/companies"))
-        return new CompaniesScreen(
-            m_services.authRepository(), m_services.utilitiesRepository(), *m_dialogs,
-            SessionSwitch {&m_services.authRepository(), m_services.session(), m_router});
-    if (pattern == QLatin1String("/users")) {
-        // The redirect lets only a signed-in owner or admin reach this page.
-        const AppUser *me = m_services.session()->state().currentUser();
-        if (me) {
-            const std::shared_ptr<FirmCubit> firm = m_services.firm();
-            return new UsersScreen(m_services.authRepository(), *me, *m_dialogs, [firm] {
-                return firm && firm->state() ? firm->state()->name : QString();
-            });
-        }
+    const PageSpec *page = appPages().find(entry.route->pattern);
+    if (page && page->factory) {
+        const PageRequest request {*entry.match, *m_context, *m_router, [this](const QString &l) {
+                                       go(l);
+                                   }};
+        if (QWidget *built = page->factory(request))
+            return built;
     }
-    if (pattern == QLatin1String("/platform"))
-        return new PlatformScreen(m_services.platformRepository(), m_services.authRepository(), *m_router);
-    if (pattern == QLatin1String("/platform-audit"))
-        return new AuditScreen(m_services.platformRepository(),
-                               entry.match ? entry.match->queryValue(QStringLiteral("firm")) : std::nullopt,
-                               *m_router);
-    return new PlaceholderPage(PlaceholderPage::screenFor(pattern));
+    return new PlaceholderPage(page ? page->title : entry.route->pattern);
 }
 
 } // namespace orvane

@@ -8,6 +8,7 @@ class QStackedLayout;
 
 namespace orvane {
 
+class AppContext;
 class AppLock;
 class AppServices;
 class AppShell;
@@ -66,6 +67,7 @@ private:
     EnterKeyNavigation *m_enter;
     bool m_strongFocus = false;
     std::unique_ptr<FileDialogs> m_dialogs;
+    std::unique_ptr<AppContext> m_context;
 };
 
 } // namespace orvane

@@ -14,9 +14,6 @@ public:
 
     const QString &screen() const { return m_screen; }
 
-    // The screen a route pattern shows, as its user sees it named.
-    static QString screenFor(const QString &pattern);
-
 private:
     QString m_screen;
 };

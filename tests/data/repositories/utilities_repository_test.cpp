@@ -150,35 +150,73 @@ TEST_F(UtilitiesSearchTest, EveryKindBecomesAHitInOrder)
         "items":[{"id":"it1","name":"Soap","salePrice":1200,"stockQty":12},{"id":"it2","name":"Repair","salePrice":500},
                  {"id":"it3","name":"Gift","stockQty":null}],
         "parties":[{"id":"p1","name":"Ravi","phone":"98450"},{"id":"p2","name":"Vik","phone":null}]})");
-    const auto hit = [](const char *kind, const char *id, const char *title, const char *subtitle,
-                        std::optional<QString> type) {
-        return SearchHit {QString::fromUtf8(kind), QString::fromUtf8(id), QString::fromUtf8(title),
-                          QString::fromUtf8(subtitle), type};
+    const auto hit = [](const char *kind, const char *id, std::optional<QString> type) {
+        SearchHit h;
+        h.kind = QString::fromUtf8(kind);
+        h.id = QString::fromUtf8(id);
+        h.type = std::move(type);
+        return h;
     };
-    const QList<SearchHit> expected {
-        hit("party", "p1", "Ravi", "98450", std::nullopt),
-        hit("party", "p2", "Vik", "Party", std::nullopt),
-        hit("item", "it1", "Soap", "Item · ₹ 1,200.00 · Stock 12", QStringLiteral("product")),
-        hit("item", "it2", "Repair", "Item · ₹ 500.00", QStringLiteral("service")),
-        hit("item", "it3", "Gift", "Item · -", QStringLiteral("service")),
-        hit("invoice", "i1", "Purchase  B-9", "Vik · 01/04/2024 · ₹ 1,200.00", QStringLiteral("purchase")),
-        hit("invoice", "i2", "Sale X-1", "Ravi · 01/04/2024 · ₹ 10.00", QStringLiteral("mystery")),
-        hit("payment", "pay1", "Payment-Out  P-3 ", "Vik · 02/04/2024 · ₹ 500.00", QStringLiteral("out")),
-        hit("expense", "e1", "Expense 7 · Travel", "03/04/2024 · ₹ 250.00 · Taxi", std::nullopt),
-        hit("expense", "e2", "Expense · Travel", "03/04/2024 · -", std::nullopt),
-    };
+    QList<SearchHit> expected;
+    SearchHit h = hit("party", "p1", std::nullopt);
+    h.name = QStringLiteral("Ravi");
+    h.phone = QStringLiteral("98450");
+    expected << h;
+    h = hit("party", "p2", std::nullopt);
+    h.name = QStringLiteral("Vik");
+    expected << h;
+    h = hit("item", "it1", QStringLiteral("product"));
+    h.name = QStringLiteral("Soap");
+    h.amount = 1200;
+    h.stock = 12;
+    expected << h;
+    h = hit("item", "it2", QStringLiteral("service"));
+    h.name = QStringLiteral("Repair");
+    h.amount = 500;
+    expected << h;
+    h = hit("item", "it3", QStringLiteral("service"));
+    h.name = QStringLiteral("Gift");
+    expected << h;
+    h = hit("invoice", "i1", QStringLiteral("purchase"));
+    h.number = QStringLiteral(" B-9 ");
+    h.partyName = QStringLiteral("Vik");
+    h.date = QDate(2024, 4, 1);
+    h.amount = 1200;
+    expected << h;
+    h = hit("invoice", "i2", QStringLiteral("mystery"));
+    h.number = QStringLiteral("X-1");
+    h.partyName = QStringLiteral("Ravi");
+    h.date = QDate(2024, 4, 1);
+    h.amount = 10;
+    expected << h;
+    h = hit("payment", "pay1", QStringLiteral("out"));
+    h.number = QStringLiteral(" P-3 ");
+    h.partyName = QStringLiteral("Vik");
+    h.date = QDate(2024, 4, 2);
+    h.amount = 500;
+    expected << h;
+    h = hit("expense", "e1", std::nullopt);
+    h.number = QStringLiteral("7");
+    h.category = QStringLiteral("Travel");
+    h.date = QDate(2024, 4, 3);
+    h.amount = 250;
+    h.description = QStringLiteral("Taxi");
+    expected << h;
+    h = hit("expense", "e2", std::nullopt);
+    h.category = QStringLiteral("Travel");
+    h.date = QDate(2024, 4, 3);
+    expected << h;
     ASSERT_EQ(hits.size(), expected.size());
-    for (qsizetype i = 0; i < hits.size(); ++i) {
-        EXPECT_EQ(hits.at(i), expected.at(i))
-            << i << ": " << hits.at(i).title.toStdString() << " | " << hits.at(i).subtitle.toStdString();
-    }
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        EXPECT_EQ(hits.at(i), expected.at(i)) << i << ": " << hits.at(i).id.toStdString();
 }
 
 TEST_F(UtilitiesSearchTest, AnswersOfTheWrongShapeFail)
 {
     for (const char *answer :
          {R"({"parties":[],"items":[]})", R"({"parties":[{"id":7,"name":"A"}],"items":[],"invoices":[]})",
-          R"({"parties":[],"items":[],"invoices":[{"id":"i","type":"sale","date":"01-04-2024"}]})"}) {
+          R"({"parties":[],"items":[],"invoices":[{"id":"i","type":"sale","date":"01-04-2024"}]})",
+          R"({"parties":[],"items":[],"invoices":[{"id":"i","type":"sale","date":"2024-02-30"}]})"}) {
         EXPECT_ANY_THROW(searchFor(answer)) << answer;
     }
 }

@@ -1,5 +1,5 @@
-#include "features/auth/auth_bloc.h"
 #include "features/auth/auth_form_cubit.h"
+#include "session/auth_bloc.h"
 #include "session_rig.h"
 #include "support/run_task.h"
 

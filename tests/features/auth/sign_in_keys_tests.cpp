@@ -1,6 +1,6 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_shortcuts.h"
-#include "features/auth/auth_bloc.h"
+#include "session/auth_bloc.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/register_screen.h"
 #include "session_rig.h"

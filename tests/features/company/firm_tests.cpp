@@ -1,10 +1,10 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_shortcuts.h"
-#include "features/auth/auth_bloc.h"
 #include "features/auth/session_rig.h"
 #include "features/company/company_cubit.h"
 #include "features/company/company_screen.h"
-#include "features/company/firm_cubit.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
 #include "shared/wheel_guard.h"
 #include "support/run_task.h"
 

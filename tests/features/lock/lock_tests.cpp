@@ -1,7 +1,7 @@
-#include "features/lock/lock_cubit.h"
 #include "features/lock/lock_screen.h"
-#include "features/lock/passcode_store.h"
 #include "platform/secure_store.h"
+#include "session/lock_cubit.h"
+#include "session/passcode_store.h"
 #include "support/run_task.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "features/lock/app_lock_state.h"
+#include "session/app_lock_state.h"
 
 #include <QCoroTask>
 

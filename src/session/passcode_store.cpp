@@ -1,4 +1,4 @@
-#include "features/lock/passcode_store.h"
+#include "session/passcode_store.h"
 
 #include "platform/secure_store.h"
 

@@ -1,4 +1,4 @@
-#include "features/team/roles.h"
+#include "session/roles.h"
 
 using namespace Qt::StringLiterals;
 

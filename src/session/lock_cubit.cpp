@@ -1,6 +1,6 @@
-#include "features/lock/lock_cubit.h"
+#include "session/lock_cubit.h"
 
-#include "features/lock/passcode_store.h"
+#include "session/passcode_store.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

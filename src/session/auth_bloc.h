@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/bloc.h"
-#include "features/auth/auth_event.h"
-#include "features/auth/auth_state.h"
+#include "session/auth_event.h"
+#include "session/auth_state.h"
 
 #include <QCoroTask>
 

@@ -1,8 +1,8 @@
-#include "features/company/firm_cubit.h"
+#include "session/firm_cubit.h"
 
 #include "core/change_bus.h"
 #include "data/repositories/firm_repository.h"
-#include "features/auth/auth_bloc.h"
+#include "session/auth_bloc.h"
 
 namespace orvane {
 

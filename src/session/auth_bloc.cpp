@@ -1,4 +1,4 @@
-#include "features/auth/auth_bloc.h"
+#include "session/auth_bloc.h"
 
 #include "core/api_exception.h"
 #include "data/repositories/auth_repository.h"

@@ -1,0 +1,11 @@
+#include "features/company/company_area.h"
+
+#include "shell/app_context.h"
+
+namespace orvane {
+
+CompanyArea::CompanyArea(AppContext &app)
+    : firm(app.client(), app.bus())
+{ }
+
+} // namespace orvane

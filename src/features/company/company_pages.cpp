@@ -1,0 +1,23 @@
+#include "features/company/company_pages.h"
+
+#include "features/company/company_area.h"
+#include "features/company/company_screen.h"
+#include "shell/app_context.h"
+#include "shell/page_registry.h"
+
+namespace orvane {
+
+void registerCompanyPages(PageRegistry &pages)
+{
+    PageSpec company;
+    company.pattern = QStringLiteral("/company");
+    company.title = QStringLiteral("Company");
+    company.access = RouteAccess::notSalesman;
+    company.inShell = true;
+    company.factory = [](const PageRequest &r) -> QWidget * {
+        return new CompanyScreen(r.app.area<CompanyArea>().firm, r.app.session());
+    };
+    pages.add(std::move(company));
+}
+
+} // namespace orvane

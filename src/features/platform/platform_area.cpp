@@ -1,0 +1,11 @@
+#include "features/platform/platform_area.h"
+
+#include "shell/app_context.h"
+
+namespace orvane {
+
+PlatformArea::PlatformArea(AppContext &app)
+    : platform(app.client())
+{ }
+
+} // namespace orvane

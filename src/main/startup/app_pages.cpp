@@ -1,0 +1,44 @@
+#include "main/startup/app_pages.h"
+
+#include "features/auth/auth_pages.h"
+#include "features/company/company_pages.h"
+#include "features/platform/platform_pages.h"
+#include "features/sync/sync_pages.h"
+#include "features/team/team_pages.h"
+#include "main/startup/pending_pages.h"
+#include "main/startup/placeholder_page.h"
+#include "shell/page_registry.h"
+
+namespace orvane {
+
+namespace {
+
+void registerStartupPages(PageRegistry &pages)
+{
+    PageSpec splash;
+    splash.pattern = QStringLiteral("/splash");
+    splash.factory = [](const PageRequest &) {
+        return makeSplashPage();
+    };
+    pages.add(std::move(splash));
+}
+
+} // namespace
+
+const PageRegistry &appPages()
+{
+    static const PageRegistry pages = [] {
+        PageRegistry r;
+        registerStartupPages(r);
+        registerAuthPages(r);
+        registerPendingPages(r);
+        registerCompanyPages(r);
+        registerTeamPages(r);
+        registerPlatformPages(r);
+        registerSyncPages(r);
+        return r;
+    }();
+    return pages;
+}
+
+} // namespace orvane

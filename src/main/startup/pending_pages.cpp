@@ -1,0 +1,264 @@
+#include "main/startup/pending_pages.h"
+
+#include "data/models/firm_settings.h"
+#include "data/models/invoice_kind.h"
+#include "shell/page_keys.h"
+#include "shell/page_registry.h"
+
+#include <QHash>
+
+namespace orvane {
+
+namespace {
+
+// Sidebar sections: title, icon and where the section starts in the order.
+struct Section
+{
+    const char *title;
+    const char *icon;
+    int order;
+};
+
+constexpr Section kHome {"Home", "home", 100};
+constexpr Section kParties {"Parties", "people", 200};
+constexpr Section kItems {"Items", "box", 300};
+constexpr Section kSale {"Sale", "receipt", 400};
+constexpr Section kPurchase {"Purchase & Expense", "cart", 500};
+constexpr Section kCashBank {"Cash & Bank", "bank", 600};
+constexpr Section kAccounting {"Accounting", "book", 700};
+constexpr Section kReminders {"Reminders", "bell", 800};
+constexpr Section kReports {"Reports", "chart", 900};
+constexpr Section kUtilities {"Utilities", "wrench", 1000};
+constexpr Section kSettings {"Settings", "gear", 1100};
+
+// The section itself as a link.
+SidebarEntry link(const Section &s)
+{
+    return {QString::fromUtf8(s.title), QString::fromLatin1(s.icon), QString(), s.order};
+}
+
+// Leaf `position` (from 1) of section `s`.
+SidebarEntry leaf(const Section &s, int position, const char *title,
+                  std::function<bool(const FirmSettings &)> shownWhen = {})
+{
+    return {QString::fromUtf8(s.title),
+            QString::fromLatin1(s.icon),
+            QString::fromUtf8(title),
+            s.order + position,
+            QString(),
+            std::move(shownWhen)};
+}
+
+class Pending
+{
+public:
+    explicit Pending(PageRegistry &pages)
+        : m_pages(pages)
+    { }
+
+    PageSpec &page(const QString &pattern, const QString &title, bool inShell, PageKey key = {})
+    {
+        flush();
+        m_spec = PageSpec {};
+        m_spec->pattern = pattern;
+        m_spec->title = title;
+        m_spec->inShell = inShell;
+        m_spec->key = std::move(key);
+        return *m_spec;
+    }
+    PageSpec &top(const char *pattern, const char *title, PageKey key = {})
+    {
+        return page(QString::fromLatin1(pattern), QString::fromUtf8(title), false, std::move(key));
+    }
+    PageSpec &shell(const char *pattern, const char *title, PageKey key = {})
+    {
+        return page(QString::fromLatin1(pattern), QString::fromUtf8(title), true, std::move(key));
+    }
+
+    void flush()
+    {
+        if (m_spec)
+            m_pages.add(std::move(*m_spec));
+        m_spec.reset();
+    }
+
+private:
+    PageRegistry &m_pages;
+    std::optional<PageSpec> m_spec;
+};
+
+PageSpec &with(PageSpec &spec, RouteAccess access, QList<SidebarEntry> sidebar = {})
+{
+    spec.access = access;
+    spec.sidebar = std::move(sidebar);
+    return spec;
+}
+
+PageSpec &with(PageSpec &spec, QList<SidebarEntry> sidebar)
+{
+    spec.sidebar = std::move(sidebar);
+    return spec;
+}
+
+constexpr RouteAccess kNoSalesman = RouteAccess::notSalesman;
+constexpr RouteAccess kAdmins = RouteAccess::admins;
+
+// Where each kind of document sits in the sidebar.
+SidebarEntry kindEntry(const InvoiceKind &kind)
+{
+    static const QHash<QString, SidebarEntry> entries {
+        {QStringLiteral("/sale-invoices"), leaf(kSale, 1, "Sale Invoices")},
+        {QStringLiteral("/estimates"), leaf(kSale, 2, "Estimate / Quotation")},
+        {QStringLiteral("/sale-orders"), leaf(kSale, 4, "Sale Order")},
+        {QStringLiteral("/delivery-challans"), leaf(kSale, 5, "Delivery Challan")},
+        {QStringLiteral("/proforma-invoices"), leaf(kSale, 6, "Proforma Invoice")},
+        {QStringLiteral("/credit-notes"), leaf(kSale, 7, "Sale Return / Credit Note")},
+        {QStringLiteral("/purchase-bills"), leaf(kPurchase, 1, "Purchase Bills")},
+        {QStringLiteral("/purchase-orders"), leaf(kPurchase, 5, "Purchase Order")},
+        {QStringLiteral("/debit-notes"), leaf(kPurchase, 6, "Purchase Return / Debit Note")},
+    };
+    return entries.value(kind.route);
+}
+
+} // namespace
+
+void registerPendingPages(PageRegistry &pages)
+{
+    Pending p(pages);
+
+    // Full-screen editors, previews and receipts.
+    for (const InvoiceKind &kind : InvoiceKind::all()) {
+        const QString type = kind.type;
+        const RouteAccess access = kind.isPurchase ? kNoSalesman : RouteAccess::everyone;
+        p.page(kind.route + QStringLiteral("/new"), QStringLiteral("New ") + kind.label, false,
+               [type](const RouteMatch &m) -> QString {
+                   return type + QStringLiteral("-new-") + keyPart(m.queryValue(QStringLiteral("from")));
+               })
+            .access = access;
+        p.page(kind.route + QStringLiteral("/:id/edit"), QStringLiteral("Edit ") + kind.label, false,
+               pageKeyById())
+            .access = access;
+        p.page(kind.route + QStringLiteral("/:id/preview"), kind.label + QStringLiteral(" Preview"), false,
+               pageKeyById())
+            .access = access;
+    }
+    p.top("/payment-in/:id/receipt", "Payment Receipt", pageKeyById());
+    with(p.top("/payment-out/:id/receipt", "Payment Voucher", pageKeyById()), kNoSalesman);
+    with(p.top("/expenses/new", "New Expense"), kNoSalesman);
+    with(p.top("/expenses/:id/edit", "Edit Expense", pageKeyById()), kNoSalesman);
+
+    // Pages of the shell.
+    with(p.shell("/", "Dashboard"), {link(kHome)});
+    with(p.shell("/parties", "Parties", pageKeyByQuery(QStringLiteral("parties-"), QStringLiteral("open"))),
+         {link(kParties)});
+    with(p.shell("/items", "Items", pageKeyByQuery(QStringLiteral("items-"), QStringLiteral("open"))),
+         {link(kItems)});
+    for (const InvoiceKind &kind : InvoiceKind::all()) {
+        PageSpec &list = p.page(kind.route, kind.label, true, pageKeyFixed(kind.type));
+        with(list, kind.isPurchase ? kNoSalesman : RouteAccess::everyone, {kindEntry(kind)});
+    }
+    with(p.shell("/payment-in", "Payment-In", pageKeyFixed(QStringLiteral("in"))),
+         {leaf(kSale, 3, "Payment-In")});
+    with(p.shell("/payment-out", "Payment-Out", pageKeyFixed(QStringLiteral("out"))), kNoSalesman,
+         {leaf(kPurchase, 2, "Payment-Out")});
+    with(p.shell("/pos", "POS"), {leaf(kSale, 8, "POS")});
+    with(p.shell("/expenses", "Expenses"), kNoSalesman, {leaf(kPurchase, 3, "Expenses")});
+    with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
+
+    with(p.shell("/bank-accounts", "Bank Accounts"), kNoSalesman, {leaf(kCashBank, 1, "Bank Accounts")});
+    with(p.shell("/cash-in-hand", "Cash In Hand"), kNoSalesman, {leaf(kCashBank, 2, "Cash In Hand")});
+    with(p.shell("/cheques", "Cheques"), kNoSalesman, {leaf(kCashBank, 3, "Cheques")});
+    with(p.shell("/loan-accounts", "Loan Accounts"), kNoSalesman, {leaf(kCashBank, 4, "Loan Accounts")});
+
+    const auto accounting = [](const FirmSettings &s) {
+        return s.accountingEnabled;
+    };
+    with(p.shell("/journals", "Journal Entries"), kNoSalesman,
+         {leaf(kAccounting, 1, "Journal Entries", accounting)});
+    with(p.shell("/ledger-accounts", "Accounts"), kNoSalesman,
+         {leaf(kAccounting, 2, "Accounts", accounting)});
+    with(p.shell("/currencies", "Currencies"), kNoSalesman);
+
+    with(p.shell("/payment-reminders", "Payment Reminders"), {leaf(kReminders, 1, "Payment Reminders")});
+    with(p.shell("/service-reminders", "Service Reminders"),
+         {leaf(kReminders, 2, "Service Reminders",
+               [](const FirmSettings &s) { return s.serviceRemindersEnabled; })});
+
+    with(p.shell("/reports", "Reports"), kNoSalesman, {link(kReports)});
+    with(p.shell("/reports/:id", "Report", pageKeyById()), kNoSalesman);
+
+    with(p.shell("/setup", "Set Up My Business"), kNoSalesman, {leaf(kUtilities, 1, "Set Up My Business")});
+    with(p.shell("/import-items", "Import Items", pageKeyFixed(QStringLiteral("items"))), kNoSalesman,
+         {leaf(kUtilities, 2, "Import Items")});
+    with(p.shell("/import-parties", "Import Parties", pageKeyFixed(QStringLiteral("parties"))), kNoSalesman,
+         {leaf(kUtilities, 3, "Import Parties")});
+    with(p.shell("/godowns", "Godowns"), kNoSalesman,
+         {leaf(kUtilities, 4, "Godowns", [](const FirmSettings &s) { return s.godownsEnabled; })});
+    with(p.shell("/party-groups", "Party Groups"), kNoSalesman,
+         {leaf(kUtilities, 5, "Party Groups", [](const FirmSettings &s) { return s.partyGroupsEnabled; })});
+    with(p.shell("/team-locations", "Team Locations"), kAdmins,
+         {leaf(kUtilities, 6, "Team Locations",
+               [](const FirmSettings &s) { return s.locationTrackingEnabled; })});
+    with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
+    with(p.shell("/bulk-update-items", "Bulk Update Items"), kNoSalesman,
+         {leaf(kUtilities, 8, "Bulk Update Items")});
+    with(p.shell("/export-items", "Export Items"), kNoSalesman, {leaf(kUtilities, 9, "Export Items")});
+    with(p.shell("/verify-data", "Verify My Data"), kNoSalesman, {leaf(kUtilities, 10, "Verify My Data")});
+    with(p.shell("/close-year", "Close Financial Year"), kNoSalesman,
+         {leaf(kUtilities, 11, "Close Financial Year")});
+    with(p.shell("/tax-statements", "TDS / TCS Statements"), kNoSalesman,
+         {leaf(kUtilities, 12, "TDS / TCS Statements",
+               [](const FirmSettings &s) { return s.tdsEnabled || s.tcsEnabled; })});
+    with(p.shell("/integrations", "Integrations"), kAdmins, {leaf(kUtilities, 13, "Integrations")});
+    with(p.shell("/google-profile", "Google Business Profile",
+                 pageKeyByQuery(QStringLiteral("google-"), QStringLiteral("connected"))),
+         kAdmins, {leaf(kUtilities, 14, "Google Business Profile")});
+    with(p.shell("/backup", "Backup & Restore",
+                 pageKeyByQuery(QStringLiteral("backup-"), QStringLiteral("drive"))),
+         kAdmins, {leaf(kUtilities, 15, "Backup & Restore")});
+    p.shell("/messages", "Messages");
+
+    // Settings: one sidebar leaf per tab, each tab with its own access.
+    struct Tab
+    {
+        const char *key;
+        const char *title;
+        RouteAccess access;
+    };
+    const Tab tabs[] = {
+        {"general", "General", RouteAccess::everyone},
+        {"transaction", "Transaction", kNoSalesman},
+        {"print", "Print", kNoSalesman},
+        {"tax", "Taxes & GST", kNoSalesman},
+        {"message", "Transaction message", kNoSalesman},
+        {"party", "Party", kNoSalesman},
+        {"item", "Item", kNoSalesman},
+        {"service", "Service reminders", kNoSalesman},
+        {"accounting", "Accounting", kNoSalesman},
+        {"currency", "Multi currency", kNoSalesman},
+        {"tally", "Tally Connector", kNoSalesman},
+        {"keyboard", "Keyboard", RouteAccess::everyone},
+        {"theme", "Theme", RouteAccess::everyone},
+    };
+    PageSpec &settings =
+        p.shell("/settings", "Settings", pageKeyByQuery(QStringLiteral("settings-"), QStringLiteral("tab")));
+    settings.queryAccess = QueryAccess {QStringLiteral("tab"), QStringLiteral("general"), {}};
+    int position = 0;
+    for (const Tab &tab : tabs) {
+        const QString key = QString::fromLatin1(tab.key);
+        settings.queryAccess->values.append({key, tab.access});
+        SidebarEntry entry = leaf(kSettings, ++position, tab.title);
+        entry.location = QStringLiteral("/settings?tab=") + key;
+        settings.sidebar.append(std::move(entry));
+    }
+    PageSpec &tally = with(p.shell("/tally/*", "Tally Connector"), kNoSalesman);
+    tally.redirectTo = QStringLiteral("/settings?tab=tally");
+
+    p.shell("/keyboard", "Keyboard").openToMaster = true;
+    p.shell("/keyboard/playbook", "Keyboard Playbook",
+            pageKeyByQuery(QStringLiteral("playbook-"), QStringLiteral("topic")))
+        .openToMaster = true;
+    p.flush();
+}
+
+} // namespace orvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+namespace orvane {
+
+class ApiClient;
+class AuthBloc;
+class AuthRepository;
+class ChangeBus;
+class FileDialogs;
+class FirmCubit;
+class PrefsStore;
+class SyncCubit;
+
+// What start-up hands every feature area: the client, the change bus, the device's preferences, the file
+// dialogs and the session. An area keeps its own repositories and holders in one object of its own, made
+// from this context the first time one of its pages is built and kept while the program runs.
+class AppContext
+{
+public:
+    struct Parts
+    {
+        ApiClient &client;
+        ChangeBus &bus;
+        PrefsStore &prefs;
+        FileDialogs &dialogs;
+        AuthRepository &auth; // the session's own
+        std::shared_ptr<AuthBloc> session;
+        std::shared_ptr<FirmCubit> firm;
+        std::shared_ptr<SyncCubit> sync;
+    };
+
+    explicit AppContext(Parts parts);
+    ~AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    ApiClient &client() const { return m_parts.client; }
+    ChangeBus &bus() const { return m_parts.bus; }
+    PrefsStore &prefs() const { return m_parts.prefs; }
+    FileDialogs &dialogs() const { return m_parts.dialogs; }
+    AuthRepository &auth() const { return m_parts.auth; }
+    const std::shared_ptr<AuthBloc> &session() const { return m_parts.session; }
+    const std::shared_ptr<FirmCubit> &firm() const { return m_parts.firm; }
+    const std::shared_ptr<SyncCubit> &sync() const { return m_parts.sync; }
+
+    // The services of one area (`Area` is constructed from this context once).
+    template<typename Area>
+    Area &area()
+    {
+        std::shared_ptr<void> &slot = m_areas[std::type_index(typeid(Area))];
+        if (!slot)
+            slot = std::make_shared<Area>(*this);
+        return *static_cast<Area *>(slot.get());
+    }
+
+private:
+    Parts m_parts;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_areas;
+};
+
+} // namespace orvane
