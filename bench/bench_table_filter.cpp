@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 using namespace orvane;
 
 namespace {
@@ -20,7 +22,7 @@ QList<TableRowData> rows(int count)
         TableRowData r;
         const QString name = QStringLiteral("Party %1").arg((i * 7919) % 100000);
         r.searchText = name + QLatin1Char(' ') + QString::fromLatin1(cities[i % 7]);
-        r.sortValues = {name, double((i * 104729) % 100000) / 4.0};
+        r.sortValues = {name, double((qint64(i) * 104729) % 100000) / 4.0};
         out << r;
     }
     return out;
@@ -61,8 +63,28 @@ void BM_FilterSortNumber(benchmark::State &state)
     run(state, 1, false);
 }
 
+// The first sort by a text column after a reload: the column's keys (folded texts and each row's place in
+// the column's order) are made, then every row is sorted. Shown for information beside the peer's
+// lower-casing and sorting of the same names.
+void BM_FirstSortText(benchmark::State &state)
+{
+    const QList<TableRowData> data = rows(100000);
+    TableViewState view;
+    view.sortColumn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto prepared = std::make_unique<PreparedRows>(data);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(prepared->filterAndSort(view).data());
+        state.PauseTiming();
+        prepared.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FilterSortText)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_FilterSortNumber)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_FirstSortText)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The shared table at 100,000 rows, driven as a user drives it (QTest key events, offscreen platform): Page
 // Down turning pages, and keys typed into and erased from the search box, each timed from the key press to
 // the table's repainted rows. Prints one "name value" line per figure (milliseconds).
+#include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "shared/paged_data_table.h"
 #include "shared/record_table_model.h"
@@ -91,7 +92,7 @@ int main(int argc, char **argv)
     sales.reserve(100000);
     for (int i = 0; i < 100000; ++i)
         sales << Sale {i, QStringLiteral("Party %1").arg((i * 7919) % 100000),
-                       QString::fromLatin1(cities[i % 7]), double((i * 104729) % 100000) / 4.0};
+                       QString::fromLatin1(cities[i % 7]), double((qint64(i) * 104729) % 100000) / 4.0};
     SaleModel model;
     model.setRecords(std::move(sales));
     PagedDataTable table(&model,
@@ -109,6 +110,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < 60; ++i)
         turns.push_back(timed(view, [view] { QTest::keyClick(view, Qt::Key_PageDown); }));
 
+    if (table.shownPage() != 60) {
+        std::fprintf(stderr, "Page Down did not turn the pages (page %d)\n", table.shownPage());
+        return 1;
+    }
+
     std::vector<double> strokes;
     const QString word = QStringLiteral("party 12");
     QLineEdit *box = table.searchBox();
@@ -118,6 +124,11 @@ int main(int argc, char **argv)
             strokes.push_back(timed(view, [box, c] { QTest::keyClick(box, c.toLatin1()); }));
         for (qsizetype k = 0; k < word.size(); ++k)
             strokes.push_back(timed(view, [box] { QTest::keyClick(box, Qt::Key_Backspace); }));
+    }
+    QCoreApplication::processEvents();
+    if (!box->text().isEmpty() || table.model()->rowCount() != 25) {
+        std::fprintf(stderr, "The search did not come back to every row\n");
+        return 1;
     }
     std::printf("page_turn_p95_ms %.3f\n", p95(turns));
     std::printf("keystroke_p95_ms %.3f\n", p95(strokes));

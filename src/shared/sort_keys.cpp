@@ -87,10 +87,13 @@ SortKeys::SortKeys(int rows, const std::function<QVariant(int row)> &valueAt)
         else if (kind == Kind::time)
             m_numbers[static_cast<size_t>(r)] = timeOf(value);
     }
-    if (seen == Kind::none)
+    if (seen == Kind::none) {
+        rank();
         return;
+    }
     if (!mixed && seen != Kind::text) {
         m_mode = Mode::number;
+        rank();
         return;
     }
     // Texts: every row gets a text (the empty text for rows without a value, which never compare by it).
@@ -100,6 +103,32 @@ SortKeys::SortKeys(int rows, const std::function<QVariant(int row)> &valueAt)
     m_texts.reserve(n, n * 16);
     for (int r = 0; r < rows; ++r)
         m_texts.append(m_hasValue[static_cast<size_t>(r)] ? textOf(valueAt(r)) : QString());
+    rank();
+}
+
+void SortKeys::rank()
+{
+    const size_t n = m_hasValue.size();
+    m_order.resize(n);
+    for (size_t r = 0; r < n; ++r)
+        m_order[r] = static_cast<int>(r);
+    const auto valued = std::stable_partition(
+        m_order.begin(), m_order.end(), [this](int r) { return m_hasValue[static_cast<size_t>(r)] != 0; });
+    m_valued = static_cast<int>(valued - m_order.begin());
+    if (m_mode == Mode::number) {
+        std::vector<std::pair<double, int>> pairs;
+        pairs.reserve(static_cast<size_t>(m_valued));
+        for (auto it = m_order.begin(); it != valued; ++it)
+            pairs.emplace_back(m_numbers[static_cast<size_t>(*it)], *it);
+        std::sort(pairs.begin(), pairs.end());
+        for (size_t i = 0; i < pairs.size(); ++i)
+            m_order[i] = pairs[i].second;
+    } else if (m_mode == Mode::text) {
+        std::sort(m_order.begin(), valued, [this](int a, int b) { return m_texts.compare(a, b) < 0; });
+    }
+    m_position.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        m_position[static_cast<size_t>(m_order[i])] = static_cast<uint32_t>(i);
 }
 
 int SortKeys::compare(int a, int b) const
@@ -120,30 +149,44 @@ void SortKeys::sort(std::vector<int> &rows, bool ascending) const
 {
     if (m_mode == Mode::none)
         return;
-    // Rows without a value go to the end, in their given order.
-    const auto valued = std::stable_partition(
-        rows.begin(), rows.end(), [this](int r) { return m_hasValue[static_cast<size_t>(r)] != 0; });
-    if (m_mode == Mode::number) {
-        // Sorting (key, row) pairs keeps the keys next to each other in memory.
-        std::vector<std::pair<double, int>> pairs;
-        pairs.reserve(static_cast<size_t>(valued - rows.begin()));
-        for (auto it = rows.begin(); it != valued; ++it)
-            pairs.emplace_back(m_numbers[static_cast<size_t>(*it)], *it);
-        if (ascending)
-            std::sort(pairs.begin(), pairs.end(),
-                      [](const auto &p, const auto &q) { return p.first < q.first; });
-        else
-            std::sort(pairs.begin(), pairs.end(),
-                      [](const auto &p, const auto &q) { return q.first < p.first; });
-        auto out = rows.begin();
-        for (const auto &p : pairs)
-            *out++ = p.second;
+    const size_t n = m_position.size();
+    const size_t k = rows.size();
+    const auto valued = static_cast<uint32_t>(m_valued);
+    // Descending turns the positions of the rows with a value around; rows without one stay last.
+    auto place = [this, ascending, valued](int r) {
+        const uint32_t p = m_position[static_cast<size_t>(r)];
+        return ascending || p >= valued ? p : valued - 1 - p;
+    };
+    if (k < 64 || k * 16 < n) {
+        std::vector<std::pair<uint32_t, int>> pairs;
+        pairs.reserve(k);
+        for (const int r : rows)
+            pairs.emplace_back(place(r), r);
+        std::sort(pairs.begin(), pairs.end());
+        for (size_t i = 0; i < k; ++i)
+            rows[i] = pairs[i].second;
         return;
     }
-    if (ascending)
-        std::sort(rows.begin(), valued, [this](int a, int b) { return m_texts.compare(a, b) < 0; });
-    else
-        std::sort(rows.begin(), valued, [this](int a, int b) { return m_texts.compare(b, a) < 0; });
+    // Many rows: mark their positions and read them back in order.
+    std::vector<uint8_t> marked(n, 0);
+    for (const int r : rows)
+        marked[m_position[static_cast<size_t>(r)]] = 1;
+    size_t out = 0;
+    if (ascending) {
+        for (size_t p = 0; p < n; ++p) {
+            if (marked[p])
+                rows[out++] = m_order[p];
+        }
+        return;
+    }
+    for (size_t p = valued; p-- > 0;) {
+        if (marked[p])
+            rows[out++] = m_order[p];
+    }
+    for (size_t p = valued; p < n; ++p) {
+        if (marked[p])
+            rows[out++] = m_order[p];
+    }
 }
 
 int compareCells(const QVariant &a, const QVariant &b)

@@ -17,6 +17,10 @@ bool isNumericValue(const QVariant &value);
 // time) orders by value; any other column orders every value by its case-folded text, so that a column
 // mixing numbers and texts still has one consistent order (the text 10 before the text 9). Rows without a
 // value come after all others, in either direction.
+//
+// The keys end in one number per row, its position in the column's order (worked out once, when the keys
+// are made), so that ordering any subset of the rows later compares whole numbers only, or, for a large
+// subset, just walks the positions.
 class SortKeys
 {
 public:
@@ -32,8 +36,13 @@ public:
 private:
     enum class Mode : uint8_t { none, number, text };
 
+    void rank();
+
     Mode m_mode = Mode::none;
     std::vector<uint8_t> m_hasValue;
+    int m_valued = 0;
+    std::vector<int> m_order; // rows in ascending order, rows without a value last
+    std::vector<uint32_t> m_position; // each row's index in m_order
     std::vector<double> m_numbers;
     FoldedTexts m_texts;
 };

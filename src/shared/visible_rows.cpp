@@ -67,15 +67,6 @@ const std::vector<int> &PreparedRows::orderBy(int column, bool ascending) const
     if (m_order.column == column && m_order.ascending == ascending)
         return m_order.rows;
     const SortKeys &keys = keysFor(column);
-    if (m_order.column == column) {
-        // The other direction: the rows with a value reversed, the rows without one still last.
-        auto &rows = m_order.rows;
-        const auto firstNone =
-            std::find_if(rows.begin(), rows.end(), [&keys](int r) { return !keys.hasValue(r); });
-        std::reverse(rows.begin(), firstNone);
-        m_order.ascending = ascending;
-        return rows;
-    }
     m_order.column = column;
     m_order.ascending = ascending;
     m_order.rows = m_unpinned;

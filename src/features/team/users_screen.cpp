@@ -141,12 +141,11 @@ void UsersScreen::renderRows(RowsCard *card, const ListState<Member> &state)
         roles << roleDisplayName(member.role);
     }
     card->setRows(
-        keys,
-        [this, &state](int i, QWidget *existing) { return rowFor(state.items.at(i), existing, state.busy); },
+        keys, [this, &state](int i, QWidget *existing) { return rowFor(state.items.at(i), existing); },
         searchTexts, RowsCard::SortColumns {{u"Name"_s, names}, {u"Role"_s, roles}});
 }
 
-QWidget *UsersScreen::rowFor(const Member &member, QWidget *existing, bool busy)
+QWidget *UsersScreen::rowFor(const Member &member, QWidget *existing)
 {
     const bool changeable = canChange(member);
     const bool mine = member.id == m_me.id;
@@ -164,7 +163,6 @@ QWidget *UsersScreen::rowFor(const Member &member, QWidget *existing, bool busy)
             }
             picker->setCurrentIndex(index);
             picker->setAccessibleName(QString(u"Role of "_s + member.fullName));
-            picker->setEnabled(!busy);
         }
         return row;
     }
@@ -178,17 +176,24 @@ QWidget *UsersScreen::rowFor(const Member &member, QWidget *existing, bool busy)
         picker->setObjectName(u"rolePicker"_s);
         picker->setParent(row);
         picker->setAccessibleName(QString(u"Role of "_s + member.fullName));
-        picker->setEnabled(!busy);
+        // Not disabled while a change is under way (that would take the focus away from it); a pick made
+        // then is undone.
         connect(picker, &QComboBox::activated, this, [this, id, picker](int index) {
             const QString role = picker->itemData(index).toString();
             const std::optional<Member> current = this->member(id);
-            if (current && role != current->role)
-                changeRole(*current, role);
+            if (!current || role == current->role)
+                return;
+            if (m_cubit->state().busy) {
+                // One change at a time: the pick is undone until the one under way is done.
+                picker->setCurrentIndex(picker->findData(current->role));
+                return;
+            }
+            changeRole(*current, role);
         });
         row->trailing()->addWidget(picker);
         addConfirmedRowAction(row, this, u"removeAccess"_s, QStyle::SP_DialogCancelButton, u"Remove access"_s,
                               [this, id] {
-                                  if (const std::optional<Member> current = member(id))
+                                  if (const std::optional<Member> current = this->member(id))
                                       removeAccess(*current);
                               });
     } else {

@@ -41,7 +41,7 @@ public:
 
 private:
     void renderRows(RowsCard *card, const ListState<Member> &state);
-    QWidget *rowFor(const Member &member, QWidget *existing, bool busy);
+    QWidget *rowFor(const Member &member, QWidget *existing);
     std::optional<Member> member(const QString &id) const;
 
     AuthRepository *m_auth;
