@@ -13,8 +13,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvane {
+
+// The item of a list state whose `id` is `id`, if the list holds it (for row actions, which keep the id of
+// their record rather than a copy that a reload makes stale).
+template<typename T>
+std::optional<T> itemWithId(const ListState<T> &state, const QString &id)
+{
+    for (const T &item : state.items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
 
 // The loading, failure-with-retry and content views of a list holder. The content is made once, on the
 // first success, and stands under a refresh scope that reloads the list; every later success state is

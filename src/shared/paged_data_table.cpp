@@ -170,6 +170,8 @@ void PagedDataTable::reload()
         m_model->resetFromSource({});
         m_rendering = false;
     }
+    // The page may name the same rows as before while their records are new ones.
+    m_recordsChanged = true;
     render();
 }
 
@@ -231,6 +233,10 @@ void PagedDataTable::render()
         page.insert(page.end(), m_rows->pinned().begin(), m_rows->pinned().end());
     m_rendering = true;
     m_model->setRows(std::move(page));
+    if (m_recordsChanged) {
+        m_recordsChanged = false;
+        m_model->refreshAll();
+    }
     restoreCurrent();
     m_rendering = false;
 

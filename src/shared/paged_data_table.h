@@ -88,6 +88,7 @@ private:
     int m_currentRecord = -1;
     QVariant m_currentKey;
     bool m_rendering = false;
+    bool m_recordsChanged = false;
     bool m_searchQueued = false;
     QString m_pendingQuery;
 };

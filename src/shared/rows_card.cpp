@@ -140,15 +140,9 @@ void RowsCard::apply(const QStringList &keys, const RowControl &control,
         if (!made)
             made = new QWidget;
         if (made != row.control) {
-            if (row.wrapper) {
-                // The old control (inside its wrapper) goes; the new one takes its key.
-                m_bodyLayout->removeWidget(row.wrapper);
-                m_bodyLayout->removeWidget(row.divider);
-                row.wrapper->hide();
-                row.divider->hide();
-                row.wrapper->deleteLater();
-                row.divider->deleteLater();
-            }
+            // The old control (inside its wrapper) goes; the new one takes its key.
+            if (row.wrapper)
+                drop(row);
             row.control = made;
             row.wrapper = new FadeSlideIn(i, made, m_body);
             row.divider = divider(m_body);
@@ -159,14 +153,8 @@ void RowsCard::apply(const QStringList &keys, const RowControl &control,
         next << row;
     }
     // Rows that went away.
-    for (const Row &row : std::as_const(previous)) {
-        m_bodyLayout->removeWidget(row.wrapper);
-        m_bodyLayout->removeWidget(row.divider);
-        row.wrapper->hide();
-        row.divider->hide();
-        row.wrapper->deleteLater();
-        row.divider->deleteLater();
-    }
+    for (const Row &row : std::as_const(previous))
+        drop(row);
     m_entries = std::move(next);
 
     m_searchTexts = std::move(searchTexts);
@@ -199,6 +187,15 @@ void RowsCard::apply(const QStringList &keys, const RowControl &control,
         m_cubit->sortBy(0);
     else
         render();
+}
+
+void RowsCard::drop(const Row &row)
+{
+    for (QWidget *w : {row.wrapper, row.divider}) {
+        m_bodyLayout->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
 }
 
 void RowsCard::render()

@@ -76,6 +76,7 @@ private:
     void apply(const QStringList &keys, const RowControl &control, std::optional<QStringList> searchTexts,
                std::optional<SortColumns> sortColumns);
     void render();
+    void drop(const Row &row);
 
     EmptyFactory m_empty;
     std::optional<QStringList> m_searchTexts;

@@ -71,6 +71,12 @@ void TableRowsModel::setRows(std::vector<int> sourceRows)
     }
 }
 
+void TableRowsModel::refreshAll()
+{
+    if (!m_rows.empty() && m_columns > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, m_columns - 1));
+}
+
 int TableRowsModel::sourceRow(int row) const
 {
     if (row < 0 || static_cast<size_t>(row) >= m_rows.size())

@@ -19,8 +19,10 @@ public:
     explicit TableRowsModel(QAbstractItemModel *source, QObject *parent = nullptr);
 
     void setRows(std::vector<int> sourceRows);
-    // The source changed its columns or was reset: everything is read again.
+    // The source changed its columns: everything is read again.
     void resetFromSource(std::vector<int> sourceRows);
+    // The source's records were replaced: the cells of every row are read again.
+    void refreshAll();
 
     QAbstractItemModel *source() const { return m_source; }
     // The source row shown in `row`, or -1.

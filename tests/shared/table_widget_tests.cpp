@@ -228,6 +228,18 @@ TEST(PagedDataTable, ReloadKeepsSearchSortPageSelectionAndFocus)
     f.model.setRecords(fewer);
     EXPECT_FALSE(view->currentIndex().isValid());
     EXPECT_EQ(table.currentRecord(), -1);
+
+    // Other records in the same places: the page shows the new ones.
+    QList<Party> others = f.model.records();
+    for (Party &p : others) {
+        p.id += QStringLiteral("-new");
+        p.name.replace(QStringLiteral("Party"), QStringLiteral("party"));
+    }
+    const QString before = f.firstColumn().first();
+    QSignalSpy repaint(table.model(), &QAbstractItemModel::dataChanged);
+    f.model.setRecords(others);
+    EXPECT_EQ(f.firstColumn().first(), before.toLower());
+    EXPECT_FALSE(repaint.isEmpty()) << "the view is told that its rows show other records";
 }
 
 TEST(PagedDataTable, ActivatingARowNamesItsRecordAndExportTakesTheSearchedRows)

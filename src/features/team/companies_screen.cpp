@@ -117,11 +117,7 @@ void CompaniesScreen::render()
 
 std::optional<Company> CompaniesScreen::company(const QString &id) const
 {
-    for (const Company &c : m_cubit->state().items) {
-        if (c.id == id)
-            return c;
-    }
-    return std::nullopt;
+    return itemWithId(m_cubit->state(), id);
 }
 
 void CompaniesScreen::renderRows(RowsCard *card, const ListState<Company> &state)

@@ -120,11 +120,7 @@ bool UsersScreen::canChange(const Member &member) const
 
 std::optional<Member> UsersScreen::member(const QString &id) const
 {
-    for (const Member &m : m_cubit->state().items) {
-        if (m.id == id)
-            return m;
-    }
-    return std::nullopt;
+    return itemWithId(m_cubit->state(), id);
 }
 
 void UsersScreen::renderRows(RowsCard *card, const ListState<Member> &state)
