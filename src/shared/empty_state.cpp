@@ -62,6 +62,11 @@ QString EmptyState::title() const
     return m_title->text();
 }
 
+void EmptyState::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
 QString EmptyState::message() const
 {
     return m_message ? m_message->text() : QString();

@@ -27,6 +27,7 @@ public:
                std::optional<Action> action = std::nullopt, QWidget *parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString &title);
     QString message() const; // empty when none
     QPushButton *actionButton() const { return m_button; }
 

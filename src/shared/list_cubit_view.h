@@ -7,27 +7,45 @@
 #include "shared/refresh_scope.h"
 #include "shared/state_switcher.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
-// The loading, failure-with-retry and content views of a list holder. Content is made by the builder from
-// each success state and stands under a refresh scope that reloads the list; errors reported while the
-// content is shown arrive as error notices.
+// The item of a list state whose `id` is `id`, if the list holds it (for row actions, which keep the id of
+// their record rather than a copy that a reload makes stale).
+template<typename T>
+std::optional<T> itemWithId(const ListState<T> &state, const QString &id)
+{
+    for (const T &item : state.items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+// The loading, failure-with-retry and content views of a list holder. The content is made once, on the
+// first success, and stands under a refresh scope that reloads the list; every later success state is
+// rendered into that same content, so its search, sort, page, selection and focus survive a reload. Errors
+// reported while the content is shown arrive as error notices.
 template<typename T>
 class ListCubitView : public QWidget
 {
 public:
-    using Builder = std::function<QWidget *(const ListState<T> &)>;
+    using Make = std::function<QWidget *(const ListState<T> &)>;
+    using Render = std::function<void(QWidget *content, const ListState<T> &)>;
 
-    ListCubitView(std::shared_ptr<ListCubit<T>> cubit, Builder builder, QWidget *parent = nullptr)
+    ListCubitView(std::shared_ptr<ListCubit<T>> cubit, Make makeContent, Render renderContent,
+                  QWidget *parent = nullptr)
         : QWidget(parent)
         , m_cubit(std::move(cubit))
-        , m_builder(std::move(builder))
+        , m_make(std::move(makeContent))
+        , m_render(std::move(renderContent))
         , m_switcher(new StateSwitcher(this))
     {
         auto *layout = new QVBoxLayout(this);
@@ -39,6 +57,8 @@ public:
     }
 
     StateSwitcher *switcher() const { return m_switcher; }
+    // The content made by `make`, or null before the first success.
+    QWidget *content() const { return m_content; }
 
 private:
     void render()
@@ -57,20 +77,23 @@ private:
                                      c->load();
                              }));
             break;
-        case LoadStatus::success: {
-            QWidget *content = m_builder ? m_builder(s) : new QWidget;
-            auto *holder = new QWidget;
-            auto *layout = new QVBoxLayout(holder);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(content);
-            RefreshScope::attach(holder, [weak]() -> QCoro::Task<> {
-                if (auto c = weak.lock())
-                    return c->load();
-                return noop();
-            });
-            m_switcher->show(QStringLiteral("content"), holder);
+        case LoadStatus::success:
+            if (!m_holder) {
+                m_content = m_make ? m_make(s) : new QWidget;
+                m_holder = new QWidget(this);
+                auto *layout = new QVBoxLayout(m_holder);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(m_content);
+                RefreshScope::attach(m_holder, [weak]() -> QCoro::Task<> {
+                    if (auto c = weak.lock())
+                        return c->load();
+                    return noop();
+                });
+            }
+            if (m_render)
+                m_render(m_content, s);
+            m_switcher->showKept(QStringLiteral("content"), m_holder);
             break;
-        }
         default:
             if (m_switcher->key() != QStringLiteral("loading"))
                 m_switcher->show(QStringLiteral("loading"), new LoadingView);
@@ -81,8 +104,11 @@ private:
     static QCoro::Task<> noop() { co_return; }
 
     std::shared_ptr<ListCubit<T>> m_cubit;
-    Builder m_builder;
+    Make m_make;
+    Render m_render;
     StateSwitcher *m_switcher;
+    QPointer<QWidget> m_holder;
+    QPointer<QWidget> m_content;
     int m_lastErrorRev = 0;
 };
 

@@ -4,7 +4,9 @@
 #include "shared/app_icons.h"
 #include "shared/empty_state.h"
 #include "shared/paged_frame.h"
+#include "shared/table_export.h"
 #include "shared/table_pager.h"
+#include "shared/table_roles.h"
 #include "shared/table_rows_model.h"
 #include "shared/table_view_cubit.h"
 #include "shared/visible_rows.h"
@@ -12,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -23,13 +26,18 @@ QString noMatchTitle(const QString &query)
     return QStringLiteral("Nothing matches \"") + query + QLatin1Char('"');
 }
 
+QVariant sortValueOf(const QAbstractItemModel *model, int row, int column)
+{
+    const QModelIndex index = model->index(row, column);
+    const QVariant value = index.data(TableRoles::sort);
+    return value.isValid() ? value : index.data(Qt::DisplayRole);
+}
+
 } // namespace
 
-PagedDataTable::PagedDataTable(QList<TableColumnSpec> columns, QList<TableRowData> rows, Options options,
-                               QWidget *parent)
+PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWidget *parent)
     : QWidget(parent)
-    , m_columns(std::move(columns))
-    , m_rows(std::make_shared<PreparedRows>(std::move(rows)))
+    , m_records(records)
     , m_options(std::move(options))
     , m_cubit(std::make_shared<TableViewCubit>(m_options.sortColumn, m_options.ascending))
 {
@@ -46,13 +54,11 @@ PagedDataTable::PagedDataTable(QList<TableColumnSpec> columns, QList<TableRowDat
                                                                    : m_options.searchHint);
         m_search->addAction(AppIcons::search(QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
         m_search->setClearButtonEnabled(true);
-        connect(m_search, &QLineEdit::textEdited, this,
-                [this](const QString &text) { m_cubit->search(text); });
+        connect(m_search, &QLineEdit::textEdited, this, &PagedDataTable::queueSearch);
         layout->addWidget(m_search, 0, Qt::AlignLeft);
     }
 
-    m_model = new TableRowsModel(this);
-    m_model->setColumns(m_columns);
+    m_model = new TableRowsModel(m_records, this);
     m_view = new QTableView(content);
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -62,6 +68,7 @@ PagedDataTable::PagedDataTable(QList<TableColumnSpec> columns, QList<TableRowDat
     m_view->setWordWrap(false);
     m_view->setSortingEnabled(false);
     m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(40);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->horizontalHeader()->setMinimumSectionSize(60);
@@ -71,29 +78,49 @@ PagedDataTable::PagedDataTable(QList<TableColumnSpec> columns, QList<TableRowDat
     m_view->setStyleSheet(
         QStringLiteral("QTableView::item { border-bottom: 1px solid #E5E7EB; padding: 0 14px; }"));
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (m_options.keepOrder || column < 0 || column >= m_columns.size()
-            || !m_columns.at(column).sortable) {
+        const QVariant sortable = m_records->headerData(column, Qt::Horizontal, TableRoles::sortable);
+        if (m_options.keepOrder || column < 0 || column >= m_records->columnCount()
+            || (sortable.isValid() && !sortable.toBool())) {
             render(); // puts the sort mark back where the state has it
             return;
         }
         m_cubit->sort(column);
     });
-    connect(m_view, &QTableView::clicked, this, &PagedDataTable::tap);
-    connect(m_view, &QTableView::activated, this, &PagedDataTable::tap);
+    auto activate = [this](const QModelIndex &index) {
+        const int record = m_model->sourceRow(index.row());
+        if (record >= 0)
+            Q_EMIT rowActivated(record);
+    };
+    connect(m_view, &QTableView::clicked, this, activate);
+    connect(m_view, &QTableView::activated, this, activate);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &PagedDataTable::rememberCurrent);
     layout->addWidget(m_view, 1);
 
     m_noMatchBox = new QWidget(content);
     m_noMatchBox->setFixedHeight(260);
     auto *noMatchLayout = new QVBoxLayout(m_noMatchBox);
     noMatchLayout->setContentsMargins(0, 0, 0, 0);
+    m_noMatch =
+        new EmptyState(AppIcons::searchOff(), noMatchTitle(QString()),
+                       QStringLiteral("Try fewer words or clear the search."), std::nullopt, m_noMatchBox);
+    noMatchLayout->addWidget(m_noMatch);
     layout->addWidget(m_noMatchBox);
 
     const PagedFrame frame = finishPagedFrame(this, content, layout, m_cubit.get());
     m_pager = frame.pager;
     m_navigation = frame.navigation;
 
+    // Any change of the records reads them again; the search, sort, page and selection stay.
+    connect(m_records, &QAbstractItemModel::modelReset, this, &PagedDataTable::reload);
+    connect(m_records, &QAbstractItemModel::layoutChanged, this, &PagedDataTable::reload);
+    connect(m_records, &QAbstractItemModel::rowsInserted, this, &PagedDataTable::reload);
+    connect(m_records, &QAbstractItemModel::rowsRemoved, this, &PagedDataTable::reload);
+    connect(m_records, &QAbstractItemModel::rowsMoved, this, &PagedDataTable::reload);
+    connect(m_records, &QAbstractItemModel::dataChanged, this, &PagedDataTable::reload);
+
     connect(m_cubit.get(), &HolderBase::changed, this, &PagedDataTable::render);
-    render();
+    reload();
 }
 
 PagedDataTable::~PagedDataTable()
@@ -101,23 +128,99 @@ PagedDataTable::~PagedDataTable()
     m_cubit->close();
 }
 
-void PagedDataTable::setRows(QList<TableRowData> rows)
+void PagedDataTable::reload()
 {
-    m_rows = std::make_shared<PreparedRows>(std::move(rows));
+    const int count = m_records->rowCount();
+    const int columns = m_records->columnCount();
+    std::vector<QString> texts;
+    std::vector<bool> pinned;
+    std::vector<QVariant> keys;
+    texts.reserve(static_cast<size_t>(count));
+    pinned.reserve(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        const QModelIndex first = m_records->index(r, 0);
+        const QVariant search = first.data(TableRoles::search);
+        if (search.isValid()) {
+            texts.push_back(search.toString());
+        } else {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c)
+                cells << m_records->index(r, c).data(Qt::DisplayRole).toString();
+            texts.push_back(cells.join(QLatin1Char(' ')));
+        }
+        pinned.push_back(first.data(TableRoles::pinned).toBool());
+    }
+    QAbstractItemModel *records = m_records;
+    m_rows = std::make_unique<PreparedRows>(texts, std::move(pinned), [records](int row, int column) {
+        return sortValueOf(records, row, column);
+    });
+
+    // The current record is found again by its key; without one it is let go.
+    m_currentRecord = -1;
+    if (m_currentKey.isValid()) {
+        for (int r = 0; r < count; ++r) {
+            if (m_records->index(r, 0).data(TableRoles::key) == m_currentKey) {
+                m_currentRecord = r;
+                break;
+            }
+        }
+    }
+    if (columns != m_model->columnCount()) {
+        m_rendering = true;
+        m_model->resetFromSource({});
+        m_rendering = false;
+    }
+    // The page may name the same rows as before while their records are new ones.
+    m_recordsChanged = true;
     render();
 }
 
-void PagedDataTable::tap(const QModelIndex &index)
+void PagedDataTable::queueSearch(const QString &text)
 {
-    const TableRowData *row = m_model->rowAt(index.row());
-    if (row && row->onTap)
-        row->onTap();
+    // Keys typed faster than the table can show them are taken together on the next turn of the loop.
+    m_pendingQuery = text;
+    if (m_searchQueued)
+        return;
+    m_searchQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_searchQueued = false;
+        m_cubit->search(m_pendingQuery);
+    });
+}
+
+void PagedDataTable::rememberCurrent()
+{
+    if (m_rendering)
+        return;
+    m_currentRecord = m_model->sourceRow(m_view->currentIndex().row());
+    m_currentKey =
+        m_currentRecord >= 0 ? m_records->index(m_currentRecord, 0).data(TableRoles::key) : QVariant();
+}
+
+void PagedDataTable::restoreCurrent()
+{
+    auto *selection = m_view->selectionModel();
+    const int row = m_currentRecord >= 0 ? m_model->rowOf(m_currentRecord) : -1;
+    if (row < 0) {
+        if (selection->currentIndex().isValid() || selection->hasSelection())
+            selection->clear();
+        return;
+    }
+    const int column = std::max(0, selection->currentIndex().column());
+    const QModelIndex index = m_model->index(row, column);
+    if (selection->currentIndex() != index || !selection->isRowSelected(row))
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int PagedDataTable::currentRecord() const
+{
+    return m_currentRecord;
 }
 
 void PagedDataTable::render()
 {
     const auto &state = m_cubit->state();
-    std::vector<int> shown = m_options.keepOrder ? m_rows->unpinned() : m_rows->visible(state);
+    const std::vector<int> &shown = m_options.keepOrder ? m_rows->unpinned() : m_rows->visible(state);
     const int total = static_cast<int>(shown.size());
     const int perPage = m_options.keepOrder ? std::max(1, total) : state.pageSize;
     const PageSlice slice = pageSlice(total, state.page, perPage);
@@ -126,22 +229,22 @@ void PagedDataTable::render()
 
     std::vector<int> page(shown.begin() + slice.begin, shown.begin() + slice.end);
     const bool lastPage = slice.shownPage == slice.pageCount - 1;
-    if (lastPage && total > 0) {
-        for (int i : m_rows->pinned())
-            page.push_back(i);
+    if (lastPage && total > 0)
+        page.insert(page.end(), m_rows->pinned().begin(), m_rows->pinned().end());
+    m_rendering = true;
+    m_model->setRows(std::move(page));
+    if (m_recordsChanged) {
+        m_recordsChanged = false;
+        m_model->refreshAll();
     }
-    m_model->setPage(m_rows, std::move(page));
+    restoreCurrent();
+    m_rendering = false;
 
     const bool any = total > 0;
     m_view->setVisible(any);
     m_noMatchBox->setVisible(!any);
-    if (!any) {
-        delete m_noMatch;
-        m_noMatch = new EmptyState(AppIcons::searchOff(), noMatchTitle(state.query),
-                                   QStringLiteral("Try fewer words or clear the search."), std::nullopt,
-                                   m_noMatchBox);
-        m_noMatchBox->layout()->addWidget(m_noMatch);
-    }
+    if (!any)
+        m_noMatch->setTitle(noMatchTitle(state.query));
 
     if (!m_options.keepOrder && state.sortColumn)
         m_view->horizontalHeader()->setSortIndicator(
@@ -166,6 +269,29 @@ void PagedDataTable::render()
     m_navigation->setOnLastPage(forward ? go(pageCount - 1) : RowNavigation::PageAction());
     m_navigation->setOnPreviousPage(back ? go(shownPage - 1) : RowNavigation::PageAction());
     m_navigation->setOnFirstPage(back ? go(0) : RowNavigation::PageAction());
+}
+
+TableExport PagedDataTable::exportRows(const QString &title, const std::optional<QString> &subtitle) const
+{
+    TableExport data;
+    data.title = title;
+    data.subtitle = subtitle;
+    const int columns = m_records->columnCount();
+    for (int c = 0; c < columns; ++c)
+        data.headers << m_records->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    std::vector<int> rows = m_options.keepOrder ? m_rows->unpinned() : m_rows->visible(m_cubit->state());
+    if (!rows.empty())
+        rows.insert(rows.end(), m_rows->pinned().begin(), m_rows->pinned().end());
+    for (const int r : rows) {
+        QVariantList values;
+        for (int c = 0; c < columns; ++c) {
+            const QModelIndex index = m_records->index(r, c);
+            const QVariant raw = index.data(TableRoles::sort);
+            values << (isNumericValue(raw) ? raw : index.data(Qt::DisplayRole));
+        }
+        data.rows << values;
+    }
+    return data;
 }
 
 } // namespace orvane

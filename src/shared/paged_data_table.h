@@ -1,13 +1,12 @@
 #pragma once
 
-#include "shared/table_column_spec.h"
-#include "shared/table_row_data.h"
-
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
+class QAbstractItemModel;
 class QLineEdit;
 class QTableView;
 
@@ -19,10 +18,16 @@ class RowNavigation;
 class TablePager;
 class TableRowsModel;
 class TableViewCubit;
+struct TableExport;
 
-// The shared table of list screens: an optional search box, the rows of one page (searched, sorted and paged
-// on the rows in memory), the no-match view, and the pager. Pinned rows (totals) follow the rows of the last
-// page. With `keepOrder` every row stands on one page in its given order, without search, sort or pager.
+// The shared table of list screens over a record model (see RecordTableModel and TableRoles): an optional
+// search box, the rows of one page (searched, sorted and paged in memory), the no-match view and the pager.
+// Pinned rows (totals) follow the rows of the last page. With `keepOrder` every row stands on one page in
+// its given order, without search, sort or pager.
+//
+// The table is built once. When the records change (a reload) the search, sort, page, focus and the
+// selected record (by its key) stay. Search and sort work once per change of the query or sort; a page turn
+// only takes another slice.
 class PagedDataTable : public QWidget
 {
     Q_OBJECT
@@ -37,12 +42,9 @@ public:
         bool keepOrder = false;
     };
 
-    PagedDataTable(QList<TableColumnSpec> columns, QList<TableRowData> rows, Options options,
-                   QWidget *parent = nullptr);
+    // `records` stays the caller's and must outlive the table.
+    PagedDataTable(QAbstractItemModel *records, Options options, QWidget *parent = nullptr);
     ~PagedDataTable() override;
-
-    // New rows (after a reload) keep the search, sort and page; the page is clamped when shown.
-    void setRows(QList<TableRowData> rows);
 
     TableViewCubit &viewState() const { return *m_cubit; }
     QLineEdit *searchBox() const { return m_search; }
@@ -52,24 +54,43 @@ public:
     TableRowsModel *model() const { return m_model; }
     int shownPage() const { return m_shownPage; }
     int pageCount() const { return m_pageCount; }
+    // The record row of the current row, or -1.
+    int currentRecord() const;
+
+    // The rows as searched and sorted now, every page, with the pinned rows after them: numbers as numbers,
+    // every other cell as its display text.
+    TableExport exportRows(const QString &title, const std::optional<QString> &subtitle = std::nullopt) const;
+
+Q_SIGNALS:
+    // A row was clicked or activated (Enter); `record` is its row in the record model.
+    void rowActivated(int record);
 
 private:
+    void reload();
     void render();
-    void tap(const QModelIndex &index);
+    void rememberCurrent();
+    void restoreCurrent();
+    void queueSearch(const QString &text);
 
-    QList<TableColumnSpec> m_columns;
-    std::shared_ptr<PreparedRows> m_rows;
+    QAbstractItemModel *m_records;
+    std::unique_ptr<PreparedRows> m_rows;
     Options m_options;
     std::shared_ptr<TableViewCubit> m_cubit;
     RowNavigation *m_navigation;
     QLineEdit *m_search = nullptr;
     QTableView *m_view;
     TableRowsModel *m_model;
-    EmptyState *m_noMatch = nullptr;
+    EmptyState *m_noMatch;
     QWidget *m_noMatchBox;
     TablePager *m_pager;
     int m_shownPage = 0;
     int m_pageCount = 1;
+    int m_currentRecord = -1;
+    QVariant m_currentKey;
+    bool m_rendering = false;
+    bool m_recordsChanged = false;
+    bool m_searchQueued = false;
+    QString m_pendingQuery;
 };
 
 } // namespace orvane

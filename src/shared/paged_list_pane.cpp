@@ -99,13 +99,11 @@ QToolButton *PagedListPane::heading(int index) const
 void PagedListPane::render()
 {
     const auto &state = m_cubit->state();
-    std::vector<int> order = m_rows->unpinned();
-    if (state.sortColumn && *state.sortColumn >= 0) {
-        TableViewState sortOnly;
-        sortOnly.sortColumn = state.sortColumn;
-        sortOnly.ascending = state.ascending;
-        order = m_rows->visible(sortOnly); // no search: the pane ignores the query
-    }
+    // No search: the pane ignores the query (the screen filters its records itself).
+    TableViewState sortOnly;
+    sortOnly.sortColumn = state.sortColumn;
+    sortOnly.ascending = state.ascending;
+    const std::vector<int> &order = m_rows->visible(sortOnly);
     const int total = static_cast<int>(order.size());
     const PageSlice slice = pageSlice(total, state.page, state.pageSize);
 

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -26,6 +28,11 @@ QFrame *divider(QWidget *parent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
     return line;
+}
+
+QString noMatchTitle(const QString &query)
+{
+    return QStringLiteral("Nothing matches \"") + query + QLatin1Char('"');
 }
 
 } // namespace
@@ -40,11 +47,9 @@ RowsCard::RowsCard(QList<QWidget *> rows, EmptyFactory empty, std::optional<QStr
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
         "QWidget#rowsCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
     const bool sorted = sortColumns && !sortColumns->isEmpty();
     m_cubit = std::make_shared<TableViewCubit>(sorted ? std::optional<int>(0) : std::nullopt, true);
+    build();
     connect(m_cubit.get(), &HolderBase::changed, this, &RowsCard::render);
     setRows(std::move(rows), std::move(searchTexts), std::move(sortColumns));
 }
@@ -54,150 +59,212 @@ RowsCard::~RowsCard()
     m_cubit->close();
 }
 
-void RowsCard::setRows(QList<QWidget *> rows, std::optional<QStringList> searchTexts,
-                       std::optional<SortColumns> sortColumns)
-{
-    qDeleteAll(m_rowWidgets);
-    m_rowWidgets = std::move(rows);
-    m_searchTexts = std::move(searchTexts);
-    m_sortColumns = std::move(sortColumns);
-
-    QList<TableRowData> data;
-    for (int i = 0; i < m_rowWidgets.size(); ++i) {
-        TableRowData row;
-        if (m_searchTexts && i < m_searchTexts->size())
-            row.searchText = m_searchTexts->at(i);
-        if (m_sortColumns) {
-            for (const auto &[name, values] : std::as_const(*m_sortColumns))
-                row.sortValues.append(i < values.size() ? values.at(i) : QVariant());
-        }
-        data.append(row);
-    }
-    m_rows = std::make_shared<PreparedRows>(std::move(data));
-    build();
-    render();
-}
-
 void RowsCard::build()
 {
-    // Everything but the caller's row widgets is made anew.
-    for (auto *w : std::as_const(m_rowWidgets))
-        w->setParent(nullptr);
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_emptyView = m_toolBar = m_body = nullptr;
-    m_bodyLayout = nullptr;
-    m_search = nullptr;
-    m_sortBox = nullptr;
-    m_direction = nullptr;
-    m_noMatch = nullptr;
-    m_pager = nullptr;
-    m_wrapped.clear();
-    m_dividers.clear();
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
 
-    if (m_rowWidgets.isEmpty()) {
-        m_emptyView = m_empty ? m_empty() : new QWidget;
-        m_emptyView->setParent(this);
-        m_emptyView->setFixedHeight(260);
-        m_layout->addWidget(m_emptyView);
-        return;
-    }
-
-    const bool hasSorts = m_sortColumns && !m_sortColumns->isEmpty();
-    if (m_searchTexts || hasSorts) {
-        m_toolBar = new QWidget(this);
-        auto *bar = new QHBoxLayout(m_toolBar);
-        bar->setContentsMargins(12, 12, 12, 12);
-        bar->setSpacing(12);
-        if (m_searchTexts) {
-            m_search = new QLineEdit(m_toolBar);
-            m_search->setFixedWidth(300);
-            m_search->setPlaceholderText(m_searchHint);
-            m_search->setAccessibleName(m_searchHint);
-            m_search->addAction(AppIcons::search(QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
-            m_search->setText(m_cubit->state().query);
-            connect(m_search, &QLineEdit::textEdited, this, [this](const QString &t) { m_cubit->search(t); });
-            bar->addWidget(m_search);
-        }
-        bar->addStretch();
-        if (hasSorts) {
-            auto *label = new QLabel(QStringLiteral("Sort by"), m_toolBar);
-            m_sortBox = new QComboBox(m_toolBar);
-            for (const auto &[name, values] : std::as_const(*m_sortColumns))
-                m_sortBox->addItem(name);
-            m_sortBox->setAccessibleName(QStringLiteral("Sort by"));
-            label->setBuddy(m_sortBox);
-            connect(m_sortBox, &QComboBox::activated, this,
-                    [this](int i) { m_cubit->sortBy(i < 0 ? 0 : i); });
-            m_direction = new QToolButton(m_toolBar);
-            connect(m_direction, &QToolButton::clicked, this, [this] { m_cubit->flipDirection(); });
-            bar->addWidget(label);
-            bar->addWidget(m_sortBox);
-            bar->addWidget(m_direction);
-        }
-        m_layout->addWidget(m_toolBar);
-    }
+    m_toolBar = new QWidget(this);
+    auto *bar = new QHBoxLayout(m_toolBar);
+    bar->setContentsMargins(12, 12, 12, 12);
+    bar->setSpacing(12);
+    m_search = new QLineEdit(m_toolBar);
+    m_search->setFixedWidth(300);
+    m_search->setPlaceholderText(m_searchHint);
+    m_search->setAccessibleName(m_searchHint);
+    m_search->addAction(AppIcons::search(QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &t) { m_cubit->search(t); });
+    bar->addWidget(m_search);
+    bar->addStretch();
+    m_sortLabel = new QLabel(QStringLiteral("Sort by"), m_toolBar);
+    m_sortBox = new QComboBox(m_toolBar);
+    m_sortBox->setAccessibleName(QStringLiteral("Sort by"));
+    m_sortLabel->setBuddy(m_sortBox);
+    connect(m_sortBox, &QComboBox::activated, this, [this](int i) { m_cubit->sortBy(i < 0 ? 0 : i); });
+    m_direction = new QToolButton(m_toolBar);
+    connect(m_direction, &QToolButton::clicked, this, [this] { m_cubit->flipDirection(); });
+    bar->addWidget(m_sortLabel);
+    bar->addWidget(m_sortBox);
+    bar->addWidget(m_direction);
+    m_layout->addWidget(m_toolBar);
 
     m_body = new QWidget(this);
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(0);
-    for (int i = 0; i < m_rowWidgets.size(); ++i) {
-        m_dividers.append(divider(m_body));
-        m_wrapped.append(new FadeSlideIn(i, m_rowWidgets.at(i), m_body));
-    }
     m_layout->addWidget(m_body);
+
+    m_noMatch = new EmptyState(AppIcons::searchOff(), noMatchTitle(QString()),
+                               QStringLiteral("Try fewer words or clear the search."), std::nullopt, this);
+    m_noMatch->setFixedHeight(260);
+    m_layout->addWidget(m_noMatch);
 
     m_pager = new TablePager([this](int page) { m_cubit->goTo(page); },
                              [this](int size) { m_cubit->pageSize(size); }, this);
     m_layout->addWidget(m_pager);
 }
 
+void RowsCard::setRows(QList<QWidget *> rows, std::optional<QStringList> searchTexts,
+                       std::optional<SortColumns> sortColumns)
+{
+    // Controls handed in whole replace the ones shown: each gets a key of its own.
+    static int generation = 0;
+    ++generation;
+    QStringList keys;
+    for (int i = 0; i < rows.size(); ++i)
+        keys << QString::number(generation) + QLatin1Char(':') + QString::number(i);
+    apply(
+        keys, [&rows](int index, QWidget *) { return rows.at(index); }, std::move(searchTexts),
+        std::move(sortColumns));
+}
+
+void RowsCard::setRows(const QStringList &keys, const RowControl &control,
+                       std::optional<QStringList> searchTexts, std::optional<SortColumns> sortColumns)
+{
+    apply(keys, control, std::move(searchTexts), std::move(sortColumns));
+}
+
+void RowsCard::apply(const QStringList &keys, const RowControl &control,
+                     std::optional<QStringList> searchTexts, std::optional<SortColumns> sortColumns)
+{
+    QHash<QString, Row> previous;
+    for (const Row &row : std::as_const(m_entries))
+        previous.insert(row.key, row);
+
+    QList<Row> next;
+    next.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        Row row = previous.take(keys.at(i));
+        QWidget *made = control(i, row.control);
+        if (!made)
+            made = new QWidget;
+        if (made != row.control) {
+            // The old control (inside its wrapper) goes; the new one takes its key.
+            if (row.wrapper)
+                drop(row);
+            row.control = made;
+            row.wrapper = new FadeSlideIn(i, made, m_body);
+            row.divider = divider(m_body);
+            row.wrapper->hide();
+            row.divider->hide();
+        }
+        row.key = keys.at(i);
+        next << row;
+    }
+    // Rows that went away.
+    for (const Row &row : std::as_const(previous))
+        drop(row);
+    m_entries = std::move(next);
+
+    m_searchTexts = std::move(searchTexts);
+    QStringList names;
+    QList<TableRowData> data;
+    data.reserve(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i) {
+        TableRowData row;
+        if (m_searchTexts && i < m_searchTexts->size())
+            row.searchText = m_searchTexts->at(i);
+        if (sortColumns) {
+            for (const auto &[name, values] : std::as_const(*sortColumns))
+                row.sortValues.append(i < values.size() ? values.at(i) : QVariant());
+        }
+        data.append(row);
+    }
+    if (sortColumns) {
+        for (const auto &column : std::as_const(*sortColumns))
+            names << column.first;
+    }
+    // A card made before its rows starts sorted by the first sort name once there is one.
+    const bool firstSorts = m_sortNames.isEmpty() && !names.isEmpty() && !m_cubit->state().sortColumn;
+    if (names != m_sortNames) {
+        m_sortNames = names;
+        m_sortBox->clear();
+        m_sortBox->addItems(names);
+    }
+    m_rows = std::make_shared<PreparedRows>(data);
+    if (firstSorts)
+        m_cubit->sortBy(0);
+    else
+        render();
+}
+
+void RowsCard::drop(const Row &row)
+{
+    for (QWidget *w : {row.wrapper, row.divider}) {
+        m_bodyLayout->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
+}
+
 void RowsCard::render()
 {
-    if (m_rowWidgets.isEmpty())
+    const bool empty = m_entries.isEmpty();
+    if (empty && !m_emptyView) {
+        m_emptyView = m_empty ? m_empty() : new QWidget;
+        m_emptyView->setParent(this);
+        m_emptyView->setFixedHeight(260);
+        m_layout->insertWidget(0, m_emptyView);
+    }
+    if (m_emptyView)
+        m_emptyView->setVisible(empty);
+    const bool hasSorts = !m_sortNames.isEmpty();
+    const bool hasBar = !empty && (m_searchTexts || hasSorts);
+    m_toolBar->setVisible(hasBar);
+    m_search->setVisible(m_searchTexts.has_value());
+    m_sortLabel->setVisible(hasSorts);
+    m_sortBox->setVisible(hasSorts);
+    m_direction->setVisible(hasSorts);
+    if (empty) {
+        m_body->hide();
+        m_noMatch->hide();
+        m_pager->hide();
         return;
+    }
+
     const auto &state = m_cubit->state();
-    const std::vector<int> shown = m_rows->visible(state);
+    const std::vector<int> &shown = m_rows->visible(state);
     const int total = static_cast<int>(shown.size());
     const PageSlice slice = pageSlice(total, state.page, state.pageSize);
 
-    if (m_sortBox) {
-        m_sortBox->setCurrentIndex(state.sortColumn.value_or(0));
+    if (hasSorts) {
+        m_sortBox->setCurrentIndex(std::clamp(state.sortColumn.value_or(0), 0, m_sortBox->count() - 1));
         m_direction->setIcon(state.ascending ? AppIcons::arrowUp(QColor(0x6B, 0x72, 0x80))
                                              : AppIcons::arrowDown(QColor(0x6B, 0x72, 0x80)));
         m_direction->setToolTip(state.ascending ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
         m_direction->setAccessibleName(m_direction->toolTip());
     }
 
-    while (QLayoutItem *item = m_bodyLayout->takeAt(0))
-        delete item;
-    for (auto *w : std::as_const(m_wrapped))
-        w->hide();
-    for (auto *d : std::as_const(m_dividers))
-        d->hide();
-    delete m_noMatch;
-    m_noMatch = nullptr;
-
-    if (total == 0) {
-        m_noMatch = new EmptyState(
-            AppIcons::searchOff(), QStringLiteral("Nothing matches \"") + state.query + QLatin1Char('"'),
-            QStringLiteral("Try fewer words or clear the search."), std::nullopt, m_body);
-        m_noMatch->setFixedHeight(260);
-        m_bodyLayout->addWidget(m_noMatch);
-    } else {
-        for (int k = slice.begin; k < slice.end; ++k) {
-            const int i = shown[static_cast<size_t>(k)];
-            if (k > slice.begin || m_toolBar) {
-                m_bodyLayout->addWidget(m_dividers.at(i));
-                m_dividers.at(i)->show();
-            }
-            m_bodyLayout->addWidget(m_wrapped.at(i));
-            m_wrapped.at(i)->show();
-        }
+    // The page's rows in order; rows that leave the page are hidden, not remade.
+    QList<QWidget *> wanted;
+    for (int k = slice.begin; k < slice.end; ++k) {
+        const Row &row = m_entries.at(shown[static_cast<size_t>(k)]);
+        if (k > slice.begin || hasBar)
+            wanted << row.divider;
+        wanted << row.wrapper;
     }
+    bool same = m_bodyLayout->count() == wanted.size();
+    for (int i = 0; same && i < wanted.size(); ++i)
+        same = m_bodyLayout->itemAt(i)->widget() == wanted.at(i);
+    if (!same) {
+        QList<QWidget *> leaving;
+        while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
+            if (item->widget() && !wanted.contains(item->widget()))
+                leaving << item->widget();
+            delete item;
+        }
+        for (QWidget *w : std::as_const(wanted)) {
+            m_bodyLayout->addWidget(w);
+            w->show();
+        }
+        for (QWidget *w : std::as_const(leaving))
+            w->hide();
+    }
+    m_body->setVisible(total > 0);
+    m_noMatch->setVisible(total == 0);
+    if (total == 0)
+        m_noMatch->setTitle(noMatchTitle(state.query));
 
     const bool showPager = total > 10 || state.pageSize != 25;
     m_pager->setVisible(showPager);
@@ -206,11 +273,19 @@ void RowsCard::render()
                                              !state.query.isEmpty()});
 }
 
+QWidget *RowsCard::toolBar() const
+{
+    return m_toolBar->isHidden() ? nullptr : m_toolBar;
+}
+
+EmptyState *RowsCard::noMatch() const
+{
+    return m_noMatch->isHidden() ? nullptr : m_noMatch;
+}
+
 QList<QWidget *> RowsCard::shownRows() const
 {
     QList<QWidget *> out;
-    if (!m_bodyLayout)
-        return out;
     for (int i = 0; i < m_bodyLayout->count(); ++i) {
         if (auto *w = qobject_cast<FadeSlideIn *>(m_bodyLayout->itemAt(i)->widget()))
             out.append(w->child());
@@ -220,7 +295,7 @@ QList<QWidget *> RowsCard::shownRows() const
 
 bool RowsCard::showsEmpty() const
 {
-    return m_emptyView != nullptr;
+    return m_emptyView && !m_emptyView->isHidden();
 }
 
 } // namespace orvane

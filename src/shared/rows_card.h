@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
@@ -11,6 +12,7 @@
 #include <utility>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -22,8 +24,9 @@ class PreparedRows;
 class TablePager;
 class TableViewCubit;
 
-// A card of row controls with an optional search box, an optional "Sort by" choice and paging. The rows
-// are the caller's widgets, one per record; the card takes ownership of them.
+// A card of row controls with an optional search box, an optional "Sort by" choice and paging. The card is
+// built once; new rows (after a reload) keep the search, sort, page and focus. Rows given with keys keep
+// their controls: a row whose key was shown before hands its control back to be brought up to date.
 class RowsCard : public QWidget
 {
     Q_OBJECT
@@ -31,14 +34,20 @@ class RowsCard : public QWidget
 public:
     using SortColumns = QList<std::pair<QString, QVariantList>>;
     using EmptyFactory = std::function<QWidget *()>;
+    // Makes the control of row `index`, or brings `existing` (the control its key had, or null) up to date
+    // and returns it. A control it does not return is deleted.
+    using RowControl = std::function<QWidget *(int index, QWidget *existing)>;
 
     RowsCard(QList<QWidget *> rows, EmptyFactory empty, std::optional<QStringList> searchTexts = std::nullopt,
              std::optional<SortColumns> sortColumns = std::nullopt,
              QString searchHint = QStringLiteral("Search this list"), QWidget *parent = nullptr);
     ~RowsCard() override;
 
-    // New rows (after a reload) keep the search, sort and page.
+    // New row controls; the card takes ownership and deletes the ones it had.
     void setRows(QList<QWidget *> rows, std::optional<QStringList> searchTexts,
+                 std::optional<SortColumns> sortColumns);
+    // New rows by key (one per row, unique): controls of keys seen before are kept.
+    void setRows(const QStringList &keys, const RowControl &control, std::optional<QStringList> searchTexts,
                  std::optional<SortColumns> sortColumns);
 
     TableViewCubit &viewState() const { return *m_cubit; }
@@ -46,34 +55,46 @@ public:
     QComboBox *sortBox() const { return m_sortBox; }
     QToolButton *directionButton() const { return m_direction; }
     TablePager *pager() const { return m_pager; }
-    QWidget *toolBar() const { return m_toolBar; }
+    // The tool bar, or null while it is not shown.
+    QWidget *toolBar() const;
     // The row widgets shown now, top to bottom.
     QList<QWidget *> shownRows() const;
-    EmptyState *noMatch() const { return m_noMatch; }
+    // The no-match view, or null while it is not shown.
+    EmptyState *noMatch() const;
     bool showsEmpty() const;
 
 private:
-    void build();
-    void render();
+    struct Row
+    {
+        QString key;
+        QWidget *control = nullptr;
+        QWidget *wrapper = nullptr;
+        QWidget *divider = nullptr;
+    };
 
-    QList<QWidget *> m_rowWidgets;
+    void build();
+    void apply(const QStringList &keys, const RowControl &control, std::optional<QStringList> searchTexts,
+               std::optional<SortColumns> sortColumns);
+    void render();
+    void drop(const Row &row);
+
     EmptyFactory m_empty;
     std::optional<QStringList> m_searchTexts;
-    std::optional<SortColumns> m_sortColumns;
+    QStringList m_sortNames;
     QString m_searchHint;
     std::shared_ptr<PreparedRows> m_rows;
     std::shared_ptr<TableViewCubit> m_cubit;
+    QList<Row> m_entries;
 
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_emptyView = nullptr;
     QWidget *m_toolBar = nullptr;
     QLineEdit *m_search = nullptr;
+    QLabel *m_sortLabel = nullptr;
     QComboBox *m_sortBox = nullptr;
     QToolButton *m_direction = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
-    QList<QWidget *> m_wrapped; // each row in its entrance wrapper, by row position
-    QList<QWidget *> m_dividers;
     EmptyState *m_noMatch = nullptr;
     TablePager *m_pager = nullptr;
 };

@@ -15,15 +15,27 @@ StateSwitcher::StateSwitcher(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
+void StateSwitcher::showKept(const QString &key, QWidget *child)
+{
+    if (m_current == child && m_key == key)
+        return;
+    show(key, child);
+    m_currentKept = true;
+}
+
 void StateSwitcher::show(const QString &key, QWidget *child)
 {
     const bool keyChanged = key != m_key;
-    if (m_current) {
+    if (m_current && m_current != child) {
         layout()->removeWidget(m_current);
-        m_current->deleteLater();
+        if (m_currentKept)
+            m_current->hide();
+        else
+            m_current->deleteLater();
     }
     m_key = key;
     m_current = child;
+    m_currentKept = false;
     layout()->addWidget(child);
     child->show();
     if (!keyChanged || reduceMotion(this))

@@ -1,175 +1,145 @@
 #include "shared/visible_rows.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
 
 namespace orvane {
 
-bool isNumericValue(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-CellKey CellKey::of(const QVariant &value)
-{
-    CellKey key;
-    if (!value.isValid() || value.isNull())
-        return key;
-    if (isNumericValue(value)) {
-        key.kind = Kind::number;
-        key.number = value.toDouble();
-        return key;
-    }
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        key.kind = Kind::time;
-        key.time = value.toDateTime().toMSecsSinceEpoch();
-        return key;
-    case QMetaType::QDate:
-        key.kind = Kind::time;
-        key.time = value.toDate().startOfDay().toMSecsSinceEpoch();
-        return key;
-    default:
-        key.kind = Kind::text;
-        key.text = value.toString().toLower();
-        return key;
-    }
-}
-
-int compareCells(const CellKey &a, const CellKey &b)
-{
-    using Kind = CellKey::Kind;
-    if (a.kind == Kind::none || b.kind == Kind::none) {
-        if (a.kind == b.kind)
-            return 0;
-        return a.kind == Kind::none ? 1 : -1;
-    }
-    if (a.kind == Kind::number && b.kind == Kind::number)
-        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
-    if (a.kind == Kind::time && b.kind == Kind::time)
-        return a.time < b.time ? -1 : (b.time < a.time ? 1 : 0);
-    // Mixed kinds compare as texts.
-    auto textOf = [](const CellKey &k) {
-        if (k.kind == Kind::text)
-            return k.text;
-        if (k.kind == Kind::number)
-            return QString::number(k.number, 'g', QLocale::FloatingPointShortest);
-        return QDateTime::fromMSecsSinceEpoch(k.time).toString(Qt::ISODate).toLower();
-    };
-    if (a.kind == Kind::text && b.kind == Kind::text)
-        return QString::compare(a.text, b.text, Qt::CaseSensitive);
-    return QString::compare(textOf(a), textOf(b), Qt::CaseSensitive);
-}
-
-int compareCells(const QVariant &a, const QVariant &b)
-{
-    return compareCells(CellKey::of(a), CellKey::of(b));
-}
-
 QStringList searchTerms(const QString &query)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return query.toLower().split(blanks, Qt::SkipEmptyParts);
+    return FoldedTexts::fold(query).split(blanks, Qt::SkipEmptyParts);
 }
 
-void sortByKeys(std::vector<int> &indexes, const std::vector<CellKey> &keys, bool ascending)
+PreparedRows::PreparedRows(const QList<TableRowData> &rows)
 {
-    std::sort(indexes.begin(), indexes.end(), [&keys, ascending](int x, int y) {
-        const CellKey &a = keys[static_cast<size_t>(x)];
-        const CellKey &b = keys[static_cast<size_t>(y)];
-        const bool noneInvolved = a.kind == CellKey::Kind::none || b.kind == CellKey::Kind::none;
-        const int c = compareCells(a, b);
-        return (noneInvolved || ascending) ? c < 0 : c > 0;
+    std::vector<QString> texts;
+    std::vector<bool> pinned;
+    texts.reserve(static_cast<size_t>(rows.size()));
+    pinned.reserve(static_cast<size_t>(rows.size()));
+    auto values = std::make_shared<std::vector<QVariantList>>();
+    values->reserve(static_cast<size_t>(rows.size()));
+    for (const TableRowData &row : rows) {
+        texts.push_back(row.searchText);
+        pinned.push_back(row.pinned);
+        values->push_back(row.sortValues);
+    }
+    *this = PreparedRows(texts, std::move(pinned), [values](int row, int column) {
+        const QVariantList &list = values->at(static_cast<size_t>(row));
+        return column < list.size() ? list.at(column) : QVariant();
     });
 }
 
-PreparedRows::PreparedRows(QList<TableRowData> rows)
-    : m_rows(std::move(rows))
+PreparedRows::PreparedRows(const std::vector<QString> &searchTexts, std::vector<bool> pinned,
+                           SortValue sortValue)
+    : m_rowCount(static_cast<int>(searchTexts.size()))
+    , m_sortValue(std::move(sortValue))
 {
-    m_search.reserve(static_cast<size_t>(m_rows.size()));
-    for (const auto &row : std::as_const(m_rows)) {
-        m_search.push_back(row.searchText.toLower());
-        if (!row.pinned)
-            ++m_unpinned;
+    size_t characters = 0;
+    for (const QString &text : searchTexts)
+        characters += static_cast<size_t>(text.size());
+    m_search.reserve(searchTexts.size(), characters);
+    for (const QString &text : searchTexts)
+        m_search.append(text);
+    m_unpinned.reserve(searchTexts.size());
+    for (int i = 0; i < m_rowCount; ++i) {
+        const bool isPinned = static_cast<size_t>(i) < pinned.size() && pinned[static_cast<size_t>(i)];
+        (isPinned ? m_pinned : m_unpinned).push_back(i);
     }
 }
 
-const std::vector<CellKey> &PreparedRows::keysFor(int column) const
+const SortKeys &PreparedRows::keysFor(int column) const
 {
     if (static_cast<size_t>(column) >= m_keys.size())
         m_keys.resize(static_cast<size_t>(column) + 1);
     auto &slot = m_keys[static_cast<size_t>(column)];
     if (!slot) {
-        slot = std::make_unique<std::vector<CellKey>>();
-        slot->reserve(static_cast<size_t>(m_rows.size()));
-        for (const auto &row : std::as_const(m_rows))
-            slot->push_back(column < row.sortValues.size() ? CellKey::of(row.sortValues.at(column))
-                                                           : CellKey {});
+        const SortValue &value = m_sortValue;
+        slot = std::make_unique<SortKeys>(
+            m_rowCount, [&value, column](int row) { return value ? value(row, column) : QVariant(); });
     }
     return *slot;
 }
 
-std::vector<int> PreparedRows::visible(const TableViewState &state) const
+const std::vector<int> &PreparedRows::orderBy(int column, bool ascending) const
 {
-    const QStringList terms = searchTerms(state.query);
+    if (m_order.column == column && m_order.ascending == ascending)
+        return m_order.rows;
+    const SortKeys &keys = keysFor(column);
+    m_order.column = column;
+    m_order.ascending = ascending;
+    m_order.rows = m_unpinned;
+    keys.sort(m_order.rows, ascending);
+    return m_order.rows;
+}
+
+std::vector<int> PreparedRows::filter(const std::vector<int> &from,
+                                      const std::vector<FoldedTexts::Term> &terms) const
+{
     std::vector<int> out;
-    out.reserve(static_cast<size_t>(m_unpinned));
-    const int n = static_cast<int>(m_rows.size());
-    for (int i = 0; i < n; ++i) {
-        if (m_rows.at(i).pinned)
-            continue;
-        const QString &text = m_search[static_cast<size_t>(i)];
+    out.reserve(from.size());
+    for (const int row : from) {
         bool all = true;
         for (const auto &term : terms) {
-            if (!text.contains(term)) {
+            if (!m_search.contains(row, term)) {
                 all = false;
                 break;
             }
         }
         if (all)
-            out.push_back(i);
+            out.push_back(row);
     }
+    return out;
+}
+
+const std::vector<int> &PreparedRows::visible(const TableViewState &state) const
+{
+    const QStringList terms = searchTerms(state.query);
+    const std::optional<int> column =
+        state.sortColumn && *state.sortColumn >= 0 ? state.sortColumn : std::optional<int>();
+    if (m_result.valid && m_result.terms == terms && m_result.sortColumn == column
+        && (!column || m_result.ascending == state.ascending))
+        return m_result.rows;
+
+    std::vector<FoldedTexts::Term> folded;
+    for (const QString &t : terms)
+        folded.push_back(FoldedTexts::Term::of(t));
+
+    // A query that only narrows the last one (each earlier term lies inside a term now) keeps a subset of
+    // the last rows, in the same order.
+    const bool sameOrder =
+        m_result.valid && m_result.sortColumn == column && (!column || m_result.ascending == state.ascending);
+    const bool narrower = sameOrder
+        && std::all_of(m_result.terms.begin(), m_result.terms.end(), [&terms](const QString &earlier) {
+                              return std::any_of(terms.begin(), terms.end(), [&earlier](const QString &now) {
+                                  return now.contains(earlier);
+                              });
+                          });
+    std::vector<int> rows;
+    if (narrower)
+        rows = filter(m_result.rows, folded);
+    else {
+        const std::vector<int> &base = column ? orderBy(*column, state.ascending) : m_unpinned;
+        rows = folded.empty() ? base : filter(base, folded);
+    }
+    m_result.valid = true;
+    m_result.terms = terms;
+    m_result.sortColumn = column;
+    m_result.ascending = state.ascending;
+    m_result.rows = std::move(rows);
+    return m_result.rows;
+}
+
+std::vector<int> PreparedRows::filterAndSort(const TableViewState &state) const
+{
+    std::vector<FoldedTexts::Term> folded;
+    for (const QString &t : searchTerms(state.query))
+        folded.push_back(FoldedTexts::Term::of(t));
+    std::vector<int> rows = folded.empty() ? m_unpinned : filter(m_unpinned, folded);
     if (state.sortColumn && *state.sortColumn >= 0)
-        sortByKeys(out, keysFor(*state.sortColumn), state.ascending);
-    return out;
-}
-
-std::vector<int> PreparedRows::unpinned() const
-{
-    std::vector<int> out;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (!m_rows.at(i).pinned)
-            out.push_back(i);
-    }
-    return out;
-}
-
-std::vector<int> PreparedRows::pinned() const
-{
-    std::vector<int> out;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).pinned)
-            out.push_back(i);
-    }
-    return out;
+        keysFor(*state.sortColumn).sort(rows, state.ascending);
+    return rows;
 }
 
 std::vector<int> visibleRows(const QList<TableRowData> &rows, const TableViewState &state)

@@ -6,6 +6,7 @@
 #include "support/run_task.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -37,8 +38,13 @@ TEST(ListCubitView, FailureRetryContentAndLaterErrorsAsNotices)
     auto cubit = std::make_shared<ListCubit<QString>>([&loader] { return Loader::load(&loader); });
     QWidget window;
     window.resize(600, 400);
+    int renders = 0;
     auto *view = new ListCubitView<QString>(
-        cubit, [](const ListState<QString> &s) { return new QLabel(s.items.join(QStringLiteral(", "))); },
+        cubit, [](const ListState<QString> &) { return new QLabel; },
+        [&renders](QWidget *content, const ListState<QString> &s) {
+            ++renders;
+            static_cast<QLabel *>(content)->setText(s.items.join(QStringLiteral(", ")));
+        },
         &window);
     window.show();
     EXPECT_EQ(view->switcher()->key(), QStringLiteral("loading"));
@@ -53,6 +59,17 @@ TEST(ListCubitView, FailureRetryContentAndLaterErrorsAsNotices)
     failure->actionButton()->click();
     EXPECT_TRUE(test::waitUntil([&] { return view->switcher()->key() == QStringLiteral("content"); }));
     EXPECT_NE(RefreshScope::maybeOf(view->switcher()->current()->findChild<QLabel *>()), nullptr);
+    QPointer<QWidget> content = view->content();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(static_cast<QLabel *>(content.data())->text(), QStringLiteral("Main godown"));
+
+    // A reload with new rows renders them into the same content.
+    loader.items = {QStringLiteral("Main godown"), QStringLiteral("Side godown")};
+    test::runTask(cubit->load());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->content(), content.data()) << "the content lives as long as the view";
+    EXPECT_EQ(static_cast<QLabel *>(content.data())->text(), QStringLiteral("Main godown, Side godown"));
+    EXPECT_EQ(renders, 2);
 
     loader.failures = 2;
     test::runTask(cubit->load());

@@ -1,3 +1,4 @@
+#include "shared/folded_texts.h"
 #include "shared/selection_cubit.h"
 #include "shared/table_view_cubit.h"
 #include "shared/value_cubit.h"
@@ -14,7 +15,6 @@ namespace {
 TableRowData row(const QString &search, QVariantList sortValues, bool pinned = false)
 {
     TableRowData r;
-    r.cells = QStringList {search};
     r.searchText = search;
     r.sortValues = std::move(sortValues);
     r.pinned = pinned;
@@ -97,6 +97,87 @@ TEST(VisibleRows, LargeGeneratedListFiltersAndSorts)
     EXPECT_EQ(idx.size(), 715u);
     for (size_t k = 1; k < idx.size(); ++k)
         EXPECT_GE(rows.at(idx[k - 1]).sortValues[0].toDouble(), rows.at(idx[k]).sortValues[0].toDouble());
+}
+
+TEST(VisibleRows, MixedColumnsHaveOneConsistentOrder)
+{
+    // Numbers beside texts compare as texts throughout, so the order is a true order (no cycles).
+    const QList<TableRowData> rows {
+        row(QStringLiteral("a"), {10}), row(QStringLiteral("b"), {QStringLiteral("9")}),
+        row(QStringLiteral("c"), {2}), row(QStringLiteral("d"), {QStringLiteral("Ab")})};
+    EXPECT_EQ(
+        names(rows, visibleRows(rows, sortedBy(0, true))),
+        (QStringList {QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("d")}));
+}
+
+TEST(FoldedTexts, SearchAndOrderAcrossLatin1AndOtherScripts)
+{
+    FoldedTexts texts;
+    for (const char16_t *t : {u"ÉCOLE Pune", u"Straße", u"µ Traders", u"नमस्ते Traders", u"École", u"Zeta"})
+        texts.append(QStringView(t));
+    auto has = [&texts](int row, const char16_t *term) {
+        return texts.contains(row, FoldedTexts::Term::of(QStringView(term)));
+    };
+    EXPECT_TRUE(has(0, u"école"));
+    EXPECT_TRUE(has(0, u"PUNE"));
+    EXPECT_FALSE(has(0, u"नम"));
+    EXPECT_TRUE(has(2, u"Μ")) << "the micro sign folds like Greek mu";
+    EXPECT_TRUE(has(3, u"नमस"));
+    EXPECT_TRUE(has(3, u"TRADERS"));
+    EXPECT_FALSE(has(1, u"strasse")) << "simple folding keeps ß";
+    EXPECT_LT(texts.compare(4, 0), 0) << "a text that starts another comes first";
+    EXPECT_LT(texts.compare(5, 3), 0) << "Latin-1 against UTF-16 by code unit";
+    EXPECT_GT(texts.compare(3, 2), 0);
+    EXPECT_EQ(texts.compare(1, 1), 0);
+}
+
+// The kept results (a narrower query filters the last one, a flipped sort reverses the last order) must
+// equal the rows worked out from scratch after any sequence of changes.
+TEST(VisibleRows, KeptResultsMatchWorkingFromScratch)
+{
+    QList<TableRowData> rows;
+    for (int i = 0; i < 400; ++i) {
+        const QVariant amount = i % 13 == 0 ? QVariant() : QVariant(double((i * 37) % 101));
+        rows << row(QStringLiteral("Party %1 %2")
+                        .arg(i)
+                        .arg(i % 3 ? QStringLiteral("pune") : QStringLiteral("Surat")),
+                    {amount, QStringLiteral("N%1").arg((i * 7) % 50)}, i == 399);
+    }
+    PreparedRows prepared(rows);
+    const struct
+    {
+        const char *query;
+        std::optional<int> column;
+        bool ascending;
+    } steps[] = {{"", 0, true},
+                 {"p", 0, true},
+                 {"pu", 0, true},
+                 {"pune 1", 0, true},
+                 {"pune 1", 0, false},
+                 {"pune", 0, false},
+                 {"surat", 1, true},
+                 {"surat 2", 1, false},
+                 {"", 1, false},
+                 {"", std::nullopt, true},
+                 {"party 39", std::nullopt, true}};
+    for (const auto &step : steps) {
+        TableViewState s;
+        s.query = QString::fromLatin1(step.query);
+        s.sortColumn = step.column;
+        s.ascending = step.ascending;
+        const std::vector<int> kept = prepared.visible(s);
+        std::vector<int> fresh = prepared.filterAndSort(s);
+        ASSERT_EQ(kept.size(), fresh.size()) << step.query;
+        if (!step.column) {
+            EXPECT_EQ(kept, fresh) << step.query;
+            continue;
+        }
+        // Equal values may stand in any order: compare the sort values row by row.
+        for (size_t k = 0; k < kept.size(); ++k)
+            EXPECT_EQ(rows.at(kept[k]).sortValues.value(*step.column),
+                      rows.at(fresh[k]).sortValues.value(*step.column))
+                << step.query << " at " << k;
+    }
 }
 
 // --- paging

@@ -1,3 +1,4 @@
+#include "core/api_exception.h"
 #include "shared/compact_range_picker.h"
 #include "shared/date_field.h"
 #include "shared/empty_state.h"
@@ -6,6 +7,7 @@
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
 #include "shared/period_filter_bar.h"
+#include "shared/record_table_model.h"
 #include "shared/rows_card.h"
 #include "shared/table_export.h"
 #include "shared/table_pager.h"
@@ -13,16 +15,21 @@
 #include "shared/table_view_cubit.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -30,46 +37,83 @@ using namespace orvane;
 
 namespace {
 
-QList<TableColumnSpec> columns()
+// A record table as a screen writes one: an enum of columns, display texts, raw sort values and a key.
+struct Party
 {
-    return {{QStringLiteral("Party"), false, true}, {QStringLiteral("Total"), true, true}};
-}
+    QString id;
+    QString name;
+    double total = 0;
+    bool isTotal = false;
+};
 
-QList<TableRowData> rows(int n, bool withTotal = false)
+class PartyModel : public RecordTableModel<Party>
 {
-    QList<TableRowData> out;
-    for (int i = 0; i < n; ++i) {
-        TableRowData r;
-        r.cells = {QStringLiteral("Party %1").arg(i), QString::number(i * 10)};
-        r.sortValues = {QStringLiteral("Party %1").arg(i), i * 10};
-        r.searchText = r.cells.first();
-        out << r;
+public:
+    enum Column { name, total, columnCount };
+
+protected:
+    int columns() const override { return columnCount; }
+    QString heading(int column) const override
+    {
+        return column == name ? QStringLiteral("Party") : QStringLiteral("Total");
     }
-    if (withTotal) {
-        TableRowData total;
-        total.cells = {QStringLiteral("Total"), QStringLiteral("999")};
-        total.searchText = QStringLiteral("Total");
-        total.pinned = true;
-        out << total;
+    QString display(const Party &p, int column) const override
+    {
+        return column == name ? p.name : QString::number(p.total, 'f', 2);
     }
+    QVariant sortValue(const Party &p, int column) const override
+    {
+        return column == name ? QVariant(p.name) : QVariant(p.total);
+    }
+    QString searchText(const Party &p) const override { return p.name; }
+    QVariant key(const Party &p) const override { return p.id; }
+    bool numeric(int column) const override { return column == total; }
+    bool pinned(const Party &p) const override { return p.isTotal; }
+};
+
+QList<Party> parties(int n, bool withTotal = false)
+{
+    QList<Party> out;
+    for (int i = 0; i < n; ++i)
+        out << Party {QStringLiteral("p%1").arg(i), QStringLiteral("Party %1").arg(i), i * 10.0};
+    if (withTotal)
+        out << Party {QStringLiteral("total"), QStringLiteral("Total"), 999, true};
     return out;
 }
 
-QStringList firstColumn(const PagedDataTable &table)
+// A table over its own model, with Qt's model checks on both the records and the page.
+struct TableFixture
 {
-    QStringList out;
-    for (int r = 0; r < table.model()->rowCount(); ++r)
-        out << table.model()->index(r, 0).data().toString();
-    return out;
-}
+    explicit TableFixture(QList<Party> rows, PagedDataTable::Options options = {})
+    {
+        model.setRecords(std::move(rows));
+        table = std::make_unique<PagedDataTable>(&model, std::move(options));
+        pageTester = std::make_unique<QAbstractItemModelTester>(
+            table->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    QStringList firstColumn() const
+    {
+        QStringList out;
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            out << table->model()->index(r, 0).data().toString();
+        return out;
+    }
+
+    PartyModel model;
+    QAbstractItemModelTester recordTester {&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    std::unique_ptr<PagedDataTable> table;
+    std::unique_ptr<QAbstractItemModelTester> pageTester;
+};
 
 // --- paged table
 
 TEST(PagedDataTable, PagerAppearsFromElevenRowsAndStaysAfterPickingTen)
 {
-    PagedDataTable ten(columns(), rows(10), {.searchable = true});
-    EXPECT_TRUE(ten.pager()->isHidden());
-    PagedDataTable eleven(columns(), rows(11), {.searchable = true});
+    TableFixture ten(parties(10), {.searchable = true});
+    EXPECT_TRUE(ten.table->pager()->isHidden());
+    TableFixture f(parties(11), {.searchable = true});
+    PagedDataTable &eleven = *f.table;
     EXPECT_FALSE(eleven.pager()->isHidden());
 
     eleven.viewState().pageSize(10);
@@ -83,54 +127,136 @@ TEST(PagedDataTable, PagerAppearsFromElevenRowsAndStaysAfterPickingTen)
 
 TEST(PagedDataTable, HeadingSortsFlipsAndReturnsToFirstPage)
 {
-    PagedDataTable table(columns(), rows(30), {});
-    QAbstractItemModelTester tester(table.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    TableFixture f(parties(30));
+    PagedDataTable &table = *f.table;
     table.viewState().goTo(1);
-    Q_EMIT table.tableView()->horizontalHeader()->sectionClicked(1);
+    Q_EMIT table.tableView()->horizontalHeader()->sectionClicked(PartyModel::total);
     EXPECT_EQ(table.shownPage(), 0);
-    EXPECT_EQ(firstColumn(table).first(), QStringLiteral("Party 0")) << "numbers sort numerically";
-    Q_EMIT table.tableView()->horizontalHeader()->sectionClicked(1);
-    EXPECT_EQ(firstColumn(table).first(), QStringLiteral("Party 29"));
+    EXPECT_EQ(f.firstColumn().first(), QStringLiteral("Party 0")) << "numbers sort numerically";
+    EXPECT_EQ(f.firstColumn().at(2), QStringLiteral("Party 2"));
+    Q_EMIT table.tableView()->horizontalHeader()->sectionClicked(PartyModel::total);
+    EXPECT_EQ(f.firstColumn().first(), QStringLiteral("Party 29"));
     EXPECT_EQ(table.tableView()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(table.model()->index(0, PartyModel::total).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
+                  & Qt::AlignRight,
+              Qt::AlignRight);
 }
 
 TEST(PagedDataTable, PageBeyondTheEndIsClampedAndTotalsStayOnTheLastPage)
 {
-    PagedDataTable table(columns(), rows(30, true), {});
+    TableFixture f(parties(30, true));
+    PagedDataTable &table = *f.table;
     table.viewState().goTo(7);
     EXPECT_EQ(table.pager()->pageLabel(), QStringLiteral("Page 2 of 2"));
-    EXPECT_EQ(firstColumn(table).last(), QStringLiteral("Total"));
+    EXPECT_EQ(f.firstColumn().last(), QStringLiteral("Total"));
     EXPECT_EQ(table.pager()->rangeLabel(), QStringLiteral("26\u201330 of 30"));
     table.viewState().goTo(0);
-    EXPECT_FALSE(firstColumn(table).contains(QStringLiteral("Total")));
+    EXPECT_FALSE(f.firstColumn().contains(QStringLiteral("Total")));
     table.viewState().search(QStringLiteral("total"));
     EXPECT_EQ(table.model()->rowCount(), 0) << "no totals row without matching rows";
 }
 
 TEST(PagedDataTable, KeepOrderShowsEverythingAsGiven)
 {
-    PagedDataTable table(columns(), rows(40, true), {.searchable = true, .sortColumn = 1, .keepOrder = true});
+    TableFixture f(parties(40, true), {.searchable = true, .sortColumn = 1, .keepOrder = true});
+    PagedDataTable &table = *f.table;
     EXPECT_EQ(table.searchBox(), nullptr);
     EXPECT_TRUE(table.pager()->isHidden());
     EXPECT_EQ(table.model()->rowCount(), 41);
-    EXPECT_EQ(firstColumn(table).first(), QStringLiteral("Party 0"));
-    EXPECT_EQ(firstColumn(table).last(), QStringLiteral("Total"));
+    EXPECT_EQ(f.firstColumn().first(), QStringLiteral("Party 0"));
+    EXPECT_EQ(f.firstColumn().last(), QStringLiteral("Total"));
     EXPECT_EQ(table.tableView()->horizontalHeader()->sortIndicatorSection(), -1);
 }
 
-TEST(PagedDataTable, NewRowsKeepSearchAndTapsReachTheRow)
+// A reload (new records from the server) keeps what the user set up: the search box and its query, the
+// sort, the page, the focus, and the selected record when it still exists.
+TEST(PagedDataTable, ReloadKeepsSearchSortPageSelectionAndFocus)
 {
-    PagedDataTable table(columns(), rows(5), {.searchable = true});
-    QTest::keyClicks(table.searchBox(), QStringLiteral("party 3"));
-    int tapped = 0;
-    auto fresh = rows(5);
-    fresh[3].onTap = [&tapped] {
-        ++tapped;
-    };
-    table.setRows(fresh);
-    ASSERT_EQ(table.model()->rowCount(), 1);
-    Q_EMIT table.tableView()->clicked(table.model()->index(0, 0));
-    EXPECT_EQ(tapped, 1);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    TableFixture f(parties(80), {.searchable = true});
+    layout->addWidget(f.table.get());
+    window.resize(800, 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PagedDataTable &table = *f.table;
+    QLineEdit *box = table.searchBox();
+    QTableView *view = table.tableView();
+
+    QTest::keyClicks(box, QStringLiteral("party"));
+    EXPECT_EQ(table.viewState().state().query, QString()) << "keys are taken on the next turn of the loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.viewState().state().query, QStringLiteral("party"));
+    table.viewState().sort(PartyModel::total);
+    table.viewState().sort(PartyModel::total); // descending
+    table.viewState().goTo(1);
+    view->setFocus();
+    view->setCurrentIndex(table.model()->index(3, 0));
+    const QString selected = view->currentIndex().data().toString();
+    ASSERT_EQ(selected, QStringLiteral("Party 51"));
+
+    // The reload drops one record before the selected one and renames another; the rest stay.
+    QList<Party> fresh = parties(80);
+    fresh.removeAt(79);
+    fresh[60].name = QStringLiteral("Renamed party");
+    f.model.setRecords(fresh);
+
+    EXPECT_EQ(box->text(), QStringLiteral("party"));
+    EXPECT_EQ(table.viewState().state().query, QStringLiteral("party"));
+    EXPECT_EQ(table.shownPage(), 1);
+    EXPECT_FALSE(table.viewState().state().ascending);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(view->currentIndex().data().toString(), QStringLiteral("Party 51"))
+        << "the record moved up a row and is still the selected one";
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(view->currentIndex().row()));
+    EXPECT_EQ(f.model.records().at(table.currentRecord()).id, QStringLiteral("p51"));
+    EXPECT_EQ(f.firstColumn().at(0), QStringLiteral("Party 53"));
+
+    // A sort of the same rows moves the selection with its record.
+    table.viewState().goTo(0);
+    table.viewState().search(QStringLiteral("party 5"));
+    view->setCurrentIndex(table.model()->index(0, 0));
+    const QString top = view->currentIndex().data().toString();
+    table.viewState().sort(PartyModel::total);
+    EXPECT_EQ(view->currentIndex().data().toString(), top);
+    EXPECT_NE(view->currentIndex().row(), 0);
+
+    // A record that went away lets the selection go.
+    QList<Party> fewer = f.model.records();
+    fewer.removeIf([&top](const Party &p) { return p.name == top; });
+    f.model.setRecords(fewer);
+    EXPECT_FALSE(view->currentIndex().isValid());
+    EXPECT_EQ(table.currentRecord(), -1);
+
+    // Other records in the same places: the page shows the new ones.
+    QList<Party> others = f.model.records();
+    for (Party &p : others) {
+        p.id += QStringLiteral("-new");
+        p.name.replace(QStringLiteral("Party"), QStringLiteral("party"));
+    }
+    const QString before = f.firstColumn().first();
+    QSignalSpy repaint(table.model(), &QAbstractItemModel::dataChanged);
+    f.model.setRecords(others);
+    EXPECT_EQ(f.firstColumn().first(), before.toLower());
+    EXPECT_FALSE(repaint.isEmpty()) << "the view is told that its rows show other records";
+}
+
+TEST(PagedDataTable, ActivatingARowNamesItsRecordAndExportTakesTheSearchedRows)
+{
+    TableFixture f(parties(40, true), {.searchable = true, .sortColumn = 1, .ascending = false});
+    PagedDataTable &table = *f.table;
+    QSignalSpy activated(&table, &PagedDataTable::rowActivated);
+    table.viewState().search(QStringLiteral("party 3"));
+    Q_EMIT table.tableView()->activated(table.model()->index(1, 0));
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(f.model.records().at(activated.at(0).at(0).toInt()).name, QStringLiteral("Party 38"));
+
+    const TableExport data = table.exportRows(QStringLiteral("Parties"));
+    EXPECT_EQ(data.headers, (QStringList {QStringLiteral("Party"), QStringLiteral("Total")}));
+    ASSERT_EQ(data.rows.size(), 14) << "13 rows with both terms, on every page, then the totals row";
+    EXPECT_EQ(data.rows.first(), (QVariantList {QStringLiteral("Party 39"), 390.0}));
+    EXPECT_EQ(data.rows.last().first(), QStringLiteral("Total"));
 }
 
 // --- rows card
@@ -158,7 +284,8 @@ TEST(RowsCard, EmptyShowsOnlyTheEmptyState)
         RowsCard::SortColumns {{QStringLiteral("Name"), {}}});
     EXPECT_TRUE(card.showsEmpty());
     EXPECT_EQ(card.toolBar(), nullptr);
-    EXPECT_EQ(card.pager(), nullptr);
+    EXPECT_TRUE(card.pager()->isHidden());
+    EXPECT_TRUE(card.shownRows().isEmpty());
 }
 
 TEST(RowsCard, SortsByFirstNameThenByChoiceAndDirection)
@@ -196,6 +323,69 @@ TEST(RowsCard, SearchFilteredPagerAndNoMatch)
     ASSERT_NE(eight.noMatch(), nullptr);
     EXPECT_EQ(eight.noMatch()->title(), QStringLiteral("Nothing matches \"zzz\""));
     EXPECT_TRUE(eight.pager()->isHidden());
+}
+
+// Rows handed in by key after a reload keep their controls (and the focus inside them), the search, the
+// sort and the page; a new key gets a new control and a key that went away loses its control.
+TEST(RowsCard, KeyedRowsKeepTheirControlsAndTheViewAcrossReloads)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *card = new RowsCard({}, [] { return new QLabel(QStringLiteral("No godowns yet")); });
+    layout->addWidget(card);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(card->showsEmpty());
+
+    int made = 0;
+    auto load = [&](const QStringList &names) {
+        card->setRows(
+            names,
+            [&](int i, QWidget *existing) -> QWidget * {
+                if (auto *edit = qobject_cast<QLineEdit *>(existing)) {
+                    edit->setPlaceholderText(names.at(i));
+                    return edit;
+                }
+                ++made;
+                auto *edit = new QLineEdit;
+                edit->setObjectName(names.at(i));
+                edit->setPlaceholderText(names.at(i));
+                return edit;
+            },
+            names,
+            RowsCard::SortColumns {{QStringLiteral("Name"), QVariantList(names.begin(), names.end())}});
+    };
+    QStringList names;
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("godown %1").arg(i, 2, 10, QLatin1Char('0'));
+    load(names);
+    EXPECT_FALSE(card->showsEmpty());
+    EXPECT_EQ(made, 30);
+    QTest::keyClicks(card->searchBox(), QStringLiteral("godown 1"));
+    card->directionButton()->click();
+    auto *focused = card->shownRows().at(3);
+    focused->setFocus();
+    ASSERT_EQ(focused->objectName(), QStringLiteral("godown 17"));
+
+    names.removeAt(19);
+    names << QStringLiteral("godown 1x");
+    load(names);
+    EXPECT_EQ(made, 31) << "only the new key gets a new control";
+    EXPECT_EQ(card->searchBox()->text(), QStringLiteral("godown 1"));
+    EXPECT_EQ(card->directionButton()->toolTip(), QStringLiteral("Descending"));
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    QStringList shown;
+    for (auto *w : card->shownRows())
+        shown << w->objectName();
+    EXPECT_EQ(shown.mid(0, 4),
+              (QStringList {QStringLiteral("godown 21"), QStringLiteral("godown 1x"),
+                            QStringLiteral("godown 18"), QStringLiteral("godown 17")}));
+    EXPECT_FALSE(shown.contains(QStringLiteral("godown 19")));
+
+    load({});
+    EXPECT_TRUE(card->showsEmpty());
+    EXPECT_TRUE(card->shownRows().isEmpty());
 }
 
 // --- export menu
@@ -259,13 +449,47 @@ TEST(ExportMenu, PrintUsesTheFirmNameAndReportsFailures)
     });
     menu->choose(QStringLiteral("print"));
     EXPECT_EQ(job, QStringLiteral("sale-invoices"));
-    EXPECT_TRUE(printed.startsWith("%PDF"));
+    ASSERT_TRUE(printed.startsWith("%PDF"));
+    // The firm's name is printed on the page: read the PDF's text back.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("printed.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(printed);
+    file.close();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed";
+    QProcess extract;
+    extract.start(pdftotext, {file.fileName(), QStringLiteral("-")});
+    ASSERT_TRUE(extract.waitForFinished(30000));
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Asha Traders"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ravi"))) << text.toStdString();
 
     menu->setPrinter([](QWidget *, const QByteArray &, const QString &) -> bool {
         throw std::runtime_error("no printer");
     });
     menu->choose(QStringLiteral("print"));
     EXPECT_EQ(currentNoticeText(&window), QStringLiteral("Could not print: no printer"));
+}
+
+TEST(ExportMenu, AFailedExportIsToldAndReportsNoSuccess)
+{
+    QWidget window;
+    window.show();
+    FakeDialogs dialogs;
+    dialogs.savePath = QStringLiteral("/nonexistent-folder-for-export/x.xlsx");
+    auto *menu = new ExportMenu(
+        twoRows, dialogs, [] { return QString(); }, &window);
+    menu->choose(QStringLiteral("xlsx"));
+    EXPECT_TRUE(
+        currentNoticeText(&window).startsWith(QStringLiteral("Could not export: Could not write x.xlsx")))
+        << currentNoticeText(&window).toStdString();
+
+    auto *failing =
+        new ExportMenu([]() -> TableExport { throw ApiException(QStringLiteral("Session expired")); },
+                       dialogs, [] { return QString(); }, &window);
+    failing->choose(QStringLiteral("xlsx"));
+    EXPECT_EQ(currentNoticeText(&window), QStringLiteral("Could not export: Session expired"));
 }
 
 // --- periods

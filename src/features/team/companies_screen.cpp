@@ -82,8 +82,14 @@ CompaniesScreen::CompaniesScreen(AuthRepository &auth, UtilitiesRepository &util
     AppButtons::apply(add, AppButtons::Style::filled);
     connect(add, &QPushButton::clicked, this, &CompaniesScreen::showAddCompanyDialog);
 
-    auto *list =
-        new ListCubitView<Company>(m_cubit, [this](const ListState<Company> &s) { return buildRows(s); });
+    auto *list = new ListCubitView<Company>(
+        m_cubit,
+        [this](const ListState<Company> &) {
+            return new RowsCard({}, [this] {
+                return new EmptyState(style()->standardIcon(QStyle::SP_DirHomeIcon), u"No companies"_s);
+            });
+        },
+        [this](QWidget *card, const ListState<Company> &s) { renderRows(static_cast<RowsCard *>(card), s); });
     auto *page = new TitledPage(u"Companies"_s,
                                 u"Each company has its own parties, items, transactions and settings."_s,
                                 {m_restore, add}, {list}, this);
@@ -109,35 +115,60 @@ void CompaniesScreen::render()
     m_restore->setEnabled(!busy);
 }
 
-QWidget *CompaniesScreen::buildRows(const ListState<Company> &state)
+std::optional<Company> CompaniesScreen::company(const QString &id) const
 {
-    QList<QWidget *> rows;
+    return itemWithId(m_cubit->state(), id);
+}
+
+void CompaniesScreen::renderRows(RowsCard *card, const ListState<Company> &state)
+{
+    QStringList keys;
     QStringList searchTexts;
     QVariantList names;
     for (const Company &company : state.items) {
-        auto *row = new TeamRow(company.name, company.name,
-                                QString(u"You are: "_s + roleDisplayName(company.role)), company.current);
-        row->setObjectName(QString(u"company:"_s + company.id));
-        if (company.current) {
-            row->trailing()->addWidget(smallChip(u"Open now"_s, row));
-        } else {
-            auto *open = new QPushButton(u"Open"_s, row);
-            AppButtons::apply(open, AppButtons::Style::outlined);
-            connect(open, &QPushButton::clicked, this, [this, company] { this->open(company); });
-            row->trailing()->addWidget(open);
-            if (company.role == u"owner"_s) {
-                addConfirmedRowAction(row, this, u"deleteCompany"_s, QStyle::SP_TrashIcon,
-                                      u"Delete company"_s, [this, company] { deleteCompany(company); });
-            }
-        }
-        rows << row;
+        keys << company.id;
         searchTexts << company.name;
         names << company.name;
     }
-    return new RowsCard(
-        rows,
-        [this] { return new EmptyState(style()->standardIcon(QStyle::SP_DirHomeIcon), u"No companies"_s); },
+    card->setRows(
+        keys, [this, &state](int i, QWidget *existing) { return rowFor(state.items.at(i), existing); },
         searchTexts, RowsCard::SortColumns {{u"Name"_s, names}});
+}
+
+QWidget *CompaniesScreen::rowFor(const Company &company, QWidget *existing)
+{
+    const QString subtitle = QString(u"You are: "_s + roleDisplayName(company.role));
+    // The same kind of row is brought up to date in place, so a focused button keeps the focus.
+    auto *row = qobject_cast<TeamRow *>(existing);
+    if (row && row->property("current").toBool() == company.current
+        && row->property("role").toString() == company.role) {
+        row->setTexts(company.name, company.name, subtitle);
+        return row;
+    }
+    row = new TeamRow(company.name, company.name, subtitle, company.current);
+    row->setObjectName(QString(u"company:"_s + company.id));
+    row->setProperty("current", company.current);
+    row->setProperty("role", company.role);
+    const QString id = company.id;
+    if (company.current) {
+        row->trailing()->addWidget(smallChip(u"Open now"_s, row));
+    } else {
+        auto *open = new QPushButton(u"Open"_s, row);
+        AppButtons::apply(open, AppButtons::Style::outlined);
+        connect(open, &QPushButton::clicked, this, [this, id] {
+            if (const std::optional<Company> current = this->company(id))
+                this->open(*current);
+        });
+        row->trailing()->addWidget(open);
+        if (company.role == u"owner"_s) {
+            addConfirmedRowAction(row, this, u"deleteCompany"_s, QStyle::SP_TrashIcon, u"Delete company"_s,
+                                  [this, id] {
+                                      if (const std::optional<Company> current = this->company(id))
+                                          deleteCompany(*current);
+                                  });
+        }
+    }
+    return row;
 }
 
 void CompaniesScreen::open(const Company &company)

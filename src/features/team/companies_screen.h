@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QPushButton;
 
@@ -14,6 +15,7 @@ namespace orvane {
 
 class AuthRepository;
 class FileDialogs;
+class RowsCard;
 class UtilitiesRepository;
 
 // The user's companies ("/companies"): the current one marked, opening another, adding one, deleting one the
@@ -37,7 +39,9 @@ public:
     void deleteCompany(const Company &company);
 
 private:
-    QWidget *buildRows(const ListState<Company> &state);
+    void renderRows(RowsCard *card, const ListState<Company> &state);
+    QWidget *rowFor(const Company &company, QWidget *existing);
+    std::optional<Company> company(const QString &id) const;
     void render();
 
     AuthRepository *m_auth;

@@ -47,6 +47,13 @@ TeamRow::TeamRow(const QString &name, const QString &title, const QString &subti
     row->addLayout(m_trailing);
 }
 
+void TeamRow::setTexts(const QString &name, const QString &title, const QString &subtitle)
+{
+    findChild<QLabel *>(u"avatar"_s)->setText(initial(name));
+    findChild<QLabel *>(u"rowTitle"_s)->setText(title);
+    findChild<QLabel *>(u"rowSubtitle"_s)->setText(subtitle);
+}
+
 QString TeamRow::initial(const QString &name)
 {
     const QString trimmed = name.trimmed();

@@ -24,6 +24,8 @@ public:
     static QString initial(const QString &name);
 
     QHBoxLayout *trailing() const { return m_trailing; }
+    // New texts for the same row (after a reload).
+    void setTexts(const QString &name, const QString &title, const QString &subtitle);
 
 private:
     QHBoxLayout *m_trailing;

@@ -86,8 +86,15 @@ UsersScreen::UsersScreen(AuthRepository &auth, AppUser me, FileDialogs &dialogs,
     AppButtons::apply(add, AppButtons::Style::filled);
     connect(add, &QPushButton::clicked, this, &UsersScreen::showAddUserDialog);
 
-    auto *list =
-        new ListCubitView<Member>(m_cubit, [this](const ListState<Member> &s) { return buildRows(s); });
+    auto *list = new ListCubitView<Member>(
+        m_cubit,
+        [this](const ListState<Member> &) {
+            return new RowsCard({}, [this] {
+                return new EmptyState(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                      u"No users"_s);
+            });
+        },
+        [this](QWidget *card, const ListState<Member> &s) { renderRows(static_cast<RowsCard *>(card), s); });
     auto *page =
         new TitledPage(u"Users"_s,
                        u"Give your accountant or salesmen their own login. Sales and payments record who "
@@ -111,45 +118,84 @@ bool UsersScreen::canChange(const Member &member) const
     return roleManagesUsers(m_me.role) && member.role != u"owner"_s && member.id != m_me.id;
 }
 
-QWidget *UsersScreen::buildRows(const ListState<Member> &state)
+std::optional<Member> UsersScreen::member(const QString &id) const
 {
-    QList<QWidget *> rows;
+    return itemWithId(m_cubit->state(), id);
+}
+
+void UsersScreen::renderRows(RowsCard *card, const ListState<Member> &state)
+{
+    QStringList keys;
     QStringList searchTexts;
     QVariantList names;
     QVariantList roles;
     for (const Member &member : state.items) {
-        const bool mine = member.id == m_me.id;
-        const QString title = mine ? QString(member.fullName + u" (you)"_s) : member.fullName;
-        auto *row = new TeamRow(member.fullName, title, member.email, false);
-        row->setObjectName(QString(u"member:"_s + member.id));
-        if (canChange(member)) {
-            QComboBox *picker = rolePicker(member.role);
-            picker->setParent(row);
-            picker->setAccessibleName(QString(u"Role of "_s + member.fullName));
-            picker->setEnabled(!state.busy);
-            connect(picker, &QComboBox::activated, this, [this, member, picker](int index) {
-                const QString role = picker->itemData(index).toString();
-                if (role != member.role)
-                    changeRole(member, role);
-            });
-            row->trailing()->addWidget(picker);
-            addConfirmedRowAction(row, this, u"removeAccess"_s, QStyle::SP_DialogCancelButton,
-                                  u"Remove access"_s, [this, member] { removeAccess(member); });
-        } else {
-            row->trailing()->addWidget(smallChip(roleDisplayName(member.role), row));
-        }
-        rows << row;
+        keys << member.id;
         searchTexts << QString(member.fullName + u" "_s + member.email + u" "_s
                                + roleDisplayName(member.role));
         names << member.fullName;
         roles << roleDisplayName(member.role);
     }
-    return new RowsCard(
-        rows,
-        [this] {
-            return new EmptyState(style()->standardIcon(QStyle::SP_FileDialogDetailedView), u"No users"_s);
-        },
+    card->setRows(
+        keys, [this, &state](int i, QWidget *existing) { return rowFor(state.items.at(i), existing); },
         searchTexts, RowsCard::SortColumns {{u"Name"_s, names}, {u"Role"_s, roles}});
+}
+
+QWidget *UsersScreen::rowFor(const Member &member, QWidget *existing)
+{
+    const bool changeable = canChange(member);
+    const bool mine = member.id == m_me.id;
+    const QString title = mine ? QString(member.fullName + u" (you)"_s) : member.fullName;
+    // The same kind of row is brought up to date in place, so a focused role picker keeps the focus.
+    auto *row = qobject_cast<TeamRow *>(existing);
+    if (row && row->property("changeable").toBool() == changeable
+        && (changeable || row->property("role").toString() == member.role)) {
+        row->setTexts(member.fullName, title, member.email);
+        if (auto *picker = row->findChild<QComboBox *>(u"rolePicker"_s)) {
+            int index = picker->findData(member.role);
+            if (index < 0) {
+                picker->addItem(member.role, member.role);
+                index = picker->count() - 1;
+            }
+            picker->setCurrentIndex(index);
+            picker->setAccessibleName(QString(u"Role of "_s + member.fullName));
+        }
+        return row;
+    }
+    row = new TeamRow(member.fullName, title, member.email, false);
+    row->setObjectName(QString(u"member:"_s + member.id));
+    row->setProperty("changeable", changeable);
+    row->setProperty("role", member.role);
+    const QString id = member.id;
+    if (changeable) {
+        QComboBox *picker = rolePicker(member.role);
+        picker->setObjectName(u"rolePicker"_s);
+        picker->setParent(row);
+        picker->setAccessibleName(QString(u"Role of "_s + member.fullName));
+        // Not disabled while a change is under way (that would take the focus away from it); a pick made
+        // then is undone.
+        connect(picker, &QComboBox::activated, this, [this, id, picker](int index) {
+            const QString role = picker->itemData(index).toString();
+            const std::optional<Member> current = this->member(id);
+            if (!current || role == current->role)
+                return;
+            if (m_cubit->state().busy) {
+                // One change at a time: the pick is undone until the one under way is done.
+                picker->setCurrentIndex(picker->findData(current->role));
+                return;
+            }
+            changeRole(*current, role);
+        });
+        row->trailing()->addWidget(picker);
+        addConfirmedRowAction(row, this, u"removeAccess"_s, QStyle::SP_DialogCancelButton, u"Remove access"_s,
+                              [this, id] {
+                                  if (const std::optional<Member> current = this->member(id))
+                                      removeAccess(*current);
+                              });
+    } else {
+        row->trailing()->addWidget(smallChip(roleDisplayName(member.role), row));
+    }
+    return row;
 }
 
 void UsersScreen::changeRole(const Member &member, const QString &role)

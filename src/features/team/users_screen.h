@@ -8,11 +8,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
 class AuthRepository;
 class FileDialogs;
+class RowsCard;
 struct TableExport;
 
 // The logins of the current company ("/users") with their roles: adding a login, changing a role, removing
@@ -38,7 +40,9 @@ public:
     TableExport exportRows() const;
 
 private:
-    QWidget *buildRows(const ListState<Member> &state);
+    void renderRows(RowsCard *card, const ListState<Member> &state);
+    QWidget *rowFor(const Member &member, QWidget *existing);
+    std::optional<Member> member(const QString &id) const;
 
     AuthRepository *m_auth;
     AppUser m_me;

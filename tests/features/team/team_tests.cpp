@@ -507,6 +507,44 @@ TEST_F(UsersScreenTest, ARoleChangeIsSentAndTheListReloads)
               QJsonValue(QJsonObject {{u"role"_s, u"accountant"_s}}));
 }
 
+// A save reloads the list; the list is updated in place: the search text, the row controls and the focus
+// on the picker that made the change all stay, and the picker shows the new role.
+TEST_F(UsersScreenTest, AReloadKeepsTheSearchTheRowsAndTheFocus)
+{
+    backend.service.on("PATCH", u"/users/m3"_s,
+                       FakeAnswer::json(member(u"m3"_s, u"sam Sales"_s, u"accountant"_s)));
+    auto screen = open(u"owner"_s);
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    auto *card = screen->findChild<RowsCard *>();
+    ASSERT_NE(card, nullptr);
+    QTest::keyClicks(card->searchBox(), u"s"_s);
+    QWidget *samRow = row(screen.get(), u"m3"_s);
+    auto *picker = samRow->findChild<QComboBox *>();
+    ASSERT_NE(picker, nullptr);
+    picker->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), picker);
+
+    backend.service.on("GET", u"/users"_s,
+                       FakeAnswer::json(QJsonArray {
+                           member(u"m1"_s, u"Owen Owner"_s, u"owner"_s),
+                           member(u"u1"_s, u"Asha Admin"_s, u"admin"_s),
+                           member(u"m3"_s, u"sam Sales"_s, u"accountant"_s),
+                       }));
+    picker->setCurrentIndex(picker->findData(u"accountant"_s));
+    Q_EMIT picker->activated(picker->currentIndex());
+    ASSERT_TRUE(waitUntil([this] { return backend.service.requestsTo("GET", u"/users"_s).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&screen] { return !screen->holder().state().busy; }));
+
+    EXPECT_EQ(row(screen.get(), u"m3"_s), samRow) << "the row's control is kept";
+    EXPECT_EQ(samRow->findChild<QComboBox *>(), picker);
+    EXPECT_EQ(picker->currentData().toString(), u"accountant"_s);
+    EXPECT_EQ(QApplication::focusWidget(), picker);
+    EXPECT_EQ(card->searchBox()->text(), u"s"_s);
+    ASSERT_TRUE(waitUntil([&screen] { return screen->findChild<QWidget *>(u"member:m4"_s) == nullptr; }))
+        << "a login that went away loses its row";
+}
+
 TEST_F(UsersScreenTest, AddUserCountsThePasswordTrimmedButSendsItAsTyped)
 {
     backend.service.on("POST", u"/users"_s, FakeAnswer::json(member(u"m9"_s, u"Neha"_s, u"accountant"_s)));
