@@ -2,6 +2,7 @@
 
 #include "account_routes.h"
 #include "backup_routes.h"
+#include "body_checks.h"
 #include "collections.h"
 #include "dashboard_routes.h"
 #include "platform_routes.h"
@@ -166,6 +167,7 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
 {
     if (request.segments.isEmpty())
         throwNotFound();
+    checkBodyShape(request.body);
     if (auto reply = m_accounts->publicRoute(request))
         return *reply;
 
