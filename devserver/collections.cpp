@@ -204,11 +204,11 @@ void Collections::checkNumber(const QString &firmId, const CollectionDef &def, Q
         throwNumberUsed(number);
 }
 
-bool Collections::ownDataOnly(const Caller &caller)
+bool keepsToOwnData(Store &store, const Caller &caller)
 {
     if (!caller.isSalesman())
         return false;
-    const QJsonValue setting = m_store.firm(caller.firmId)
+    const QJsonValue setting = store.firm(caller.firmId)
                                    .value_or(QJsonObject())
                                    .value(QStringLiteral("settings"))
                                    .toObject()
