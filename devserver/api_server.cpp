@@ -98,7 +98,7 @@ bool ApiServer::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket 
 {
     const Reply reply = answer(httpRequest);
     makeResponder(httpRequest, socket)
-        .write(encode(reply.body), "application/json",
+        .write(reply.raw.isEmpty() ? encode(reply.body) : reply.raw, "application/json",
                static_cast<QHttpServerResponder::StatusCode>(reply.status));
     return true;
 }

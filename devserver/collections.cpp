@@ -398,13 +398,17 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
             throwNotFound();
     }
 
-    QJsonArray answer;
-    for (const QJsonObject &record : m_store.findRecords(caller.firmId, def.name, query)) {
-        if (!def.typeKey.isEmpty() && caller.isSalesman()
-            && def.restrictedTypes.contains(record.value(def.typeKey).toString()))
-            continue;
-        answer.append(present(caller.firmId, def, record));
+    if (!def.typeKey.isEmpty() && caller.isSalesman())
+        query.excludeTypes = def.restrictedTypes;
+    if (def.name != QLatin1String("party-groups") && def.name != QLatin1String("categories")) {
+        // Nothing is added on reading: the stored records go out as they are, without decoding them.
+        Reply reply {200, QJsonArray()};
+        reply.raw = m_store.findRecordsJson(caller.firmId, def.name, query);
+        return reply;
     }
+    QJsonArray answer;
+    for (const QJsonObject &record : m_store.findRecords(caller.firmId, def.name, query))
+        answer.append(present(caller.firmId, def, record));
     return Reply {200, answer};
 }
 

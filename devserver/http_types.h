@@ -32,6 +32,7 @@ struct Reply
 {
     int status = 200;
     QJsonValue body;
+    QByteArray raw; // when set, the answer as it goes out, in place of `body` (a list spliced from stored JSON)
 };
 
 // A refusal with the status and the error body {"error": {"message", "code"}} the client reads.

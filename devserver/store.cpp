@@ -425,7 +425,31 @@ void Store::updateRecord(const QString &firmId, const QString &collection, const
 QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &collection,
                                       const RecordQuery &query)
 {
-    QString sql = QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ?");
+    QList<QJsonObject> result;
+    QSqlQuery rows = selectRecords(QStringLiteral("body"), firmId, collection, query);
+    while (rows.next())
+        result.append(toObject(rows.value(0).toString()));
+    return result;
+}
+
+QByteArray Store::findRecordsJson(const QString &firmId, const QString &collection, const RecordQuery &query)
+{
+    QByteArray result("[");
+    QSqlQuery rows = selectRecords(QStringLiteral("CAST(body AS BLOB)"), firmId, collection, query);
+    while (rows.next()) {
+        if (result.size() > 1)
+            result.append(',');
+        result.append(rows.value(0).toByteArray());
+    }
+    result.append(']');
+    return result;
+}
+
+QSqlQuery Store::selectRecords(const QString &what, const QString &firmId, const QString &collection,
+                               const RecordQuery &query)
+{
+    QString sql = QStringLiteral("SELECT ") + what
+        + QStringLiteral(" FROM records WHERE firm_id = ? AND collection = ?");
     QVariantList values {firmId, collection};
     const auto where = [&](const char *condition, const QString &value) {
         if (value.isEmpty())
@@ -440,10 +464,18 @@ QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &coll
     where("doc_date <= ?", query.to);
     where("created_by = ?", query.createdBy);
     where("assigned_to = ?", query.assignedTo);
+    if (!query.excludeTypes.isEmpty()) {
+        sql += QStringLiteral(" AND (kind IS NULL OR kind NOT IN (")
+            + QStringLiteral("?, ").repeated(query.excludeTypes.size() - 1) + QStringLiteral("?))");
+        for (const QString &type : query.excludeTypes)
+            values.append(type);
+    }
     for (const auto &[key, value] : query.equal) {
-        const QString path = jsonPath(key);
-        if (path.isEmpty())
-            return {};
+        QString path = jsonPath(key);
+        if (path.isEmpty()) {
+            sql += QStringLiteral(" AND 0");
+            continue;
+        }
         // The value as the list filter reads it: texts as they are, flags as "true" and "false", numbers by
         // value.
         bool isNumber = false;
@@ -464,11 +496,7 @@ QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &coll
         sql += QStringLiteral(" LIMIT ?");
         values.append(query.limit);
     }
-    QList<QJsonObject> result;
-    QSqlQuery rows = exec(sql, values);
-    while (rows.next())
-        result.append(toObject(rows.value(0).toString()));
-    return result;
+    return exec(sql, values);
 }
 
 int Store::countRecords(const QString &firmId, const QString &collection, const QString &key,

@@ -41,6 +41,7 @@ struct RecordQuery
     QString to;
     QString createdBy; // only the records this login entered
     QString assignedTo; // only the records assigned to this login
+    QStringList excludeTypes; // kinds left out
     QList<QPair<QString, QString>> equal; // other keys whose value, as text, must be this
     bool unpaid = false; // only records whose "balance" is above half a paisa
     bool newestFirst = false; // by business date, then latest written first; otherwise in the order written
@@ -93,6 +94,8 @@ public:
                                const QString &collection); // in the order written first
     QList<QJsonObject> findRecords(const QString &firmId, const QString &collection,
                                    const RecordQuery &query);
+    // The same records as a JSON array spliced from the stored bodies, without decoding them.
+    QByteArray findRecordsJson(const QString &firmId, const QString &collection, const RecordQuery &query);
     // Records of the collection whose `key` holds `value`, counted without reading them.
     int countRecords(const QString &firmId, const QString &collection, const QString &key,
                      const QString &value);
@@ -122,6 +125,8 @@ public:
 
 private:
     void createSchema();
+    QSqlQuery selectRecords(const QString &what, const QString &firmId, const QString &collection,
+                            const RecordQuery &query);
     void indexRecords(); // fills the indexed columns of records written before they existed
     QVariantList recordColumns(const QString &collection, const QJsonObject &body) const;
     static UserRow readUser(const QSqlQuery &query);
