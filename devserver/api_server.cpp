@@ -2,6 +2,7 @@
 
 #include "account_routes.h"
 #include "backup_routes.h"
+#include "body_checks.h"
 #include "collections.h"
 #include "dashboard_routes.h"
 #include "http_responder.h"
@@ -51,7 +52,7 @@ HttpResponse toResponse(const Reply &reply)
     HttpResponse response;
     response.status = reply.status;
     response.headers = reply.headers;
-    response.body = encode(reply.body);
+    response.body = reply.raw.isEmpty() ? encode(reply.body) : reply.raw;
     return response;
 }
 
@@ -280,6 +281,7 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
 {
     if (request.segments.isEmpty())
         throwNotFound();
+    checkBodyShape(request.body);
     if (auto reply = m_accounts->publicRoute(request))
         return *reply;
 

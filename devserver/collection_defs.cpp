@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <stdexcept>
+
 namespace orvane::devserver {
 
 bool allows(Access access, const Caller &caller)
@@ -26,6 +28,76 @@ QString s(const char *text)
     return QString::fromLatin1(text);
 }
 
+using Kind = FieldRule::Kind;
+
+FieldRule text(const char *key, int maxLength)
+{
+    FieldRule rule {s(key), Kind::Text};
+    rule.maxLength = maxLength;
+    return rule;
+}
+
+FieldRule id(const char *key)
+{
+    return text(key, 64);
+}
+
+FieldRule number(const char *key, double minimum = -kMaxFigure, double maximum = kMaxFigure)
+{
+    FieldRule rule {s(key), Kind::Number};
+    rule.minimum = minimum;
+    rule.maximum = maximum;
+    return rule;
+}
+
+// Amounts, prices and quantities that cannot be below zero.
+FieldRule amount(const char *key)
+{
+    return number(key, 0);
+}
+
+FieldRule percent(const char *key)
+{
+    return number(key, 0, 100);
+}
+
+FieldRule integer(const char *key, double minimum, double maximum)
+{
+    FieldRule rule = number(key, minimum, maximum);
+    rule.kind = Kind::Integer;
+    return rule;
+}
+
+FieldRule flag(const char *key)
+{
+    return FieldRule {s(key), Kind::Flag};
+}
+
+FieldRule date(const char *key)
+{
+    return FieldRule {s(key), Kind::Date};
+}
+
+FieldRule choice(const char *key, const QStringList &choices)
+{
+    FieldRule rule {s(key), Kind::Choice};
+    rule.choices = choices;
+    return rule;
+}
+
+FieldRule list(const char *key, const QList<FieldRule> &items = {})
+{
+    FieldRule rule {s(key), Kind::List};
+    rule.items = items;
+    return rule;
+}
+
+constexpr int kName = 200;
+constexpr int kAddress = 1000;
+constexpr int kNotes = 5000;
+constexpr int kNumber = 50;
+constexpr int kCode = 20;
+
 QList<CollectionDef> buildDefs()
 {
     const QString today = s("$today");
@@ -45,6 +117,70 @@ QList<CollectionDef> buildDefs()
     invoices.defaults = QJsonObject {
         {s("invoiceDate"), today},     {s("isCash"), false}, {s("total"), 0},    {s("received"), 0},
         {s("paymentMode"), s("cash")}, {s("subtotal"), 0},   {s("roundOff"), 0}, {s("lines"), QJsonArray()}};
+    invoices.fields = {text("number", kNumber),
+                       date("invoiceDate"),
+                       date("dueDate"),
+                       flag("isCash"),
+                       id("partyId"),
+                       text("partyName", kName),
+                       text("phone", kCode),
+                       text("billingAddress", kAddress),
+                       text("shippingAddress", kAddress),
+                       text("partyGstin", 15),
+                       text("stateOfSupply", 2),
+                       amount("total"),
+                       amount("received"),
+                       number("subtotal"),
+                       number("taxableAmount"),
+                       number("roundOff"),
+                       text("paymentMode", kCode),
+                       id("bankAccountId"),
+                       percent("discountPct"),
+                       amount("discountAmount"),
+                       number("chargesTotal"),
+                       amount("cess"),
+                       amount("cgst"),
+                       amount("sgst"),
+                       amount("igst"),
+                       percent("tcsRate"),
+                       percent("tdsRate"),
+                       amount("tcsAmount"),
+                       amount("tdsAmount"),
+                       amount("loyaltyAmount"),
+                       integer("loyaltyEarned", 0, kMaxFigure),
+                       integer("loyaltyRedeemed", 0, kMaxFigure),
+                       flag("pricesIncludeTax"),
+                       flag("interState"),
+                       text("currencyCode", kCode),
+                       amount("exchangeRate"),
+                       id("godownId"),
+                       text("description", kNotes),
+                       list("lines",
+                            {id("itemId"),
+                             text("name", kName),
+                             amount("quantity"),
+                             text("unit", kCode),
+                             amount("price"),
+                             percent("discountPct"),
+                             amount("discountAmount"),
+                             text("hsnCode", kCode),
+                             percent("gstRate"),
+                             percent("cessRate"),
+                             amount("cess"),
+                             number("taxableValue"),
+                             amount("cgst"),
+                             amount("sgst"),
+                             amount("igst"),
+                             amount("billDiscount"),
+                             text("batchNo", kNumber),
+                             date("mfgDate"),
+                             date("expiryDate"),
+                             amount("mrp"),
+                             text("serialNos", kNotes),
+                             number("amount")}),
+                       list("payments", {text("mode", kCode), id("bankAccountId"), amount("amount")}),
+                       list("charges", {text("name", kName), number("amount")})};
+    invoices.serverKeys = QStringList {s("balance"), s("linkedAmount")};
     defs.append(invoices);
 
     CollectionDef payments;
@@ -59,6 +195,18 @@ QList<CollectionDef> buildDefs()
     payments.required = QStringList {s("partyId")};
     payments.defaults =
         QJsonObject {{s("paymentDate"), today}, {s("amount"), 0}, {s("paymentMode"), s("cash")}};
+    payments.fields = {text("number", kNumber),
+                       date("paymentDate"),
+                       id("partyId"),
+                       amount("amount"),
+                       text("paymentMode", kCode),
+                       id("bankAccountId"),
+                       text("currencyCode", kCode),
+                       amount("exchangeRate"),
+                       text("description", kNotes),
+                       list("parts", {text("mode", kCode), id("bankAccountId"), amount("amount")}),
+                       list("allocations", {id("invoiceId"), amount("amount")})};
+    payments.serverKeys = QStringList {s("partyName"), s("linkedAmount")};
     defs.append(payments);
 
     CollectionDef parties;
@@ -71,6 +219,30 @@ QList<CollectionDef> buildDefs()
                                     {s("openingBalanceDate"), today},
                                     {s("additionalFields"), QJsonArray()},
                                     {s("loyaltyPoints"), 0}};
+    parties.fields = {text("name", kName),
+                      text("phone", kCode),
+                      text("gstin", 15),
+                      choice("gstType", {s("unregistered"), s("regular"), s("composition")}),
+                      text("stateCode", 2),
+                      text("email", 254),
+                      text("billingAddress", kAddress),
+                      text("shippingAddress", kAddress),
+                      text("city", 100),
+                      text("pincode", 10),
+                      text("pan", 10),
+                      text("tdsSection", kCode),
+                      text("tcsCode", kCode),
+                      integer("collecteeCode", 0, 99),
+                      number("openingBalance"),
+                      date("openingBalanceDate"),
+                      amount("creditLimit"),
+                      list("additionalFields", {text("name", kName), text("value", kAddress)}),
+                      id("groupId"),
+                      id("assignedUserId"),
+                      text("currencyCode", kCode),
+                      integer("loyaltyOpening", 0, kMaxFigure)};
+    parties.serverKeys =
+        QStringList {s("balance"), s("fxBalance"), s("loyaltyPoints"), s("groupName"), s("assignedUserName")};
     defs.append(parties);
 
     CollectionDef groups;
@@ -78,6 +250,8 @@ QList<CollectionDef> buildDefs()
     groups.updateVerb = s("PATCH");
     groups.answersList = true;
     groups.required = QStringList {s("name")};
+    groups.fields = {text("name", kName)};
+    groups.serverKeys = QStringList {s("partyCount")};
     defs.append(groups);
 
     CollectionDef items;
@@ -97,17 +271,44 @@ QList<CollectionDef> buildDefs()
                                   {s("openingDate"), today},
                                   {s("stockValue"), 0},
                                   {s("lowStock"), false}};
+    items.fields = {text("name", kName),
+                    text("hsnCode", kCode),
+                    text("unit", kCode),
+                    id("categoryId"),
+                    text("itemCode", 64),
+                    amount("salePrice"),
+                    flag("salePriceIncludesTax"),
+                    amount("saleDiscount"),
+                    choice("saleDiscountType", {s("percent"), s("amount")}),
+                    amount("wholesalePrice"),
+                    amount("wholesaleMinQty"),
+                    amount("purchasePrice"),
+                    flag("purchasePriceIncludesTax"),
+                    percent("gstRate"),
+                    amount("openingQty"),
+                    amount("openingPrice"),
+                    date("openingDate"),
+                    amount("minStock"),
+                    text("location", kName),
+                    id("imageFileId"),
+                    percent("cessRate"),
+                    amount("mrp"),
+                    integer("serviceReminderDays", 0, 3650)};
+    items.serverKeys = QStringList {s("stockQty"), s("stockValue"), s("lowStock"), s("categoryName")};
     defs.append(items);
 
     CollectionDef categories;
     categories.path = categories.name = s("categories");
     categories.updateVerb = s("PATCH");
     categories.required = QStringList {s("name")};
+    categories.fields = {text("name", kName)};
+    categories.serverKeys = QStringList {s("itemCount")};
     defs.append(categories);
 
     CollectionDef units;
     units.path = units.name = s("units");
     units.required = QStringList {s("name"), s("shortName")};
+    units.fields = {text("name", 100), text("shortName", kCode)};
     defs.append(units);
 
     CollectionDef godowns;
@@ -115,6 +316,8 @@ QList<CollectionDef> buildDefs()
     godowns.updateVerb = s("PUT");
     godowns.answersList = true;
     godowns.required = QStringList {s("name")};
+    godowns.fields = {text("name", kName), text("address", kAddress)};
+    godowns.serverKeys = QStringList {s("itemCount"), s("stockValue")};
     defs.append(godowns);
 
     CollectionDef banks;
@@ -122,6 +325,9 @@ QList<CollectionDef> buildDefs()
     banks.updateVerb = s("PATCH");
     banks.required = QStringList {s("name")};
     banks.defaults = QJsonObject {{s("openingBalance"), 0}, {s("openingDate"), today}};
+    banks.fields = {text("name", kName), text("bankName", kName),  text("accountNumber", 40),
+                    text("ifsc", kCode), number("openingBalance"), date("openingDate")};
+    banks.serverKeys = QStringList {s("balance")};
     defs.append(banks);
 
     CollectionDef adjustments;
@@ -130,6 +336,7 @@ QList<CollectionDef> buildDefs()
     adjustments.updateVerb = s("PUT");
     adjustments.dateKey = s("date");
     adjustments.required = QStringList {s("kind")};
+    adjustments.fields = {text("kind", kCode), date("date"), amount("amount"), text("description", kNotes)};
     defs.append(adjustments);
 
     CollectionDef loans;
@@ -137,6 +344,7 @@ QList<CollectionDef> buildDefs()
     loans.read = Access::NotSalesman;
     loans.updateVerb = s("PATCH");
     loans.required = QStringList {s("name")};
+    loans.fields = {text("name", kName)};
     defs.append(loans);
 
     CollectionDef loanTxns;
@@ -147,6 +355,7 @@ QList<CollectionDef> buildDefs()
     loanTxns.subPath = s("transactions");
     loanTxns.parentKey = s("loanAccountId");
     loanTxns.required = QStringList {s("kind")};
+    loanTxns.fields = {text("kind", kCode), date("date"), amount("principal"), amount("interest")};
     defs.append(loanTxns);
 
     CollectionDef expenses;
@@ -155,6 +364,7 @@ QList<CollectionDef> buildDefs()
     expenses.updateVerb = s("PUT");
     expenses.dateKey = s("date");
     expenses.defaults = QJsonObject {{s("date"), today}};
+    expenses.fields = {text("number", kNumber), date("date"), amount("total"), text("description", kNotes)};
     defs.append(expenses);
 
     CollectionDef expenseCategories;
@@ -162,6 +372,7 @@ QList<CollectionDef> buildDefs()
     expenseCategories.read = Access::NotSalesman;
     expenseCategories.updateVerb = s("PATCH");
     expenseCategories.required = QStringList {s("name")};
+    expenseCategories.fields = {text("name", kName)};
     defs.append(expenseCategories);
 
     CollectionDef expenseItems;
@@ -170,6 +381,7 @@ QList<CollectionDef> buildDefs()
     expenseItems.updateVerb = s("PUT");
     expenseItems.answersList = true;
     expenseItems.required = QStringList {s("name")};
+    expenseItems.fields = {text("name", kName)};
     defs.append(expenseItems);
 
     CollectionDef journals;
@@ -179,6 +391,7 @@ QList<CollectionDef> buildDefs()
     journals.dateKey = s("date");
     journals.numbered = s("journals");
     journals.defaults = QJsonObject {{s("date"), today}};
+    journals.fields = {text("number", kNumber), date("date"), text("description", kNotes)};
     defs.append(journals);
 
     CollectionDef ledgers;
@@ -187,6 +400,7 @@ QList<CollectionDef> buildDefs()
     ledgers.updateVerb = s("PUT");
     ledgers.answersList = true;
     ledgers.required = QStringList {s("name"), s("type")};
+    ledgers.fields = {text("name", kName), text("type", kNumber)};
     defs.append(ledgers);
 
     CollectionDef currencies;
@@ -194,12 +408,15 @@ QList<CollectionDef> buildDefs()
     currencies.upsertKey = s("code");
     currencies.answersList = true;
     currencies.required = QStringList {s("code")};
+    currencies.fields = {text("code", kCode), text("symbol", kCode), amount("rate")};
     defs.append(currencies);
 
     CollectionDef files;
     files.path = files.name = s("files");
     files.write = Access::Member;
     files.required = QStringList {s("name"), s("mimeType")};
+    files.fields = {text("name", 255), text("mimeType", 100)};
+    files.serverKeys = QStringList {s("size")};
     defs.append(files);
 
     CollectionDef attachments;
@@ -208,6 +425,9 @@ QList<CollectionDef> buildDefs()
     attachments.answersList = true;
     attachments.listScope = QStringList {s("ownerType"), s("ownerId")};
     attachments.required = QStringList {s("ownerType"), s("ownerId"), s("fileId")};
+    attachments.fields = {choice("ownerType", {s("invoice"), s("payment"), s("expense")}), id("ownerId"),
+                          id("fileId")};
+    attachments.serverKeys = QStringList {s("name"), s("mimeType"), s("size")};
     defs.append(attachments);
 
     CollectionDef geofences;
@@ -215,6 +435,7 @@ QList<CollectionDef> buildDefs()
     geofences.name = s("geofences");
     geofences.write = Access::Admin;
     geofences.required = QStringList {s("name")};
+    geofences.fields = {text("name", kName)};
     defs.append(geofences);
 
     CollectionDef challans;
@@ -233,6 +454,15 @@ const QList<CollectionDef> &collectionDefs()
 {
     static const QList<CollectionDef> defs = buildDefs();
     return defs;
+}
+
+const CollectionDef &collectionDef(const QString &name)
+{
+    for (const CollectionDef &def : collectionDefs()) {
+        if (def.name == name)
+            return def;
+    }
+    throw std::logic_error("no such collection");
 }
 
 } // namespace orvane::devserver

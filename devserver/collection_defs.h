@@ -18,6 +18,24 @@ enum class Access {
 
 bool allows(Access access, const Caller &caller);
 
+// The largest figure a record may hold in a field the service knows: a trillion, far above any amount, price
+// or quantity of a small business and far below where a double stops counting paise.
+constexpr double kMaxFigure = 1e12;
+
+// What one known field of a record must hold when it is present and not null.
+struct FieldRule
+{
+    enum class Kind { Text, Number, Integer, Flag, Date, Choice, List };
+
+    QString key;
+    Kind kind = Kind::Text;
+    int maxLength = 0; // Text: at most this many characters
+    double minimum = -kMaxFigure; // Number and Integer
+    double maximum = kMaxFigure;
+    QStringList choices; // Choice: the allowed texts
+    QList<FieldRule> items; // List: the rules of each element, an object; empty: any elements
+};
+
 // One collection of firm records served by the generic mechanism (collections.h). Paths are relative to the
 // base path; a record's path is the collection's path, "/" and its id.
 struct CollectionDef
@@ -40,9 +58,15 @@ struct CollectionDef
     QString parentKey; // the record's key that holds its parent's id
     QStringList required; // text keys a new record must carry
     QJsonObject defaults; // values a new record gets when its body lacks them ("$today" for today's date)
+    QList<FieldRule> fields; // the known fields, checked on every write
+    // Fields the service keeps itself (besides "id", "createdAt", "updatedAt" and "createdBy"): a client's
+    // value is ignored; a new record gets the service's, a changed one keeps the stored one.
+    QStringList serverKeys;
 };
 
 // Every collection of the generic mechanism; longer paths come before their prefixes.
 const QList<CollectionDef> &collectionDefs();
+// The collection stored under `name`; throws std::logic_error when there is none.
+const CollectionDef &collectionDef(const QString &name);
 
 } // namespace orvane::devserver

@@ -1,13 +1,16 @@
 #include "collections.h"
 
+#include "body_checks.h"
 #include "collection_defs.h"
+#include "record_keys.h"
 #include "store.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
-#include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane::devserver {
 
@@ -44,6 +47,37 @@ bool startsWith(const QStringList &segments, const QStringList &prefix)
             return false;
     }
     return true;
+}
+
+const QString kId = QStringLiteral("id");
+
+// What every record carries that only the service writes.
+QStringList serverKeys(const CollectionDef &def)
+{
+    return QStringList {kId, QStringLiteral("createdAt"), QStringLiteral("updatedAt"),
+                        QStringLiteral("createdBy")}
+    + def.serverKeys;
+}
+
+bool isDocument(const CollectionDef &def)
+{
+    return def.name == QLatin1String("invoices") || def.name == QLatin1String("payments");
+}
+
+// The key whose value is kept in the indexed parent column (see Store::recordColumns).
+QString parentColumnKey(const CollectionDef &def)
+{
+    return def.listScope.isEmpty() ? def.parentKey : def.listScope.last();
+}
+
+// The stored figure moved by the change of its opening figure: a balance or stock follows its opening.
+double followOpening(const std::optional<QJsonObject> &stored, const QJsonObject &record, const QString &key,
+                     const QString &openingKey)
+{
+    const double opening = record.value(openingKey).toDouble();
+    if (!stored)
+        return opening;
+    return stored->value(key).toDouble() + opening - stored->value(openingKey).toDouble();
 }
 
 [[noreturn]] void throwNumberUsed(const QString &number)
@@ -148,19 +182,9 @@ QString Collections::nextNumber(const QString &firmId, const CollectionDef &def,
         if (prefix.isEmpty() && type == QLatin1String("sale"))
             prefix = settings.value(QStringLiteral("invoicePrefix")).toString();
     }
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    qint64 highest = 0;
-    for (const QJsonObject &record : m_store.records(firmId, def.name)) {
-        if (!def.typeKey.isEmpty() && record.value(def.typeKey).toString() != type)
-            continue;
-        const QString number = record.value(QStringLiteral("number")).toString();
-        if (!number.startsWith(prefix))
-            continue;
-        const QString tail = number.mid(prefix.size());
-        if (digits.match(tail).hasMatch())
-            highest = std::max(highest, tail.toLongLong());
-    }
-    return prefix + QString::number(highest + 1);
+    return prefix
+        + QString::number(
+               m_store.highestNumber(firmId, def.name, def.typeKey.isEmpty() ? QString() : type, prefix) + 1);
 }
 
 void Collections::checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record)
@@ -168,30 +192,88 @@ void Collections::checkNumber(const QString &firmId, const CollectionDef &def, Q
     if (def.numbered.isEmpty())
         return;
     const QString type = def.typeKey.isEmpty() ? QString() : record.value(def.typeKey).toString();
-    const QString number = record.value(QStringLiteral("number")).toString().trimmed();
+    // Numbers are kept without invisible characters and surrounding blanks, and compared in their NFKC,
+    // case-folded form, so that a look-alike of a used number is refused as that number.
+    const QString number = cleanNumber(record.value(QStringLiteral("number")).toString());
     if (number.isEmpty()) {
         record.insert(QStringLiteral("number"), nextNumber(firmId, def, type));
         return;
     }
     record.insert(QStringLiteral("number"), number);
-    const QString id = record.value(QStringLiteral("id")).toString();
-    for (const QJsonObject &other : m_store.records(firmId, def.name)) {
-        if (other.value(QStringLiteral("id")).toString() == id)
-            continue;
-        if (!def.typeKey.isEmpty() && other.value(def.typeKey).toString() != type)
-            continue;
-        if (other.value(QStringLiteral("number")).toString().compare(number, Qt::CaseInsensitive) == 0)
-            throwNumberUsed(number);
-    }
+    if (m_store.numberTaken(firmId, def.name, type, number, record.value(kId).toString()))
+        throwNumberUsed(number);
 }
 
-void Collections::derive(const QString &firmId, const CollectionDef &def, QJsonObject &record)
+bool keepsToOwnData(Store &store, const Caller &caller)
 {
+    if (!caller.isSalesman())
+        return false;
+    const QJsonValue setting = store.firm(caller.firmId)
+                                   .value_or(QJsonObject())
+                                   .value(QStringLiteral("settings"))
+                                   .toObject()
+                                   .value(QStringLiteral("salesmanOwnDataOnly"));
+    return !setting.isBool() || setting.toBool();
+}
+
+bool Collections::visible(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
+{
+    if (!ownDataOnly(caller))
+        return true;
+    if (def.name == QLatin1String("parties"))
+        return record.value(QStringLiteral("assignedUserId")).toString() == caller.userId;
+    if (isDocument(def))
+        return record.value(QStringLiteral("createdBy")).toString() == caller.userId;
+    if (def.name == QLatin1String("attachments")) {
+        const QString ownerType = record.value(QStringLiteral("ownerType")).toString();
+        const QString collection = ownerType == QLatin1String("invoice") ? QStringLiteral("invoices")
+            : ownerType == QLatin1String("payment")                      ? QStringLiteral("payments")
+                                                                         : QString();
+        if (collection.isEmpty())
+            return false;
+        const auto owner =
+            m_store.record(caller.firmId, collection, record.value(QStringLiteral("ownerId")).toString());
+        return owner && owner->value(QStringLiteral("createdBy")).toString() == caller.userId;
+    }
+    return true;
+}
+
+void Collections::requireVisible(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
+{
+    if (!visible(caller, def, record))
+        throwNotFound();
+}
+
+void Collections::checkRecord(const CollectionDef &def, const QJsonObject &record)
+{
+    if (def.name != QLatin1String("files"))
+        checkRecordSize(record);
+    if (def.name == QLatin1String("invoices")
+        && record.value(QStringLiteral("received")).toDouble()
+            > record.value(QStringLiteral("total")).toDouble() + 0.005)
+        throwBadRequest(QStringLiteral("received cannot be more than total."));
+}
+
+void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonObject &record,
+                         const std::optional<QJsonObject> &stored)
+{
+    const QString &firmId = caller.firmId;
+    // The name behind an id the record refers to, or a refusal naming the field when there is no such record.
+    const auto nameOf = [&](const QString &idKey, const QString &collection, const QString &nameKey) {
+        const QString id = record.value(idKey).toString();
+        if (id.isEmpty()) {
+            record.remove(nameKey);
+            return;
+        }
+        const auto other = m_store.record(firmId, collection, id);
+        if (!other)
+            throwBadRequest(idKey + QStringLiteral(" does not name a record of this company."));
+        record.insert(nameKey, other->value(QStringLiteral("name")));
+    };
     const QString partyId = record.value(QStringLiteral("partyId")).toString();
-    if (!partyId.isEmpty()
-        && (def.name == QLatin1String("invoices") || def.name == QLatin1String("payments"))) {
+    if (!partyId.isEmpty() && isDocument(def)) {
         const auto party = m_store.record(firmId, QStringLiteral("parties"), partyId);
-        if (!party)
+        if (!party || !visible(caller, collectionDef(QStringLiteral("parties")), *party))
             throwBadRequest(QStringLiteral("The party does not exist."));
         record.insert(QStringLiteral("partyName"), party->value(QStringLiteral("name")));
     }
@@ -202,12 +284,31 @@ void Collections::derive(const QString &firmId, const CollectionDef &def, QJsonO
         const double received = record.value(QStringLiteral("received")).toDouble();
         record.insert(QStringLiteral("balance"), total - received);
     } else if (def.name == QLatin1String("parties")) {
-        if (!record.contains(QStringLiteral("balance")))
-            record.insert(QStringLiteral("balance"),
-                          record.value(QStringLiteral("openingBalance")).toDouble());
+        record.insert(
+            QStringLiteral("balance"),
+            followOpening(stored, record, QStringLiteral("balance"), QStringLiteral("openingBalance")));
+        record.insert(QStringLiteral("loyaltyPoints"),
+                      std::trunc(followOpening(stored, record, QStringLiteral("loyaltyPoints"),
+                                               QStringLiteral("loyaltyOpening"))));
+        nameOf(QStringLiteral("groupId"), QStringLiteral("party-groups"), QStringLiteral("groupName"));
+        const QString assigned = record.value(QStringLiteral("assignedUserId")).toString();
+        if (assigned.isEmpty()) {
+            record.remove(QStringLiteral("assignedUserName"));
+        } else {
+            const auto user = m_store.role(firmId, assigned) ? m_store.userById(assigned) : std::nullopt;
+            if (!user)
+                throwBadRequest(QStringLiteral("assignedUserId is not a login of this company."));
+            record.insert(QStringLiteral("assignedUserName"), user->fullName);
+        }
     } else if (def.name == QLatin1String("items")) {
-        if (!record.contains(QStringLiteral("stockQty")))
-            record.insert(QStringLiteral("stockQty"), record.value(QStringLiteral("openingQty")).toDouble());
+        record.insert(
+            QStringLiteral("stockQty"),
+            followOpening(stored, record, QStringLiteral("stockQty"), QStringLiteral("openingQty")));
+        const QJsonValue minimum = record.value(QStringLiteral("minStock"));
+        record.insert(QStringLiteral("lowStock"),
+                      minimum.isDouble()
+                          && record.value(QStringLiteral("stockQty")).toDouble() <= minimum.toDouble());
+        nameOf(QStringLiteral("categoryId"), QStringLiteral("categories"), QStringLiteral("categoryName"));
     } else if (def.name == QLatin1String("files")) {
         // The bytes travel as standard Base64; the size is the service's own count of them.
         const QJsonValue data = record.value(QStringLiteral("dataBase64"));
@@ -226,23 +327,21 @@ void Collections::derive(const QString &firmId, const CollectionDef &def, QJsonO
                                          record.value(QStringLiteral("fileId")).toString());
         if (!file)
             throwBadRequest(QStringLiteral("The file does not exist."));
+        if (!visible(caller, def, record))
+            throwNotFound();
         for (const char *key : {"name", "mimeType", "size"})
             record.insert(QLatin1String(key), file->value(QLatin1String(key)));
     } else if (def.name == QLatin1String("bank-accounts")) {
-        if (!record.contains(QStringLiteral("balance")))
-            record.insert(QStringLiteral("balance"),
-                          record.value(QStringLiteral("openingBalance")).toDouble());
+        record.insert(
+            QStringLiteral("balance"),
+            followOpening(stored, record, QStringLiteral("balance"), QStringLiteral("openingBalance")));
     }
 }
 
 QJsonObject Collections::present(const QString &firmId, const CollectionDef &def, const QJsonObject &record)
 {
     const auto countWhere = [&](const QString &collection, const QString &key) {
-        const QString id = record.value(QStringLiteral("id")).toString();
-        const QList<QJsonObject> all = m_store.records(firmId, collection);
-        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const QJsonObject &other) {
-            return other.value(key).toString() == id;
-        }));
+        return m_store.countRecords(firmId, collection, key, record.value(kId).toString());
     };
     QJsonObject result = record;
     if (def.name == QLatin1String("party-groups"))
@@ -259,45 +358,57 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
 {
     if (!allows(def.read, caller))
         throwForbidden();
-    const QString from = request.queryValue(QStringLiteral("from"));
-    const QString to = request.queryValue(QStringLiteral("to"));
-    const bool unpaid = request.queryValue(QStringLiteral("unpaid")) == QLatin1String("true");
     if (!def.typeKey.isEmpty() && caller.isSalesman()
         && def.restrictedTypes.contains(request.queryValue(def.typeKey)))
         throwForbidden();
 
-    QList<QJsonObject> records = m_store.records(caller.firmId, def.name);
-    QJsonArray answer;
-    const auto keep = [&](const QJsonObject &record) {
-        if (!parentId.isEmpty() && record.value(def.parentKey).toString() != parentId)
-            return false;
-        if (!def.typeKey.isEmpty() && caller.isSalesman()
-            && def.restrictedTypes.contains(record.value(def.typeKey).toString()))
-            return false;
-        for (const auto &[key, value] : request.query) {
-            if (kReservedQuery.contains(key) || value.isEmpty() || value == QLatin1String("all"))
-                continue;
-            if (text(record.value(key)) != value)
-                return false;
-        }
-        if (!def.dateKey.isEmpty()) {
-            const QString date = record.value(def.dateKey).toString();
-            if ((!from.isEmpty() && date < from) || (!to.isEmpty() && date > to))
-                return false;
-        }
-        return !unpaid || record.value(QStringLiteral("balance")).toDouble() > 0.005;
-    };
+    RecordQuery query;
+    query.parentId = parentId;
+    query.unpaid = request.queryValue(QStringLiteral("unpaid")) == QLatin1String("true");
     if (!def.dateKey.isEmpty()) {
         // Dated records newest first; records of one day latest written first.
-        std::reverse(records.begin(), records.end());
-        std::stable_sort(records.begin(), records.end(), [&def](const QJsonObject &a, const QJsonObject &b) {
-            return a.value(def.dateKey).toString() > b.value(def.dateKey).toString();
-        });
+        query.from = request.queryValue(QStringLiteral("from"));
+        query.to = request.queryValue(QStringLiteral("to"));
+        query.newestFirst = true;
     }
-    for (const QJsonObject &record : records) {
-        if (keep(record))
-            answer.append(present(caller.firmId, def, record));
+    const QString parentKey = parentColumnKey(def);
+    for (const auto &[key, value] : request.query) {
+        if (kReservedQuery.contains(key) || value.isEmpty() || value == QLatin1String("all"))
+            continue;
+        if (!def.typeKey.isEmpty() && key == def.typeKey)
+            query.type = value;
+        else if (key == QLatin1String("partyId"))
+            query.partyId = value;
+        else if (!parentKey.isEmpty() && key == parentKey && parentId.isEmpty())
+            query.parentId = value;
+        else
+            query.equal.append({key, value});
     }
+    if (ownDataOnly(caller)) {
+        if (def.name == QLatin1String("parties"))
+            query.assignedTo = caller.userId;
+        else if (isDocument(def))
+            query.createdBy = caller.userId;
+        else if (def.name == QLatin1String("attachments")
+                 && !visible(
+                     caller, def,
+                     QJsonObject {
+                         {QStringLiteral("ownerType"), request.queryValue(QStringLiteral("ownerType"))},
+                         {QStringLiteral("ownerId"), request.queryValue(QStringLiteral("ownerId"))}}))
+            throwNotFound();
+    }
+
+    if (!def.typeKey.isEmpty() && caller.isSalesman())
+        query.excludeTypes = def.restrictedTypes;
+    if (def.name != QLatin1String("party-groups") && def.name != QLatin1String("categories")) {
+        // Nothing is added on reading: the stored records go out as they are, without decoding them.
+        Reply reply {200, QJsonArray()};
+        reply.raw = m_store.findRecordsJson(caller.firmId, def.name, query);
+        return reply;
+    }
+    QJsonArray answer;
+    for (const QJsonObject &record : m_store.findRecords(caller.firmId, def.name, query))
+        answer.append(present(caller.firmId, def, record));
     return Reply {200, answer};
 }
 
@@ -308,6 +419,7 @@ Reply Collections::get(const Caller &caller, const CollectionDef &def, const QSt
     const auto record = m_store.record(caller.firmId, def.name, id);
     if (!record)
         throwNotFound();
+    requireVisible(caller, def, *record);
     checkType(caller, def, *record, false);
     return Reply {200, present(caller.firmId, def, *record)};
 }
@@ -317,14 +429,12 @@ Reply Collections::saved(const Caller &caller, const CollectionDef &def, const Q
 {
     if (!def.answersList)
         return Reply {status, present(caller.firmId, def, record)};
+    RecordQuery query;
+    for (const QString &key : def.listScope)
+        query.equal.append({key, text(record.value(key))});
     QJsonArray answer;
-    for (const QJsonObject &other : m_store.records(caller.firmId, def.name)) {
-        const bool sameScope =
-            std::all_of(def.listScope.begin(), def.listScope.end(),
-                        [&](const QString &key) { return other.value(key) == record.value(key); });
-        if (sameScope)
-            answer.append(present(caller.firmId, def, other));
-    }
+    for (const QJsonObject &other : m_store.findRecords(caller.firmId, def.name, query))
+        answer.append(present(caller.firmId, def, other));
     return Reply {status, answer};
 }
 
@@ -334,6 +444,8 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     if (!allows(def.write, caller))
         throwForbidden();
     QJsonObject record = request.bodyObject();
+    for (const QString &key : serverKeys(def))
+        record.remove(key);
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     for (auto it = def.defaults.begin(); it != def.defaults.end(); ++it) {
         if (!record.contains(it.key()) || record.value(it.key()).isNull())
@@ -341,14 +453,21 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
                           it.value() == QJsonValue(QStringLiteral("$today")) ? QJsonValue(today)
                                                                              : it.value());
     }
-    record.insert(QStringLiteral("id"), Store::newId());
+    record.insert(kId, Store::newId());
     if (!parentId.isEmpty())
         record.insert(def.parentKey, parentId);
     checkType(caller, def, record, true);
+    checkFields(def.fields, record);
     checkRequired(def, record);
+    if (isDocument(def))
+        record.insert(QStringLiteral("createdBy"), caller.userId);
+    // A salesman kept to his own parties keeps the parties he adds.
+    if (def.name == QLatin1String("parties") && ownDataOnly(caller))
+        record.insert(QStringLiteral("assignedUserId"), caller.userId);
     checkNumber(caller.firmId, def, record);
-    derive(caller.firmId, def, record);
+    derive(caller, def, record, std::nullopt);
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    checkRecord(def, record);
     m_store.insertRecord(caller.firmId, def.name, record);
     return saved(caller, def, record, 201);
 }
@@ -361,6 +480,7 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     const auto stored = m_store.record(caller.firmId, def.name, id);
     if (!stored)
         throwNotFound();
+    requireVisible(caller, def, *stored);
     checkType(caller, def, *stored, true);
     const QJsonObject body = request.bodyObject();
     QJsonObject record;
@@ -376,13 +496,24 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
         }
         if (!def.parentKey.isEmpty())
             record.insert(def.parentKey, stored->value(def.parentKey));
-        record.insert(QStringLiteral("createdAt"), stored->value(QStringLiteral("createdAt")));
     }
-    record.insert(QStringLiteral("id"), id);
+    // What the service keeps stays as stored, whatever the body says.
+    for (const QString &key : serverKeys(def)) {
+        if (stored->contains(key))
+            record.insert(key, stored->value(key));
+        else
+            record.remove(key);
+    }
+    if (def.name == QLatin1String("parties") && ownDataOnly(caller))
+        record.insert(QStringLiteral("assignedUserId"), stored->value(QStringLiteral("assignedUserId")));
+    record.insert(kId, id);
     checkType(caller, def, record, true);
+    checkFields(def.fields, record);
     checkRequired(def, record);
     checkNumber(caller.firmId, def, record);
-    derive(caller.firmId, def, record);
+    derive(caller, def, record, stored);
+    record.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    checkRecord(def, record);
     m_store.updateRecord(caller.firmId, def.name, record);
     return saved(caller, def, record, 200);
 }
@@ -392,20 +523,25 @@ Reply Collections::upsert(const Request &request, const Caller &caller, const Co
     if (!allows(def.write, caller))
         throwForbidden();
     QJsonObject record = request.bodyObject();
+    for (const QString &key : serverKeys(def))
+        record.remove(key);
+    checkFields(def.fields, record);
     checkRequired(def, record);
     const QString key = text(record.value(def.upsertKey)).trimmed();
     for (const QJsonObject &existing : m_store.records(caller.firmId, def.name)) {
         if (text(existing.value(def.upsertKey)).compare(key, Qt::CaseInsensitive) == 0) {
             QJsonObject merged = existing;
-            for (auto it = record.begin(); it != record.end(); ++it) {
-                if (it.key() != QLatin1String("id"))
-                    merged.insert(it.key(), it.value());
-            }
+            for (auto it = record.begin(); it != record.end(); ++it)
+                merged.insert(it.key(), it.value());
+            merged.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+            checkRecord(def, merged);
             m_store.updateRecord(caller.firmId, def.name, merged);
             return saved(caller, def, merged, 200);
         }
     }
-    record.insert(QStringLiteral("id"), Store::newId());
+    record.insert(kId, Store::newId());
+    record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    checkRecord(def, record);
     m_store.insertRecord(caller.firmId, def.name, record);
     return saved(caller, def, record, 200);
 }
@@ -417,6 +553,7 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     const auto stored = m_store.record(caller.firmId, def.name, id);
     if (!stored)
         throwNotFound();
+    requireVisible(caller, def, *stored);
     checkType(caller, def, *stored, false);
     m_store.deleteRecord(caller.firmId, def.name, id);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};

@@ -12,6 +12,11 @@ namespace orvane::devserver {
 class Store;
 struct CollectionDef;
 
+// Whether the caller is a salesman of a firm that keeps each salesman to his own data (the firm setting
+// "salesmanOwnDataOnly", on unless turned off): he then sees only the parties assigned to him and the
+// documents he entered.
+bool keepsToOwnData(Store &store, const Caller &caller);
+
 // The generic collection mechanism: list (with the query filters the client sends), get, create, update by
 // the collection's verb and delete, per firm, for every collection of collection_defs.h; plus the
 // next-number answers of the numbered documents.
@@ -38,8 +43,15 @@ private:
     void checkType(const Caller &caller, const CollectionDef &def, const QJsonObject &record, bool writing);
     void checkRequired(const CollectionDef &def, const QJsonObject &record);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
-    // Fills what the service keeps itself: party names, open balances, stock.
-    void derive(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    bool ownDataOnly(const Caller &caller) { return keepsToOwnData(m_store, caller); }
+    // Whether the caller may see the record; a record he may not see is answered as not found.
+    bool visible(const Caller &caller, const CollectionDef &def, const QJsonObject &record);
+    void requireVisible(const Caller &caller, const CollectionDef &def, const QJsonObject &record);
+    // Fills what the service keeps itself: party names, open balances, stock, the names behind ids.
+    void derive(const Caller &caller, const CollectionDef &def, QJsonObject &record,
+                const std::optional<QJsonObject> &stored);
+    // Checks the record a write would keep: its known fields, its size and what cannot be.
+    void checkRecord(const CollectionDef &def, const QJsonObject &record);
     // Adds the counts that are worked out on reading.
     QJsonObject present(const QString &firmId, const CollectionDef &def, const QJsonObject &record);
     Reply saved(const Caller &caller, const CollectionDef &def, const QJsonObject &record, int status);

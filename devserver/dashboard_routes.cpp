@@ -1,5 +1,6 @@
 #include "dashboard_routes.h"
 
+#include "collections.h"
 #include "store.h"
 
 #include <QDate>
@@ -27,10 +28,18 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
     double salesTotal = 0;
     QMap<QString, double> daily; // sorted by date
     QMap<QString, double> owed; // party (or document, without a party) -> amount; below zero: the firm owes
-    for (const QJsonObject &party : m_store.records(caller.firmId, QStringLiteral("parties")))
+    // A salesman kept to his own data counts only his parties and the documents he entered.
+    RecordQuery parties;
+    RecordQuery documents;
+    if (keepsToOwnData(m_store, caller)) {
+        parties.assignedTo = caller.userId;
+        documents.createdBy = caller.userId;
+    }
+    for (const QJsonObject &party : m_store.findRecords(caller.firmId, QStringLiteral("parties"), parties))
         owed[party.value(QStringLiteral("id")).toString()] +=
             party.value(QStringLiteral("openingBalance")).toDouble();
-    for (const QJsonObject &document : m_store.records(caller.firmId, QStringLiteral("invoices"))) {
+    for (const QJsonObject &document :
+         m_store.findRecords(caller.firmId, QStringLiteral("invoices"), documents)) {
         const QString type = document.value(QStringLiteral("type")).toString();
         const QString date = document.value(QStringLiteral("invoiceDate")).toString();
         const double total = document.value(QStringLiteral("total")).toDouble();
@@ -67,6 +76,7 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
     double bankBalance = 0;
     for (const QJsonObject &account : m_store.records(caller.firmId, QStringLiteral("bank-accounts")))
         bankBalance += account.value(QStringLiteral("balance")).toDouble();
+    const bool seesBank = !caller.isSalesman();
     int lowStock = 0;
     for (const QJsonObject &item : m_store.records(caller.firmId, QStringLiteral("items"))) {
         const QJsonValue minimum = item.value(QStringLiteral("minStock"));
@@ -77,18 +87,20 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
     QJsonArray days;
     for (auto it = daily.cbegin(); it != daily.cend(); ++it)
         days.append(QJsonObject {{QStringLiteral("date"), it.key()}, {QStringLiteral("amount"), it.value()}});
-    return Reply {200,
-                  QJsonObject {{QStringLiteral("bankBalance"), bankBalance},
-                               {QStringLiteral("receivable"), receivable},
-                               {QStringLiteral("receivableParties"), receivableParties},
-                               {QStringLiteral("payable"), payable},
-                               {QStringLiteral("payableParties"), payableParties},
-                               {QStringLiteral("lowStockItems"), lowStock},
-                               {QStringLiteral("sales"),
-                                QJsonObject {{QStringLiteral("total"), salesTotal},
-                                             {QStringLiteral("from"), from},
-                                             {QStringLiteral("to"), to},
-                                             {QStringLiteral("daily"), days}}}}};
+    QJsonObject answer {{QStringLiteral("receivable"), receivable},
+                        {QStringLiteral("receivableParties"), receivableParties},
+                        {QStringLiteral("payable"), payable},
+                        {QStringLiteral("payableParties"), payableParties},
+                        {QStringLiteral("lowStockItems"), lowStock},
+                        {QStringLiteral("sales"),
+                         QJsonObject {{QStringLiteral("total"), salesTotal},
+                                      {QStringLiteral("from"), from},
+                                      {QStringLiteral("to"), to},
+                                      {QStringLiteral("daily"), days}}}};
+    // A salesman's role does not see bank accounts: his answer carries no bank balance.
+    if (seesBank)
+        answer.insert(QStringLiteral("bankBalance"), bankBalance);
+    return Reply {200, answer};
 }
 
 } // namespace orvane::devserver

@@ -1,12 +1,12 @@
 #include "search_routes.h"
 
 #include "collection_defs.h"
+#include "collections.h"
 #include "store.h"
 
 #include <QJsonArray>
 
 #include <initializer_list>
-#include <stdexcept>
 #include <utility>
 
 namespace orvane::devserver {
@@ -36,15 +36,6 @@ QJsonObject pick(const QJsonObject &record, std::initializer_list<std::pair<cons
     return result;
 }
 
-const CollectionDef &collectionNamed(const QString &name)
-{
-    for (const CollectionDef &def : collectionDefs()) {
-        if (def.name == name)
-            return def;
-    }
-    throw std::logic_error("no such collection");
-}
-
 } // namespace
 
 SearchRoutes::SearchRoutes(Store &store)
@@ -62,7 +53,15 @@ std::optional<Reply> SearchRoutes::route(const Request &request, const Caller &c
             if (group.size() < kLimitPerGroup)
                 group.append(hit);
         };
-        for (const QJsonObject &party : m_store.records(caller.firmId, QStringLiteral("parties"))) {
+        // A salesman kept to his own data finds only his parties and the documents he entered.
+        RecordQuery ownParties;
+        RecordQuery ownDocuments;
+        if (keepsToOwnData(m_store, caller)) {
+            ownParties.assignedTo = caller.userId;
+            ownDocuments.createdBy = caller.userId;
+        }
+        for (const QJsonObject &party :
+             m_store.findRecords(caller.firmId, QStringLiteral("parties"), ownParties)) {
             if (matches(party, text, {"name", "phone", "gstin"}))
                 add(parties, pick(party, {{"id", "id"}, {"name", "name"}, {"phone", "phone"}}));
         }
@@ -74,10 +73,11 @@ std::optional<Reply> SearchRoutes::route(const Request &request, const Caller &c
                 hit.insert(QStringLiteral("stockQty"), item.value(QStringLiteral("stockQty")));
             add(items, hit);
         }
-        const CollectionDef &documents = collectionNamed(QStringLiteral("invoices"));
-        for (const QJsonObject &document : m_store.records(caller.firmId, documents.name)) {
+        const CollectionDef &invoiceDef = collectionDef(QStringLiteral("invoices"));
+        for (const QJsonObject &document :
+             m_store.findRecords(caller.firmId, invoiceDef.name, ownDocuments)) {
             if (caller.isSalesman()
-                && documents.restrictedTypes.contains(document.value(QStringLiteral("type")).toString()))
+                && invoiceDef.restrictedTypes.contains(document.value(QStringLiteral("type")).toString()))
                 continue;
             if (matches(document, text, {"number", "partyName"}))
                 add(invoices,
@@ -89,8 +89,8 @@ std::optional<Reply> SearchRoutes::route(const Request &request, const Caller &c
                           {"invoiceDate", "date"},
                           {"total", "total"}}));
         }
-        const CollectionDef &money = collectionNamed(QStringLiteral("payments"));
-        for (const QJsonObject &payment : m_store.records(caller.firmId, money.name)) {
+        const CollectionDef &money = collectionDef(QStringLiteral("payments"));
+        for (const QJsonObject &payment : m_store.findRecords(caller.firmId, money.name, ownDocuments)) {
             if (caller.isSalesman()
                 && money.restrictedTypes.contains(payment.value(QStringLiteral("type")).toString()))
                 continue;
@@ -104,7 +104,7 @@ std::optional<Reply> SearchRoutes::route(const Request &request, const Caller &c
                           {"paymentDate", "date"},
                           {"amount", "amount"}}));
         }
-        if (allows(collectionNamed(QStringLiteral("expenses")).read, caller)) {
+        if (allows(collectionDef(QStringLiteral("expenses")).read, caller)) {
             for (const QJsonObject &expense : m_store.records(caller.firmId, QStringLiteral("expenses"))) {
                 if (matches(expense, text, {"number", "category", "description"}))
                     add(expenses,

@@ -85,9 +85,12 @@ void seedDemoCompany(Store &store, const QString &password)
     addRecord(store, firmId, QStringLiteral("parties"),
               party(QStringLiteral("Patel Wholesale"), QStringLiteral("9822222222"),
                     QStringLiteral("regular"), QStringLiteral("27AAKCP5678B1Z2"), 0, today));
-    addRecord(store, firmId, QStringLiteral("parties"),
-              party(QStringLiteral("Anita Desai"), QStringLiteral("9833333333"),
-                    QStringLiteral("unregistered"), {}, 0, today));
+    // The salesman sees only the parties assigned to him (the firm setting "salesmanOwnDataOnly" is on).
+    QJsonObject anita = party(QStringLiteral("Anita Desai"), QStringLiteral("9833333333"),
+                              QStringLiteral("unregistered"), {}, 0, today);
+    anita.insert(QStringLiteral("assignedUserId"), salesman.id);
+    anita.insert(QStringLiteral("assignedUserName"), salesman.fullName);
+    addRecord(store, firmId, QStringLiteral("parties"), anita);
     addRecord(store, firmId, QStringLiteral("items"),
               item(QStringLiteral("Basmati Rice 5 kg"), QStringLiteral("product"), QStringLiteral("BAG"), 650,
                    540, 5, 40, QStringLiteral("8901000000011"), today));

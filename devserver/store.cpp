@@ -1,11 +1,15 @@
 #include "store.h"
 
+#include "collection_defs.h"
+#include "record_keys.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -14,6 +18,30 @@ namespace orvane::devserver {
 namespace {
 
 std::atomic_int g_connectionCounter {0};
+
+// The layout of the records table this build writes; a database of an older layout gets its indexed columns
+// filled on open.
+const QByteArray kRecordsLayout = QByteArrayLiteral("2");
+
+// Columns kept beside each record's body so that lists and look-ups use indexes, in the order of
+// kRecordColumns.
+const QStringList kRecordColumns {
+    QStringLiteral("kind"),        QStringLiteral("number_key"),  QStringLiteral("number_head"),
+    QStringLiteral("number_tail"), QStringLiteral("party_id"),    QStringLiteral("doc_date"),
+    QStringLiteral("created_by"),  QStringLiteral("assigned_to"), QStringLiteral("parent_id")};
+
+QVariant textOrNull(const QJsonValue &value)
+{
+    return value.isString() && !value.toString().isEmpty() ? QVariant(value.toString()) : QVariant();
+}
+
+// A JSON path naming one top-level key, or the empty text when the key cannot be named safely.
+QString jsonPath(const QString &key)
+{
+    if (key.isEmpty() || key.contains(QLatin1Char('"')) || key.contains(QLatin1Char('\\')))
+        return {};
+    return QStringLiteral("$.\"") + key + QLatin1Char('"');
+}
 
 QString toText(const QJsonObject &object)
 {
@@ -75,6 +103,98 @@ void Store::createSchema()
     };
     for (const char *sql : statements)
         exec(QString::fromLatin1(sql));
+
+    // The indexed columns of the records, added to a database made before they existed.
+    QStringList present;
+    QSqlQuery columns = exec(QStringLiteral("PRAGMA table_info(records)"));
+    while (columns.next())
+        present.append(columns.value(1).toString());
+    for (const QString &column : kRecordColumns) {
+        if (!present.contains(column))
+            exec(QStringLiteral("ALTER TABLE records ADD COLUMN ") + column
+                 + (column == QLatin1String("number_tail") ? QStringLiteral(" INTEGER")
+                                                           : QStringLiteral(" TEXT")));
+    }
+    const char *indexes[] = {
+        "CREATE INDEX IF NOT EXISTS records_by_date ON records (firm_id, collection, doc_date, seq)",
+        "CREATE INDEX IF NOT EXISTS records_by_kind_date ON records (firm_id, collection, kind, doc_date, "
+        "seq)",
+        "CREATE INDEX IF NOT EXISTS records_by_number ON records (firm_id, collection, number_key)",
+        "CREATE INDEX IF NOT EXISTS records_by_number_tail ON records (firm_id, collection, kind, "
+        "number_head, "
+        "number_tail)",
+        "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq)",
+        "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq)",
+        "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq)",
+        "CREATE INDEX IF NOT EXISTS records_by_parent ON records (firm_id, collection, parent_id, seq)",
+    };
+    for (const char *sql : indexes)
+        exec(QString::fromLatin1(sql));
+    if (meta(QStringLiteral("records-layout")) != kRecordsLayout)
+        indexRecords();
+}
+
+void Store::indexRecords()
+{
+    begin();
+    try {
+        QSqlQuery rows = exec(QStringLiteral("SELECT seq, collection, body FROM records"));
+        QString assignments;
+        for (const QString &column : kRecordColumns)
+            assignments +=
+                (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral(" = ?");
+        const QString update =
+            QStringLiteral("UPDATE records SET ") + assignments + QStringLiteral(" WHERE seq = ?");
+        while (rows.next()) {
+            QVariantList values = recordColumns(rows.value(1).toString(), toObject(rows.value(2).toString()));
+            values.append(rows.value(0));
+            exec(update, values);
+        }
+        setMeta(QStringLiteral("records-layout"), kRecordsLayout);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+QVariantList Store::recordColumns(const QString &collection, const QJsonObject &body) const
+{
+    QString typeKey = QStringLiteral("type");
+    QString dateKey = QStringLiteral("date");
+    QString parentKey;
+    for (const CollectionDef &def : collectionDefs()) {
+        if (def.name != collection)
+            continue;
+        if (!def.typeKey.isEmpty())
+            typeKey = def.typeKey;
+        if (!def.dateKey.isEmpty())
+            dateKey = def.dateKey;
+        parentKey = def.parentKey;
+        if (!def.listScope.isEmpty())
+            parentKey = def.listScope.last();
+        break;
+    }
+    if (collection == QLatin1String("stock-movements"))
+        parentKey = QStringLiteral("itemId");
+    const QJsonValue number = body.value(QStringLiteral("number"));
+    QVariant key, head, tail;
+    if (number.isString() && !number.toString().isEmpty()) {
+        key = numberKey(number.toString());
+        const NumberParts parts = splitNumber(number.toString());
+        head = parts.head;
+        if (parts.tail >= 0)
+            tail = parts.tail;
+    }
+    return {textOrNull(body.value(typeKey)),
+            key,
+            head,
+            tail,
+            textOrNull(body.value(QStringLiteral("partyId"))),
+            textOrNull(body.value(dateKey)),
+            textOrNull(body.value(QStringLiteral("createdBy"))),
+            textOrNull(body.value(QStringLiteral("assignedUserId"))),
+            parentKey.isEmpty() ? QVariant() : textOrNull(body.value(parentKey))};
 }
 
 QSqlQuery Store::exec(const QString &sql, const QVariantList &values)
@@ -285,14 +405,162 @@ std::optional<QJsonObject> Store::record(const QString &firmId, const QString &c
 
 void Store::insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
 {
-    exec(QStringLiteral("INSERT INTO records (firm_id, collection, id, body) VALUES (?, ?, ?, ?)"),
-         {firmId, collection, body.value(QStringLiteral("id")).toString(), toText(body)});
+    QVariantList values {firmId, collection, body.value(QStringLiteral("id")).toString(), toText(body)};
+    values += recordColumns(collection, body);
+    exec(QStringLiteral("INSERT INTO records (firm_id, collection, id, body, ")
+             + kRecordColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?, ?, ?")
+             + QStringLiteral(", ?").repeated(kRecordColumns.size()) + QLatin1Char(')'),
+         values);
 }
 
 void Store::updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
 {
-    exec(QStringLiteral("UPDATE records SET body = ? WHERE firm_id = ? AND collection = ? AND id = ?"),
-         {toText(body), firmId, collection, body.value(QStringLiteral("id")).toString()});
+    QVariantList values {toText(body)};
+    values += recordColumns(collection, body);
+    values += QVariantList {firmId, collection, body.value(QStringLiteral("id")).toString()};
+    exec(QStringLiteral("UPDATE records SET body = ?, ") + kRecordColumns.join(QStringLiteral(" = ?, "))
+             + QStringLiteral(" = ? WHERE firm_id = ? AND collection = ? AND id = ?"),
+         values);
+}
+
+QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &collection,
+                                      const RecordQuery &query)
+{
+    QList<QJsonObject> result;
+    QSqlQuery rows = selectRecords(QStringLiteral("body"), firmId, collection, query);
+    while (rows.next())
+        result.append(toObject(rows.value(0).toString()));
+    return result;
+}
+
+QByteArray Store::findRecordsJson(const QString &firmId, const QString &collection, const RecordQuery &query)
+{
+    QByteArray result("[");
+    QSqlQuery rows = selectRecords(QStringLiteral("CAST(body AS BLOB)"), firmId, collection, query);
+    while (rows.next()) {
+        if (result.size() > 1)
+            result.append(',');
+        result.append(rows.value(0).toByteArray());
+    }
+    result.append(']');
+    return result;
+}
+
+QSqlQuery Store::selectRecords(const QString &what, const QString &firmId, const QString &collection,
+                               const RecordQuery &query)
+{
+    QString sql = QStringLiteral("SELECT ") + what
+        + QStringLiteral(" FROM records WHERE firm_id = ? AND collection = ?");
+    QVariantList values {firmId, collection};
+    const auto where = [&](const char *condition, const QString &value) {
+        if (value.isEmpty())
+            return;
+        sql += QStringLiteral(" AND ") + QLatin1String(condition);
+        values.append(value);
+    };
+    where("kind = ?", query.type);
+    where("party_id = ?", query.partyId);
+    where("parent_id = ?", query.parentId);
+    where("doc_date >= ?", query.from);
+    where("doc_date <= ?", query.to);
+    where("created_by = ?", query.createdBy);
+    where("assigned_to = ?", query.assignedTo);
+    if (!query.excludeTypes.isEmpty()) {
+        sql += QStringLiteral(" AND (kind IS NULL OR kind NOT IN (")
+            + QStringLiteral("?, ").repeated(query.excludeTypes.size() - 1) + QStringLiteral("?))");
+        for (const QString &type : query.excludeTypes)
+            values.append(type);
+    }
+    for (const auto &[key, value] : query.equal) {
+        QString path = jsonPath(key);
+        if (path.isEmpty()) {
+            sql += QStringLiteral(" AND 0");
+            continue;
+        }
+        // The value as the list filter reads it: texts as they are, flags as "true" and "false", numbers by
+        // value.
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        sql += QStringLiteral(
+            " AND (CASE json_type(body, ?) WHEN 'text' THEN json_extract(body, ?) = ? "
+            "WHEN 'true' THEN ? = 'true' WHEN 'false' THEN ? = 'false' "
+            "WHEN 'integer' THEN json_extract(body, ?) = ? WHEN 'real' THEN json_extract(body, ?) = ? "
+            "ELSE 0 END)");
+        const QVariant numeric = isNumber ? QVariant(number) : QVariant();
+        values += QVariantList {path, path, value, value, value, path, numeric, path, numeric};
+    }
+    if (query.unpaid)
+        sql += QStringLiteral(" AND json_extract(body, '$.balance') > 0.005");
+    sql += query.newestFirst ? QStringLiteral(" ORDER BY doc_date DESC, seq DESC")
+                             : QStringLiteral(" ORDER BY seq");
+    if (query.limit >= 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values.append(query.limit);
+    }
+    return exec(sql, values);
+}
+
+int Store::countRecords(const QString &firmId, const QString &collection, const QString &key,
+                        const QString &value)
+{
+    const QString path = jsonPath(key);
+    if (path.isEmpty())
+        return 0;
+    QSqlQuery query =
+        exec(QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id = ? AND collection = ? AND "
+                            "json_extract(body, ?) = ?"),
+             {firmId, collection, path, value});
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+bool Store::numberTaken(const QString &firmId, const QString &collection, const QString &type,
+                        const QString &number, const QString &exceptId)
+{
+    QString sql = QStringLiteral(
+        "SELECT 1 FROM records WHERE firm_id = ? AND collection = ? AND number_key = ? AND id <> ?");
+    QVariantList values {firmId, collection, numberKey(number), exceptId};
+    if (!type.isEmpty()) {
+        sql += QStringLiteral(" AND kind = ?");
+        values.append(type);
+    }
+    return exec(sql + QStringLiteral(" LIMIT 1"), values).next();
+}
+
+qint64 Store::highestNumber(const QString &firmId, const QString &collection, const QString &type,
+                            const QString &prefix)
+{
+    // The digits after the prefix are the number's last run of digits, unless the prefix itself ends in one:
+    // then the numbers that begin with the prefix are read one by one.
+    const QString typeCondition = type.isEmpty() ? QStringLiteral("1") : QStringLiteral("kind = ?");
+    QVariantList values {firmId, collection};
+    if (!type.isEmpty())
+        values.append(type);
+    if (prefix.isEmpty() || !prefix.back().isDigit()) {
+        values.append(prefix);
+        QSqlQuery query = exec(QStringLiteral("SELECT MAX(number_tail) FROM records WHERE firm_id = ? AND "
+                                              "collection = ? AND ")
+                                   + typeCondition + QStringLiteral(" AND number_head = ?"),
+                               values);
+        return query.next() ? query.value(0).toLongLong() : 0;
+    }
+    values.append(prefix.size());
+    values.append(prefix);
+    QSqlQuery query =
+        exec(QStringLiteral("SELECT json_extract(body, '$.number') FROM records WHERE firm_id = ? AND "
+                            "collection = ? AND ")
+                 + typeCondition + QStringLiteral(" AND substr(json_extract(body, '$.number'), 1, ?) = ?"),
+             values);
+    qint64 highest = 0;
+    while (query.next()) {
+        const QString tail = query.value(0).toString().mid(prefix.size());
+        bool ok = false;
+        const qint64 value = tail.toLongLong(&ok);
+        if (ok && !tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            }))
+            highest = std::max(highest, value);
+    }
+    return highest;
 }
 
 bool Store::deleteRecord(const QString &firmId, const QString &collection, const QString &id)

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -27,6 +28,24 @@ struct MemberRow
     QString firmId;
     QString userId;
     QString role;
+};
+
+// What a list of records is narrowed to; every condition is answered from indexed columns kept beside the
+// record's JSON body, so a list or look-up does not read the whole collection.
+struct RecordQuery
+{
+    QString type; // the record's kind ("sale", "in", "product", ...)
+    QString partyId;
+    QString parentId; // the record's parent (loan account, item, attachment owner)
+    QString from; // business dates, "yyyy-MM-dd", both ends included
+    QString to;
+    QString createdBy; // only the records this login entered
+    QString assignedTo; // only the records assigned to this login
+    QStringList excludeTypes; // kinds left out
+    QList<QPair<QString, QString>> equal; // other keys whose value, as text, must be this
+    bool unpaid = false; // only records whose "balance" is above half a paisa
+    bool newestFirst = false; // by business date, then latest written first; otherwise in the order written
+    int limit = -1;
 };
 
 // The service's one SQLite file: logins, firms and their members, the records of every collection (JSON
@@ -73,6 +92,19 @@ public:
 
     QList<QJsonObject> records(const QString &firmId,
                                const QString &collection); // in the order written first
+    QList<QJsonObject> findRecords(const QString &firmId, const QString &collection,
+                                   const RecordQuery &query);
+    // The same records as a JSON array spliced from the stored bodies, without decoding them.
+    QByteArray findRecordsJson(const QString &firmId, const QString &collection, const RecordQuery &query);
+    // Records of the collection whose `key` holds `value`, counted without reading them.
+    int countRecords(const QString &firmId, const QString &collection, const QString &key,
+                     const QString &value);
+    // Whether another record of that kind (`type` empty: of any kind) holds a number that reads the same.
+    bool numberTaken(const QString &firmId, const QString &collection, const QString &type,
+                     const QString &number, const QString &exceptId);
+    // The highest whole number written after `prefix` in the numbers of that kind; 0 when there is none.
+    qint64 highestNumber(const QString &firmId, const QString &collection, const QString &type,
+                         const QString &prefix);
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
     void insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
     void updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
@@ -93,6 +125,10 @@ public:
 
 private:
     void createSchema();
+    QSqlQuery selectRecords(const QString &what, const QString &firmId, const QString &collection,
+                            const RecordQuery &query);
+    void indexRecords(); // fills the indexed columns of records written before they existed
+    QVariantList recordColumns(const QString &collection, const QJsonObject &body) const;
     static UserRow readUser(const QSqlQuery &query);
 
     QString m_connection;

@@ -369,6 +369,12 @@ TEST_F(SearchTest, FindsByNameNumberAndCodeWithinWhatTheCallerMaySee)
     ASSERT_EQ(service.size(), 1);
     EXPECT_FALSE(service[0].toObject().contains(QStringLiteral("stockQty")));
 
+    // With salesmen free to see everyone's documents, the salesman still finds no purchase.
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("salesmanOwnDataOnly"), false}}}})
+                  .status,
+              200);
     const QJsonArray salesmanSees =
         search(salesmanToken(), QStringLiteral("sharma")).value(QStringLiteral("invoices")).toArray();
     ASSERT_EQ(salesmanSees.size(), 1);
@@ -414,8 +420,7 @@ TEST_F(DashboardTest, FiguresComeFromTheStoredDocumentsOfThePeriod)
             body.insert(QStringLiteral("partyId"), d.party);
         ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner, body).status, 201);
     }
-    const Answer answer =
-        call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), salesmanToken());
+    const Answer answer = call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), owner);
     ASSERT_EQ(answer.status, 200);
     const QJsonObject figures = answer.object();
     const QJsonObject sales = figures.value(QStringLiteral("sales")).toObject();

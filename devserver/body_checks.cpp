@@ -1,0 +1,129 @@
+#include "body_checks.h"
+
+#include "collection_defs.h"
+#include "http_types.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace orvane::devserver {
+
+namespace {
+
+void checkShape(const QJsonValue &value, int depth, const QString &where)
+{
+    const auto name = [&where] {
+        return where.isEmpty() ? QStringLiteral("A figure") : where;
+    };
+    if (value.isDouble()) {
+        const double figure = value.toDouble();
+        if (!std::isfinite(figure) || std::abs(figure) > kMaxAnyFigure)
+            throwBadRequest(name() + QStringLiteral(" is out of range."));
+        return;
+    }
+    if (!value.isArray() && !value.isObject())
+        return;
+    if (depth > kMaxBodyDepth)
+        throwBadRequest(
+            QStringLiteral("The request is nested too deeply (at most %1 levels).").arg(kMaxBodyDepth));
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            checkShape(array[i], depth + 1, where + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'));
+        return;
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        checkShape(it.value(), depth + 1, where.isEmpty() ? it.key() : where + QLatin1Char('.') + it.key());
+}
+
+[[noreturn]] void refuse(const QString &name, const QString &what)
+{
+    throwBadRequest(name + QLatin1Char(' ') + what);
+}
+
+} // namespace
+
+void checkBodyShape(const QJsonValue &body)
+{
+    checkShape(body, 1, {});
+}
+
+void checkFields(const QList<FieldRule> &rules, const QJsonObject &record, const QString &prefix)
+{
+    using Kind = FieldRule::Kind;
+    for (const FieldRule &rule : rules) {
+        const QJsonValue value = record.value(rule.key);
+        if (value.isUndefined() || value.isNull())
+            continue;
+        const QString name = prefix + rule.key;
+        switch (rule.kind) {
+        case Kind::Text:
+            if (!value.isString())
+                refuse(name, QStringLiteral("must be text."));
+            if (value.toString().size() > rule.maxLength)
+                refuse(name, QStringLiteral("is too long (at most %1 characters).").arg(rule.maxLength));
+            break;
+        case Kind::Number:
+        case Kind::Integer: {
+            if (!value.isDouble())
+                refuse(name, QStringLiteral("must be a number."));
+            const double figure = value.toDouble();
+            if (!std::isfinite(figure))
+                refuse(name, QStringLiteral("is out of range."));
+            if (figure < 0 && rule.minimum >= 0)
+                refuse(name, QStringLiteral("cannot be negative."));
+            if (figure < rule.minimum || figure > rule.maximum)
+                refuse(name, QStringLiteral("is out of range."));
+            if (rule.kind == Kind::Integer && figure != std::trunc(figure))
+                refuse(name, QStringLiteral("must be a whole number."));
+            break;
+        }
+        case Kind::Flag:
+            if (!value.isBool())
+                refuse(name, QStringLiteral("must be true or false."));
+            break;
+        case Kind::Date: {
+            // The empty text stands for no date.
+            const QString text = value.toString();
+            if (!value.isString()
+                || (!text.isEmpty()
+                    && (text.size() != 10 || !QDate::fromString(text, Qt::ISODate).isValid())))
+                refuse(name, QStringLiteral("must be a date (yyyy-MM-dd)."));
+            break;
+        }
+        case Kind::Choice:
+            if (!value.isString() || !rule.choices.contains(value.toString()))
+                refuse(name,
+                       QStringLiteral("must be one of: ") + rule.choices.join(QStringLiteral(", "))
+                           + QLatin1Char('.'));
+            break;
+        case Kind::List: {
+            if (!value.isArray())
+                refuse(name, QStringLiteral("must be a list."));
+            if (rule.items.isEmpty())
+                break;
+            const QJsonArray elements = value.toArray();
+            for (qsizetype i = 0; i < elements.size(); ++i) {
+                const QString element = name + QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+                if (!elements[i].isObject())
+                    refuse(element, QStringLiteral("must be an object."));
+                checkFields(rule.items, elements[i].toObject(), element + QLatin1Char('.'));
+            }
+            break;
+        }
+        }
+    }
+}
+
+void checkRecordSize(const QJsonObject &record)
+{
+    if (QJsonDocument(record).toJson(QJsonDocument::Compact).size() > kMaxRecordBytes)
+        throw HttpError(413, QStringLiteral("That record is too large (at most 1 MB)."),
+                        QStringLiteral("too_large"));
+}
+
+} // namespace orvane::devserver

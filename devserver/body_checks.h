@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+
+namespace orvane::devserver {
+
+struct FieldRule;
+
+// The deepest nesting of arrays and objects a request body may have; the body itself is the first level.
+constexpr int kMaxBodyDepth = 32;
+// The largest figure any request body may carry anywhere; the fields the service knows have tighter ranges.
+constexpr double kMaxAnyFigure = 1e15;
+// The largest record the service keeps, as compact JSON (files, whose bytes travel inside, have their own
+// limit).
+constexpr qsizetype kMaxRecordBytes = 1024 * 1024;
+
+// Refuses with 400 a body nested deeper than kMaxBodyDepth, or holding a figure that is not finite or beyond
+// kMaxAnyFigure; the message names where.
+void checkBodyShape(const QJsonValue &body);
+
+// Refuses with 400, naming the field, a known field of `record` that is of the wrong kind, too long, out of
+// range or not one of its allowed values. `prefix` goes before the names ("lines[2].").
+void checkFields(const QList<FieldRule> &rules, const QJsonObject &record, const QString &prefix = {});
+
+// Refuses with 413 a record larger than kMaxRecordBytes.
+void checkRecordSize(const QJsonObject &record);
+
+} // namespace orvane::devserver

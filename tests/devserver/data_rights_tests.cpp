@@ -1,0 +1,328 @@
+#include "devserver_fixture.h"
+
+namespace orvane::test {
+namespace {
+
+QString idOf(const Answer &answer)
+{
+    return answer.object().value(QStringLiteral("id")).toString();
+}
+
+QStringList namesIn(const QJsonArray &rows, const char *key = "name")
+{
+    QStringList names;
+    for (const QJsonValue &row : rows)
+        names.append(row.toObject().value(QLatin1String(key)).toString());
+    return names;
+}
+
+// The demo firm with one sale and one payment-in by the owner (for Sharma, not assigned to the salesman) and
+// one sale and one payment-in by the salesman (for Anita, assigned to him).
+struct Entered
+{
+    QString ownerSale, ownerPayment, salesmanSale, salesmanPayment, sharma, anita;
+};
+
+class DataRightsTest : public DevServerTest
+{
+protected:
+    Entered enterDocuments(const QString &owner, const QString &salesman);
+};
+
+Entered DataRightsTest::enterDocuments(const QString &owner, const QString &salesman)
+{
+    DataRightsTest &test = *this;
+    Entered e;
+    for (const QJsonValue &party : test.call("GET", QStringLiteral("/parties"), owner).array()) {
+        const QString name = party.toObject().value(QStringLiteral("name")).toString();
+        if (name.startsWith(QLatin1String("Sharma")))
+            e.sharma = party.toObject().value(QStringLiteral("id")).toString();
+        if (name.startsWith(QLatin1String("Anita")))
+            e.anita = party.toObject().value(QStringLiteral("id")).toString();
+    }
+    const auto sale = [&](const QString &token, const QString &party, const QString &number) {
+        return idOf(test.call("POST", QStringLiteral("/invoices"), token,
+                              QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                           {QStringLiteral("number"), number},
+                                           {QStringLiteral("partyId"), party},
+                                           {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-02")},
+                                           {QStringLiteral("total"), 700}}));
+    };
+    const auto payment = [&](const QString &token, const QString &party) {
+        return idOf(test.call("POST", QStringLiteral("/payments"), token,
+                              QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                           {QStringLiteral("partyId"), party},
+                                           {QStringLiteral("amount"), 100}}));
+    };
+    e.ownerSale = sale(owner, e.sharma, QStringLiteral("OWN-1"));
+    e.ownerPayment = payment(owner, e.sharma);
+    e.salesmanSale = sale(salesman, e.anita, QStringLiteral("SM-1"));
+    e.salesmanPayment = payment(salesman, e.anita);
+    return e;
+}
+
+// --- A salesman sees his own parties and documents
+// --------------------------------------------------------------
+
+TEST_F(DataRightsTest, ASalesmanSeesOnlyHisPartiesAndTheDocumentsHeEntered)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const Entered e = enterDocuments(owner, salesman);
+    ASSERT_FALSE(e.ownerSale.isEmpty());
+    ASSERT_FALSE(e.salesmanSale.isEmpty());
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        const char *key;
+        QStringList salesmanSees;
+        int ownerCount;
+    };
+    const Case lists[] = {
+        {"parties", QStringLiteral("/parties"), "name", {QStringLiteral("Anita Desai")}, 3},
+        {"documents", QStringLiteral("/invoices?type=sale&from&to"), "number", {QStringLiteral("SM-1")}, 2},
+        {"documents of a month",
+         QStringLiteral("/invoices?from=2024-05-01&to=2024-05-31"),
+         "number",
+         {QStringLiteral("SM-1")},
+         2},
+        {"documents of another's party", QStringLiteral("/invoices?partyId=") + e.sharma, "number", {}, 1},
+        {"payments", QStringLiteral("/payments?type=in"), "partyName", {QStringLiteral("Anita Desai")}, 2},
+    };
+    for (const Case &c : lists) {
+        SCOPED_TRACE(c.name);
+        const Answer mine = call("GET", c.path, salesman);
+        ASSERT_EQ(mine.status, 200);
+        EXPECT_EQ(namesIn(mine.array(), c.key), c.salesmanSees);
+        EXPECT_EQ(call("GET", c.path, owner).array().size(), c.ownerCount);
+    }
+
+    // Another's records read, change and delete as if they did not exist, and nothing changes.
+    struct Single
+    {
+        QByteArray method;
+        QString path;
+        QJsonValue body;
+    };
+    const Single singles[] = {
+        {"GET", QStringLiteral("/parties/") + e.sharma, {}},
+        {"PATCH", QStringLiteral("/parties/") + e.sharma,
+         QJsonObject {
+             {QStringLiteral("assignedUserId"), tokenPayload(salesman).value(QStringLiteral("sub"))}}},
+        {"DELETE", QStringLiteral("/parties/") + e.sharma, {}},
+        {"GET", QStringLiteral("/invoices/") + e.ownerSale, {}},
+        {"PUT", QStringLiteral("/invoices/") + e.ownerSale,
+         QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("total"), 1}}},
+        {"DELETE", QStringLiteral("/invoices/") + e.ownerSale, {}},
+        {"GET", QStringLiteral("/payments/") + e.ownerPayment, {}},
+        {"GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=") + e.ownerSale, {}},
+    };
+    for (const Single &c : singles) {
+        SCOPED_TRACE(qPrintable(QString::fromLatin1(c.method) + QLatin1Char(' ') + c.path));
+        EXPECT_EQ(call(c.method, c.path, salesman, c.body).status, 404);
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices/") + e.ownerSale, owner)
+                  .object()
+                  .value(QStringLiteral("total"))
+                  .toDouble(),
+              700);
+    EXPECT_FALSE(call("GET", QStringLiteral("/parties/") + e.sharma, owner)
+                     .object()
+                     .contains(QStringLiteral("assignedUserId")));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices/") + e.salesmanSale, salesman).status, 200);
+    EXPECT_EQ(
+        call("GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=") + e.salesmanSale, salesman)
+            .status,
+        200);
+
+    // He cannot bill a party he does not see.
+    const Answer billed = call("POST", QStringLiteral("/invoices"), salesman,
+                               QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                            {QStringLiteral("partyId"), e.sharma}});
+    EXPECT_EQ(billed.status, 400);
+    EXPECT_EQ(billed.errorMessage(), QStringLiteral("The party does not exist."));
+}
+
+TEST_F(DataRightsTest, SearchAndDashboardKeepToTheSalesmansDataAndShowHimNoBank)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    enterDocuments(owner, salesman);
+
+    const auto search = [&](const QString &token, const QString &text) {
+        return call("GET", QStringLiteral("/search?q=") + text, token).object();
+    };
+    EXPECT_TRUE(
+        search(salesman, QStringLiteral("sharma")).value(QStringLiteral("parties")).toArray().isEmpty());
+    EXPECT_EQ(
+        namesIn(search(salesman, QStringLiteral("-1")).value(QStringLiteral("invoices")).toArray(), "number"),
+        QStringList {QStringLiteral("SM-1")});
+    EXPECT_EQ(search(salesman, QStringLiteral("anita")).value(QStringLiteral("payments")).toArray().size(),
+              1);
+    EXPECT_EQ(search(owner, QStringLiteral("-1")).value(QStringLiteral("invoices")).toArray().size(), 2);
+
+    const QString month = QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31");
+    const QJsonObject his = call("GET", month, salesman).object();
+    EXPECT_FALSE(his.contains(QStringLiteral("bankBalance")));
+    EXPECT_EQ(his.value(QStringLiteral("sales")).toObject().value(QStringLiteral("total")).toDouble(), 700);
+    EXPECT_EQ(his.value(QStringLiteral("receivableParties")).toInt(), 1);
+    const QJsonObject all = call("GET", month, owner).object();
+    EXPECT_EQ(all.value(QStringLiteral("bankBalance")).toDouble(), 25000);
+    EXPECT_EQ(all.value(QStringLiteral("sales")).toObject().value(QStringLiteral("total")).toDouble(), 1400);
+}
+
+TEST_F(DataRightsTest, TurningTheSettingOffShowsTheSalesmanEveryonesDataAtOnce)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const Entered e = enterDocuments(owner, salesman);
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("salesmanOwnDataOnly"), false}}}})
+                  .status,
+              200);
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), salesman).array().size(), 3);
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), salesman).array().size(), 2);
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices/") + e.ownerSale, salesman).status, 200);
+    // The bank stays hidden from his role.
+    EXPECT_FALSE(call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), salesman)
+                     .object()
+                     .contains(QStringLiteral("bankBalance")));
+}
+
+TEST_F(DataRightsTest, APartyASalesmanAddsIsHisAndOnlyAnAdministratorReassignsIt)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const QString salesmanId = tokenPayload(salesman).value(QStringLiteral("sub")).toString();
+    const QString ownerId = tokenPayload(owner).value(QStringLiteral("sub")).toString();
+    const Answer added = call("POST", QStringLiteral("/parties"), salesman,
+                              QJsonObject {{QStringLiteral("name"), QStringLiteral("Walk-in")},
+                                           {QStringLiteral("assignedUserId"), ownerId}});
+    ASSERT_EQ(added.status, 201);
+    EXPECT_EQ(added.object().value(QStringLiteral("assignedUserId")).toString(), salesmanId);
+    EXPECT_EQ(added.object().value(QStringLiteral("assignedUserName")).toString(),
+              QStringLiteral("Demo Salesman"));
+    const QString path = QStringLiteral("/parties/") + idOf(added);
+    // His own change cannot hand it away.
+    EXPECT_EQ(call("PATCH", path, salesman, QJsonObject {{QStringLiteral("assignedUserId"), ownerId}})
+                  .object()
+                  .value(QStringLiteral("assignedUserId"))
+                  .toString(),
+              salesmanId);
+    // The owner can, and then the salesman no longer sees it.
+    EXPECT_EQ(call("PATCH", path, owner, QJsonObject {{QStringLiteral("assignedUserId"), ownerId}})
+                  .object()
+                  .value(QStringLiteral("assignedUserName"))
+                  .toString(),
+              QStringLiteral("Demo Owner"));
+    EXPECT_EQ(call("GET", path, salesman).status, 404);
+    const Answer stranger = call("PATCH", path, owner,
+                                 QJsonObject {{QStringLiteral("assignedUserId"), QStringLiteral("nobody")}});
+    EXPECT_EQ(stranger.status, 400);
+    EXPECT_EQ(stranger.errorMessage(), QStringLiteral("assignedUserId is not a login of this company."));
+}
+
+// --- Fields the service keeps
+// -----------------------------------------------------------------------------------
+
+TEST_F(DataRightsTest, FieldsTheServiceKeepsAreIgnoredOnWrite)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const QString anita = call("GET", QStringLiteral("/parties"), salesman)
+                              .array()[0]
+                              .toObject()
+                              .value(QStringLiteral("id"))
+                              .toString();
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QString path;
+        QJsonObject body;
+        const char *key;
+        QJsonValue kept;
+    };
+    const QJsonObject forged {{QStringLiteral("balance"), -99999},
+                              {QStringLiteral("createdAt"), QStringLiteral("1999-01-01T00:00:00Z")},
+                              {QStringLiteral("createdBy"), QStringLiteral("someone-else")},
+                              {QStringLiteral("stockQty"), 1e6},
+                              {QStringLiteral("lowStock"), true},
+                              {QStringLiteral("linkedAmount"), 5000},
+                              {QStringLiteral("loyaltyPoints"), 900}};
+    const auto with = [&forged](QJsonObject body) {
+        for (auto it = forged.begin(); it != forged.end(); ++it)
+            body.insert(it.key(), it.value());
+        return body;
+    };
+    const Case cases[] = {
+        {"salesman sets his party's balance", "PATCH", QStringLiteral("/parties/") + anita, with({}),
+         "balance", 0},
+        {"new party", "POST", QStringLiteral("/parties"),
+         with({{QStringLiteral("name"), QStringLiteral("New")}, {QStringLiteral("openingBalance"), 300}}),
+         "balance", 300},
+        {"new party's points", "POST", QStringLiteral("/parties"),
+         with({{QStringLiteral("name"), QStringLiteral("New 2")}, {QStringLiteral("loyaltyOpening"), 4}}),
+         "loyaltyPoints", 4},
+        {"new item's stock", "POST", QStringLiteral("/items"),
+         with({{QStringLiteral("name"), QStringLiteral("Pen")}, {QStringLiteral("openingQty"), 12}}),
+         "stockQty", 12},
+        {"new item's low-stock verdict", "POST", QStringLiteral("/items"),
+         with({{QStringLiteral("name"), QStringLiteral("Ink")}, {QStringLiteral("minStock"), 1}}), "lowStock",
+         true},
+        {"document's open amount", "POST", QStringLiteral("/invoices"),
+         with({{QStringLiteral("type"), QStringLiteral("sale")},
+               {QStringLiteral("total"), 500},
+               {QStringLiteral("received"), 200}}),
+         "balance", 300},
+        {"document's linked amount", "POST", QStringLiteral("/invoices"),
+         with({{QStringLiteral("type"), QStringLiteral("sale")}}), "linkedAmount", QJsonValue()},
+        {"bank balance", "POST", QStringLiteral("/bank-accounts"),
+         with({{QStringLiteral("name"), QStringLiteral("Savings")}, {QStringLiteral("openingBalance"), 10}}),
+         "balance", 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer =
+            call(c.method, c.path, QByteArray(c.name).startsWith("salesman") ? salesman : owner, c.body);
+        ASSERT_LT(answer.status, 300) << qPrintable(answer.errorMessage());
+        EXPECT_EQ(answer.object().value(QLatin1String(c.key)),
+                  c.kept.isNull() ? QJsonValue(QJsonValue::Undefined) : c.kept);
+        EXPECT_NE(answer.object().value(QStringLiteral("createdAt")).toString(),
+                  QStringLiteral("1999-01-01T00:00:00Z"));
+        EXPECT_NE(answer.object().value(QStringLiteral("createdBy")).toString(),
+                  QStringLiteral("someone-else"));
+        // What was answered is what is kept.
+        const QString id = idOf(answer);
+        const QString base = c.method == "POST" ? c.path : c.path.section(QLatin1Char('/'), 0, -2);
+        EXPECT_EQ(call("GET", base + QLatin1Char('/') + id, owner).object().value(QLatin1String(c.key)),
+                  answer.object().value(QLatin1String(c.key)));
+    }
+
+    // A kept figure follows its opening figure when that changes, and a replacing PUT keeps the creator.
+    const QString party = idOf(call("POST", QStringLiteral("/parties"), owner,
+                                    QJsonObject {{QStringLiteral("name"), QStringLiteral("Moved")},
+                                                 {QStringLiteral("openingBalance"), 100}}));
+    EXPECT_EQ(call("PATCH", QStringLiteral("/parties/") + party, owner,
+                   QJsonObject {{QStringLiteral("openingBalance"), 250}, {QStringLiteral("balance"), 7}})
+                  .object()
+                  .value(QStringLiteral("balance"))
+                  .toDouble(),
+              250);
+    const QString sale = idOf(call("POST", QStringLiteral("/invoices"), salesman,
+                                   QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}}));
+    const Answer replaced =
+        call("PUT", QStringLiteral("/invoices/") + sale, salesman,
+             QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                          {QStringLiteral("createdBy"), tokenPayload(owner).value(QStringLiteral("sub"))}});
+    ASSERT_EQ(replaced.status, 200);
+    EXPECT_EQ(replaced.object().value(QStringLiteral("createdBy")),
+              tokenPayload(salesman).value(QStringLiteral("sub")));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices/") + sale, salesman).status, 200);
+}
+
+} // namespace
+} // namespace orvane::test

@@ -1,0 +1,305 @@
+#include "devserver_fixture.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace orvane::test {
+namespace {
+
+using HostileInputTest = DevServerTest;
+
+QByteArray nested(int levels)
+{
+    // {"name":"Deep","x":[[[...]]]}: the body is one level, each array another.
+    return QByteArrayLiteral("{\"name\":\"Deep\",\"x\":") + QByteArray(levels - 1, '[')
+        + QByteArray(levels - 1, ']') + '}';
+}
+
+// --- Shape and size
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(HostileInputTest, BodiesNestedTooDeeplyOrRecordsTooLargeAreRefusedAndStoreNothing)
+{
+    const QString owner = ownerToken();
+    const int before = call("GET", QStringLiteral("/parties"), owner).array().size();
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QByteArray body;
+        int status;
+    };
+    const Case cases[] = {
+        {"32 levels", QStringLiteral("/parties"), nested(32), 201},
+        {"33 levels", QStringLiteral("/parties"), nested(33), 400},
+        {"1,023 levels", QStringLiteral("/parties"), nested(1023), 400},
+        {"deep firm settings", QStringLiteral("/firm"),
+         QByteArrayLiteral("{\"settings\":{\"x\":") + QByteArray(40, '[') + QByteArray(40, ']') + "}}", 400},
+        {"record over 1 MB", QStringLiteral("/parties"),
+         QByteArrayLiteral("{\"name\":\"Big\",\"notes\":\"") + QByteArray(1100 * 1024, 'a') + "\"}", 413},
+    };
+    int stored = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer =
+            callRaw(QByteArray(c.name).startsWith("deep firm") ? "PATCH" : "POST", c.path, owner, c.body);
+        EXPECT_EQ(answer.status, c.status) << qPrintable(answer.errorMessage());
+        if (c.status == 400 && QByteArray(c.name).contains("levels"))
+            EXPECT_EQ(answer.errorMessage(),
+                      QStringLiteral("The request is nested too deeply (at most 32 levels)."));
+        stored += c.status == 201 ? 1 : 0;
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), before + stored);
+    EXPECT_FALSE(call("GET", QStringLiteral("/firm"), owner)
+                     .object()
+                     .value(QStringLiteral("settings"))
+                     .toObject()
+                     .contains(QStringLiteral("x")));
+}
+
+// --- Fields checked against their collection
+// --------------------------------------------------------------------
+
+TEST_F(HostileInputTest, FieldsOfTheWrongKindLengthRangeOrValueAreRefusedNamingTheField)
+{
+    const QString owner = ownerToken();
+    const QString party = call("GET", QStringLiteral("/parties"), owner)
+                              .array()[0]
+                              .toObject()
+                              .value(QStringLiteral("id"))
+                              .toString();
+    const QJsonObject sale {{QStringLiteral("type"), QStringLiteral("sale")}};
+    const auto saleWith = [&sale](const QString &key, const QJsonValue &value) {
+        QJsonObject body = sale;
+        body.insert(key, value);
+        return body;
+    };
+    const auto line = [](const QString &key, const QJsonValue &value) {
+        QJsonObject row {{QStringLiteral("name"), QStringLiteral("Rice")},
+                         {QStringLiteral("quantity"), 1},
+                         {QStringLiteral("price"), 10},
+                         {QStringLiteral("amount"), 10}};
+        row.insert(key, value);
+        return QJsonArray {row};
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QString path;
+        QJsonObject body;
+        QString message;
+    };
+    const Case cases[] = {
+        {"name as a number",
+         "POST",
+         QStringLiteral("/parties"),
+         {{QStringLiteral("name"), 123}},
+         QStringLiteral("name must be text.")},
+        {"opening balance as text",
+         "POST",
+         QStringLiteral("/parties"),
+         {{QStringLiteral("name"), QStringLiteral("A")},
+          {QStringLiteral("openingBalance"), QStringLiteral("abc")}},
+         QStringLiteral("openingBalance must be a number.")},
+        {"5,000-character GSTIN",
+         "PATCH",
+         QStringLiteral("/parties/") + party,
+         {{QStringLiteral("gstin"), QString(5000, QLatin1Char('9'))}},
+         QStringLiteral("gstin is too long (at most 15 characters).")},
+        {"huge name",
+         "POST",
+         QStringLiteral("/parties"),
+         {{QStringLiteral("name"), QString(300, QLatin1Char('n'))}},
+         QStringLiteral("name is too long (at most 200 characters).")},
+        {"unknown GST type",
+         "POST",
+         QStringLiteral("/parties"),
+         {{QStringLiteral("name"), QStringLiteral("A")}, {QStringLiteral("gstType"), QStringLiteral("vip")}},
+         QStringLiteral("gstType must be one of: unregistered, regular, composition.")},
+        {"custom field value not text",
+         "POST",
+         QStringLiteral("/parties"),
+         {{QStringLiteral("name"), QStringLiteral("A")},
+          {QStringLiteral("additionalFields"),
+           QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Area")},
+                                    {QStringLiteral("value"), 5}}}}},
+         QStringLiteral("additionalFields[0].value must be text.")},
+        {"negative total", "POST", QStringLiteral("/invoices"), saleWith(QStringLiteral("total"), -5000),
+         QStringLiteral("total cannot be negative.")},
+        {"received above total", "POST", QStringLiteral("/invoices"),
+         QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                      {QStringLiteral("total"), 100},
+                      {QStringLiteral("received"), 150}},
+         QStringLiteral("received cannot be more than total.")},
+        {"total of 1e308", "POST", QStringLiteral("/invoices"), saleWith(QStringLiteral("total"), 1e308),
+         QStringLiteral("total is out of range.")},
+        {"total of 1e13", "POST", QStringLiteral("/invoices"), saleWith(QStringLiteral("total"), 1e13),
+         QStringLiteral("total is out of range.")},
+        {"quantity -3", "POST", QStringLiteral("/invoices"),
+         saleWith(QStringLiteral("lines"), line(QStringLiteral("quantity"), -3)),
+         QStringLiteral("lines[0].quantity cannot be negative.")},
+        {"GST rate 180", "POST", QStringLiteral("/invoices"),
+         saleWith(QStringLiteral("lines"), line(QStringLiteral("gstRate"), 180)),
+         QStringLiteral("lines[0].gstRate is out of range.")},
+        {"lines not a list", "POST", QStringLiteral("/invoices"),
+         saleWith(QStringLiteral("lines"), QStringLiteral("x")), QStringLiteral("lines must be a list.")},
+        {"impossible date", "POST", QStringLiteral("/invoices"),
+         saleWith(QStringLiteral("invoiceDate"), QStringLiteral("2024-13-01")),
+         QStringLiteral("invoiceDate must be a date (yyyy-MM-dd).")},
+        {"cash flag as text", "POST", QStringLiteral("/invoices"),
+         saleWith(QStringLiteral("isCash"), QStringLiteral("yes")),
+         QStringLiteral("isCash must be true or false.")},
+        {"negative payment",
+         "POST",
+         QStringLiteral("/payments"),
+         {{QStringLiteral("type"), QStringLiteral("in")},
+          {QStringLiteral("partyId"), party},
+          {QStringLiteral("amount"), -1}},
+         QStringLiteral("amount cannot be negative.")},
+        {"negative opening stock",
+         "POST",
+         QStringLiteral("/items"),
+         {{QStringLiteral("name"), QStringLiteral("Pen")}, {QStringLiteral("openingQty"), -3}},
+         QStringLiteral("openingQty cannot be negative.")},
+        {"fractional points",
+         "POST",
+         QStringLiteral("/parties"),
+         {{QStringLiteral("name"), QStringLiteral("A")}, {QStringLiteral("loyaltyOpening"), 1.5}},
+         QStringLiteral("loyaltyOpening must be a whole number.")},
+        {"figure beyond any range in an unknown field",
+         "POST",
+         QStringLiteral("/parties"),
+         {{QStringLiteral("name"), QStringLiteral("A")},
+          {QStringLiteral("extra"), QJsonObject {{QStringLiteral("deep"), 1e300}}}},
+         QStringLiteral("extra.deep is out of range.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = call(c.method, c.path, owner, c.body);
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_EQ(answer.errorMessage(), c.message);
+    }
+    // Nothing was stored or changed.
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), 3);
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices"), owner).array().size(), 0);
+    EXPECT_EQ(call("GET", QStringLiteral("/items?type=all"), owner).array().size(), 3);
+    EXPECT_FALSE(call("GET", QStringLiteral("/parties/") + party, owner)
+                     .object()
+                     .value(QStringLiteral("gstin"))
+                     .toString()
+                     .startsWith(QLatin1String("999")));
+    // A figure JSON cannot hold as a finite number is refused too.
+    EXPECT_EQ(callRaw("POST", QStringLiteral("/invoices"), owner,
+                      QByteArrayLiteral("{\"type\":\"sale\",\"total\":1e999}"))
+                  .status,
+              400);
+}
+
+// --- Look-alike document numbers
+// --------------------------------------------------------------------------------
+
+TEST_F(HostileInputTest, ANumberThatReadsLikeAUsedOneIsTaken)
+{
+    const QString owner = ownerToken();
+    const auto post = [&](const QString &number, const char *type = "sale") {
+        return call("POST", QStringLiteral("/invoices"), owner,
+                    QJsonObject {{QStringLiteral("type"), QString::fromLatin1(type)},
+                                 {QStringLiteral("number"), number}});
+    };
+    ASSERT_EQ(post(QStringLiteral("R-1")).status, 201);
+    struct Case
+    {
+        const char *name;
+        QString number;
+    };
+    const Case cases[] = {
+        {"other case", QStringLiteral("r-1")},
+        {"zero-width space after", QStringLiteral("R-1") + QChar(0x200B)},
+        {"zero-width joiner inside", QStringLiteral("R") + QChar(0x200D) + QStringLiteral("-1")},
+        {"full-width digit", QStringLiteral("R-") + QChar(0xFF11)},
+        {"full-width letter", QChar(0xFF32) + QStringLiteral("-1")},
+        {"blanks around", QStringLiteral("  R-1 ")},
+        {"no-break space after", QStringLiteral("R-1") + QChar(0x00A0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = post(c.number);
+        EXPECT_EQ(answer.status, 409);
+        EXPECT_EQ(answer.errorCode(), QStringLiteral("number_taken"));
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices"), owner).array().size(), 1);
+    // Another kind may use it; a number kept is kept without its invisible characters.
+    EXPECT_EQ(post(QStringLiteral("R-1"), "estimate").status, 201);
+    const Answer other = post(QStringLiteral("R-2") + QChar(0x200B));
+    ASSERT_EQ(other.status, 201);
+    EXPECT_EQ(other.object().value(QStringLiteral("number")).toString(), QStringLiteral("R-2"));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices/next-number?type=sale"), owner)
+                  .object()
+                  .value(QStringLiteral("number"))
+                  .toString(),
+              QStringLiteral("INV-1"));
+}
+
+// --- A database written before the indexed columns
+// --------------------------------------------------------------
+
+TEST_F(HostileInputTest, ADatabaseOfTheOlderLayoutIsMigratedOnOpenAndAnswersAsBefore)
+{
+    const QString owner = ownerToken();
+    const QString party = call("GET", QStringLiteral("/parties"), owner)
+                              .array()[1]
+                              .toObject()
+                              .value(QStringLiteral("id"))
+                              .toString();
+    for (const char *date : {"2024-05-03", "2024-06-01", "2024-05-20"}) {
+        ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                       QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                    {QStringLiteral("partyId"), party},
+                                    {QStringLiteral("invoiceDate"), QString::fromLatin1(date)}})
+                      .status,
+                  201);
+    }
+    stopService();
+    {
+        // Back to the layout of the first databases: the bodies alone.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-layout"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const char *sql :
+             {"CREATE TABLE old_records AS SELECT seq, firm_id, collection, id, body FROM records",
+              "DROP TABLE records",
+              "CREATE TABLE records (seq INTEGER PRIMARY KEY AUTOINCREMENT, firm_id TEXT NOT NULL, "
+              "collection TEXT "
+              "NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, UNIQUE (firm_id, collection, id))",
+              "INSERT INTO records SELECT * FROM old_records", "DROP TABLE old_records",
+              "DELETE FROM meta WHERE key = 'records-layout'"})
+            ASSERT_TRUE(query.exec(QString::fromLatin1(sql))) << sql;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-layout"));
+    startService();
+
+    const QJsonArray may =
+        call("GET", QStringLiteral("/invoices?type=sale&from=2024-05-01&to=2024-05-31&partyId=") + party,
+             owner)
+            .array();
+    ASSERT_EQ(may.size(), 2);
+    EXPECT_EQ(may[0].toObject().value(QStringLiteral("invoiceDate")).toString(),
+              QStringLiteral("2024-05-20"));
+    EXPECT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("number"), QStringLiteral("inv-2")}})
+                  .errorCode(),
+              QStringLiteral("number_taken"));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices/next-number?type=sale"), owner)
+                  .object()
+                  .value(QStringLiteral("number"))
+                  .toString(),
+              QStringLiteral("INV-4"));
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), salesmanToken()).array().size(), 1);
+}
+
+} // namespace
+} // namespace orvane::test
