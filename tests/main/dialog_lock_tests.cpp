@@ -2,7 +2,9 @@
 // shared dialog must close at once, run nothing it would run when accepted, send nothing typed into it,
 // and leave nothing behind. Run under the asan preset too: a dialog on the stack crashed here.
 
+#include "core/routing/router.h"
 #include "core/token_store.h"
+#include "features/auth/auth_bloc.h"
 #include "features/auth/session_rig.h"
 #include "features/lock/lock_cubit.h"
 #include "features/lock/lock_screen.h"
@@ -160,6 +162,24 @@ TEST_F(DialogLockTest, ASaveThatEndsAfterTheLockReachesNoOne)
     QTest::qWait(500);
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(service.requestsTo("POST", u"/units"_s).size(), 1);
+}
+
+// Signing out drops the shell the same way: the dialog over it closes unrun.
+TEST_F(DialogLockTest, SigningOutClosesTheDialogOverTheShell)
+{
+    QPointer<QWidget> page = unlock();
+    ASSERT_NE(page, nullptr);
+    int ran = 0;
+    QPointer<QDialog> dialog =
+        confirmDelete(page, u"Delete this party?"_s, u"Delete party"_s, [&ran] { ++ran; });
+    auto signOut = services->session()->logout();
+    ASSERT_TRUE(test::waitUntil([&] { return app->router().currentLocation() == u"/login"_s; }));
+    EXPECT_TRUE(!dialog || !dialog->isVisible()) << "the dialog closes as the shell goes";
+    if (dialog)
+        dialog->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }));
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(app->findChildren<QDialog *>().isEmpty());
 }
 
 QDialog *typedSubmitDialog(QWidget *page, AppServices &services, int *ran)
