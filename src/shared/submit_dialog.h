@@ -67,12 +67,14 @@ private:
 // the dialog, or the lock closing it, calls nothing.
 //
 // The call returns at once: the builder runs now, the action when the user saves. Make the inputs before
-// the call and capture their pointers by value in both, never a local by reference:
+// the call (a validator once its input sits in its labelled box) and capture their pointers by value,
+// never a local by reference:
 //
 //     auto *name = new QLineEdit;
+//     QWidget *nameBox = labelled(u"Name *"_s, name);
+//     FieldValidator::attach(name, Validators::required(u"Name"_s));
 //     showSubmitDialog<Unit>(
-//         this, u"Add unit"_s,
-//         [name](std::function<void()>) { return QList<QWidget *> {labelled(u"Name *"_s, name)}; },
+//         this, u"Add unit"_s, [nameBox](std::function<void()>) { return QList<QWidget *> {nameBox}; },
 //         [repo, name] { return repo->addUnit(name->text()); },
 //         [this](const Unit &unit) { reload(unit.id); });
 template<typename T>
