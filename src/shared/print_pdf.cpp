@@ -55,6 +55,9 @@ QString printPages(QPrinter &printer, QPdfDocument &document)
 QDialog *printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName,
                   std::function<void(const QString &problem)> onFailed)
 {
+    // Bytes that are no PDF at all never reach the PDF reader (it leaks what it built for a failed load).
+    if (!pdf.startsWith("%PDF-"))
+        throw std::runtime_error("the PDF could not be read");
     auto *job = new PrintJob;
     job->buffer.setData(pdf);
     job->buffer.open(QIODevice::ReadOnly);
