@@ -2,6 +2,7 @@
 
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/open_dialog.h"
 #include "shared/value_cubit.h"
 
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@ CompactRangePicker::CompactRangePicker(const QString &from, const QString &to, Q
     : QDialog(parent)
     , m_pair(std::make_shared<ValueCubit<Range>>(Range {from, to}))
 {
+    setObjectName(QStringLiteral("rangePicker"));
     setWindowTitle(QStringLiteral("Select period"));
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Select period"), this);
@@ -85,13 +87,15 @@ void CompactRangePicker::render()
     m_apply->setEnabled(!wrong);
 }
 
-std::optional<std::pair<QString, QString>> showCompactRangePicker(QWidget *context, const QString &from,
-                                                                  const QString &to)
+CompactRangePicker *showCompactRangePicker(QWidget *context, const QString &from, const QString &to,
+                                           std::function<void(const CompactRangePicker::Range &)> onApplied)
 {
-    CompactRangePicker dialog(from, to, context);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.range();
+    auto *dialog = new CompactRangePicker(from, to, context);
+    openDialog(dialog, context, [dialog, onApplied = std::move(onApplied)] {
+        if (onApplied)
+            onApplied(dialog->range());
+    });
+    return dialog;
 }
 
 } // namespace orvane

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 
 class QLabel;
@@ -42,8 +42,10 @@ private:
     QPushButton *m_apply;
 };
 
-// Opens the dialog with the two ISO dates; the pair applied, or none when cancelled.
-std::optional<std::pair<QString, QString>> showCompactRangePicker(QWidget *context, const QString &from,
-                                                                  const QString &to);
+// Opens the dialog over `context` with the two ISO dates and returns it (it deletes itself when closed).
+// `onApplied` gets the pair when "Apply" closes it, and only while `context` exists; Cancel, Escape or the
+// lock closing it call nothing.
+CompactRangePicker *showCompactRangePicker(QWidget *context, const QString &from, const QString &to,
+                                           std::function<void(const CompactRangePicker::Range &)> onApplied);
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "shared/confirm_delete.h"
 
 #include "shared/design/app_buttons.h"
+#include "shared/open_dialog.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -10,37 +11,38 @@
 
 namespace orvane {
 
-bool confirmDelete(QWidget *context, const QString &message, const QString &title,
-                   const QString &confirmLabel)
+QDialog *confirmDelete(QWidget *context, const QString &message, const QString &title,
+                       std::function<void()> onConfirmed, const QString &confirmLabel)
 {
-    QDialog dialog(context);
-    dialog.setObjectName(QStringLiteral("confirmDialog"));
-    dialog.setWindowTitle(title);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *heading = new QLabel(title, &dialog);
+    auto *dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
-    auto *text = new QLabel(message, &dialog);
+    auto *text = new QLabel(message, dialog);
     text->setWordWrap(true);
     layout->addWidget(heading);
     layout->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     AppButtons::apply(cancel, AppButtons::Style::text);
-    auto *confirm = new QPushButton(confirmLabel, &dialog);
+    auto *confirm = new QPushButton(confirmLabel, dialog);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     AppButtons::apply(confirm, AppButtons::Style::destructive);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     // Nothing is confirmed by a stray Enter: Cancel has the focus first.
     cancel->setDefault(false);
     confirm->setAutoDefault(false);
     cancel->setFocus();
-    return dialog.exec() == QDialog::Accepted;
+    openDialog(dialog, context, std::move(onConfirmed));
+    return dialog;
 }
 
 } // namespace orvane

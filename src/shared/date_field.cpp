@@ -2,6 +2,7 @@
 
 #include "shared/app_icons.h"
 #include "shared/format.h"
+#include "shared/open_dialog.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -22,24 +23,24 @@ DateField::Picker &pickerOverride()
     return picker;
 }
 
-std::optional<QDate> runCalendar(QWidget *parent, const QDate &start)
+// The calendar over `field`; `picked` gets the day the user chose.
+void openCalendar(QWidget *field, const QDate &start, std::function<void(const QDate &)> picked)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Pick a date"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
+    auto *dialog = new QDialog(field);
+    dialog->setObjectName(QStringLiteral("datePicker"));
+    dialog->setWindowTitle(QStringLiteral("Pick a date"));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *calendar = new QCalendarWidget(dialog);
     calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
     calendar->setSelectedDate(start.isValid() ? start : QDate::currentDate());
     calendar->setGridVisible(false);
     layout->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return calendar->selectedDate();
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    openDialog(dialog, field, [calendar, picked = std::move(picked)] { picked(calendar->selectedDate()); });
 }
 
 QString shown(const QString &iso)
@@ -90,10 +91,19 @@ void DateField::setValue(const QString &isoDate)
 void DateField::openPicker()
 {
     const QDate start = QDate::fromString(m_value, Qt::ISODate);
-    const auto picked = pickerOverride() ? pickerOverride()(this, start) : runCalendar(this, start);
-    if (!picked || !picked->isValid())
+    if (pickerOverride()) {
+        if (const auto picked = pickerOverride()(this, start))
+            pick(*picked);
         return;
-    const QString iso = isoDate(*picked);
+    }
+    openCalendar(this, start, [this](const QDate &day) { pick(day); });
+}
+
+void DateField::pick(const QDate &day)
+{
+    if (!day.isValid())
+        return;
+    const QString iso = isoDate(day);
     setValue(iso);
     if (m_onChanged)
         m_onChanged(iso);

@@ -27,10 +27,10 @@ public:
     QString value() const { return m_value; }
     QLineEdit *editor() const { return m_edit; }
 
-    // Opens the calendar (what a click does).
+    // Opens the calendar (what a click does); a picked day reaches `onChanged` when the dialog closes.
     void openPicker();
 
-    // The calendar dialog; tests replace it. Returns the picked date or none.
+    // Replaces the calendar dialog in tests: answers at once with the picked date or none.
     using Picker = std::function<std::optional<QDate>(QWidget *parent, const QDate &start)>;
     static void setPickerForTests(Picker picker);
 
@@ -38,6 +38,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void pick(const QDate &day);
+
     QString m_value;
     Changed m_onChanged;
     QLineEdit *m_edit;

@@ -18,7 +18,10 @@ ExportMenu::ExportMenu(BuildExport buildExport, FileDialogs &dialogs, FirmName f
     , m_build(std::move(buildExport))
     , m_dialogs(dialogs)
     , m_firmName(std::move(firmName))
-    , m_printer(&printPdf)
+    , m_printer([](QWidget *parent, const QByteArray &pdf, const QString &jobName,
+                   std::function<void(const QString &)> onFailed) {
+        printPdf(parent, pdf, jobName, std::move(onFailed));
+    })
 {
     setObjectName(QStringLiteral("exportMenu"));
     setIcon(AppIcons::download(QColor(0x37, 0x41, 0x51)));
@@ -60,7 +63,8 @@ void ExportMenu::choose(const QString &choice)
             const QString firm = m_firmName ? m_firmName() : QString();
             const QByteArray pdf = buildTablePdf(data, firm);
             if (m_printer)
-                m_printer(this, pdf, data.fileBase());
+                m_printer(this, pdf, data.fileBase(),
+                          [this](const QString &problem) { reportFailure(false, problem); });
         }
     } catch (...) {
         if (!self)
@@ -75,10 +79,15 @@ void ExportMenu::choose(const QString &choice)
         } catch (...) {
             text = QStringLiteral("unknown error");
         }
-        showError(this,
-                  QStringLiteral("Could not ") + (xlsx ? QStringLiteral("export") : QStringLiteral("print"))
-                      + QStringLiteral(": ") + text);
+        reportFailure(xlsx, text);
     }
+}
+
+void ExportMenu::reportFailure(bool xlsx, const QString &problem)
+{
+    showError(this,
+              QStringLiteral("Could not ") + (xlsx ? QStringLiteral("export") : QStringLiteral("print"))
+                  + QStringLiteral(": ") + problem);
 }
 
 } // namespace orvane

@@ -20,8 +20,10 @@ public:
     // The signed-in user's firm name, or the empty text when nobody is signed in; read when "Print" is
     // picked.
     using FirmName = std::function<QString()>;
-    // Prints a finished PDF; true when printed, false when cancelled; throws on failure.
-    using Printer = std::function<bool(QWidget *parent, const QByteArray &pdf, const QString &jobName)>;
+    // Opens the print dialog for a finished PDF (see printPdf): may throw before it opens, reports a later
+    // failure through `onFailed`.
+    using Printer = std::function<void(QWidget *parent, const QByteArray &pdf, const QString &jobName,
+                                       std::function<void(const QString &problem)> onFailed)>;
 
     ExportMenu(BuildExport buildExport, FileDialogs &dialogs, FirmName firmName, QWidget *parent = nullptr);
 
@@ -34,6 +36,8 @@ public:
     static QString exportedText(int rows);
 
 private:
+    void reportFailure(bool xlsx, const QString &problem);
+
     BuildExport m_build;
     FileDialogs &m_dialogs;
     FirmName m_firmName;

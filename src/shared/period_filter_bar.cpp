@@ -15,7 +15,9 @@ PeriodFilterBar::PeriodFilterBar(PeriodRange range, Changed onChanged, QWidget *
     : QWidget(parent)
     , m_range(std::move(range))
     , m_onChanged(std::move(onChanged))
-    , m_picker(&showCompactRangePicker)
+    , m_picker([](QWidget *context, const QString &from, const QString &to, Picked picked) {
+        showCompactRangePicker(context, from, to, std::move(picked));
+    })
 {
     setObjectName(QStringLiteral("periodFilterBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -71,14 +73,14 @@ void PeriodFilterBar::setRange(const PeriodRange &range)
 
 void PeriodFilterBar::pickCustom()
 {
-    const auto picked = m_picker ? m_picker(this, m_range.from, m_range.to) : std::nullopt;
-    if (!picked) {
-        // The drop-down goes on showing the range it was given.
-        m_choice->setCurrentIndex(static_cast<int>(m_range.period));
+    // The drop-down goes on showing the range it was given until its owner hands it a new one.
+    m_choice->setCurrentIndex(static_cast<int>(m_range.period));
+    if (!m_picker)
         return;
-    }
-    if (m_onChanged)
-        m_onChanged(PeriodRange {Period::custom, picked->first, picked->second});
+    m_picker(this, m_range.from, m_range.to, [this](const std::pair<QString, QString> &picked) {
+        if (m_onChanged)
+            m_onChanged(PeriodRange {Period::custom, picked.first, picked.second});
+    });
 }
 
 } // namespace orvane

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 #include <utility>
 
 class QComboBox;
@@ -21,9 +20,11 @@ class PeriodFilterBar : public QWidget
 
 public:
     using Changed = std::function<void(const PeriodRange &)>;
-    // The custom pick; tests replace the dialog.
-    using RangePicker = std::function<std::optional<std::pair<QString, QString>>(QWidget *, const QString &,
-                                                                                 const QString &)>;
+    // The custom pick: opens the range dialog over the bar and calls `picked` only with an applied range.
+    // Tests replace the dialog.
+    using Picked = std::function<void(const std::pair<QString, QString> &)>;
+    using RangePicker =
+        std::function<void(QWidget *context, const QString &from, const QString &to, Picked picked)>;
 
     PeriodFilterBar(PeriodRange range, Changed onChanged, QWidget *parent = nullptr);
 

@@ -3,13 +3,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 namespace orvane {
 
-// Hands a finished PDF to the print dialog (A4 offered) under the job name and prints its pages as they are
-// laid out. True when printed, false when the user cancelled. Throws std::runtime_error when the PDF cannot
-// be read or printing fails.
-bool printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName);
+// Opens the print dialog over `parent` (A4 offered) for a finished PDF under the job name and returns it;
+// it deletes itself when closed. When the user confirms, the PDF's pages are printed as they are laid out;
+// `onFailed` gets the reason when printing fails. Cancelling, or the lock closing the dialog, prints
+// nothing and calls nothing. Throws std::runtime_error, before any dialog opens, when the PDF cannot be
+// read.
+QDialog *printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName,
+                  std::function<void(const QString &problem)> onFailed);
 
 } // namespace orvane

@@ -2,8 +2,10 @@
 
 #include "core/submit_cubit.h"
 #include "shared/notices.h"
+#include "shared/open_dialog.h"
 #include "shared/submit_dialog_base.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +44,9 @@ protected:
 private:
     void render()
     {
+        // Closed by the lock while the action ran: what was sent stays done, nothing more is shown.
+        if (wasDropped(this))
+            return;
         const auto &s = m_cubit->state();
         setSubmitting(s.status == SubmitStatus::submitting);
         if (s.status == SubmitStatus::success) {
@@ -57,16 +62,32 @@ private:
     std::optional<T> m_result;
 };
 
-// Opens the dialog; the action's result when it succeeded, none when the user left the dialog.
+// Opens a submit dialog over `context` and returns it; it deletes itself when closed (see openDialog).
+// `onSaved` gets the action's result once the action succeeded, and only while `context` exists; leaving
+// the dialog, or the lock closing it, calls nothing.
+//
+// The call returns at once: the builder runs now, the action when the user saves. Make the inputs before
+// the call (a validator once its input sits in its labelled box) and capture their pointers by value,
+// never a local by reference:
+//
+//     auto *name = new QLineEdit;
+//     QWidget *nameBox = labelled(u"Name *"_s, name);
+//     FieldValidator::attach(name, Validators::required(u"Name"_s));
+//     showSubmitDialog<Unit>(
+//         this, u"Add unit"_s, [nameBox](std::function<void()>) { return QList<QWidget *> {nameBox}; },
+//         [repo, name] { return repo->addUnit(name->text()); },
+//         [this](const Unit &unit) { reload(unit.id); });
 template<typename T>
-std::optional<T> showSubmitDialog(QWidget *context, const QString &title,
-                                  const typename SubmitDialog<T>::Builder &builder,
-                                  typename SubmitDialog<T>::Action action)
+SubmitDialog<T> *
+showSubmitDialog(QWidget *context, const QString &title, const typename SubmitDialog<T>::Builder &builder,
+                 typename SubmitDialog<T>::Action action, std::function<void(const T &)> onSaved = {})
 {
-    SubmitDialog<T> dialog(title, builder, std::move(action), context);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.result();
+    auto *dialog = new SubmitDialog<T>(title, builder, std::move(action), context);
+    openDialog(dialog, context, [dialog, onSaved = std::move(onSaved)] {
+        if (onSaved && dialog->result())
+            onSaved(*dialog->result());
+    });
+    return dialog;
 }
 
 } // namespace orvane

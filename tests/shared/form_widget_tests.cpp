@@ -146,17 +146,39 @@ TEST(SubmitDialog, ValidatesRunsOnceAndKeepsValuesOnFailure)
     EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
 }
 
-TEST(SubmitDialog, EscapeGivesNone)
+QCoro::Task<QString> quickSave(QString value)
 {
-    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
-    const auto result = showSubmitDialog<QString>(
-        nullptr, QStringLiteral("Add unit"), [](std::function<void()>) { return QList<QWidget *> {}; },
-        [] {
-            return QCoro::Task<QString>([]() -> QCoro::Task<QString> {
-                co_return QString();
-            }());
-        });
-    EXPECT_FALSE(result.has_value());
+    co_return value;
+}
+
+TEST(SubmitDialog, OnlyASuccessfulSaveReachesTheCaller)
+{
+    QWidget window;
+    window.show();
+    QStringList saved;
+    auto open = [&window, &saved](QLineEdit *name) {
+        return showSubmitDialog<QString>(
+            &window, QStringLiteral("Add unit"),
+            [name](std::function<void()>) { return QList<QWidget *> {name}; },
+            [name] { return quickSave(name->text()); }, [&saved](const QString &r) { saved << r; });
+    };
+    auto gone = [&window] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.findChildren<QDialog *>().isEmpty();
+    };
+
+    auto *typed = new QLineEdit(QStringLiteral("Box"));
+    SubmitDialogBase *left = open(typed);
+    EXPECT_TRUE(left->isVisible());
+    QTest::keyClick(left, Qt::Key_Escape);
+    EXPECT_TRUE(gone()) << "Escape leaves and deletes the dialog";
+    EXPECT_TRUE(saved.isEmpty()) << "a typed form that was left is not sent";
+
+    auto *name = new QLineEdit(QStringLiteral("Dozen"));
+    SubmitDialogBase *dialog = open(name);
+    dialog->saveButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor(gone, 2000));
+    EXPECT_EQ(saved, QStringList {QStringLiteral("Dozen")});
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "shared/error_retry.h"
 #include "shared/is_wide.h"
 #include "shared/notices.h"
+#include "shared/open_dialog.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -50,35 +52,67 @@ TEST(Notices, ANewNoticeReplacesTheShownOne)
 
 // --- confirmation
 
-// Runs `act` on the dialog that opens next.
-void onNextDialog(std::function<void(QDialog *)> act)
+// The dialogs still open over `window` once deleted ones are gone.
+QList<QDialog *> openDialogs(QWidget &window)
 {
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(dialog);
-    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return window.findChildren<QDialog *>();
 }
 
-TEST(ConfirmDelete, EscapeCancelAndConfirm)
+TEST(ConfirmDelete, OnlyTheConfirmButtonRunsTheAction)
 {
-    onNextDialog([](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
-    EXPECT_FALSE(
-        confirmDelete(nullptr, QStringLiteral("Delete this party?"), QStringLiteral("Delete party")));
+    struct Case
+    {
+        const char *name;
+        std::function<void(QDialog *)> answer;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"escape", [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
+        {"cancel", [](QDialog *d) { d->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click(); },
+         false},
+        {"close", [](QDialog *d) { d->close(); }, false},
+        {"confirm", [](QDialog *d) { d->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click(); },
+         true},
+    };
+    QWidget window;
+    window.show();
+    for (const Case &c : cases) {
+        int ran = 0;
+        QDialog *dialog = confirmDelete(&window, QStringLiteral("Delete this party?"),
+                                        QStringLiteral("Delete party"), [&ran] { ++ran; });
+        EXPECT_TRUE(dialog->isVisible()) << c.name;
+        EXPECT_EQ(ran, 0) << c.name << ": nothing runs before an answer";
+        c.answer(dialog);
+        EXPECT_EQ(ran, c.confirmed ? 1 : 0) << c.name;
+        EXPECT_TRUE(openDialogs(window).isEmpty()) << c.name << ": the dialog deletes itself";
+    }
 
-    onNextDialog([](QDialog *d) { d->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click(); });
-    EXPECT_FALSE(
-        confirmDelete(nullptr, QStringLiteral("Delete this party?"), QStringLiteral("Delete party")));
+    QDialog *other = confirmDelete(&window, QStringLiteral("Send to all customers?"), QStringLiteral("Send"),
+                                   {}, QStringLiteral("Send"));
+    EXPECT_EQ(other->findChild<QPushButton *>(QStringLiteral("confirmButton"))->text(),
+              QStringLiteral("Send"));
+    other->reject();
+}
 
-    QString label;
-    onNextDialog([&label](QDialog *d) {
-        auto *confirm = d->findChild<QPushButton *>(QStringLiteral("confirmButton"));
-        label = confirm->text();
-        confirm->click();
-    });
-    EXPECT_TRUE(confirmDelete(nullptr, QStringLiteral("Send to all customers?"), QStringLiteral("Send"),
-                              QStringLiteral("Send")));
-    EXPECT_EQ(label, QStringLiteral("Send"));
+TEST(OpenDialog, AcceptingRunsTheActionOnlyWhileItsContextLives)
+{
+    QWidget window;
+    window.show();
+    int ran = 0;
+    auto *alive = new QObject;
+    auto *gone = new QObject;
+    auto *first = new QDialog(&window);
+    openDialog(first, alive, [&ran] { ++ran; });
+    auto *second = new QDialog(&window);
+    openDialog(second, gone, [&ran] { ran += 10; });
+    EXPECT_EQ(second->windowModality(), Qt::WindowModal);
+    delete gone;
+    second->accept();
+    first->accept();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(openDialogs(window).isEmpty());
+    delete alive;
 }
 
 // --- common views and fields
@@ -122,19 +156,37 @@ TEST(CommonControls, BankAccountFieldSelection)
 
 TEST(CommonControls, DateFieldCancelledPickKeepsTheValue)
 {
+    QWidget window;
+    window.show();
     int calls = 0;
-    DateField field(QStringLiteral("Date"), QStringLiteral("2025-03-05"),
-                    [&calls](const QString &) { ++calls; });
-    EXPECT_EQ(field.editor()->text(), QStringLiteral("05/03/2025"));
-    DateField::setPickerForTests([](QWidget *, const QDate &) { return std::optional<QDate>(); });
-    field.openPicker();
+    auto *field = new DateField(
+        QStringLiteral("Date"), QStringLiteral("2025-03-05"), [&calls](const QString &) { ++calls; },
+        &window);
+    EXPECT_EQ(field->editor()->text(), QStringLiteral("05/03/2025"));
+    auto calendar = [field] {
+        auto *dialog = field->findChild<QDialog *>(QStringLiteral("datePicker"));
+        return dialog ? dialog->findChild<QCalendarWidget *>() : nullptr;
+    };
+
+    QTest::keyClick(field->editor(), Qt::Key_F4);
+    ASSERT_NE(calendar(), nullptr);
+    EXPECT_EQ(calendar()->selectedDate(), QDate(2025, 3, 5)) << "opens at the field's date";
+    EXPECT_EQ(calendar()->minimumDate(), QDate(2000, 1, 1));
+    EXPECT_EQ(calendar()->maximumDate(), QDate(2100, 1, 1));
+    calendar()->setSelectedDate(QDate(2025, 3, 9));
+    QTest::keyClick(qobject_cast<QWidget *>(calendar()->parent()), Qt::Key_Escape);
     EXPECT_EQ(calls, 0);
-    DateField::setPickerForTests(
-        [](QWidget *, const QDate &start) { return std::optional<QDate>(start.addDays(1)); });
-    field.openPicker();
-    DateField::setPickerForTests({});
+    EXPECT_EQ(field->value(), QStringLiteral("2025-03-05"));
+    EXPECT_TRUE(openDialogs(window).isEmpty());
+
+    field->openPicker();
+    ASSERT_NE(calendar(), nullptr);
+    calendar()->setSelectedDate(QDate(2025, 3, 6));
+    qobject_cast<QDialog *>(calendar()->parent())->accept();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(field.value(), QStringLiteral("2025-03-06"));
+    EXPECT_EQ(field->value(), QStringLiteral("2025-03-06"));
+    EXPECT_EQ(field->editor()->text(), QStringLiteral("06/03/2025"));
+    EXPECT_TRUE(openDialogs(window).isEmpty());
 }
 
 TEST(CommonControls, BalanceColourAndWideLayout)

@@ -7,16 +7,19 @@
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
 #include "shared/period_filter_bar.h"
+#include "shared/print_pdf.h"
 #include "shared/record_table_model.h"
 #include "shared/rows_card.h"
 #include "shared/table_export.h"
 #include "shared/table_pager.h"
+#include "shared/table_pdf.h"
 #include "shared/table_rows_model.h"
 #include "shared/table_view_cubit.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -442,10 +445,12 @@ TEST(ExportMenu, PrintUsesTheFirmNameAndReportsFailures)
         twoRows, dialogs, [] { return QStringLiteral("Asha Traders"); }, &window);
     QString job;
     QByteArray printed;
-    menu->setPrinter([&](QWidget *, const QByteArray &pdf, const QString &name) {
+    std::function<void(const QString &)> failLater;
+    menu->setPrinter([&](QWidget *, const QByteArray &pdf, const QString &name,
+                         std::function<void(const QString &)> onFailed) {
         job = name;
         printed = pdf;
-        return true;
+        failLater = std::move(onFailed);
     });
     menu->choose(QStringLiteral("print"));
     EXPECT_EQ(job, QStringLiteral("sale-invoices"));
@@ -464,10 +469,13 @@ TEST(ExportMenu, PrintUsesTheFirmNameAndReportsFailures)
     const QString text = QString::fromUtf8(extract.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Asha Traders"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Ravi"))) << text.toStdString();
+    EXPECT_EQ(currentNoticeText(&window), QString());
+    failLater(QStringLiteral("the printer could not be started"));
+    EXPECT_EQ(currentNoticeText(&window),
+              QStringLiteral("Could not print: the printer could not be started"));
 
-    menu->setPrinter([](QWidget *, const QByteArray &, const QString &) -> bool {
-        throw std::runtime_error("no printer");
-    });
+    menu->setPrinter([](QWidget *, const QByteArray &, const QString &,
+                        std::function<void(const QString &)>) { throw std::runtime_error("no printer"); });
     menu->choose(QStringLiteral("print"));
     EXPECT_EQ(currentNoticeText(&window), QStringLiteral("Could not print: no printer"));
 }
@@ -492,6 +500,26 @@ TEST(ExportMenu, AFailedExportIsToldAndReportsNoSuccess)
     EXPECT_EQ(currentNoticeText(&window), QStringLiteral("Could not export: Session expired"));
 }
 
+TEST(PrintPdf, UnreadablePdfOpensNothingAndCancelPrintsNothing)
+{
+    QWidget window;
+    window.show();
+    int failures = 0;
+    EXPECT_THROW(
+        printPdf(&window, QByteArray("not a pdf"), QStringLiteral("x"), [&](const QString &) { ++failures; }),
+        std::runtime_error);
+    EXPECT_TRUE(window.findChildren<QDialog *>().isEmpty());
+
+    QDialog *dialog = printPdf(&window, buildTablePdf(twoRows(), QStringLiteral("Asha Traders")),
+                               QStringLiteral("sale-invoices"), [&](const QString &) { ++failures; });
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<QDialog *>().isEmpty());
+    EXPECT_EQ(failures, 0);
+}
+
 // --- periods
 
 TEST(PeriodFilterBar, CancelledCustomPickChangesNothing)
@@ -499,7 +527,7 @@ TEST(PeriodFilterBar, CancelledCustomPickChangesNothing)
     const PeriodRange start = PeriodRange::of(Period::lastMonth, QDate(2025, 5, 10));
     int calls = 0;
     PeriodFilterBar bar(start, [&](const PeriodRange &) { ++calls; });
-    bar.setRangePicker([](QWidget *, const QString &, const QString &) { return std::nullopt; });
+    bar.setRangePicker([](QWidget *, const QString &, const QString &, PeriodFilterBar::Picked) {});
     bar.choiceBox()->setCurrentIndex(static_cast<int>(Period::custom));
     Q_EMIT bar.choiceBox()->activated(static_cast<int>(Period::custom));
     EXPECT_EQ(calls, 0);
@@ -508,14 +536,38 @@ TEST(PeriodFilterBar, CancelledCustomPickChangesNothing)
 
     std::optional<PeriodRange> got;
     PeriodFilterBar picking(start, [&](const PeriodRange &r) { got = r; });
-    picking.setRangePicker([](QWidget *, const QString &, const QString &) {
-        return std::optional<std::pair<QString, QString>>(
-            {QStringLiteral("2025-01-01"), QStringLiteral("2025-01-09")});
+    picking.setRangePicker([](QWidget *, const QString &, const QString &, PeriodFilterBar::Picked picked) {
+        picked({QStringLiteral("2025-01-01"), QStringLiteral("2025-01-09")});
     });
     picking.chip()->click();
     ASSERT_TRUE(got);
     EXPECT_EQ(*got,
               (PeriodRange {Period::custom, QStringLiteral("2025-01-01"), QStringLiteral("2025-01-09")}));
+}
+
+TEST(CompactRangePicker, AppliedRangeReachesTheBarCancelledDoesNot)
+{
+    const PeriodRange start = PeriodRange::of(Period::lastMonth, QDate(2025, 5, 10));
+    QList<PeriodRange> got;
+    PeriodFilterBar bar(start, [&](const PeriodRange &r) { got << r; });
+    bar.show();
+    auto picker = [&bar] {
+        return bar.findChild<CompactRangePicker *>();
+    };
+
+    bar.chip()->click();
+    ASSERT_NE(picker(), nullptr);
+    EXPECT_EQ(picker()->range(), std::make_pair(start.from, start.to));
+    picker()->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(picker(), nullptr);
+    EXPECT_TRUE(got.isEmpty());
+
+    bar.chip()->click();
+    ASSERT_NE(picker(), nullptr);
+    picker()->applyButton()->click();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got.first(), (PeriodRange {Period::custom, start.from, start.to}));
 }
 
 TEST(CompactRangePicker, ToBeforeFromIsRefused)

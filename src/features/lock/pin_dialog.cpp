@@ -2,6 +2,7 @@
 
 #include "session/lock_cubit.h"
 #include "shared/design/app_colors.h"
+#include "shared/open_dialog.h"
 
 #include "core/keyboard/focus_markers.h"
 
@@ -112,8 +113,7 @@ QCoro::Task<> PinDialog::submit()
 PinDialog *showPinDialog(QWidget *context, std::shared_ptr<LockCubit> lock, bool pinIsSet, bool remove)
 {
     auto *dialog = new PinDialog(std::move(lock), pinIsSet, remove, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    openDialog(dialog, context);
     return dialog;
 }
 

@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -50,26 +49,24 @@ void showChangePasswordDialog(QWidget *context, AuthRepository &auth)
     QLineEdit *current = nullptr;
     QLineEdit *next = nullptr;
     QLineEdit *confirm = nullptr;
-    AuthRepository *repository = &auth;
-    auto build = [&](std::function<void()> submit) {
-        QList<QWidget *> fields;
-        fields << passwordField(u"Current password"_s, &current, Validators::required(u"Current password"_s));
-        fields << passwordField(u"New password"_s, &next, Validators::minLength(u"New password"_s, 8),
-                                u"At least 8 characters"_s);
-        QLineEdit *const *nextEdit = &next;
-        fields << passwordField(u"Confirm new password"_s, &confirm,
-                                Validators::matches([nextEdit] { return (*nextEdit)->text(); }));
-        QObject::connect(confirm, &QLineEdit::returnPressed, confirm, [submit] { submit(); });
-        return fields;
+    QWidget *fields[] = {
+        passwordField(u"Current password"_s, &current, Validators::required(u"Current password"_s)),
+        passwordField(u"New password"_s, &next, Validators::minLength(u"New password"_s, 8),
+                      u"At least 8 characters"_s),
+        passwordField(u"Confirm new password"_s, &confirm,
+                      Validators::matches([next] { return next->text(); })),
     };
-    auto action = [repository, &current, &next]() {
+    auto build = [fields, confirm](std::function<void()> submit) {
+        QObject::connect(confirm, &QLineEdit::returnPressed, confirm, [submit] { submit(); });
+        return QList<QWidget *>(std::begin(fields), std::end(fields));
+    };
+    AuthRepository *repository = &auth;
+    auto action = [repository, current, next] {
         return changePassword(repository, current->text(), next->text());
     };
-    SubmitDialog<bool> dialog(u"Change Password"_s, build, action, context);
-    dialog.saveButton()->setText(u"Change Password"_s);
-    QPointer<QWidget> origin = context;
-    if (dialog.exec() == QDialog::Accepted && dialog.result() && origin)
-        showSuccess(origin, u"Password changed"_s);
+    auto *dialog = showSubmitDialog<bool>(context, u"Change Password"_s, build, action,
+                                          [context](bool) { showSuccess(context, u"Password changed"_s); });
+    dialog->saveButton()->setText(u"Change Password"_s);
 }
 
 } // namespace orvane

@@ -12,6 +12,7 @@
 #include "shared/error_retry.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/open_dialog.h"
 #include "shared/state_switcher.h"
 
 #include <QFrame>
@@ -202,15 +203,12 @@ QList<QWidget *> PlatformScreen::cards() const
 
 void PlatformScreen::openNewBusiness()
 {
-    auto *dialog = new TenantDialog(m_cubit, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    openDialog(new TenantDialog(m_cubit, this), this);
 }
 
 void PlatformScreen::openUsers(const Tenant &tenant)
 {
-    auto *dialog = new TenantUsersDialog(*m_platform, tenant, this);
-    dialog->open();
+    openDialog(new TenantUsersDialog(*m_platform, tenant, this), this);
 }
 
 void PlatformScreen::openHistory(const Tenant &tenant)

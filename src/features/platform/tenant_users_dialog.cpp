@@ -6,6 +6,7 @@
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/notices.h"
+#include "shared/open_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -110,7 +111,7 @@ void TenantUsersDialog::render()
     if (s.newPassword && s.newPassword != previous.newPassword) {
         auto *dialog = new NewPasswordDialog(s.newPassword->email, s.newPassword->password, this);
         m_cubit->newPasswordShown();
-        dialog->open();
+        openDialog(dialog, this);
     }
 }
 
@@ -139,7 +140,7 @@ QWidget *TenantUsersDialog::card(const TenantUser &user, bool busy)
         AppButtons::apply(button, AppButtons::Style::text);
         button->setObjectName(label);
         button->setEnabled(!busy);
-        // Queued: a confirmation runs its own loop, and the cards are rebuilt on every state.
+        // Queued: the cards are rebuilt on every state, the button's among them.
         connect(
             button, &QPushButton::clicked, this, [this, user, run] { (this->*run)(user); },
             Qt::QueuedConnection);
@@ -164,13 +165,13 @@ QPushButton *TenantUsersDialog::button(const QString &email, const QString &labe
 
 void TenantUsersDialog::makeOwner(const TenantUser &user)
 {
-    if (!m_confirm(this, u"Change owner"_s,
-                   QString(u"Make "_s + user.email + u" the owner of "_s + m_tenant.name
-                           + u"? The current owner becomes an admin."_s),
-                   u"Make owner"_s))
-        return;
-    auto task = m_cubit->makeOwner(user);
-    Q_UNUSED(task);
+    m_confirm(this, u"Change owner"_s,
+              QString(u"Make "_s + user.email + u" the owner of "_s + m_tenant.name
+                      + u"? The current owner becomes an admin."_s),
+              u"Make owner"_s, [this, user] {
+                  auto task = m_cubit->makeOwner(user);
+                  Q_UNUSED(task);
+              });
 }
 
 void TenantUsersDialog::toggleDisabled(const TenantUser &user)
@@ -180,51 +181,53 @@ void TenantUsersDialog::toggleDisabled(const TenantUser &user)
         Q_UNUSED(task);
         return;
     }
-    if (!m_confirm(this, u"Disable login"_s,
-                   QString(user.email + u" will be signed out and cannot sign in, in any business."_s),
-                   u"Disable"_s))
-        return;
-    auto task = m_cubit->setDisabled(user, true);
-    Q_UNUSED(task);
+    m_confirm(this, u"Disable login"_s,
+              QString(user.email + u" will be signed out and cannot sign in, in any business."_s),
+              u"Disable"_s, [this, user] {
+                  auto task = m_cubit->setDisabled(user, true);
+                  Q_UNUSED(task);
+              });
 }
 
 void TenantUsersDialog::resetPassword(const TenantUser &user)
 {
-    if (!m_confirm(this, u"Reset password"_s,
-                   QString(u"Make a new password for "_s + user.email + u"? The old one stops working."_s),
-                   u"Reset"_s))
-        return;
-    auto task = m_cubit->resetPassword(user);
-    Q_UNUSED(task);
+    m_confirm(this, u"Reset password"_s,
+              QString(u"Make a new password for "_s + user.email + u"? The old one stops working."_s),
+              u"Reset"_s, [this, user] {
+                  auto task = m_cubit->resetPassword(user);
+                  Q_UNUSED(task);
+              });
 }
 
-bool TenantUsersDialog::confirmModal(QWidget *context, const QString &title, const QString &message,
-                                     const QString &confirmLabel)
+void TenantUsersDialog::confirmModal(QWidget *context, const QString &title, const QString &message,
+                                     const QString &confirmLabel, std::function<void()> onConfirmed)
 {
-    QDialog dialog(context);
-    dialog.setWindowTitle(title);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *heading = new QLabel(title, &dialog);
+    auto *dialog = new QDialog(context);
+    dialog->setObjectName(u"confirmChange"_s);
+    dialog->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(title, dialog);
     heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
     layout->addWidget(heading);
-    auto *text = new QLabel(message, &dialog);
+    auto *text = new QLabel(message, dialog);
     text->setWordWrap(true);
     text->setFixedWidth(360);
     layout->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(u"Cancel"_s, &dialog);
+    auto *cancel = new QPushButton(u"Cancel"_s, dialog);
     AppButtons::apply(cancel, AppButtons::Style::text);
-    auto *confirm = new QPushButton(confirmLabel, &dialog);
+    auto *confirm = new QPushButton(confirmLabel, dialog);
+    confirm->setObjectName(u"confirmButton"_s);
     AppButtons::apply(confirm, AppButtons::Style::filled);
     cancel->setAutoDefault(false);
     confirm->setAutoDefault(false);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
-    return dialog.exec() == QDialog::Accepted;
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    openDialog(dialog, context, std::move(onConfirmed));
 }
 
 } // namespace orvane

@@ -22,14 +22,15 @@ class TenantUsersDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Asks before a change: title, message and the confirming button's label; true only when confirmed.
-    using Confirm = std::function<bool(QWidget *context, const QString &title, const QString &message,
-                                       const QString &confirmLabel)>;
+    // Asks before a change: title, message and the confirming button's label; `onConfirmed` runs only
+    // when the user confirmed.
+    using Confirm = std::function<void(QWidget *context, const QString &title, const QString &message,
+                                       const QString &confirmLabel, std::function<void()> onConfirmed)>;
 
     TenantUsersDialog(PlatformRepository &repository, Tenant tenant, QWidget *parent = nullptr);
     ~TenantUsersDialog() override;
 
-    // Replaces the confirmation (tests answer it without a modal loop).
+    // Replaces the confirmation (tests answer it without a dialog).
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
 
     TenantUsersCubit &holder() const { return *m_cubit; }
@@ -40,9 +41,9 @@ public:
     void toggleDisabled(const TenantUser &user);
     void resetPassword(const TenantUser &user);
 
-    // The modal confirmation: the message 360 wide, "Cancel" and a filled button with the label.
-    static bool confirmModal(QWidget *context, const QString &title, const QString &message,
-                             const QString &confirmLabel);
+    // The confirmation dialog: the message 360 wide, "Cancel" and a filled button with the label.
+    static void confirmModal(QWidget *context, const QString &title, const QString &message,
+                             const QString &confirmLabel, std::function<void()> onConfirmed);
 
 private:
     void render();

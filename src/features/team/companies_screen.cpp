@@ -179,66 +179,61 @@ void CompaniesScreen::open(const Company &company)
 
 void CompaniesScreen::showAddCompanyDialog()
 {
-    QLineEdit *name = nullptr;
-    QComboBox *state = nullptr;
-    AuthRepository *auth = m_auth;
-    auto build = [&](std::function<void()>) {
-        name = new QLineEdit;
-        QWidget *nameBox = labelled(u"Business Name *"_s, name);
-        FieldValidator::attach(name, Validators::minLength(u"Business name"_s, 2));
-        state = new QComboBox;
-        for (const GstState &s : gstStateCodes())
-            state->addItem(s.name, s.code);
-        state->setCurrentIndex(-1);
-        QWidget *stateBox = labelled(u"State *"_s, state);
-        FieldValidator::attach(state, Validators::choose(u"state"_s));
+    auto *name = new QLineEdit;
+    QWidget *nameBox = labelled(u"Business Name *"_s, name);
+    FieldValidator::attach(name, Validators::minLength(u"Business name"_s, 2));
+    auto *state = new QComboBox;
+    for (const GstState &s : gstStateCodes())
+        state->addItem(s.name, s.code);
+    state->setCurrentIndex(-1);
+    QWidget *stateBox = labelled(u"State *"_s, state);
+    FieldValidator::attach(state, Validators::choose(u"state"_s));
+    auto build = [nameBox, stateBox, name](std::function<void()>) {
         name->setFocus();
         return QList<QWidget *> {nameBox, stateBox};
     };
-    auto action = [auth, &name, &state] {
+    AuthRepository *auth = m_auth;
+    auto action = [auth, name, state] {
         return auth->createCompany(name->text(), state->currentData().toString());
     };
-    const std::optional<Company> created = showSubmitDialog<Company>(this, u"Add Company"_s, build, action);
-    if (created) {
+    showSubmitDialog<Company>(this, u"Add Company"_s, build, action, [this](const Company &) {
         // The session stays in the current company; the new one is opened from the list.
         auto task = m_cubit->load();
         Q_UNUSED(task);
-    }
+    });
 }
 
 void CompaniesScreen::deleteCompany(const Company &company)
 {
-    QLineEdit *typed = nullptr;
     AuthRepository *auth = m_auth;
     const QString id = company.id;
     const QString companyName = company.name;
-    auto build = [&](std::function<void()> submit) {
+    auto *typed = new QLineEdit;
+    typed->setObjectName(u"confirmName"_s);
+    QWidget *typedBox = labelled(u"Type the company name to confirm"_s, typed);
+    FieldValidator::attach(typed, [companyName](const QVariant &value) {
+        return companyNameProblem(value.toString(), companyName);
+    });
+    auto build = [typed, typedBox](std::function<void()> submit) {
         auto *warning = new QLabel(u"Everything in this company is deleted for good: parties, items, "
                                    u"invoices, payments, reports and its "
                                    "backups on the server. People whose only company this is can no longer "
                                    "sign in. Download a backup "
                                    "first if you may need it."_s);
         warning->setWordWrap(true);
-        typed = new QLineEdit;
-        typed->setObjectName(u"confirmName"_s);
-        QWidget *typedBox = labelled(u"Type the company name to confirm"_s, typed);
-        FieldValidator::attach(typed, [companyName](const QVariant &value) {
-            return companyNameProblem(value.toString(), companyName);
-        });
         QObject::connect(typed, &QLineEdit::returnPressed, typed, [submit] { submit(); });
         typed->setFocus();
         return QList<QWidget *> {warning, typedBox};
     };
-    auto action = [auth, id, &typed] {
+    auto action = [auth, id, typed] {
         return deleteFirm(auth, id, typed->text().trimmed());
     };
-    const std::optional<bool> deleted =
-        showSubmitDialog<bool>(this, QString(u"Delete "_s + quoted(companyName) + u"?"_s), build, action);
-    if (!deleted)
-        return;
-    QCoro::connect(m_cubit->load(), this, [this, companyName] {
-        showSuccess(this, QString(quoted(companyName) + u" was deleted"_s));
-    });
+    showSubmitDialog<bool>(this, QString(u"Delete "_s + quoted(companyName) + u"?"_s), build, action,
+                           [this, companyName](bool) {
+                               QCoro::connect(m_cubit->load(), this, [this, companyName] {
+                                   showSuccess(this, QString(quoted(companyName) + u" was deleted"_s));
+                               });
+                           });
 }
 
 void CompaniesScreen::restore()

@@ -212,52 +212,47 @@ void UsersScreen::removeAccess(const Member &member)
 {
     if (!canChange(member))
         return;
-    if (!confirmDelete(this, QString(u"Remove "_s + member.fullName + u"'s access to this company?"_s),
-                       u"Remove user"_s))
-        return;
     AuthRepository *auth = m_auth;
     const QString id = member.id;
-    auto task = m_cubit->run([auth, id] { return remove(auth, id); });
-    Q_UNUSED(task);
+    confirmDelete(this, QString(u"Remove "_s + member.fullName + u"'s access to this company?"_s),
+                  u"Remove user"_s, [this, auth, id] {
+                      auto task = m_cubit->run([auth, id] { return remove(auth, id); });
+                      Q_UNUSED(task);
+                  });
 }
 
 void UsersScreen::showAddUserDialog()
 {
-    QLineEdit *name = nullptr;
-    QLineEdit *email = nullptr;
-    QLineEdit *password = nullptr;
-    QComboBox *role = nullptr;
-    AuthRepository *auth = m_auth;
-    auto build = [&](std::function<void()>) {
-        QList<QWidget *> fields;
-        name = new QLineEdit;
-        fields << labelled(u"Full Name *"_s, name);
-        FieldValidator::attach(name, Validators::minLength(u"Name"_s, 2));
-        email = new QLineEdit;
-        email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-        fields << labelled(u"Email *"_s, email, u"They sign in with this email"_s);
-        FieldValidator::attach(email, Validators::email(u"Email"_s, true), nullptr,
-                               FieldValidator::Judge::onLeave);
-        password = new QLineEdit;
-        password->setEchoMode(QLineEdit::Password);
-        fields << labelled(u"Password *"_s, password,
-                           u"At least 8 characters. Not used if they already have a login."_s);
-        FieldValidator::attach(password, Validators::minLength(u"Password"_s, 8));
-        role = rolePicker(u"accountant"_s);
-        fields << labelled(u"Role"_s, role);
-        for (const RoleDescription &d : roleDescriptions())
-            fields << new HelperText(QString(d.label + u": "_s + d.description));
+    QList<QWidget *> fields;
+    auto *name = new QLineEdit;
+    fields << labelled(u"Full Name *"_s, name);
+    FieldValidator::attach(name, Validators::minLength(u"Name"_s, 2));
+    auto *email = new QLineEdit;
+    email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    fields << labelled(u"Email *"_s, email, u"They sign in with this email"_s);
+    FieldValidator::attach(email, Validators::email(u"Email"_s, true), nullptr,
+                           FieldValidator::Judge::onLeave);
+    auto *password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    fields << labelled(u"Password *"_s, password,
+                       u"At least 8 characters. Not used if they already have a login."_s);
+    FieldValidator::attach(password, Validators::minLength(u"Password"_s, 8));
+    QComboBox *role = rolePicker(u"accountant"_s);
+    fields << labelled(u"Role"_s, role);
+    for (const RoleDescription &d : roleDescriptions())
+        fields << new HelperText(QString(d.label + u": "_s + d.description));
+    auto build = [fields, name](std::function<void()>) {
         name->setFocus();
         return fields;
     };
-    auto action = [auth, &name, &email, &password, &role] {
+    AuthRepository *auth = m_auth;
+    auto action = [auth, name, email, password, role] {
         return auth->addMember(email->text(), name->text(), password->text(), role->currentData().toString());
     };
-    const std::optional<Member> added = showSubmitDialog<Member>(this, u"Add User"_s, build, action);
-    if (added) {
+    showSubmitDialog<Member>(this, u"Add User"_s, build, action, [this](const Member &) {
         auto task = m_cubit->load();
         Q_UNUSED(task);
-    }
+    });
 }
 
 TableExport UsersScreen::exportRows() const

@@ -18,6 +18,7 @@
 #include "shared/design/theme_cubit.h"
 #include "shared/native_file_dialogs.h"
 #include "shared/notices.h"
+#include "shared/open_dialog.h"
 #include "shell/app_context.h"
 #include "shell/app_shell.h"
 #include "shell/nav_cubit.h"
@@ -167,6 +168,9 @@ void OrvaneApp::wrapInLock(bool signedIn)
 
 void OrvaneApp::dropPages()
 {
+    // Dialogs open over the pages close first, running none of their actions.
+    closeDialogsWithin(m_shell);
+    closeDialogsWithin(m_full);
     if (m_shell) {
         m_pages->removeWidget(m_shell);
         m_shell->hide();
@@ -218,6 +222,7 @@ void OrvaneApp::render()
     // The shell lives as long as the firm id of the session stays the same.
     const QString firmKey = user ? QStringLiteral("company-") + user->firmId : QString();
     if (m_shell && firmKey != m_shellFirm) {
+        closeDialogsWithin(m_shell);
         m_pages->removeWidget(m_shell);
         m_shell->hide();
         m_shell->deleteLater();

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -36,28 +36,19 @@ TEST(ChangePasswordDialogTest, AMismatchSendsNothingAndAMatchChangesThePassword)
     console.resize(800, 600);
     console.show();
 
-    bool savedWhileMismatched = true;
-    auto *poll = new QTimer(&console);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &savedWhileMismatched] {
-        auto *dialog = qobject_cast<SubmitDialogBase *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        EXPECT_EQ(dialog->saveButton()->text(), u"Change Password"_s);
-        field(dialog, u"Current password"_s)->setText(u"old-secret"_s);
-        field(dialog, u"New password"_s)->setText(u"new-secret-1"_s);
-        field(dialog, u"Confirm new password"_s)->setText(u"new-secret-2"_s);
-        dialog->saveButton()->click();
-        // A form that fails its checks never starts sending, so Save stays enabled.
-        savedWhileMismatched = !dialog->saveButton()->isEnabled();
-        field(dialog, u"Confirm new password"_s)->setText(u"new-secret-1"_s);
-        dialog->saveButton()->click();
-        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
-    });
-    poll->start();
-
     showChangePasswordDialog(&console, auth);
+    auto *dialog = console.findChild<SubmitDialogBase *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->saveButton()->text(), u"Change Password"_s);
+    field(dialog, u"Current password"_s)->setText(u"old-secret"_s);
+    field(dialog, u"New password"_s)->setText(u"new-secret-1"_s);
+    field(dialog, u"Confirm new password"_s)->setText(u"new-secret-2"_s);
+    dialog->saveButton()->click();
+    // A form that fails its checks never starts sending, so Save stays enabled.
+    const bool savedWhileMismatched = !dialog->saveButton()->isEnabled();
+    field(dialog, u"Confirm new password"_s)->setText(u"new-secret-1"_s);
+    QTest::keyClick(field(dialog, u"Confirm new password"_s), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&console] { return currentNoticeText(&console) == u"Password changed"_s; }));
 
     EXPECT_FALSE(savedWhileMismatched);
     const auto posts = backend.service.requestsTo("POST", u"/auth/change-password"_s);

@@ -199,11 +199,12 @@ protected:
         parent.resize(900, 700);
         parent.show();
         dialog = new TenantUsersDialog(backend.platform, tenant, &parent);
-        dialog->setConfirm(
-            [this](QWidget *, const QString &title, const QString &message, const QString &label) {
-                asked << QStringList {title, message, label};
-                return answer;
-            });
+        dialog->setConfirm([this](QWidget *, const QString &title, const QString &message,
+                                  const QString &label, std::function<void()> confirmed) {
+            asked << QStringList {title, message, label};
+            if (answer)
+                confirmed();
+        });
         dialog->show();
         ASSERT_TRUE(waitUntil([this] { return dialog->holder().state().status == LoadStatus::success; }));
     }

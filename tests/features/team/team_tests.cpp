@@ -32,22 +32,10 @@ using namespace Qt::StringLiterals;
 namespace orvane::test {
 namespace {
 
-// Answers the next modal dialog from inside its own loop; it is rejected if `answer` leaves it open.
-template<typename F>
-void whenDialogOpens(F answer)
+// The submit dialog a screen opened over itself.
+SubmitDialogBase *dialogOver(QWidget *screen)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        auto *dialog = qobject_cast<SubmitDialogBase *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(dialog);
-        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
-    });
-    poll->start();
+    return screen->findChild<SubmitDialogBase *>();
 }
 
 QLineEdit *field(QWidget *dialog, const QString &label)
@@ -273,18 +261,18 @@ TEST_F(CompaniesScreenTest, DeletingTakesTheNameInAnyCaseAndSendsItTrimmed)
 {
     backend.service.on("DELETE", u"/firms/B"_s, FakeAnswer::bare(204));
     const Company other {u"B"_s, u"Acme Traders"_s, u"owner"_s, false};
-    int deletesAfterWrongName = -1;
-    whenDialogOpens([this, &deletesAfterWrongName](SubmitDialogBase *dialog) {
-        EXPECT_EQ(dialog->windowTitle(), u"Delete \"Acme Traders\"?"_s);
-        auto *typed = dialog->findChild<QLineEdit *>(u"confirmName"_s);
-        ASSERT_NE(typed, nullptr);
-        typed->setText(u"Acme"_s);
-        dialog->saveButton()->click();
-        deletesAfterWrongName = backend.service.requestsTo("DELETE", u"/firms/B"_s).size();
-        typed->setText(u"  acme TRADERS "_s);
-        dialog->saveButton()->click();
-    });
     screen->deleteCompany(other);
+    SubmitDialogBase *dialog = dialogOver(screen.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), u"Delete \"Acme Traders\"?"_s);
+    auto *typed = dialog->findChild<QLineEdit *>(u"confirmName"_s);
+    ASSERT_NE(typed, nullptr);
+    typed->setText(u"Acme"_s);
+    dialog->saveButton()->click();
+    QTest::qWait(50);
+    const int deletesAfterWrongName = backend.service.requestsTo("DELETE", u"/firms/B"_s).size();
+    typed->setText(u"  acme TRADERS "_s);
+    dialog->saveButton()->click();
     ASSERT_TRUE(
         waitUntil([this] { return currentNoticeText(screen.get()) == u"\"Acme Traders\" was deleted"_s; }));
     EXPECT_EQ(deletesAfterWrongName, 0);
@@ -549,19 +537,19 @@ TEST_F(UsersScreenTest, AddUserCountsThePasswordTrimmedButSendsItAsTyped)
 {
     backend.service.on("POST", u"/users"_s, FakeAnswer::json(member(u"m9"_s, u"Neha"_s, u"accountant"_s)));
     auto screen = open(u"admin"_s);
-    int postsAfterBlankPassword = -1;
-    whenDialogOpens([this, &postsAfterBlankPassword](SubmitDialogBase *dialog) {
-        ASSERT_NE(field(dialog, u"Password *"_s), nullptr);
-        field(dialog, u"Full Name *"_s)->setText(u"Neha"_s);
-        field(dialog, u"Email *"_s)->setText(u"neha@x.in"_s);
-        field(dialog, u"Password *"_s)->setText(u"        "_s);
-        dialog->saveButton()->click();
-        postsAfterBlankPassword = backend.service.requestsTo("POST", u"/users"_s).size();
-        field(dialog, u"Password *"_s)->setText(u" pass word1 "_s);
-        dialog->saveButton()->click();
-    });
     screen->showAddUserDialog();
-    EXPECT_EQ(postsAfterBlankPassword, 0);
+    SubmitDialogBase *dialog = dialogOver(screen.get());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(field(dialog, u"Password *"_s), nullptr);
+    field(dialog, u"Full Name *"_s)->setText(u"Neha"_s);
+    field(dialog, u"Email *"_s)->setText(u"neha@x.in"_s);
+    field(dialog, u"Password *"_s)->setText(u"        "_s);
+    dialog->saveButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(backend.service.requestsTo("POST", u"/users"_s).size(), 0);
+    field(dialog, u"Password *"_s)->setText(u" pass word1 "_s);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return backend.service.requestsTo("POST", u"/users"_s).size() == 1; }));
     const auto posts = backend.service.requestsTo("POST", u"/users"_s);
     ASSERT_EQ(posts.size(), 1);
     const QJsonObject body = posts.first().json().toObject();
