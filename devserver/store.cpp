@@ -119,10 +119,10 @@ void Store::createSchema()
         "CREATE INDEX IF NOT EXISTS records_by_date ON records (firm_id, collection, doc_date, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_kind_date ON records (firm_id, collection, kind, doc_date, "
         "seq)",
-        "CREATE INDEX IF NOT EXISTS records_by_number ON records (firm_id, collection, number_key)",
+        // The kind is part of the key so that a number check of one kind never walks the kind's other numbers.
+        "CREATE INDEX IF NOT EXISTS records_by_number ON records (firm_id, collection, number_key, kind)",
         "CREATE INDEX IF NOT EXISTS records_by_number_tail ON records (firm_id, collection, kind, "
-        "number_head, "
-        "number_tail)",
+        "number_head, number_tail)",
         "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq)",
