@@ -104,7 +104,7 @@ QCoro::Task<ApiResult<T>> settled(ApiResult<T> result)
 // The same for a function that starts the work (an action handed to a holder): a throw before the work
 // even starts is caught too.
 template<typename F>
-    requires std::is_invocable_v<F &>
+requires std::is_invocable_v<F &>
 auto attempt(F start) -> QCoro::Task<ApiResult<typename detail::TaskValue<std::invoke_result_t<F &>>::type>>
 {
     using T = typename detail::TaskValue<std::invoke_result_t<F &>>::type;

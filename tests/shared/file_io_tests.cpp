@@ -41,7 +41,9 @@ struct Handed
     std::optional<ApiResult<T>> result;
     std::function<void(ApiResult<T>)> sink()
     {
-        return [this](ApiResult<T> r) { result.emplace(std::move(r)); };
+        return [this](ApiResult<T> r) {
+            result.emplace(std::move(r));
+        };
     }
 };
 

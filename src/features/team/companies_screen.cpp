@@ -232,8 +232,8 @@ void CompaniesScreen::restore()
         }
         QCoro::connect(m_cubit->restore(pick.backup), this, [this](const std::optional<Company> &created) {
             if (created) {
-                showSuccess(this,
-                            QString(u"Restored as "_s + quoted(created->name) + u". Open it from the list."_s));
+                showSuccess(
+                    this, QString(u"Restored as "_s + quoted(created->name) + u". Open it from the list."_s));
             }
         });
     });

@@ -36,7 +36,9 @@ QCoro::Task<bool> MemberListCubit::changeRole(QString memberId, QString role)
 QCoro::Task<bool> MemberListCubit::removeAccess(QString memberId)
 {
     auto self = selfAs<MemberListCubit>();
-    Action action = [auth = m_auth, memberId = std::move(memberId)] { return remove(auth, memberId); };
+    Action action = [auth = m_auth, memberId = std::move(memberId)] {
+        return remove(auth, memberId);
+    };
     const bool done = co_await run(std::move(action));
     co_return done;
 }

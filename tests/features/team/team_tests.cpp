@@ -3,8 +3,8 @@
 #include "core/routing/router.h"
 #include "features/team/backup_file.h"
 #include "features/team/companies_screen.h"
-#include "features/team/company_name_check.h"
 #include "features/team/company_list_cubit.h"
+#include "features/team/company_name_check.h"
 #include "features/team/team_row.h"
 #include "features/team/users_screen.h"
 #include "session/auth_bloc.h"
@@ -360,11 +360,10 @@ TEST_F(SwitchTest, AFailureAfterTheScreenWentPublishesNothing)
 
 TEST_F(SwitchTest, AGrantedSwitchCompletesAfterTheScreenWent)
 {
-    backend.service.on(
-        "POST", u"/auth/switch-firm"_s,
-        FakeAnswer::json(QJsonObject {{u"accessToken"_s, TeamBackend::tokenFor(u"B"_s)},
-                                      {u"user"_s, TeamBackend::userJson(u"B"_s, u"admin"_s)}})
-            .after(100));
+    backend.service.on("POST", u"/auth/switch-firm"_s,
+                       FakeAnswer::json(QJsonObject {{u"accessToken"_s, TeamBackend::tokenFor(u"B"_s)},
+                                                     {u"user"_s, TeamBackend::userJson(u"B"_s, u"admin"_s)}})
+                           .after(100));
     auto task = companies->switchTo(u"B"_s);
     companies->close();
     companies.reset();
