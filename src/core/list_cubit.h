@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api_exception.h"
+#include "core/api_result.h"
 #include "core/change_bus.h"
 #include "core/list_state.h"
 #include "core/state/cubit.h"
@@ -37,29 +37,22 @@ public:
     QCoro::Task<> load()
     {
         auto self = this->template selfAs<ListCubit<T>>();
-        std::optional<QList<T>> loaded;
-        std::exception_ptr failure;
-        try {
-            QList<T> items = co_await m_loader();
-            loaded = std::move(items);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        ApiResult<QList<T>> loaded = co_await attempt(m_loader);
         if (this->isClosed())
             co_return;
         ListState<T> next = this->state();
         next.busy = false;
         if (loaded) {
             next.status = LoadStatus::success;
-            next.items = std::move(*loaded);
+            next.items = std::move(loaded.value());
             next.error.reset();
         } else if (next.status == LoadStatus::success) {
-            next.error = ApiException::from(failure).message();
+            next.error = loaded.message();
             ++next.errorRev;
         } else {
             next.status = LoadStatus::failure;
             next.items.clear();
-            next.error = ApiException::from(failure).message();
+            next.error = loaded.message();
         }
         this->emit(std::move(next));
     }
@@ -74,20 +67,9 @@ public:
         busy.busy = true;
         busy.error.reset();
         this->emit(std::move(busy));
-        std::exception_ptr failure;
-        try {
-            co_await action();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (!this->isClosed()) {
-                ListState<T> failed = this->state();
-                failed.busy = false;
-                failed.error = ApiException::from(failure).message();
-                ++failed.errorRev;
-                this->emit(std::move(failed));
-            }
+        ApiResult<void> done = co_await attempt(std::move(action));
+        if (!done) {
+            report(done.message());
             co_return false;
         }
         co_await load();
@@ -96,6 +78,16 @@ public:
 
 protected:
     void onClose() override { QObject::disconnect(m_subscription); }
+
+    // Ends a change with `message` shown over the list, which stays as it is.
+    void report(const QString &message)
+    {
+        ListState<T> failed = this->state();
+        failed.busy = false;
+        failed.error = message;
+        ++failed.errorRev;
+        this->emit(std::move(failed));
+    }
 
 private:
     void startLoad()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api_exception.h"
+#include "core/api_result.h"
 #include "core/state/cubit.h"
 #include "core/submit_state.h"
 
@@ -28,19 +28,11 @@ public:
         if (this->state().status == SubmitStatus::submitting)
             co_return;
         this->emit(SubmitState<R> {SubmitStatus::submitting, std::nullopt, std::nullopt});
-        std::optional<R> result;
-        std::exception_ptr failure;
-        try {
-            R value = co_await action();
-            result = std::move(value);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        ApiResult<R> result = co_await attempt(std::move(action));
         if (result)
-            this->emit(SubmitState<R> {SubmitStatus::success, std::move(result), std::nullopt});
+            this->emit(SubmitState<R> {SubmitStatus::success, std::move(result.value()), std::nullopt});
         else
-            this->emit(
-                SubmitState<R> {SubmitStatus::failure, std::nullopt, ApiException::from(failure).message()});
+            this->emit(SubmitState<R> {SubmitStatus::failure, std::nullopt, result.message()});
     }
 };
 

@@ -1,7 +1,7 @@
 #include "core/sync_cubit.h"
 
 #include "core/api_client.h"
-#include "core/api_exception.h"
+#include "core/api_result.h"
 #include "core/change_bus.h"
 #include "core/id_stream.h"
 #include "core/prefs_store.h"
@@ -119,16 +119,11 @@ void SyncCubit::noteQueued()
 QCoro::Task<> SyncCubit::discard(QString id)
 {
     auto self = selfAs<SyncCubit>();
-    std::exception_ptr failure;
-    try {
-        co_await m_client->queue().remove(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ApiResult<void> removed = co_await attempt(m_client->queue().remove(id));
     noteQueued();
-    if (failure && !isClosed()) {
+    if (!removed && !isClosed()) {
         SyncState next = state();
-        next.error = ApiException::from(failure).message();
+        next.error = removed.message();
         emit(std::move(next));
     }
 }
@@ -137,14 +132,10 @@ QCoro::Task<> SyncCubit::replayWithRenumbering(PendingSave entry)
 {
     PendingSave current = std::move(entry);
     for (int renumberings = 0;; ++renumberings) {
-        std::exception_ptr failure;
-        try {
-            co_await m_client->replay(current);
+        const ApiResult<void> replayed = co_await attempt(m_client->replay(current));
+        if (replayed)
             co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        const ApiException error = ApiException::from(failure);
+        const ApiException error = replayed.error();
         const QJsonObject body = current.body.toObject();
         const bool renumber = !error.offline() && current.body.isObject()
             && body.value(QStringLiteral("number")).isString()
@@ -210,29 +201,18 @@ QCoro::Task<> SyncCubit::sync()
         PendingSave refused = entry;
         refused.error = error.message();
         refused.attempts += 1;
-        std::exception_ptr storeFailure;
-        try {
-            co_await m_client->queue().update(refused);
-        } catch (...) {
-            storeFailure = std::current_exception();
-        }
-        if (storeFailure) {
-            stop = ApiException::from(storeFailure).message();
+        const ApiResult<void> stored = co_await attempt(m_client->queue().update(refused));
+        if (!stored) {
+            stop = stored.message();
             break;
         }
     }
 
     if (!stop && m_refresh) {
-        std::exception_ptr failure;
-        try {
-            co_await m_refresh();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            const ApiException error = ApiException::from(failure);
-            if (error.transient())
-                stop = error.message();
+        const ApiResult<void> refreshed = co_await attempt(m_refresh);
+        if (!refreshed) {
+            if (refreshed.error().transient())
+                stop = refreshed.message();
         }
     }
 
@@ -257,12 +237,8 @@ QCoro::Task<> SyncCubit::sync()
     }
 
     const QDateTime now = m_clock().toLocalTime();
-    std::exception_ptr stampFailure;
-    try {
-        co_await m_prefs->write(lastSyncKey(scope), now.toString(stampFormat));
-    } catch (...) {
-        stampFailure = std::current_exception();
-    }
+    const ApiResult<void> stamped =
+        co_await attempt(m_prefs->write(lastSyncKey(scope), now.toString(stampFormat)));
     if (sent > 0)
         m_bus->publish({DataTopic::invoices, DataTopic::items, DataTopic::parties, DataTopic::accounts,
                         DataTopic::payments});
@@ -278,8 +254,8 @@ QCoro::Task<> SyncCubit::sync()
     next.dailyDue = false;
     next.online = true;
     next.lastResult = summaryOf(sent, refused);
-    if (stampFailure)
-        next.error = ApiException::from(stampFailure).message();
+    if (!stamped)
+        next.error = stamped.message();
     emit(std::move(next));
 }
 

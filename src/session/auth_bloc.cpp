@@ -1,6 +1,6 @@
 #include "session/auth_bloc.h"
 
-#include "core/api_exception.h"
+#include "core/api_result.h"
 #include "data/repositories/auth_repository.h"
 
 namespace orvane {
@@ -34,13 +34,9 @@ QCoro::Task<> AuthBloc::restore()
 {
     auto self = selfAs<AuthBloc>();
     const quint64 generation = m_generation;
-    std::optional<AppUser> user;
-    try {
-        user = co_await m_repository->restore();
-    } catch (...) {
-        // A store that cannot be read restores nothing: signed out.
-        user.reset();
-    }
+    // A store that cannot be read restores nothing: signed out.
+    ApiResult<std::optional<AppUser>> restored = co_await attempt(m_repository->restore());
+    std::optional<AppUser> user = restored ? std::move(restored.value()) : std::nullopt;
     if (generation != m_generation)
         co_return;
     if (user) {
@@ -58,14 +54,9 @@ QCoro::Task<bool> AuthBloc::logout()
 {
     auto self = selfAs<AuthBloc>();
     const quint64 generation = ++m_generation;
-    std::optional<QString> failure;
-    try {
-        co_await m_repository->logout();
-    } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
-    }
-    if (failure) {
-        Q_EMIT logoutFailed(*failure);
+    const ApiResult<void> done = co_await attempt(m_repository->logout());
+    if (!done) {
+        Q_EMIT logoutFailed(done.message());
         co_return false;
     }
     if (generation == m_generation)

@@ -1,5 +1,6 @@
 #include "session/firm_cubit.h"
 
+#include "core/api_result.h"
 #include "core/change_bus.h"
 #include "data/repositories/firm_repository.h"
 #include "session/auth_bloc.h"
@@ -56,17 +57,14 @@ QCoro::Task<> FirmCubit::load()
     auto self = selfAs<FirmCubit>();
     const quint64 request = ++m_request;
     const std::optional<QString> firmId = m_firmId;
-    std::optional<Firm> firm;
-    try {
-        firm = co_await m_repository->get();
-    } catch (...) {
+    ApiResult<Firm> firm = co_await attempt(m_repository->get());
+    if (!firm)
         co_return; // the last firm stays
-    }
     if (isClosed() || request != m_request || firmId != m_firmId)
         co_return;
     if (!firmId || (!firmId->isEmpty() && !firm->id.isEmpty() && firm->id != *firmId))
         co_return;
-    emit(std::move(firm));
+    emit(std::move(firm.value()));
 }
 
 FirmSettings settingsOf(const FirmCubit *firm)

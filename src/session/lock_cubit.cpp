@@ -1,5 +1,6 @@
 #include "session/lock_cubit.h"
 
+#include "core/api_result.h"
 #include "session/passcode_store.h"
 
 #include <QDateTime>
@@ -157,22 +158,15 @@ QCoro::Task<LockCubit::Check> LockCubit::checkCounted(QString pin)
     if (waitMessage())
         co_return Check::waiting;
     m_checking = true;
-    bool right = false;
-    bool failed = false;
-    try {
-        right = co_await m_store->check(pin);
-    } catch (...) {
-        failed = true;
-    }
+    const ApiResult<bool> right = co_await attempt(m_store->check(pin));
     m_checking = false;
-    if (failed)
+    if (!right)
         co_return Check::failed;
-    if (right) {
-        try {
-            if (state().failedAttempts > 0)
-                co_await m_store->clearAttempts();
-        } catch (...) {
-            // A stale count only makes the next wrong PIN wait sooner.
+    if (right.value()) {
+        // A count that cannot be cleared only makes the next wrong PIN wait sooner.
+        if (state().failedAttempts > 0) {
+            const ApiResult<void> cleared = co_await attempt(m_store->clearAttempts());
+            Q_UNUSED(cleared);
         }
         co_return Check::right;
     }
@@ -196,11 +190,9 @@ QCoro::Task<LockCubit::Check> LockCubit::checkCounted(QString pin)
         record.waitEndsAtMs = m_wall() + wait;
     }
     emit(std::move(s));
-    try {
-        co_await m_store->writeAttempts(record);
-    } catch (...) {
-        // The count still holds for this run.
-    }
+    // A count that cannot be written still holds for this run.
+    const ApiResult<void> written = co_await attempt(m_store->writeAttempts(record));
+    Q_UNUSED(written);
     co_return Check::wrong;
 }
 

@@ -55,10 +55,15 @@ void ExportMenu::choose(const QString &choice)
         const TableExport data = m_build();
         if (xlsx) {
             const QByteArray bytes = buildXlsx(data);
-            const bool written = saveBytesFile(m_dialogs, data.fileBase() + QStringLiteral(".xlsx"), bytes);
+            const int rows = static_cast<int>(data.rows.size());
             // Only a file that was written is reported; a cancelled save says nothing.
-            if (written && self)
-                showSuccess(this, exportedText(static_cast<int>(data.rows.size())));
+            saveBytesFile(m_dialogs, this, data.fileBase() + QStringLiteral(".xlsx"), bytes,
+                          [this, rows](const ApiResult<void> &written) {
+                              if (written)
+                                  showSuccess(this, exportedText(rows));
+                              else
+                                  reportFailure(true, written.message());
+                          });
         } else {
             const QString firm = m_firmName ? m_firmName() : QString();
             const QByteArray pdf = buildTablePdf(data, firm);

@@ -1,14 +1,11 @@
 #include "shared/file_io.h"
 
-#include "core/api_exception.h"
 #include "shared/file_dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-
-#include <stdexcept>
 
 namespace orvane {
 
@@ -18,9 +15,8 @@ QByteArray readWhole(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QString(QStringLiteral("Could not open ") + QFileInfo(path).fileName()
-                                         + QStringLiteral(": ") + file.errorString())
-                                     .toStdString());
+        throw ApiException(QString(QStringLiteral("Could not open ") + QFileInfo(path).fileName()
+                                   + QStringLiteral(": ") + file.errorString()));
     return file.readAll();
 }
 
@@ -30,30 +26,44 @@ QString extensionOf(const QString &name)
     return (dot < 0 ? name : name.mid(dot + 1)).toLower();
 }
 
+// Opens the dialog and hands what `read` makes of the chosen path to `done`.
+template<typename T, typename Read>
+void pickAndRead(FileDialogs &dialogs, QWidget *context, const QStringList &extensions, Read read,
+                 std::function<void(ApiResult<T>)> done)
+{
+    dialogs.openFile(extensions, context, [read, done = std::move(done)](const QString &path) {
+        ApiResult<T> result = attemptNow([&read, &path] { return read(path); });
+        if (done)
+            done(std::move(result));
+    });
+}
+
 } // namespace
 
-std::optional<Upload> pickUpload(FileDialogs &dialogs, bool allowPdf)
+QStringList uploadExtensions(bool allowPdf)
 {
     QStringList extensions {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                             QStringLiteral("webp")};
     if (allowPdf)
         extensions << QStringLiteral("pdf");
-    const auto path = dialogs.openFile(extensions);
-    if (!path)
-        return std::nullopt;
-    const QString name = QFileInfo(*path).fileName();
+    return extensions;
+}
+
+Upload readUpload(const QString &path, bool allowPdf)
+{
+    const QString name = QFileInfo(path).fileName();
     const QString ext = extensionOf(name);
-    if (!extensions.contains(ext)) {
+    if (!uploadExtensions(allowPdf).contains(ext)) {
         throw ApiException(
             QStringLiteral("Choose a ")
             + (allowPdf ? QStringLiteral("PNG, JPEG, WebP or PDF") : QStringLiteral("PNG, JPEG or WebP"))
             + QStringLiteral(" file."));
     }
     // Refuse a large file before reading it into memory.
-    const QFileInfo info(*path);
+    const QFileInfo info(path);
     if (info.exists() && info.size() > kMaxUploadBytes)
         throw ApiException(QStringLiteral("Files can be at most 5 MB."));
-    QByteArray bytes = readWhole(*path);
+    QByteArray bytes = readWhole(path);
     if (bytes.size() > kMaxUploadBytes)
         throw ApiException(QStringLiteral("Files can be at most 5 MB."));
     QString mime;
@@ -68,42 +78,61 @@ std::optional<Upload> pickUpload(FileDialogs &dialogs, bool allowPdf)
     return Upload {std::move(bytes), mime, name};
 }
 
-std::optional<DataFile> pickDataFile(FileDialogs &dialogs)
+DataFile readDataFile(const QString &path)
 {
-    const auto path =
-        dialogs.openFile({QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xml")});
-    if (!path)
-        return std::nullopt;
-    return DataFile {readWhole(*path), QFileInfo(*path).fileName()};
+    return DataFile {readWhole(path), QFileInfo(path).fileName()};
 }
 
-std::optional<QString> pickJsonFile(FileDialogs &dialogs)
+QString readJsonFile(const QString &path)
 {
-    const auto path = dialogs.openFile({QStringLiteral("json")});
-    if (!path)
-        return std::nullopt;
-    const QByteArray bytes = readWhole(*path);
+    const QByteArray bytes = readWhole(path);
     QStringDecoder decode(QStringDecoder::Utf8);
     return QString(decode(bytes));
 }
 
-bool saveTextFile(FileDialogs &dialogs, const QString &name, const QString &text)
+void writeBytesFile(const QString &path, const QByteArray &bytes)
 {
-    return saveBytesFile(dialogs, name, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw ApiException(QString(QStringLiteral("Could not write ") + QFileInfo(path).fileName()
+                                   + QStringLiteral(": ") + file.errorString()));
+    }
 }
 
-bool saveBytesFile(FileDialogs &dialogs, const QString &name, const QByteArray &bytes)
+void pickUpload(FileDialogs &dialogs, QWidget *context, bool allowPdf,
+                std::function<void(ApiResult<Upload>)> done)
 {
-    const auto path = dialogs.saveFile(name);
-    if (!path)
-        return false;
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw std::runtime_error(QString(QStringLiteral("Could not write ") + QFileInfo(*path).fileName()
-                                         + QStringLiteral(": ") + file.errorString())
-                                     .toStdString());
-    }
-    return true;
+    pickAndRead<Upload>(
+        dialogs, context, uploadExtensions(allowPdf),
+        [allowPdf](const QString &path) { return readUpload(path, allowPdf); }, std::move(done));
+}
+
+void pickDataFile(FileDialogs &dialogs, QWidget *context, std::function<void(ApiResult<DataFile>)> done)
+{
+    pickAndRead<DataFile>(dialogs, context,
+                          {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xml")},
+                          readDataFile, std::move(done));
+}
+
+void pickJsonFile(FileDialogs &dialogs, QWidget *context, std::function<void(ApiResult<QString>)> done)
+{
+    pickAndRead<QString>(dialogs, context, {QStringLiteral("json")}, readJsonFile, std::move(done));
+}
+
+void saveTextFile(FileDialogs &dialogs, QWidget *context, const QString &name, const QString &text,
+                  std::function<void(ApiResult<void>)> done)
+{
+    saveBytesFile(dialogs, context, name, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), std::move(done));
+}
+
+void saveBytesFile(FileDialogs &dialogs, QWidget *context, const QString &name, const QByteArray &bytes,
+                   std::function<void(ApiResult<void>)> done)
+{
+    dialogs.saveFile(name, context, [bytes, done = std::move(done)](const QString &path) {
+        ApiResult<void> written = attemptNow([&path, &bytes] { writeBytesFile(path, bytes); });
+        if (done)
+            done(std::move(written));
+    });
 }
 
 } // namespace orvane

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "core/api_result.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
-#include <optional>
+#include <functional>
+
+class QWidget;
 
 namespace orvane {
 
@@ -27,21 +32,32 @@ struct DataFile
     QString name;
 };
 
-// PNG, JPEG or WebP (and PDF when allowed), at most 5 MB; none when cancelled. Throws ApiException with
-// "Choose a PNG, JPEG or WebP file." (or "... WebP or PDF file.") or "Files can be at most 5 MB.".
-std::optional<Upload> pickUpload(FileDialogs &dialogs, bool allowPdf = false);
+// The pickers open a file dialog over `context` and return at once. `done` runs once a file was picked,
+// with what was read or the reason it could not be; never when the user cancels, and never once `context`
+// is gone (see FileDialogs).
 
-// A csv, xlsx or xml file; none when cancelled.
-std::optional<DataFile> pickDataFile(FileDialogs &dialogs);
+// PNG, JPEG or WebP (and PDF when allowed), at most 5 MB. Fails with "Choose a PNG, JPEG or WebP file."
+// (or "... WebP or PDF file.") or "Files can be at most 5 MB.".
+void pickUpload(FileDialogs &dialogs, QWidget *context, bool allowPdf,
+                std::function<void(ApiResult<Upload>)> done);
+// A csv, xlsx or xml file.
+void pickDataFile(FileDialogs &dialogs, QWidget *context, std::function<void(ApiResult<DataFile>)> done);
+// A json file's text (malformed UTF-8 read as U+FFFD).
+void pickJsonFile(FileDialogs &dialogs, QWidget *context, std::function<void(ApiResult<QString>)> done);
 
-// A json file's text (malformed UTF-8 read as U+FFFD); none when cancelled.
-std::optional<QString> pickJsonFile(FileDialogs &dialogs);
+// Saves UTF-8 with a byte-order mark where the user chooses; `done` runs once the file was written or
+// could not be (the previous file at that path then stays whole), never when the user cancels.
+void saveTextFile(FileDialogs &dialogs, QWidget *context, const QString &name, const QString &text,
+                  std::function<void(ApiResult<void>)> done);
+// Saves the bytes where the user chooses, as saveTextFile does.
+void saveBytesFile(FileDialogs &dialogs, QWidget *context, const QString &name, const QByteArray &bytes,
+                   std::function<void(ApiResult<void>)> done);
 
-// Saves UTF-8 with a byte-order mark. True when a file was written, false when the user cancelled.
-bool saveTextFile(FileDialogs &dialogs, const QString &name, const QString &text);
-
-// Saves the bytes where the user chooses. True when a file was written, false when the user cancelled.
-// Throws std::runtime_error when the file cannot be written (the previous file at that path stays whole).
-bool saveBytesFile(FileDialogs &dialogs, const QString &name, const QByteArray &bytes);
+// What the pickers do once a path is chosen. Each throws ApiException with the message above.
+QStringList uploadExtensions(bool allowPdf);
+Upload readUpload(const QString &path, bool allowPdf);
+DataFile readDataFile(const QString &path);
+QString readJsonFile(const QString &path);
+void writeBytesFile(const QString &path, const QByteArray &bytes);
 
 } // namespace orvane

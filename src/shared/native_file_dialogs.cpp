@@ -1,35 +1,51 @@
 #include "shared/native_file_dialogs.h"
 
+#include "shared/open_dialog.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
 
 namespace orvane {
 
-NativeFileDialogs::NativeFileDialogs(QWidget *parent)
-    : m_parent(parent)
+namespace {
+
+// Opens `dialog` and hands its one chosen path to `picked` under the rules of `openDialog`.
+void openForPath(QFileDialog *dialog, QWidget *context, FileDialogs::Picked picked)
+{
+    openDialog(dialog, context, [dialog, picked = std::move(picked)] {
+        const QStringList chosen = dialog->selectedFiles();
+        if (!chosen.isEmpty() && !chosen.first().isEmpty() && picked)
+            picked(chosen.first());
+    });
+}
+
+} // namespace
+
+NativeFileDialogs::NativeFileDialogs(QWidget *fallback)
+    : m_fallback(fallback)
 { }
 
-std::optional<QString> NativeFileDialogs::openFile(const QStringList &extensions)
+void NativeFileDialogs::openFile(const QStringList &extensions, QWidget *context, Picked picked)
 {
     QStringList patterns;
     for (const auto &ext : extensions)
         patterns << QStringLiteral("*.") + ext;
     const QString filter = QStringLiteral("Files (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    const QString path = QFileDialog::getOpenFileName(m_parent, QStringLiteral("Open"), QString(), filter);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    auto *dialog = new QFileDialog(context ? context : m_fallback, QStringLiteral("Open"), QString(), filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    openForPath(dialog, context, std::move(picked));
 }
 
-std::optional<QString> NativeFileDialogs::saveFile(const QString &suggestedName)
+void NativeFileDialogs::saveFile(const QString &suggestedName, QWidget *context, Picked picked)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path =
-        QFileDialog::getSaveFileName(m_parent, QStringLiteral("Save"), QDir(folder).filePath(suggestedName));
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    auto *dialog = new QFileDialog(context ? context : m_fallback, QStringLiteral("Save"),
+                                   QDir(folder).filePath(suggestedName));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    openForPath(dialog, context, std::move(picked));
 }
 
 } // namespace orvane

@@ -6,17 +6,18 @@ class QWidget;
 
 namespace orvane {
 
-// The file dialogs of the desktop, opened over `parent`.
+// The file dialogs of the desktop: window-modal over the page that asked (over `fallback` when it names
+// none), on the heap, closed unrun with the page's other dialogs when the lock engages.
 class NativeFileDialogs : public FileDialogs
 {
 public:
-    explicit NativeFileDialogs(QWidget *parent = nullptr);
+    explicit NativeFileDialogs(QWidget *fallback = nullptr);
 
-    std::optional<QString> openFile(const QStringList &extensions) override;
-    std::optional<QString> saveFile(const QString &suggestedName) override;
+    void openFile(const QStringList &extensions, QWidget *context, Picked picked) override;
+    void saveFile(const QString &suggestedName, QWidget *context, Picked picked) override;
 
 private:
-    QWidget *m_parent;
+    QWidget *m_fallback;
 };
 
 } // namespace orvane

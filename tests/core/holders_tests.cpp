@@ -1,4 +1,5 @@
 #include "core/api_exception.h"
+#include "core/api_result.h"
 #include "core/change_bus.h"
 #include "core/list_cubit.h"
 #include "core/submit_cubit.h"
@@ -16,6 +17,54 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
+
+// --- attempt: one call, its value or its error
+
+QCoro::Task<int> answerAfterAWait(int value, bool fail)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    if (fail)
+        throw ApiException(QStringLiteral("Party not found"));
+    co_return value;
+}
+
+QCoro::Task<> throwsAnything()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error("disk full");
+}
+
+TEST(Attempt, HandsBackTheValueOrTheErrorAndNeverThrows)
+{
+    ApiResult<int> ok = runTask(attempt(answerAfterAWait(7, false)));
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.value(), 7);
+    EXPECT_TRUE(ok.message().isEmpty());
+
+    ApiResult<int> refused = runTask(attempt(answerAfterAWait(7, true)));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message(), QStringLiteral("Party not found"));
+
+    // Anything else is read the way ApiException::from reads it.
+    ApiResult<void> odd = runTask(attempt(throwsAnything()));
+    ASSERT_FALSE(odd.ok());
+    EXPECT_EQ(odd.message(),
+              ApiException::from(std::make_exception_ptr(std::runtime_error("disk full"))).message());
+}
+
+TEST(Attempt, AStarterThatThrowsBeforeTheWorkBeginsIsAFailureToo)
+{
+    std::function<QCoro::Task<int>()> start = []() -> QCoro::Task<int> {
+        throw ApiException(QStringLiteral("Choose a party"));
+    };
+    ApiResult<int> result = runTask(attempt(start));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.message(), QStringLiteral("Choose a party"));
+
+    const ApiResult<int> now = attemptNow([]() -> int { throw ApiException(QStringLiteral("Bad file")); });
+    EXPECT_EQ(now.message(), QStringLiteral("Bad file"));
+    EXPECT_EQ(attemptNow([] { return 3; }).value(), 3);
+}
 
 // --- Change bus
 

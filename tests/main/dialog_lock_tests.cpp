@@ -15,6 +15,7 @@
 #include "shared/compact_range_picker.h"
 #include "shared/confirm_delete.h"
 #include "shared/date_field.h"
+#include "shared/native_file_dialogs.h"
 #include "shared/print_pdf.h"
 #include "shared/submit_dialog.h"
 #include "shared/table_export.h"
@@ -24,7 +25,9 @@
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -236,6 +239,17 @@ QDialog *changePassword(QWidget *page, AppServices &services, int *ran)
     return dialog;
 }
 
+QDialog *filePicker(QWidget *page, AppServices &, int *ran)
+{
+    NativeFileDialogs dialogs;
+    dialogs.openFile({u"json"_s}, page, [ran](const QString &) { ++*ran; });
+    auto *dialog = page->findChild<QFileDialog *>();
+    // A file is chosen, as a user about to press Open would have it.
+    if (dialog)
+        dialog->selectFile(QCoreApplication::applicationFilePath());
+    return dialog;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     SharedDialogs, DialogLockTest,
     testing::Values(DialogCase {"SubmitDialogTypedIn", &typedSubmitDialog, u"/units"_s},
@@ -243,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DialogCase {"DateFieldCalendar", &calendar, {}},
                     DialogCase {"CompactRangePicker", &rangePicker, {}},
                     DialogCase {"PrintPdf", &printing, {}},
-                    DialogCase {"ChangePassword", &changePassword, u"/auth/change-password"_s}),
+                    DialogCase {"ChangePassword", &changePassword, u"/auth/change-password"_s},
+                    DialogCase {"FilePicker", &filePicker, {}}),
     [](const testing::TestParamInfo<DialogCase> &info) { return std::string(info.param.name); });
 
 } // namespace

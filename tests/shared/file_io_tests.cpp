@@ -12,24 +12,39 @@ using namespace orvane;
 
 namespace {
 
-// Hands back the paths it was given, as a user picking in the dialogs would.
+// Hands back the paths it was given at once, as a user picking in the dialogs would.
 class FakeDialogs : public FileDialogs
 {
 public:
-    std::optional<QString> openFile(const QStringList &extensions) override
+    void openFile(const QStringList &extensions, QWidget *, Picked picked) override
     {
         offered = extensions;
-        return openPath;
+        if (openPath)
+            picked(*openPath);
     }
-    std::optional<QString> saveFile(const QString &suggestedName) override
+    void saveFile(const QString &suggestedName, QWidget *, Picked picked) override
     {
         suggested = suggestedName;
-        return savePath;
+        if (savePath)
+            picked(*savePath);
     }
     std::optional<QString> openPath;
     std::optional<QString> savePath;
     QStringList offered;
     QString suggested;
+};
+
+// What a picker handed over: nothing when it was never called.
+template<typename T>
+struct Handed
+{
+    std::optional<ApiResult<T>> result;
+    std::function<void(ApiResult<T>)> sink()
+    {
+        return [this](ApiResult<T> r) {
+            result.emplace(std::move(r));
+        };
+    }
 };
 
 class FileIoTest : public ::testing::Test
@@ -43,14 +58,22 @@ protected:
         f.write(QByteArray(size, fill));
         return path;
     }
+    std::optional<ApiResult<Upload>> upload(bool allowPdf = false)
+    {
+        Handed<Upload> handed;
+        pickUpload(dialogs, nullptr, allowPdf, handed.sink());
+        return handed.result;
+    }
     QString uploadError(bool allowPdf = false)
     {
-        try {
-            pickUpload(dialogs, allowPdf);
-        } catch (const ApiException &e) {
-            return e.message();
-        }
-        return {};
+        const auto picked = upload(allowPdf);
+        return picked && !picked->ok() ? picked->message() : QString();
+    }
+    std::optional<ApiResult<void>> save(const QString &name, const QByteArray &bytes)
+    {
+        Handed<void> handed;
+        saveBytesFile(dialogs, nullptr, name, bytes, handed.sink());
+        return handed.result;
     }
     QTemporaryDir dir;
     FakeDialogs dialogs;
@@ -59,11 +82,11 @@ protected:
 TEST_F(FileIoTest, UploadTypesAndSizeLimit)
 {
     dialogs.openPath = file(QStringLiteral("PHOTO.JPG"), 10);
-    const auto upload = pickUpload(dialogs);
-    ASSERT_TRUE(upload);
-    EXPECT_EQ(upload->mimeType, QStringLiteral("image/jpeg"));
-    EXPECT_EQ(upload->name, QStringLiteral("PHOTO.JPG"));
-    EXPECT_EQ(upload->bytes.size(), 10);
+    const auto picked = upload();
+    ASSERT_TRUE(picked && picked->ok());
+    EXPECT_EQ((*picked)->mimeType, QStringLiteral("image/jpeg"));
+    EXPECT_EQ((*picked)->name, QStringLiteral("PHOTO.JPG"));
+    EXPECT_EQ((*picked)->bytes.size(), 10);
     EXPECT_EQ(dialogs.offered,
               (QStringList {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                             QStringLiteral("webp")}));
@@ -75,31 +98,40 @@ TEST_F(FileIoTest, UploadTypesAndSizeLimit)
     dialogs.openPath = file(QStringLiteral("typed.pdf"), 10);
     EXPECT_EQ(uploadError(), QStringLiteral("Choose a PNG, JPEG or WebP file."))
         << "a typed-in PDF name is refused";
-    EXPECT_EQ(pickUpload(dialogs, true)->mimeType, QStringLiteral("application/pdf"));
+    EXPECT_EQ(upload(true)->value().mimeType, QStringLiteral("application/pdf"));
 
     dialogs.openPath = file(QStringLiteral("big.png"), kMaxUploadBytes + 1);
     EXPECT_EQ(uploadError(), QStringLiteral("Files can be at most 5 MB."));
     dialogs.openPath = file(QStringLiteral("edge.png"), kMaxUploadBytes);
-    EXPECT_EQ(pickUpload(dialogs)->bytes.size(), kMaxUploadBytes);
+    EXPECT_EQ(upload()->value().bytes.size(), kMaxUploadBytes);
+
+    dialogs.openPath = dir.filePath(QStringLiteral("vanished.png"));
+    EXPECT_TRUE(uploadError().startsWith(QStringLiteral("Could not open vanished.png"))) << "a file gone";
 
     dialogs.openPath.reset();
-    EXPECT_FALSE(pickUpload(dialogs).has_value());
+    EXPECT_FALSE(upload().has_value()) << "a cancelled pick hands over nothing";
 }
 
 TEST_F(FileIoTest, SavesReportWhetherAFileWasWritten)
 {
     dialogs.savePath = dir.filePath(QStringLiteral("out.csv"));
-    EXPECT_TRUE(saveTextFile(dialogs, QStringLiteral("items.csv"), QString()));
+    Handed<void> text;
+    saveTextFile(dialogs, nullptr, QStringLiteral("items.csv"), QString(), text.sink());
+    ASSERT_TRUE(text.result && text.result->ok());
     QFile f(*dialogs.savePath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF"));
     EXPECT_EQ(dialogs.suggested, QStringLiteral("items.csv"));
 
     dialogs.savePath.reset();
-    EXPECT_FALSE(saveBytesFile(dialogs, QStringLiteral("x.bin"), QByteArray("abc")));
+    EXPECT_FALSE(save(QStringLiteral("x.bin"), QByteArray("abc")).has_value());
 
     dialogs.savePath = dir.filePath(QStringLiteral("missing-folder/x.bin"));
-    EXPECT_THROW(saveBytesFile(dialogs, QStringLiteral("x.bin"), QByteArray("abc")), std::runtime_error);
+    const auto failed = save(QStringLiteral("x.bin"), QByteArray("abc"));
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_FALSE(failed->ok());
+    EXPECT_TRUE(failed->message().startsWith(QStringLiteral("Could not write x.bin: ")))
+        << failed->message().toStdString();
 }
 
 TEST_F(FileIoTest, JsonAndDataFiles)
@@ -110,13 +142,17 @@ TEST_F(FileIoTest, JsonAndDataFiles)
     f.write(QByteArray("{\"a\":\"\xFF\"}"));
     f.close();
     dialogs.openPath = path;
-    EXPECT_EQ(pickJsonFile(dialogs), QStringLiteral("{\"a\":\"\uFFFD\"}"));
+    Handed<QString> json;
+    pickJsonFile(dialogs, nullptr, json.sink());
+    ASSERT_TRUE(json.result && json.result->ok());
+    EXPECT_EQ(json.result->value(), QStringLiteral("{\"a\":\"\uFFFD\"}"));
     EXPECT_EQ(dialogs.offered, QStringList {QStringLiteral("json")});
 
     dialogs.openPath = file(QStringLiteral("parties.csv"), 3, 'a');
-    const auto data = pickDataFile(dialogs);
-    ASSERT_TRUE(data);
-    EXPECT_EQ(data->bytes, QByteArray("aaa"));
+    Handed<DataFile> data;
+    pickDataFile(dialogs, nullptr, data.sink());
+    ASSERT_TRUE(data.result && data.result->ok());
+    EXPECT_EQ(data.result->value().bytes, QByteArray("aaa"));
     EXPECT_EQ(dialogs.offered,
               (QStringList {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xml")}));
 }

@@ -396,11 +396,12 @@ TEST(RowsCard, KeyedRowsKeepTheirControlsAndTheViewAcrossReloads)
 class FakeDialogs : public FileDialogs
 {
 public:
-    std::optional<QString> openFile(const QStringList &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString &name) override
+    void openFile(const QStringList &, QWidget *, Picked) override { }
+    void saveFile(const QString &name, QWidget *, Picked picked) override
     {
         suggested = name;
-        return savePath;
+        if (savePath)
+            picked(*savePath);
     }
     std::optional<QString> savePath;
     QString suggested;

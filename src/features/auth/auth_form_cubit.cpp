@@ -1,6 +1,6 @@
 #include "features/auth/auth_form_cubit.h"
 
-#include "core/api_exception.h"
+#include "core/api_result.h"
 #include "data/repositories/auth_repository.h"
 #include "session/auth_bloc.h"
 
@@ -54,26 +54,19 @@ QCoro::Task<> AuthFormCubit::submit(std::function<QCoro::Task<AppUser>()> action
     busy.error.reset();
     emit(std::move(busy));
 
-    std::optional<AppUser> user;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<AppUser> request = action();
-        user = co_await std::move(request);
-    } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
-    }
+    ApiResult<AppUser> user = co_await attempt(std::move(action));
     if (isClosed() && !user)
         co_return;
     if (user) {
         auto done = state();
         done.status = SubmitStatus::success;
         emit(std::move(done));
-        m_session->add(AuthSignedIn {std::move(*user)});
+        m_session->add(AuthSignedIn {std::move(user.value())});
         co_return;
     }
     auto failed = state();
     failed.status = SubmitStatus::failure;
-    failed.error = failure;
+    failed.error = user.message();
     emit(std::move(failed));
 }
 

@@ -109,14 +109,11 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
     connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(m_main, &QPushButton::clicked, this, &LoginScreen::submit);
     connect(m_toggle, &QAction::triggered, this, [this] { m_cubit->togglePasswordVisibility(); });
-    connect(m_cubit.get(), &HolderBase::changed, this, &LoginScreen::render);
+    m_cubit.bind(this, &LoginScreen::render);
     render();
 }
 
-LoginScreen::~LoginScreen()
-{
-    m_cubit->close();
-}
+LoginScreen::~LoginScreen() = default;
 
 void LoginScreen::render()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/bound_holder.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -37,7 +39,7 @@ private:
     void render();
     void submit();
 
-    std::shared_ptr<AuthFormCubit> m_cubit;
+    BoundHolder<AuthFormCubit> m_cubit;
     bool m_master;
     QLineEdit *m_email;
     QLineEdit *m_password;

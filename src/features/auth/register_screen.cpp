@@ -107,14 +107,11 @@ RegisterScreen::RegisterScreen(AuthRepository &repository, std::shared_ptr<AuthB
         if (!code.isEmpty())
             m_cubit->stateCodeChanged(code);
     });
-    connect(m_cubit.get(), &HolderBase::changed, this, &RegisterScreen::render);
+    m_cubit.bind(this, &RegisterScreen::render);
     render();
 }
 
-RegisterScreen::~RegisterScreen()
-{
-    m_cubit->close();
-}
+RegisterScreen::~RegisterScreen() = default;
 
 void RegisterScreen::render()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/bound_holder.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -40,7 +42,7 @@ private:
     void render();
     void submit();
 
-    std::shared_ptr<AuthFormCubit> m_cubit;
+    BoundHolder<AuthFormCubit> m_cubit;
     QLineEdit *m_business;
     QComboBox *m_state;
     QLineEdit *m_name;

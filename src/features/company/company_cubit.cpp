@@ -1,6 +1,6 @@
 #include "features/company/company_cubit.h"
 
-#include "core/api_exception.h"
+#include "core/api_result.h"
 #include "data/repositories/firm_repository.h"
 #include "session/auth_bloc.h"
 
@@ -21,20 +21,14 @@ QCoro::Task<> CompanyCubit::load()
     loading.loadStatus = LoadStatus::loading;
     loading.error.reset();
     emit(std::move(loading));
-    std::optional<Firm> firm;
-    std::optional<QString> failure;
-    try {
-        firm = co_await m_repository->get();
-    } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
-    }
+    ApiResult<Firm> firm = co_await attempt(m_repository->get());
     if (firm) {
-        apply(*firm, SubmitStatus::idle);
+        apply(firm.value(), SubmitStatus::idle);
         co_return;
     }
     auto failed = state();
     failed.loadStatus = LoadStatus::failure;
-    failed.error = failure;
+    failed.error = firm.message();
     emit(std::move(failed));
 }
 
@@ -122,21 +116,15 @@ QCoro::Task<> CompanyCubit::save(QJsonObject body)
     body.insert(QStringLiteral("logoFileId"), orNull(state().logoFileId));
     body.insert(QStringLiteral("signatureFileId"), orNull(state().signatureFileId));
 
-    std::optional<Firm> saved;
-    std::optional<QString> failure;
-    try {
-        saved = co_await m_repository->update(body);
-    } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
-    }
+    ApiResult<Firm> saved = co_await attempt(m_repository->update(body));
     if (saved) {
-        apply(*saved, SubmitStatus::success);
+        apply(saved.value(), SubmitStatus::success);
         m_session->add(AuthFirmRenamed {saved->name});
         co_return;
     }
     auto failed = state();
     failed.submitStatus = SubmitStatus::failure;
-    failed.error = failure;
+    failed.error = saved.message();
     emit(std::move(failed));
 }
 

@@ -212,15 +212,12 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     });
     connect(m_save, &QPushButton::clicked, this, &CompanyScreen::save);
     connect(m_cancel, &QPushButton::clicked, this, &CompanyScreen::cancel);
-    connect(m_cubit.get(), &HolderBase::changed, this, &CompanyScreen::render);
+    m_cubit.bind(this, &CompanyScreen::render);
     m_cubit->load();
     render();
 }
 
-CompanyScreen::~CompanyScreen()
-{
-    m_cubit->close();
-}
+CompanyScreen::~CompanyScreen() = default;
 
 void CompanyScreen::layoutFields()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/company/company_state.h"
+#include "shared/bound_holder.h"
 
 #include <QHash>
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
     CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBloc> session, QWidget *parent = nullptr);
     ~CompanyScreen() override;
 
-    std::shared_ptr<CompanyCubit> cubit() const { return m_cubit; }
+    std::shared_ptr<CompanyCubit> cubit() const { return m_cubit.shared(); }
     QLineEdit *box(const QString &key) const { return m_boxes.value(key); }
     QComboBox *stateChoice() const { return m_state; }
     QPushButton *saveButton() const { return m_save; }
@@ -48,7 +49,7 @@ private:
     void cancel();
     void layoutFields();
 
-    std::shared_ptr<CompanyCubit> m_cubit;
+    BoundHolder<CompanyCubit> m_cubit;
     CompanyState m_last;
     QStackedLayout *m_stack;
     QWidget *m_loading;

@@ -17,7 +17,7 @@ namespace orvane {
 
 LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> onForgot, QWidget *parent)
     : QWidget(parent)
-    , m_lock(std::move(lock))
+    , m_lock(std::move(lock), BoundHolder<LockCubit>::Tie::borrowed)
     , m_onForgot(std::move(onForgot))
 {
     setObjectName(QStringLiteral("lockScreen"));
@@ -91,7 +91,7 @@ LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> on
     m_tick = new QTimer(this);
     m_tick->setInterval(250);
     connect(m_tick, &QTimer::timeout, this, &LockScreen::tick);
-    connect(m_lock.get(), &HolderBase::changed, this, &LockScreen::render);
+    m_lock.bind(this, &LockScreen::render);
     render();
     QTimer::singleShot(0, m_pin, [pin = m_pin] { pin->setFocus(Qt::OtherFocusReason); });
 }

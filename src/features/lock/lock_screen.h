@@ -1,5 +1,8 @@
 #pragma once
 
+#include "session/lock_cubit.h"
+#include "shared/bound_holder.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -31,7 +34,7 @@ private:
     // While a wait runs: counts its message down and keeps the entry closed; opens it when the wait ends.
     void tick();
 
-    std::shared_ptr<LockCubit> m_lock;
+    BoundHolder<LockCubit> m_lock;
     std::function<void()> m_onForgot;
     QLineEdit *m_pin;
     QLabel *m_message;

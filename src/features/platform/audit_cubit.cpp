@@ -1,6 +1,6 @@
 #include "features/platform/audit_cubit.h"
 
-#include "core/api_exception.h"
+#include "core/api_result.h"
 #include "data/repositories/platform_repository.h"
 
 namespace orvane {
@@ -15,20 +15,13 @@ QCoro::Task<> AuditCubit::load()
 {
     auto self = selfAs<AuditCubit>();
     const quint64 load = ++m_loads;
-    std::optional<QList<AuditEntry>> entries;
-    std::optional<QString> failure;
-    try {
-        QList<AuditEntry> answer = co_await m_repository->audit(m_businessId);
-        entries = std::move(answer);
-    } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
-    }
+    ApiResult<QList<AuditEntry>> entries = co_await attempt(m_repository->audit(m_businessId));
     if (isClosed() || load != m_loads)
         co_return;
     if (entries)
-        emit(AuditState {LoadStatus::success, std::move(*entries), std::nullopt});
+        emit(AuditState {LoadStatus::success, std::move(entries.value()), std::nullopt});
     else
-        emit(AuditState {LoadStatus::failure, {}, failure});
+        emit(AuditState {LoadStatus::failure, {}, entries.message()});
 }
 
 } // namespace orvane

@@ -38,15 +38,12 @@ AuditScreen::AuditScreen(PlatformRepository &platform, std::optional<QString> bu
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_switcher);
-    connect(m_cubit.get(), &HolderBase::changed, this, &AuditScreen::render);
+    m_cubit.bind(this, &AuditScreen::render);
     render();
     reload();
 }
 
-AuditScreen::~AuditScreen()
-{
-    m_cubit->close();
-}
+AuditScreen::~AuditScreen() = default;
 
 void AuditScreen::reload()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/bound_holder.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -32,7 +34,7 @@ private:
     void reload();
 
     Router *m_router;
-    std::shared_ptr<AuditCubit> m_cubit;
+    BoundHolder<AuditCubit> m_cubit;
     QString m_businessName;
     StateSwitcher *m_switcher;
 };

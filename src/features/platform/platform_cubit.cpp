@@ -1,6 +1,6 @@
 #include "features/platform/platform_cubit.h"
 
-#include "core/api_exception.h"
+#include "core/api_result.h"
 #include "data/repositories/platform_repository.h"
 
 namespace orvane {
@@ -24,27 +24,20 @@ QCoro::Task<> PlatformCubit::load()
     auto self = selfAs<PlatformCubit>();
     const quint64 fetch = ++m_fetches;
     const QString search = state().search;
-    std::optional<QList<Tenant>> tenants;
-    std::optional<QString> failure;
-    try {
-        QList<Tenant> answer = co_await m_repository->tenants(search);
-        tenants = std::move(answer);
-    } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
-    }
+    ApiResult<QList<Tenant>> tenants = co_await attempt(m_repository->tenants(search));
     if (isClosed() || fetch != m_fetches || state().search != search)
         co_return;
     PlatformState next = state();
     if (tenants) {
         next.status = LoadStatus::success;
-        next.tenants = std::move(*tenants);
+        next.tenants = std::move(tenants.value());
         next.error.reset();
     } else if (next.status == LoadStatus::success) {
-        next.error = failure;
+        next.error = tenants.message();
         ++next.errorRev;
     } else {
         next.status = LoadStatus::failure;
-        next.error = failure;
+        next.error = tenants.message();
     }
     emit(std::move(next));
 }
@@ -56,17 +49,12 @@ QCoro::Task<> PlatformCubit::searchChanged(QString text)
     typed.search = text;
     emit(std::move(typed));
     const quint64 fetch = ++m_fetches;
-    std::optional<QList<Tenant>> tenants;
-    try {
-        QList<Tenant> answer = co_await m_repository->tenants(text);
-        tenants = std::move(answer);
-    } catch (...) {
-        // A failed search leaves the list as it is.
-    }
+    ApiResult<QList<Tenant>> tenants = co_await attempt(m_repository->tenants(text));
+    // A failed search leaves the list as it is.
     if (!tenants || isClosed() || fetch != m_fetches || state().search != text)
         co_return;
     PlatformState next = state();
-    next.tenants = std::move(*tenants);
+    next.tenants = std::move(tenants.value());
     emit(std::move(next));
 }
 
@@ -89,12 +77,9 @@ QCoro::Task<PlatformChangeOutcome> PlatformCubit::run(std::function<QCoro::Task<
     emit(std::move(busy));
 
     PlatformChangeOutcome outcome;
-    try {
-        co_await action();
-    } catch (...) {
-        outcome.error = ApiException::from(std::current_exception()).message();
-    }
-    if (outcome.error) {
+    const ApiResult<void> done = co_await attempt(std::move(action));
+    if (!done) {
+        outcome.error = done.message();
         if (!isClosed()) {
             PlatformState failed = state();
             failed.busy = false;
@@ -106,22 +91,18 @@ QCoro::Task<PlatformChangeOutcome> PlatformCubit::run(std::function<QCoro::Task<
     // The change is done; a failed fetch after it must not make it look undone.
     const quint64 fetch = ++m_fetches;
     const QString search = state().search;
-    std::optional<QList<Tenant>> tenants;
-    try {
-        QList<Tenant> answer = co_await m_repository->tenants(search);
-        tenants = std::move(answer);
-    } catch (...) {
-        outcome.refreshError = ApiException::from(std::current_exception()).message();
-    }
+    ApiResult<QList<Tenant>> tenants = co_await attempt(m_repository->tenants(search));
+    if (!tenants)
+        outcome.refreshError = tenants.message();
     if (!isClosed()) {
-        PlatformState done = state();
-        done.busy = false;
-        if (tenants && fetch == m_fetches && done.search == search) {
-            done.status = LoadStatus::success;
-            done.tenants = std::move(*tenants);
-            done.error.reset();
+        PlatformState refreshed = state();
+        refreshed.busy = false;
+        if (tenants && fetch == m_fetches && refreshed.search == search) {
+            refreshed.status = LoadStatus::success;
+            refreshed.tenants = std::move(tenants.value());
+            refreshed.error.reset();
         }
-        emit(std::move(done));
+        emit(std::move(refreshed));
     }
     co_return outcome;
 }

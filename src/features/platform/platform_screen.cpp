@@ -41,16 +41,13 @@ PlatformScreen::PlatformScreen(PlatformRepository &platform, AuthRepository &aut
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_switcher);
-    connect(m_cubit.get(), &HolderBase::changed, this, &PlatformScreen::render);
+    m_cubit.bind(this, &PlatformScreen::render);
     render();
     auto task = m_cubit->load();
     Q_UNUSED(task);
 }
 
-PlatformScreen::~PlatformScreen()
-{
-    m_cubit->close();
-}
+PlatformScreen::~PlatformScreen() = default;
 
 QString PlatformScreen::membersText(qint64 members)
 {
@@ -72,7 +69,7 @@ void PlatformScreen::render()
     }
     if (s.status == LoadStatus::failure) {
         forgetContent();
-        std::weak_ptr<PlatformCubit> weak = m_cubit;
+        std::weak_ptr<PlatformCubit> weak = m_cubit.shared();
         m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(u"Could not load"_s), [weak] {
                              if (auto cubit = weak.lock()) {
                                  auto task = cubit->load();
@@ -203,7 +200,7 @@ QList<QWidget *> PlatformScreen::cards() const
 
 void PlatformScreen::openNewBusiness()
 {
-    openDialog(new TenantDialog(m_cubit, this), this);
+    openDialog(new TenantDialog(m_cubit.shared(), this), this);
 }
 
 void PlatformScreen::openUsers(const Tenant &tenant)

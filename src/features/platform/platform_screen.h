@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/bound_holder.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -52,7 +54,7 @@ private:
     PlatformRepository *m_platform;
     AuthRepository *m_auth;
     Router *m_router;
-    std::shared_ptr<PlatformCubit> m_cubit;
+    BoundHolder<PlatformCubit> m_cubit;
     StateSwitcher *m_switcher;
     QWidget *m_content = nullptr;
     QLineEdit *m_search = nullptr;

@@ -1,6 +1,6 @@
 #include "features/platform/tenant_users_cubit.h"
 
-#include "core/api_exception.h"
+#include "core/api_result.h"
 #include "data/repositories/platform_repository.h"
 
 namespace orvane {
@@ -51,18 +51,11 @@ QCoro::Task<> TenantUsersCubit::resetPassword(TenantUser user)
 {
     auto self = selfAs<TenantUsersCubit>();
     emitBusy();
-    std::optional<QString> password;
-    std::optional<QString> failure;
-    try {
-        QString answer = co_await m_repository->resetPassword(m_businessId, user.id);
-        password = std::move(answer);
-    } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
-    }
+    ApiResult<QString> password = co_await attempt(m_repository->resetPassword(m_businessId, user.id));
     if (isClosed())
         co_return;
     if (!password) {
-        emitFailure(*failure);
+        emitFailure(password.message());
         co_return;
     }
     const TenantUsersState &now = state();
@@ -89,19 +82,12 @@ QCoro::Task<std::optional<QString>>
 TenantUsersCubit::showUsers(std::function<QCoro::Task<QList<TenantUser>>()> request)
 {
     auto self = selfAs<TenantUsersCubit>();
-    std::optional<QList<TenantUser>> users;
-    std::optional<QString> failure;
-    try {
-        QList<TenantUser> answer = co_await request();
-        users = std::move(answer);
-    } catch (...) {
-        failure = ApiException::from(std::current_exception()).message();
-    }
+    ApiResult<QList<TenantUser>> users = co_await attempt(std::move(request));
     if (isClosed())
         co_return std::nullopt;
     if (!users)
-        co_return failure;
-    emit(TenantUsersState {LoadStatus::success, std::move(*users), false, std::nullopt, std::nullopt});
+        co_return users.message();
+    emit(TenantUsersState {LoadStatus::success, std::move(users.value()), false, std::nullopt, std::nullopt});
     co_return std::nullopt;
 }
 

@@ -58,16 +58,13 @@ TenantUsersDialog::TenantUsersDialog(PlatformRepository &repository, Tenant tena
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    connect(m_cubit.get(), &HolderBase::changed, this, &TenantUsersDialog::render);
+    m_cubit.bind(this, &TenantUsersDialog::render);
     render();
     auto task = m_cubit->load();
     Q_UNUSED(task);
 }
 
-TenantUsersDialog::~TenantUsersDialog()
-{
-    m_cubit->close();
-}
+TenantUsersDialog::~TenantUsersDialog() = default;
 
 void TenantUsersDialog::render()
 {

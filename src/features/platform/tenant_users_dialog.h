@@ -2,6 +2,7 @@
 
 #include "data/models/tenant.h"
 #include "features/platform/tenant_users_state.h"
+#include "shared/bound_holder.h"
 
 #include <QDialog>
 
@@ -50,7 +51,7 @@ private:
     QWidget *card(const TenantUser &user, bool busy);
 
     Tenant m_tenant;
-    std::shared_ptr<TenantUsersCubit> m_cubit;
+    BoundHolder<TenantUsersCubit> m_cubit;
     Confirm m_confirm;
     QVBoxLayout *m_body;
     QWidget *m_content = nullptr;

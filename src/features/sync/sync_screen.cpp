@@ -32,7 +32,7 @@ QLabel *line(const QString &style, QWidget *parent)
 
 SyncScreen::SyncScreen(std::shared_ptr<SyncCubit> cubit, QWidget *parent)
     : QWidget(parent)
-    , m_cubit(std::move(cubit))
+    , m_cubit(std::move(cubit), BoundHolder<SyncCubit>::Tie::borrowed)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -96,7 +96,7 @@ SyncScreen::SyncScreen(std::shared_ptr<SyncCubit> cubit, QWidget *parent)
         }
     });
     if (m_cubit) {
-        connect(m_cubit.get(), &HolderBase::changed, this, [this] { render(m_cubit->state()); });
+        m_cubit.bind(this, &SyncScreen::render);
         render(m_cubit->state());
     } else {
         render(SyncState {});

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/sync_cubit.h"
+#include "shared/bound_holder.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -37,7 +40,7 @@ public:
     QList<QPushButton *> discardButtons() const;
 
 private:
-    std::shared_ptr<SyncCubit> m_cubit;
+    BoundHolder<SyncCubit> m_cubit;
     QLabel *m_connectionIcon;
     QLabel *m_connection;
     QLabel *m_lastSynced;

@@ -15,12 +15,12 @@ QString notBackupMessage()
     return u"That file is not a backup from this app."_s;
 }
 
-BackupPick pickBackupFile(FileDialogs &dialogs)
+void pickBackupFile(FileDialogs &dialogs, QWidget *context, std::function<void(const BackupPick &)> picked)
 {
-    const std::optional<QString> path = dialogs.openFile({u"json"_s});
-    if (!path)
-        return {};
-    return readBackupFile(*path);
+    dialogs.openFile({u"json"_s}, context, [picked = std::move(picked)](const QString &path) {
+        if (picked)
+            picked(readBackupFile(path));
+    });
 }
 
 BackupPick readBackupFile(const QString &path)

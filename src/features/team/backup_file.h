@@ -3,6 +3,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace orvane {
 
 class FileDialogs;
@@ -14,7 +18,7 @@ constexpr qint64 kMaxBackupFileBytes = 64LL * 1024 * 1024;
 struct BackupPick
 {
     enum class Outcome {
-        cancelled, // nothing was picked
+        cancelled, // nothing was read
         notBackup, // unreadable, too big, not JSON, or JSON that is not an object
         backup,
     };
@@ -26,8 +30,9 @@ struct BackupPick
 // The message for a file that is not a backup: "That file is not a backup from this app."
 QString notBackupMessage();
 
-// Lets the user pick a .json file and reads it as a backup object (UTF-8, malformed bytes replaced).
-BackupPick pickBackupFile(FileDialogs &dialogs);
+// Lets the user pick a .json file over `context` and hands what reading it as a backup object made of it
+// (UTF-8, malformed bytes replaced) to `picked`; nothing when the user cancels or `context` goes.
+void pickBackupFile(FileDialogs &dialogs, QWidget *context, std::function<void(const BackupPick &)> picked);
 
 // Reads the file at `path` as a backup object; `notBackup` for anything else.
 BackupPick readBackupFile(const QString &path);

@@ -2,7 +2,6 @@
 
 #include "data/models/gst.h"
 #include "data/repositories/auth_repository.h"
-#include "data/repositories/utilities_repository.h"
 #include "features/team/backup_file.h"
 #include "features/team/company_name_check.h"
 #include "features/team/team_row.h"
@@ -29,13 +28,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QCoro::Task<> restoreInto(UtilitiesRepository *utilities, QJsonObject backup,
-                          std::shared_ptr<Company> created)
-{
-    Company company = co_await utilities->restore(std::move(backup));
-    *created = std::move(company);
-}
 
 QCoro::Task<bool> deleteFirm(AuthRepository *auth, QString id, QString typed)
 {
@@ -68,13 +60,9 @@ CompaniesScreen::CompaniesScreen(AuthRepository &auth, UtilitiesRepository &util
                                  SessionSwitch sessionSwitch, QWidget *parent)
     : QWidget(parent)
     , m_auth(&auth)
-    , m_utilities(&utilities)
     , m_dialogs(&dialogs)
-    , m_switch(std::move(sessionSwitch))
+    , m_cubit(std::make_shared<CompanyListCubit>(auth, utilities, std::move(sessionSwitch)))
 {
-    AuthRepository *repository = m_auth;
-    m_cubit = std::make_shared<ListCubit<Company>>([repository] { return repository->companies(); });
-
     m_restore = new QPushButton(u"Restore Backup"_s);
     AppButtons::apply(m_restore, AppButtons::Style::outlined);
     connect(m_restore, &QPushButton::clicked, this, &CompaniesScreen::restore);
@@ -83,7 +71,7 @@ CompaniesScreen::CompaniesScreen(AuthRepository &auth, UtilitiesRepository &util
     connect(add, &QPushButton::clicked, this, &CompaniesScreen::showAddCompanyDialog);
 
     auto *list = new ListCubitView<Company>(
-        m_cubit,
+        m_cubit.shared(),
         [this](const ListState<Company> &) {
             return new RowsCard({}, [this] {
                 return new EmptyState(style()->standardIcon(QStyle::SP_DirHomeIcon), u"No companies"_s);
@@ -97,16 +85,13 @@ CompaniesScreen::CompaniesScreen(AuthRepository &auth, UtilitiesRepository &util
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 
-    connect(m_cubit.get(), &HolderBase::changed, this, &CompaniesScreen::render);
+    m_cubit.bind(this, &CompaniesScreen::render);
     render();
     auto task = m_cubit->load();
     Q_UNUSED(task);
 }
 
-CompaniesScreen::~CompaniesScreen()
-{
-    m_cubit->close();
-}
+CompaniesScreen::~CompaniesScreen() = default;
 
 void CompaniesScreen::render()
 {
@@ -173,7 +158,7 @@ QWidget *CompaniesScreen::rowFor(const Company &company, QWidget *existing)
 
 void CompaniesScreen::open(const Company &company)
 {
-    auto task = switchToCompany(QPointer<QWidget>(this), m_switch, company.id);
+    auto task = m_cubit->switchTo(company.id);
     Q_UNUSED(task);
 }
 
@@ -240,24 +225,17 @@ void CompaniesScreen::restore()
 {
     if (m_cubit->state().busy)
         return;
-    const BackupPick pick = pickBackupFile(*m_dialogs);
-    if (pick.outcome == BackupPick::Outcome::cancelled)
-        return;
-    if (pick.outcome == BackupPick::Outcome::notBackup) {
-        showError(this, notBackupMessage());
-        return;
-    }
-    auto created = std::make_shared<Company>();
-    UtilitiesRepository *utilities = m_utilities;
-    const QJsonObject backup = pick.backup;
-    auto action = [utilities, backup, created] {
-        return restoreInto(utilities, backup, created);
-    };
-    QCoro::connect(m_cubit->run(action), this, [this, created](bool done) {
-        if (done) {
-            showSuccess(this,
-                        QString(u"Restored as "_s + quoted(created->name) + u". Open it from the list."_s));
+    pickBackupFile(*m_dialogs, this, [this](const BackupPick &pick) {
+        if (pick.outcome != BackupPick::Outcome::backup) {
+            showError(this, notBackupMessage());
+            return;
         }
+        QCoro::connect(m_cubit->restore(pick.backup), this, [this](const std::optional<Company> &created) {
+            if (created) {
+                showSuccess(
+                    this, QString(u"Restored as "_s + quoted(created->name) + u". Open it from the list."_s));
+            }
+        });
     });
 }
 

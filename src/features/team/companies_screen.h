@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/list_cubit.h"
-#include "data/models/company.h"
-#include "features/team/switch_to_company.h"
+#include "features/team/company_list_cubit.h"
+#include "shared/bound_holder.h"
 
 #include <QWidget>
 
@@ -29,7 +28,7 @@ public:
                     SessionSwitch sessionSwitch, QWidget *parent = nullptr);
     ~CompaniesScreen() override;
 
-    ListCubit<Company> &holder() const { return *m_cubit; }
+    CompanyListCubit &holder() const { return *m_cubit; }
     QPushButton *restoreButton() const { return m_restore; }
 
     // "Restore Backup": picks a backup file and makes a new company of it; the session stays where it is.
@@ -45,10 +44,8 @@ private:
     void render();
 
     AuthRepository *m_auth;
-    UtilitiesRepository *m_utilities;
     FileDialogs *m_dialogs;
-    SessionSwitch m_switch;
-    std::shared_ptr<ListCubit<Company>> m_cubit;
+    BoundHolder<CompanyListCubit> m_cubit;
     QPushButton *m_restore;
 };
 

@@ -18,7 +18,7 @@ void registerTeamPages(PageRegistry &pages)
     companies.inShell = true;
     companies.factory = [](const PageRequest &r) -> QWidget * {
         return new CompaniesScreen(r.app.auth(), r.app.area<TeamArea>().utilities, r.app.dialogs(),
-                                   SessionSwitch {&r.app.auth(), r.app.session(), &r.router});
+                                   SessionSwitch {r.app.session(), &r.router});
     };
     pages.add(std::move(companies));
 

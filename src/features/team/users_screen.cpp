@@ -29,16 +29,6 @@ namespace orvane {
 
 namespace {
 
-QCoro::Task<> setRole(AuthRepository *auth, QString id, QString role)
-{
-    co_await auth->setMemberRole(std::move(id), std::move(role));
-}
-
-QCoro::Task<> remove(AuthRepository *auth, QString id)
-{
-    co_await auth->removeMember(std::move(id));
-}
-
 QWidget *labelled(const QString &label, QWidget *input, const std::optional<QString> &helper = std::nullopt)
 {
     auto *box = new QWidget;
@@ -77,17 +67,15 @@ UsersScreen::UsersScreen(AuthRepository &auth, AppUser me, FileDialogs &dialogs,
     : QWidget(parent)
     , m_auth(&auth)
     , m_me(std::move(me))
+    , m_cubit(std::make_shared<MemberListCubit>(auth))
 {
-    AuthRepository *repository = m_auth;
-    m_cubit = std::make_shared<ListCubit<Member>>([repository] { return repository->members(); });
-
     auto *exportMenu = new ExportMenu([this] { return exportRows(); }, dialogs, std::move(firmName));
     auto *add = new QPushButton(u"Add User"_s);
     AppButtons::apply(add, AppButtons::Style::filled);
     connect(add, &QPushButton::clicked, this, &UsersScreen::showAddUserDialog);
 
     auto *list = new ListCubitView<Member>(
-        m_cubit,
+        m_cubit.shared(),
         [this](const ListState<Member> &) {
             return new RowsCard({}, [this] {
                 return new EmptyState(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
@@ -108,10 +96,7 @@ UsersScreen::UsersScreen(AuthRepository &auth, AppUser me, FileDialogs &dialogs,
     Q_UNUSED(task);
 }
 
-UsersScreen::~UsersScreen()
-{
-    m_cubit->close();
-}
+UsersScreen::~UsersScreen() = default;
 
 bool UsersScreen::canChange(const Member &member) const
 {
@@ -202,9 +187,7 @@ void UsersScreen::changeRole(const Member &member, const QString &role)
 {
     if (!canChange(member))
         return;
-    AuthRepository *auth = m_auth;
-    const QString id = member.id;
-    auto task = m_cubit->run([auth, id, role] { return setRole(auth, id, role); });
+    auto task = m_cubit->changeRole(member.id, role);
     Q_UNUSED(task);
 }
 
@@ -212,11 +195,10 @@ void UsersScreen::removeAccess(const Member &member)
 {
     if (!canChange(member))
         return;
-    AuthRepository *auth = m_auth;
     const QString id = member.id;
     confirmDelete(this, QString(u"Remove "_s + member.fullName + u"'s access to this company?"_s),
-                  u"Remove user"_s, [this, auth, id] {
-                      auto task = m_cubit->run([auth, id] { return remove(auth, id); });
+                  u"Remove user"_s, [this, id] {
+                      auto task = m_cubit->removeAccess(id);
                       Q_UNUSED(task);
                   });
 }

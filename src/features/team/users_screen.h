@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/list_cubit.h"
 #include "data/models/app_user.h"
-#include "data/models/company.h"
+#include "features/team/member_list_cubit.h"
+#include "shared/bound_holder.h"
 
 #include <QWidget>
 
@@ -30,7 +30,7 @@ public:
                 QWidget *parent = nullptr);
     ~UsersScreen() override;
 
-    ListCubit<Member> &holder() const { return *m_cubit; }
+    MemberListCubit &holder() const { return *m_cubit; }
 
     // Whether the signed-in user may change this login's role or remove it.
     bool canChange(const Member &member) const;
@@ -46,7 +46,7 @@ private:
 
     AuthRepository *m_auth;
     AppUser m_me;
-    std::shared_ptr<ListCubit<Member>> m_cubit;
+    BoundHolder<MemberListCubit> m_cubit;
 };
 
 } // namespace orvane

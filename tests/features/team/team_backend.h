@@ -22,12 +22,13 @@ namespace orvane::test {
 class ScriptedFileDialogs : public FileDialogs
 {
 public:
-    std::optional<QString> openFile(const QStringList &extensions) override
+    void openFile(const QStringList &extensions, QWidget *, Picked picked) override
     {
         askedFor = extensions;
-        return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.takeFirst());
+        if (!paths.isEmpty())
+            picked(paths.takeFirst());
     }
-    std::optional<QString> saveFile(const QString &) override { return std::nullopt; }
+    void saveFile(const QString &, QWidget *, Picked) override { }
 
     QList<QString> paths;
     QStringList askedFor;

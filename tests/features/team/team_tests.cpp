@@ -3,8 +3,8 @@
 #include "core/routing/router.h"
 #include "features/team/backup_file.h"
 #include "features/team/companies_screen.h"
+#include "features/team/company_list_cubit.h"
 #include "features/team/company_name_check.h"
-#include "features/team/switch_to_company.h"
 #include "features/team/team_row.h"
 #include "features/team/users_screen.h"
 #include "session/auth_bloc.h"
@@ -257,6 +257,15 @@ TEST_F(CompaniesScreenTest, ARefusedRestoreShowsTheServersMessageAndNoSuccess)
     EXPECT_EQ(currentNoticeText(screen.get()), u"Backup is from a newer version"_s);
 }
 
+TEST_F(CompaniesScreenTest, ARefusedSwitchShowsTheServersMessage)
+{
+    backend.service.on("POST", u"/auth/switch-firm"_s,
+                       FakeAnswer::error(403, u"You are not a member of that firm"_s));
+    screen->open(Company {u"B"_s, u"Acme Traders"_s, u"owner"_s, false});
+    ASSERT_TRUE(waitUntil([this] { return !currentNoticeText(screen.get()).isEmpty(); }));
+    EXPECT_EQ(currentNoticeText(screen.get()), u"You are not a member of that firm"_s);
+}
+
 TEST_F(CompaniesScreenTest, DeletingTakesTheNameInAnyCaseAndSendsItTrimmed)
 {
     backend.service.on("DELETE", u"/firms/B"_s, FakeAnswer::bare(204));
@@ -291,18 +300,16 @@ protected:
         : session(std::make_shared<AuthBloc>(backend.auth))
         , router({Route {u"home"_s, u"/"_s}, Route {u"companies"_s, u"/companies"_s}},
                  [](const RouteMatch &) { return std::optional<QString>(); })
+        , companies(std::make_shared<CompanyListCubit>(backend.auth, backend.utilities,
+                                                       SessionSwitch {session, &router}))
     {
         router.go(u"/companies"_s);
-        context.resize(400, 300);
-        context.show();
     }
-
-    SessionSwitch handles() { return SessionSwitch {&backend.auth, session, &router}; }
 
     TeamBackend backend;
     std::shared_ptr<AuthBloc> session;
     Router router;
-    QWidget context;
+    std::shared_ptr<CompanyListCubit> companies;
 };
 
 TEST_F(SwitchTest, SwitchingChangesTheTokenTheFirmScopeAndLandsOnHome)
@@ -311,45 +318,60 @@ TEST_F(SwitchTest, SwitchingChangesTheTokenTheFirmScopeAndLandsOnHome)
         "POST", u"/auth/switch-firm"_s,
         FakeAnswer::json(QJsonObject {{u"accessToken"_s, TeamBackend::tokenFor(u"B"_s)},
                                       {u"user"_s, TeamBackend::userJson(u"B"_s, u"admin"_s)}}));
-    runTask(switchToCompany(&context, handles(), u"B"_s));
+    runTask(companies->switchTo(u"B"_s));
 
     EXPECT_EQ(backend.service.requests().first().json(), QJsonValue(QJsonObject {{u"firmId"_s, u"B"_s}}));
     EXPECT_EQ(runTask(backend.api.scope()), u"B"_s);
     ASSERT_NE(session->state().currentUser(), nullptr);
     EXPECT_EQ(session->state().currentUser()->firmId, u"B"_s);
     EXPECT_EQ(router.currentLocation(), u"/"_s);
-    EXPECT_TRUE(currentNoticeText(&context).isEmpty());
+    EXPECT_EQ(companies->state().errorRev, 0);
 }
 
-TEST_F(SwitchTest, ARefusedSwitchShowsTheMessageAndChangesNothing)
+TEST_F(SwitchTest, ARefusedSwitchPublishesTheMessageAndChangesNothing)
 {
     backend.service.on("POST", u"/auth/switch-firm"_s,
                        FakeAnswer::error(403, u"You are not a member of that firm"_s));
     const QString tokenBefore = backend.secure.values.value(TokenStore::key());
-    runTask(switchToCompany(&context, handles(), u"Z"_s));
+    runTask(companies->switchTo(u"Z"_s));
 
-    EXPECT_EQ(currentNoticeText(&context), u"You are not a member of that firm"_s);
+    EXPECT_EQ(companies->state().error, u"You are not a member of that firm"_s);
+    EXPECT_EQ(companies->state().errorRev, 1);
     EXPECT_EQ(backend.secure.values.value(TokenStore::key()), tokenBefore);
     EXPECT_EQ(runTask(backend.api.scope()), u"A"_s);
     EXPECT_EQ(session->state().currentUser(), nullptr);
     EXPECT_EQ(router.currentLocation(), u"/companies"_s);
 }
 
-TEST_F(SwitchTest, AFailureAfterTheScreenWentShowsNothingAndDoesNotCrash)
+TEST_F(SwitchTest, AFailureAfterTheScreenWentPublishesNothing)
 {
     backend.service.on("POST", u"/auth/switch-firm"_s, FakeAnswer::error(500, u"Boom"_s).after(100));
-    // The screen that asked lived inside the window; the window stays.
-    auto *gone = new QWidget(&context);
-    gone->show();
-    auto task = switchToCompany(gone, handles(), u"B"_s);
-    delete gone;
+    int published = 0;
+    QObject::connect(companies.get(), &HolderBase::changed, [&published] { ++published; });
+    auto task = companies->switchTo(u"B"_s);
+    // The screen goes: its holder is closed and its own pointer dropped while the request is out.
+    companies->close();
+    companies.reset();
     runTask(std::move(task));
-    QTest::qWait(20);
+    EXPECT_EQ(published, 0);
     EXPECT_EQ(router.currentLocation(), u"/companies"_s);
-    EXPECT_TRUE(currentNoticeText(&context).isEmpty()) << "no notice in the window the screen was in";
-    for (QWidget *top : QApplication::topLevelWidgets())
-        EXPECT_TRUE(currentNoticeText(top).isEmpty()) << "no notice anywhere";
     EXPECT_EQ(backend.service.requestsTo("POST", u"/auth/switch-firm"_s).size(), 1) << "the switch was tried";
+}
+
+TEST_F(SwitchTest, AGrantedSwitchCompletesAfterTheScreenWent)
+{
+    backend.service.on("POST", u"/auth/switch-firm"_s,
+                       FakeAnswer::json(QJsonObject {{u"accessToken"_s, TeamBackend::tokenFor(u"B"_s)},
+                                                     {u"user"_s, TeamBackend::userJson(u"B"_s, u"admin"_s)}})
+                           .after(100));
+    auto task = companies->switchTo(u"B"_s);
+    companies->close();
+    companies.reset();
+    runTask(std::move(task));
+    // The token is already the new company's: the session follows it rather than staying behind.
+    ASSERT_NE(session->state().currentUser(), nullptr);
+    EXPECT_EQ(session->state().currentUser()->firmId, u"B"_s);
+    EXPECT_EQ(router.currentLocation(), u"/"_s);
 }
 
 // The users screen: who may change what
