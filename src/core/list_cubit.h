@@ -12,7 +12,8 @@
 namespace orvane {
 
 // A list loaded through a loader, reloaded whenever one of the followed data topics is announced, and
-// changed one action at a time, each followed by a reload. Every failure becomes a message.
+// changed one action at a time, each followed by a reload. Every failure becomes a message. The loader's and
+// the actions' requests belong to the holder: closing it aborts them.
 template<typename T>
 class ListCubit : public Cubit<ListState<T>>
 {
@@ -40,7 +41,8 @@ public:
         std::optional<QList<T>> loaded;
         std::exception_ptr failure;
         try {
-            QList<T> items = co_await m_loader();
+            QCoro::Task<QList<T>> pending = this->request(m_loader);
+            QList<T> items = co_await std::move(pending);
             loaded = std::move(items);
         } catch (...) {
             failure = std::current_exception();
@@ -76,7 +78,8 @@ public:
         this->emit(std::move(busy));
         std::exception_ptr failure;
         try {
-            co_await action();
+            QCoro::Task<> pending = this->request(action);
+            co_await std::move(pending);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -10,7 +10,8 @@
 
 namespace orvane {
 
-// Runs one action at a time and publishes its result or its error.
+// Runs one action at a time and publishes its result or its error. The action's requests belong to the
+// holder: closing it aborts them.
 template<typename R>
 class SubmitCubit : public Cubit<SubmitState<R>>
 {
@@ -31,7 +32,8 @@ public:
         std::optional<R> result;
         std::exception_ptr failure;
         try {
-            R value = co_await action();
+            QCoro::Task<R> pending = this->request(action);
+            R value = co_await std::move(pending);
             result = std::move(value);
         } catch (...) {
             failure = std::current_exception();
