@@ -6,7 +6,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 
 namespace orvane {
 
@@ -14,8 +14,9 @@ QCoro::Task<> reloadAndWait(std::shared_ptr<HolderBase> holder, std::function<vo
 {
     QElapsedTimer clock;
     clock.start();
-    // One timer ends both waits. The coroutine resumes from its signal and may end right there, so the timer
-    // is deleted later, never inside its own signal.
+    // One timer ends both waits. The coroutine resumes from its timeout and may end right there, so the timer
+    // is deleted later, never inside its own signal. (Awaiting the timeout as a plain signal would bind its
+    // private-signal tag to a null reference.)
     auto *wake = new QTimer;
     const auto release = qScopeGuard([wake] { wake->deleteLater(); });
     wake->setTimerType(Qt::PreciseTimer);
@@ -25,12 +26,12 @@ QCoro::Task<> reloadAndWait(std::shared_ptr<HolderBase> holder, std::function<vo
     QObject::connect(holder.get(), &HolderBase::changed, wake, [wake] { wake->start(0); });
     if (trigger)
         trigger();
-    co_await qCoro(wake, &QTimer::timeout);
+    co_await *wake;
     QObject::disconnect(holder.get(), nullptr, wake, nullptr);
     const auto left = 500 - clock.elapsed();
     if (left > 0) {
         wake->start(static_cast<int>(left));
-        co_await qCoro(wake, &QTimer::timeout);
+        co_await *wake;
     }
 }
 
