@@ -12,8 +12,9 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include <QCoroNetworkReply>
+#include <QPointer>
 
+#include <coroutine>
 #include <memory>
 
 #ifndef ORVANE_API_BASE
@@ -26,14 +27,56 @@ namespace {
 
 const QString invoicesPath = QStringLiteral("/invoices");
 
-struct ReplyDeleter
+// Deletes the reply (later) when the request's coroutine ends, unless it is gone already.
+struct ReplyHold
 {
-    void operator()(QNetworkReply *reply) const
+    QPointer<QNetworkReply> reply;
+    ~ReplyHold()
     {
         if (reply)
             reply->deleteLater();
     }
 };
+
+// Waits until a reply finishes or is deleted unfinished (with its client). The coroutine resumes from the
+// event loop through a context object of its own, which lives as long as the wait, so the resumption is not
+// lost when the reply goes away before it is delivered.
+class ReplyDone
+{
+public:
+    explicit ReplyDone(QNetworkReply *reply)
+        : m_reply(reply)
+    { }
+
+    bool await_ready() const noexcept { return !m_reply || m_reply->isFinished(); }
+
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        m_context = std::make_unique<QObject>();
+        QObject *context = m_context.get();
+        auto wake = [this, context, awaiting] {
+            if (m_woken)
+                return;
+            m_woken = true;
+            QMetaObject::invokeMethod(
+                context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+        };
+        QObject::connect(m_reply.data(), &QNetworkReply::finished, context, wake);
+        QObject::connect(m_reply.data(), &QObject::destroyed, context, wake);
+    }
+
+    void await_resume() const noexcept { }
+
+private:
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QObject> m_context;
+    bool m_woken = false;
+};
+
+HttpFailure cancelled()
+{
+    return HttpFailure(HttpFailure::Kind::Cancelled, std::nullopt, {}, QStringLiteral("request cancelled"));
+}
 
 bool isConnectionError(QNetworkReply::NetworkError error)
 {
@@ -84,7 +127,13 @@ ApiClient::ApiClient(TokenStore &tokens, ResponseCache &cache, SyncQueue &queue,
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient()
+{
+    // The requests under way end now: their coroutines resume (from the event loop) with an error.
+    const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
 
 QUrl ApiClient::defaultBase()
 {
@@ -124,17 +173,20 @@ void ApiClient::setOnline(bool online)
 
 QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, QueryMap query,
                                         std::optional<QJsonValue> body, QByteArray idempotencyKey,
-                                        std::optional<QString> token)
+                                        std::optional<QString> token, RequestScope::Ticket ticket)
 {
     Answer answer = co_await exchange(std::move(verb), std::move(path), std::move(query), std::move(body),
-                                      std::move(idempotencyKey), std::move(token));
+                                      std::move(idempotencyKey), std::move(token), std::move(ticket));
     co_return std::move(answer.value);
 }
 
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path, QueryMap query,
                                                    std::optional<QJsonValue> body, QByteArray idempotencyKey,
-                                                   std::optional<QString> token)
+                                                   std::optional<QString> token, RequestScope::Ticket ticket)
 {
+    // An owner that went away while the token was read sends nothing.
+    if (ticket.ended())
+        throw cancelled();
     QNetworkRequest request(urlFor(path, query));
     request.setRawHeader("Accept", "application/json");
     if (token)
@@ -148,15 +200,23 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     }
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        body || verb != "GET" ? m_network->sendCustomRequest(request, verb, payload)
-                              : m_network->get(request));
+    ReplyHold hold {body || verb != "GET" ? m_network->sendCustomRequest(request, verb, payload)
+                                          : m_network->get(request)};
+    QNetworkReply *raw = hold.reply.data();
+
+    // Cancelling the owner's scope aborts the request.
+    auto aborted = std::make_shared<bool>(false);
+    if (RequestScope *scope = ticket.scope()) {
+        connect(scope, &RequestScope::cancelled, raw, [raw, aborted] {
+            *aborted = true;
+            raw->abort();
+        });
+    }
 
     // The connect time-out: ends once the connection carried the request (or any answer came back).
     auto connectTimedOut = std::make_shared<bool>(false);
-    auto *timer = new QTimer(reply.get());
+    auto *timer = new QTimer(raw);
     timer->setSingleShot(true);
-    QNetworkReply *raw = reply.get();
     connect(timer, &QTimer::timeout, raw, [raw, connectTimedOut] {
         *connectTimedOut = true;
         raw->abort();
@@ -176,8 +236,10 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
     });
     timer->start(m_timeouts.connect);
 
-    if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished();
+    co_await ReplyDone(raw);
+    // Gone unfinished: the client itself is being destroyed.
+    if (!hold.reply || *aborted || ticket.ended())
+        throw cancelled();
     timer->stop();
 
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -208,12 +270,12 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
 }
 
 QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, QueryMap query,
-                                                 std::optional<QJsonValue> body)
+                                                 std::optional<QJsonValue> body, RequestScope::Ticket ticket)
 {
     const std::optional<QString> token = co_await m_tokens->read();
     std::exception_ptr failure;
     try {
-        QJsonValue answer = co_await send(verb, path, query, body, {}, token);
+        QJsonValue answer = co_await send(verb, path, query, body, {}, token, ticket);
         co_return answer;
     } catch (...) {
         failure = std::current_exception();
@@ -223,12 +285,14 @@ QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, 
 
 QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
 {
+    RequestScope::Ticket ticket;
     // The scope of the cache is the one of the token the request went out with, whatever happens meanwhile.
     const std::optional<QString> token = co_await m_tokens->read();
     const QString cacheScope = cacheScopeOf(token);
     std::exception_ptr failure;
     try {
-        Answer answer = co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token);
+        Answer answer =
+            co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token, ticket);
         setOnline(true);
         if (!cacheScope.isEmpty() && !answer.value.isNull() && ResponseCache::cacheable(path)) {
             // The caller has the answer first; the cache write follows from the event loop. The text is
@@ -259,31 +323,36 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
 
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonValue> body)
 {
-    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("POST"), path, {}, body);
+    QJsonValue answer =
+        co_await sendWithToken(QByteArrayLiteral("POST"), path, {}, body, RequestScope::Ticket());
     co_return answer;
 }
 
 QCoro::Task<QJsonValue> ApiClient::put(QString path, std::optional<QJsonValue> body)
 {
-    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("PUT"), path, {}, body);
+    QJsonValue answer =
+        co_await sendWithToken(QByteArrayLiteral("PUT"), path, {}, body, RequestScope::Ticket());
     co_return answer;
 }
 
 QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonValue> body)
 {
-    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("PATCH"), path, {}, body);
+    QJsonValue answer =
+        co_await sendWithToken(QByteArrayLiteral("PATCH"), path, {}, body, RequestScope::Ticket());
     co_return answer;
 }
 
 QCoro::Task<QJsonValue> ApiClient::del(QString path)
 {
-    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("DELETE"), path, {}, std::nullopt);
+    QJsonValue answer =
+        co_await sendWithToken(QByteArrayLiteral("DELETE"), path, {}, std::nullopt, RequestScope::Ticket());
     co_return answer;
 }
 
 QCoro::Task<QJsonValue> ApiClient::deleteWithBody(QString path, QJsonValue body)
 {
-    QJsonValue answer = co_await sendWithToken(QByteArrayLiteral("DELETE"), path, {}, body);
+    QJsonValue answer =
+        co_await sendWithToken(QByteArrayLiteral("DELETE"), path, {}, body, RequestScope::Ticket());
     co_return answer;
 }
 
@@ -291,11 +360,12 @@ QCoro::Task<QJsonValue> ApiClient::postQueueable(QJsonObject body, QString label
                                                  std::optional<QString> number, QueryMap nextNumberQuery)
 {
     const QString key = newIdempotencyKey();
+    RequestScope::Ticket ticket;
     const std::optional<QString> token = co_await m_tokens->read();
     std::exception_ptr failure;
     try {
-        QJsonValue answer =
-            co_await send(QByteArrayLiteral("POST"), invoicesPath, {}, QJsonValue(body), key.toUtf8(), token);
+        QJsonValue answer = co_await send(QByteArrayLiteral("POST"), invoicesPath, {}, QJsonValue(body),
+                                          key.toUtf8(), token, ticket);
         setOnline(true);
         co_return answer;
     } catch (...) {
@@ -339,6 +409,7 @@ QCoro::Task<> ApiClient::replay(PendingSave entry)
         throw ApiException(
             QStringLiteral("This kept bill cannot be sent: it was not kept as a point-of-sale bill."))
             .asRefusal();
+    RequestScope::Ticket ticket;
     const std::optional<QString> token = co_await m_tokens->read();
     if (scopeOfToken(token).value_or(QString()) != entry.scope)
         throw ApiException(
@@ -347,7 +418,8 @@ QCoro::Task<> ApiClient::replay(PendingSave entry)
     std::exception_ptr failure;
     try {
         // Always the queueable post the bill was kept by, with the key of its first attempt.
-        co_await send(QByteArrayLiteral("POST"), invoicesPath, {}, entry.body, entry.id.toUtf8(), token);
+        co_await send(QByteArrayLiteral("POST"), invoicesPath, {}, entry.body, entry.id.toUtf8(), token,
+                      ticket);
         setOnline(true);
         co_return;
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "core/pending_save.h"
 #include "core/query_map.h"
+#include "core/state/request_scope.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,7 +27,9 @@ class TokenStore;
 
 // The one client of the service's REST interface. Adds the access token to every request, turns every
 // failure into an ApiException, answers GETs from the offline cache when the server cannot be reached, and
-// keeps a flag telling whether the last tracked exchange got through.
+// keeps a flag telling whether the last tracked exchange got through. A request belongs to the RequestScope
+// current when it is made: cancelling that scope aborts it. Requests still under way when the client is
+// destroyed are aborted too; either way the awaiting coroutine resumes with an ApiException.
 class ApiClient : public QObject
 {
     Q_OBJECT
@@ -82,12 +85,12 @@ private:
     };
     QCoro::Task<Answer> exchange(QByteArray verb, QString path, QueryMap query,
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
-                                 std::optional<QString> token);
+                                 std::optional<QString> token, RequestScope::Ticket ticket);
     QCoro::Task<QJsonValue> send(QByteArray verb, QString path, QueryMap query,
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
-                                 std::optional<QString> token);
+                                 std::optional<QString> token, RequestScope::Ticket ticket);
     QCoro::Task<QJsonValue> sendWithToken(QByteArray verb, QString path, QueryMap query,
-                                          std::optional<QJsonValue> body);
+                                          std::optional<QJsonValue> body, RequestScope::Ticket ticket);
     QUrl urlFor(const QString &path, const QueryMap &query) const;
     void setOnline(bool online);
 

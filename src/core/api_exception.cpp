@@ -121,6 +121,8 @@ ApiException fromHttp(const HttpFailure &failure)
     if (kind == Kind::Connection || kind == Kind::ConnectTimeout || kind == Kind::SendTimeout
         || (kind == Kind::Unknown && !failure.hasAnswer()))
         return ApiException(offlineMessage, std::nullopt, true);
+    if (kind == Kind::Cancelled)
+        return ApiException(QStringLiteral("The request was cancelled."));
     if (kind == Kind::ReceiveTimeout)
         return ApiException(QStringLiteral("The server took too long to answer. Please try again."))
             .withReceiveTimeout();

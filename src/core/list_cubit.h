@@ -12,7 +12,8 @@
 namespace orvane {
 
 // A list loaded through a loader, reloaded whenever one of the followed data topics is announced, and
-// changed one action at a time, each followed by a reload. Every failure becomes a message.
+// changed one action at a time, each followed by a reload. Every failure becomes a message. The loader's and
+// the actions' requests belong to the holder: closing it aborts them.
 template<typename T>
 class ListCubit : public Cubit<ListState<T>>
 {
@@ -37,7 +38,11 @@ public:
     QCoro::Task<> load()
     {
         auto self = this->template selfAs<ListCubit<T>>();
-        ApiResult<QList<T>> loaded = co_await attempt(m_loader);
+        // Started inside the holder's request scope, so closing the holder aborts it.
+        const auto start = [this] {
+            return this->request(m_loader);
+        };
+        ApiResult<QList<T>> loaded = co_await attempt(start);
         if (this->isClosed())
             co_return;
         ListState<T> next = this->state();
@@ -67,7 +72,10 @@ public:
         busy.busy = true;
         busy.error.reset();
         this->emit(std::move(busy));
-        ApiResult<void> done = co_await attempt(std::move(action));
+        const auto start = [this, &action] {
+            return this->request(action);
+        };
+        ApiResult<void> done = co_await attempt(start);
         if (!done) {
             report(done.message());
             co_return false;

@@ -10,7 +10,8 @@
 
 namespace orvane {
 
-// Runs one action at a time and publishes its result or its error.
+// Runs one action at a time and publishes its result or its error. The action's requests belong to the
+// holder: closing it aborts them.
 template<typename R>
 class SubmitCubit : public Cubit<SubmitState<R>>
 {
@@ -28,7 +29,11 @@ public:
         if (this->state().status == SubmitStatus::submitting)
             co_return;
         this->emit(SubmitState<R> {SubmitStatus::submitting, std::nullopt, std::nullopt});
-        ApiResult<R> result = co_await attempt(std::move(action));
+        // Started inside the holder's request scope, so closing the holder aborts it.
+        const auto start = [this, &action] {
+            return this->request(action);
+        };
+        ApiResult<R> result = co_await attempt(start);
         if (result)
             this->emit(SubmitState<R> {SubmitStatus::success, std::move(result.value()), std::nullopt});
         else

@@ -98,11 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         HttpCase {"ReceiveTimeoutIsNotOffline", HttpFailure(Kind::ReceiveTimeout, std::nullopt, {}),
                   QStringLiteral("The server took too long to answer. Please try again."), std::nullopt,
                   false},
-        HttpCase {
-            "CancelledIsUnexpected", HttpFailure(Kind::Cancelled, std::nullopt, {}, QStringLiteral("x")),
-            QStringLiteral("Something went wrong (HttpFailure). Please try again; if it keeps happening, "
-                           "report this message."),
-            std::nullopt, false}),
+        HttpCase {"CancelledSaysSo", HttpFailure(Kind::Cancelled, std::nullopt, {}, QStringLiteral("x")),
+                  QStringLiteral("The request was cancelled."), std::nullopt, false}),
     [](const ::testing::TestParamInfo<HttpCase> &info) { return std::string(info.param.name); });
 
 TEST(ApiExceptionFrom, TextsFormatErrorsAndOthers)

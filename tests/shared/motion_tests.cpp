@@ -38,6 +38,13 @@ TEST(ReloadAndWait, KeepsTheSpinnerHalfASecondAndGivesUpAfterThree)
     EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(holder->state(), 1);
 
+    // A state published by the trigger itself is not missed.
+    clock.restart();
+    test::runTask(reloadAndWait(holder, [holder] { holder->bump(); }));
+    EXPECT_GE(clock.elapsed(), 495);
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(holder->state(), 2);
+
     clock.restart();
     test::runTask(reloadAndWait(holder, [] {}));
     EXPECT_GE(clock.elapsed(), 2800) << "about 3 s (a coarse timer may fire 5% early)";

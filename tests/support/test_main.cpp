@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QEvent>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -15,5 +16,12 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane-tests"));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last tests ended finishes from posted events: coroutines resumed by an aborted request,
+    // objects released with deleteLater. Deliver them before the leak check at exit.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return result;
 }

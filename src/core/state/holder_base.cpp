@@ -4,6 +4,7 @@ namespace orvane {
 
 HolderBase::HolderBase(QObject *parent)
     : QObject(parent)
+    , m_requests(new RequestScope(this))
 { }
 
 HolderBase::~HolderBase() = default;
@@ -13,6 +14,7 @@ void HolderBase::close()
     if (m_closed)
         return;
     m_closed = true;
+    m_requests->cancel();
     onClose();
 }
 

@@ -21,7 +21,8 @@ QCoro::Task<> CompanyCubit::load()
     loading.loadStatus = LoadStatus::loading;
     loading.error.reset();
     emit(std::move(loading));
-    ApiResult<Firm> firm = co_await attempt(m_repository->get());
+    auto pending = request([this] { return m_repository->get(); });
+    ApiResult<Firm> firm = co_await attempt(std::move(pending));
     if (firm) {
         apply(firm.value(), SubmitStatus::idle);
         co_return;
@@ -116,7 +117,8 @@ QCoro::Task<> CompanyCubit::save(QJsonObject body)
     body.insert(QStringLiteral("logoFileId"), orNull(state().logoFileId));
     body.insert(QStringLiteral("signatureFileId"), orNull(state().signatureFileId));
 
-    ApiResult<Firm> saved = co_await attempt(m_repository->update(body));
+    auto pending = request([this, &body] { return m_repository->update(body); });
+    ApiResult<Firm> saved = co_await attempt(std::move(pending));
     if (saved) {
         apply(saved.value(), SubmitStatus::success);
         m_session->add(AuthFirmRenamed {saved->name});

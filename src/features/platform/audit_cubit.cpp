@@ -15,7 +15,8 @@ QCoro::Task<> AuditCubit::load()
 {
     auto self = selfAs<AuditCubit>();
     const quint64 load = ++m_loads;
-    ApiResult<QList<AuditEntry>> entries = co_await attempt(m_repository->audit(m_businessId));
+    auto pending = request([this] { return m_repository->audit(m_businessId); });
+    ApiResult<QList<AuditEntry>> entries = co_await attempt(std::move(pending));
     if (isClosed() || load != m_loads)
         co_return;
     if (entries)

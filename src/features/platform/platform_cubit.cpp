@@ -24,7 +24,8 @@ QCoro::Task<> PlatformCubit::load()
     auto self = selfAs<PlatformCubit>();
     const quint64 fetch = ++m_fetches;
     const QString search = state().search;
-    ApiResult<QList<Tenant>> tenants = co_await attempt(m_repository->tenants(search));
+    auto pending = request([this, &search] { return m_repository->tenants(search); });
+    ApiResult<QList<Tenant>> tenants = co_await attempt(std::move(pending));
     if (isClosed() || fetch != m_fetches || state().search != search)
         co_return;
     PlatformState next = state();
@@ -49,7 +50,8 @@ QCoro::Task<> PlatformCubit::searchChanged(QString text)
     typed.search = text;
     emit(std::move(typed));
     const quint64 fetch = ++m_fetches;
-    ApiResult<QList<Tenant>> tenants = co_await attempt(m_repository->tenants(text));
+    auto pending = request([this, &text] { return m_repository->tenants(text); });
+    ApiResult<QList<Tenant>> tenants = co_await attempt(std::move(pending));
     // A failed search leaves the list as it is.
     if (!tenants || isClosed() || fetch != m_fetches || state().search != text)
         co_return;
@@ -77,7 +79,10 @@ QCoro::Task<PlatformChangeOutcome> PlatformCubit::run(std::function<QCoro::Task<
     emit(std::move(busy));
 
     PlatformChangeOutcome outcome;
-    const ApiResult<void> done = co_await attempt(std::move(action));
+    const auto start = [this, &action] {
+        return request(action);
+    };
+    const ApiResult<void> done = co_await attempt(start);
     if (!done) {
         outcome.error = done.message();
         if (!isClosed()) {
@@ -91,7 +96,8 @@ QCoro::Task<PlatformChangeOutcome> PlatformCubit::run(std::function<QCoro::Task<
     // The change is done; a failed fetch after it must not make it look undone.
     const quint64 fetch = ++m_fetches;
     const QString search = state().search;
-    ApiResult<QList<Tenant>> tenants = co_await attempt(m_repository->tenants(search));
+    auto pending = request([this, &search] { return m_repository->tenants(search); });
+    ApiResult<QList<Tenant>> tenants = co_await attempt(std::move(pending));
     if (!tenants)
         outcome.refreshError = tenants.message();
     if (!isClosed()) {

@@ -51,7 +51,8 @@ QCoro::Task<> TenantUsersCubit::resetPassword(TenantUser user)
 {
     auto self = selfAs<TenantUsersCubit>();
     emitBusy();
-    ApiResult<QString> password = co_await attempt(m_repository->resetPassword(m_businessId, user.id));
+    auto pending = request([this, &user] { return m_repository->resetPassword(m_businessId, user.id); });
+    ApiResult<QString> password = co_await attempt(std::move(pending));
     if (isClosed())
         co_return;
     if (!password) {
@@ -79,10 +80,13 @@ QCoro::Task<> TenantUsersCubit::run(std::function<QCoro::Task<QList<TenantUser>>
 }
 
 QCoro::Task<std::optional<QString>>
-TenantUsersCubit::showUsers(std::function<QCoro::Task<QList<TenantUser>>()> request)
+TenantUsersCubit::showUsers(std::function<QCoro::Task<QList<TenantUser>>()> load)
 {
     auto self = selfAs<TenantUsersCubit>();
-    ApiResult<QList<TenantUser>> users = co_await attempt(std::move(request));
+    const auto start = [this, &load] {
+        return request(load);
+    };
+    ApiResult<QList<TenantUser>> users = co_await attempt(start);
     if (isClosed())
         co_return std::nullopt;
     if (!users)

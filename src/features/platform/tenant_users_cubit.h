@@ -33,7 +33,7 @@ private:
     QCoro::Task<> run(std::function<QCoro::Task<QList<TenantUser>>()> change);
     // Awaits `request` and, unless the cubit closed meanwhile, shows the users it answers with. Returns the
     // failure message when it failed while the cubit is still open, nothing otherwise.
-    QCoro::Task<std::optional<QString>> showUsers(std::function<QCoro::Task<QList<TenantUser>>()> request);
+    QCoro::Task<std::optional<QString>> showUsers(std::function<QCoro::Task<QList<TenantUser>>()> load);
     void emitBusy();
     void emitFailure(const QString &message);
 

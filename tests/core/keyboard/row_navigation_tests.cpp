@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         KeyboardWidgetTest::SetUp();
-        model = new QStandardItemModel(0, 2);
         view = new QTableView;
+        model = new QStandardItemModel(0, 2, view);
         view->setModel(model);
         view->setFixedHeight(160);
         search = new QLineEdit;
