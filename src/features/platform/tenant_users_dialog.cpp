@@ -48,6 +48,8 @@ TenantUsersDialog::TenantUsersDialog(PlatformRepository &repository, Tenant tena
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedWidth(560);
+    // Room for several user cards at once; a longer list scrolls inside.
+    scroll->setMinimumHeight(400);
     auto *inner = new QWidget(scroll);
     m_body = new QVBoxLayout(inner);
     m_body->setContentsMargins(0, 0, 0, 0);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <QUrl>
@@ -224,6 +225,16 @@ TEST_F(TenantUsersDialogTest, TheOwnersCardHasNoMakeOwnerButton)
     EXPECT_NE(dialog->button(u"on@x.in"_s, u"Make owner"_s), nullptr);
     EXPECT_NE(dialog->button(u"off@x.in"_s, u"Enable"_s), nullptr);
     EXPECT_NE(dialog->button(u"on@x.in"_s, u"Disable"_s), nullptr);
+}
+
+TEST_F(TenantUsersDialogTest, ThreeLoginsShowWithoutScrolling)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialog->adjustSize();
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(scroll->widget(), nullptr);
+    EXPECT_GE(scroll->viewport()->height(), scroll->widget()->sizeHint().height());
 }
 
 TEST_F(TenantUsersDialogTest, EnableAsksNothingDisableAsksAndDecliningSendsNothing)
