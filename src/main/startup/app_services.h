@@ -67,7 +67,12 @@ public:
     const std::shared_ptr<FirmCubit> &firm() const { return m_firmCubit; }
     const std::shared_ptr<SyncCubit> &sync() const { return m_sync; }
 
+    // A calm word for the sign-in page about this device (no secure credential store), or empty.
+    const QString &signInNotice() const { return m_signInNotice; }
+    void setSignInNotice(const QString &notice) { m_signInNotice = notice; }
+
 private:
+    QString m_signInNotice;
     void sessionChanged();
 
     std::unique_ptr<PrefsStore> m_prefs;
