@@ -174,6 +174,11 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
 
     // The drawer lies over the page column below the app bar, so its own button stays in reach; it is no
     // focus section of its own.
+    m_scrim = new QWidget(m_scope);
+    m_scrim->setObjectName(QStringLiteral("drawerScrim"));
+    m_scrim->setAttribute(Qt::WA_StyledBackground);
+    m_scrim->setStyleSheet(QStringLiteral("#drawerScrim { background: rgba(17, 24, 39, 60); }"));
+    m_scrim->hide();
     m_drawer = new Sidebar(m_holders, m_actions.go, true, m_scope);
     m_drawer->setFixedWidth(columnWidth);
     m_drawer->hide();
@@ -236,7 +241,9 @@ bool AppShell::drawerOpen() const
 void AppShell::placeDrawer()
 {
     const int top = m_bar->mapTo(m_scope, QPoint(0, m_bar->height())).y();
-    m_drawer->setGeometry(0, top, columnWidth, std::max(0, m_scope->height() - top));
+    const int height = std::max(0, m_scope->height() - top);
+    m_drawer->setGeometry(0, top, columnWidth, height);
+    m_scrim->setGeometry(columnWidth, top, std::max(0, m_scope->width() - columnWidth), height);
 }
 
 void AppShell::setDrawerOpen(bool open)
@@ -250,11 +257,14 @@ void AppShell::setDrawerOpen(bool open)
         qApp->removeEventFilter(this);
         m_drawer->removeEventFilter(this);
         m_drawer->hide();
+        m_scrim->hide();
         if (hadFocus && m_drawerButton->isVisible())
             m_drawerButton->setFocus(Qt::OtherFocusReason);
         return;
     }
     placeDrawer();
+    m_scrim->show();
+    m_scrim->raise();
     m_drawer->show();
     m_drawer->raise();
     // Escape (from any row of the drawer) and a press anywhere outside it close it.

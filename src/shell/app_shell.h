@@ -84,6 +84,7 @@ private:
     QWidget *m_bar;
     QWidget *m_banner = nullptr;
     Sidebar *m_drawer;
+    QWidget *m_scrim; // shades the page beside the open drawer and takes the press that closes it
     QWidget *m_main;
     QToolButton *m_toggle;
     QToolButton *m_drawerButton;
