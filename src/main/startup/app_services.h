@@ -58,6 +58,7 @@ public:
     ChangeBus &bus() const { return *m_bus; }
     AuthRepository &authRepository() const { return *m_auth; }
     FirmRepository &firmRepository() const { return *m_firm; }
+    InvoicesRepository &invoicesRepository() const { return *m_invoices; }
 
     const std::shared_ptr<AuthBloc> &session() const { return m_session; }
     const std::shared_ptr<SidebarCubit> &sidebar() const { return m_sidebar; }
