@@ -1,5 +1,6 @@
 #include "shell/sidebar.h"
 
+#include "core/keyboard/focus_traversal.h"
 #include "core/routing/location.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -259,8 +261,16 @@ void Sidebar::rebuild()
         for (auto *b : m_content->findChildren<QAbstractButton *>()) {
             if (keyOf(b) == focused) {
                 b->setFocus(Qt::OtherFocusReason);
-                if (m_scroll && m_scroll->isAncestorOf(b))
+                if (m_scroll && m_scroll->isAncestorOf(b)) {
                     m_scroll->ensureWidgetVisible(b, 0, 8);
+                    // Once the new rows are laid out for good, the focused one is in view.
+                    QPointer<QScrollArea> scroll = m_scroll;
+                    QPointer<QAbstractButton> row = b;
+                    afterNextFrame(this, [scroll, row] {
+                        if (scroll && row)
+                            scroll->ensureWidgetVisible(row, 0, 8);
+                    });
+                }
                 break;
             }
         }

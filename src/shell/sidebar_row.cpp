@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -61,13 +63,16 @@ void SidebarRow::setPadding(int left, int right)
 
 QSize SidebarRow::sizeHint() const
 {
-    const QSize base = QPushButton::sizeHint();
-    return {0, base.height()};
+    // Every line, or the icon, with the row's vertical padding.
+    const int lines = int(std::max<qsizetype>(1, m_lines.size()));
+    const int text = lines * fontMetrics().lineSpacing();
+    const int height = std::max(text, m_iconSize) + 14;
+    return {0, std::max(height, QPushButton::sizeHint().height())};
 }
 
 QSize SidebarRow::minimumSizeHint() const
 {
-    return {0, QPushButton::minimumSizeHint().height()};
+    return {0, sizeHint().height()};
 }
 
 void SidebarRow::resizeEvent(QResizeEvent *event)
@@ -101,6 +106,8 @@ void SidebarRow::paintEvent(QPaintEvent *event)
 
 void SidebarRow::elide()
 {
+    // The row is as tall as its lines need, whatever the style sheet of the moment says.
+    setMinimumHeight(sizeHint().height());
     int room = width() - m_left - m_right - 4;
     if (m_iconSize > 0)
         room -= m_iconSize + iconGap;

@@ -190,11 +190,17 @@ TEST_F(ShellKeysTest, NavigationMovesTheHighlightWithoutRebuildingOrScrolling)
     nav->toggle(QStringLiteral("Cash & Bank"));
     ASSERT_TRUE(test::waitUntil([&] { return bar->row(QStringLiteral("/bank-accounts")) != nullptr; }));
     SidebarRow *again = bar->row(QStringLiteral("/settings?tab=theme"));
-    QCoreApplication::processEvents(); // the old rows go
-    scroll = bar->findChild<QScrollArea *>();
+    QCoreApplication::processEvents();
+    scroll = nullptr;
+    for (QWidget *w = again; w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(focused(), again);
-    const QRect inView(again->mapTo(scroll->viewport(), QPoint(0, 0)), again->size());
-    EXPECT_TRUE(scroll->viewport()->rect().contains(inView)) << "the focused row stays in view";
+    const auto inView = [&] {
+        const QRect at(again->mapTo(scroll->viewport(), QPoint(0, 0)), again->size());
+        return scroll->viewport()->rect().contains(at);
+    };
+    EXPECT_TRUE(test::waitUntil(inView, 1000)) << "the focused row stays in view";
 }
 
 TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisAndNothingScrollsSideways)
@@ -210,6 +216,8 @@ TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisAndNothingScrollsSideways)
     EXPECT_TRUE(shown.at(0).endsWith(QChar(0x2026))) << qPrintable(shown.at(0));
     EXPECT_TRUE(shown.at(1).endsWith(QChar(0x2026))) << qPrintable(shown.at(1));
     EXPECT_TRUE(shown.at(0).startsWith(QStringLiteral("Sri Ven")));
+    // Both lines have room in height too.
+    EXPECT_GE(footer->height(), 2 * footer->fontMetrics().lineSpacing() + 12) << footer->height();
     for (const QString &line : shown)
         EXPECT_LE(footer->fontMetrics().horizontalAdvance(line), footer->width());
     EXPECT_TRUE(footer->toolTip().contains(QStringLiteral("Venkataramanan Subramaniam Iyer · Owner")));
