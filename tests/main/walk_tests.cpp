@@ -233,9 +233,13 @@ TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
     app->go(QStringLiteral("/parties"));
     ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Parties \u2014 Shree Traders \u2014 Orvane"));
+    app->go(QStringLiteral("/sale-invoices"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/sale-invoices")));
+    EXPECT_EQ(app->windowTitle(), QStringLiteral("Sale Invoices \u2014 Shree Traders \u2014 Orvane"));
     services->session()->add(AuthFirmRenamed {QStringLiteral("Shree Traders & Sons")});
     EXPECT_TRUE(test::waitUntil([&] {
-        return app->windowTitle() == QStringLiteral("Parties \u2014 Shree Traders & Sons \u2014 Orvane");
+        return app->windowTitle()
+            == QStringLiteral("Sale Invoices \u2014 Shree Traders & Sons \u2014 Orvane");
     })) << qPrintable(app->windowTitle());
 }
 

@@ -3,6 +3,7 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_shortcuts.h"
+#include "core/routing/location.h"
 #include "core/routing/router.h"
 #include "features/lock/app_lock.h"
 #include "features/sync/sync_banner.h"
@@ -203,8 +204,21 @@ void OrvaneApp::showTitle()
     QStringList parts;
     const Router::Entry &entry = m_router->current();
     if (!(m_lock && !m_lock->open()) && entry.route) {
-        if (const PageSpec *page = appPages().find(entry.route->pattern); page && !page->title.isEmpty())
-            parts << page->title;
+        if (const PageSpec *page = appPages().find(entry.route->pattern)) {
+            // The page as the sidebar names it ("Sale Invoices"), else its own title.
+            QString name = page->title;
+            const QString location = entry.match ? entry.match->fullLocation() : QString();
+            for (const SidebarEntry &e : page->sidebar) {
+                const QString at = e.location.isEmpty() ? page->pattern : e.location;
+                if (!e.title.isEmpty() && Location::parse(at).path == Location::parse(location).path
+                    && navActive(location, at)) {
+                    name = e.title;
+                    break;
+                }
+            }
+            if (!name.isEmpty())
+                parts << name;
+        }
     }
     const AppUser *user = m_services.session()->state().currentUser();
     if (user && !user->master && !user->firmName.trimmed().isEmpty())
