@@ -9,8 +9,8 @@ namespace orvane {
 
 QWidget *main(const AppStart &start)
 {
-    // The arguments are not used; the start-up wiring builds the stores, the client, the holders and the
-    // root view.
+    // Of the arguments only "--master" is read (it opens the master sign-in); the start-up wiring builds
+    // the stores, the client, the holders and the root view.
     return startApp(start);
 }
 

@@ -18,8 +18,7 @@ KeychainSecureStore::KeychainSecureStore(QString service, QObject *parent)
 
 QString KeychainSecureStore::fallbackNotice()
 {
-    return QStringLiteral("This computer has no secure credential store. You stay signed in only until the "
-                          "program closes.");
+    return QStringLiteral("Sign-in is not remembered on this computer: no secure credential store");
 }
 
 bool KeychainSecureStore::noService(int error) const

@@ -23,6 +23,7 @@ const QMap<QString, char32_t> &codePoints()
 {
     static const QMap<QString, char32_t> points {
         {QStringLiteral("account_balance"), 0xe84f},
+        {QStringLiteral("add"), 0xe145},
         {QStringLiteral("apartment"), 0xea40},
         {QStringLiteral("arrow_downward"), 0xe5db},
         {QStringLiteral("arrow_upward"), 0xe5d8},
@@ -44,6 +45,7 @@ const QMap<QString, char32_t> &codePoints()
         {QStringLiteral("mail"), 0xe158},
         {QStringLiteral("menu"), 0xe5d2},
         {QStringLiteral("menu_book"), 0xea19},
+        {QStringLiteral("menu_open"), 0xe9bd},
         {QStringLiteral("notifications"), 0xe7f4},
         {QStringLiteral("people"), 0xe7fb},
         {QStringLiteral("print"), 0xe8ad},

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -31,6 +34,8 @@ public:
         std::shared_ptr<AuthBloc> session;
         std::shared_ptr<FirmCubit> firm;
         std::shared_ptr<SyncCubit> sync;
+        // What the sign-in page says about this device, read when the page is built; none: nothing.
+        std::function<QString()> signInNotice = {};
     };
 
     explicit AppContext(Parts parts);
@@ -46,6 +51,7 @@ public:
     const std::shared_ptr<AuthBloc> &session() const { return m_parts.session; }
     const std::shared_ptr<FirmCubit> &firm() const { return m_parts.firm; }
     const std::shared_ptr<SyncCubit> &sync() const { return m_parts.sync; }
+    QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
 
     // The services of one area (`Area` is constructed from this context once).
     template<typename Area>

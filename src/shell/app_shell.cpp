@@ -2,14 +2,20 @@
 
 #include "core/keyboard/app_command.h"
 #include "core/keyboard/focus_first_field.h"
+#include "core/keyboard/focus_section.h"
 #include "core/keyboard/keyboard_scope.h"
+#include "core/keyboard/ordered_focus.h"
 #include "core/keyboard/shortcut_label.h"
 #include "session/auth_bloc.h"
+#include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shell/sidebar_cubit.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -26,6 +32,18 @@ constexpr int quickAddFrom = 600;
 constexpr int railWidth = 72;
 constexpr int columnWidth = 232;
 
+const QString notYet = QStringLiteral("Quick search is not available yet");
+
+QToolButton *barButton(const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
 } // namespace
 
 AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sidebar,
@@ -37,52 +55,78 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     , m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("appShell"));
-    auto *row = new QHBoxLayout(this);
+    // The "App" scope encloses the whole shell, so a command no page answers (quick search) finds it
+    // from anywhere; a page answering the same command itself wins, being nearer the focus.
+    m_scope = new KeyboardScope(QStringLiteral("App"), {}, nullptr, this);
+    m_scope->setAutofocus(true);
+    if (m_actions.quickSearch)
+        m_scope->setHandler(AppCommand::quickSearch, m_actions.quickSearch);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scope);
+
+    // Tab walks the page first, then the app bar, then the sidebar column.
+    auto *frame = new QWidget;
+    auto *ordered = new OrderedFocus(frame, m_scope);
+    m_scope->setChild(ordered);
+    auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_column = new Sidebar(m_holders, m_actions.go, false, this);
+    m_column = new Sidebar(m_holders, m_actions.go, false);
     m_column->setFixedWidth(columnWidth);
-    row->addWidget(m_column);
+    m_columnSection = new FocusSection(3, m_column, frame);
+    row->addWidget(m_columnSection);
 
-    m_main = new QWidget(this);
+    m_main = new QWidget(frame);
     auto *mainColumn = new QVBoxLayout(m_main);
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(0);
 
     // The app bar.
-    auto *bar = new QWidget(m_main);
-    bar->setObjectName(QStringLiteral("appBar"));
-    auto *b = new QHBoxLayout(bar);
+    m_bar = new QWidget;
+    m_bar->setObjectName(QStringLiteral("appBar"));
+    auto *b = new QHBoxLayout(m_bar);
     b->setContentsMargins(8, 6, 8, 6);
-    m_toggle = new QToolButton(bar);
-    m_toggle->setObjectName(QStringLiteral("sidebarToggle"));
-    m_drawerButton = new QToolButton(bar);
-    m_drawerButton->setObjectName(QStringLiteral("drawerButton"));
-    m_drawerButton->setText(QStringLiteral("\u2630"));
+    m_toggle = barButton(QStringLiteral("sidebarToggle"), m_bar);
+    m_drawerButton = barButton(QStringLiteral("drawerButton"), m_bar);
+    m_drawerButton->setIcon(AppIcons::named(QStringLiteral("menu"), AppColors::ink()));
     m_drawerButton->setToolTip(QStringLiteral("Open navigation menu"));
-    m_title = new QLabel(bar);
+    m_drawerButton->setAccessibleName(m_drawerButton->toolTip());
+    m_title = new QLabel(m_bar);
     m_title->setObjectName(QStringLiteral("shellTitle"));
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
     titleFont.setPixelSize(17);
     m_title->setFont(titleFont);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // a long name never widens the bar
-    m_search = new QPushButton(QStringLiteral("Search"), bar);
+    m_search = new QPushButton(m_bar);
     m_search->setObjectName(QStringLiteral("searchButton"));
     m_search->setAccessibleName(QStringLiteral("Search"));
-    // "Search" with the quick-search key in small faded type, whatever the keyboard mode.
-    (new ShortcutLabel(QStringLiteral("Search"), AppCommand::quickSearch, m_keyboard, false, true, m_search))
-        ->placeIn(m_search);
-    m_searchIcon = new QToolButton(bar);
-    m_searchIcon->setObjectName(QStringLiteral("searchIcon"));
-    m_searchIcon->setText(QStringLiteral("\U0001F50D"));
-    m_searchIcon->setToolTip(QStringLiteral("Search"));
+    m_search->setIcon(AppIcons::search(AppColors::body()));
+    m_searchIcon = barButton(QStringLiteral("searchIcon"), m_bar);
+    m_searchIcon->setIcon(AppIcons::search(AppColors::body()));
     m_searchIcon->setAccessibleName(QStringLiteral("Search"));
-    m_addSale = new QPushButton(QStringLiteral("+ Add Sale"), bar);
+    if (m_actions.quickSearch) {
+        // "Search" with the quick-search key in small faded type, whatever the keyboard mode.
+        (new ShortcutLabel(QStringLiteral("Search"), AppCommand::quickSearch, m_keyboard, false, true,
+                           m_search))
+            ->placeIn(m_search);
+        m_searchIcon->setToolTip(QStringLiteral("Search"));
+    } else {
+        // Nothing answers the quick-search key yet: the control says so instead of promising it.
+        m_search->setText(QStringLiteral("Search"));
+        m_search->setEnabled(false);
+        m_search->setToolTip(notYet);
+        m_searchIcon->setEnabled(false);
+        m_searchIcon->setToolTip(notYet);
+    }
+    m_addSale = new QPushButton(QStringLiteral("Add Sale"), m_bar);
     m_addSale->setObjectName(QStringLiteral("addSale"));
-    m_addPurchase = new QPushButton(QStringLiteral("+ Add Purchase"), bar);
+    m_addSale->setIcon(AppIcons::named(QStringLiteral("add"), AppColors::body()));
+    m_addPurchase = new QPushButton(QStringLiteral("Add Purchase"), m_bar);
     m_addPurchase->setObjectName(QStringLiteral("addPurchase"));
+    m_addPurchase->setIcon(AppIcons::named(QStringLiteral("add"), AppColors::body()));
     b->addWidget(m_toggle);
     b->addWidget(m_drawerButton);
     b->addWidget(m_title, 1);
@@ -95,45 +139,49 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     b->addSpacing(12);
 
     // The page column: banners, then the page.
-    auto *pageArea = new QWidget(m_main);
+    auto *pageArea = new QWidget;
     m_pageColumn = new QVBoxLayout(pageArea);
     m_pageColumn->setContentsMargins(0, 0, 0, 0);
     m_pageColumn->setSpacing(0);
     if (m_actions.syncBanner) {
-        if (QWidget *banner = m_actions.syncBanner(pageArea))
-            m_pageColumn->addWidget(banner);
+        m_banner = m_actions.syncBanner(pageArea);
+        if (m_banner)
+            m_pageColumn->addWidget(m_banner);
     }
     m_tallyRow = new QWidget(pageArea);
-    m_tallyRow->setStyleSheet(QStringLiteral("background: #E0F2FE;"));
+    m_tallyRow->setObjectName(QStringLiteral("tallyBanner"));
+    m_tallyRow->setStyleSheet(QStringLiteral("#tallyBanner { background: #E0F2FE; }"));
     auto *tally = new QHBoxLayout(m_tallyRow);
+    auto *tallyIcon = new QLabel(m_tallyRow);
+    tallyIcon->setPixmap(
+        AppIcons::named(QStringLiteral("swap_horiz"), QColor(0x07, 0x59, 0x85)).pixmap(18, 18));
     m_tallyBanner =
-        new QLabel(QStringLiteral("\u21C4  This company comes from Tally. Sales, purchases, payments and "
-                                  "expenses you make or change "
-                                  "here go into Tally; parties, items and ledgers are added in Tally."),
+        new QLabel(QStringLiteral("This company comes from Tally. Sales, purchases, payments and "
+                                  "expenses you make or change here go into Tally; parties, items "
+                                  "and ledgers are added in Tally."),
                    m_tallyRow);
     m_tallyBanner->setWordWrap(true);
     auto *tallyButton = new QPushButton(QStringLiteral("Tally Connector"), m_tallyRow);
     tallyButton->setFlat(true);
+    tally->addWidget(tallyIcon);
     tally->addWidget(m_tallyBanner, 1);
     tally->addWidget(tallyButton);
     m_pageColumn->addWidget(m_tallyRow);
 
-    // Tab walks the page first, then the app bar, then the sidebar.
-    mainColumn->addWidget(pageArea, 1);
-    mainColumn->insertWidget(0, bar);
+    mainColumn->addWidget(new FocusSection(2, m_bar));
+    mainColumn->addWidget(new FocusSection(1, pageArea), 1);
     row->addWidget(m_main, 1);
-    setTabOrder(pageArea, bar);
 
-    m_drawer = new Sidebar(m_holders, m_actions.go, true, this);
+    // The drawer lies over the page column below the app bar, so its own button stays in reach; it is no
+    // focus section of its own.
+    m_scrim = new QWidget(m_scope);
+    m_scrim->setObjectName(QStringLiteral("drawerScrim"));
+    m_scrim->setAttribute(Qt::WA_StyledBackground);
+    m_scrim->setStyleSheet(QStringLiteral("#drawerScrim { background: rgba(17, 24, 39, 60); }"));
+    m_scrim->hide();
+    m_drawer = new Sidebar(m_holders, m_actions.go, true, m_scope);
     m_drawer->setFixedWidth(columnWidth);
     m_drawer->hide();
-
-    // Quick search from anywhere in the shell; a page answering the same command itself wins.
-    auto *scope = new KeyboardScope(QStringLiteral("App"), {}, nullptr, this);
-    scope->setAutofocus(true);
-    if (m_actions.quickSearch)
-        scope->setHandler(AppCommand::quickSearch, m_actions.quickSearch);
-    scope->hide();
 
     connect(m_toggle, &QToolButton::clicked, this, [this] { m_sidebar->toggle(); });
     connect(m_drawerButton, &QToolButton::clicked, this, [this] { setDrawerOpen(!drawerOpen()); });
@@ -190,17 +238,65 @@ bool AppShell::drawerOpen() const
     return !m_drawer->isHidden();
 }
 
+void AppShell::placeDrawer()
+{
+    const int top = m_bar->mapTo(m_scope, QPoint(0, m_bar->height())).y();
+    const int height = std::max(0, m_scope->height() - top);
+    m_drawer->setGeometry(0, top, columnWidth, height);
+    m_scrim->setGeometry(columnWidth, top, std::max(0, m_scope->width() - columnWidth), height);
+}
+
 void AppShell::setDrawerOpen(bool open)
 {
     if (open && m_wide)
         return;
-    m_drawer->setGeometry(0, 0, columnWidth, height());
-    m_drawer->setVisible(open);
-    if (open) {
-        m_drawer->raise();
-        if (auto *first = m_drawer->findChild<QPushButton *>())
-            first->setFocus(Qt::OtherFocusReason);
+    if (open == drawerOpen())
+        return;
+    if (!open) {
+        const bool hadFocus = m_drawer->isAncestorOf(QApplication::focusWidget());
+        qApp->removeEventFilter(this);
+        m_drawer->removeEventFilter(this);
+        m_drawer->hide();
+        m_scrim->hide();
+        if (hadFocus && m_drawerButton->isVisible())
+            m_drawerButton->setFocus(Qt::OtherFocusReason);
+        return;
     }
+    placeDrawer();
+    m_scrim->show();
+    m_scrim->raise();
+    m_drawer->show();
+    m_drawer->raise();
+    // Escape (from any row of the drawer) and a press anywhere outside it close it.
+    m_drawer->installEventFilter(this);
+    qApp->installEventFilter(this);
+    if (QWidget *first = m_drawer->firstStop())
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+bool AppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!drawerOpen())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && watched == m_drawer) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            setDrawerOpen(false);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target || !isAncestorOf(target) || QApplication::activePopupWidget())
+            return false;
+        if (target == m_drawer || m_drawer->isAncestorOf(target))
+            return false;
+        if (target == m_drawerButton)
+            return false; // the button closes it itself
+        // A press outside closes the drawer and does nothing else.
+        setDrawerOpen(false);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppShell::setPage(QWidget *page, const QString &location)
@@ -233,11 +329,13 @@ void AppShell::resizeEvent(QResizeEvent *event)
     if (wide != m_wide) {
         m_wide = wide;
         if (wide)
-            m_drawer->hide();
+            setDrawerOpen(false);
     }
-    if (drawerOpen())
-        m_drawer->setGeometry(0, 0, columnWidth, height());
     render();
+    if (drawerOpen()) {
+        layout()->activate();
+        placeDrawer();
+    }
 }
 
 void AppShell::render()
@@ -247,11 +345,12 @@ void AppShell::render()
     const bool salesman = user && user->isSalesman();
     const int w = width();
     m_title->setText(user ? user->firmName : QString());
-    m_column->setVisible(m_wide);
+    m_columnSection->setVisible(m_wide);
     m_toggle->setVisible(m_wide);
     m_drawerButton->setVisible(!m_wide);
     const bool collapsed = m_sidebar->state();
-    m_toggle->setText(collapsed ? QStringLiteral("\u2630") : QStringLiteral("\u2261"));
+    m_toggle->setIcon(
+        AppIcons::named(collapsed ? QStringLiteral("menu") : QStringLiteral("menu_open"), AppColors::ink()));
     m_toggle->setToolTip(collapsed ? QStringLiteral("Expand menu") : QStringLiteral("Collapse menu"));
     m_toggle->setAccessibleName(m_toggle->toolTip());
     m_search->setVisible(!master && w >= searchButtonFrom);

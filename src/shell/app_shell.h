@@ -15,7 +15,9 @@ class QPropertyAnimation;
 
 namespace orvane {
 
+class FocusSection;
 class KeyboardPrefsCubit;
+class KeyboardScope;
 class SidebarCubit;
 
 // The frame around every page a signed-in user sees inside a company: the sidebar (a column from 1000
@@ -30,7 +32,7 @@ public:
     {
         std::function<void(const QString &)> go; // replaces the page
         std::function<void(const QString &)> push; // opens a page over the current one
-        std::function<void()> quickSearch; // none until quick search exists
+        std::function<void()> quickSearch; // none until quick search exists: Search is then disabled
         // Builds the sync banner shown above every page (it hides itself when it has nothing to say).
         std::function<QWidget *(QWidget *parent)> syncBanner;
     };
@@ -51,13 +53,23 @@ public:
     QWidget *searchControl() const;
     QLabel *titleLabel() const { return m_title; }
     Sidebar *sidebarColumn() const { return m_column; }
+    Sidebar *drawer() const { return m_drawer; }
+    QToolButton *drawerButton() const { return m_drawerButton; }
+    QToolButton *sidebarToggle() const { return m_toggle; }
+    QWidget *appBar() const { return m_bar; }
+    // The sync banner, when the shell was given one.
+    QWidget *syncBanner() const { return m_banner; }
+    // The "App" keyboard scope around the whole shell.
+    KeyboardScope *keyboardScope() const { return m_scope; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();
     void setDrawerOpen(bool open);
+    void placeDrawer();
 
     Sidebar::Holders m_holders;
     std::shared_ptr<SidebarCubit> m_sidebar;
@@ -66,8 +78,13 @@ private:
     QString m_location;
     bool m_wide = true;
 
+    KeyboardScope *m_scope;
     Sidebar *m_column;
+    FocusSection *m_columnSection;
+    QWidget *m_bar;
+    QWidget *m_banner = nullptr;
     Sidebar *m_drawer;
+    QWidget *m_scrim; // shades the page beside the open drawer and takes the press that closes it
     QWidget *m_main;
     QToolButton *m_toggle;
     QToolButton *m_drawerButton;

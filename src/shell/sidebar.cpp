@@ -1,19 +1,26 @@
 #include "shell/sidebar.h"
 
+#include "core/keyboard/focus_traversal.h"
+#include "core/routing/location.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "session/lock_cubit.h"
 #include "session/roles.h"
+#include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
 #include "shell/page_registry.h"
+#include "shell/sidebar_row.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,44 +28,100 @@ namespace orvane {
 
 namespace {
 
-// Small glyphs standing in for the section icons.
-QString glyph(const QString &icon)
+const char *const entryProperty = "sidebarEntry"; // a row that leads somewhere and can be highlighted
+const char *const indentProperty = "sidebarIndent";
+const char *const pathsProperty = "sidebarPaths"; // the locations a rail button stands for
+const char *const keyProperty = "sidebarKey";
+
+// The icon of the kit that draws a section's icon.
+QString iconName(const QString &icon)
 {
-    static const QHash<QString, QString> glyphs {{QStringLiteral("home"), QStringLiteral("\u2302")},
-                                                 {QStringLiteral("people"), QStringLiteral("\u263A")},
-                                                 {QStringLiteral("box"), QStringLiteral("\u25A3")},
-                                                 {QStringLiteral("receipt"), QStringLiteral("\u2630")},
-                                                 {QStringLiteral("cart"), QStringLiteral("\u2696")},
-                                                 {QStringLiteral("bank"), QStringLiteral("\u2617")},
-                                                 {QStringLiteral("book"), QStringLiteral("\u2261")},
-                                                 {QStringLiteral("bell"), QStringLiteral("\u266A")},
-                                                 {QStringLiteral("chart"), QStringLiteral("\u2590")},
-                                                 {QStringLiteral("wrench"), QStringLiteral("\u2692")},
-                                                 {QStringLiteral("gear"), QStringLiteral("\u2699")},
-                                                 {QStringLiteral("apartment"), QStringLiteral("\u25A6")},
-                                                 {QStringLiteral("history"), QStringLiteral("\u231A")}};
-    return glyphs.value(icon, QStringLiteral("\u2022"));
+    static const QHash<QString, QString> names {{QStringLiteral("home"), QStringLiteral("home")},
+                                                {QStringLiteral("people"), QStringLiteral("people")},
+                                                {QStringLiteral("box"), QStringLiteral("inventory_2")},
+                                                {QStringLiteral("receipt"), QStringLiteral("receipt")},
+                                                {QStringLiteral("cart"), QStringLiteral("shopping_cart")},
+                                                {QStringLiteral("bank"), QStringLiteral("account_balance")},
+                                                {QStringLiteral("book"), QStringLiteral("menu_book")},
+                                                {QStringLiteral("bell"), QStringLiteral("notifications")},
+                                                {QStringLiteral("chart"), QStringLiteral("bar_chart")},
+                                                {QStringLiteral("wrench"), QStringLiteral("build")},
+                                                {QStringLiteral("gear"), QStringLiteral("settings")},
+                                                {QStringLiteral("apartment"), QStringLiteral("apartment")},
+                                                {QStringLiteral("history"), QStringLiteral("history")}};
+    return names.value(icon, icon);
 }
 
-// Button and menu texts treat "&" as a mnemonic marker; a title such as "Cash & Bank" shows it as written.
 QString shown(const QString &title)
 {
     QString t = title;
     return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+int leftPadding(int indent)
+{
+    return 8 + indent * 16;
+}
+
 QString rowStyle(bool highlighted, bool strong, int indent)
 {
-    const QString padding = QStringLiteral("padding: 6px 8px 6px %1px;").arg(8 + indent * 16);
+    const QString padding = QStringLiteral("padding: 6px 8px 6px %1px;").arg(leftPadding(indent));
     if (highlighted)
         return QStringLiteral(
                    "QPushButton { text-align: left; border: none; border-radius: 6px; color: white; "
-                   "font-weight: 600; background: %1; %2 }")
+                   "font-weight: 600; background: %1; min-height: 0; %2 }"
+                   " QPushButton:focus { border: 2px solid white; }")
             .arg(AppColors::primary().name(), padding);
-    return QStringLiteral(
-               "QPushButton { text-align: left; border: none; border-radius: 6px; color: %1; "
-               "background: transparent; %2 } QPushButton:focus { background: rgba(255,255,255,30); }")
+    return QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 6px; color: %1; "
+                          "background: transparent; font-weight: 400; min-height: 0; %2 }"
+                          " QPushButton:hover { background: rgba(255,255,255,18); }"
+                          " QPushButton:focus { background: rgba(255,255,255,30); border: 2px solid white; }")
         .arg(strong ? QStringLiteral("white") : AppColors::faint().name(), padding);
+}
+
+// The round avatar of the firm with its first letter.
+QIcon avatar(const QString &firmName)
+{
+    const QString letter =
+        firmName.trimmed().isEmpty() ? QStringLiteral("?") : firmName.trimmed().left(1).toUpper();
+    QPixmap pm(56, 56);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::primary());
+    p.drawEllipse(pm.rect());
+    QFont f = p.font();
+    f.setPixelSize(26);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(pm.rect(), Qt::AlignCenter, letter);
+    p.end();
+    return QIcon(pm);
+}
+
+QToolButton *footerButton(const QString &name, const QString &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(AppIcons::named(icon, AppColors::faint()));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setProperty(keyProperty, name);
+    return button;
+}
+
+// How closely an entry matches a location: the length of its path (a leaf with a tab one more), or -1.
+int matchOf(const QString &location, const QString &navPath)
+{
+    if (!navActive(location, navPath))
+        return -1;
+    const Location nav = Location::parse(navPath);
+    return int(nav.path.size()) * 2 + (nav.queryValue(QStringLiteral("tab")) ? 1 : 0);
 }
 
 } // namespace
@@ -69,7 +132,7 @@ Sidebar::Sidebar(Holders holders, Go go, bool inDrawer, QWidget *parent)
     , m_go(std::move(go))
     , m_inDrawer(inDrawer)
 {
-    setObjectName(QStringLiteral("sidebar"));
+    setObjectName(inDrawer ? QStringLiteral("sidebarDrawer") : QStringLiteral("sidebar"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, AppColors::sidebar());
@@ -90,7 +153,10 @@ void Sidebar::setLocation(const QString &location)
     if (location == m_location)
         return;
     m_location = location;
-    rebuild();
+    highlight();
+    // The entry of the new page stays in view; the column keeps its scroll place otherwise.
+    if (SidebarRow *active = row(m_active); active && m_scroll)
+        m_scroll->ensureWidgetVisible(active, 0, 8);
 }
 
 void Sidebar::setCollapsed(bool collapsed)
@@ -114,18 +180,67 @@ QString Sidebar::footerTarget() const
     return user && user->isSalesman() ? QStringLiteral("/companies") : QStringLiteral("/company");
 }
 
+SidebarRow *Sidebar::row(const QString &key) const
+{
+    if (key.isEmpty() || !m_content)
+        return nullptr;
+    for (auto *r : m_content->findChildren<SidebarRow *>()) {
+        if (r->key() == key)
+            return r;
+    }
+    return nullptr;
+}
+
+QWidget *Sidebar::firstStop() const
+{
+    if (!m_content)
+        return nullptr;
+    for (auto *b : m_content->findChildren<QAbstractButton *>()) {
+        if (b->isVisibleTo(this) && b->focusPolicy() & Qt::TabFocus)
+            return b;
+    }
+    return nullptr;
+}
+
+QString Sidebar::keyOf(const QWidget *widget) const
+{
+    if (auto *r = qobject_cast<const SidebarRow *>(widget))
+        return r->key();
+    return widget ? widget->property(keyProperty).toString() : QString();
+}
+
+bool Sidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter opens a rail button as Space does (its menu, for a section with leaves).
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QToolButton *>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) {
+                if (button->menu())
+                    button->showMenu();
+                else
+                    button->click();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Sidebar::rebuild()
 {
-    // Keep the focused row's text so that keyboard users stay in place across a rebuild.
+    // The focused row and the scroll place survive: keyboard users stay where they were.
     QString focused;
-    if (QWidget *f = focusWidget(); f && isAncestorOf(f)) {
-        if (auto *b = qobject_cast<QAbstractButton *>(f))
-            focused = b->text().isEmpty() ? b->toolTip() : b->text();
-    }
+    if (QWidget *f = focusWidget(); f && isAncestorOf(f))
+        focused = keyOf(f);
+    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
     }
+    ++m_builds;
     m_content = new QWidget(this);
     auto *rows = new QVBoxLayout(m_content);
     rows->setContentsMargins(8, 8, 8, 8);
@@ -135,49 +250,138 @@ void Sidebar::rebuild()
     else
         buildExpanded(rows);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
+    highlight();
+    layout()->activate();
+    if (m_scroll) {
+        if (QWidget *list = m_scroll->widget(); list && list->layout())
+            list->layout()->activate();
+        m_scroll->verticalScrollBar()->setValue(scrolled);
+    }
     if (!focused.isEmpty()) {
         for (auto *b : m_content->findChildren<QAbstractButton *>()) {
-            if ((b->text().isEmpty() ? b->toolTip() : b->text()) == focused) {
+            if (keyOf(b) == focused) {
                 b->setFocus(Qt::OtherFocusReason);
+                if (m_scroll && m_scroll->isAncestorOf(b)) {
+                    m_scroll->ensureWidgetVisible(b, 0, 8);
+                    // Once the new rows are laid out for good, the focused one is in view.
+                    QPointer<QScrollArea> scroll = m_scroll;
+                    QPointer<QAbstractButton> row = b;
+                    afterNextFrame(this, [scroll, row] {
+                        if (scroll && row)
+                            scroll->ensureWidgetVisible(row, 0, 8);
+                    });
+                }
                 break;
             }
         }
     }
 }
 
+void Sidebar::highlight()
+{
+    // One entry at a time: of the entries the location belongs to, the most precise one.
+    QString best;
+    int bestMatch = -1;
+    const AppUser *user = m_holders.session->state().currentUser();
+    QStringList paths;
+    for (const NavSection &section : navFor(*m_holders.pages, user, settingsOf(m_holders.firm.get()))) {
+        if (section.isLink())
+            paths << section.path;
+        for (const NavLeaf &leaf : section.leaves)
+            paths << leaf.path;
+    }
+    if (!m_collapsed)
+        paths << QStringLiteral("/company");
+    for (const QString &path : paths) {
+        const int match = matchOf(m_location, path);
+        if (match > bestMatch) {
+            bestMatch = match;
+            best = path;
+        }
+    }
+    m_active = best;
+    if (!m_content)
+        return;
+    for (auto *r : m_content->findChildren<SidebarRow *>()) {
+        if (!r->property(entryProperty).toBool())
+            continue;
+        const bool on = r->key() == m_active;
+        const QString style =
+            rowStyle(on, r->property("sidebarStrong").toBool(), r->property(indentProperty).toInt());
+        if (r->styleSheet() == style)
+            continue;
+        r->setStyleSheet(style);
+        if (const QString icon = r->property("sidebarIcon").toString(); !icon.isEmpty())
+            r->setLeadingIcon(AppIcons::named(icon, on ? QColor(Qt::white) : AppColors::faint()), 20);
+    }
+    for (auto *b : m_content->findChildren<QToolButton *>()) {
+        const QVariant covered = b->property(pathsProperty);
+        if (!covered.isValid())
+            continue;
+        const bool on = covered.toStringList().contains(m_active);
+        b->setStyleSheet(on ? QStringLiteral("QToolButton { background: %1; border-radius: 6px; }")
+                                  .arg(AppColors::primary().name())
+                            : QStringLiteral("QToolButton { border: none; }"));
+        b->setIcon(AppIcons::named(b->property("sidebarIcon").toString(),
+                                   on ? QColor(Qt::white) : AppColors::faint()));
+    }
+}
+
 void Sidebar::buildExpanded(QVBoxLayout *rows)
 {
-    auto *header = new QLabel(QStringLiteral("\U0001F9FE  Orvane"), m_content);
-    header->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 16px; padding: 8px;"));
+    auto *header = new QWidget(m_content);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(8, 8, 8, 8);
+    headerRow->setSpacing(8);
+    auto *logo = new QLabel(header);
+    logo->setPixmap(AppIcons::logo(Qt::white).pixmap(22, 22));
+    auto *product = new QLabel(QStringLiteral("Orvane"), header);
+    product->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 16px;"));
+    headerRow->addWidget(logo);
+    headerRow->addWidget(product, 1);
     rows->addWidget(header);
 
     auto *scroll = new QScrollArea(m_content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll = scroll;
     auto *list = new QWidget;
     auto *v = new QVBoxLayout(list);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
     const AppUser *user = m_holders.session->state().currentUser();
     const QSet<QString> open = m_holders.nav ? m_holders.nav->state() : QSet<QString>();
+    const auto entryRow = [&](const QString &path, const QString &title, const QString &icon, int indent) {
+        auto *row = new SidebarRow(path, {title}, list);
+        row->setProperty(entryProperty, true);
+        row->setProperty(indentProperty, indent);
+        if (!icon.isEmpty()) {
+            row->setProperty("sidebarIcon", iconName(icon));
+            row->setLeadingIcon(AppIcons::named(iconName(icon), AppColors::faint()), 20);
+        }
+        row->setPadding(leftPadding(indent), 8);
+        connect(row, &QPushButton::clicked, this, [this, path] { go(path); });
+        v->addWidget(row);
+        return row;
+    };
     for (const NavSection &section : navFor(*m_holders.pages, user, settingsOf(m_holders.firm.get()))) {
         if (section.isLink()) {
-            auto *row =
-                new QPushButton(glyph(section.icon) + QStringLiteral("  ") + shown(section.title), list);
-            row->setAccessibleName(section.title);
-            row->setStyleSheet(rowStyle(navActive(m_location, section.path), false, 0));
-            const QString path = section.path;
-            connect(row, &QPushButton::clicked, this, [this, path] { go(path); });
-            v->addWidget(row);
+            entryRow(section.path, section.title, section.icon, 0);
             continue;
         }
         const bool isOpen = open.contains(section.title);
-        auto *head = new QPushButton(glyph(section.icon) + QStringLiteral("  ") + shown(section.title)
-                                         + (isOpen ? QStringLiteral("  \u25B4") : QStringLiteral("  \u25BE")),
-                                     list);
-        head->setAccessibleName(section.title);
+        auto *head = new SidebarRow(QStringLiteral("section:") + section.title, {section.title}, list);
+        head->setLeadingIcon(
+            AppIcons::named(iconName(section.icon), isOpen ? QColor(Qt::white) : AppColors::faint()), 20);
+        head->setTrailingIcon(
+            AppIcons::named(isOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                            isOpen ? QColor(Qt::white) : AppColors::faint()));
         head->setStyleSheet(rowStyle(false, isOpen, 0));
+        head->setPadding(leftPadding(0), 8);
         const QString key = section.title;
         connect(head, &QPushButton::clicked, this, [this, key] {
             if (m_holders.nav)
@@ -186,14 +390,8 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
         v->addWidget(head);
         if (!isOpen)
             continue;
-        for (const NavLeaf &leaf : section.leaves) {
-            auto *row = new QPushButton(shown(leaf.title), list);
-            row->setAccessibleName(leaf.title);
-            row->setStyleSheet(rowStyle(navActive(m_location, leaf.path), false, 1));
-            const QString path = leaf.path;
-            connect(row, &QPushButton::clicked, this, [this, path] { go(path); });
-            v->addWidget(row);
-        }
+        for (const NavLeaf &leaf : section.leaves)
+            entryRow(leaf.path, leaf.title, QString(), 1);
     }
     v->addStretch();
     scroll->setWidget(list);
@@ -204,40 +402,35 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     auto *footer = new QWidget(m_content);
     auto *h = new QHBoxLayout(footer);
     h->setContentsMargins(0, 4, 0, 0);
-    auto *company = new QPushButton(footer);
-    company->setObjectName(QStringLiteral("companyRow"));
-    const QString initial =
-        firmName.trimmed().isEmpty() ? QStringLiteral("?") : firmName.trimmed().left(1).toUpper();
+    h->setSpacing(2);
     const QString who = user
         ? user->fullName + QStringLiteral(" · ") + knownRoleLabel(user->role).value_or(QString())
         : QString();
-    company->setText(QStringLiteral("(") + initial + QStringLiteral(")  ") + shown(firmName)
-                     + QLatin1Char('\n') + shown(who));
+    auto *company = new SidebarRow(QStringLiteral("/company"), {firmName, who}, footer);
+    company->setObjectName(QStringLiteral("companyRow"));
+    company->setProperty(entryProperty, true);
+    company->setProperty("sidebarStrong", true);
+    company->setToolTip(firmName + QLatin1Char('\n') + who);
     company->setAccessibleName(firmName);
-    company->setStyleSheet(rowStyle(navActive(m_location, QStringLiteral("/company")), true, 0));
+    company->setLeadingIcon(avatar(firmName), 28);
+    company->setPadding(leftPadding(0), 8);
     connect(company, &QPushButton::clicked, this, [this] { go(footerTarget()); });
     h->addWidget(company, 1);
     if (m_holders.lock && m_holders.lock->state().hasPin) {
-        auto *lock = new QToolButton(footer);
-        lock->setObjectName(QStringLiteral("lockNow"));
-        lock->setText(QStringLiteral("\U0001F512"));
-        lock->setToolTip(QStringLiteral("Lock now"));
-        lock->setAccessibleName(QStringLiteral("Lock now"));
+        auto *lock = footerButton(QStringLiteral("lockNow"), QStringLiteral("lock"),
+                                  QStringLiteral("Lock now"), footer);
         connect(lock, &QToolButton::clicked, this, [this] { m_holders.lock->lockNow(); });
         h->addWidget(lock);
     }
-    auto *switcher = new QToolButton(footer);
-    switcher->setObjectName(QStringLiteral("switchCompany"));
-    switcher->setText(QStringLiteral("\u21C4"));
-    switcher->setToolTip(QStringLiteral("Switch company"));
-    switcher->setAccessibleName(QStringLiteral("Switch company"));
-    connect(switcher, &QToolButton::clicked, this, [this] { go(QStringLiteral("/companies")); });
-    h->addWidget(switcher);
-    auto *logout = new QToolButton(footer);
-    logout->setObjectName(QStringLiteral("logOut"));
-    logout->setText(QStringLiteral("\u23FB"));
-    logout->setToolTip(QStringLiteral("Log out"));
-    logout->setAccessibleName(QStringLiteral("Log out"));
+    // The master administrator has no companies to switch between.
+    if (!(user && user->master)) {
+        auto *switcher = footerButton(QStringLiteral("switchCompany"), QStringLiteral("swap_horiz"),
+                                      QStringLiteral("Switch company"), footer);
+        connect(switcher, &QToolButton::clicked, this, [this] { go(QStringLiteral("/companies")); });
+        h->addWidget(switcher);
+    }
+    auto *logout =
+        footerButton(QStringLiteral("logOut"), QStringLiteral("logout"), QStringLiteral("Log out"), footer);
     connect(logout, &QToolButton::clicked, this, [this] { m_holders.session->add(AuthLogoutRequested {}); });
     h->addWidget(logout);
     rows->addWidget(footer);
@@ -245,19 +438,25 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
 
 void Sidebar::buildRail(QVBoxLayout *rows)
 {
-    auto *header = new QLabel(QStringLiteral("\U0001F9FE"), m_content);
+    m_scroll = nullptr;
+    auto *header = new QLabel(m_content);
+    header->setPixmap(AppIcons::logo(Qt::white).pixmap(24, 24));
     header->setAlignment(Qt::AlignCenter);
     rows->addWidget(header);
     const AppUser *user = m_holders.session->state().currentUser();
     for (const NavSection &section : navFor(*m_holders.pages, user, settingsOf(m_holders.firm.get()))) {
         auto *button = new QToolButton(m_content);
-        button->setText(glyph(section.icon));
+        button->setProperty("sidebarIcon", iconName(section.icon));
+        button->setProperty(keyProperty, QString(QStringLiteral("section:") + section.title));
+        button->setIconSize(QSize(22, 22));
         button->setToolTip(section.title);
         button->setAccessibleName(section.title);
         button->setFixedSize(48, 40);
-        bool active = false;
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(this);
+        QStringList covered;
         if (section.isLink()) {
-            active = navActive(m_location, section.path);
+            covered << section.path;
             const QString path = section.path;
             connect(button, &QToolButton::clicked, this, [this, path] { go(path); });
         } else {
@@ -266,8 +465,8 @@ void Sidebar::buildRail(QVBoxLayout *rows)
             caption->setEnabled(false);
             for (const NavLeaf &leaf : section.leaves) {
                 QAction *a = menu->addAction(shown(leaf.title));
-                if (navActive(m_location, leaf.path)) {
-                    active = true;
+                covered << leaf.path;
+                if (leaf.path == m_active) {
                     QFont f = a->font();
                     f.setBold(true);
                     a->setFont(f);
@@ -277,23 +476,40 @@ void Sidebar::buildRail(QVBoxLayout *rows)
             }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
+            // The bold entry follows the location, which may change while the rail stays.
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+                const auto actions = menu->actions();
+                for (QAction *a : actions) {
+                    QFont f = a->font();
+                    f.setBold(false);
+                    a->setFont(f);
+                }
+                const QStringList paths = menu->parentWidget()->property(pathsProperty).toStringList();
+                const qsizetype at = paths.indexOf(m_active);
+                if (at >= 0 && at + 1 < actions.size()) {
+                    QFont f = actions.at(at + 1)->font();
+                    f.setBold(true);
+                    actions.at(at + 1)->setFont(f);
+                }
+            });
         }
-        button->setStyleSheet(
-            active
-                ? QStringLiteral("QToolButton { background: %1; color: white; border-radius: 6px; }")
-                      .arg(AppColors::primary().name())
-                : QStringLiteral("QToolButton { color: %1; border: none; }").arg(AppColors::faint().name()));
+        button->setProperty(pathsProperty, covered);
         rows->addWidget(button, 0, Qt::AlignHCenter);
     }
     rows->addStretch();
     const QString firmName = user ? user->firmName : QString();
-    auto *avatar = new QToolButton(m_content);
-    avatar->setObjectName(QStringLiteral("companyRow"));
-    avatar->setText(firmName.trimmed().isEmpty() ? QStringLiteral("?")
-                                                 : firmName.trimmed().left(1).toUpper());
-    avatar->setToolTip(firmName + QStringLiteral(" · ") + (user ? user->fullName : QString()));
-    connect(avatar, &QToolButton::clicked, this, [this] { go(footerTarget()); });
-    rows->addWidget(avatar, 0, Qt::AlignHCenter);
+    auto *firm = new QToolButton(m_content);
+    firm->setObjectName(QStringLiteral("companyRow"));
+    firm->setProperty(keyProperty, QStringLiteral("companyRow"));
+    firm->setIcon(avatar(firmName));
+    firm->setIconSize(QSize(28, 28));
+    firm->setAutoRaise(true);
+    firm->setFocusPolicy(Qt::StrongFocus);
+    firm->setToolTip(QString(firmName + QStringLiteral(" · ") + (user ? user->fullName : QString())));
+    firm->setAccessibleName(firmName);
+    firm->installEventFilter(this);
+    connect(firm, &QToolButton::clicked, this, [this] { go(footerTarget()); });
+    rows->addWidget(firm, 0, Qt::AlignHCenter);
 }
 
 } // namespace orvane

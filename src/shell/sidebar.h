@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvane {
@@ -14,9 +17,12 @@ class FirmCubit;
 class LockCubit;
 class NavCubit;
 class PageRegistry;
+class SidebarRow;
 
 // The sidebar of the shell: the sections of the signed-in user (expanded) or an icon rail (collapsed),
-// with the footer for the company, the lock, switching company and logging out.
+// with the footer for the company, the lock, switching company and logging out. A navigation only moves
+// the highlight (one entry at a time); the rows are built again only when the user, the company's
+// settings, the lock or the open sections change, and then keep the focused row and the scroll place.
 class Sidebar : public QWidget
 {
     Q_OBJECT
@@ -38,23 +44,40 @@ public:
     void setCollapsed(bool collapsed);
     bool collapsed() const { return m_collapsed; }
 
+    // The entry the location belongs to (the one highlighted row), or empty when none does.
+    const QString &activeEntry() const { return m_active; }
+    // The row of an entry or section, by location or section title; null when it is not shown.
+    SidebarRow *row(const QString &key) const;
+    // The first row that takes focus (for the drawer).
+    QWidget *firstStop() const;
+    // Rows and rail buttons built so far (a rebuild makes new ones).
+    int builds() const { return m_builds; }
+
 Q_SIGNALS:
     // In a drawer: asks the shell to close it before a navigation.
     void closeDrawer();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
     void buildExpanded(QVBoxLayout *rows);
     void buildRail(QVBoxLayout *rows);
     void go(const QString &path);
+    void highlight();
     QString footerTarget() const;
+    QString keyOf(const QWidget *widget) const;
 
     Holders m_holders;
     Go m_go;
     bool m_inDrawer;
     bool m_collapsed = false;
     QString m_location;
+    QString m_active;
     QWidget *m_content = nullptr;
+    QPointer<QScrollArea> m_scroll;
+    int m_builds = 0;
 };
 
 } // namespace orvane

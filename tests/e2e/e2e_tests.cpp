@@ -1,14 +1,17 @@
 #include "core/api_client.h"
 #include "core/api_exception.h"
 #include "core/routing/router.h"
+#include "core/sync_cubit.h"
 #include "core/token_store.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/firm_repository.h"
+#include "data/repositories/invoices_repository.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/register_screen.h"
 #include "features/platform/audit_screen.h"
 #include "features/platform/platform_cubit.h"
 #include "features/platform/platform_screen.h"
+#include "features/sync/sync_banner.h"
 #include "features/team/companies_screen.h"
 #include "features/team/users_screen.h"
 #include "local_service.h"
@@ -355,6 +358,61 @@ TEST_F(EndToEndTest, StoppedServiceAnswersReadsFromTheCacheAndComesBackOnline)
     EXPECT_EQ(fresh.id, firm.id);
     EXPECT_TRUE(client.online());
     EXPECT_NO_THROW(test::runTask(client.get(QStringLiteral("/parties")), kServerWait));
+}
+
+TEST_F(EndToEndTest, AKeptBillShowsOnTheBannerAndSyncNowSendsIt)
+{
+    startProgram();
+    ASSERT_TRUE(sessionSettled());
+    signIn(seed().ownerEmail, kDemoPassword);
+    showApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    ASSERT_TRUE(test::waitUntil([&] { return m_app->shell() && m_app->shell()->syncBanner(); }));
+    auto *banner = qobject_cast<SyncBanner *>(m_app->shell()->syncBanner());
+    ASSERT_NE(banner, nullptr);
+    std::shared_ptr<SyncCubit> sync = m_services->sync();
+    // Today's sync done first, so that only the kept bill puts the banner up.
+    test::runTask(sync->sync(), kServerWait);
+    ASSERT_TRUE(test::waitUntil([&] { return !sync->state().syncing && !sync->state().dailyDue; }));
+    ASSERT_TRUE(test::waitUntil([&] { return banner->isHidden(); })) << qPrintable(banner->message());
+
+    // The service stops; the till keeps a bill on the device, as the point of sale does.
+    const quint16 port = m_service->port();
+    m_service->stop();
+    const QJsonObject bill {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("total"), 250}};
+    try {
+        test::runTask(m_services->invoicesRepository().saveQueued(bill, QStringLiteral("Bill of 250")),
+                      kServerWait);
+        ADD_FAILURE() << "the bill was sent while the service was down";
+    } catch (const QueuedOffline &) { }
+    sync->noteQueued();
+    ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return banner->message().contains(QStringLiteral("1 bill waiting to be sent"));
+    })) << qPrintable(banner->message());
+    EXPECT_TRUE(banner->message().startsWith(QStringLiteral("No connection")))
+        << qPrintable(banner->message());
+    EXPECT_EQ(banner->iconName(), QStringLiteral("cloud_off"));
+
+    // "Details" leads to the sync page.
+    banner->detailsButton()->click();
+    ASSERT_TRUE(landsOn(QStringLiteral("/sync")));
+
+    // The service comes back; "Sync now", from the keyboard, sends the bill and the banner goes.
+    ASSERT_EQ(m_service->start(), port);
+    banner->syncButton()->setFocus();
+    QTest::keyClick(banner->syncButton(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return sync->state().pending.isEmpty() && !sync->state().syncing; },
+                                kServerWait))
+        << qPrintable(sync->state().error.value_or(QString()));
+    EXPECT_TRUE(test::waitUntil([&] { return banner->isHidden(); })) << qPrintable(banner->message());
+    EXPECT_TRUE(sync->state().online);
+    const QJsonValue listed =
+        test::runTask(m_services->client().get(QStringLiteral("/invoices")), kServerWait);
+    bool found = false;
+    for (const QJsonValue &row : listed.toArray())
+        found = found || row.toObject().value(QStringLiteral("total")).toDouble() == 250;
+    EXPECT_TRUE(found) << "the kept bill reached the service";
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "main/startup/placeholder_page.h"
+#include "main/startup/startup.h"
 #include "session/auth_bloc.h"
 #include "session/lock_cubit.h"
 #include "session/passcode_store.h"
+#include "shared/notices.h"
 #include "shell/app_shell.h"
 #include "support/fake_service.h"
 #include "support/memory_prefs_store.h"
@@ -57,10 +59,10 @@ protected:
         app.reset();
         services.reset();
     }
-    void startApp()
+    void startApp(const QString &start = QStringLiteral("/"))
     {
         services->start();
-        app = std::make_unique<OrvaneApp>(*services);
+        app = std::make_unique<OrvaneApp>(*services, nullptr, start);
         app->resize(1280, 720);
         app->show();
     }
@@ -195,6 +197,64 @@ TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
     ASSERT_TRUE(test::waitUntil([&] { return !services->lock()->state().hasPin; }));
     EXPECT_FALSE(m_secrets->values.contains(TokenStore::key()));
     EXPECT_FALSE(m_secrets->values.contains(PasscodeStore::key()));
+}
+
+// --- The master's way in, the window title, the keychain notice
+
+TEST(StartLocation, OnlyTheMasterOptionIsRead)
+{
+    EXPECT_EQ(startLocation({}), QStringLiteral("/"));
+    EXPECT_EQ(startLocation({"--master"}), QStringLiteral("/master"));
+    EXPECT_EQ(startLocation({"--verbose", "--master"}), QStringLiteral("/master"));
+    EXPECT_EQ(startLocation({"--masters", "master", "/master"}), QStringLiteral("/"));
+}
+
+TEST_F(WalkTest, TheMasterOptionOpensTheMasterSignIn)
+{
+    startApp(startLocation({"--master"}));
+    ASSERT_TRUE(landsOn(QStringLiteral("/master")));
+    ASSERT_NE(pageAs<LoginScreen>(), nullptr);
+    bool masterHeading = false;
+    for (auto *label : app->findChildren<QLabel *>())
+        masterHeading =
+            masterHeading || (label->isVisible() && label->text() == QStringLiteral("Master admin"));
+    EXPECT_TRUE(masterHeading);
+    EXPECT_EQ(app->windowTitle(), QStringLiteral("Master sign in \u2014 Orvane"));
+}
+
+TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
+{
+    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
+    service.on("GET", QStringLiteral("/auth/me"),
+               FakeAnswer::json(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"))));
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
+    app->go(QStringLiteral("/parties"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
+    EXPECT_EQ(app->windowTitle(), QStringLiteral("Parties \u2014 Shree Traders \u2014 Orvane"));
+    app->go(QStringLiteral("/sale-invoices"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/sale-invoices")));
+    EXPECT_EQ(app->windowTitle(), QStringLiteral("Sale Invoices \u2014 Shree Traders \u2014 Orvane"));
+    services->session()->add(AuthFirmRenamed {QStringLiteral("Shree Traders & Sons")});
+    EXPECT_TRUE(test::waitUntil([&] {
+        return app->windowTitle()
+            == QStringLiteral("Sale Invoices \u2014 Shree Traders & Sons \u2014 Orvane");
+    })) << qPrintable(app->windowTitle());
+}
+
+TEST_F(WalkTest, WithoutAKeychainTheSignInPageSaysSoQuietly)
+{
+    services->setSignInNotice(
+        QStringLiteral("Sign-in is not remembered on this computer: no secure credential store"));
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/login")));
+    auto *login = pageAs<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return login->deviceNotice()->isVisible(); }));
+    EXPECT_EQ(login->deviceNotice()->text(),
+              QStringLiteral("Sign-in is not remembered on this computer: no secure credential store"));
+    EXPECT_TRUE(currentNoticeText(app.get()).isEmpty()) << "no notice, and no error";
 }
 
 } // namespace

@@ -30,7 +30,7 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     auto *product = new QLabel(QStringLiteral("Orvane"), m_brand);
     product->setStyleSheet(QStringLiteral("color: white;"));
     QFont productFont = product->font();
-    productFont.setPointSize(32);
+    productFont.setPixelSize(42);
     productFont.setBold(true);
     product->setFont(productFont);
     auto *tagline = new QLabel(
@@ -48,7 +48,7 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     auto *heading = new QLabel(title, column);
     heading->setObjectName(QStringLiteral("authTitle"));
     QFont headingFont = heading->font();
-    headingFont.setPointSize(headingFont.pointSize() + 8);
+    headingFont.setPixelSize(24);
     headingFont.setBold(true);
     heading->setFont(headingFont);
     auto *sub = new QLabel(subtitle, column);

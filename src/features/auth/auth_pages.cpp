@@ -12,7 +12,9 @@ void registerAuthPages(PageRegistry &pages)
 {
     const auto signIn = [](bool master) {
         return [master](const PageRequest &r) -> QWidget * {
-            return new LoginScreen(r.app.auth(), r.app.session(), master, r.go);
+            auto *screen = new LoginScreen(r.app.auth(), r.app.session(), master, r.go);
+            screen->setDeviceNotice(r.app.signInNotice());
+            return screen;
         };
     };
     PageSpec login;

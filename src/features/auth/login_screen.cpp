@@ -95,6 +95,14 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
     }
     links->addStretch();
     v->addLayout(links);
+    m_notice = new QLabel(form);
+    m_notice->setObjectName(QStringLiteral("deviceNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    m_notice->hide();
+    v->addSpacing(4);
+    v->addWidget(m_notice);
 
     const QString title = master ? QStringLiteral("Master admin") : QStringLiteral("Welcome back");
     const QString subtitle = master
@@ -111,6 +119,12 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
     connect(m_toggle, &QAction::triggered, this, [this] { m_cubit->togglePasswordVisibility(); });
     m_cubit.bind(this, &LoginScreen::render);
     render();
+}
+
+void LoginScreen::setDeviceNotice(const QString &notice)
+{
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
 }
 
 LoginScreen::~LoginScreen() = default;

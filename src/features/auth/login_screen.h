@@ -34,6 +34,9 @@ public:
     QLineEdit *passwordBox() const { return m_password; }
     QPushButton *mainButton() const { return m_main; }
     QLabel *errorBanner() const { return m_banner; }
+    // A quiet line under the form about this device (no secure credential store); empty hides it.
+    void setDeviceNotice(const QString &notice);
+    QLabel *deviceNotice() const { return m_notice; }
 
 private:
     void render();
@@ -45,6 +48,7 @@ private:
     QLineEdit *m_password;
     QAction *m_toggle;
     QLabel *m_banner;
+    QLabel *m_notice;
     QPushButton *m_main;
 };
 

@@ -98,7 +98,7 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     auto *heading = new QLabel(QStringLiteral("Edit Profile"), m_card);
     QFont hf = heading->font();
     hf.setBold(true);
-    hf.setPointSize(hf.pointSize() + 4);
+    hf.setPixelSize(19);
     heading->setFont(hf);
     card->addWidget(heading);
     m_grid = new QGridLayout;

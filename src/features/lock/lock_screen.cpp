@@ -38,7 +38,7 @@ LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> on
     auto *heading = new QLabel(QStringLiteral("Enter your PIN"), column);
     heading->setAlignment(Qt::AlignCenter);
     QFont headingFont = heading->font();
-    headingFont.setPointSize(headingFont.pointSize() + 4);
+    headingFont.setPixelSize(19);
     headingFont.setBold(true);
     heading->setFont(headingFont);
 

@@ -162,7 +162,7 @@ QWidget *PlatformScreen::buildContent()
 QWidget *PlatformScreen::tenantCard(const Tenant &tenant)
 {
     auto *card = new QFrame(m_listBody);
-    card->setFrameShape(QFrame::StyledPanel);
+    card->setProperty("card", true); // the kit's one card look, from the theme
     card->setObjectName(QString(u"tenant:"_s + tenant.id));
     auto *layout = new QVBoxLayout(card);
     auto *name = new QLabel(tenant.name, card);

@@ -22,15 +22,14 @@ SyncBanner::SyncBanner(std::shared_ptr<SyncCubit> cubit, std::function<void()> o
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 16, 6);
     layout->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(AppIcons::syncProblem(QColor(0x99, 0x1B, 0x1B)).pixmap(18, 18));
+    m_icon = new QLabel(this);
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     m_sync = new QPushButton(QStringLiteral("Sync now"), this);
     AppButtons::apply(m_sync, AppButtons::Style::text);
     m_details = new QPushButton(QStringLiteral("Details"), this);
     AppButtons::apply(m_details, AppButtons::Style::text);
-    layout->addWidget(icon);
+    layout->addWidget(m_icon);
     layout->addWidget(m_message, 1);
     layout->addWidget(m_sync);
     layout->addWidget(m_details);
@@ -61,6 +60,12 @@ QString SyncBanner::message() const
 void SyncBanner::render(const SyncState &state)
 {
     setVisible(bannerShown(state));
+    const QString icon = state.online ? QStringLiteral("sync_problem") : QStringLiteral("cloud_off");
+    if (icon != m_iconName) {
+        m_iconName = icon;
+        const QColor color = state.online ? QColor(0x99, 0x1B, 0x1B) : QColor(0xEF, 0x44, 0x44);
+        m_icon->setPixmap(AppIcons::named(icon, color).pixmap(18, 18));
+    }
     m_message->setText(bannerMessage(state));
     m_sync->setText(state.syncing ? QStringLiteral("Syncing\u2026") : QStringLiteral("Sync now"));
     m_sync->setEnabled(!state.syncing);

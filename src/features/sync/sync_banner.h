@@ -28,12 +28,16 @@ public:
     QColor background() const { return m_color; }
     QPushButton *syncButton() const { return m_sync; }
     QPushButton *detailsButton() const { return m_details; }
+    // The icon's name: "cloud_off" while offline, "sync_problem" otherwise.
+    const QString &iconName() const { return m_iconName; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     std::shared_ptr<SyncCubit> m_cubit;
+    QLabel *m_icon;
+    QString m_iconName;
     QLabel *m_message;
     QPushButton *m_sync;
     QPushButton *m_details;

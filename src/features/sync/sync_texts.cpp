@@ -29,6 +29,8 @@ QString waitingLine(int waiting)
 QString bannerMessage(const SyncState &state)
 {
     QStringList parts;
+    if (!state.online)
+        parts << QStringLiteral("No connection");
     const int waiting = state.waiting();
     const int refused = static_cast<int>(state.failed().size());
     if (waiting > 0)
@@ -42,7 +44,7 @@ QString bannerMessage(const SyncState &state)
 
 bool bannerShown(const SyncState &state)
 {
-    return state.waiting() > 0 || !state.failed().isEmpty() || state.dailyDue;
+    return !state.online || state.waiting() > 0 || !state.failed().isEmpty() || state.dailyDue;
 }
 
 QColor bannerColor(const SyncState &state)

@@ -14,9 +14,11 @@ QString syncStamp(const QDateTime &time);
 QString lastSyncedLine(const SyncState &state);
 // "1 bill waiting to be sent", "0 bills waiting to be sent".
 QString waitingLine(int waiting);
-// The banner's message: the parts that apply joined with " · "; empty when the banner is not shown.
+// The banner's message: the parts that apply joined with " · " ("No connection" first while the client is
+// offline); empty when the banner is not shown.
 QString bannerMessage(const SyncState &state);
-// Whether the banner shows at all, and its background.
+// Whether the banner shows at all (also while offline, when pages come from the device's copies), and its
+// background.
 bool bannerShown(const SyncState &state);
 QColor bannerColor(const SyncState &state);
 

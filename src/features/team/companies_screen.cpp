@@ -1,5 +1,6 @@
 #include "features/team/companies_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "data/models/gst.h"
 #include "data/repositories/auth_repository.h"
 #include "features/team/backup_file.h"
@@ -81,9 +82,16 @@ CompaniesScreen::CompaniesScreen(AuthRepository &auth, UtilitiesRepository &util
     auto *page = new TitledPage(u"Companies"_s,
                                 u"Each company has its own parties, items, transactions and settings."_s,
                                 {m_restore, add}, {list}, this);
+    // The new-record key (Ctrl+N unless the user chose another) adds a company, as the button does.
+    auto *scope = new KeyboardScope(u"Companies"_s,
+                                    {{AppCommand::newRecord,
+                                      [this] {
+                                          showAddCompanyDialog();
+                                      }}},
+                                    page, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+    layout->addWidget(scope);
 
     m_cubit.bind(this, &CompaniesScreen::render);
     render();

@@ -58,6 +58,7 @@ public:
     ChangeBus &bus() const { return *m_bus; }
     AuthRepository &authRepository() const { return *m_auth; }
     FirmRepository &firmRepository() const { return *m_firm; }
+    InvoicesRepository &invoicesRepository() const { return *m_invoices; }
 
     const std::shared_ptr<AuthBloc> &session() const { return m_session; }
     const std::shared_ptr<SidebarCubit> &sidebar() const { return m_sidebar; }
@@ -67,7 +68,12 @@ public:
     const std::shared_ptr<FirmCubit> &firm() const { return m_firmCubit; }
     const std::shared_ptr<SyncCubit> &sync() const { return m_sync; }
 
+    // A calm word for the sign-in page about this device (no secure credential store), or empty.
+    const QString &signInNotice() const { return m_signInNotice; }
+    void setSignInNotice(const QString &notice) { m_signInNotice = notice; }
+
 private:
+    QString m_signInNotice;
     void sessionChanged();
 
     std::unique_ptr<PrefsStore> m_prefs;

@@ -3,8 +3,10 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_shortcuts.h"
+#include "core/routing/location.h"
 #include "core/routing/router.h"
 #include "features/lock/app_lock.h"
+#include "features/sync/sync_banner.h"
 #include "main/startup/app_pages.h"
 #include "main/startup/app_redirect.h"
 #include "main/startup/app_routes.h"
@@ -45,7 +47,7 @@ QCoro::Task<> signOutThenForgetPin(std::shared_ptr<AuthBloc> session, std::share
 
 } // namespace
 
-OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent)
+OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent, const QString &start)
     : QWidget(parent)
     , m_services(services)
 {
@@ -59,7 +61,9 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent)
     m_dialogs = std::make_unique<NativeFileDialogs>(this);
     m_context = std::make_unique<AppContext>(AppContext::Parts {
         m_services.client(), m_services.bus(), m_services.prefs(), *m_dialogs, m_services.authRepository(),
-        m_services.session(), m_services.firm(), m_services.sync()});
+        m_services.session(), m_services.firm(), m_services.sync(), [this] {
+            return m_services.signInNotice();
+        }});
     m_shortcuts = new KeyboardShortcuts(this);
     m_enter = new EnterKeyNavigation(this);
     m_shortcuts->setEnterNavigation(m_enter);
@@ -77,7 +81,7 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent)
     connect(m_services.keyboard().get(), &HolderBase::changed, this, &OrvaneApp::applyKeyboard);
     applyKeyboard();
     applyTheme();
-    m_router->go(QStringLiteral("/"));
+    m_router->go(start);
 }
 
 OrvaneApp::~OrvaneApp()
@@ -194,6 +198,44 @@ void OrvaneApp::dropPages()
 
 void OrvaneApp::render()
 {
+    renderPages();
+    showTitle();
+}
+
+void OrvaneApp::showTitle()
+{
+    // "Sale Invoices — Demo Traders — Orvane": the page, the firm, the program.
+    QStringList parts;
+    const Router::Entry &entry = m_router->current();
+    if (!(m_lock && !m_lock->open()) && entry.route) {
+        if (const PageSpec *page = appPages().find(entry.route->pattern)) {
+            // The page as the sidebar names it ("Sale Invoices"), else its own title.
+            QString name = page->title;
+            const QString location = entry.match ? entry.match->fullLocation() : QString();
+            for (const SidebarEntry &e : page->sidebar) {
+                const QString at = e.location.isEmpty() ? page->pattern : e.location;
+                if (!e.title.isEmpty() && Location::parse(at).path == Location::parse(location).path
+                    && navActive(location, at)) {
+                    name = e.title;
+                    break;
+                }
+            }
+            if (!name.isEmpty())
+                parts << name;
+        }
+    }
+    const AppUser *user = m_services.session()->state().currentUser();
+    if (user && !user->master && !user->firmName.trimmed().isEmpty())
+        parts << user->firmName.trimmed();
+    parts << QStringLiteral("Orvane");
+    const QString title = parts.join(QStringLiteral(" \u2014 "));
+    setWindowTitle(title);
+    if (QWidget *top = window(); top != this)
+        top->setWindowTitle(title);
+}
+
+void OrvaneApp::renderPages()
+{
     const AuthState &session = m_services.session()->state();
     const AppUser *user = session.currentUser();
     wrapInLock(user != nullptr);
@@ -242,6 +284,10 @@ void OrvaneApp::render()
             };
             actions.push = [this](const QString &l) {
                 push(l);
+            };
+            actions.syncBanner = [this](QWidget *parent) -> QWidget * {
+                return new SyncBanner(
+                    m_services.sync(), [this] { go(QStringLiteral("/sync")); }, parent);
             };
             m_shell =
                 new AppShell({m_services.session(), m_services.firm(), m_services.lock(), m_nav, &appPages()},

@@ -27,7 +27,9 @@ class OrvaneApp : public QWidget
     Q_OBJECT
 
 public:
-    explicit OrvaneApp(AppServices &services, QWidget *parent = nullptr);
+    // `start` is the first location asked for ("/", or "/master" when started with --master).
+    explicit OrvaneApp(AppServices &services, QWidget *parent = nullptr,
+                       const QString &start = QStringLiteral("/"));
     ~OrvaneApp() override;
 
     Router &router() const { return *m_router; }
@@ -43,12 +45,14 @@ public:
 
 private:
     void render();
+    void renderPages();
     void sessionChanged();
     void applyTheme();
     void applyKeyboard();
     void wrapInLock(bool signedIn);
     void dropPages();
     QWidget *buildPage();
+    void showTitle();
     void forgotPin();
 
     AppServices &m_services;

@@ -17,7 +17,7 @@ PlaceholderPage::PlaceholderPage(const QString &screen, QWidget *parent)
     auto *title = new QLabel(screen, this);
     title->setObjectName(QStringLiteral("placeholderTitle"));
     QFont f = title->font();
-    f.setPointSize(f.pointSize() + 6);
+    f.setPixelSize(21);
     f.setBold(true);
     title->setFont(f);
     title->setAlignment(Qt::AlignCenter);

@@ -1,11 +1,11 @@
 #include "main/startup/startup.h"
 
 #include "core/sqlite_prefs_store.h"
+#include "main/app_entry.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "main/startup/placeholder_page.h"
 #include "platform/keychain_secure_store.h"
-#include "shared/notices.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -19,7 +19,8 @@ namespace {
 class StartupRoot : public QWidget
 {
 public:
-    StartupRoot()
+    explicit StartupRoot(QString start)
+        : m_start(std::move(start))
     {
         setObjectName(QStringLiteral("orvaneRoot"));
         setAutoFillBackground(true);
@@ -57,18 +58,21 @@ public:
             co_return;
         }
         auto secrets = std::make_unique<KeychainSecureStore>(QStringLiteral("Orvane"));
-        connect(secrets.get(), &KeychainSecureStore::fallbackStarted, this,
-                [this](const QString &notice) { showError(this, notice); });
+        KeychainSecureStore *store = secrets.get();
         auto *services =
             new AppServices(std::move(prefs), std::move(secrets), ApiClient::defaultBase(), {}, this);
+        // No keychain: said once, on the sign-in page, not as an error.
+        connect(store, &KeychainSecureStore::fallbackStarted, services,
+                [services](const QString &notice) { services->setSignInNotice(notice); });
         services->start();
         m_splash->hide();
         m_splash->deleteLater();
-        m_app = new OrvaneApp(*services, this);
+        m_app = new OrvaneApp(*services, this, m_start);
         m_layout->addWidget(m_app);
     }
 
 private:
+    QString m_start;
     QVBoxLayout *m_layout;
     QWidget *m_splash;
     QPointer<OrvaneApp> m_app;
@@ -76,9 +80,18 @@ private:
 
 } // namespace
 
-QWidget *startApp(const AppStart &)
+QString startLocation(const std::vector<std::string> &arguments)
 {
-    auto *root = new StartupRoot;
+    for (const std::string &argument : arguments) {
+        if (argument == "--master")
+            return QStringLiteral("/master");
+    }
+    return QStringLiteral("/");
+}
+
+QWidget *startApp(const AppStart &start)
+{
+    auto *root = new StartupRoot(startLocation(start.arguments));
     root->boot();
     return root;
 }

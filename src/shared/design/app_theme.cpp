@@ -6,9 +6,16 @@
 #include "shared/wheel_guard.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QStyleFactory>
 
 namespace orvane {
+
+namespace {
+
+constexpr int bodyPixelSize = 13;
+
+} // namespace
 
 AppTheme buildTheme(bool strongFocus)
 {
@@ -42,7 +49,6 @@ AppTheme buildTheme(bool strongFocus)
     p.setColor(QPalette::Disabled, QPalette::WindowText, AppColors::faint());
 
     QString s;
-    s += QStringLiteral("QWidget { font-size: 13px; }");
     // Inputs: hairline border, the accent when focused, red when marked invalid.
     s += QStringLiteral(
              "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {"
@@ -104,6 +110,9 @@ AppTheme buildTheme(bool strongFocus)
                         "QScrollBar::handle { background: #D1D5DB; border-radius: 3px; min-height: 24px;"
                         " min-width: 24px; }"
                         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }");
+    // Cards: the one look of the kit (white, hairline border, rounded corners), for any frame marked "card".
+    s += QStringLiteral("QFrame[card=\"true\"] { background: white; border: 1px solid #E5E7EB;"
+                        " border-radius: 10px; }");
     s += QStringLiteral("QProgressBar { background: %1; border: none; }"
                         "QProgressBar::chunk { background: %2; }")
              .arg(soft, primary);
@@ -118,6 +127,13 @@ void applyTheme(QApplication &app, const AppTheme &theme)
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setPalette(theme.palette);
+    // The body size is the application font's, not a style-sheet rule: a rule on every widget would win over
+    // the sizes headings set on their own fonts.
+    QFont body = QApplication::font();
+    if (body.pixelSize() != bodyPixelSize) {
+        body.setPixelSize(bodyPixelSize);
+        QApplication::setFont(body);
+    }
     app.setStyleSheet(theme.styleSheet);
 }
 

@@ -1,5 +1,7 @@
 #include "team_backend.h"
 
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "core/routing/router.h"
 #include "features/team/backup_file.h"
 #include "features/team/companies_screen.h"
@@ -202,6 +204,28 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<CompaniesScreen> screen;
 };
+
+TEST_F(CompaniesScreenTest, TheNewRecordKeyAddsACompanyAsTheButtonDoes)
+{
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    auto *restore = screen->findChild<QPushButton *>();
+    ASSERT_NE(restore, nullptr);
+    restore->setFocus();
+    QString title;
+    whenDialogOpens([&title](SubmitDialogBase *dialog) {
+        title = dialog->windowTitle();
+        dialog->cancelButton()->click();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
+    EXPECT_EQ(title, u"Add Company"_s);
+    shortcuts.uninstall();
+}
 
 TEST_F(CompaniesScreenTest, AGoodBackupIsSentUnchangedAndListedWithoutSwitching)
 {

@@ -1,0 +1,394 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_scope.h"
+#include "core/keyboard/keyboard_shortcuts.h"
+#include "features/auth/session_rig.h"
+#include "main/startup/app_pages.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
+#include "session/lock_cubit.h"
+#include "session/passcode_store.h"
+#include "shared/design/app_colors.h"
+#include "shell/app_shell.h"
+#include "shell/nav_cubit.h"
+#include "shell/nav_for.h"
+#include "shell/sidebar_cubit.h"
+#include "shell/sidebar_row.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+// A page with two fields, standing in for any page of the shell.
+QWidget *formPage()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *first = new QLineEdit(page);
+    first->setObjectName(QStringLiteral("first"));
+    auto *second = new QLineEdit(page);
+    second->setObjectName(QStringLiteral("second"));
+    v->addWidget(first);
+    v->addWidget(second);
+    v->addStretch();
+    return page;
+}
+
+// The shell of a signed-in user with the program's keyboard layer installed; navigations replace the page
+// as the root view does.
+class ShellKeysTest : public testing::Test
+{
+protected:
+    ShellKeysTest()
+    {
+        session = std::make_shared<AuthBloc>(*rig.auth);
+        firm = std::make_shared<FirmCubit>(*rig.firms, rig.bus, session);
+        passcodes = std::make_unique<PasscodeStore>(rig.secrets);
+        lock = std::make_shared<LockCubit>(*passcodes);
+        sidebar = std::make_shared<SidebarCubit>(rig.prefs);
+        shortcuts.install();
+    }
+    ~ShellKeysTest() override
+    {
+        shell.reset();
+        shortcuts.uninstall();
+        if (nav)
+            nav->close();
+        session->close();
+    }
+
+    void signIn(const QString &role, const QString &firmName = QStringLiteral("Demo Traders"),
+                const QString &fullName = QString())
+    {
+        QJsonObject json =
+            test::userJson(QStringLiteral("u1"), QStringLiteral("f1"),
+                           role == QLatin1String("master") ? QStringLiteral("owner") : role, firmName);
+        if (!fullName.isEmpty())
+            json.insert(QStringLiteral("fullName"), fullName);
+        AppUser user = AppUser::fromJson(json);
+        user.master = role == QLatin1String("master");
+        session->add(AuthSignedIn {user});
+    }
+
+    void open(const QString &location, QSize size = {1280, 720}, AppShell::Actions extra = {})
+    {
+        nav = std::make_shared<NavCubit>(location, navSections(appPages()));
+        AppShell::Actions actions = std::move(extra);
+        actions.go = [this](const QString &l) {
+            gone << l;
+            shell->setPage(formPage(), l);
+        };
+        actions.push = [this](const QString &l) {
+            pushed << l;
+        };
+        shell = std::make_unique<AppShell>(Sidebar::Holders {session, firm, lock, nav, &appPages()}, sidebar,
+                                           nullptr, actions);
+        shell->setPage(formPage(), location);
+        shell->resize(size);
+        shell->show();
+        QApplication::setActiveWindow(shell.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+        ASSERT_TRUE(test::waitUntil([&] { return shell->size() == size; }));
+    }
+
+    QWidget *focused() const { return QApplication::focusWidget(); }
+    QLineEdit *field(const char *name) const
+    {
+        return shell->page()->findChild<QLineEdit *>(QString::fromLatin1(name));
+    }
+    static bool lit(const SidebarRow *row)
+    {
+        return row && row->styleSheet().contains(AppColors::primary().name());
+    }
+
+    test::SessionRig rig;
+    std::shared_ptr<AuthBloc> session;
+    std::shared_ptr<FirmCubit> firm;
+    std::unique_ptr<PasscodeStore> passcodes;
+    std::shared_ptr<LockCubit> lock;
+    std::shared_ptr<NavCubit> nav;
+    std::shared_ptr<SidebarCubit> sidebar;
+    KeyboardShortcuts shortcuts;
+    std::unique_ptr<AppShell> shell;
+    QStringList gone;
+    QStringList pushed;
+};
+
+// --- Sidebar ---------------------------------------------------------------------------------------------
+
+TEST_F(ShellKeysTest, EnterOpensEntriesAndAGroupKeepsFocusWhenOpened)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    Sidebar *bar = shell->sidebarColumn();
+    SidebarRow *parties = bar->row(QStringLiteral("/parties"));
+    ASSERT_NE(parties, nullptr);
+    parties->setFocus();
+    QTest::keyClick(parties, Qt::Key_Return);
+    EXPECT_EQ(gone, QStringList {QStringLiteral("/parties")});
+
+    SidebarRow *sale = bar->row(QStringLiteral("section:Sale"));
+    ASSERT_NE(sale, nullptr);
+    ASSERT_EQ(bar->row(QStringLiteral("/sale-invoices")), nullptr) << "the group starts closed";
+    sale->setFocus();
+    QTest::keyClick(sale, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->row(QStringLiteral("/sale-invoices")) != nullptr; }));
+    SidebarRow *head = bar->row(QStringLiteral("section:Sale"));
+    EXPECT_EQ(focused(), head) << "focus stays on the group it opened";
+
+    // Enter on a leaf of the opened group opens it.
+    SidebarRow *invoices = bar->row(QStringLiteral("/sale-invoices"));
+    invoices->setFocus();
+    QTest::keyClick(invoices, Qt::Key_Return);
+    EXPECT_EQ(gone.last(), QStringLiteral("/sale-invoices"));
+}
+
+TEST_F(ShellKeysTest, NavigationMovesTheHighlightWithoutRebuildingOrScrolling)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"), {1280, 420});
+    Sidebar *bar = shell->sidebarColumn();
+    for (const QString &group :
+         {QStringLiteral("Sale"), QStringLiteral("Purchase & Expense"), QStringLiteral("Settings")})
+        nav->toggle(group);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->row(QStringLiteral("/settings?tab=theme")) != nullptr; }));
+    QCoreApplication::processEvents();
+    auto *scroll = bar->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the column must be taller than the window";
+
+    SidebarRow *theme = bar->row(QStringLiteral("/settings?tab=theme"));
+    theme->setFocus();
+    scroll->ensureWidgetVisible(theme);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const int builds = bar->builds();
+
+    QTest::keyClick(theme, Qt::Key_Return);
+    ASSERT_EQ(gone.last(), QStringLiteral("/settings?tab=theme"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->builds(), builds) << "a navigation does not rebuild the sidebar";
+    EXPECT_EQ(bar->row(QStringLiteral("/settings?tab=theme")), theme);
+    EXPECT_EQ(focused(), theme);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(lit(theme));
+    EXPECT_FALSE(lit(bar->row(QStringLiteral("/"))));
+
+    // Opening another group rebuilds, and keeps the place and the focused row.
+    theme->setFocus();
+    nav->toggle(QStringLiteral("Cash & Bank"));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->row(QStringLiteral("/bank-accounts")) != nullptr; }));
+    SidebarRow *again = bar->row(QStringLiteral("/settings?tab=theme"));
+    QCoreApplication::processEvents();
+    scroll = nullptr;
+    for (QWidget *w = again; w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(focused(), again);
+    const auto inView = [&] {
+        const QRect at(again->mapTo(scroll->viewport(), QPoint(0, 0)), again->size());
+        return scroll->viewport()->rect().contains(at);
+    };
+    EXPECT_TRUE(test::waitUntil(inView, 1000)) << "the focused row stays in view";
+}
+
+TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisAndNothingScrollsSideways)
+{
+    signIn(QStringLiteral("owner"), QStringLiteral("Sri Venkateswara Wholesale Textiles and Garments"),
+           QStringLiteral("Venkataramanan Subramaniam Iyer"));
+    open(QStringLiteral("/"));
+    Sidebar *bar = shell->sidebarColumn();
+    SidebarRow *footer = bar->row(QStringLiteral("/company"));
+    ASSERT_NE(footer, nullptr);
+    const QStringList shown = footer->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.at(0).endsWith(QChar(0x2026))) << qPrintable(shown.at(0));
+    EXPECT_TRUE(shown.at(1).endsWith(QChar(0x2026))) << qPrintable(shown.at(1));
+    EXPECT_TRUE(shown.at(0).startsWith(QStringLiteral("Sri Ven")));
+    // Both lines have room in height too.
+    EXPECT_GE(footer->height(), 2 * footer->fontMetrics().lineSpacing() + 12) << footer->height();
+    for (const QString &line : shown)
+        EXPECT_LE(footer->fontMetrics().horizontalAdvance(line), footer->width());
+    EXPECT_TRUE(footer->toolTip().contains(QStringLiteral("Venkataramanan Subramaniam Iyer · Owner")));
+
+    auto *scroll = bar->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+}
+
+struct HighlightCase
+{
+    const char *name;
+    const char *role;
+    const char *location;
+    const char *entry;
+};
+
+class SidebarHighlightTest : public ShellKeysTest, public testing::WithParamInterface<HighlightCase>
+{ };
+
+TEST_P(SidebarHighlightTest, OneEntryAtATime)
+{
+    const HighlightCase &c = GetParam();
+    signIn(QString::fromLatin1(c.role));
+    open(QString::fromLatin1(c.location));
+    Sidebar *bar = shell->sidebarColumn();
+    EXPECT_EQ(bar->activeEntry(), QString::fromLatin1(c.entry));
+    int litRows = 0;
+    for (auto *row : bar->findChildren<SidebarRow *>())
+        litRows += lit(row) ? 1 : 0;
+    EXPECT_EQ(litRows, 1);
+    EXPECT_TRUE(lit(bar->row(QString::fromLatin1(c.entry))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SidebarHighlightTest,
+    testing::Values(HighlightCase {"master_audit_log", "master", "/platform-audit", "/platform-audit"},
+                    HighlightCase {"master_businesses", "master", "/platform", "/platform"},
+                    HighlightCase {"company_lights_the_footer", "owner", "/company", "/company"},
+                    HighlightCase {"home", "owner", "/", "/"},
+                    HighlightCase {"parties_with_query", "owner", "/parties?open=p1", "/parties"}),
+    [](const testing::TestParamInfo<HighlightCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ShellKeysTest, TheMasterIsNotOfferedASwitchOfCompany)
+{
+    signIn(QStringLiteral("master"));
+    open(QStringLiteral("/platform"));
+    EXPECT_EQ(shell->sidebarColumn()->findChild<QToolButton *>(QStringLiteral("switchCompany")), nullptr);
+    EXPECT_NE(shell->sidebarColumn()->findChild<QToolButton *>(QStringLiteral("logOut")), nullptr);
+    shell.reset();
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    EXPECT_NE(shell->sidebarColumn()->findChild<QToolButton *>(QStringLiteral("switchCompany")), nullptr);
+}
+
+// --- Shell: Tab order, the App scope, search -----------------------------------------------------------
+
+TEST_F(ShellKeysTest, TabWalksThePageThenTheAppBarThenTheSidebar)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    field("first")->setFocus();
+    ASSERT_EQ(focused(), field("first"));
+    const auto partOf = [&](QWidget *w) {
+        if (shell->page()->isAncestorOf(w))
+            return 1;
+        if (shell->appBar()->isAncestorOf(w))
+            return 2;
+        if (shell->sidebarColumn()->isAncestorOf(w))
+            return 3;
+        return 0;
+    };
+    QList<int> walk {partOf(focused())};
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        if (focused() == field("first"))
+            break;
+        walk << partOf(focused());
+    }
+    ASSERT_EQ(focused(), field("first")) << "Tab comes round to the page again";
+    EXPECT_FALSE(walk.contains(0)) << "no stop outside the three parts";
+    QStringList names;
+    for (int part : walk)
+        names << QString::number(part);
+    EXPECT_TRUE(std::is_sorted(walk.begin(), walk.end())) << qPrintable(names.join(u' '));
+    EXPECT_TRUE(walk.contains(2)) << qPrintable(names.join(u' '));
+    EXPECT_TRUE(walk.contains(3)) << qPrintable(names.join(u' '));
+}
+
+TEST_F(ShellKeysTest, TheAppScopeEnclosesTheShellAndAnswersQuickSearch)
+{
+    signIn(QStringLiteral("owner"));
+    int searches = 0;
+    AppShell::Actions actions;
+    actions.quickSearch = [&searches] {
+        ++searches;
+    };
+    open(QStringLiteral("/"), {1280, 720}, actions);
+    KeyboardScope *app = shell->keyboardScope();
+    EXPECT_TRUE(KeyboardScope::mounted().contains(app));
+    for (QWidget *inside :
+         {static_cast<QWidget *>(field("first")), shell->appBar(),
+          static_cast<QWidget *>(shell->sidebarColumn()), static_cast<QWidget *>(shell->drawer())})
+        EXPECT_TRUE(app->isAncestorOf(inside));
+    field("first")->setFocus();
+    EXPECT_EQ(activeKeyboardScopes().value(0), app);
+    QTest::keyClick(field("first"), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(searches, 1);
+    shell->sidebarColumn()->row(QStringLiteral("/"))->setFocus();
+    QTest::keyClick(focused(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(searches, 2);
+}
+
+TEST_F(ShellKeysTest, WithoutQuickSearchTheControlSaysItIsNotAvailable)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    auto *search = qobject_cast<QPushButton *>(shell->searchControl());
+    ASSERT_NE(search, nullptr);
+    EXPECT_FALSE(search->isEnabled());
+    EXPECT_EQ(search->toolTip(), QStringLiteral("Quick search is not available yet"));
+    for (auto *label : search->findChildren<QLabel *>())
+        EXPECT_FALSE(label->isVisible() && label->text().contains(QStringLiteral("Ctrl")));
+    EXPECT_FALSE(shell->keyboardScope()->answers(AppCommand::quickSearch));
+}
+
+// --- Narrow window: the drawer ---------------------------------------------------------------------------
+
+TEST_F(ShellKeysTest, TheDrawerClosesWithEscapeOrAClickOutsideAndLeavesItsButtonFree)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"), {800, 600});
+    QToolButton *toggle = shell->drawerButton();
+    ASSERT_TRUE(toggle->isVisible());
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(shell->drawerOpen());
+    const QRect drawer(shell->drawer()->mapTo(shell.get(), QPoint(0, 0)), shell->drawer()->size());
+    const QRect button(toggle->mapTo(shell.get(), QPoint(0, 0)), toggle->size());
+    EXPECT_FALSE(drawer.intersects(button));
+    EXPECT_TRUE(shell->drawer()->isAncestorOf(focused())) << "the drawer takes focus";
+
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_FALSE(shell->drawerOpen());
+    EXPECT_EQ(focused(), toggle);
+
+    // A click on the page closes it and does nothing else; the button toggles it.
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(shell->drawerOpen());
+    QLineEdit *second = field("second");
+    // The press goes where the window's hit test sends it, as a real click would.
+    const QPoint at = second->mapTo(shell.get(), second->rect().center());
+    QWidget *hit = shell->childAt(at);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(shell.get(), at));
+    EXPECT_FALSE(shell->drawerOpen());
+    EXPECT_NE(focused(), second);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(shell->drawerOpen());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(shell->drawerOpen());
+
+    // A navigation from the drawer closes it first.
+    QTest::keyClick(toggle, Qt::Key_Space);
+    SidebarRow *parties = shell->drawer()->row(QStringLiteral("/parties"));
+    parties->setFocus();
+    QTest::keyClick(parties, Qt::Key_Return);
+    EXPECT_FALSE(shell->drawerOpen());
+    EXPECT_EQ(gone.last(), QStringLiteral("/parties"));
+}
+
+} // namespace
+} // namespace orvane
