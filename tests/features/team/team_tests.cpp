@@ -216,14 +216,12 @@ TEST_F(CompaniesScreenTest, TheNewRecordKeyAddsACompanyAsTheButtonDoes)
     auto *restore = screen->findChild<QPushButton *>();
     ASSERT_NE(restore, nullptr);
     restore->setFocus();
-    QString title;
-    whenDialogOpens([&title](SubmitDialogBase *dialog) {
-        title = dialog->windowTitle();
-        dialog->cancelButton()->click();
-    });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
-    EXPECT_EQ(title, u"Add Company"_s);
+    SubmitDialogBase *dialog = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (dialog = screen->findChild<SubmitDialogBase *>()) != nullptr; }));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), u"Add Company"_s);
+    dialog->cancelButton()->click();
     shortcuts.uninstall();
 }
 
