@@ -1,6 +1,6 @@
-// Volume of the local service: creating one invoice and listing one month of sale invoices over HTTP, in a firm
-// that already holds 100, 10,000 or 100,000 invoices written at 10,000 a year. Prints one JSON object per size
-// and keeps each database for the Python peer of scripts/bench-service (see there for the bounds).
+// Volume of the local service: creating one invoice and listing one month of sale invoices over HTTP, in a
+// firm that already holds 100, 10,000 or 100,000 invoices written at 10,000 a year. Prints one JSON object
+// per size and keeps each database for the Python peer of scripts/bench-service (see there for the bounds).
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "local_service.h"
@@ -73,7 +73,8 @@ struct Client
     QByteArray token;
 
     // Sends one request and waits for its answer; returns the status and fills `body`.
-    int send(const QByteArray &method, const QString &path, const QByteArray &payload, QByteArray *body = nullptr)
+    int send(const QByteArray &method, const QString &path, const QByteArray &payload,
+             QByteArray *body = nullptr)
     {
         QNetworkRequest request(QUrl(base + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -111,23 +112,25 @@ void fill(const QString &path, int count)
         const bool purchase = i % 10 == 9;
         store.insertRecord(
             firmId, QStringLiteral("invoices"),
-            QJsonObject {{QStringLiteral("id"), Store::newId()},
-                         {QStringLiteral("type"), purchase ? QStringLiteral("purchase") : QStringLiteral("sale")},
-                         {QStringLiteral("number"), QString((purchase ? QStringLiteral("P-") : QStringLiteral("INV-"))
-                                                                + QString::number(i + 1))},
-                         {QStringLiteral("invoiceDate"), dateOf(i).toString(Qt::ISODate)},
-                         {QStringLiteral("isCash"), false},
-                         {QStringLiteral("partyId"), party.value(QStringLiteral("id"))},
-                         {QStringLiteral("partyName"), party.value(QStringLiteral("name"))},
-                         {QStringLiteral("total"), total},
-                         {QStringLiteral("received"), received},
-                         {QStringLiteral("balance"), total - received},
-                         {QStringLiteral("paymentMode"), QStringLiteral("cash")},
-                         {QStringLiteral("subtotal"), total / 1.05},
-                         {QStringLiteral("roundOff"), 0},
-                         {QStringLiteral("lines"), lines},
-                         {QStringLiteral("createdBy"), owner->id},
-                         {QStringLiteral("createdAt"), QStringLiteral("2024-01-01T00:00:00Z")}});
+            QJsonObject {
+                {QStringLiteral("id"), Store::newId()},
+                {QStringLiteral("type"), purchase ? QStringLiteral("purchase") : QStringLiteral("sale")},
+                {QStringLiteral("number"),
+                 QString((purchase ? QStringLiteral("P-") : QStringLiteral("INV-"))
+                         + QString::number(i + 1))},
+                {QStringLiteral("invoiceDate"), dateOf(i).toString(Qt::ISODate)},
+                {QStringLiteral("isCash"), false},
+                {QStringLiteral("partyId"), party.value(QStringLiteral("id"))},
+                {QStringLiteral("partyName"), party.value(QStringLiteral("name"))},
+                {QStringLiteral("total"), total},
+                {QStringLiteral("received"), received},
+                {QStringLiteral("balance"), total - received},
+                {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                {QStringLiteral("subtotal"), total / 1.05},
+                {QStringLiteral("roundOff"), 0},
+                {QStringLiteral("lines"), lines},
+                {QStringLiteral("createdBy"), owner->id},
+                {QStringLiteral("createdAt"), QStringLiteral("2024-01-01T00:00:00Z")}});
     }
     store.commit();
 }
@@ -152,7 +155,8 @@ QJsonObject measure(const QString &dir, int count)
                                            {QStringLiteral("password"), kPassword}})
                     .toJson(QJsonDocument::Compact),
                 &answer);
-    client.token = QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toLatin1();
+    client.token =
+        QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toLatin1();
     QByteArray parties;
     client.send("GET", QStringLiteral("/parties"), {}, &parties);
     const QString partyId =
@@ -179,13 +183,14 @@ QJsonObject measure(const QString &dir, int count)
     std::vector<double> creates;
     for (int run = 0; run < 300; ++run) {
         const QJsonArray lines = linesOf(run);
-        const QByteArray body = QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
-                                                           {QStringLiteral("partyId"), partyId},
-                                                           {QStringLiteral("total"), totalOf(lines)},
-                                                           {QStringLiteral("received"), totalOf(lines)},
-                                                           {QStringLiteral("subtotal"), totalOf(lines) / 1.05},
-                                                           {QStringLiteral("lines"), lines}})
-                                    .toJson(QJsonDocument::Compact);
+        const QByteArray body =
+            QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                       {QStringLiteral("partyId"), partyId},
+                                       {QStringLiteral("total"), totalOf(lines)},
+                                       {QStringLiteral("received"), totalOf(lines)},
+                                       {QStringLiteral("subtotal"), totalOf(lines) / 1.05},
+                                       {QStringLiteral("lines"), lines}})
+                .toJson(QJsonDocument::Compact);
         QElapsedTimer timer;
         timer.start();
         const int status = client.send("POST", QStringLiteral("/invoices"), body);

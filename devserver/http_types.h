@@ -43,7 +43,8 @@ struct Reply
     int status = 200;
     QJsonValue body;
     ReplyHeaders headers;
-    QByteArray raw; // when set, the answer as it goes out, in place of `body` (a list spliced from stored JSON)
+    QByteArray
+        raw; // when set, the answer as it goes out, in place of `body` (a list spliced from stored JSON)
 };
 
 // A refusal with the status and the error body {"error": {"message", "code"}} the client reads.

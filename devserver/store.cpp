@@ -119,7 +119,8 @@ void Store::createSchema()
         "CREATE INDEX IF NOT EXISTS records_by_date ON records (firm_id, collection, doc_date, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_kind_date ON records (firm_id, collection, kind, doc_date, "
         "seq)",
-        // The kind is part of the key so that a number check of one kind never walks the kind's other numbers.
+        // The kind is part of the key so that a number check of one kind never walks the kind's other
+        // numbers.
         "CREATE INDEX IF NOT EXISTS records_by_number ON records (firm_id, collection, number_key, kind)",
         "CREATE INDEX IF NOT EXISTS records_by_number_tail ON records (firm_id, collection, kind, "
         "number_head, number_tail)",

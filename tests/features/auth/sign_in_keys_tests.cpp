@@ -1,8 +1,8 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_shortcuts.h"
-#include "session/auth_bloc.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/register_screen.h"
+#include "session/auth_bloc.h"
 #include "session_rig.h"
 #include "support/run_task.h"
 
