@@ -187,6 +187,11 @@ void OrvaneApp::dropPages()
     }
     m_shellFirm.clear();
     m_shellPageKey.clear();
+    dropFullPage();
+}
+
+void OrvaneApp::dropFullPage()
+{
     if (m_full) {
         m_pages->removeWidget(m_full);
         m_full->hide();
@@ -247,10 +252,7 @@ void OrvaneApp::renderPages()
 
     const Router::Entry &entry = m_router->current();
     if (!entry.route || !entry.match) {
-        if (m_full) {
-            m_pages->removeWidget(m_full);
-            m_full->deleteLater();
-        }
+        dropFullPage();
         auto *error = new QLabel(entry.error, m_content);
         error->setAlignment(Qt::AlignCenter);
         m_full = error;
@@ -300,23 +302,13 @@ void OrvaneApp::renderPages()
         } else {
             m_shell->setLocation(location);
         }
-        if (m_full) {
-            m_pages->removeWidget(m_full);
-            m_full->hide();
-            m_full->deleteLater();
-            m_full = nullptr;
-            m_fullKey.clear();
-        }
+        dropFullPage();
         m_pages->setCurrentWidget(m_shell);
         return;
     }
 
     if (m_fullKey != entry.key || !m_full) {
-        if (m_full) {
-            m_pages->removeWidget(m_full);
-            m_full->hide();
-            m_full->deleteLater();
-        }
+        dropFullPage();
         m_full = buildPage();
         m_fullKey = entry.key;
         m_pages->addWidget(m_full);

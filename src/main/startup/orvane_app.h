@@ -51,6 +51,7 @@ private:
     void applyKeyboard();
     void wrapInLock(bool signedIn);
     void dropPages();
+    void dropFullPage();
     QWidget *buildPage();
     void showTitle();
     void forgotPin();
