@@ -4,9 +4,11 @@
 #include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_scope.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -21,6 +23,37 @@ bool isField(QWidget *w)
     auto *combo = qobject_cast<QComboBox *>(w);
     return combo && combo->isVisible() && combo->isEnabled() && (combo->focusPolicy() & Qt::TabFocus);
 }
+
+// Enter on a closed drop-down that is the form's last field runs the form's submit; with its list open, Enter
+// only picks the highlighted entry.
+class SubmitOnEnter : public QObject
+{
+public:
+    SubmitOnEnter(QComboBox *dropDown, std::function<void()> submit)
+        : QObject(dropDown)
+        , m_dropDown(dropDown)
+        , m_submit(std::move(submit))
+    {
+        dropDown->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_dropDown || event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+            || (m_dropDown->view() && m_dropDown->view()->isVisible()))
+            return false;
+        m_submit();
+        return true;
+    }
+
+private:
+    QComboBox *m_dropDown;
+    std::function<void()> m_submit;
+};
 
 class FirstFieldOnShow : public QObject
 {
@@ -90,17 +123,24 @@ void FormKeys::focusFirstFieldOnShow(QWidget *form)
 
 void FormKeys::submitFromLastField(QWidget *form, std::function<void()> submit)
 {
-    QLineEdit *last = nullptr;
+    QWidget *last = nullptr;
     QWidget *window = form->window();
     for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (auto *box = qobject_cast<QLineEdit *>(w); box && form->isAncestorOf(box) && !box->isReadOnly()
-            && (box->focusPolicy() & Qt::TabFocus) && !qobject_cast<QComboBox *>(box->parentWidget()))
+        if (!form->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (auto *box = qobject_cast<QLineEdit *>(w);
+            box && !box->isReadOnly() && !qobject_cast<QComboBox *>(box->parentWidget()))
             last = box;
+        else if (auto *dropDown = qobject_cast<QComboBox *>(w); dropDown && !dropDown->isEditable())
+            last = dropDown;
     }
     if (!last)
         return;
     setHasOwnSubmit(last);
-    QObject::connect(last, &QLineEdit::returnPressed, last, std::move(submit));
+    if (auto *box = qobject_cast<QLineEdit *>(last))
+        QObject::connect(box, &QLineEdit::returnPressed, box, std::move(submit));
+    else
+        new SubmitOnEnter(qobject_cast<QComboBox *>(last), std::move(submit));
 }
 
 QWidget *FormKeys::firstField(QWidget *form)

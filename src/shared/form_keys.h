@@ -25,7 +25,8 @@ public:
     // Each time `form` is shown, focuses its first field after the first frame, unless the focus is already
     // in a field of the form.
     static void focusFirstFieldOnShow(QWidget *form);
-    // Enter in the last text box under `form` (in Tab order) runs `submit` instead of moving on.
+    // Enter in the last field under `form` (in Tab order: a text box, or a drop-down whose list is closed)
+    // runs `submit` instead of moving on.
     static void submitFromLastField(QWidget *form, std::function<void()> submit);
     // The first field under `form` in reading order: a text box that can be typed in, or a drop-down.
     static QWidget *firstField(QWidget *form);

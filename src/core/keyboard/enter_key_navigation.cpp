@@ -83,6 +83,9 @@ bool EnterKeyNavigation::handleEnterKey(QKeyEvent *event, QWidget *focus) const
             });
             return false;
         }
+        // The form's last field submits the form itself.
+        if (hasOwnSubmit(dropDown))
+            return false;
         focusNextField(dropDown);
         return true;
     }

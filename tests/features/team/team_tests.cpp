@@ -225,6 +225,32 @@ TEST_F(CompaniesScreenTest, TheNewRecordKeyAddsACompanyAsTheButtonDoes)
     shortcuts.uninstall();
 }
 
+TEST_F(CompaniesScreenTest, TheAddCompanyFormIsFilledAndSentFromTheKeyboard)
+{
+    backend.service.on("POST", u"/firms"_s,
+                       FakeAnswer::json(QJsonObject {{u"id"_s, u"B"_s}, {u"name"_s, u"Test Co"_s}}));
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    screen->findChild<QPushButton *>()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    SubmitDialogBase *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = screen->findChild<SubmitDialogBase *>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr; }));
+    QTest::keyClicks(QApplication::focusWidget(), u"Test Co"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QComboBox *>(QApplication::focusWidget()) != nullptr; }));
+    QTest::keyClicks(QApplication::focusWidget(), u"Guj"_s);
+    EXPECT_EQ(qobject_cast<QComboBox *>(QApplication::focusWidget())->currentText(), u"Gujarat"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([this] { return !backend.service.requestsTo("POST", u"/firms"_s).isEmpty(); }))
+        << currentNoticeText(screen.get()).toStdString();
+    shortcuts.uninstall();
+}
+
 TEST_F(CompaniesScreenTest, AGoodBackupIsSentUnchangedAndListedWithoutSwitching)
 {
     backend.service.on("POST", u"/firms/restore"_s,
