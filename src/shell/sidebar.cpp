@@ -403,9 +403,10 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     auto *h = new QHBoxLayout(footer);
     h->setContentsMargins(0, 4, 0, 0);
     h->setSpacing(2);
-    const QString who = user
-        ? user->fullName + QStringLiteral(" · ") + knownRoleLabel(user->role).value_or(QString())
-        : QString();
+    const std::optional<QString> roleLabel = user ? knownRoleLabel(user->role) : std::nullopt;
+    const QString who = !user ? QString()
+        : roleLabel           ? QString(user->fullName + QStringLiteral(" · ") + *roleLabel)
+                              : user->fullName;
     auto *company = new SidebarRow(QStringLiteral("/company"), {firmName, who}, footer);
     company->setObjectName(QStringLiteral("companyRow"));
     company->setProperty(entryProperty, true);

@@ -243,6 +243,28 @@ TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
     })) << qPrintable(app->windowTitle());
 }
 
+TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
+{
+    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
+    QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("master"));
+    master.insert(QStringLiteral("master"), true);
+    master.insert(QStringLiteral("fullName"), QStringLiteral("Master admin"));
+    service.on("GET", QStringLiteral("/auth/me"), FakeAnswer::json(master));
+    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
+    for (auto *label : app->shell()->findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        EXPECT_FALSE(label->text().contains(QStringLiteral("sync not done"))) << qPrintable(label->text());
+        EXPECT_FALSE(label->text().endsWith(QStringLiteral(" \u00b7"))) << qPrintable(label->text());
+    }
+    QWidget *row = app->shell()->findChild<QWidget *>(QStringLiteral("companyRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->toolTip().trimmed().endsWith(QStringLiteral("\u00b7"))) << qPrintable(row->toolTip());
+}
+
 TEST_F(WalkTest, WithoutAKeychainTheSignInPageSaysSoQuietly)
 {
     services->setSignInNotice(

@@ -287,10 +287,13 @@ void OrvaneApp::renderPages()
             actions.push = [this](const QString &l) {
                 push(l);
             };
-            actions.syncBanner = [this](QWidget *parent) -> QWidget * {
-                return new SyncBanner(
-                    m_services.sync(), [this] { go(QStringLiteral("/sync")); }, parent);
-            };
+            // Bills and the daily sync belong to a firm's till; the master administrator has neither.
+            if (!user || !user->master) {
+                actions.syncBanner = [this](QWidget *parent) -> QWidget * {
+                    return new SyncBanner(
+                        m_services.sync(), [this] { go(QStringLiteral("/sync")); }, parent);
+                };
+            }
             m_shell =
                 new AppShell({m_services.session(), m_services.firm(), m_services.lock(), m_nav, &appPages()},
                              m_services.sidebar(), m_services.keyboard().get(), actions, m_content);
