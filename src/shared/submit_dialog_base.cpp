@@ -1,5 +1,7 @@
 #include "shared/submit_dialog_base.h"
 
+#include "core/keyboard/keyboard_scope.h"
+
 #include "shared/design/app_buttons.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
@@ -23,7 +25,9 @@ SubmitDialogBase::SubmitDialogBase(const QString &title, QWidget *parent)
     m_form->setFixedWidth(360);
     m_formLayout = new QVBoxLayout(m_form);
     m_formLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_form);
+    // The form answers the save command (Ctrl+S, F10) and Escape like every form.
+    layout->addWidget(FormKeys::scope(
+        m_form, [this] { submit(); }, [this] { reject(); }, this));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);

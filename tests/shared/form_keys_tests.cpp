@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +110,29 @@ TEST_F(FormKeysTest, ADialogOpensInItsFirstFieldWithSaveAndCancelAfterTheLast)
     EXPECT_TRUE(code->hasFocus());
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&saves] { return saves == 1; }, 1000));
+}
+
+TEST_F(FormKeysTest, TheSaveCommandSavesADialogFromAnyField)
+{
+    QLineEdit *name = nullptr;
+    int saves = 0;
+    auto *dialog = new SubmitDialog<int>(
+        QStringLiteral("Add Unit"),
+        [&](std::function<void()>) {
+            name = new QLineEdit;
+            return QList<QWidget *> {name, new QLineEdit};
+        },
+        [&saves]() -> QCoro::Task<int> {
+            ++saves;
+            co_return 1;
+        });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QDialog> alive(dialog);
+    activate(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&name] { return name->hasFocus(); }, 1000));
+    QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&saves] { return saves == 1; }, 1000)) << "Ctrl+S from the first field";
+    delete alive.data();
 }
 
 TEST_F(FormKeysTest, EnterInAnOpenDropDownListPicksAndMovesOn)
