@@ -1,5 +1,6 @@
 #include "shared/gradient_progress_bar.h"
 
+#include "shared/motion_while_shown.h"
 #include "shared/reduce_motion.h"
 
 #include <QLinearGradient>
@@ -20,8 +21,7 @@ GradientProgressBar::GradientProgressBar(int height, QWidget *parent)
     m_animation->setDuration(1400);
     m_animation->setEasingCurve(QEasingCurve::InOutCubic);
     m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(&ReduceMotion::instance(), &ReduceMotion::changed, this, [this] { follow(); });
+    new MotionWhileShown(this, m_animation);
 }
 
 double GradientProgressBar::segmentLeft() const
@@ -34,25 +34,6 @@ double GradientProgressBar::segmentLeft() const
 bool GradientProgressBar::animating() const
 {
     return m_animation->state() == QAbstractAnimation::Running;
-}
-
-void GradientProgressBar::follow()
-{
-    if (isVisible() && !reduceMotion(this))
-        m_animation->start();
-    else
-        m_animation->stop();
-    update();
-}
-
-void GradientProgressBar::showEvent(QShowEvent *)
-{
-    follow();
-}
-
-void GradientProgressBar::hideEvent(QHideEvent *)
-{
-    m_animation->stop();
 }
 
 void GradientProgressBar::paintEvent(QPaintEvent *)

@@ -1,6 +1,6 @@
 #include "shared/shimmer.h"
 
-#include "shared/reduce_motion.h"
+#include "shared/motion_while_shown.h"
 
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -19,8 +19,7 @@ Shimmer::Shimmer(QWidget *child, QWidget *parent)
     m_animation->setEndValue(1.0);
     m_animation->setDuration(1400);
     m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(&ReduceMotion::instance(), &ReduceMotion::changed, this, [this] { follow(); });
+    new MotionWhileShown(this, m_animation);
 }
 
 bool Shimmer::animating() const
@@ -42,25 +41,6 @@ const Shimmer *Shimmer::of(const QWidget *widget)
             return s;
     }
     return nullptr;
-}
-
-void Shimmer::follow()
-{
-    if (isVisible() && !reduceMotion(this))
-        m_animation->start();
-    else
-        m_animation->stop();
-    update();
-}
-
-void Shimmer::showEvent(QShowEvent *)
-{
-    follow();
-}
-
-void Shimmer::hideEvent(QHideEvent *)
-{
-    m_animation->stop();
 }
 
 } // namespace orvane

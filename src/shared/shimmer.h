@@ -24,12 +24,7 @@ public:
     // The nearest shimmer around a widget, or none.
     static const Shimmer *of(const QWidget *widget);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
-    void follow();
     QVariantAnimation *m_animation;
 };
 
