@@ -33,6 +33,11 @@ struct HttpCase
     bool offline;
 };
 
+void PrintTo(const HttpCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ApiExceptionHttp : public ::testing::TestWithParam<HttpCase>
 { };
 

@@ -17,6 +17,11 @@ struct EndCase
     bool firstTokenSurvives; // the token the salesman made the change with, when he made it
 };
 
+void PrintTo(const EndCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SessionsTest : public DevServerTest, public ::testing::WithParamInterface<EndCase>
 {
 public:

@@ -70,6 +70,11 @@ struct IncludeCase
     bool allowed;
 };
 
+void PrintTo(const IncludeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class IncludeRuleTest : public ::testing::TestWithParam<IncludeCase>
 { };
 

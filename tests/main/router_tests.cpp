@@ -55,6 +55,11 @@ struct RedirectCase
     const char *lands; // the final location; "" for the error page
 };
 
+void PrintTo(const RedirectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class AppRouterTest : public testing::TestWithParam<RedirectCase>
 { };
 

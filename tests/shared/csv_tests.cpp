@@ -21,6 +21,11 @@ struct CsvCase
     CsvTable table;
 };
 
+void PrintTo(const CsvCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ParseCsvTable : public ::testing::TestWithParam<CsvCase>
 { };
 

@@ -20,6 +20,11 @@ struct MoneyCase
     QString qty;
 };
 
+void PrintTo(const MoneyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class FormatTable : public ::testing::TestWithParam<MoneyCase>
 { };
 
@@ -107,6 +112,11 @@ struct ParseCase
     QString text;
     std::optional<double> value;
 };
+
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ParseTable : public ::testing::TestWithParam<ParseCase>
 { };

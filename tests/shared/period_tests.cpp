@@ -15,6 +15,11 @@ struct PeriodCase
     const char *to;
 };
 
+void PrintTo(const PeriodCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PeriodTable : public ::testing::TestWithParam<PeriodCase>
 { };
 

@@ -19,6 +19,11 @@ struct ValidatorCase
     std::optional<QString> message;
 };
 
+void PrintTo(const ValidatorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ValidatorTable : public ::testing::TestWithParam<ValidatorCase>
 { };
 

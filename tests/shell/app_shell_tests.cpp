@@ -30,6 +30,11 @@ struct WidthCase
     bool addPurchase;
 };
 
+void PrintTo(const WidthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class AppShellLayoutTest : public testing::TestWithParam<WidthCase>
 {
 protected:

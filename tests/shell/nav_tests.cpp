@@ -54,6 +54,11 @@ struct RoleCase
     QStringList sections;
 };
 
+void PrintTo(const RoleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class NavForRoleTest : public testing::TestWithParam<RoleCase>
 { };
 
@@ -141,6 +146,11 @@ struct ActiveCase
     const char *navPath;
     bool active;
 };
+
+void PrintTo(const ActiveCase &c, std::ostream *os)
+{
+    *os << c.location << " in " << c.navPath;
+}
 
 class NavActiveTest : public testing::TestWithParam<ActiveCase>
 { };

@@ -236,6 +236,11 @@ struct HighlightCase
     const char *entry;
 };
 
+void PrintTo(const HighlightCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SidebarHighlightTest : public ShellKeysTest, public testing::WithParamInterface<HighlightCase>
 { };
 

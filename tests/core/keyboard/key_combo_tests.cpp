@@ -95,6 +95,11 @@ struct EventCase
     std::optional<KeyCombo> expected;
 };
 
+void PrintTo(const EventCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class FromEvent : public ::testing::TestWithParam<EventCase>
 { };
 
@@ -198,6 +203,11 @@ struct RuleCase
     bool typing;
     const char *reserved; // nullptr for none
 };
+
+void PrintTo(const RuleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class KeyRules : public ::testing::TestWithParam<RuleCase>
 { };

@@ -78,6 +78,11 @@ struct ProblemCase
     const char *problem;
 };
 
+void PrintTo(const ProblemCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ProblemWith : public ::testing::TestWithParam<ProblemCase>
 { };
 

@@ -50,6 +50,11 @@ struct PressCase
     std::optional<AppCommand> command;
 };
 
+void PrintTo(const PressCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ShortcutRoutingTable : public ShortcutRouting, public ::testing::WithParamInterface<PressCase>
 { };
 

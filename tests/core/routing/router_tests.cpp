@@ -40,6 +40,11 @@ struct MatchCase
     const char *param; // "name=value" or ""
 };
 
+void PrintTo(const MatchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RouteMatching : public ::testing::TestWithParam<MatchCase>
 { };
 

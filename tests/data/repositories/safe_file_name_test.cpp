@@ -12,6 +12,11 @@ struct NameCase
     QString expected;
 };
 
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SafeFileNameTest : public ::testing::TestWithParam<NameCase>
 { };
 

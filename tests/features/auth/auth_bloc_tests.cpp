@@ -83,6 +83,11 @@ struct OfflineCase
     AuthStatus expected;
 };
 
+void PrintTo(const OfflineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class AuthBlocOfflineTest : public AuthBlocTest, public testing::WithParamInterface<OfflineCase>
 { };
 

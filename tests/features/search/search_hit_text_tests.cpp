@@ -15,6 +15,11 @@ struct HitText
     const char *subtitle;
 };
 
+void PrintTo(const HitText &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 SearchHit hit(const char *kind, std::optional<QString> type = std::nullopt)
 {
     SearchHit h;

@@ -33,6 +33,11 @@ struct BannerCase
     QColor color;
 };
 
+void PrintTo(const BannerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class BannerTable : public ::testing::TestWithParam<BannerCase>
 { };
 
