@@ -48,8 +48,9 @@ TEST_P(BannerTable, MessageAndColour)
     banner.render(c.state);
     EXPECT_EQ(!banner.isHidden(), c.shown);
     EXPECT_EQ(banner.message(), c.message);
-    if (c.shown)
+    if (c.shown) {
         EXPECT_EQ(bannerColor(c.state), c.color);
+    }
 }
 
 SyncState with(QList<PendingSave> pending, bool dailyDue)
