@@ -8,6 +8,7 @@
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
 #include "shell/sidebar_cubit.h"
+#include "shell_holders.h"
 #include "support/run_task.h"
 
 #include <QAbstractButton>
@@ -35,27 +36,10 @@ void PrintTo(const WidthCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class AppShellLayoutTest : public testing::TestWithParam<WidthCase>
+class AppShellLayoutTest : public testing::TestWithParam<WidthCase>, protected test::ShellHolders
 {
 protected:
-    AppShellLayoutTest()
-    {
-        session = std::make_shared<AuthBloc>(*rig.auth);
-        firm = std::make_shared<FirmCubit>(*rig.firms, rig.bus, session);
-        passcodes = std::make_unique<PasscodeStore>(rig.secrets);
-        lock = std::make_shared<LockCubit>(*passcodes);
-        nav = std::make_shared<NavCubit>(QStringLiteral("/"), navSections(appPages()));
-        sidebar = std::make_shared<SidebarCubit>(rig.prefs);
-    }
-    ~AppShellLayoutTest() override { session->close(); }
-
-    test::SessionRig rig;
-    std::shared_ptr<AuthBloc> session;
-    std::shared_ptr<FirmCubit> firm;
-    std::unique_ptr<PasscodeStore> passcodes;
-    std::shared_ptr<LockCubit> lock;
-    std::shared_ptr<NavCubit> nav;
-    std::shared_ptr<SidebarCubit> sidebar;
+    std::shared_ptr<NavCubit> nav = std::make_shared<NavCubit>(QStringLiteral("/"), navSections(appPages()));
 };
 
 TEST_P(AppShellLayoutTest, ShowsWhatTheWidthAndRoleAllow)

@@ -13,6 +13,7 @@
 #include "shell/nav_for.h"
 #include "shell/sidebar_cubit.h"
 #include "shell/sidebar_row.h"
+#include "shell_holders.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -47,25 +48,16 @@ QWidget *formPage()
 
 // The shell of a signed-in user with the program's keyboard layer installed; navigations replace the page
 // as the root view does.
-class ShellKeysTest : public testing::Test
+class ShellKeysTest : public testing::Test, protected test::ShellHolders
 {
 protected:
-    ShellKeysTest()
-    {
-        session = std::make_shared<AuthBloc>(*rig.auth);
-        firm = std::make_shared<FirmCubit>(*rig.firms, rig.bus, session);
-        passcodes = std::make_unique<PasscodeStore>(rig.secrets);
-        lock = std::make_shared<LockCubit>(*passcodes);
-        sidebar = std::make_shared<SidebarCubit>(rig.prefs);
-        shortcuts.install();
-    }
+    ShellKeysTest() { shortcuts.install(); }
     ~ShellKeysTest() override
     {
         shell.reset();
         shortcuts.uninstall();
         if (nav)
             nav->close();
-        session->close();
     }
 
     void signIn(const QString &role, const QString &firmName = QStringLiteral("Demo Traders"),
@@ -112,13 +104,7 @@ protected:
         return row && row->styleSheet().contains(AppColors::primary().name());
     }
 
-    test::SessionRig rig;
-    std::shared_ptr<AuthBloc> session;
-    std::shared_ptr<FirmCubit> firm;
-    std::unique_ptr<PasscodeStore> passcodes;
-    std::shared_ptr<LockCubit> lock;
     std::shared_ptr<NavCubit> nav;
-    std::shared_ptr<SidebarCubit> sidebar;
     KeyboardShortcuts shortcuts;
     std::unique_ptr<AppShell> shell;
     QStringList gone;
