@@ -205,40 +205,47 @@ protected:
     std::unique_ptr<CompaniesScreen> screen;
 };
 
-TEST_F(CompaniesScreenTest, TheNewRecordKeyAddsACompanyAsTheButtonDoes)
+// The Companies screen with the program's keyboard layer installed.
+class CompaniesKeysTest : public CompaniesScreenTest
 {
+protected:
+    void SetUp() override
+    {
+        CompaniesScreenTest::SetUp();
+        shortcuts.setEnterNavigation(&enter);
+        shortcuts.install();
+        QApplication::setActiveWindow(screen.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    }
+    void TearDown() override { shortcuts.uninstall(); }
+
+    // Presses the new-record key (Ctrl+N) from the screen's first button; the dialog it opened, if any.
+    SubmitDialogBase *addByKey()
+    {
+        screen->findChild<QPushButton *>()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        SubmitDialogBase *dialog = nullptr;
+        waitUntil([&] { return (dialog = screen->findChild<SubmitDialogBase *>()) != nullptr; });
+        return dialog;
+    }
+
     KeyboardShortcuts shortcuts;
     EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
-    QApplication::setActiveWindow(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
-    auto *restore = screen->findChild<QPushButton *>();
-    ASSERT_NE(restore, nullptr);
-    restore->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
-    SubmitDialogBase *dialog = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return (dialog = screen->findChild<SubmitDialogBase *>()) != nullptr; }));
+};
+
+TEST_F(CompaniesKeysTest, TheNewRecordKeyAddsACompanyAsTheButtonDoes)
+{
+    SubmitDialogBase *dialog = addByKey();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), u"Add Company"_s);
     dialog->cancelButton()->click();
-    shortcuts.uninstall();
 }
 
-TEST_F(CompaniesScreenTest, TheAddCompanyFormIsFilledAndSentFromTheKeyboard)
+TEST_F(CompaniesKeysTest, TheAddCompanyFormIsFilledAndSentFromTheKeyboard)
 {
     backend.service.on("POST", u"/firms"_s,
                        FakeAnswer::json(QJsonObject {{u"id"_s, u"B"_s}, {u"name"_s, u"Test Co"_s}}));
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
-    QApplication::setActiveWindow(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
-    screen->findChild<QPushButton *>()->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
-    SubmitDialogBase *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = screen->findChild<SubmitDialogBase *>()) != nullptr; }));
+    ASSERT_NE(addByKey(), nullptr);
     ASSERT_TRUE(waitUntil([] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr; }));
     QTest::keyClicks(QApplication::focusWidget(), u"Test Co"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -248,7 +255,6 @@ TEST_F(CompaniesScreenTest, TheAddCompanyFormIsFilledAndSentFromTheKeyboard)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([this] { return !backend.service.requestsTo("POST", u"/firms"_s).isEmpty(); }))
         << currentNoticeText(screen.get()).toStdString();
-    shortcuts.uninstall();
 }
 
 TEST_F(CompaniesScreenTest, AGoodBackupIsSentUnchangedAndListedWithoutSwitching)
