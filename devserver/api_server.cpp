@@ -13,6 +13,7 @@
 #include "search_routes.h"
 #include "stock_routes.h"
 #include "store.h"
+#include "tally_routes.h"
 #include "token_signer.h"
 
 #include <QJsonDocument>
@@ -100,6 +101,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_search(std::make_unique<SearchRoutes>(store))
     , m_dashboard(std::make_unique<DashboardRoutes>(store))
     , m_stock(std::make_unique<StockRoutes>(store))
+    , m_tally(std::make_unique<TallyRoutes>(store, limits.tally))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -327,6 +329,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_dashboard->route(request, caller))
         return *reply;
     if (auto reply = m_stock->route(request, caller))
+        return *reply;
+    if (auto reply = m_tally->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

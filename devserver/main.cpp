@@ -38,8 +38,13 @@ int main(int argc, char **argv)
         QStringLiteral("password"));
     const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
                                           QStringLiteral("Do not seed the demo company."));
+    const QCommandLineOption tallyTestOption(
+        QStringLiteral("tally-test-routes"),
+        QStringLiteral("Answer POST /tally/companies/<id>/outbox/seed, which "
+                       "queues outbox jobs by hand (for trying the "
+                       "connector)."));
     parser.addOptions({portOption, databaseOption, demoPasswordOption, masterEmailOption,
-                       masterPasswordOption, noDemoOption});
+                       masterPasswordOption, noDemoOption, tallyTestOption});
     parser.process(app);
 
     bool portOk = false;
@@ -61,7 +66,9 @@ int main(int argc, char **argv)
         seed.demoPassword = parser.value(demoPasswordOption);
         seed.masterEmail = parser.value(masterEmailOption);
         seed.masterPassword = parser.value(masterPasswordOption);
-        LocalService service(database, seed);
+        ServiceLimits limits;
+        limits.tally.testRoutes = parser.isSet(tallyTestOption);
+        LocalService service(database, seed, limits);
         service.start(static_cast<quint16>(port));
         std::printf("orvane_devserver listening on %s\nDatabase: %s\n%s", qPrintable(service.baseUrl()),
                     qPrintable(QFileInfo(database).absoluteFilePath()),

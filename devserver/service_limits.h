@@ -18,6 +18,14 @@ struct ThrottleLimits
     qint64 forgetMs = 15 * 60 * 1000;
 };
 
+// The Tally outbox: a claimed job not reported within `reclaimAfterMs` can be claimed again; the route that
+// queues jobs by hand answers only when `testRoutes` is on.
+struct TallyLimits
+{
+    qint64 reclaimAfterMs = 10 * 60 * 1000;
+    bool testRoutes = false;
+};
+
 // The limits the service holds every client to.
 struct ServiceLimits
 {
@@ -31,6 +39,7 @@ struct ServiceLimits
     // Password jobs waiting or running at most; further sign-ins are refused with 429 until some end.
     int maxPendingPasswordJobs = 64;
     ThrottleLimits signIn;
+    TallyLimits tally;
 };
 
 } // namespace orvane::devserver

@@ -173,16 +173,19 @@ void ApiClient::setOnline(bool online)
 
 QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, QueryMap query,
                                         std::optional<QJsonValue> body, QByteArray idempotencyKey,
-                                        std::optional<QString> token, RequestScope::Ticket ticket)
+                                        std::optional<QString> token, RequestScope::Ticket ticket,
+                                        std::optional<QByteArray> rawBody)
 {
-    Answer answer = co_await exchange(std::move(verb), std::move(path), std::move(query), std::move(body),
-                                      std::move(idempotencyKey), std::move(token), std::move(ticket));
+    Answer answer =
+        co_await exchange(std::move(verb), std::move(path), std::move(query), std::move(body),
+                          std::move(idempotencyKey), std::move(token), std::move(ticket), std::move(rawBody));
     co_return std::move(answer.value);
 }
 
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path, QueryMap query,
                                                    std::optional<QJsonValue> body, QByteArray idempotencyKey,
-                                                   std::optional<QString> token, RequestScope::Ticket ticket)
+                                                   std::optional<QString> token, RequestScope::Ticket ticket,
+                                                   std::optional<QByteArray> rawBody)
 {
     // An owner that went away while the token was read sends nothing.
     if (ticket.ended())
@@ -195,13 +198,16 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
         request.setRawHeader("Idempotency-Key", idempotencyKey);
     request.setTransferTimeout(static_cast<int>(m_timeouts.receive.count()));
     QByteArray payload;
-    if (body) {
+    if (rawBody)
+        payload = std::move(*rawBody);
+    else if (body)
         payload = encodeJson(*body);
+    if (body.has_value() || rawBody.has_value())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    }
+    const bool withBody = body.has_value() || rawBody.has_value();
 
-    ReplyHold hold {body || verb != "GET" ? m_network->sendCustomRequest(request, verb, payload)
-                                          : m_network->get(request)};
+    ReplyHold hold {withBody || verb != "GET" ? m_network->sendCustomRequest(request, verb, payload)
+                                              : m_network->get(request)};
     QNetworkReply *raw = hold.reply.data();
 
     // Cancelling the owner's scope aborts the request.
@@ -270,12 +276,13 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
 }
 
 QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, QueryMap query,
-                                                 std::optional<QJsonValue> body, RequestScope::Ticket ticket)
+                                                 std::optional<QJsonValue> body, RequestScope::Ticket ticket,
+                                                 std::optional<QByteArray> rawBody)
 {
     const std::optional<QString> token = co_await m_tokens->read();
     std::exception_ptr failure;
     try {
-        QJsonValue answer = co_await send(verb, path, query, body, {}, token, ticket);
+        QJsonValue answer = co_await send(verb, path, query, body, {}, token, ticket, rawBody);
         co_return answer;
     } catch (...) {
         failure = std::current_exception();
@@ -325,6 +332,13 @@ QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonValue> 
 {
     QJsonValue answer =
         co_await sendWithToken(QByteArrayLiteral("POST"), path, {}, body, RequestScope::Ticket());
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> ApiClient::sendJson(QByteArray verb, QString path, QByteArray json)
+{
+    QJsonValue answer = co_await sendWithToken(std::move(verb), path, {}, std::nullopt,
+                                               RequestScope::Ticket(), std::move(json));
     co_return answer;
 }
 

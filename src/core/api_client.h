@@ -55,6 +55,9 @@ public:
     QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonValue> body = std::nullopt);
     QCoro::Task<QJsonValue> del(QString path);
     QCoro::Task<QJsonValue> deleteWithBody(QString path, QJsonValue body);
+    // Sends `json`, already encoded, as it stands: for bodies whose key order is part of the interface
+    // (a QJsonValue would sort the keys).
+    QCoro::Task<QJsonValue> sendJson(QByteArray verb, QString path, QByteArray json);
 
     // Posts a point-of-sale bill to "/invoices" with a fresh idempotency key. When the server cannot be
     // reached the bill is kept in the queue (and the cached next number of `nextNumberQuery` moved on past
@@ -85,12 +88,15 @@ private:
     };
     QCoro::Task<Answer> exchange(QByteArray verb, QString path, QueryMap query,
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
-                                 std::optional<QString> token, RequestScope::Ticket ticket);
+                                 std::optional<QString> token, RequestScope::Ticket ticket,
+                                 std::optional<QByteArray> rawBody = std::nullopt);
     QCoro::Task<QJsonValue> send(QByteArray verb, QString path, QueryMap query,
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
-                                 std::optional<QString> token, RequestScope::Ticket ticket);
+                                 std::optional<QString> token, RequestScope::Ticket ticket,
+                                 std::optional<QByteArray> rawBody = std::nullopt);
     QCoro::Task<QJsonValue> sendWithToken(QByteArray verb, QString path, QueryMap query,
-                                          std::optional<QJsonValue> body, RequestScope::Ticket ticket);
+                                          std::optional<QJsonValue> body, RequestScope::Ticket ticket,
+                                          std::optional<QByteArray> rawBody = std::nullopt);
     QUrl urlFor(const QString &path, const QueryMap &query) const;
     void setOnline(bool online);
 

@@ -22,33 +22,10 @@ QString jobPath(const QString &companyId, const QString &jobId, const QString &r
     return repo::path(kCompanies, {companyId, u"outbox"_s, jobId}) + rest;
 }
 
-QJsonValue textOrNull(const std::optional<QString> &text)
+// An upload body as ordered JSON bytes: the keys go out in the order written here and in the records.
+QByteArray bodyOf(const OrderedJson &json)
 {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-
-template<typename Record>
-QJsonArray uploadList(const QList<Record> &records)
-{
-    QJsonArray out;
-    for (const Record &record : records)
-        out.append(repo::jsonValueOf(jsonBytes(record.toJson())));
-    return out;
-}
-
-QJsonObject stockItemJson(const TallyStockItem &item)
-{
-    QJsonObject o;
-    o.insert(u"name"_s, item.name);
-    o.insert(u"parent"_s, item.parent);
-    o.insert(u"unit"_s, item.unit);
-    o.insert(u"hsn"_s, textOrNull(item.hsn));
-    o.insert(u"gstRate"_s, item.gstRate ? QJsonValue(*item.gstRate) : QJsonValue(QJsonValue::Null));
-    o.insert(u"openingQty"_s, item.openingQty);
-    o.insert(u"openingValue"_s, item.openingValue);
-    o.insert(u"closingQty"_s, item.closingQty);
-    o.insert(u"closingValue"_s, item.closingValue);
-    return o;
+    return jsonBytes(json);
 }
 
 QString cut(const QString &text, qsizetype length)
@@ -76,13 +53,12 @@ QCoro::Task<QList<TallyCompany>> TallyRepository::companies()
 QCoro::Task<TallyCompany> TallyRepository::link(TallyCompanyInfo companyInfo,
                                                 std::optional<QString> tallyVersion)
 {
-    QJsonObject body;
-    body.insert(u"guid"_s, companyInfo.guid);
-    body.insert(u"name"_s, companyInfo.name);
-    body.insert(u"dataPath"_s, textOrNull(companyInfo.dataPath));
-    body.insert(u"booksFrom"_s, textOrNull(companyInfo.booksFrom));
-    body.insert(u"tallyVersion"_s, textOrNull(tallyVersion));
-    const QJsonValue answer = co_await m_api->post(kCompanies, QJsonValue(body));
+    const QByteArray body = bodyOf(OrderedJson::object({{"guid", jsonText(companyInfo.guid)},
+                                                        {"name", jsonText(companyInfo.name)},
+                                                        {"dataPath", jsonText(companyInfo.dataPath)},
+                                                        {"booksFrom", jsonText(companyInfo.booksFrom)},
+                                                        {"tallyVersion", jsonText(tallyVersion)}}));
+    const QJsonValue answer = co_await m_api->sendJson("POST", kCompanies, body);
     co_return repo::recordOf<TallyCompany>(answer);
 }
 
@@ -96,23 +72,18 @@ QCoro::Task<> TallyRepository::putMasters(QString companyId, QList<TallyLedger> 
                                           QList<TallyStockItem> stockItems,
                                           QList<TallyStockValue> stockValues)
 {
-    QJsonArray items;
-    for (const TallyStockItem &item : std::as_const(stockItems))
-        items.append(stockItemJson(item));
-    QJsonObject body;
-    body.insert(u"ledgers"_s, uploadList(ledgers));
-    body.insert(u"stockItems"_s, items);
-    body.insert(u"stockValues"_s, uploadList(stockValues));
+    const QByteArray body = bodyOf(OrderedJson::object({{"ledgers", jsonArrayOf(ledgers)},
+                                                        {"stockItems", jsonArrayOf(stockItems)},
+                                                        {"stockValues", jsonArrayOf(stockValues)}}));
     const QString path = companyPath(companyId, u"/masters"_s);
-    co_await m_api->put(path, QJsonValue(body));
+    co_await m_api->sendJson("PUT", path, body);
 }
 
 QCoro::Task<qint64> TallyRepository::postVouchers(QString companyId, QList<TallyVoucher> vouchers)
 {
-    QJsonObject body;
-    body.insert(u"vouchers"_s, uploadList(vouchers));
+    const QByteArray body = bodyOf(OrderedJson::object({{"vouchers", jsonArrayOf(vouchers)}}));
     const QString path = companyPath(companyId, u"/vouchers"_s);
-    const QJsonValue answer = co_await m_api->post(path, QJsonValue(body));
+    const QJsonValue answer = co_await m_api->sendJson("POST", path, body);
     co_return repo::integerAt(answer, u"voucherCount"_s);
 }
 
@@ -128,13 +99,12 @@ QCoro::Task<qint64> TallyRepository::prune(QString companyId, QStringList keep)
 QCoro::Task<TallyCompany> TallyRepository::syncDone(QString companyId, qint64 altMstId, qint64 altVchId,
                                                     qint64 syncedAlterId, std::optional<QString> tallyVersion)
 {
-    QJsonObject body;
-    body.insert(u"altMstId"_s, altMstId);
-    body.insert(u"altVchId"_s, altVchId);
-    body.insert(u"syncedAlterId"_s, syncedAlterId);
-    body.insert(u"tallyVersion"_s, textOrNull(tallyVersion));
+    const QByteArray body = bodyOf(OrderedJson::object({{"altMstId", altMstId},
+                                                        {"altVchId", altVchId},
+                                                        {"syncedAlterId", syncedAlterId},
+                                                        {"tallyVersion", jsonText(tallyVersion)}}));
     const QString path = companyPath(companyId, u"/sync-done"_s);
-    const QJsonValue answer = co_await m_api->post(path, QJsonValue(body));
+    const QJsonValue answer = co_await m_api->sendJson("POST", path, body);
     co_return repo::recordOf<TallyCompany>(answer);
 }
 

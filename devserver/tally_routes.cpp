@@ -1,0 +1,470 @@
+#include "tally_routes.h"
+
+#include "store.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSet>
+
+namespace orvane::devserver {
+
+namespace {
+
+const QString kTally = QStringLiteral("tally");
+const QString kCompanies = QStringLiteral("companies");
+
+QString text(const QJsonObject &body, const char *key)
+{
+    return body.value(QLatin1String(key)).toString();
+}
+
+QByteArray encode(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject decode(const QVariant &value)
+{
+    return QJsonDocument::fromJson(value.toByteArray()).object();
+}
+
+QJsonValue textOrNull(const QJsonValue &value)
+{
+    return value.isString() ? value : QJsonValue(QJsonValue::Null);
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString newMarker()
+{
+    return QStringLiteral("OV") + QString::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+// A voucher's total as the outbox list shows it: its debits.
+double totalOf(const QJsonObject &voucher)
+{
+    double total = 0;
+    for (const QJsonValue &entry : voucher.value(QStringLiteral("entries")).toArray()) {
+        const double amount = entry.toObject().value(QStringLiteral("amount")).toDouble();
+        if (amount > 0)
+            total += amount;
+    }
+    return total;
+}
+
+} // namespace
+
+TallyRoutes::TallyRoutes(Store &store, TallyLimits limits)
+    : m_store(store)
+    , m_limits(limits)
+{
+    m_store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tally_companies (id TEXT PRIMARY KEY, "
+                                "firm_id TEXT NOT NULL, guid TEXT NOT NULL, body BLOB NOT NULL, "
+                                "UNIQUE (firm_id, guid))"));
+    m_store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tally_masters (company_id TEXT PRIMARY KEY, "
+                                "body BLOB NOT NULL)"));
+    m_store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tally_vouchers (company_id TEXT NOT NULL, "
+                                "guid TEXT NOT NULL, body BLOB NOT NULL, PRIMARY KEY (company_id, guid))"));
+    m_store.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tally_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL "
+        "UNIQUE, company_id TEXT NOT NULL, action TEXT NOT NULL, status TEXT NOT NULL, voucher BLOB NOT "
+        "NULL, "
+        "target_guid TEXT, marker TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, claimed_at INTEGER, "
+        "error TEXT, master_id TEXT, created_at TEXT NOT NULL)"));
+}
+
+std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &s = request.segments;
+    if (s.size() < 2 || s[0] != kTally || s[1] != kCompanies)
+        return std::nullopt;
+    if (caller.isSalesman())
+        throwForbidden();
+    if (s.size() == 2) {
+        if (request.method == QLatin1String("GET")) {
+            QJsonArray out;
+            QSqlQuery rows = m_store.exec(
+                QStringLiteral("SELECT body FROM tally_companies WHERE firm_id = ? ORDER BY rowid"),
+                {caller.firmId});
+            while (rows.next())
+                out.append(withCounts(decode(rows.value(0))));
+            return Reply {200, out};
+        }
+        if (request.method == QLatin1String("POST"))
+            return link(request, caller);
+        throwNotFound();
+    }
+    return companyRoute(request, caller, company(caller, s[2]));
+}
+
+QJsonObject TallyRoutes::company(const Caller &caller, const QString &id)
+{
+    QSqlQuery row = m_store.exec(
+        QStringLiteral("SELECT body FROM tally_companies WHERE id = ? AND firm_id = ?"), {id, caller.firmId});
+    if (!row.next())
+        throwNotFound();
+    return decode(row.value(0));
+}
+
+qint64 TallyRoutes::voucherCount(const QString &companyId)
+{
+    QSqlQuery row =
+        m_store.exec(QStringLiteral("SELECT COUNT(*) FROM tally_vouchers WHERE company_id = ?"), {companyId});
+    return row.next() ? row.value(0).toLongLong() : 0;
+}
+
+QJsonObject TallyRoutes::withCounts(QJsonObject company)
+{
+    const QString id = text(company, "id");
+    company.insert(QStringLiteral("voucherCount"), voucherCount(id));
+    QSqlQuery masters =
+        m_store.exec(QStringLiteral("SELECT body FROM tally_masters WHERE company_id = ?"), {id});
+    const QJsonObject body = masters.next() ? decode(masters.value(0)) : QJsonObject();
+    company.insert(QStringLiteral("ledgerCount"), body.value(QStringLiteral("ledgers")).toArray().size());
+    company.insert(QStringLiteral("stockItemCount"),
+                   body.value(QStringLiteral("stockItems")).toArray().size());
+    return company;
+}
+
+void TallyRoutes::saveCompany(const QJsonObject &company)
+{
+    m_store.exec(QStringLiteral("UPDATE tally_companies SET body = ? WHERE id = ?"),
+                 {encode(company), text(company, "id")});
+}
+
+Reply TallyRoutes::link(const Request &request, const Caller &caller)
+{
+    const QJsonObject body = request.bodyObject();
+    const QString guid = requiredText(body, QStringLiteral("guid"), QStringLiteral("The company's GUID"));
+    const QString name = requiredText(body, QStringLiteral("name"), QStringLiteral("The company's name"));
+    QSqlQuery row =
+        m_store.exec(QStringLiteral("SELECT body FROM tally_companies WHERE firm_id = ? AND guid = ?"),
+                     {caller.firmId, guid});
+    QJsonObject company;
+    const bool known = row.next();
+    if (known) {
+        company = decode(row.value(0));
+    } else {
+        company = QJsonObject {{QStringLiteral("id"), Store::newId()},
+                               {QStringLiteral("guid"), guid},
+                               {QStringLiteral("altMstId"), 0},
+                               {QStringLiteral("altVchId"), 0},
+                               {QStringLiteral("syncedAlterId"), 0},
+                               {QStringLiteral("lastSyncAt"), QJsonValue::Null},
+                               {QStringLiteral("lastSyncError"), QJsonValue::Null},
+                               {QStringLiteral("mirrorFirmId"), QJsonValue::Null}};
+    }
+    company.insert(QStringLiteral("name"), name);
+    company.insert(QStringLiteral("dataPath"), textOrNull(body.value(QStringLiteral("dataPath"))));
+    company.insert(QStringLiteral("booksFrom"), textOrNull(body.value(QStringLiteral("booksFrom"))));
+    company.insert(QStringLiteral("tallyVersion"), textOrNull(body.value(QStringLiteral("tallyVersion"))));
+    if (known)
+        saveCompany(company);
+    else
+        m_store.exec(
+            QStringLiteral("INSERT INTO tally_companies (id, firm_id, guid, body) VALUES (?, ?, ?, ?)"),
+            {text(company, "id"), caller.firmId, guid, encode(company)});
+    return Reply {known ? 200 : 201, withCounts(company)};
+}
+
+Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJsonObject company)
+{
+    const QStringList &s = request.segments;
+    const QString id = text(company, "id");
+    const QString &method = request.method;
+    const QString what = s.value(3);
+    if (s.size() == 3 && method == QLatin1String("DELETE")) {
+        for (const char *table : {"tally_companies WHERE id", "tally_masters WHERE company_id",
+                                  "tally_vouchers WHERE company_id", "tally_outbox WHERE company_id"})
+            m_store.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" = ?"),
+                         {id});
+        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+    }
+    if (s.size() == 4 && what == QLatin1String("masters") && method == QLatin1String("PUT")) {
+        const QJsonObject body = request.bodyObject();
+        for (const char *key : {"ledgers", "stockItems", "stockValues"}) {
+            if (!body.value(QLatin1String(key)).isArray())
+                throwBadRequest(QStringLiteral("%1 must be a list.").arg(QLatin1String(key)));
+        }
+        m_store.exec(QStringLiteral("INSERT OR REPLACE INTO tally_masters (company_id, body) VALUES (?, ?)"),
+                     {id, encode(body)});
+        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+    }
+    if (s.size() == 4 && what == QLatin1String("vouchers") && method == QLatin1String("POST")) {
+        const QJsonArray vouchers = request.bodyObject().value(QStringLiteral("vouchers")).toArray();
+        for (const QJsonValue &value : vouchers) {
+            const QJsonObject voucher = value.toObject();
+            const QString guid = text(voucher, "guid");
+            if (guid.isEmpty())
+                throwBadRequest(QStringLiteral("Every voucher needs its GUID."));
+            m_store.exec(
+                QStringLiteral(
+                    "INSERT OR REPLACE INTO tally_vouchers (company_id, guid, body) VALUES (?, ?, ?)"),
+                {id, guid, encode(voucher)});
+        }
+        return Reply {200, QJsonObject {{QStringLiteral("voucherCount"), voucherCount(id)}}};
+    }
+    if (s.size() == 5 && what == QLatin1String("vouchers") && s[4] == QLatin1String("prune")
+        && method == QLatin1String("POST")) {
+        QSet<QString> keep;
+        for (const QJsonValue &guid : request.bodyObject().value(QStringLiteral("keep")).toArray())
+            keep.insert(guid.toString());
+        QStringList gone;
+        QSqlQuery rows =
+            m_store.exec(QStringLiteral("SELECT guid FROM tally_vouchers WHERE company_id = ?"), {id});
+        while (rows.next()) {
+            if (!keep.contains(rows.value(0).toString()))
+                gone.append(rows.value(0).toString());
+        }
+        for (const QString &guid : std::as_const(gone))
+            m_store.exec(QStringLiteral("DELETE FROM tally_vouchers WHERE company_id = ? AND guid = ?"),
+                         {id, guid});
+        return Reply {200, QJsonObject {{QStringLiteral("voucherCount"), voucherCount(id)}}};
+    }
+    if (s.size() == 4 && what == QLatin1String("sync-done") && method == QLatin1String("POST")) {
+        const QJsonObject body = request.bodyObject();
+        for (const char *key : {"altMstId", "altVchId", "syncedAlterId"}) {
+            const QJsonValue value = body.value(QLatin1String(key));
+            if (!value.isDouble())
+                throwBadRequest(QStringLiteral("%1 must be a number.").arg(QLatin1String(key)));
+            company.insert(QLatin1String(key), value.toInteger());
+        }
+        if (body.contains(QStringLiteral("tallyVersion")))
+            company.insert(QStringLiteral("tallyVersion"),
+                           textOrNull(body.value(QStringLiteral("tallyVersion"))));
+        company.insert(QStringLiteral("lastSyncAt"),
+                       QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        company.insert(QStringLiteral("lastSyncError"), QJsonValue::Null);
+        mirror(caller, company);
+        saveCompany(company);
+        return Reply {200, withCounts(company)};
+    }
+    if (s.size() == 4 && what == QLatin1String("sync-failed") && method == QLatin1String("POST")) {
+        company.insert(QStringLiteral("lastSyncError"),
+                       request.bodyObject().value(QStringLiteral("error")).toString().left(1000));
+        saveCompany(company);
+        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+    }
+    if (s.size() >= 4 && what == QLatin1String("outbox"))
+        return outboxRoute(request, caller, company);
+    throwNotFound();
+}
+
+Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, const QJsonObject &company)
+{
+    Q_UNUSED(caller);
+    const QStringList &s = request.segments;
+    const QString id = text(company, "id");
+    const QString &method = request.method;
+    const auto row = [](const QSqlQuery &q) {
+        return QJsonObject {
+            {QStringLiteral("id"), q.value(0).toString()},
+            {QStringLiteral("action"), q.value(1).toString()},
+            {QStringLiteral("status"), q.value(2).toString()},
+            {QStringLiteral("voucher"), decode(q.value(3))},
+            {QStringLiteral("targetGuid"),
+             q.value(4).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(4).toString())},
+            {QStringLiteral("marker"), q.value(5).toString()},
+            {QStringLiteral("attempts"), q.value(6).toLongLong()},
+            {QStringLiteral("error"),
+             q.value(7).isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(q.value(7).toString())},
+            {QStringLiteral("createdAt"), q.value(8).toString()}};
+    };
+    const QString columns =
+        QStringLiteral("SELECT id, action, status, voucher, target_guid, marker, attempts, error, created_at "
+                       "FROM tally_outbox ");
+
+    if (s.size() == 4 && method == QLatin1String("GET")) {
+        // "unsent": everything not yet in Tally; the only view the connector asks for.
+        QJsonArray out;
+        QSqlQuery rows = m_store.exec(
+            columns + QStringLiteral("WHERE company_id = ? AND status != 'sent' ORDER BY seq"), {id});
+        while (rows.next()) {
+            QJsonObject job = row(rows);
+            job.insert(QStringLiteral("total"), totalOf(job.value(QStringLiteral("voucher")).toObject()));
+            out.append(job);
+        }
+        return Reply {200, out};
+    }
+    if (s.size() == 5 && s[4] == QLatin1String("claim") && method == QLatin1String("POST")) {
+        const qint64 now = nowMs();
+        QJsonArray out;
+        QStringList claimed;
+        QSqlQuery rows = m_store.exec(
+            columns
+                + QStringLiteral("WHERE company_id = ? AND (status = 'queued' OR (status = 'sending' AND "
+                                 "claimed_at <= ?)) ORDER BY seq LIMIT 500"),
+            {id, now - m_limits.reclaimAfterMs});
+        while (rows.next()) {
+            QJsonObject job = row(rows);
+            job.insert(QStringLiteral("attempts"), job.value(QStringLiteral("attempts")).toInteger() + 1);
+            job.insert(QStringLiteral("status"), QStringLiteral("sending"));
+            claimed.append(text(job, "id"));
+            out.append(job);
+        }
+        for (const QString &job : std::as_const(claimed))
+            m_store.exec(
+                QStringLiteral("UPDATE tally_outbox SET status = 'sending', attempts = attempts + 1, "
+                               "claimed_at = ? WHERE id = ?"),
+                {now, job});
+        return Reply {200, out};
+    }
+    if (s.size() == 5 && s[4] == QLatin1String("seed") && method == QLatin1String("POST")) {
+        if (!m_limits.testRoutes)
+            throwNotFound();
+        QJsonArray out;
+        for (const QJsonValue &value : request.bodyObject().value(QStringLiteral("jobs")).toArray()) {
+            const QJsonObject job = value.toObject();
+            const QString jobId = Store::newId();
+            const QJsonValue target = job.value(QStringLiteral("targetGuid"));
+            m_store.exec(
+                QStringLiteral("INSERT INTO tally_outbox (id, company_id, action, status, voucher, "
+                               "target_guid, marker, created_at) VALUES (?, ?, ?, 'queued', ?, ?, ?, ?)"),
+                {jobId, id, job.value(QStringLiteral("action")).toString(QStringLiteral("create")),
+                 encode(job.value(QStringLiteral("voucher")).toObject()),
+                 target.isString() ? QVariant(target.toString()) : QVariant(), newMarker(),
+                 QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+            out.append(jobId);
+        }
+        return Reply {201, QJsonObject {{QStringLiteral("ids"), out}}};
+    }
+    // One job.
+    if (s.size() < 5)
+        throwNotFound();
+    const QString jobId = s[4];
+    QSqlQuery found = m_store.exec(columns + QStringLiteral("WHERE company_id = ? AND id = ?"), {id, jobId});
+    if (!found.next())
+        throwNotFound();
+    const QJsonObject job = row(found);
+    const QString status = text(job, "status");
+    if (s.size() == 5 && method == QLatin1String("DELETE")) {
+        m_store.exec(QStringLiteral("DELETE FROM tally_outbox WHERE id = ?"), {jobId});
+        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+    }
+    if (s.size() == 6 && s[5] == QLatin1String("retry") && method == QLatin1String("POST")) {
+        if (status != QLatin1String("failed"))
+            throw HttpError(409, QStringLiteral("Only a voucher that Tally refused can be sent again."),
+                            QStringLiteral("not_failed"));
+        m_store.exec(QStringLiteral("UPDATE tally_outbox SET status = 'queued', error = NULL WHERE id = ?"),
+                     {jobId});
+        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+    }
+    if (s.size() == 6 && s[5] == QLatin1String("result") && method == QLatin1String("POST")) {
+        const QJsonObject body = request.bodyObject();
+        if (!body.value(QStringLiteral("ok")).isBool())
+            throwBadRequest(QStringLiteral("ok must be true or false."));
+        // A job reported already (or no longer claimed) keeps its outcome.
+        if (status != QLatin1String("sending"))
+            throw HttpError(409, QStringLiteral("This voucher is not being sent."),
+                            QStringLiteral("not_sending"));
+        if (body.value(QStringLiteral("ok")).toBool())
+            m_store.exec(
+                QStringLiteral("UPDATE tally_outbox SET status = 'sent', error = NULL, master_id = ? "
+                               "WHERE id = ?"),
+                {body.value(QStringLiteral("masterId")).isString()
+                     ? QVariant(body.value(QStringLiteral("masterId")).toString())
+                     : QVariant(),
+                 jobId});
+        else
+            m_store.exec(QStringLiteral("UPDATE tally_outbox SET status = 'failed', error = ? WHERE id = ?"),
+                         {body.value(QStringLiteral("error")).toString().left(1000), jobId});
+        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+    }
+    throwNotFound();
+}
+
+// The mirror firm: the company's debtor and creditor ledgers as parties and its stock items as items, made
+// once and refreshed by name on every completed sync.
+void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
+{
+    QString firmId = text(company, "mirrorFirmId");
+    if (firmId.isEmpty() || !m_store.firm(firmId)) {
+        const auto home = m_store.firm(caller.firmId);
+        firmId = Store::newId();
+        m_store.saveFirm(QJsonObject {
+            {QStringLiteral("id"), firmId},
+            {QStringLiteral("name"), text(company, "name")},
+            {QStringLiteral("stateCode"), home ? home->value(QStringLiteral("stateCode")) : QJsonValue()},
+            {QStringLiteral("booksStartDate"), company.value(QStringLiteral("booksFrom"))},
+            {QStringLiteral("settings"), QJsonObject {}},
+            {QStringLiteral("fromTally"), true},
+            {QStringLiteral("tallyCompanyId"), text(company, "id")}});
+        for (const MemberRow &member : m_store.membersOf(caller.firmId))
+            m_store.setRole(firmId, member.userId, member.role);
+        company.insert(QStringLiteral("mirrorFirmId"), firmId);
+    }
+    QSqlQuery masters = m_store.exec(QStringLiteral("SELECT body FROM tally_masters WHERE company_id = ?"),
+                                     {text(company, "id")});
+    const QJsonObject body = masters.next() ? decode(masters.value(0)) : QJsonObject();
+
+    QHash<QString, QJsonObject> parties;
+    for (const QJsonObject &party : m_store.records(firmId, QStringLiteral("parties")))
+        parties.insert(text(party, "name"), party);
+    qint64 partyCount = 0;
+    for (const QJsonValue &value : body.value(QStringLiteral("ledgers")).toArray()) {
+        const QJsonObject ledger = value.toObject();
+        const QString group = text(ledger, "primaryGroup");
+        const bool debtor = group == QLatin1String("Sundry Debtors");
+        if (!debtor && group != QLatin1String("Sundry Creditors"))
+            continue;
+        const QString name = text(ledger, "name");
+        QJsonObject party = parties.value(name);
+        const bool known = !party.isEmpty();
+        if (!known)
+            party.insert(QStringLiteral("id"), Store::newId());
+        party.insert(QStringLiteral("name"), name);
+        party.insert(QStringLiteral("type"),
+                     debtor ? QStringLiteral("customer") : QStringLiteral("supplier"));
+        party.insert(QStringLiteral("phone"), textOrNull(ledger.value(QStringLiteral("phone"))));
+        party.insert(QStringLiteral("gstin"), textOrNull(ledger.value(QStringLiteral("gstin"))));
+        party.insert(QStringLiteral("openingBalance"),
+                     ledger.value(QStringLiteral("openingBalance")).toDouble());
+        party.insert(QStringLiteral("fromTally"), true);
+        if (known)
+            m_store.updateRecord(firmId, QStringLiteral("parties"), party);
+        else
+            m_store.insertRecord(firmId, QStringLiteral("parties"), party);
+        ++partyCount;
+    }
+    QHash<QString, QJsonObject> items;
+    for (const QJsonObject &item : m_store.records(firmId, QStringLiteral("items")))
+        items.insert(text(item, "name"), item);
+    qint64 itemCount = 0;
+    for (const QJsonValue &value : body.value(QStringLiteral("stockItems")).toArray()) {
+        const QJsonObject stock = value.toObject();
+        const QString name = text(stock, "name");
+        QJsonObject item = items.value(name);
+        const bool known = !item.isEmpty();
+        if (!known)
+            item.insert(QStringLiteral("id"), Store::newId());
+        item.insert(QStringLiteral("name"), name);
+        item.insert(QStringLiteral("type"), QStringLiteral("product"));
+        item.insert(QStringLiteral("unit"), text(stock, "unit"));
+        item.insert(QStringLiteral("hsn"), textOrNull(stock.value(QStringLiteral("hsn"))));
+        item.insert(QStringLiteral("taxRate"), stock.value(QStringLiteral("gstRate")).toDouble());
+        item.insert(QStringLiteral("stockQty"), stock.value(QStringLiteral("closingQty")).toDouble());
+        item.insert(QStringLiteral("fromTally"), true);
+        if (known)
+            m_store.updateRecord(firmId, QStringLiteral("items"), item);
+        else
+            m_store.insertRecord(firmId, QStringLiteral("items"), item);
+        ++itemCount;
+    }
+    company.insert(
+        QStringLiteral("mirrorReport"),
+        QJsonObject {{QStringLiteral("parties"), partyCount},
+                     {QStringLiteral("items"), itemCount},
+                     {QStringLiteral("invoices"), 0},
+                     {QStringLiteral("payments"), 0},
+                     {QStringLiteral("expenses"), 0},
+                     {QStringLiteral("mismatches"), QJsonArray {}},
+                     {QStringLiteral("skipped"),
+                      QJsonObject {{QStringLiteral("vouchers"), voucherCount(text(company, "id"))}}}});
+}
+
+} // namespace orvane::devserver
