@@ -174,5 +174,31 @@ TEST(TallyRepositoryReads, VoucherCountMissingFails)
     EXPECT_THROW(runTask(repo.postVouchers(QStringLiteral("c1"), {})), JsonReadError);
 }
 
+// The server reads these bodies in the order the records write their keys: they go out as written, not
+// re-sorted on the way.
+TEST(TallyRepositoryBodies, KeepTheirKeyOrderOnTheWire)
+{
+    Harness h;
+    h.signIn();
+    h.service.on("POST", QStringLiteral("/tally/companies"), FakeAnswer::json(parse(kCompany)));
+    h.service.on("POST", QStringLiteral("/tally/companies/c1/vouchers"),
+                 FakeAnswer::json(parse(R"({"voucherCount":1})")));
+    h.service.on("POST", QStringLiteral("/tally/companies/c1/sync-done"), FakeAnswer::json(parse(kCompany)));
+    TallyRepository repo(h.api);
+    runTask(repo.link(companyInfo(), QStringLiteral("TallyPrime 7.0")));
+    runTask(repo.postVouchers(QStringLiteral("c1"), {voucher()}));
+    runTask(repo.syncDone(QStringLiteral("c1"), 1, 2, 3, std::nullopt));
+    ASSERT_EQ(h.service.requests().size(), 3);
+    EXPECT_EQ(
+        h.service.requests()[0].body,
+        R"({"guid":"G-1","name":"Asha Stores","dataPath":null,"booksFrom":null,"tallyVersion":"TallyPrime 7.0"})");
+    EXPECT_TRUE(h.service.requests()[1].body.startsWith(
+        R"({"vouchers":[{"guid":"V-1","alterId":21,"date":"2024-04-01","voucherType":"Sales","baseType":"Sales",)"));
+    EXPECT_EQ(h.service.requests()[2].body,
+              R"({"altMstId":1,"altVchId":2,"syncedAlterId":3,"tallyVersion":null})");
+    EXPECT_EQ(h.service.requests()[0].header("content-type"), "application/json");
+    EXPECT_FALSE(h.service.requests()[0].header("authorization").isEmpty());
+}
+
 } // namespace
 } // namespace orvane::test

@@ -1,0 +1,143 @@
+#include "devserver_fixture.h"
+
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane::test {
+namespace {
+
+const QString kCompanies = u"/tally/companies"_s;
+
+QJsonObject voucher(const QString &guid, int alterId)
+{
+    return QJsonObject {{u"guid"_s, guid}, {u"alterId"_s, alterId}, {u"date"_s, u"2024-04-01"_s}};
+}
+
+QJsonObject saleJob()
+{
+    return QJsonObject {{u"action"_s, u"create"_s},
+                        {u"voucher"_s,
+                         QJsonObject {{u"voucherType"_s, u"Sales"_s},
+                                      {u"baseType"_s, u"Sales"_s},
+                                      {u"date"_s, u"2024-04-01"_s},
+                                      {u"entries"_s, QJsonArray {}},
+                                      {u"items"_s, QJsonArray {}}}}};
+}
+
+// The outbox with jobs claimable again after 200 ms and the seeding route on.
+class TallyRoutesTest : public DevServerTest
+{
+protected:
+    TallyRoutesTest()
+    {
+        m_limits.tally.reclaimAfterMs = 200;
+        m_limits.tally.testRoutes = true;
+    }
+
+    QString link(const QString &token, const QString &guid = u"G-1"_s)
+    {
+        const Answer linked =
+            call("POST", kCompanies, token, QJsonObject {{u"guid"_s, guid}, {u"name"_s, u"Asha"_s}});
+        EXPECT_TRUE(linked.status == 200 || linked.status == 201) << linked.status;
+        return linked.object().value(u"id"_s).toString();
+    }
+
+    QString path(const QString &company, const QString &rest) { return kCompanies + u'/' + company + rest; }
+};
+
+TEST_F(TallyRoutesTest, LinkIsByGuidAndVouchersByGuid)
+{
+    const QString owner = ownerToken();
+    const QString company = link(owner);
+    EXPECT_EQ(link(owner), company);
+    EXPECT_EQ(call("GET", kCompanies, owner).array().size(), 1);
+
+    const QJsonObject batch {{u"vouchers"_s, QJsonArray {voucher(u"a"_s, 1), voucher(u"b"_s, 2)}}};
+    EXPECT_EQ(
+        call("POST", path(company, u"/vouchers"_s), owner, batch).object().value(u"voucherCount"_s).toInt(),
+        2);
+    // A failed run uploads the same batch again: nothing doubles.
+    EXPECT_EQ(
+        call("POST", path(company, u"/vouchers"_s), owner, batch).object().value(u"voucherCount"_s).toInt(),
+        2);
+    const Answer pruned = call("POST", path(company, u"/vouchers/prune"_s), owner,
+                               QJsonObject {{u"keep"_s, QJsonArray {u"b"_s}}});
+    EXPECT_EQ(pruned.object().value(u"voucherCount"_s).toInt(), 1);
+    EXPECT_EQ(call("POST", path(company, u"/vouchers"_s), owner,
+                   QJsonObject {{u"vouchers"_s, QJsonArray {QJsonObject {}}}})
+                  .status,
+              400);
+
+    const Answer failed = call("POST", path(company, u"/sync-failed"_s), owner,
+                               QJsonObject {{u"error"_s, QString(1200, u'x')}});
+    EXPECT_EQ(failed.status, 200);
+    EXPECT_EQ(
+        call("GET", kCompanies, owner).array().first().toObject().value(u"lastSyncError"_s).toString().size(),
+        1000);
+}
+
+TEST_F(TallyRoutesTest, CompaniesBelongToTheirFirmAndNotToSalesmen)
+{
+    const QString company = link(ownerToken());
+    const QString other = registerBusiness(u"tally-other@example.com"_s);
+    EXPECT_EQ(call("POST", path(company, u"/outbox/claim"_s), other).status, 404);
+    EXPECT_EQ(call("GET", kCompanies, other).array().size(), 0);
+    EXPECT_EQ(call("GET", kCompanies, salesmanToken()).status, 403);
+}
+
+TEST_F(TallyRoutesTest, ClaimsCountAttemptsAndHandOutUnreportedJobsAgainLater)
+{
+    const QString owner = ownerToken();
+    const QString company = link(owner);
+    ASSERT_EQ(call("POST", path(company, u"/outbox/seed"_s), owner,
+                   QJsonObject {{u"jobs"_s, QJsonArray {saleJob(), saleJob()}}})
+                  .status,
+              201);
+    const QJsonArray first = call("POST", path(company, u"/outbox/claim"_s), owner).array();
+    ASSERT_EQ(first.size(), 2);
+    const QJsonObject job = first[0].toObject();
+    EXPECT_EQ(job.value(u"attempts"_s).toInt(), 1);
+    EXPECT_NE(job.value(u"marker"_s).toString(), first[1].toObject().value(u"marker"_s).toString());
+    EXPECT_TRUE(
+        call("POST", path(company, u"/outbox/claim"_s), owner).array().isEmpty()); // both are being sent
+
+    const QString done = path(company, u"/outbox/"_s) + job.value(u"id"_s).toString() + u"/result"_s;
+    EXPECT_EQ(call("POST", done, owner, QJsonObject {{u"ok"_s, true}, {u"masterId"_s, u"512"_s}}).status,
+              200);
+    EXPECT_EQ(call("POST", done, owner, QJsonObject {{u"ok"_s, true}}).status, 409); // reported once
+
+    QThread::msleep(250);
+    const QJsonArray again = call("POST", path(company, u"/outbox/claim"_s), owner).array();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].toObject().value(u"attempts"_s).toInt(), 2);
+
+    const QString refused = path(company, u"/outbox/"_s) + again[0].toObject().value(u"id"_s).toString();
+    call("POST", refused + u"/result"_s, owner,
+         QJsonObject {{u"ok"_s, false}, {u"error"_s, u"Tally refused the voucher."_s}});
+    const QJsonArray unsent = call("GET", path(company, u"/outbox?status=unsent"_s), owner).array();
+    ASSERT_EQ(unsent.size(), 1);
+    EXPECT_EQ(unsent[0].toObject().value(u"status"_s).toString(), u"failed"_s);
+    EXPECT_EQ(unsent[0].toObject().value(u"error"_s).toString(), u"Tally refused the voucher."_s);
+    EXPECT_EQ(call("POST", refused + u"/retry"_s, owner).status, 200);
+    EXPECT_EQ(call("POST", path(company, u"/outbox/claim"_s), owner).array().size(), 1);
+    EXPECT_EQ(call("DELETE", refused, owner).status, 200);
+    EXPECT_TRUE(call("GET", path(company, u"/outbox?status=unsent"_s), owner).array().isEmpty());
+}
+
+TEST_F(DevServerTest, TallySeedingRouteIsOffUnlessAskedFor)
+{
+    const QString owner = ownerToken();
+    const QString company =
+        call("POST", kCompanies, owner, QJsonObject {{u"guid"_s, u"G"_s}, {u"name"_s, u"A"_s}})
+            .object()
+            .value(u"id"_s)
+            .toString();
+    EXPECT_EQ(call("POST", kCompanies + u"/"_s + company + u"/outbox/seed"_s, owner,
+                   QJsonObject {{u"jobs"_s, QJsonArray {saleJob()}}})
+                  .status,
+              404);
+}
+
+} // namespace
+} // namespace orvane::test
