@@ -89,10 +89,12 @@ QCoro::Task<qint64> TallyRepository::postVouchers(QString companyId, QList<Tally
 
 QCoro::Task<qint64> TallyRepository::prune(QString companyId, QStringList keep)
 {
-    QJsonObject body;
-    body.insert(u"keep"_s, QJsonArray::fromStringList(keep));
+    OrderedJson guids = OrderedJson::array();
+    for (const QString &guid : std::as_const(keep))
+        guids.push_back(jsonText(guid));
+    const QByteArray body = bodyOf(OrderedJson::object({{"keep", std::move(guids)}}));
     const QString path = companyPath(companyId, u"/vouchers/prune"_s);
-    const QJsonValue answer = co_await m_api->post(path, QJsonValue(body));
+    const QJsonValue answer = co_await m_api->sendJson("POST", path, body);
     co_return repo::integerAt(answer, u"voucherCount"_s);
 }
 
@@ -126,14 +128,13 @@ QCoro::Task<QList<TallyOutboxClaim>> TallyRepository::claimOutbox(QString compan
 QCoro::Task<> TallyRepository::reportOutbox(QString companyId, QString jobId, bool ok,
                                             std::optional<QString> error, std::optional<QString> masterId)
 {
-    QJsonObject body;
-    body.insert(u"ok"_s, ok);
+    OrderedJson body = OrderedJson::object({{"ok", ok}});
     if (error)
-        body.insert(u"error"_s, *error);
+        body["error"] = jsonText(*error);
     if (masterId)
-        body.insert(u"masterId"_s, *masterId);
+        body["masterId"] = jsonText(*masterId);
     const QString path = jobPath(companyId, jobId, u"/result"_s);
-    co_await m_api->post(path, QJsonValue(body));
+    co_await m_api->sendJson("POST", path, bodyOf(body));
 }
 
 QCoro::Task<QList<TallyOutboxRow>> TallyRepository::outbox(QString companyId)

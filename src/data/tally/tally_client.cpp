@@ -222,6 +222,14 @@ public:
         , m_outcome(exchange->outcome())
     { }
 
+    ~ExchangeDone()
+    {
+        // A caller that went away first is not woken; its exchange ends with the client.
+        if (m_context && m_exchange)
+            m_exchange->onDone = nullptr;
+    }
+    ExchangeDone(ExchangeDone &&) = default;
+
     bool await_ready() const noexcept { return !m_exchange || m_exchange->done(); }
 
     void await_suspend(std::coroutine_handle<> awaiting)

@@ -88,11 +88,15 @@ void TallyScanner::add(QStringView text)
     if (m_failed || text.isEmpty())
         return;
     QString piece = m_tail.isEmpty() ? text.toString() : std::exchange(m_tail, {}) + text;
-    // Hold back a possible reference cut at the end of the piece.
+    // Hold back a possible reference cut at the end of the piece, and half of a surrogate pair.
     const qsizetype amp = piece.lastIndexOf(u'&');
     if (amp >= 0 && couldBeReference(QStringView(piece).mid(amp))) {
         m_tail = piece.mid(amp);
         piece.truncate(amp);
+    }
+    if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
+        m_tail.prepend(piece.back());
+        piece.chop(1);
     }
     feed(cleaned(piece));
 }

@@ -125,11 +125,11 @@ TEST(ParseTallyText, KeepsTabAndCarriageReturnReferencesAndDropsByteOrderMarks)
     EXPECT_EQ(parseParents(inside, u"GROUP"_s).value(u"G"_s), u"a\rb"_s);
 }
 
-// The answer fed in any two pieces reads the same: a reference cut by the end of a piece is put back
-// together.
-TEST(TallyScannerPieces, ReferenceCutAnywhereIsStillRemoved)
+// The answer fed in any two pieces reads the same: a reference or a surrogate pair cut by the end of a piece
+// is put back together.
+TEST(TallyScannerPieces, CutAnywhereReadsTheSame)
 {
-    const QString text = u"<E><LEDGER NAME=\"X\"><PARENT>Sun&#4;dry&#13;</PARENT></LEDGER></E>"_s;
+    const QString text = u"<E><LEDGER NAME=\"X\"><PARENT>Sun&#4;dry&#13;\U0001F600</PARENT></LEDGER></E>"_s;
     for (qsizetype cut = 0; cut <= text.size(); ++cut) {
         QStringList parents;
         TallyScanner scanner(
@@ -137,7 +137,7 @@ TEST(TallyScannerPieces, ReferenceCutAnywhereIsStillRemoved)
         scanner.add(QStringView(text).left(cut));
         scanner.add(QStringView(text).mid(cut));
         scanner.finish();
-        EXPECT_EQ(parents, QStringList {u"Sundry"_s}) << "cut at " << cut;
+        EXPECT_EQ(parents, QStringList {u"Sundry\r\U0001F600"_s}) << "cut at " << cut;
     }
 }
 

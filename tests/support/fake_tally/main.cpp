@@ -1,6 +1,6 @@
 // A stand-in for TallyPrime for trying the connector by hand: `fake_tally --port N` serves a demo company
 // with a few ledgers, stock items and sales until it is stopped.
-#include "fake_tally.h"
+#include "support/fake_tally.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
