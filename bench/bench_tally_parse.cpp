@@ -6,7 +6,6 @@
 #include "data/tally/tally_readers.h"
 #include "data/tally/tally_scanner.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -96,7 +95,7 @@ int parse(const QString &path)
     });
     TallyDecoder decoder;
     QByteArray chunk;
-    while (!(chunk = file.read(1 << 20)).isEmpty())
+    while (!(chunk = file.read(64 * 1024)).isEmpty())
         scanner.add(decoder.add(chunk));
     scanner.add(decoder.finish());
     scanner.finish();
@@ -112,8 +111,10 @@ int parse(const QString &path)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // No application object: reading an answer needs no event loop.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     if (args.size() == 4 && args[1] == QLatin1String("generate"))
         return generate(args[2].toInt(), args[3]);
     if (args.size() == 3 && args[1] == QLatin1String("parse"))

@@ -90,7 +90,7 @@ def main(path):
             decoder, rest = codecs.getincrementaldecoder("utf-8")(errors="replace"), head
         tail = ""
         while True:
-            chunk = f.read(1 << 20)
+            chunk = f.read(64 * 1024)
             last = not chunk
             piece = tail + decoder.decode(rest + chunk, final=last)
             rest = b""

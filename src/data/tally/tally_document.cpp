@@ -14,7 +14,7 @@ void TallyDocument::forEach(const QString &tag, const TallyScanner::RecordHandle
 namespace {
 
 // The text goes to the parser a slice at a time, so no second copy of a big answer is ever made whole.
-constexpr qsizetype kSlice = 1 << 20;
+constexpr qsizetype kSlice = 64 * 1024;
 
 void feed(TallyScanner &scanner, QStringView text)
 {
