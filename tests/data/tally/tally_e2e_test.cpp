@@ -256,5 +256,44 @@ TEST_F(TallyEndToEnd, TallyGoingSilentMidPushLeavesTheRestUnreported)
     EXPECT_EQ(rows[0].error, std::nullopt);
 }
 
+struct ImportReplyCase
+{
+    const char *name;
+    FakeTally::ImportReply reply;
+    const char *error;
+    int vouchersInTally;
+};
+
+void PrintTo(const ImportReplyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TallyImportReplies : public TallyEndToEnd, public testing::WithParamInterface<ImportReplyCase>
+{ };
+
+TEST_P(TallyImportReplies, ArePutInTheOutboxInTallysWords)
+{
+    const TallyCompany company = sync();
+    seedJobs(company.id, QJsonArray {saleJob(1)});
+    tally.knobs().importReply = GetParam().reply;
+    EXPECT_EQ(push(company.id).sent, 0);
+    const QList<TallyOutboxRow> rows = unsent(company.id);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].status, u"failed"_s);
+    EXPECT_EQ(rows[0].error, QString::fromUtf8(GetParam().error));
+    EXPECT_EQ(appVouchers(), GetParam().vouchersInTally);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TallyImportReplies,
+    testing::Values(ImportReplyCase {"CreatedWithLineError", FakeTally::ImportReply::CreatedWithLineError,
+                                     "Voucher totals do not match! Dr: 100.00 Cr: 90.00", 1},
+                    ImportReplyCase {"CreatedNone", FakeTally::ImportReply::CreatedZero,
+                                     "Tally did not take the voucher.", 0},
+                    ImportReplyCase {"Errors", FakeTally::ImportReply::Errors, "Tally refused the voucher.",
+                                     0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace orvane::test
