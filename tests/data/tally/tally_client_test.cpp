@@ -156,6 +156,16 @@ TEST_F(TallyClientTest, ProbeWantsRunningOnThePage)
     EXPECT_FALSE(runTask(c.isRunning()));
 }
 
+TEST_F(TallyClientTest, AClientGoneMidRequestEndsItsCallersRequest)
+{
+    tally.knobs().delayMs = 1000;
+    auto *c = new TallyClient(u"127.0.0.1"_s, tally.port());
+    QCoro::Task<QList<TallyCompanyInfo>> pending = c->companies();
+    QCoreApplication::processEvents();
+    delete c;
+    EXPECT_EQ(failure(std::move(pending)), u"Could not read from Tally (cancelled)."_s);
+}
+
 // An import that reached Tally but whose answer was lost must not be sent a second time by the HTTP layer.
 TEST_F(TallyClientTest, ALostImportAnswerIsAFailureAndIsNotSentAgain)
 {
