@@ -2,6 +2,7 @@
 
 #include "body_checks.h"
 #include "collection_defs.h"
+#include "document_rules.h"
 #include "record_keys.h"
 #include "store.h"
 
@@ -280,9 +281,7 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
     if (def.name == QLatin1String("invoices")) {
         if (!record.contains(QStringLiteral("partyName")))
             record.insert(QStringLiteral("partyName"), QString());
-        const double total = record.value(QStringLiteral("total")).toDouble();
-        const double received = record.value(QStringLiteral("received")).toDouble();
-        record.insert(QStringLiteral("balance"), total - received);
+        DocumentRules::settle(record);
     } else if (def.name == QLatin1String("parties")) {
         record.insert(
             QStringLiteral("balance"),
@@ -457,6 +456,8 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     if (!parentId.isEmpty())
         record.insert(def.parentKey, parentId);
     checkType(caller, def, record, true);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).work(caller.firmId, record);
     checkFields(def.fields, record);
     checkRequired(def, record);
     if (isDocument(def))
@@ -469,6 +470,10 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     checkRecord(def, record);
     m_store.insertRecord(caller.firmId, def.name, record);
+    if (def.name == QLatin1String("invoices")) {
+        DocumentRules(m_store).post(caller.firmId, std::nullopt, record);
+        DocumentRules(m_store).markConverted(caller.firmId, record);
+    }
     return saved(caller, def, record, 201);
 }
 
@@ -508,6 +513,8 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
         record.insert(QStringLiteral("assignedUserId"), stored->value(QStringLiteral("assignedUserId")));
     record.insert(kId, id);
     checkType(caller, def, record, true);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).work(caller.firmId, record);
     checkFields(def.fields, record);
     checkRequired(def, record);
     checkNumber(caller.firmId, def, record);
@@ -515,6 +522,8 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     record.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     checkRecord(def, record);
     m_store.updateRecord(caller.firmId, def.name, record);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).post(caller.firmId, stored, record);
     return saved(caller, def, record, 200);
 }
 
@@ -556,6 +565,8 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     requireVisible(caller, def, *stored);
     checkType(caller, def, *stored, false);
     m_store.deleteRecord(caller.firmId, def.name, id);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).post(caller.firmId, stored, std::nullopt);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 
