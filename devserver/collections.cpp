@@ -437,6 +437,17 @@ Reply Collections::saved(const Caller &caller, const CollectionDef &def, const Q
     return Reply {status, answer};
 }
 
+void Collections::workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record)
+{
+    // The body as sent is checked first, so that a refusal names the field the client sent; the editor
+    // sends "roundOff" as a flag (round to a whole unit), the stored document keeps the figure.
+    QJsonObject sent = record;
+    if (sent.value(QStringLiteral("roundOff")).isBool())
+        sent.remove(QStringLiteral("roundOff"));
+    checkFields(def.fields, sent);
+    DocumentRules(m_store).work(firmId, record);
+}
+
 Reply Collections::create(const Request &request, const Caller &caller, const CollectionDef &def,
                           const QString &parentId)
 {
@@ -457,7 +468,7 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
         record.insert(def.parentKey, parentId);
     checkType(caller, def, record, true);
     if (def.name == QLatin1String("invoices"))
-        DocumentRules(m_store).work(caller.firmId, record);
+        workDocument(caller.firmId, def, record);
     checkFields(def.fields, record);
     checkRequired(def, record);
     if (isDocument(def))
@@ -514,7 +525,7 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     record.insert(kId, id);
     checkType(caller, def, record, true);
     if (def.name == QLatin1String("invoices"))
-        DocumentRules(m_store).work(caller.firmId, record);
+        workDocument(caller.firmId, def, record);
     checkFields(def.fields, record);
     checkRequired(def, record);
     checkNumber(caller.firmId, def, record);

@@ -64,6 +64,9 @@ DocumentRules::DocumentRules(Store &store)
 
 void DocumentRules::work(const QString &firmId, QJsonObject &record)
 {
+    // A document without lines (an opening entry, an import) keeps the figures it was sent with.
+    if (record.value(s("lines")).toArray().isEmpty())
+        return;
     const QJsonObject firm = m_store.firm(firmId).value_or(QJsonObject());
     const QJsonObject settings = firm.value(s("settings")).toObject();
     const QString type = record.value(s("type")).toString();

@@ -12,7 +12,8 @@ class Store;
 // What the service works out for a document and what a document moves. `work` turns the body a client
 // sent (lines, rates, discounts, charges, received, split payments, currency) into the stored record: line
 // figures by the client's own arithmetic, CGST and SGST within the firm's state or IGST across states,
-// charges, TCS, TDS, loyalty, round-off, total, balance and the foreign-currency fields. `post` moves stock
+// charges, TCS, TDS, loyalty, round-off, total, balance and the foreign-currency fields; a body without
+// lines (an opening entry, an import) keeps the figures it was sent with. `post` moves stock
 // and the party's balance for the payment kinds, undoing what the stored version moved first, so that an
 // edit moves by the difference and a delete (no new version) gives everything back.
 class DocumentRules
