@@ -214,6 +214,34 @@ TEST_F(DocumentsEndToEnd, InterStateSaleIsTaxedAsIgst)
     EXPECT_DOUBLE_EQ(stored.balance, 0);
 }
 
+TEST_F(DocumentsEndToEnd, ForeignCurrencySaleIsStoredInRupeesAndReloadsInItsOwnCurrency)
+{
+    auto form = open(s("sale"));
+    form->partySelected(partyNamed(*form, s("Patel Wholesale")));
+    form->currencyChanged(s("USD"));
+    EXPECT_EQ(form->state().exchangeRate, s("83.25"));
+    addItem(*form, s("Home Delivery"), s("3")); // 18 %
+    form->linePriceChanged(form->state().lines.first().uid, s("2.5"));
+    form->roundOffToggled(false);
+    form->receivedChanged(s("5"));
+    EXPECT_DOUBLE_EQ(form->state().total(), 8.85);
+    test::runTask(form->save(false));
+    ASSERT_EQ(form->state().result, InvoiceFormResult::saved)
+        << form->state().error.value_or(QString()).toStdString();
+
+    const Invoice stored = test::runTask(m_invoices->get(*form->state().savedId));
+    EXPECT_EQ(stored.fxTotal, 8.85);
+    EXPECT_DOUBLE_EQ(stored.total, 736.76); // 8.85 × 83.25 = 736.7625
+    EXPECT_DOUBLE_EQ(stored.received, 416.25);
+    EXPECT_EQ(stored.lines.first().fxPrice, 2.5);
+
+    auto edit = open(s("sale"), stored.id);
+    EXPECT_EQ(edit->state().lines.first().price, s("2.5"));
+    EXPECT_EQ(edit->state().received, s("5"));
+    EXPECT_DOUBLE_EQ(edit->state().total(), 8.85);
+    EXPECT_FALSE(edit->state().roundOff);
+}
+
 TEST_F(DocumentsEndToEnd, EstimateConvertedIntoASaleIsMarkedConverted)
 {
     auto estimate = open(s("estimate"));
