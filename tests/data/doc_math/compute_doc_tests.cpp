@@ -226,8 +226,9 @@ TEST(ComputeDoc, TableOfDocuments)
         EXPECT_DOUBLE_EQ(got.total, c.want.total);
         EXPECT_DOUBLE_EQ(got.roundOff, c.want.roundOff);
         // A rounded total is a whole number; the unrounded one never carries more than paise.
-        if (c.round)
+        if (c.round) {
             EXPECT_EQ(got.total, std::trunc(got.total));
+        }
         EXPECT_DOUBLE_EQ(got.total, std::round(got.total * 100) / 100);
     }
 }
