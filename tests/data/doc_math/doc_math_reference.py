@@ -209,7 +209,7 @@ def main():
         print(f"driver answered {len(rows)} documents of {count}")
         return 1
 
-    unexplained, float_ties, exact_differs, exact_unexplained = [], 0, 0, []
+    unexplained, float_ties, exact_differs, exact_unexplained, exact_examples = [], 0, 0, [], []
     for index, (doc, lines, row) in enumerate(zip(docs, inputs, rows)):
         fm = FloatMath()
         expected, _ = compute(doc, fm, lines)
@@ -230,11 +230,16 @@ def main():
             exact_differs += 1
             if not (em.tie or fm.tie):
                 exact_unexplained.append(index)
+            elif len(exact_examples) < 3:
+                at = next(i for i, (a, b) in enumerate(zip(exact, expected)) if paise(a) != paise(b))
+                exact_examples.append((index, at, str(exact[at]), expected[at]))
 
     print(f"{count} documents; C++ and float reference match to the paisa in {count - float_ties - len(unexplained)}")
     print(f"apart at a half-paisa tie of float scaling: {float_ties}")
     print(f"exact decimals differ from floats in {exact_differs} documents, "
           f"{exact_differs - len(exact_unexplained)} of them at a half-paisa tie")
+    for index, at, exact_figure, float_figure in exact_examples:
+        print(f"  e.g. document {index}, figure {at}: exact {exact_figure}, floats {float_figure}")
     for item in unexplained[:5]:
         print("MISMATCH", item)
     for index in exact_unexplained[:5]:
