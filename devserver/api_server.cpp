@@ -7,6 +7,7 @@
 #include "dashboard_routes.h"
 #include "http_responder.h"
 #include "http_server.h"
+#include "item_lot_routes.h"
 #include "password_work.h"
 #include "passwords.h"
 #include "platform_routes.h"
@@ -102,6 +103,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_dashboard(std::make_unique<DashboardRoutes>(store))
     , m_stock(std::make_unique<StockRoutes>(store))
     , m_tally(std::make_unique<TallyRoutes>(store, limits.tally))
+    , m_itemLots(std::make_unique<ItemLotRoutes>(store))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -327,6 +329,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_search->route(request, caller))
         return *reply;
     if (auto reply = m_dashboard->route(request, caller))
+        return *reply;
+    if (auto reply = m_itemLots->route(request, caller))
         return *reply;
     if (auto reply = m_stock->route(request, caller))
         return *reply;

@@ -17,6 +17,7 @@ class AccountRoutes;
 class BackupRoutes;
 class Collections;
 class DashboardRoutes;
+class ItemLotRoutes;
 class HttpResponder;
 class HttpServer;
 class PlatformRoutes;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<DashboardRoutes> m_dashboard;
     std::unique_ptr<StockRoutes> m_stock;
     std::unique_ptr<TallyRoutes> m_tally;
+    std::unique_ptr<ItemLotRoutes> m_itemLots;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

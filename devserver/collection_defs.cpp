@@ -180,7 +180,8 @@ QList<CollectionDef> buildDefs()
                              number("amount")}),
                        list("payments", {text("mode", kCode), id("bankAccountId"), amount("amount")}),
                        list("charges", {text("name", kName), number("amount")})};
-    invoices.serverKeys = QStringList {s("balance"), s("linkedAmount")};
+    invoices.serverKeys = QStringList {s("balance"), s("linkedAmount"), s("convertedInvoiceId"),
+                                       s("convertedType"), s("status")};
     defs.append(invoices);
 
     CollectionDef payments;

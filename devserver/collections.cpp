@@ -2,6 +2,7 @@
 
 #include "body_checks.h"
 #include "collection_defs.h"
+#include "document_rules.h"
 #include "record_keys.h"
 #include "store.h"
 
@@ -280,9 +281,7 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
     if (def.name == QLatin1String("invoices")) {
         if (!record.contains(QStringLiteral("partyName")))
             record.insert(QStringLiteral("partyName"), QString());
-        const double total = record.value(QStringLiteral("total")).toDouble();
-        const double received = record.value(QStringLiteral("received")).toDouble();
-        record.insert(QStringLiteral("balance"), total - received);
+        DocumentRules::settle(record);
     } else if (def.name == QLatin1String("parties")) {
         record.insert(
             QStringLiteral("balance"),
@@ -438,6 +437,17 @@ Reply Collections::saved(const Caller &caller, const CollectionDef &def, const Q
     return Reply {status, answer};
 }
 
+void Collections::workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record)
+{
+    // The body as sent is checked first, so that a refusal names the field the client sent; the editor
+    // sends "roundOff" as a flag (round to a whole unit), the stored document keeps the figure.
+    QJsonObject sent = record;
+    if (sent.value(QStringLiteral("roundOff")).isBool())
+        sent.remove(QStringLiteral("roundOff"));
+    checkFields(def.fields, sent);
+    DocumentRules(m_store).work(firmId, record);
+}
+
 Reply Collections::create(const Request &request, const Caller &caller, const CollectionDef &def,
                           const QString &parentId)
 {
@@ -457,6 +467,8 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     if (!parentId.isEmpty())
         record.insert(def.parentKey, parentId);
     checkType(caller, def, record, true);
+    if (def.name == QLatin1String("invoices"))
+        workDocument(caller.firmId, def, record);
     checkFields(def.fields, record);
     checkRequired(def, record);
     if (isDocument(def))
@@ -469,6 +481,10 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     checkRecord(def, record);
     m_store.insertRecord(caller.firmId, def.name, record);
+    if (def.name == QLatin1String("invoices")) {
+        DocumentRules(m_store).post(caller.firmId, std::nullopt, record);
+        DocumentRules(m_store).markConverted(caller.firmId, record);
+    }
     return saved(caller, def, record, 201);
 }
 
@@ -508,6 +524,8 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
         record.insert(QStringLiteral("assignedUserId"), stored->value(QStringLiteral("assignedUserId")));
     record.insert(kId, id);
     checkType(caller, def, record, true);
+    if (def.name == QLatin1String("invoices"))
+        workDocument(caller.firmId, def, record);
     checkFields(def.fields, record);
     checkRequired(def, record);
     checkNumber(caller.firmId, def, record);
@@ -515,6 +533,8 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     record.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     checkRecord(def, record);
     m_store.updateRecord(caller.firmId, def.name, record);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).post(caller.firmId, stored, record);
     return saved(caller, def, record, 200);
 }
 
@@ -556,6 +576,8 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     requireVisible(caller, def, *stored);
     checkType(caller, def, *stored, false);
     m_store.deleteRecord(caller.firmId, def.name, id);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).post(caller.firmId, stored, std::nullopt);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 

@@ -43,6 +43,8 @@ private:
     void checkType(const Caller &caller, const CollectionDef &def, const QJsonObject &record, bool writing);
     void checkRequired(const CollectionDef &def, const QJsonObject &record);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    // Works out a document's figures (document_rules.h) from the body, once the body is checked.
+    void workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record);
     bool ownDataOnly(const Caller &caller) { return keepsToOwnData(m_store, caller); }
     // Whether the caller may see the record; a record he may not see is answered as not found.
     bool visible(const Caller &caller, const CollectionDef &def, const QJsonObject &record);

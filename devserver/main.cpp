@@ -63,6 +63,7 @@ int main(int argc, char **argv)
     try {
         SeedOptions seed;
         seed.demo = !parser.isSet(noDemoOption);
+        seed.documentData = true;
         seed.demoPassword = parser.value(demoPasswordOption);
         seed.masterEmail = parser.value(masterEmailOption);
         seed.masterPassword = parser.value(masterPasswordOption);

@@ -9,6 +9,9 @@ class Store;
 struct SeedOptions
 {
     bool demo = true; // seed the demo company on first start
+    // The demo company also gets what its documents work with (seed_documents.h). The program turns it on;
+    // the service's own tests keep the small company.
+    bool documentData = false;
     QString demoPassword; // empty: generate one on first start; given later: set it on the demo logins
     QString masterEmail = QStringLiteral("master@orvane.local");
     QString masterPassword; // empty: generate one when the master login is made; given later: set it

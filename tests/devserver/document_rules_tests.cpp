@@ -1,0 +1,144 @@
+#include "devserver_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace orvane::test {
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class DocumentRulesTest : public DevServerTest
+{
+protected:
+    void SetUp() override
+    {
+        DevServerTest::SetUp();
+        token = ownerToken();
+        for (const QJsonValue &value : call("GET", s("/items?type=all"), token).array()) {
+            if (value[s("name")].toString() == s("Basmati Rice 5 kg"))
+                rice = value.toObject();
+        }
+        for (const QJsonValue &value : call("GET", s("/parties"), token).array()) {
+            if (value[s("name")].toString() == s("Patel Wholesale"))
+                party = value.toObject();
+        }
+        ASSERT_FALSE(rice.isEmpty());
+        ASSERT_FALSE(party.isEmpty());
+    }
+
+    // A document of `type` for Patel Wholesale: `qty` bags of rice at 500 with 5 % GST, `received` paid.
+    QJsonObject document(const char *type, double qty, double received = 0)
+    {
+        return {{s("type"), s(type)},
+                {s("partyId"), party[s("id")]},
+                {s("roundOff"), false},
+                {s("received"), received},
+                {s("lines"),
+                 QJsonArray {QJsonObject {{s("itemId"), rice[s("id")]},
+                                          {s("name"), s("Rice")},
+                                          {s("quantity"), qty},
+                                          {s("price"), 500},
+                                          {s("discountPct"), 0},
+                                          {s("gstRate"), 5}}}}};
+    }
+
+    double stock()
+    {
+        return call("GET", s("/items/") + rice[s("id")].toString(), token).object()[s("stockQty")].toDouble();
+    }
+
+    double balance()
+    {
+        return call("GET", s("/parties/") + party[s("id")].toString(), token)
+            .object()[s("balance")]
+            .toDouble();
+    }
+
+    QString token;
+    QJsonObject rice;
+    QJsonObject party;
+};
+
+TEST_F(DocumentRulesTest, EachKindMovesStockAndBalanceItsWayAndAnEditOnlyTheDifference)
+{
+    const double stock0 = stock();
+    const double balance0 = balance();
+
+    struct Row
+    {
+        const char *type;
+        double stockMove; // per bag
+        double balanceMove; // per rupee unpaid
+    };
+    for (const Row &row : {Row {"purchase", 1, -1}, Row {"credit_note", 1, -1}, Row {"debit_note", -1, 1},
+                           Row {"sale", -1, 1}, Row {"estimate", 0, 0}}) {
+        SCOPED_TRACE(row.type);
+        const double stockBefore = stock();
+        const double balanceBefore = balance();
+        const Answer created = call("POST", s("/invoices"), token, document(row.type, 2, 50));
+        ASSERT_EQ(created.status, 201) << qPrintable(created.errorMessage());
+        EXPECT_EQ(created.object()[s("total")].toDouble(), 1050);
+        const double unpaid = row.balanceMove == 0 ? 0 : 1000;
+        EXPECT_DOUBLE_EQ(stock(), stockBefore + 2 * row.stockMove);
+        EXPECT_DOUBLE_EQ(balance(), balanceBefore + unpaid * row.balanceMove);
+
+        const QString id = created.object()[s("id")].toString();
+        const Answer edited = call("PUT", s("/invoices/") + id, token, document(row.type, 3, 50));
+        ASSERT_EQ(edited.status, 200) << qPrintable(edited.errorMessage());
+        EXPECT_DOUBLE_EQ(stock(), stockBefore + 3 * row.stockMove);
+        EXPECT_DOUBLE_EQ(balance(), balanceBefore + (row.balanceMove == 0 ? 0 : 1525) * row.balanceMove);
+    }
+    // Deleting every document gives everything back.
+    for (const char *type : {"purchase", "credit_note", "debit_note", "sale", "estimate"}) {
+        for (const QJsonValue &doc : call("GET", s("/invoices?type=") + s(type), token).array())
+            ASSERT_EQ(call("DELETE", s("/invoices/") + doc[s("id")].toString(), token).status, 200);
+    }
+    EXPECT_DOUBLE_EQ(stock(), stock0);
+    EXPECT_DOUBLE_EQ(balance(), balance0);
+}
+
+TEST_F(DocumentRulesTest, FiguresFollowTheFirmsStateDiscountsAndCharges)
+{
+    QJsonObject body = document("sale", 4, 0);
+    body.insert(s("discountPct"), 10);
+    body.insert(s("charges"), QJsonArray {QJsonObject {{s("name"), s("Freight")}, {s("amount"), 100}}});
+    body.insert(s("tcsRate"), 1);
+    body.insert(s("tdsRate"), 2);
+    body.insert(s("roundOff"), true);
+    const QJsonObject within = call("POST", s("/invoices"), token, body).object();
+    // 2,000 less 10 % = 1,800 taxable, 90 GST, 100 freight, TCS 19.90: 2,009.90 rounded to 2,010.
+    EXPECT_EQ(within[s("taxableAmount")].toDouble(), 1800);
+    EXPECT_EQ(within[s("cgst")].toDouble(), 45);
+    EXPECT_EQ(within[s("sgst")].toDouble(), 45);
+    EXPECT_EQ(within[s("igst")].toDouble(), 0);
+    EXPECT_EQ(within[s("discountAmount")].toDouble(), 200);
+    EXPECT_EQ(within[s("tcsAmount")].toDouble(), 19.9);
+    EXPECT_EQ(within[s("tdsAmount")].toDouble(), 36);
+    EXPECT_EQ(within[s("total")].toDouble(), 2010);
+    EXPECT_EQ(within[s("roundOff")].toDouble(), 0.1);
+    EXPECT_EQ(within[s("balance")].toDouble(), 2010 - 36);
+
+    body.insert(s("stateOfSupply"), s("29"));
+    const QJsonObject across = call("POST", s("/invoices"), token, body).object();
+    EXPECT_EQ(across[s("igst")].toDouble(), 90);
+    EXPECT_EQ(across[s("cgst")].toDouble(), 0);
+    EXPECT_TRUE(across[s("interState")].toBool());
+}
+
+TEST_F(DocumentRulesTest, TheBodyIsCheckedAsSentBeforeItsFiguresAreWorkedOut)
+{
+    QJsonObject body = document("sale", -3);
+    const Answer refused = call("POST", s("/invoices"), token, body);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.errorMessage(), s("lines[0].quantity cannot be negative."));
+    EXPECT_EQ(stock(), rice[s("stockQty")].toDouble());
+}
+
+} // namespace
+} // namespace orvane::test
