@@ -19,6 +19,7 @@ class Collections;
 class DashboardRoutes;
 class HttpResponder;
 class HttpServer;
+class JournalRoutes;
 class PlatformRoutes;
 class SearchRoutes;
 class StockRoutes;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<SearchRoutes> m_search;
     std::unique_ptr<DashboardRoutes> m_dashboard;
     std::unique_ptr<StockRoutes> m_stock;
+    std::unique_ptr<JournalRoutes> m_journals;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;
