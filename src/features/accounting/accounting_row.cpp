@@ -29,6 +29,7 @@ AccountingRow::AccountingRow(const QString &title, const QString &subtitle, cons
     m_title->setStyleSheet(u"font-weight: 600;"_s);
     m_title->setMinimumWidth(80);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->installEventFilter(this);
     m_subtitle = new QLabel(this);
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
@@ -48,8 +49,8 @@ AccountingRow::AccountingRow(const QString &title, const QString &subtitle, cons
 void AccountingRow::setTexts(const QString &title, const QString &subtitle, const QString &figure)
 {
     m_fullTitle = title;
-    m_title->setText(title);
     m_title->setToolTip(title);
+    elideTitle();
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
     m_figure->setText(figure);
@@ -89,6 +90,21 @@ QString AccountingRow::subtitle() const
 QString AccountingRow::figure() const
 {
     return m_figure->text();
+}
+
+void AccountingRow::elideTitle()
+{
+    // A long title is cut with an ellipsis to the room the row gives it; the tip shows it whole.
+    const int room = m_title->width();
+    m_title->setText(room > 0 ? m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, room)
+                              : m_fullTitle);
+}
+
+bool AccountingRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        elideTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AccountingRow::mouseReleaseEvent(QMouseEvent *event)

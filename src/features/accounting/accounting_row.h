@@ -37,8 +37,11 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void elideTitle();
+
     QLabel *m_badge;
     QLabel *m_title;
     QLabel *m_subtitle;
