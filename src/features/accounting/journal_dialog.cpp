@@ -98,17 +98,23 @@ JournalDialog::JournalDialog(std::shared_ptr<JournalFormCubit> cubit, QWidget *p
     layout->addLayout(head);
 
     m_body = new StateSwitcher;
-    // The save keys (Ctrl+S, F10) save and Escape closes, wherever the focus is in the dialog.
-    layout->addWidget(FormKeys::scope(
-                          m_body,
-                          [this] {
-                              if (m_save->isEnabled()) {
-                                  auto task = m_cubit->save();
-                                  Q_UNUSED(task);
-                              }
-                          },
-                          [this] { reject(); }, this),
-                      1);
+    // The save keys (Ctrl+S, F10) save and Escape closes, wherever the focus is in the dialog; the row keys
+    // add a line (Insert) and remove the line the focus is on (Delete, when not typing in a box).
+    KeyboardScope *keys = FormKeys::scope(
+        m_body,
+        [this] {
+            if (m_save->isEnabled()) {
+                auto task = m_cubit->save();
+                Q_UNUSED(task);
+            }
+        },
+        [this] { reject(); }, this);
+    keys->setHandler(AppCommand::addRow, [this] {
+        if (m_form && m_cubit->state().loadStatus == LoadStatus::success)
+            addLineAndFocus();
+    });
+    keys->setHandler(AppCommand::removeRow, [this] { removeFocusedLine(); });
+    layout->addWidget(keys, 1);
 
     auto *foot = new QHBoxLayout;
     foot->addStretch();
@@ -429,6 +435,20 @@ void JournalDialog::addLineAndFocus()
     if (after.size() > before.size()) {
         if (const auto found = m_lines.constFind(after.last().id); found != m_lines.cend())
             found->account->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void JournalDialog::removeFocusedLine()
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (int i = 0; focus && i < m_lineOrder.size(); ++i) {
+        const LineRow &row = m_lines[m_lineOrder.at(i)];
+        if (row.highlight->isAncestorOf(focus)) {
+            m_cubit->removeLine(m_lineOrder.at(i));
+            if (const LineRow *next = lineAt(std::min<int>(i, m_lineOrder.size() - 1)))
+                next->account->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 

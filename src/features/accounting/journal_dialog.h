@@ -76,6 +76,7 @@ private:
     const LineRow *lineAt(int index) const;
     void fitToWindow();
     void addLineAndFocus();
+    void removeFocusedLine();
 
     std::shared_ptr<JournalFormCubit> m_cubit;
     StateSwitcher *m_body;

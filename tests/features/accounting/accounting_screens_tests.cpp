@@ -412,6 +412,29 @@ TEST_F(JournalDialogTest, AStoredEntryIsUpdatedAndItsBadLineFramed)
     dialog->reject();
 }
 
+TEST_F(JournalDialogTest, TheRowKeysAddALineAndRemoveTheOneTheFocusIsOn)
+{
+    JournalDialog *dialog = open();
+    QTest::keyClick(focused(), Qt::Key_Insert);
+    ASSERT_EQ(dialog->holder().state().lines.size(), 3);
+    EXPECT_EQ(focused(), dialog->accountBox(2));
+
+    dialog->accountBox(0)->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Delete);
+    ASSERT_EQ(dialog->holder().state().lines.size(), 2);
+    EXPECT_EQ(dialog->holder().state().lines.at(0).id, 1);
+    EXPECT_EQ(focused(), dialog->accountBox(0)) << "the focus stays on the lines";
+
+    // In a box being typed in, Delete is the box's own.
+    dialog->debitBox(0)->setFocus();
+    QTest::keyClicks(focused(), u"12"_s);
+    QTest::keyClick(focused(), Qt::Key_Home);
+    QTest::keyClick(focused(), Qt::Key_Delete);
+    EXPECT_EQ(dialog->debitBox(0)->text(), u"2"_s);
+    EXPECT_EQ(dialog->holder().state().lines.size(), 2);
+    dialog->reject();
+}
+
 TEST_F(JournalDialogTest, ItFillsANarrowWindowAndIsAtMost820WideOtherwise)
 {
     JournalDialog *dialog = open();
