@@ -8,6 +8,7 @@
 #include "http_responder.h"
 #include "http_server.h"
 #include "item_lot_routes.h"
+#include "journal_routes.h"
 #include "password_work.h"
 #include "passwords.h"
 #include "platform_routes.h"
@@ -104,6 +105,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_stock(std::make_unique<StockRoutes>(store))
     , m_tally(std::make_unique<TallyRoutes>(store, limits.tally))
     , m_itemLots(std::make_unique<ItemLotRoutes>(store))
+    , m_journals(std::make_unique<JournalRoutes>(store, *m_collections))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -335,6 +337,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_stock->route(request, caller))
         return *reply;
     if (auto reply = m_tally->route(request, caller))
+        return *reply;
+    if (auto reply = m_journals->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

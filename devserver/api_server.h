@@ -20,6 +20,7 @@ class DashboardRoutes;
 class ItemLotRoutes;
 class HttpResponder;
 class HttpServer;
+class JournalRoutes;
 class PlatformRoutes;
 class SearchRoutes;
 class StockRoutes;
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<StockRoutes> m_stock;
     std::unique_ptr<TallyRoutes> m_tally;
     std::unique_ptr<ItemLotRoutes> m_itemLots;
+    std::unique_ptr<JournalRoutes> m_journals;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

@@ -401,7 +401,8 @@ QList<CollectionDef> buildDefs()
     ledgers.updateVerb = s("PUT");
     ledgers.answersList = true;
     ledgers.required = QStringList {s("name"), s("type")};
-    ledgers.fields = {text("name", kName), text("type", kNumber)};
+    ledgers.fields = {text("name", kName),
+                      choice("type", {s("asset"), s("liability"), s("income"), s("expense"), s("equity")})};
     defs.append(ledgers);
 
     CollectionDef currencies;

@@ -3,6 +3,7 @@
 #include "account_routes.h"
 #include "passwords.h"
 #include "seed_documents.h"
+#include "seed_accounting.h"
 #include "store.h"
 
 #include <QDate>
@@ -109,6 +110,7 @@ void seedDemoCompany(Store &store, const QString &password, bool documentData)
                            {QStringLiteral("balance"), 25000}});
     if (documentData)
         seedDocumentData(store, firmId, today);
+    seedDemoAccounting(store, firmId);
 }
 
 } // namespace

@@ -537,10 +537,11 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
     if (!type.isEmpty())
         values.append(type);
     if (prefix.isEmpty() || !prefix.back().isDigit()) {
-        values.append(prefix);
+        // No prefix is the empty head: a null text would bind as NULL, which equals nothing.
+        values.append(prefix.isEmpty() ? QStringLiteral("") : prefix);
         QSqlQuery query = exec(QStringLiteral("SELECT MAX(number_tail) FROM records WHERE firm_id = ? AND "
                                               "collection = ? AND ")
-                                   + typeCondition + QStringLiteral(" AND number_head = ?"),
+                                   + typeCondition + QStringLiteral(" AND IFNULL(number_head, '') = ?"),
                                values);
         return query.next() ? query.value(0).toLongLong() : 0;
     }

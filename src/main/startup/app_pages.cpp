@@ -1,5 +1,6 @@
 #include "main/startup/app_pages.h"
 
+#include "features/accounting/accounting_pages.h"
 #include "features/auth/auth_pages.h"
 #include "features/company/company_pages.h"
 #include "features/platform/platform_pages.h"
@@ -36,6 +37,7 @@ const PageRegistry &appPages()
         registerTeamPages(r);
         registerPlatformPages(r);
         registerSyncPages(r);
+        registerAccountingPages(r);
         return r;
     }();
     return pages;

@@ -170,15 +170,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/cheques", "Cheques"), kNoSalesman, {leaf(kCashBank, 3, "Cheques")});
     with(p.shell("/loan-accounts", "Loan Accounts"), kNoSalesman, {leaf(kCashBank, 4, "Loan Accounts")});
 
-    const auto accounting = [](const FirmSettings &s) {
-        return s.accountingEnabled;
-    };
-    with(p.shell("/journals", "Journal Entries"), kNoSalesman,
-         {leaf(kAccounting, 1, "Journal Entries", accounting)});
-    with(p.shell("/ledger-accounts", "Accounts"), kNoSalesman,
-         {leaf(kAccounting, 2, "Accounts", accounting)});
-    with(p.shell("/currencies", "Currencies"), kNoSalesman);
-
     with(p.shell("/payment-reminders", "Payment Reminders"), {leaf(kReminders, 1, "Payment Reminders")});
     with(p.shell("/service-reminders", "Service Reminders"),
          {leaf(kReminders, 2, "Service Reminders",

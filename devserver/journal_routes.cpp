@@ -1,0 +1,299 @@
+#include "journal_routes.h"
+
+#include "collection_defs.h"
+#include "collections.h"
+#include "store.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace orvane::devserver {
+
+namespace {
+
+const QString kJournals = QStringLiteral("journals");
+const QString kLedgers = QStringLiteral("ledger-accounts");
+const QString kBanks = QStringLiteral("bank-accounts");
+
+QString s(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw HttpError(422, message, s("invalid"));
+}
+
+// Money in whole paise, so that sums compare exactly.
+qint64 paise(double amount)
+{
+    return std::llround(amount * 100.0);
+}
+
+QString rupees(qint64 paise)
+{
+    return QString::number(double(paise) / 100.0, 'f', 2);
+}
+
+// A side of a line: absent, null or 0 is none; otherwise a finite number above 0 within the service's range.
+std::optional<double> sideOf(const QJsonObject &line, const char *key, int position)
+{
+    const QJsonValue value = line.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isDouble() || !std::isfinite(value.toDouble()) || value.toDouble() < 0
+        || value.toDouble() > kMaxFigure)
+        refuse(s("Line ") + QString::number(position) + s(": enter a valid amount."));
+    if (paise(value.toDouble()) == 0)
+        return std::nullopt;
+    return value.toDouble();
+}
+
+QHash<QString, QString> namesOf(Store &store, const QString &firmId, const QString &collection)
+{
+    QHash<QString, QString> names;
+    for (const QJsonObject &record : store.records(firmId, collection))
+        names.insert(record.value(s("id")).toString(), record.value(s("name")).toString());
+    return names;
+}
+
+// What a line does to the account it names: debits less credits.
+double effectOf(const QJsonObject &line)
+{
+    return line.value(s("debit")).toDouble() - line.value(s("credit")).toDouble();
+}
+
+QJsonValue decode(const Reply &reply)
+{
+    if (reply.raw.isEmpty())
+        return reply.body;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.raw);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+} // namespace
+
+JournalRoutes::JournalRoutes(Store &store, Collections &collections)
+    : m_store(store)
+    , m_collections(collections)
+{ }
+
+std::optional<Reply> JournalRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    const QString &m = request.method;
+    if (seg.isEmpty() || (seg[0] != kJournals && seg[0] != kLedgers))
+        return std::nullopt;
+    if (seg[0] == kJournals) {
+        if (seg.size() == 1 && m == QLatin1String("POST"))
+            return saveJournal(request, caller, std::nullopt);
+        if (seg.size() == 2 && seg[1] != QLatin1String("next-number") && m == QLatin1String("PUT"))
+            return saveJournal(request, caller, seg[1]);
+        if (seg.size() == 2 && seg[1] != QLatin1String("next-number") && m == QLatin1String("DELETE"))
+            return deleteJournal(request, caller, seg[1]);
+        return std::nullopt;
+    }
+    if (seg.size() == 2 && m == QLatin1String("DELETE"))
+        return deleteLedger(request, caller, seg[1]);
+    if (seg.size() > 2)
+        return std::nullopt;
+    std::optional<Reply> reply = m_collections.route(request, caller);
+    if (!reply)
+        return std::nullopt;
+    return withBalances(caller, std::move(*reply));
+}
+
+QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &firmId)
+{
+    const QJsonValue linesValue = body.value(s("lines"));
+    const QJsonArray lines = linesValue.toArray();
+    if (!linesValue.isArray() || lines.size() < 2)
+        refuse(s("A journal entry needs at least two lines."));
+    const QHash<QString, QString> ledgers = namesOf(m_store, firmId, kLedgers);
+    const QHash<QString, QString> banks = namesOf(m_store, firmId, kBanks);
+    QJsonArray stored;
+    qint64 debits = 0;
+    qint64 credits = 0;
+    int position = 0;
+    for (const QJsonValue &value : lines) {
+        ++position;
+        const QString prefix = s("Line ") + QString::number(position);
+        if (!value.isObject())
+            refuse(prefix + s(": select an account."));
+        const QJsonObject line = value.toObject();
+        QJsonObject kept;
+        const QString ledgerId = line.value(s("ledgerAccountId")).toString();
+        const QString money = line.value(s("moneyAccount")).toString();
+        if (!ledgerId.isEmpty()) {
+            if (!ledgers.contains(ledgerId))
+                refuse(prefix + s(": that account does not exist."));
+            kept.insert(s("ledgerAccountId"), ledgerId);
+            kept.insert(s("accountName"), ledgers.value(ledgerId));
+        } else if (money == QLatin1String("cash")) {
+            kept.insert(s("moneyAccount"), money);
+            kept.insert(s("accountName"), s("Cash in hand"));
+        } else if (money == QLatin1String("bank")) {
+            const QString bankId = line.value(s("bankAccountId")).toString();
+            if (!banks.contains(bankId))
+                refuse(prefix + s(": that bank account does not exist."));
+            kept.insert(s("moneyAccount"), money);
+            kept.insert(s("bankAccountId"), bankId);
+            kept.insert(s("accountName"), banks.value(bankId));
+        } else {
+            refuse(prefix + s(": select an account."));
+        }
+        const std::optional<double> debit = sideOf(line, "debit", position);
+        const std::optional<double> credit = sideOf(line, "credit", position);
+        if (debit.has_value() == credit.has_value())
+            refuse(prefix + s(": enter either a debit or a credit amount."));
+        // Kept to the paisa, as they are added up.
+        const qint64 amount = paise(debit ? *debit : *credit);
+        kept.insert(s("debit"), debit ? double(amount) / 100.0 : 0.0);
+        kept.insert(s("credit"), credit ? double(amount) / 100.0 : 0.0);
+        (debit ? debits : credits) += amount;
+        stored.append(kept);
+    }
+    if (debits != credits)
+        refuse(s("Debits (") + rupees(debits) + s(") and credits (") + rupees(credits)
+               + s(") must be equal."));
+    QJsonObject entry = body;
+    entry.insert(s("lines"), stored);
+    entry.insert(s("amount"), double(debits) / 100.0);
+    return entry;
+}
+
+void JournalRoutes::moveBanks(const QString &firmId, const QJsonObject &entry, double sign)
+{
+    for (const QJsonValue &value : entry.value(s("lines")).toArray()) {
+        const QJsonObject line = value.toObject();
+        if (line.value(s("moneyAccount")).toString() != QLatin1String("bank"))
+            continue;
+        std::optional<QJsonObject> bank =
+            m_store.record(firmId, kBanks, line.value(s("bankAccountId")).toString());
+        if (!bank)
+            continue; // the account went; its figures went with it
+        const double balance = bank->value(s("balance")).toDouble() + sign * effectOf(line);
+        bank->insert(s("balance"), double(paise(balance)) / 100.0);
+        m_store.updateRecord(firmId, kBanks, *bank);
+    }
+}
+
+Reply JournalRoutes::saveJournal(const Request &request, const Caller &caller,
+                                 const std::optional<QString> &id)
+{
+    const CollectionDef &def = collectionDef(kJournals);
+    if (!allows(def.write, caller))
+        throwForbidden();
+    std::optional<QJsonObject> before;
+    if (id) {
+        before = m_store.record(caller.firmId, kJournals, *id);
+        if (!before)
+            throwNotFound();
+    }
+    Request checked = request;
+    checked.body = checkedEntry(request.bodyObject(), caller.firmId);
+    std::optional<Reply> reply = m_collections.route(checked, caller);
+    if (!reply)
+        throwNotFound();
+    // The whole request is one transaction: a refusal after this point undoes these moves too.
+    if (before)
+        moveBanks(caller.firmId, *before, -1);
+    moveBanks(caller.firmId, checked.body.toObject(), 1);
+    return *reply;
+}
+
+Reply JournalRoutes::deleteJournal(const Request &request, const Caller &caller, const QString &id)
+{
+    const std::optional<QJsonObject> before = m_store.record(caller.firmId, kJournals, id);
+    std::optional<Reply> reply = m_collections.route(request, caller);
+    if (!reply)
+        throwNotFound();
+    if (before)
+        moveBanks(caller.firmId, *before, -1);
+    return *reply;
+}
+
+Reply JournalRoutes::deleteLedger(const Request &request, const Caller &caller, const QString &id)
+{
+    if (!allows(collectionDef(kLedgers).write, caller))
+        throwForbidden();
+    for (const QJsonObject &entry : m_store.records(caller.firmId, kJournals)) {
+        for (const QJsonValue &line : entry.value(s("lines")).toArray()) {
+            if (line.toObject().value(s("ledgerAccountId")).toString() == id)
+                throw HttpError(409,
+                                s("This account is used in journal ") + entry.value(s("number")).toString()
+                                    + s(". Delete or change the entries that use it first."),
+                                s("in_use"));
+        }
+    }
+    std::optional<Reply> reply = m_collections.route(request, caller);
+    if (!reply)
+        throwNotFound();
+    return *reply;
+}
+
+Reply JournalRoutes::withBalances(const Caller &caller, Reply reply)
+{
+    if (reply.status < 200 || reply.status >= 300)
+        return reply;
+    QHash<QString, qint64> balances;
+    for (const QJsonObject &entry : m_store.records(caller.firmId, kJournals)) {
+        for (const QJsonValue &value : entry.value(s("lines")).toArray()) {
+            const QJsonObject line = value.toObject();
+            const QString ledgerId = line.value(s("ledgerAccountId")).toString();
+            if (!ledgerId.isEmpty())
+                balances[ledgerId] += paise(effectOf(line));
+        }
+    }
+    const auto withBalance = [&balances](QJsonObject account) {
+        account.insert(s("balance"), double(balances.value(account.value(s("id")).toString())) / 100.0);
+        return account;
+    };
+    const QJsonValue answer = decode(reply);
+    if (answer.isArray()) {
+        QJsonArray accounts;
+        for (const QJsonValue &value : answer.toArray())
+            accounts.append(withBalance(value.toObject()));
+        reply.body = accounts;
+    } else if (answer.isObject()) {
+        reply.body = withBalance(answer.toObject());
+    }
+    reply.raw.clear();
+    return reply;
+}
+
+QList<QJsonObject> journalMoneyRows(Store &store, const QString &firmId)
+{
+    QList<QJsonObject> rows;
+    for (const QJsonObject &entry : store.records(firmId, kJournals)) {
+        const QString number = entry.value(s("number")).toString();
+        QString name = entry.value(s("description")).toString().trimmed();
+        if (name.isEmpty())
+            name = s("Journal ") + number;
+        for (const QJsonValue &value : entry.value(s("lines")).toArray()) {
+            const QJsonObject line = value.toObject();
+            const QString money = line.value(s("moneyAccount")).toString();
+            if (!line.value(s("ledgerAccountId")).toString().isEmpty()
+                || (money != QLatin1String("cash") && money != QLatin1String("bank")))
+                continue;
+            QJsonObject row {{s("source"), s("journal")},
+                             {s("id"), entry.value(s("id"))},
+                             {s("type"), s("Journal")},
+                             {s("name"), name},
+                             {s("number"), number},
+                             {s("date"), entry.value(s("date"))},
+                             {s("amount"), double(paise(effectOf(line))) / 100.0},
+                             {s("paymentMode"), money}};
+            if (money == QLatin1String("bank"))
+                row.insert(s("bankAccountId"), line.value(s("bankAccountId")));
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+} // namespace orvane::devserver

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvane::devserver {
+
+class Collections;
+class Store;
+
+// Journal vouchers and the firm's ledger accounts on top of the generic collections: an entry is checked
+// (two lines or more, one side per line, accounts that exist, debits equal to credits to the paisa) and
+// stored with its amount (the sum of the debits) and its accounts' names; a ledger account is answered with
+// its balance (debits less credits of its journal lines) and cannot be deleted while a line uses it. A line
+// on a bank account moves that account's stored balance.
+class JournalRoutes
+{
+public:
+    JournalRoutes(Store &store, Collections &collections);
+
+    std::optional<Reply> route(const Request &request, const Caller &caller);
+
+private:
+    Reply saveJournal(const Request &request, const Caller &caller, const std::optional<QString> &id);
+    Reply deleteJournal(const Request &request, const Caller &caller, const QString &id);
+    Reply deleteLedger(const Request &request, const Caller &caller, const QString &id);
+    QJsonObject checkedEntry(const QJsonObject &body, const QString &firmId);
+    // Moves the stored balances of the bank accounts an entry's lines name, by `sign` times their effect.
+    void moveBanks(const QString &firmId, const QJsonObject &entry, double sign);
+    Reply withBalances(const Caller &caller, Reply reply);
+
+    Store &m_store;
+    Collections &m_collections;
+};
+
+// The cash and bank movements of every journal line on cash or a bank account, shaped as the rows of the
+// cash and bank statements: "source" "journal", the entry's "id", "number" and "date", "type" "Journal",
+// "name" (the narration, or "Journal " and the number), "paymentMode" "cash" or "bank" with its
+// "bankAccountId", and "amount" signed: a debit brings money in, a credit takes it out.
+QList<QJsonObject> journalMoneyRows(Store &store, const QString &firmId);
+
+} // namespace orvane::devserver
