@@ -1,5 +1,7 @@
 #include "main/startup/orvane_app.h"
 
+#include "shell/firm_holders.h"
+
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_shortcuts.h"
@@ -89,6 +91,8 @@ OrvaneApp::~OrvaneApp()
     m_shortcuts->uninstall();
     if (m_nav)
         m_nav->close();
+    if (m_firmHolders)
+        m_firmHolders->close();
     // The pages go before the area services and dialogs they were built on.
     while (auto *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         delete child;
@@ -185,6 +189,7 @@ void OrvaneApp::dropPages()
         m_nav->close();
         m_nav.reset();
     }
+    m_firmHolders.reset();
     m_shellFirm.clear();
     m_shellPageKey.clear();
     dropFullPage();
@@ -273,6 +278,7 @@ void OrvaneApp::renderPages()
         m_shell = nullptr;
         m_nav->close();
         m_nav.reset();
+        m_firmHolders.reset();
         m_shellPageKey.clear();
     }
 
@@ -280,6 +286,7 @@ void OrvaneApp::renderPages()
         if (!m_shell) {
             m_shellFirm = firmKey;
             m_nav = std::make_shared<NavCubit>(location, navSections(appPages()));
+            m_firmHolders = std::make_unique<FirmHolders>();
             AppShell::Actions actions;
             actions.go = [this](const QString &l) {
                 go(l);
@@ -324,9 +331,8 @@ QWidget *OrvaneApp::buildPage()
     const Router::Entry &entry = m_router->current();
     const PageSpec *page = appPages().find(entry.route->pattern);
     if (page && page->factory) {
-        const PageRequest request {*entry.match, *m_context, *m_router, [this](const QString &l) {
-                                       go(l);
-                                   }};
+        const PageRequest request {*entry.match, *m_context, *m_router, [this](const QString &l) { go(l); },
+                                   entry.route->inShell ? m_firmHolders.get() : nullptr};
         if (QWidget *built = page->factory(request))
             return built;
     }

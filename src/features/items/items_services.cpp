@@ -1,0 +1,12 @@
+#include "features/items/items_services.h"
+
+#include "session/firm_cubit.h"
+
+namespace orvane {
+
+FirmSettings ItemsServices::settings() const
+{
+    return settingsOf(firm.get());
+}
+
+} // namespace orvane
