@@ -6,6 +6,8 @@ namespace orvane {
 
 FirmSettings ItemsServices::settings() const
 {
+    if (settingsSource)
+        return settingsSource();
     return settingsOf(firm.get());
 }
 

@@ -24,6 +24,8 @@ struct ItemsServices
     FileDialogs *dialogs = nullptr;
     std::shared_ptr<CatalogCubit> catalog;
     std::shared_ptr<FirmCubit> firm; // may be null: every setting at its default
+    // Where the settings come from when not from `firm` (a screen shown outside a signed-in firm).
+    std::function<FirmSettings()> settingsSource;
 
     FirmSettings settings() const;
 };

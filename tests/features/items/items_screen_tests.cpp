@@ -1,14 +1,17 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "features/items/catalog_cubit.h"
 #include "features/items/category_tab.h"
+#include "features/items/item_detail.h"
 #include "features/items/item_form_dialog.h"
 #include "features/items/items_screen.h"
 #include "features/items/items_tab.h"
 #include "items_backend.h"
 #include "shared/notices.h"
+#include "shared/paged_list_pane.h"
 #include "support/run_task.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -134,6 +137,37 @@ TEST_F(ItemsScreens, TheProductsTabOffersAdjustStockAndTheServicesTabDoesNot)
         [&] { return services_.scope() != nullptr && services_.holder().state().selectedId; }));
     EXPECT_FALSE(services_.scope()->answers(AppCommand::adjustStock));
     EXPECT_TRUE(services_.scope()->answers(AppCommand::editSelected));
+}
+
+TEST_F(ItemsScreens, WithoutStockMaintenanceTheProductsTabShowsPricesAndNoStockCommands)
+{
+    backend.service.on("GET", QStringLiteral("/items?type=product"),
+                       FakeAnswer::json(QJsonArray {ItemsBackend::item(
+                           QStringLiteral("p1"), QStringLiteral("Rice"), QStringLiteral("product"),
+                           {{QStringLiteral("salePrice"), 55},
+                            {QStringLiteral("stockQty"), -2},
+                            {QStringLiteral("lowStock"), true}})}));
+    for (bool stock : {true, false}) {
+        FirmSettings settings;
+        settings.stockMaintenance = stock;
+        services.settingsSource = [settings] {
+            return settings;
+        };
+        ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+        tab.resize(1200, 700);
+        tab.show();
+        ASSERT_TRUE(test::waitUntil([&] { return tab.scope() != nullptr && tab.listPane() != nullptr; }));
+        auto *figure = tab.listPane()->findChild<QLabel *>(QStringLiteral("figure"));
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->text(), stock ? QStringLiteral("-2") : QStringLiteral("₹ 55.00"));
+        // Red for a negative or low stock only while stock is kept.
+        EXPECT_EQ(figure->styleSheet().contains(QStringLiteral("#c92a2a")), stock);
+        EXPECT_EQ(tab.listPane()->findChild<QLabel *>(QStringLiteral("lowStock")) != nullptr, stock);
+        EXPECT_EQ(tab.scope()->answers(AppCommand::adjustStock), stock);
+        EXPECT_EQ(tab.detail()->adjustButton()->isVisibleTo(&tab), stock);
+        EXPECT_EQ(tab.detail()->facts().filter(QStringLiteral("Stock Quantity")).size(), stock ? 1 : 0);
+        EXPECT_TRUE(tab.detail()->transactionsCard()->isVisibleTo(&tab));
+    }
 }
 
 TEST_F(ItemsScreens, TheServiceTypeOpensTheServicesTabWithTheAskedItem)
