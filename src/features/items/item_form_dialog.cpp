@@ -13,6 +13,7 @@
 #include "shared/form_keys.h"
 #include "shared/format.h"
 #include "shared/helper_text.h"
+#include "shared/inline_spinner.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
 #include "shared/wheel_guard.h"
@@ -368,6 +369,12 @@ void ItemFormDialog::build()
     AppButtons::apply(m_primary, AppButtons::Style::filled);
     m_primary->setAutoDefault(false);
     m_secondary->setAutoDefault(false);
+    m_primary->setMinimumWidth(m_primary->sizeHint().width());
+    auto *spinnerLayout = new QHBoxLayout(m_primary);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new InlineSpinner(Qt::white, m_primary);
+    m_spinner->hide();
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     footer->addWidget(m_secondary);
     footer->addWidget(m_primary);
     outer->addLayout(footer);
@@ -460,7 +467,9 @@ void ItemFormDialog::render()
     const bool submitting = s.status == SubmitStatus::submitting;
     m_primary->setEnabled(!submitting);
     m_secondary->setEnabled(!submitting);
-    m_primary->setText(submitting ? u"…"_s : (item ? u"Update"_s : u"Save"_s));
+    // A small spinner stands in for the text while the save or delete runs.
+    m_primary->setText(submitting ? QString() : (item ? u"Update"_s : u"Save"_s));
+    m_spinner->setVisible(submitting);
     renderCatalog();
     react();
 }

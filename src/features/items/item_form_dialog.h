@@ -23,6 +23,7 @@ namespace orvane {
 class DateField;
 class FieldValidator;
 class ImageSlot;
+class InlineSpinner;
 
 // The add or edit dialog of products and services: header, "Pricing" and (for products) "Stock". Checks
 // the boxes, hands the typed values to its ItemFormCubit and reacts when a save or delete ends.
@@ -109,6 +110,7 @@ private:
     QLabel *m_minStockSuffix = nullptr;
     QPushButton *m_primary = nullptr;
     QPushButton *m_secondary = nullptr;
+    InlineSpinner *m_spinner = nullptr;
     QWidget *m_form = nullptr;
     SubmitStatus m_lastStatus = SubmitStatus::idle;
     QString m_catalogShape; // the chosen ids and list sizes the choices were last built for
