@@ -129,8 +129,11 @@ AdjustStockDialog::AdjustStockDialog(ItemsRepository &repository, const Item &it
 void AdjustStockDialog::render()
 {
     const AdjustStockState &s = m_cubit->state();
-    m_add->setChecked(s.type == u"add"_s);
-    m_reduce->setChecked(s.type == u"reduce"_s);
+    const bool adding = s.type == u"add"_s;
+    m_add->setChecked(adding);
+    m_reduce->setChecked(!adding);
+    AppButtons::apply(m_add, adding ? AppButtons::Style::tonal : AppButtons::Style::outlined);
+    AppButtons::apply(m_reduce, adding ? AppButtons::Style::outlined : AppButtons::Style::tonal);
     m_date->setValue(s.date);
     m_save->setEnabled(s.status != SubmitStatus::submitting);
     if (s.status == m_lastStatus)

@@ -193,6 +193,7 @@ void CategoryTab::render()
         more->setAccessibleName(u"More"_s);
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
         auto *menu = new QMenu(more);
         const Category copy = c;
         menu->addAction(u"Edit"_s, this, [this, copy] { showCategoryDialog(this, *m_services.items, copy); });

@@ -16,8 +16,10 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -199,6 +201,8 @@ void ItemDetail::render(const ItemsState &state, const FirmSettings &settings)
             options.ascending = false;
             m_table = new PagedDataTable(m_model, options, this);
             m_table->setMinimumHeight(260);
+            // The six columns share the card's width.
+            m_table->tableView()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         }
         m_transactions->showKept(u"table"_s, m_table);
         break;

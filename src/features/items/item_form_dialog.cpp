@@ -362,7 +362,7 @@ void ItemFormDialog::build()
     // Footer.
     auto *footer = new QHBoxLayout;
     footer->addStretch();
-    m_secondary = new QPushButton(item ? u"Delete"_s : u"Save & New"_s, this);
+    m_secondary = new QPushButton(item ? u"Delete"_s : u"Save && New"_s, this);
     AppButtons::apply(m_secondary,
                       item ? AppButtons::Style::destructiveOutlined : AppButtons::Style::outlined);
     m_primary = new QPushButton(item ? u"Update"_s : u"Save"_s, this);
@@ -432,6 +432,9 @@ void ItemFormDialog::render()
 
     m_product->setChecked(product);
     m_service->setChecked(!product);
+    // The chosen side of the switch stands out.
+    AppButtons::apply(m_product, product ? AppButtons::Style::tonal : AppButtons::Style::outlined);
+    AppButtons::apply(m_service, product ? AppButtons::Style::outlined : AppButtons::Style::tonal);
     m_boxFrames.value(u"name"_s)->findChild<QLabel *>()->setText(product ? u"Item Name *"_s
                                                                          : u"Service Name *"_s);
     m_boxes.value(u"name"_s)->setAccessibleName(product ? u"Item Name *"_s : u"Service Name *"_s);
@@ -527,12 +530,16 @@ void ItemFormDialog::categoryPicked(int index)
     showCategoryDialog(
         this, *m_services.items, std::nullopt,
         [self](const Category &saved) {
-            if (self)
+            if (self) {
                 self->m_cubit->categoryChanged(saved.id);
+                self->m_category->setFocus();
+            }
         },
         [self, previous] {
-            if (self)
+            if (self) {
                 self->m_cubit->categoryChanged(previous);
+                self->m_category->setFocus();
+            }
         });
 }
 
@@ -550,12 +557,16 @@ void ItemFormDialog::unitPicked(int index)
     showUnitDialog(
         this, *m_services.items,
         [self](const Unit &saved) {
-            if (self)
+            if (self) {
                 self->m_cubit->unitChanged(saved.shortName);
+                self->m_unit->setFocus();
+            }
         },
         [self, previous] {
-            if (self)
+            if (self) {
                 self->m_cubit->unitChanged(previous);
+                self->m_unit->setFocus();
+            }
         });
 }
 

@@ -384,6 +384,7 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
     more->setAccessibleName(u"More"_s);
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     auto *menu = new QMenu(more);
     const Item copy = item;
     menu->addAction(u"View/Edit"_s, this, [this, copy] { showItemForm(this, m_services, copy); });
