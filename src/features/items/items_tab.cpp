@@ -156,6 +156,11 @@ bool ItemsTab::wide() const
     return isWide(this);
 }
 
+bool ItemsTab::showsDetailPage() const
+{
+    return m_narrow && m_narrow->currentWidget() == m_detailPage;
+}
+
 QWidget *ItemsTab::buildContent()
 {
     const bool product = m_type == u"product"_s;
@@ -218,7 +223,13 @@ QWidget *ItemsTab::buildContent()
     auto *back = new QPushButton(AppIcons::named(u"arrow_back"_s), u"Back"_s, m_detailPage);
     AppButtons::apply(back, AppButtons::Style::text);
     connect(back, &QPushButton::clicked, this, [this] { m_narrow->setCurrentIndex(0); });
-    detailLayout->addWidget(back, 0, Qt::AlignLeft);
+    auto *backRow = new QHBoxLayout;
+    backRow->addWidget(back);
+    // The page's title: the item shown, or the one opened while the list does not hold it.
+    m_detailTitle = new QLabel(m_detailPage);
+    m_detailTitle->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
+    backRow->addWidget(m_detailTitle, 1);
+    detailLayout->addLayout(backRow);
     m_narrow->addWidget(m_wideBox);
     m_narrow->addWidget(m_detailPage);
     wideLayout->addWidget(m_listColumn);
@@ -282,6 +293,14 @@ void ItemsTab::render()
     const ItemsState &s = m_bloc->state();
     const FirmSettings settings = m_services.settings();
     const bool product = m_type == u"product"_s;
+    // The detail page of an item that is gone (deleted) closes once the list no longer holds it.
+    if (showsDetailPage() && s.status == LoadStatus::success) {
+        bool listed = false;
+        for (const Item &i : s.items)
+            listed = listed || i.id == m_openedId;
+        if (!listed)
+            m_narrow->setCurrentIndex(0);
+    }
     if (s.status == LoadStatus::initial || s.status == LoadStatus::loading) {
         if (m_switcher->key() != u"loading"_s)
             m_switcher->show(u"loading"_s, new LoadingView);
@@ -332,14 +351,8 @@ void ItemsTab::render()
 
     renderList(s, settings);
     m_detail->render(s, settings);
-    // The detail page of an item that is gone (deleted) closes once the list no longer holds it.
-    if (!wide() && m_narrow->currentWidget() == m_detailPage && s.status == LoadStatus::success) {
-        bool listed = false;
-        for (const Item &i : s.items)
-            listed = listed || i.id == m_openedId;
-        if (!listed)
-            m_narrow->setCurrentIndex(0);
-    }
+    if (selected)
+        m_detailTitle->setText(selected->name);
 }
 
 QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
@@ -499,6 +512,7 @@ void ItemsTab::open(const Item &item)
     if (wide())
         return;
     m_openedId = item.id;
+    m_detailTitle->setText(item.name);
     m_narrow->setCurrentWidget(m_detailPage);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -52,6 +53,8 @@ public:
     TableExport exportRows() const;
     // Whether the detail stands beside the list.
     bool wide() const;
+    // Whether the narrow window's detail page stands in front of the list.
+    bool showsDetailPage() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -76,6 +79,7 @@ private:
     PagedListPane *m_pane = nullptr;
     QStackedWidget *m_narrow = nullptr;
     QWidget *m_detailPage = nullptr;
+    QLabel *m_detailTitle = nullptr;
     QWidget *m_wideBox = nullptr;
     ItemDetail *m_detail = nullptr;
     const void *m_listedItems = nullptr; // the load the list pane was built for

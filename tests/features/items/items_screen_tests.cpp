@@ -170,6 +170,22 @@ TEST_F(ItemsScreens, WithoutStockMaintenanceTheProductsTabShowsPricesAndNoStockC
     }
 }
 
+TEST_F(ItemsScreens, OnANarrowWindowTheDetailPageOfADeletedItemClosesOnceTheListReloads)
+{
+    page.resize(800, 700);
+    ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+    tab.show();
+    ASSERT_TRUE(test::waitUntil([&] { return tab.listPane() != nullptr; }));
+    ASSERT_FALSE(tab.wide());
+    tab.open(tab.holder().state().items.first());
+    EXPECT_TRUE(tab.showsDetailPage());
+
+    backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {}));
+    backend.bus.publish(DataTopic::items);
+    ASSERT_TRUE(test::waitUntil([&] { return tab.holder().state().items.isEmpty(); }));
+    EXPECT_FALSE(tab.showsDetailPage());
+}
+
 TEST_F(ItemsScreens, TheServiceTypeOpensTheServicesTabWithTheAskedItem)
 {
     ItemsScreen screen(services, QStringLiteral("s1"), QStringLiteral("service"), &page);
