@@ -1,7 +1,5 @@
 #include "main/startup/orvane_app.h"
 
-#include "shell/firm_holders.h"
-
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_shortcuts.h"
@@ -25,6 +23,7 @@
 #include "shared/open_dialog.h"
 #include "shell/app_context.h"
 #include "shell/app_shell.h"
+#include "shell/firm_holders.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
 #include "shell/page_registry.h"
