@@ -5,6 +5,7 @@
 #include "body_checks.h"
 #include "collections.h"
 #include "dashboard_routes.h"
+#include "godown_routes.h"
 #include "http_responder.h"
 #include "http_server.h"
 #include "item_lot_routes.h"
@@ -106,6 +107,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_tally(std::make_unique<TallyRoutes>(store, limits.tally))
     , m_itemLots(std::make_unique<ItemLotRoutes>(store))
     , m_journals(std::make_unique<JournalRoutes>(store, *m_collections))
+    , m_godowns(std::make_unique<GodownRoutes>(store))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -339,6 +341,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_tally->route(request, caller))
         return *reply;
     if (auto reply = m_journals->route(request, caller))
+        return *reply;
+    if (auto reply = m_godowns->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

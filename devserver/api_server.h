@@ -23,6 +23,7 @@ class HttpServer;
 class JournalRoutes;
 class PlatformRoutes;
 class SearchRoutes;
+class GodownRoutes;
 class StockRoutes;
 class TallyRoutes;
 class Store;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<TallyRoutes> m_tally;
     std::unique_ptr<ItemLotRoutes> m_itemLots;
     std::unique_ptr<JournalRoutes> m_journals;
+    std::unique_ptr<GodownRoutes> m_godowns;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

@@ -4,6 +4,7 @@
 #include "collection_defs.h"
 #include "document_rules.h"
 #include "record_keys.h"
+#include "stock_figures.h"
 #include "store.h"
 
 #include <QDate>
@@ -303,10 +304,7 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
         record.insert(
             QStringLiteral("stockQty"),
             followOpening(stored, record, QStringLiteral("stockQty"), QStringLiteral("openingQty")));
-        const QJsonValue minimum = record.value(QStringLiteral("minStock"));
-        record.insert(QStringLiteral("lowStock"),
-                      minimum.isDouble()
-                          && record.value(QStringLiteral("stockQty")).toDouble() <= minimum.toDouble());
+        refreshStockFigures(record);
         nameOf(QStringLiteral("categoryId"), QStringLiteral("categories"), QStringLiteral("categoryName"));
     } else if (def.name == QLatin1String("files")) {
         // The bytes travel as standard Base64; the size is the service's own count of them.

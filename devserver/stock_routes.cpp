@@ -1,6 +1,7 @@
 #include "stock_routes.h"
 
 #include "collection_defs.h"
+#include "stock_figures.h"
 #include "store.h"
 
 #include <QDate>
@@ -74,10 +75,7 @@ Reply StockRoutes::adjust(const Request &request, const Caller &caller, QJsonObj
 
     item.insert(QStringLiteral("stockQty"),
                 item.value(QStringLiteral("stockQty")).toDouble() + signedQuantity);
-    const QJsonValue minimum = item.value(QStringLiteral("minStock"));
-    item.insert(QStringLiteral("lowStock"),
-                minimum.isDouble()
-                    && item.value(QStringLiteral("stockQty")).toDouble() <= minimum.toDouble());
+    refreshStockFigures(item);
     m_store.updateRecord(caller.firmId, kItems, item);
     return Reply {201, movement};
 }

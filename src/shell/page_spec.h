@@ -15,6 +15,7 @@ class QWidget;
 namespace orvane {
 
 class AppContext;
+class FirmHolders;
 class Router;
 struct FirmSettings;
 
@@ -26,6 +27,8 @@ struct PageRequest
     Router &router;
     // Navigates once the current step is over, so a page never deletes itself inside its own handler.
     std::function<void(const QString &)> go;
+    // The holders of the signed-in firm's shell (pages inside the shell only; null elsewhere).
+    FirmHolders *firmHolders = nullptr;
 };
 
 // One entry of the sidebar. Sections come in the order of their first entry, leaves in their own order; a

@@ -3,7 +3,9 @@
 #include "features/accounting/accounting_pages.h"
 #include "features/auth/auth_pages.h"
 #include "features/company/company_pages.h"
+#include "features/items/items_pages.h"
 #include "features/platform/platform_pages.h"
+#include "features/stock/stock_pages.h"
 #include "features/sync/sync_pages.h"
 #include "features/team/team_pages.h"
 #include "main/startup/pending_pages.h"
@@ -35,6 +37,8 @@ const PageRegistry &appPages()
         registerPendingPages(r);
         registerCompanyPages(r);
         registerTeamPages(r);
+        registerItemsPages(r);
+        registerStockPages(r);
         registerPlatformPages(r);
         registerSyncPages(r);
         registerAccountingPages(r);

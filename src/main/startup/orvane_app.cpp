@@ -23,6 +23,7 @@
 #include "shared/open_dialog.h"
 #include "shell/app_context.h"
 #include "shell/app_shell.h"
+#include "shell/firm_holders.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
 #include "shell/page_registry.h"
@@ -89,6 +90,8 @@ OrvaneApp::~OrvaneApp()
     m_shortcuts->uninstall();
     if (m_nav)
         m_nav->close();
+    if (m_firmHolders)
+        m_firmHolders->close();
     // The pages go before the area services and dialogs they were built on.
     while (auto *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         delete child;
@@ -185,6 +188,7 @@ void OrvaneApp::dropPages()
         m_nav->close();
         m_nav.reset();
     }
+    m_firmHolders.reset();
     m_shellFirm.clear();
     m_shellPageKey.clear();
     dropFullPage();
@@ -273,6 +277,7 @@ void OrvaneApp::renderPages()
         m_shell = nullptr;
         m_nav->close();
         m_nav.reset();
+        m_firmHolders.reset();
         m_shellPageKey.clear();
     }
 
@@ -280,6 +285,7 @@ void OrvaneApp::renderPages()
         if (!m_shell) {
             m_shellFirm = firmKey;
             m_nav = std::make_shared<NavCubit>(location, navSections(appPages()));
+            m_firmHolders = std::make_unique<FirmHolders>();
             AppShell::Actions actions;
             actions.go = [this](const QString &l) {
                 go(l);
@@ -324,9 +330,8 @@ QWidget *OrvaneApp::buildPage()
     const Router::Entry &entry = m_router->current();
     const PageSpec *page = appPages().find(entry.route->pattern);
     if (page && page->factory) {
-        const PageRequest request {*entry.match, *m_context, *m_router, [this](const QString &l) {
-                                       go(l);
-                                   }};
+        const PageRequest request {*entry.match, *m_context, *m_router, [this](const QString &l) { go(l); },
+                                   entry.route->inShell ? m_firmHolders.get() : nullptr};
         if (QWidget *built = page->factory(request))
             return built;
     }

@@ -13,6 +13,7 @@ class AppLock;
 class AppServices;
 class AppShell;
 class EnterKeyNavigation;
+class FirmHolders;
 class FileDialogs;
 class KeyboardShortcuts;
 class NavCubit;
@@ -66,6 +67,7 @@ private:
     QString m_shellFirm;
     QString m_shellPageKey;
     std::shared_ptr<NavCubit> m_nav;
+    std::unique_ptr<FirmHolders> m_firmHolders; // beside the navigation, one set per firm shell
     QWidget *m_full = nullptr;
     QString m_fullKey;
     KeyboardShortcuts *m_shortcuts;

@@ -151,8 +151,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/", "Dashboard"), {link(kHome)});
     with(p.shell("/parties", "Parties", pageKeyByQuery(QStringLiteral("parties-"), QStringLiteral("open"))),
          {link(kParties)});
-    with(p.shell("/items", "Items", pageKeyByQuery(QStringLiteral("items-"), QStringLiteral("open"))),
-         {link(kItems)});
     for (const InvoiceKind &kind : InvoiceKind::all()) {
         PageSpec &list = p.page(kind.route, kind.label, true, pageKeyFixed(kind.type));
         with(list, kind.isPurchase ? kNoSalesman : RouteAccess::everyone, {kindEntry(kind)});
@@ -183,8 +181,6 @@ void registerPendingPages(PageRegistry &pages)
          {leaf(kUtilities, 2, "Import Items")});
     with(p.shell("/import-parties", "Import Parties", pageKeyFixed(QStringLiteral("parties"))), kNoSalesman,
          {leaf(kUtilities, 3, "Import Parties")});
-    with(p.shell("/godowns", "Godowns"), kNoSalesman,
-         {leaf(kUtilities, 4, "Godowns", [](const FirmSettings &s) { return s.godownsEnabled; })});
     with(p.shell("/party-groups", "Party Groups"), kNoSalesman,
          {leaf(kUtilities, 5, "Party Groups", [](const FirmSettings &s) { return s.partyGroupsEnabled; })});
     with(p.shell("/team-locations", "Team Locations"), kAdmins,

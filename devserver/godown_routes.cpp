@@ -1,0 +1,273 @@
+#include "godown_routes.h"
+
+#include "collection_defs.h"
+#include "store.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QLocale>
+
+namespace orvane::devserver {
+
+namespace {
+
+const QString kItems = QStringLiteral("items");
+const QString kGodowns = QStringLiteral("godowns");
+const QString kHoldings = QStringLiteral("godown-stock");
+const QString kMain = QStringLiteral("main");
+const QString kMainName = QStringLiteral("Main Store");
+
+QString idOf(const QJsonObject &record)
+{
+    return record.value(QStringLiteral("id")).toString();
+}
+
+double priceOf(const QJsonObject &item)
+{
+    double price = item.value(QStringLiteral("purchasePrice")).toDouble();
+    if (price <= 0)
+        price = item.value(QStringLiteral("openingPrice")).toDouble();
+    return std::max(0.0, price);
+}
+
+QString quantityText(double quantity)
+{
+    return QLocale::c().toString(quantity, 'g', 12);
+}
+
+} // namespace
+
+GodownRoutes::GodownRoutes(Store &store)
+    : m_store(store)
+{ }
+
+std::optional<Reply> GodownRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &s = request.segments;
+    const QString &method = request.method;
+    if (s.first() == kGodowns) {
+        if (s.size() == 1 && method == QLatin1String("GET"))
+            return list(caller);
+        if (s.size() == 2 && s[1] == QLatin1String("transfer") && method == QLatin1String("POST"))
+            return transfer(request, caller);
+        if (s.size() == 3 && s[2] == QLatin1String("stock") && method == QLatin1String("GET"))
+            return storeStock(caller, s[1]);
+        if (s.size() == 2 && method == QLatin1String("DELETE"))
+            return removeStore(caller, s[1]);
+        return std::nullopt;
+    }
+    if (s.first() == kItems && s.size() == 3 && s[2] == QLatin1String("godowns")
+        && method == QLatin1String("GET"))
+        return itemStores(caller, s[1]);
+    if (s.first() == kItems && s.size() == 2 && method == QLatin1String("DELETE")
+        && allows(Access::NotSalesman, caller)) {
+        // The item's store rows go with it; the item itself is the collection's to delete.
+        for (const QJsonObject &row : m_store.records(caller.firmId, kHoldings)) {
+            if (row.value(QStringLiteral("itemId")).toString() == s[1])
+                m_store.deleteRecord(caller.firmId, kHoldings, idOf(row));
+        }
+        return std::nullopt;
+    }
+    if (s.first() == QLatin1String("categories") && s.size() == 2
+        && (method == QLatin1String("DELETE") || method == QLatin1String("PATCH")))
+        return categoryChanged(request, caller, s[1]);
+    return std::nullopt;
+}
+
+QHash<QString, double> GodownRoutes::holdings(const QString &firmId, const QJsonObject &item)
+{
+    QHash<QString, double> held;
+    double elsewhere = 0;
+    const QString itemId = idOf(item);
+    for (const QJsonObject &row : m_store.records(firmId, kHoldings)) {
+        if (row.value(QStringLiteral("itemId")).toString() != itemId)
+            continue;
+        const double quantity = row.value(QStringLiteral("quantity")).toDouble();
+        held.insert(row.value(QStringLiteral("godownId")).toString(), quantity);
+        elsewhere += quantity;
+    }
+    held.insert(QString(), item.value(QStringLiteral("stockQty")).toDouble() - elsewhere);
+    return held;
+}
+
+void GodownRoutes::setHolding(const QString &firmId, const QString &itemId, const QString &godownId,
+                              double quantity)
+{
+    for (QJsonObject row : m_store.records(firmId, kHoldings)) {
+        if (row.value(QStringLiteral("itemId")).toString() == itemId
+            && row.value(QStringLiteral("godownId")).toString() == godownId) {
+            if (quantity == 0) {
+                m_store.deleteRecord(firmId, kHoldings, idOf(row));
+            } else {
+                row.insert(QStringLiteral("quantity"), quantity);
+                m_store.updateRecord(firmId, kHoldings, row);
+            }
+            return;
+        }
+    }
+    if (quantity != 0)
+        m_store.insertRecord(firmId, kHoldings,
+                             QJsonObject {{QStringLiteral("id"), Store::newId()},
+                                          {QStringLiteral("itemId"), itemId},
+                                          {QStringLiteral("godownId"), godownId},
+                                          {QStringLiteral("quantity"), quantity}});
+}
+
+Reply GodownRoutes::list(const Caller &caller)
+{
+    // Per store: the items it holds (a positive quantity) and their value.
+    QHash<QString, qint64> counts;
+    QHash<QString, double> values;
+    for (const QJsonObject &item : m_store.records(caller.firmId, kItems)) {
+        if (item.value(QStringLiteral("type")).toString() != QLatin1String("product"))
+            continue;
+        const QHash<QString, double> held = holdings(caller.firmId, item);
+        for (auto it = held.begin(); it != held.end(); ++it) {
+            if (it.value() <= 0)
+                continue;
+            counts[it.key()] += 1;
+            values[it.key()] += it.value() * priceOf(item);
+        }
+    }
+    QJsonArray answer;
+    answer.append(QJsonObject {{QStringLiteral("name"), kMainName},
+                               {QStringLiteral("itemCount"), double(counts.value(QString()))},
+                               {QStringLiteral("stockValue"), values.value(QString())}});
+    for (QJsonObject godown : m_store.records(caller.firmId, kGodowns)) {
+        const QString id = idOf(godown);
+        godown.insert(QStringLiteral("itemCount"), double(counts.value(id)));
+        godown.insert(QStringLiteral("stockValue"), values.value(id));
+        answer.append(godown);
+    }
+    return Reply {200, answer};
+}
+
+Reply GodownRoutes::storeStock(const Caller &caller, const QString &godownId)
+{
+    const QString key = godownId == kMain ? QString() : godownId;
+    if (!key.isEmpty() && !m_store.record(caller.firmId, kGodowns, key))
+        throwNotFound();
+    QJsonArray answer;
+    for (const QJsonObject &item : m_store.records(caller.firmId, kItems)) {
+        if (item.value(QStringLiteral("type")).toString() != QLatin1String("product"))
+            continue;
+        const double quantity = holdings(caller.firmId, item).value(key);
+        if (quantity == 0)
+            continue;
+        QJsonObject line {{QStringLiteral("itemId"), idOf(item)},
+                          {QStringLiteral("name"), item.value(QStringLiteral("name"))},
+                          {QStringLiteral("quantity"), quantity},
+                          {QStringLiteral("value"), std::max(0.0, quantity) * priceOf(item)}};
+        if (item.value(QStringLiteral("unit")).isString())
+            line.insert(QStringLiteral("unit"), item.value(QStringLiteral("unit")));
+        answer.append(line);
+    }
+    return Reply {200, answer};
+}
+
+Reply GodownRoutes::itemStores(const Caller &caller, const QString &itemId)
+{
+    const auto item = m_store.record(caller.firmId, kItems, itemId);
+    if (!item)
+        throwNotFound();
+    const QHash<QString, double> held = holdings(caller.firmId, *item);
+    QJsonArray answer;
+    answer.append(QJsonObject {{QStringLiteral("name"), kMainName},
+                               {QStringLiteral("quantity"), held.value(QString())}});
+    for (const QJsonObject &godown : m_store.records(caller.firmId, kGodowns)) {
+        const QString id = idOf(godown);
+        if (!held.contains(id))
+            continue;
+        answer.append(QJsonObject {{QStringLiteral("godownId"), id},
+                                   {QStringLiteral("name"), godown.value(QStringLiteral("name"))},
+                                   {QStringLiteral("quantity"), held.value(id)}});
+    }
+    return Reply {200, answer};
+}
+
+Reply GodownRoutes::transfer(const Request &request, const Caller &caller)
+{
+    if (!allows(Access::NotSalesman, caller))
+        throwForbidden();
+    const QJsonObject body = request.bodyObject();
+    const auto item = m_store.record(caller.firmId, kItems, body.value(QStringLiteral("itemId")).toString());
+    if (!item)
+        throwBadRequest(QStringLiteral("Select the item."));
+    if (item->value(QStringLiteral("type")).toString() != QLatin1String("product"))
+        throwBadRequest(QStringLiteral("Only a product has stock to move."));
+    const auto storeOf = [&](const char *key) -> QString {
+        const QJsonValue value = body.value(QLatin1String(key));
+        if (value.isNull() || value.isUndefined())
+            return QString();
+        if (!value.isString() || !m_store.record(caller.firmId, kGodowns, value.toString()))
+            throwBadRequest(QStringLiteral("That store does not exist."));
+        return value.toString();
+    };
+    const QString from = storeOf("fromGodownId");
+    const QString to = storeOf("toGodownId");
+    if (from == to)
+        throwBadRequest(QStringLiteral("The two stores must be different"));
+    const QJsonValue quantityValue = body.value(QStringLiteral("quantity"));
+    if (!quantityValue.isDouble() || quantityValue.toDouble() <= 0)
+        throwBadRequest(QStringLiteral("Quantity must be greater than 0."));
+    const double quantity = quantityValue.toDouble();
+    const QString date = body.value(QStringLiteral("date")).toString();
+    if (!date.isEmpty() && !QDate::fromString(date, Qt::ISODate).isValid())
+        throwBadRequest(QStringLiteral("date must be a date."));
+    const QHash<QString, double> held = holdings(caller.firmId, *item);
+    const double available = held.value(from);
+    if (quantity > available + 1e-9) {
+        const QString store = from.isEmpty()
+            ? kMainName
+            : m_store.record(caller.firmId, kGodowns, from)->value(QStringLiteral("name")).toString();
+        throwBadRequest(store + QStringLiteral(" holds only ") + quantityText(std::max(0.0, available))
+                        + QStringLiteral(" of ") + item->value(QStringLiteral("name")).toString()
+                        + QStringLiteral("."));
+    }
+    // The main store's share is what the other stores do not hold, so only named stores keep rows.
+    if (!from.isEmpty())
+        setHolding(caller.firmId, idOf(*item), from, held.value(from) - quantity);
+    if (!to.isEmpty())
+        setHolding(caller.firmId, idOf(*item), to, held.value(to) + quantity);
+    return Reply {201, QJsonObject {{QStringLiteral("ok"), true}}};
+}
+
+std::optional<Reply> GodownRoutes::removeStore(const Caller &caller, const QString &godownId)
+{
+    if (!allows(Access::NotSalesman, caller) || !m_store.record(caller.firmId, kGodowns, godownId))
+        return std::nullopt; // the collection answers
+    for (const QJsonObject &row : m_store.records(caller.firmId, kHoldings)) {
+        if (row.value(QStringLiteral("godownId")).toString() == godownId
+            && row.value(QStringLiteral("quantity")).toDouble() != 0)
+            throwBadRequest(QStringLiteral("This godown still holds stock. Move it to another store first."));
+    }
+    return std::nullopt;
+}
+
+std::optional<Reply> GodownRoutes::categoryChanged(const Request &request, const Caller &caller,
+                                                   const QString &id)
+{
+    if (!allows(Access::NotSalesman, caller)
+        || !m_store.record(caller.firmId, QStringLiteral("categories"), id))
+        return std::nullopt; // the collection answers
+    const bool removing = request.method == QLatin1String("DELETE");
+    const QString name = request.bodyObject().value(QStringLiteral("name")).toString().trimmed();
+    if (!removing && name.isEmpty())
+        return std::nullopt; // the collection refuses it
+    // Items keep the category's name beside its id: a deleted category leaves its items uncategorised, a
+    // renamed one renames it on them.
+    for (QJsonObject item : m_store.records(caller.firmId, kItems)) {
+        if (item.value(QStringLiteral("categoryId")).toString() != id)
+            continue;
+        if (removing) {
+            item.remove(QStringLiteral("categoryId"));
+            item.remove(QStringLiteral("categoryName"));
+        } else {
+            item.insert(QStringLiteral("categoryName"), name);
+        }
+        m_store.updateRecord(caller.firmId, kItems, item);
+    }
+    return std::nullopt;
+}
+
+} // namespace orvane::devserver

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace orvane {
+
+class PageRegistry;
+
+// "/items" with its tabs.
+void registerItemsPages(PageRegistry &pages);
+
+} // namespace orvane

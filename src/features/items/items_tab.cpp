@@ -1,0 +1,519 @@
+#include "features/items/items_tab.h"
+
+#include "core/api_result.h"
+#include "core/keyboard/keyboard_scope.h"
+#include "data/repositories/items_repository.h"
+#include "features/items/adjust_stock_dialog.h"
+#include "features/items/item_detail.h"
+#include "features/items/item_form_dialog.h"
+#include "session/firm_cubit.h"
+#include "shared/app_icons.h"
+#include "shared/confirm_delete.h"
+#include "shared/design/app_buttons.h"
+#include "shared/empty_state.h"
+#include "shared/error_retry.h"
+#include "shared/export_menu.h"
+#include "shared/format.h"
+#include "shared/is_wide.h"
+#include "shared/loading_view.h"
+#include "shared/notices.h"
+#include "shared/paged_list_pane.h"
+#include "shared/state_switcher.h"
+#include "shared/table_export.h"
+#include "shared/table_view_cubit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+const QColor kGreen(0x2B, 0x8A, 0x3E);
+const QColor kRed(0xC9, 0x2A, 0x2A);
+
+QVariant orNone(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+QVariant orNone(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+void highlight(QWidget *row, bool on)
+{
+    row->setStyleSheet(on ? u"QFrame#itemRow { background: rgba(37, 99, 235, 0.08); }"_s : QString());
+}
+
+QCoro::Task<> nothingToDo()
+{
+    co_return;
+}
+
+// One row of the list: a click opens the item, taking the focus selects it (on a wide window).
+class ItemRow : public QFrame
+{
+public:
+    ItemRow(QString id, std::function<void()> onClick, std::function<void()> onFocus,
+            QWidget *parent = nullptr)
+        : QFrame(parent)
+        , m_onClick(std::move(onClick))
+        , m_onFocus(std::move(onFocus))
+    {
+        setObjectName(u"itemRow"_s);
+        setProperty("itemId", id);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
+            m_onClick();
+        QFrame::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            && m_onClick) {
+            m_onClick();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QFrame::focusInEvent(event);
+        if (m_onFocus)
+            m_onFocus();
+    }
+
+private:
+    std::function<void()> m_onClick;
+    std::function<void()> m_onFocus;
+};
+
+} // namespace
+
+void deleteItem(QWidget *context, ItemsRepository &repository, const Item &item)
+{
+    ItemsRepository *repo = &repository;
+    const QString id = item.id;
+    QPointer<QWidget> page(context);
+    confirmDelete(context, u"Do you really want to delete \""_s + item.name + u"\"?"_s, u"Delete item"_s,
+                  [repo, id, page] {
+                      if (!page)
+                          return;
+                      QCoro::connect(attempt(repo->del(id)), page.data(),
+                                     [page](const ApiResult<void> &done) {
+                                         if (!page)
+                                             return;
+                                         if (done)
+                                             showSuccess(page, u"Item deleted"_s);
+                                         else
+                                             showError(page, done.message());
+                                     });
+                  });
+}
+
+ItemsTab::ItemsTab(ItemsServices services, const QString &type, std::optional<QString> openId,
+                   QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_type(type)
+    , m_bloc(std::make_shared<ItemsBloc>(*m_services.items, *m_services.bus, type, std::move(openId)))
+    , m_switcher(new StateSwitcher(this))
+{
+    setObjectName(type == u"product"_s ? u"productsTab"_s : u"servicesTab"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_switcher);
+    m_bloc.bind(this, &ItemsTab::render);
+    if (m_services.firm)
+        connect(m_services.firm.get(), &HolderBase::changed, this, &ItemsTab::render);
+    render();
+    m_bloc->add(ItemsRequested {});
+}
+
+ItemsTab::~ItemsTab() = default;
+
+bool ItemsTab::wide() const
+{
+    return isWide(this);
+}
+
+bool ItemsTab::showsDetailPage() const
+{
+    return m_narrow && m_narrow->currentWidget() == m_detailPage;
+}
+
+QWidget *ItemsTab::buildContent()
+{
+    const bool product = m_type == u"product"_s;
+    m_content = new QWidget;
+    auto *outer = new QHBoxLayout(m_content);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    m_listColumn = new QWidget;
+    auto *column = new QVBoxLayout(m_listColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QHBoxLayout;
+    m_search = new QLineEdit(m_listColumn);
+    m_search->setPlaceholderText(u"Search"_s);
+    m_search->setAccessibleName(u"Search items"_s);
+    m_search->addAction(AppIcons::search(), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_bloc->add(ItemsSearchChanged {text}); });
+    top->addWidget(m_search, 1);
+    std::shared_ptr<FirmCubit> firm = m_services.firm;
+    auto *exportMenu =
+        new ExportMenu([this] { return exportRows(); }, *m_services.dialogs,
+                       [firm] { return firm && firm->state() ? firm->state()->name : QString(); });
+    top->addWidget(exportMenu);
+    m_add = new QPushButton(AppIcons::named(u"add"_s), u"Add"_s, m_listColumn);
+    m_add->setAccessibleName(product ? u"Add item"_s : u"Add service"_s);
+    AppButtons::apply(m_add, AppButtons::Style::filled);
+    connect(m_add, &QPushButton::clicked, this, &ItemsTab::addItem);
+    top->addWidget(m_add);
+    column->addLayout(top);
+    m_listHolder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(m_listHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new KeyboardScope(u"Item list"_s,
+                                        {{AppCommand::removeRow,
+                                          [this] {
+                                              deleteSelected();
+                                          }}},
+                                        m_listHolder),
+                      1);
+
+    m_detail = new ItemDetail(*m_services.items, m_bloc.shared(),
+                              {[this](const Item &item) { showItemForm(this, m_services, item); },
+                               [this](const Item &item) {
+                                   showAdjustStockDialog(this, *m_services.items, item);
+                               }});
+    auto *detailScroll = new QScrollArea;
+    detailScroll->setWidgetResizable(true);
+    detailScroll->setFrameShape(QFrame::NoFrame);
+    detailScroll->setWidget(m_detail);
+
+    // Wide: list and detail side by side. Narrow: the list, and the detail as a page in front of it.
+    m_narrow = new QStackedWidget;
+    m_wideBox = new QWidget;
+    auto *wideLayout = new QHBoxLayout(m_wideBox);
+    wideLayout->setContentsMargins(0, 0, 0, 0);
+    m_detailPage = new QWidget;
+    auto *detailLayout = new QVBoxLayout(m_detailPage);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    auto *back = new QPushButton(AppIcons::named(u"arrow_back"_s), u"Back"_s, m_detailPage);
+    AppButtons::apply(back, AppButtons::Style::text);
+    connect(back, &QPushButton::clicked, this, [this] { m_narrow->setCurrentIndex(0); });
+    auto *backRow = new QHBoxLayout;
+    backRow->addWidget(back);
+    // The page's title: the item shown, or the one opened while the list does not hold it.
+    m_detailTitle = new QLabel(m_detailPage);
+    m_detailTitle->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
+    backRow->addWidget(m_detailTitle, 1);
+    detailLayout->addLayout(backRow);
+    m_narrow->addWidget(m_wideBox);
+    m_narrow->addWidget(m_detailPage);
+    wideLayout->addWidget(m_listColumn);
+    wideLayout->addWidget(detailScroll, 1);
+    outer->addWidget(m_narrow);
+
+    KeyboardScope::Handlers handlers {
+        {AppCommand::newRecord,
+         [this] {
+             addItem();
+         }},
+        {AppCommand::addRow,
+         [this] {
+             addItem();
+         }},
+        {AppCommand::refresh,
+         [this] {
+             m_bloc->add(ItemsRequested {});
+         }},
+    };
+    m_scope = new KeyboardScope(product ? u"Items"_s : u"Services"_s, handlers, m_content);
+    placeDetail();
+    return m_scope;
+}
+
+void ItemsTab::placeDetail()
+{
+    if (!m_narrow)
+        return;
+    auto *detailScroll = m_detail->parentWidget() ? m_detail->parentWidget()->parentWidget() : nullptr;
+    auto *scroll = qobject_cast<QScrollArea *>(detailScroll);
+    if (!scroll)
+        return;
+    if (wide()) {
+        m_listColumn->setFixedWidth(320);
+        if (scroll->parentWidget() != m_wideBox) {
+            m_wideBox->layout()->addWidget(scroll);
+            static_cast<QHBoxLayout *>(m_wideBox->layout())->setStretchFactor(scroll, 1);
+        }
+        m_narrow->setCurrentIndex(0);
+    } else {
+        m_listColumn->setMinimumWidth(0);
+        m_listColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        if (scroll->parentWidget() != m_detailPage)
+            m_detailPage->layout()->addWidget(scroll);
+    }
+}
+
+void ItemsTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wasWide = m_listColumn && m_listColumn->maximumWidth() == 320;
+    if (m_listColumn && wasWide != wide()) {
+        placeDetail();
+        render();
+    }
+}
+
+void ItemsTab::render()
+{
+    const ItemsState &s = m_bloc->state();
+    const FirmSettings settings = m_services.settings();
+    const bool product = m_type == u"product"_s;
+    // The detail page of an item that is gone (deleted) closes once the list no longer holds it.
+    if (showsDetailPage() && s.status == LoadStatus::success) {
+        bool listed = false;
+        for (const Item &i : s.items)
+            listed = listed || i.id == m_openedId;
+        if (!listed)
+            m_narrow->setCurrentIndex(0);
+    }
+    if (s.status == LoadStatus::initial || s.status == LoadStatus::loading) {
+        if (m_switcher->key() != u"loading"_s)
+            m_switcher->show(u"loading"_s, new LoadingView);
+        return;
+    }
+    if (s.status == LoadStatus::failure && s.items.isEmpty()) {
+        std::weak_ptr<ItemsBloc> weak = m_bloc.shared();
+        m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(QString()), [weak] {
+                             if (auto bloc = weak.lock())
+                                 bloc->add(ItemsRequested {});
+                         }));
+        return;
+    }
+    if (s.items.isEmpty()) {
+        if (m_switcher->key() != u"empty"_s) {
+            m_switcher->show(
+                u"empty"_s,
+                new EmptyState(AppIcons::named(product ? u"inventory_2"_s : u"design_services"_s),
+                               product ? u"No products yet"_s : u"No services yet"_s,
+                               product ? u"Add the products you sell to track prices and stock."_s
+                                       : u"Add the services you offer to bill them quickly."_s,
+                               EmptyState::Action {
+                                   product ? u"Add Your First Item"_s : u"Add Your First Service"_s, [this] {
+                                       addItem();
+                                   }}));
+        }
+        return;
+    }
+    if (!m_content)
+        buildContent();
+    m_switcher->showKept(u"content"_s, m_scope);
+
+    // The commands that need a selection are there only while one is.
+    const std::optional<Item> selected = s.selected();
+    m_scope->setHandler(AppCommand::editSelected,
+                        selected ? KeyboardScope::Action([this] { editSelected(); })
+                                 : KeyboardScope::Action());
+    m_scope->setHandler(AppCommand::edit,
+                        selected ? KeyboardScope::Action([this] { editSelected(); })
+                                 : KeyboardScope::Action());
+    m_scope->setHandler(AppCommand::delete_,
+                        selected ? KeyboardScope::Action([this] { deleteSelected(); })
+                                 : KeyboardScope::Action());
+    const bool canAdjust = selected && selected->type == u"product"_s && settings.stockMaintenance;
+    m_scope->setHandler(AppCommand::adjustStock,
+                        canAdjust ? KeyboardScope::Action([this] { adjustSelected(); })
+                                  : KeyboardScope::Action());
+
+    renderList(s, settings);
+    m_detail->render(s, settings);
+    if (selected)
+        m_detailTitle->setText(selected->name);
+}
+
+QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
+{
+    const bool showsStock = m_type == u"product"_s && settings.stockMaintenance;
+    const QString id = item.id;
+    auto *row = new ItemRow(
+        id,
+        [this, id] {
+            for (const Item &i : m_bloc->state().items) {
+                if (i.id == id) {
+                    open(i);
+                    return;
+                }
+            }
+        },
+        [this, id] {
+            if (wide() && m_bloc->state().selectedId != id)
+                m_bloc->add(ItemSelected {id});
+        });
+    row->setAccessibleName(item.name);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 8, 4, 8);
+    auto *name = new QLabel(row);
+    name->setText(name->fontMetrics().elidedText(item.name, Qt::ElideRight, 180));
+    name->setToolTip(item.name);
+    layout->addWidget(name, 1);
+    if (item.lowStock && settings.stockMaintenance) {
+        auto *warning = new QLabel(row);
+        warning->setObjectName(u"lowStock"_s);
+        warning->setPixmap(AppIcons::named(u"warning"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(16, 16));
+        layout->addWidget(warning);
+    }
+    auto *figure = new QLabel(showsStock ? qty(item.stockQty) : money(item.salePrice), row);
+    figure->setObjectName(u"figure"_s);
+    const bool alarm = settings.stockMaintenance && (item.stockQty < 0 || item.lowStock);
+    figure->setStyleSheet(u"font-weight: 600; color: "_s + (alarm ? kRed : kGreen).name() + u";"_s);
+    layout->addWidget(figure);
+    auto *more = new QToolButton(row);
+    more->setIcon(AppIcons::named(u"more_vert"_s));
+    more->setToolTip(u"More"_s);
+    more->setAccessibleName(u"More"_s);
+    more->setAutoRaise(true);
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
+    auto *menu = new QMenu(more);
+    const Item copy = item;
+    menu->addAction(u"View/Edit"_s, this, [this, copy] { showItemForm(this, m_services, copy); });
+    menu->addAction(u"Delete"_s, this, [this, copy] { deleteItem(this, *m_services.items, copy); });
+    more->setMenu(menu);
+    layout->addWidget(more);
+    highlight(row, wide() && m_bloc->state().selectedId == id);
+    return row;
+}
+
+void ItemsTab::renderList(const ItemsState &state, const FirmSettings &settings)
+{
+    const bool showsStock = m_type == u"product"_s && settings.stockMaintenance;
+    const QString selection = state.selectedId.value_or(QString());
+    const bool rebuild = !m_pane || m_listedItems != state.keys.get() || m_listedSearch != state.search
+        || m_listedStock != settings.stockMaintenance;
+    if (!rebuild) {
+        if (selection != m_listedSelection) {
+            m_listedSelection = selection;
+            for (QFrame *row : m_pane->findChildren<QFrame *>(u"itemRow"_s))
+                highlight(row, wide() && row->property("itemId").toString() == selection);
+        }
+        return;
+    }
+    m_listedItems = state.keys.get();
+    m_listedSearch = state.search;
+    m_listedSelection = selection;
+    m_listedStock = settings.stockMaintenance;
+
+    std::optional<int> sortColumn;
+    bool ascending = true;
+    int page = 0;
+    if (m_pane) {
+        sortColumn = m_pane->viewState().state().sortColumn;
+        ascending = m_pane->viewState().state().ascending;
+        page = m_pane->viewState().state().page;
+    }
+    const QList<Item> visible = state.visible();
+    std::weak_ptr<ItemsBloc> weak = m_bloc.shared();
+    auto *pane = PagedListPane::create<Item>(
+        visible, {u"ITEM"_s, u"QUANTITY / PRICE"_s},
+        {[](const Item &i) { return QVariant(i.name); },
+         [showsStock](const Item &i) {
+             return QVariant(showsStock ? i.stockQty : i.salePrice);
+         }},
+        [this, settings](const Item &i) { return rowFor(i, settings); }, u"No matching items"_s,
+        RefreshScope::Action([weak] {
+            if (auto bloc = weak.lock())
+                return bloc->load();
+            return nothingToDo();
+        }));
+    if (sortColumn) {
+        pane->viewState().sortBy(*sortColumn);
+        if (!ascending)
+            pane->viewState().flipDirection();
+    }
+    pane->viewState().goTo(page);
+    delete m_pane;
+    m_pane = pane;
+    m_listHolder->layout()->addWidget(m_pane);
+}
+
+TableExport ItemsTab::exportRows() const
+{
+    TableExport data;
+    const bool product = m_type == u"product"_s;
+    data.title = product ? u"Products"_s : u"Services"_s;
+    data.headers = product
+        ? QStringList {u"Name"_s,           u"Code"_s,  u"HSN"_s,       u"Unit"_s,       u"Sale price"_s,
+                       u"Purchase price"_s, u"GST %"_s, u"Stock qty"_s, u"Stock value"_s}
+        : QStringList {u"Name"_s, u"Code"_s, u"SAC"_s, u"Unit"_s, u"Sale price"_s, u"GST %"_s};
+    for (const Item &i : m_bloc->state().visible()) {
+        if (product) {
+            data.rows << QVariantList {i.name,      orNone(i.itemCode), orNone(i.hsnCode), orNone(i.unit),
+                                       i.salePrice, i.purchasePrice,    orNone(i.gstRate), i.stockQty,
+                                       i.stockValue};
+        } else {
+            data.rows << QVariantList {i.name,         orNone(i.itemCode), orNone(i.hsnCode),
+                                       orNone(i.unit), i.salePrice,        orNone(i.gstRate)};
+        }
+    }
+    return data;
+}
+
+void ItemsTab::addItem()
+{
+    showItemForm(this, m_services, std::nullopt, m_type);
+}
+
+void ItemsTab::editSelected()
+{
+    if (const std::optional<Item> item = m_bloc->state().selected())
+        showItemForm(this, m_services, *item);
+}
+
+void ItemsTab::deleteSelected()
+{
+    if (const std::optional<Item> item = m_bloc->state().selected())
+        deleteItem(this, *m_services.items, *item);
+}
+
+void ItemsTab::adjustSelected()
+{
+    const std::optional<Item> item = m_bloc->state().selected();
+    if (item && item->type == u"product"_s && m_services.settings().stockMaintenance)
+        showAdjustStockDialog(this, *m_services.items, *item);
+}
+
+void ItemsTab::open(const Item &item)
+{
+    m_bloc->add(ItemSelected {item.id});
+    if (wide())
+        return;
+    m_openedId = item.id;
+    m_detailTitle->setText(item.name);
+    m_narrow->setCurrentWidget(m_detailPage);
+}
+
+} // namespace orvane

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace orvane {
+
+class PageRegistry;
+
+// "/godowns".
+void registerStockPages(PageRegistry &pages);
+
+} // namespace orvane

@@ -1,0 +1,171 @@
+#include "devserver_fixture.h"
+
+namespace orvane::test {
+namespace {
+
+using GodownTest = DevServerTest;
+
+QJsonObject firstProduct(const QJsonArray &items)
+{
+    for (const QJsonValue &v : items) {
+        if (v.toObject().value(QStringLiteral("type")).toString() == QLatin1String("product"))
+            return v.toObject();
+    }
+    return {};
+}
+
+QJsonObject transfer(const QString &itemId, const QJsonValue &from, const QJsonValue &to, double quantity)
+{
+    return {{QStringLiteral("itemId"), itemId},
+            {QStringLiteral("fromGodownId"), from},
+            {QStringLiteral("toGodownId"), to},
+            {QStringLiteral("quantity"), quantity},
+            {QStringLiteral("date"), QStringLiteral("2030-01-02")}};
+}
+
+double quantityOf(const QJsonArray &lines, const QString &key, const QString &value)
+{
+    for (const QJsonValue &v : lines) {
+        if (v.toObject().value(key).toString() == value)
+            return v.toObject().value(QStringLiteral("quantity")).toDouble();
+    }
+    return -1;
+}
+
+TEST_F(GodownTest, StockMovesBetweenStoresAndAStoreHoldingStockCannotGo)
+{
+    const QString owner = ownerToken();
+    const QJsonObject rice = firstProduct(call("GET", QStringLiteral("/items?type=product"), owner).array());
+    const QString riceId = rice.value(QStringLiteral("id")).toString();
+    const double stock = rice.value(QStringLiteral("stockQty")).toDouble();
+    ASSERT_GE(stock, 3);
+
+    const QJsonArray before = call("GET", QStringLiteral("/godowns"), owner).array();
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_FALSE(before[0].toObject().contains(QStringLiteral("id")));
+    ASSERT_EQ(call("POST", QStringLiteral("/godowns"), owner,
+                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Back Room")}})
+                  .status,
+              201);
+    const QJsonArray stores = call("GET", QStringLiteral("/godowns"), owner).array();
+    ASSERT_EQ(stores.size(), 2);
+    const QString back = stores[1].toObject().value(QStringLiteral("id")).toString();
+    ASSERT_NE(back, QStringLiteral("main"));
+
+    struct Refusal
+    {
+        const char *name;
+        QJsonObject body;
+        QString message;
+    };
+    const QJsonValue main(QJsonValue::Null);
+    const Refusal refusals[] = {
+        {"main to main", transfer(riceId, main, main, 1), QStringLiteral("The two stores must be different")},
+        {"store to itself", transfer(riceId, back, back, 1),
+         QStringLiteral("The two stores must be different")},
+        {"more than the main store holds", transfer(riceId, main, back, stock + 1), QString()},
+        {"from an empty store", transfer(riceId, back, main, 1), QString()},
+        {"zero", transfer(riceId, main, back, 0), QStringLiteral("Quantity must be greater than 0.")},
+        {"unknown store", transfer(riceId, main, QStringLiteral("nowhere"), 1),
+         QStringLiteral("That store does not exist.")}};
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.name);
+        const Answer a = call("POST", QStringLiteral("/godowns/transfer"), owner, r.body);
+        EXPECT_EQ(a.status, 400);
+        if (!r.message.isEmpty())
+            EXPECT_EQ(a.errorMessage(), r.message);
+        else
+            EXPECT_TRUE(a.errorMessage().contains(QStringLiteral(" holds only ")))
+                << a.errorMessage().toStdString();
+    }
+    EXPECT_EQ(
+        call("POST", QStringLiteral("/godowns/transfer"), salesmanToken(), transfer(riceId, main, back, 1))
+            .status,
+        403);
+
+    ASSERT_EQ(
+        call("POST", QStringLiteral("/godowns/transfer"), owner, transfer(riceId, main, back, 2)).status,
+        201);
+    EXPECT_EQ(
+        quantityOf(call("GET", QStringLiteral("/godowns/") + back + QStringLiteral("/stock"), owner).array(),
+                   QStringLiteral("itemId"), riceId),
+        2);
+    EXPECT_EQ(quantityOf(call("GET", QStringLiteral("/godowns/main/stock"), owner).array(),
+                         QStringLiteral("itemId"), riceId),
+              stock - 2);
+    const QJsonArray perStore =
+        call("GET", QStringLiteral("/items/") + riceId + QStringLiteral("/godowns"), owner).array();
+    EXPECT_EQ(quantityOf(perStore, QStringLiteral("name"), QStringLiteral("Main Store")), stock - 2);
+    EXPECT_EQ(quantityOf(perStore, QStringLiteral("godownId"), back), 2);
+    const QJsonObject backRow = call("GET", QStringLiteral("/godowns"), owner).array()[1].toObject();
+    EXPECT_EQ(backRow.value(QStringLiteral("itemCount")).toDouble(), 1);
+    EXPECT_EQ(backRow.value(QStringLiteral("stockValue")).toDouble(),
+              2 * rice.value(QStringLiteral("purchasePrice")).toDouble());
+    // The item's total stays what it was.
+    EXPECT_EQ(call("GET", QStringLiteral("/items/") + riceId, owner)
+                  .object()
+                  .value(QStringLiteral("stockQty"))
+                  .toDouble(),
+              stock);
+
+    const Answer refused = call("DELETE", QStringLiteral("/godowns/") + back, owner);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.errorMessage(),
+              QStringLiteral("This godown still holds stock. Move it to another store first."));
+    ASSERT_EQ(
+        call("POST", QStringLiteral("/godowns/transfer"), owner, transfer(riceId, back, main, 2)).status,
+        201);
+    EXPECT_EQ(call("DELETE", QStringLiteral("/godowns/") + back, owner).status, 200);
+    EXPECT_EQ(call("GET", QStringLiteral("/godowns"), owner).array().size(), 1);
+}
+
+TEST_F(GodownTest, StockFiguresFollowEveryMovementAndCategoriesLeaveTheirItemsCleanly)
+{
+    const QString owner = ownerToken();
+    const QString category = call("POST", QStringLiteral("/categories"), owner,
+                                  QJsonObject {{QStringLiteral("name"), QStringLiteral("Pulses")}})
+                                 .object()
+                                 .value(QStringLiteral("id"))
+                                 .toString();
+    const Answer made = call("POST", QStringLiteral("/items"), owner,
+                             QJsonObject {{QStringLiteral("type"), QStringLiteral("product")},
+                                          {QStringLiteral("name"), QStringLiteral("Toor Dal")},
+                                          {QStringLiteral("categoryId"), category},
+                                          {QStringLiteral("purchasePrice"), 100},
+                                          {QStringLiteral("openingQty"), 10},
+                                          {QStringLiteral("minStock"), 8}});
+    ASSERT_EQ(made.status, 201);
+    const QString path = QStringLiteral("/items/") + made.object().value(QStringLiteral("id")).toString();
+    EXPECT_EQ(made.object().value(QStringLiteral("stockValue")).toDouble(), 1000);
+    EXPECT_FALSE(made.object().value(QStringLiteral("lowStock")).toBool());
+
+    ASSERT_EQ(call("POST", path + QStringLiteral("/adjust"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("reduce")},
+                                {QStringLiteral("quantity"), 3}})
+                  .status,
+              201);
+    QJsonObject dal = call("GET", path, owner).object();
+    EXPECT_EQ(dal.value(QStringLiteral("stockValue")).toDouble(), 700);
+    EXPECT_TRUE(dal.value(QStringLiteral("lowStock")).toBool());
+    // The list goes out as stored: the figures are kept there, not worked out on reading.
+    double listed = -1;
+    for (const QJsonValue &v : call("GET", QStringLiteral("/items?type=product"), owner).array()) {
+        if (v.toObject().value(QStringLiteral("name")).toString() == QLatin1String("Toor Dal"))
+            listed = v.toObject().value(QStringLiteral("stockValue")).toDouble();
+    }
+    EXPECT_EQ(listed, 700);
+
+    ASSERT_EQ(call("PATCH", QStringLiteral("/categories/") + category, owner,
+                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Dals")}})
+                  .status,
+              200);
+    EXPECT_EQ(call("GET", path, owner).object().value(QStringLiteral("categoryName")).toString(),
+              QStringLiteral("Dals"));
+    ASSERT_EQ(call("DELETE", QStringLiteral("/categories/") + category, owner).status, 200);
+    dal = call("GET", path, owner).object();
+    EXPECT_FALSE(dal.contains(QStringLiteral("categoryId")));
+    EXPECT_FALSE(dal.contains(QStringLiteral("categoryName")));
+}
+
+} // namespace
+} // namespace orvane::test

@@ -1,0 +1,105 @@
+#include "features/items/image_slot.h"
+#include "items_backend.h"
+#include "shared/notices.h"
+#include "support/run_task.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+
+QByteArray encoded(const char *format)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+TEST(ImageFormat, IsReadFromTheBytesNotTheName)
+{
+    EXPECT_EQ(imageMimeOf(encoded("PNG")), QStringLiteral("image/png"));
+    EXPECT_EQ(imageMimeOf(encoded("JPEG")), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(imageMimeOf(QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16)), QStringLiteral("image/webp"));
+    EXPECT_EQ(imageMimeOf(QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16)), std::nullopt);
+    EXPECT_EQ(imageMimeOf(QByteArray("%PDF-1.7")), std::nullopt);
+}
+
+class Slot : public testing::Test
+{
+protected:
+    Slot()
+    {
+        backend.service.on(
+            "POST", QStringLiteral("/files"),
+            FakeAnswer::json(QJsonObject {{QStringLiteral("id"), QStringLiteral("f9")},
+                                          {QStringLiteral("name"), QStringLiteral("rice.png")},
+                                          {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                          {QStringLiteral("size"), 10}},
+                             201));
+        page.show();
+    }
+    test::ItemsBackend backend;
+    QWidget page;
+    std::optional<std::optional<QString>> changed;
+    ImageSlot *slot()
+    {
+        auto *made = new ImageSlot(
+            backend.files, backend.dialogs, QStringLiteral("Item image"), std::nullopt,
+            [this](const std::optional<QString> &id) { changed = id; }, 120, 90, QIcon(), &page);
+        made->show();
+        return made;
+    }
+};
+
+TEST_F(Slot, AFileNamedLikeAPictureThatIsNotOneIsRefusedWithoutUploading)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fake.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is text, not a picture");
+    file.close();
+    backend.dialogs.paths << path;
+    ImageSlot *s = slot();
+    EXPECT_EQ(s->box()->text(), QStringLiteral("Upload"));
+    EXPECT_FALSE(s->removeButton()->isVisibleTo(&page));
+    QTest::mouseClick(s->box(), Qt::LeftButton);
+    EXPECT_EQ(currentNoticeText(&page), QStringLiteral("Choose a PNG, JPEG or WebP file."));
+    QTest::qWait(20);
+    EXPECT_TRUE(backend.service.requests().isEmpty());
+    EXPECT_FALSE(changed.has_value());
+}
+
+TEST_F(Slot, APictureIsUploadedAsWhatItsBytesAreAndRemoveReportsNone)
+{
+    ImageSlot *s = slot();
+    s->upload(encoded("PNG"), QStringLiteral("rice.jpg")); // the name says JPEG; the bytes are PNG
+    ASSERT_TRUE(test::waitUntil([&] { return changed.has_value(); }));
+    EXPECT_EQ(*changed, QStringLiteral("f9"));
+    EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/files"))
+                  .first()
+                  .json()[QStringLiteral("mimeType")],
+              QStringLiteral("image/png"));
+    s->setFileId(QStringLiteral("f9"));
+    EXPECT_TRUE(s->removeButton()->isVisibleTo(&page));
+    changed.reset();
+    QTest::mouseClick(s->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_FALSE(changed->has_value());
+}
+
+} // namespace
+} // namespace orvane

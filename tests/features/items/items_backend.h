@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/api_client.h"
+#include "core/change_bus.h"
+#include "core/response_cache.h"
+#include "core/sync_queue.h"
+#include "core/token_store.h"
+#include "data/repositories/files_repository.h"
+#include "data/repositories/items_repository.h"
+#include "shared/file_dialogs.h"
+#include "support/fake_service.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace orvane::test {
+
+// File dialogs that hand back the next prepared path; nothing once they run out.
+class PreparedFileDialogs : public FileDialogs
+{
+public:
+    void openFile(const QStringList &, QWidget *, Picked picked) override
+    {
+        if (!paths.isEmpty())
+            picked(paths.takeFirst());
+    }
+    void saveFile(const QString &, QWidget *, Picked) override { }
+
+    QStringList paths;
+};
+
+// The items requests over a loopback fake service, signed in to one firm.
+struct ItemsBackend
+{
+    ItemsBackend()
+    {
+        const QJsonObject payload {{QStringLiteral("firmId"), QStringLiteral("F")}};
+        const QByteArray middle =
+            QJsonDocument(payload)
+                .toJson(QJsonDocument::Compact)
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        secure.values.insert(TokenStore::key(),
+                             QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle)
+                                 + QStringLiteral(".c2ln"));
+    }
+
+    static QJsonObject item(const QString &id, const QString &name,
+                            const QString &type = QStringLiteral("product"), const QJsonObject &more = {})
+    {
+        // What the service always sends, then the case's own figures.
+        QJsonObject o {{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("type"), type},
+                       {QStringLiteral("salePrice"), 0},
+                       {QStringLiteral("salePriceIncludesTax"), false},
+                       {QStringLiteral("saleDiscount"), 0},
+                       {QStringLiteral("saleDiscountType"), QStringLiteral("percent")},
+                       {QStringLiteral("purchasePrice"), 0},
+                       {QStringLiteral("purchasePriceIncludesTax"), false},
+                       {QStringLiteral("openingQty"), 0},
+                       {QStringLiteral("openingDate"), QStringLiteral("2026-04-01")},
+                       {QStringLiteral("stockQty"), 0},
+                       {QStringLiteral("stockValue"), 0},
+                       {QStringLiteral("lowStock"), false}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            o.insert(it.key(), it.value());
+        return o;
+    }
+
+    FakeService service;
+    MemorySecureStore secure;
+    MemoryPrefsStore prefs;
+    TokenStore tokens {secure};
+    ResponseCache cache {prefs};
+    SyncQueue queue {prefs};
+    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
+    ChangeBus bus;
+    ItemsRepository items {api, bus};
+    FilesRepository files {api};
+    PreparedFileDialogs dialogs;
+};
+
+} // namespace orvane::test

@@ -1,0 +1,219 @@
+#include "core/keyboard/keyboard_scope.h"
+#include "features/items/catalog_cubit.h"
+#include "features/items/category_tab.h"
+#include "features/items/item_detail.h"
+#include "features/items/item_form_dialog.h"
+#include "features/items/items_screen.h"
+#include "features/items/items_tab.h"
+#include "items_backend.h"
+#include "shared/notices.h"
+#include "shared/paged_list_pane.h"
+#include "support/run_task.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::ItemsBackend;
+
+class ItemsScreens : public testing::Test
+{
+protected:
+    ItemsScreens()
+    {
+        backend.service.on(
+            "GET", QStringLiteral("/categories"),
+            FakeAnswer::json(QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("c1")},
+                                                      {QStringLiteral("name"), QStringLiteral("Grocery")}},
+                                         QJsonObject {{QStringLiteral("id"), QStringLiteral("c2")},
+                                                      {QStringLiteral("name"), QStringLiteral("Dairy")}}}));
+        backend.service.on("GET", QStringLiteral("/units"), FakeAnswer::json(QJsonArray {}));
+        const QJsonObject rice = ItemsBackend::item(
+            QStringLiteral("p1"), QStringLiteral("Rice"), QStringLiteral("product"),
+            {{QStringLiteral("categoryId"), QStringLiteral("c2")}, {QStringLiteral("stockQty"), 4}});
+        const QJsonObject repair =
+            ItemsBackend::item(QStringLiteral("s1"), QStringLiteral("Repair"), QStringLiteral("service"),
+                               {{QStringLiteral("categoryId"), QStringLiteral("c1")}});
+        backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {rice}));
+        backend.service.on("GET", QStringLiteral("/items?type=service"),
+                           FakeAnswer::json(QJsonArray {repair}));
+        backend.service.on("GET", QStringLiteral("/items?type=all"),
+                           FakeAnswer::json(QJsonArray {rice, repair}));
+        backend.service.on("GET", QStringLiteral("/items/p1/movements"), FakeAnswer::json(QJsonArray {}));
+        services.items = &backend.items;
+        services.files = &backend.files;
+        services.bus = &backend.bus;
+        services.dialogs = &backend.dialogs;
+        services.catalog = std::make_shared<CatalogCubit>(backend.items, backend.bus);
+        test::runTask(services.catalog->load());
+        page.resize(1280, 800);
+        page.show();
+    }
+    ~ItemsScreens() override { services.catalog->close(); }
+
+    ItemsBackend backend;
+    ItemsServices services;
+    QWidget page;
+};
+
+TEST_F(ItemsScreens, AWrongNumberOnTheHiddenStockTabShowsThatTab)
+{
+    auto *dialog = showItemForm(&page, services);
+    dialog->box(QStringLiteral("name"))->setText(QStringLiteral("Rice"));
+    dialog->box(QStringLiteral("openingQty"))->setText(QStringLiteral("ten"));
+    ASSERT_EQ(dialog->tabs()->currentIndex(), 0);
+    dialog->save(false);
+    EXPECT_EQ(dialog->tabs()->currentIndex(), 1);
+    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Opening quantity must be a number"));
+    QTest::qWait(20);
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/items")).isEmpty());
+    dialog->reject();
+}
+
+TEST_F(ItemsScreens, AProductTurnedServiceLosesTheStockTabAndSendsNoStockKeys)
+{
+    backend.service.on("PATCH", QStringLiteral("/items/p1"),
+                       FakeAnswer::json(ItemsBackend::item(QStringLiteral("p1"), QStringLiteral("Rice"))));
+    Item rice =
+        Item::fromJson(ItemsBackend::item(QStringLiteral("p1"), QStringLiteral("Rice"),
+                                          QStringLiteral("product"), {{QStringLiteral("openingQty"), 4}}));
+    auto *dialog = showItemForm(&page, services, rice);
+    EXPECT_EQ(dialog->primaryButton()->text(), QStringLiteral("Update"));
+    EXPECT_EQ(dialog->secondaryButton()->text(), QStringLiteral("Delete"));
+    EXPECT_TRUE(dialog->tabs()->isTabVisible(1));
+    QTest::mouseClick(dialog->serviceButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->tabs()->isTabVisible(1));
+    dialog->save(false);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !backend.service.requestsTo("PATCH", QStringLiteral("/items/p1")).isEmpty(); }));
+    const QJsonObject body =
+        backend.service.requestsTo("PATCH", QStringLiteral("/items/p1")).first().json().toObject();
+    EXPECT_EQ(body.value(QStringLiteral("type")), QStringLiteral("service"));
+    for (const char *key : {"openingQty", "openingPrice", "openingDate", "minStock", "location"})
+        EXPECT_FALSE(body.contains(QLatin1String(key))) << key;
+    ASSERT_TRUE(test::waitUntil([&] { return currentNoticeText(&page) == QStringLiteral("Item updated"); }));
+}
+
+TEST_F(ItemsScreens, AssignCodeReplacesTheBoxWithElevenDigitsAndTheChoicesComeFromTheCatalog)
+{
+    auto *dialog = showItemForm(&page, services);
+    QLineEdit *code = dialog->box(QStringLiteral("itemCode"));
+    code->setText(QStringLiteral("old"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("assignCode")), Qt::LeftButton);
+    EXPECT_EQ(code->text().size(), 11);
+    EXPECT_NE(code->text().front(), QLatin1Char('0'));
+    QStringList categories;
+    for (int i = 0; i < dialog->categoryChoice()->count(); ++i)
+        categories << dialog->categoryChoice()->itemText(i);
+    EXPECT_EQ(categories,
+              (QStringList {QStringLiteral("None"), QStringLiteral("Grocery"), QStringLiteral("Dairy"),
+                            QStringLiteral("+ Add new category")}));
+    EXPECT_EQ(dialog->unitChoice()->count(), 2); // "None" and "+ Add new unit"
+    dialog->reject();
+}
+
+TEST_F(ItemsScreens, TheProductsTabOffersAdjustStockAndTheServicesTabDoesNot)
+{
+    ItemsTab products(services, QStringLiteral("product"), std::nullopt, &page);
+    products.resize(1200, 700);
+    products.show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return products.scope() != nullptr && products.holder().state().selectedId; }));
+    EXPECT_TRUE(products.scope()->answers(AppCommand::adjustStock));
+    EXPECT_TRUE(products.scope()->answers(AppCommand::delete_));
+    EXPECT_TRUE(products.scope()->answers(AppCommand::newRecord));
+
+    ItemsTab services_(services, QStringLiteral("service"), std::nullopt, &page);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return services_.scope() != nullptr && services_.holder().state().selectedId; }));
+    EXPECT_FALSE(services_.scope()->answers(AppCommand::adjustStock));
+    EXPECT_TRUE(services_.scope()->answers(AppCommand::editSelected));
+}
+
+TEST_F(ItemsScreens, WithoutStockMaintenanceTheProductsTabShowsPricesAndNoStockCommands)
+{
+    backend.service.on("GET", QStringLiteral("/items?type=product"),
+                       FakeAnswer::json(QJsonArray {ItemsBackend::item(
+                           QStringLiteral("p1"), QStringLiteral("Rice"), QStringLiteral("product"),
+                           {{QStringLiteral("salePrice"), 55},
+                            {QStringLiteral("stockQty"), -2},
+                            {QStringLiteral("lowStock"), true}})}));
+    for (bool stock : {true, false}) {
+        FirmSettings settings;
+        settings.stockMaintenance = stock;
+        services.settingsSource = [settings] {
+            return settings;
+        };
+        ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+        tab.resize(1200, 700);
+        tab.show();
+        ASSERT_TRUE(test::waitUntil([&] { return tab.scope() != nullptr && tab.listPane() != nullptr; }));
+        auto *figure = tab.listPane()->findChild<QLabel *>(QStringLiteral("figure"));
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->text(), stock ? QStringLiteral("-2") : QStringLiteral("₹ 55.00"));
+        // Red for a negative or low stock only while stock is kept.
+        EXPECT_EQ(figure->styleSheet().contains(QStringLiteral("#c92a2a")), stock);
+        EXPECT_EQ(tab.listPane()->findChild<QLabel *>(QStringLiteral("lowStock")) != nullptr, stock);
+        EXPECT_EQ(tab.scope()->answers(AppCommand::adjustStock), stock);
+        EXPECT_EQ(tab.detail()->adjustButton()->isVisibleTo(&tab), stock);
+        EXPECT_EQ(tab.detail()->facts().filter(QStringLiteral("Stock Quantity")).size(), stock ? 1 : 0);
+        EXPECT_TRUE(tab.detail()->transactionsCard()->isVisibleTo(&tab));
+    }
+}
+
+TEST_F(ItemsScreens, OnANarrowWindowTheDetailPageOfADeletedItemClosesOnceTheListReloads)
+{
+    page.resize(800, 700);
+    ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+    tab.show();
+    ASSERT_TRUE(test::waitUntil([&] { return tab.listPane() != nullptr; }));
+    ASSERT_FALSE(tab.wide());
+    tab.open(tab.holder().state().items.first());
+    EXPECT_TRUE(tab.showsDetailPage());
+
+    backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {}));
+    backend.bus.publish(DataTopic::items);
+    ASSERT_TRUE(test::waitUntil([&] { return tab.holder().state().items.isEmpty(); }));
+    EXPECT_FALSE(tab.showsDetailPage());
+}
+
+TEST_F(ItemsScreens, TheServiceTypeOpensTheServicesTabWithTheAskedItem)
+{
+    ItemsScreen screen(services, QStringLiteral("s1"), QStringLiteral("service"), &page);
+    EXPECT_EQ(screen.tabs()->currentIndex(), 1);
+    auto *tab = qobject_cast<ItemsTab *>(screen.currentContent());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->type(), QStringLiteral("service"));
+    ASSERT_TRUE(test::waitUntil([&] { return tab->holder().state().status == LoadStatus::success; }));
+    EXPECT_EQ(tab->holder().state().selectedId, QStringLiteral("s1"));
+}
+
+TEST_F(ItemsScreens, TheCategoryTabFallsBackToTheFirstCategoryWhenTheChosenOneIsDeleted)
+{
+    CategoryTab tab(services, &page);
+    ASSERT_TRUE(test::waitUntil([&] { return tab.items().state().status == LoadStatus::success; }));
+    EXPECT_EQ(tab.itemsHeading(), QStringLiteral("Grocery · 1 items"));
+    tab.choose(QStringLiteral("c2"));
+    EXPECT_EQ(tab.itemsHeading(), QStringLiteral("Dairy · 1 items"));
+
+    backend.service.on(
+        "GET", QStringLiteral("/categories"),
+        FakeAnswer::json(QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("c1")},
+                                                  {QStringLiteral("name"), QStringLiteral("Grocery")}}}));
+    test::runTask(services.catalog->load());
+    EXPECT_EQ(tab.chosen()->id, QStringLiteral("c1"));
+    EXPECT_EQ(tab.itemsHeading(), QStringLiteral("Grocery · 1 items"));
+    EXPECT_EQ(tab.selection().state(), QStringLiteral("c2")); // kept, in case it comes back
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,171 @@
+#include "../items/items_backend.h"
+#include "features/stock/godowns_screen.h"
+#include "features/stock/transfer_dialog.h"
+#include "shared/notices.h"
+#include "shared/submit_dialog.h"
+#include "support/run_task.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+
+// ---- the transfer body ----
+
+struct TransferCase
+{
+    const char *name;
+    std::optional<QString> from, to;
+    QString batch;
+    QJsonObject expected;
+};
+
+void PrintTo(const TransferCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TransferBody : public testing::TestWithParam<TransferCase>
+{ };
+
+TEST_P(TransferBody, IsBuiltAsTheCaseSays)
+{
+    const TransferCase &c = GetParam();
+    EXPECT_EQ(transferBody(QStringLiteral("i1"), c.from, c.to, 2, QStringLiteral("2026-05-01"), c.batch),
+              c.expected);
+}
+
+QJsonObject body(QJsonValue from, QJsonValue to, std::optional<QString> batch = std::nullopt)
+{
+    QJsonObject o {{QStringLiteral("itemId"), QStringLiteral("i1")},
+                   {QStringLiteral("fromGodownId"), from},
+                   {QStringLiteral("toGodownId"), to},
+                   {QStringLiteral("quantity"), 2},
+                   {QStringLiteral("date"), QStringLiteral("2026-05-01")}};
+    if (batch)
+        o.insert(QStringLiteral("batchNo"), *batch);
+    return o;
+}
+
+const QJsonValue kMain(QJsonValue::Null);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransferBody,
+    testing::Values(TransferCase {"fromTheMainStoreIsNull", std::nullopt, QStringLiteral("g1"), QString(),
+                                  body(kMain, QStringLiteral("g1"))},
+                    TransferCase {"toTheMainStoreIsNull", QStringLiteral("g1"), std::nullopt, QString(),
+                                  body(QStringLiteral("g1"), kMain)},
+                    TransferCase {"blankBatchSendsNoKey", QStringLiteral("g1"), QStringLiteral("g2"),
+                                  QStringLiteral("   "), body(QStringLiteral("g1"), QStringLiteral("g2"))},
+                    TransferCase {"batchIsTrimmed", QStringLiteral("g1"), QStringLiteral("g2"),
+                                  QStringLiteral(" B7 "),
+                                  body(QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("B7"))}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SameStore, IsRefusedTheMainStoreCountingAsOne)
+{
+    EXPECT_EQ(sameStoreProblem(std::nullopt, std::nullopt),
+              QStringLiteral("The two stores must be different"));
+    EXPECT_EQ(sameStoreProblem(QStringLiteral("g1"), QStringLiteral("g1")),
+              QStringLiteral("The two stores must be different"));
+    EXPECT_EQ(sameStoreProblem(std::nullopt, QStringLiteral("g1")), std::nullopt);
+}
+
+// ---- the screen ----
+
+QJsonObject store(const char *id, const char *name, double items)
+{
+    QJsonObject o {{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("itemCount"), items}};
+    if (id)
+        o.insert(QStringLiteral("id"), QString::fromLatin1(id));
+    return o;
+}
+
+class Godowns : public testing::Test
+{
+protected:
+    Godowns() { page.resize(1200, 800); }
+    test::ItemsBackend backend;
+    QWidget page;
+};
+
+TEST_F(Godowns, TransferIsOfferedOnlyBesideAnotherStoreAndStartsFromMainToTheOther)
+{
+    backend.service.onSequence(
+        "GET", QStringLiteral("/godowns"),
+        {FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1)}),
+         FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1), store("g1", "Shop", 0)})});
+    backend.service.on("GET", QStringLiteral("/items?type=product"),
+                       FakeAnswer::json(QJsonArray {
+                           test::ItemsBackend::item(QStringLiteral("i1"), QStringLiteral("Rice"))}));
+    backend.service.on("POST", QStringLiteral("/godowns/transfer"), FakeAnswer::json(QJsonObject {}, 201));
+    GodownsScreen screen(backend.items, backend.bus, backend.dialogs, nullptr, &page);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().status == LoadStatus::success; }));
+    EXPECT_FALSE(screen.transferButton()->isEnabled());
+
+    backend.bus.publish(DataTopic::items);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().items.size() == 2; }));
+    EXPECT_TRUE(screen.transferButton()->isEnabled());
+    screen.transfer();
+    SubmitDialogBase *dialog = nullptr;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (dialog = screen.findChild<SubmitDialogBase *>()) != nullptr; }));
+    auto *from = dialog->findChild<QComboBox *>(QStringLiteral("transferFrom"));
+    auto *to = dialog->findChild<QComboBox *>(QStringLiteral("transferTo"));
+    EXPECT_EQ(from->currentText(), QStringLiteral("Main Store"));
+    EXPECT_EQ(to->currentText(), QStringLiteral("Shop"));
+
+    // The same store twice is refused before anything is sent.
+    dialog->findChild<QComboBox *>(QStringLiteral("transferItem"))->setCurrentIndex(1);
+    dialog->findChild<QLineEdit *>(QStringLiteral("transferQuantity"))->setText(QStringLiteral("2"));
+    to->setCurrentIndex(0);
+    dialog->submit();
+    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("The two stores must be different"));
+    QTest::qWait(20);
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/godowns/transfer")).isEmpty());
+
+    to->setCurrentIndex(1);
+    dialog->submit();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !backend.service.requestsTo("POST", QStringLiteral("/godowns/transfer")).isEmpty(); }));
+    const QJsonObject sent =
+        backend.service.requestsTo("POST", QStringLiteral("/godowns/transfer")).first().json().toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("fromGodownId")), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(sent.value(QStringLiteral("toGodownId")), QStringLiteral("g1"));
+    EXPECT_EQ(sent.value(QStringLiteral("quantity")), 2);
+    EXPECT_FALSE(sent.contains(QStringLiteral("batchNo")));
+}
+
+TEST_F(Godowns, TheMainStoreHasNoEditOrDeleteAndACountOfOneSaysItem)
+{
+    backend.service.on(
+        "GET", QStringLiteral("/godowns"),
+        FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1), store("g1", "Shop", 3)}));
+    GodownsScreen screen(backend.items, backend.bus, backend.dialogs, nullptr, &page);
+    page.show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen.findChild<QWidget *>(QStringLiteral("godown:g1")) != nullptr; }));
+    QWidget *main = screen.findChild<QWidget *>(QStringLiteral("godown:main"));
+    QWidget *shop = screen.findChild<QWidget *>(QStringLiteral("godown:g1"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->findChild<QWidget *>(QStringLiteral("delete")), nullptr);
+    EXPECT_NE(shop->findChild<QWidget *>(QStringLiteral("delete")), nullptr);
+    EXPECT_TRUE(main->findChild<QLabel *>(QStringLiteral("subtitle"))
+                    ->text()
+                    .startsWith(QStringLiteral("1 item · ")));
+    EXPECT_TRUE(shop->findChild<QLabel *>(QStringLiteral("subtitle"))
+                    ->text()
+                    .startsWith(QStringLiteral("3 items · ")));
+}
+
+} // namespace
+} // namespace orvane
