@@ -7,6 +7,7 @@
 #include "dashboard_routes.h"
 #include "http_responder.h"
 #include "http_server.h"
+#include "party_routes.h"
 #include "password_work.h"
 #include "passwords.h"
 #include "platform_routes.h"
@@ -100,6 +101,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_search(std::make_unique<SearchRoutes>(store))
     , m_dashboard(std::make_unique<DashboardRoutes>(store))
     , m_stock(std::make_unique<StockRoutes>(store))
+    , m_parties(std::make_unique<PartyRoutes>(store, *m_collections))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -327,6 +329,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_dashboard->route(request, caller))
         return *reply;
     if (auto reply = m_stock->route(request, caller))
+        return *reply;
+    if (auto reply = m_parties->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

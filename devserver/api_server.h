@@ -21,6 +21,7 @@ class HttpResponder;
 class HttpServer;
 class PlatformRoutes;
 class SearchRoutes;
+class PartyRoutes;
 class StockRoutes;
 class Store;
 class TokenSigner;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<SearchRoutes> m_search;
     std::unique_ptr<DashboardRoutes> m_dashboard;
     std::unique_ptr<StockRoutes> m_stock;
+    std::unique_ptr<PartyRoutes> m_parties;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

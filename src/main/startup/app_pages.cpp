@@ -2,6 +2,7 @@
 
 #include "features/auth/auth_pages.h"
 #include "features/company/company_pages.h"
+#include "features/parties/parties_pages.h"
 #include "features/platform/platform_pages.h"
 #include "features/sync/sync_pages.h"
 #include "features/team/team_pages.h"
@@ -34,6 +35,7 @@ const PageRegistry &appPages()
         registerPendingPages(r);
         registerCompanyPages(r);
         registerTeamPages(r);
+        registerPartiesPages(r);
         registerPlatformPages(r);
         registerSyncPages(r);
         return r;

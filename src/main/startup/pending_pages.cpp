@@ -20,7 +20,6 @@ struct Section
 };
 
 constexpr Section kHome {"Home", "home", 100};
-constexpr Section kParties {"Parties", "people", 200};
 constexpr Section kItems {"Items", "box", 300};
 constexpr Section kSale {"Sale", "receipt", 400};
 constexpr Section kPurchase {"Purchase & Expense", "cart", 500};
@@ -149,8 +148,6 @@ void registerPendingPages(PageRegistry &pages)
 
     // Pages of the shell.
     with(p.shell("/", "Dashboard"), {link(kHome)});
-    with(p.shell("/parties", "Parties", pageKeyByQuery(QStringLiteral("parties-"), QStringLiteral("open"))),
-         {link(kParties)});
     with(p.shell("/items", "Items", pageKeyByQuery(QStringLiteral("items-"), QStringLiteral("open"))),
          {link(kItems)});
     for (const InvoiceKind &kind : InvoiceKind::all()) {
@@ -194,8 +191,6 @@ void registerPendingPages(PageRegistry &pages)
          {leaf(kUtilities, 3, "Import Parties")});
     with(p.shell("/godowns", "Godowns"), kNoSalesman,
          {leaf(kUtilities, 4, "Godowns", [](const FirmSettings &s) { return s.godownsEnabled; })});
-    with(p.shell("/party-groups", "Party Groups"), kNoSalesman,
-         {leaf(kUtilities, 5, "Party Groups", [](const FirmSettings &s) { return s.partyGroupsEnabled; })});
     with(p.shell("/team-locations", "Team Locations"), kAdmins,
          {leaf(kUtilities, 6, "Team Locations",
                [](const FirmSettings &s) { return s.locationTrackingEnabled; })});
