@@ -294,11 +294,7 @@ void PartiesScreen::renderList(const PartiesState &s)
              return QVariant(std::abs(p.balance));
          }},
         [this, selected](const Party &party) { return rowFor(party, selected == party.id); },
-        u"No matching parties"_s, RefreshScope::Action([weak]() -> QCoro::Task<> {
-            if (auto bloc = weak.lock())
-                bloc->add(PartiesRequested {});
-            co_return;
-        }),
+        u"No matching parties"_s, RefreshScope::Action([weak] { return PartyDetail::refresh(weak); }),
         m_paneSlot);
     if (sortColumn) {
         m_pane->viewState().sortBy(*sortColumn);

@@ -11,6 +11,7 @@
 #include "shared/loading_view.h"
 #include "shared/paged_data_table.h"
 #include "shared/refresh_scope.h"
+#include "shared/reload_and_wait.h"
 #include "shared/state_switcher.h"
 
 #include <QGridLayout>
@@ -154,13 +155,20 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
     });
 
     std::weak_ptr<PartiesBloc> weak = m_bloc;
-    RefreshScope::attach(this, [weak]() -> QCoro::Task<> {
-        if (auto bloc = weak.lock())
-            bloc->add(PartiesRequested {});
-        co_return;
-    });
+    RefreshScope::attach(this, [weak] { return refresh(weak); });
     connect(m_bloc.get(), &HolderBase::changed, this, &PartyDetail::render);
     render();
+}
+
+QCoro::Task<> PartyDetail::refresh(std::weak_ptr<PartiesBloc> bloc)
+{
+    std::shared_ptr<PartiesBloc> holder = bloc.lock();
+    if (!holder)
+        co_return;
+    PartiesBloc *raw = holder.get();
+    std::function<void()> trigger = [raw] { raw->add(PartiesRequested {}); };
+    auto reloading = reloadAndWait(holder, std::move(trigger));
+    co_await std::move(reloading);
 }
 
 void PartyDetail::render()

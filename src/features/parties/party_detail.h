@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,10 @@ public:
     };
 
     PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWidget *parent = nullptr);
+
+    // What pulling the list or the detail down does: reloads the list and completes once the holder has
+    // answered (as the kit's reload does).
+    static QCoro::Task<> refresh(std::weak_ptr<PartiesBloc> bloc);
 
     // The label and value pairs shown for `party`, in order.
     static QList<std::pair<QString, QString>> facts(const Party &party);
