@@ -1,5 +1,6 @@
 #include "features/parties/parties_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "features/parties/party_detail.h"
 #include "features/parties/party_txn_route.h"
 #include "shared/app_icons.h"
@@ -52,9 +53,10 @@ PartiesScreen::PartiesScreen(Services services, std::optional<QString> open, QWi
     , m_services(std::move(services))
     , m_bloc(std::make_shared<PartiesBloc>(m_services.dialog.parties, m_services.bus, std::move(open)))
 {
-    auto *layout = new QVBoxLayout(this);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(u"Parties"_s, this);
+    auto *title = new QLabel(u"Parties"_s, body);
     title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
     header->addWidget(title);
     header->addStretch();
@@ -66,8 +68,18 @@ PartiesScreen::PartiesScreen(Services services, std::optional<QString> open, QWi
     header->addWidget(add);
     layout->addLayout(header);
 
-    m_switcher = new StateSwitcher(this);
+    m_switcher = new StateSwitcher(body);
     layout->addWidget(m_switcher, 1);
+    // The new-record key (Ctrl+N unless the user chose another) adds a party, as the button does.
+    auto *scope = new KeyboardScope(u"Parties"_s,
+                                    {{AppCommand::newRecord,
+                                      [this] {
+                                          addParty();
+                                      }}},
+                                    body, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scope);
     m_bloc.bind(this, &PartiesScreen::render);
     m_bloc->add(PartiesRequested {});
     render(m_bloc->state());

@@ -166,7 +166,9 @@ QCoro::Task<> PartyDetail::refresh(std::weak_ptr<PartiesBloc> bloc)
     if (!holder)
         co_return;
     PartiesBloc *raw = holder.get();
-    std::function<void()> trigger = [raw] { raw->add(PartiesRequested {}); };
+    std::function<void()> trigger = [raw] {
+        raw->add(PartiesRequested {});
+    };
     auto reloading = reloadAndWait(holder, std::move(trigger));
     co_await std::move(reloading);
 }

@@ -1,5 +1,6 @@
 #include "features/parties/party_groups_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/parties_repository.h"
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
@@ -76,9 +77,16 @@ PartyGroupsScreen::PartyGroupsScreen(PartiesRepository &parties, ChangeBus &bus,
         u"Party Groups"_s,
         u"Group parties (retailers, wholesalers, a city) and filter the party list by group."_s,
         {exportMenu, add}, {list}, this);
+    // The new-record key adds a group, as the button does.
+    auto *scope = new KeyboardScope(u"Party Groups"_s,
+                                    {{AppCommand::newRecord,
+                                      [this] {
+                                          showGroupDialog(std::nullopt);
+                                      }}},
+                                    page, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+    layout->addWidget(scope);
 
     auto task = m_cubit->load();
     Q_UNUSED(task);

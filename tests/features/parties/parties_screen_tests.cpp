@@ -1,5 +1,7 @@
 #include "parties_backend.h"
 
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/parties/parties_bloc.h"
 #include "features/parties/parties_screen.h"
 #include "features/parties/party_detail.h"
@@ -334,6 +336,30 @@ TEST_F(PartiesScreenTest, NoPartiesShowsTheEmptyState)
     for (auto *button : screen->findChildren<QPushButton *>())
         found = found || (button->text() == u"Add Your First Party"_s && button->isVisibleTo(screen.get()));
     EXPECT_TRUE(found);
+}
+
+TEST_F(PartiesScreenTest, TheNewRecordKeyOpensThePartyDialog)
+{
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    backend.service.on("GET", u"/parties"_s, FakeAnswer::json(partiesJson({{"a", "Asha"}})));
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(txnsFor(u"a1"_s)));
+    backend.service.on("GET", u"/party-groups"_s, FakeAnswer::json(QJsonArray {}));
+    auto screen = show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(waitUntil([&] { return screen->searchBox() != nullptr; }));
+    screen->searchBox()->setFocus();
+    QTest::keyClick(screen->searchBox(), Qt::Key_N, Qt::ControlModifier);
+    PartyFormDialog *dialog = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (dialog = screen->findChild<PartyFormDialog *>()) != nullptr; }));
+    if (dialog) {
+        EXPECT_EQ(dialog->windowTitle(), u"Add Party"_s);
+        dialog->reject();
+    }
+    shortcuts.uninstall();
 }
 
 // Party groups
