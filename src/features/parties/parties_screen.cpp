@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -159,6 +160,7 @@ QWidget *PartiesScreen::buildContent()
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_bloc->add(PartiesSearchChanged {text}); });
+    m_search->installEventFilter(this);
     listLayout->addWidget(m_search);
     m_groupRow = new QWidget(m_listCard);
     auto *groupLayout = new QHBoxLayout(m_groupRow);
@@ -190,7 +192,8 @@ QWidget *PartiesScreen::buildContent()
                                PartyDetail::Actions {[this](const Party &party) { editParty(party); },
                                                      [this](const PartyTxn &txn) {
                                                          openTransaction(txn);
-                                                     }});
+                                                     }},
+                               m_detailSlot);
     detailLayout->addWidget(m_detail);
 
     m_narrowPage = new QWidget;
@@ -213,6 +216,21 @@ QWidget *PartiesScreen::buildContent()
     m_pages->addWidget(m_narrowPage);
     arrange();
     return m_pages;
+}
+
+bool PartiesScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // Down from the search box goes to the first party shown.
+    if (watched == m_search && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_pane) {
+        for (auto *row : m_pane->findChildren<QPushButton *>()) {
+            if (row->objectName().startsWith(u"party:"_s) && row->isVisible()) {
+                row->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PartiesScreen::resizeEvent(QResizeEvent *event)
@@ -315,6 +333,18 @@ void PartiesScreen::renderList(const PartiesState &s)
     }
     m_pane->viewState().goTo(page);
     m_paneSlot->layout()->addWidget(m_pane);
+    // The new pane's controls come right after the search and the group choice in Tab order, not after the
+    // detail that was made before them.
+    QList<QWidget *> stops;
+    for (QWidget *w = m_pane->nextInFocusChain(); w && w != m_pane; w = w->nextInFocusChain()) {
+        if (m_pane->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            stops << w;
+    }
+    QWidget *previous = m_group;
+    for (QWidget *stop : stops) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
     if (hadFocus) {
         if (QWidget *first = m_pane->findChild<QPushButton *>())
             first->setFocus();
@@ -334,7 +364,7 @@ QWidget *PartiesScreen::rowFor(const Party &party, bool selected)
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(8, 4, 8, 4);
     auto *name = new QLabel(row);
-    name->setText(name->fontMetrics().elidedText(party.name, Qt::ElideRight, 180));
+    name->setText(name->fontMetrics().elidedText(party.name, Qt::ElideRight, 160));
     name->setToolTip(party.name);
     auto *amount = new QLabel(money(std::abs(party.balance)), row);
     amount->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(balanceColor(party.balance).name()));

@@ -54,6 +54,7 @@ public:
     PartyDetail *detail() const { return m_detail; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

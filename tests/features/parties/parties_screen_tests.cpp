@@ -362,6 +362,33 @@ TEST_F(PartiesScreenTest, TheNewRecordKeyOpensThePartyDialog)
     shortcuts.uninstall();
 }
 
+TEST_F(PartiesScreenTest, FromTheSearchTheDownKeyReachesTheRowsAndSpaceSelects)
+{
+    backend.service.on("GET", u"/parties"_s,
+                       FakeAnswer::json(partiesJson({{"a", "Asha"}, {"k", "Kolhapur"}})));
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(txnsFor(u"a1"_s)));
+    backend.service.on("GET", u"/parties/k/transactions"_s, FakeAnswer::json(txnsFor(u"k1"_s)));
+    auto screen = show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->listPane() && screen->listPane()->shownIndexes().size() == 2; }));
+    screen->searchBox()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen->searchBox(); }))
+        << "nothing outside the screen took the window's activation";
+    QTest::keyClicks(screen->searchBox(), u"kol"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *row = screen->listPane()->findChild<QPushButton *>(u"party:k"_s);
+        return screen->listPane()->shownIndexes().size() == 1 && row && row->isVisible();
+    }));
+    QTest::keyClick(screen->searchBox(), Qt::Key_Down);
+    QWidget *row = QApplication::focusWidget();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->objectName(), u"party:k"_s);
+    QTest::keyClick(row, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return screen->holder().state().selectedId == u"k"_s; }));
+}
+
 // Party groups
 
 class PartyGroupsTest : public testing::Test
