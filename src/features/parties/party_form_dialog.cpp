@@ -640,9 +640,16 @@ void PartyFormDialog::render()
     m_toPay->setChecked(!s.toReceive);
     m_noLimit->setChecked(!s.customLimit);
     m_customLimit->setChecked(s.customLimit);
-    for (QPushButton *side : {m_noLimit, m_customLimit})
-        side->setStyleSheet(side->isChecked() ? u"color: %1;"_s.arg(AppColors::primary().name())
-                                              : u"color: %1;"_s.arg(AppColors::muted().name()));
+    // The chosen side of each two-way choice stands out in the accent colour, the other is grey.
+    for (QPushButton *side : {m_toReceive, m_toPay, m_noLimit, m_customLimit}) {
+        side->setStyleSheet(
+            side->isChecked()
+                ? u"QPushButton { color: %1; background: %2; border: 1px solid %1; "
+                  "border-radius: 6px; padding: 6px 12px; font-weight: 600; }"_s.arg(
+                      AppColors::primary().name(), AppColors::primarySoft().name())
+                : u"QPushButton { color: %1; border: 1px solid %2; border-radius: 6px; "
+                  "padding: 6px 12px; }"_s.arg(AppColors::muted().name(), AppColors::hairline().name()));
+    }
     m_limitBox->setVisible(s.customLimit);
     if (m_asOf->value() != s.asOf)
         m_asOf->setValue(s.asOf);
