@@ -218,6 +218,16 @@ QWidget *PartiesScreen::buildContent()
     return m_pages;
 }
 
+bool PartiesScreen::showsPartyPage() const
+{
+    return m_pages && m_pages->currentIndex() == 1;
+}
+
+QString PartiesScreen::partyPageTitle() const
+{
+    return m_narrowTitle ? m_narrowTitle->text() : QString();
+}
+
 bool PartiesScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // Down from the search box goes to the first party shown.

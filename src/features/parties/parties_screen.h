@@ -52,6 +52,9 @@ public:
     QComboBox *groupBox() const { return m_group; }
     PagedListPane *listPane() const { return m_pane; }
     PartyDetail *detail() const { return m_detail; }
+    // In a narrow window: whether the page of one party is shown over the list, and its title.
+    bool showsPartyPage() const;
+    QString partyPageTitle() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -389,6 +389,31 @@ TEST_F(PartiesScreenTest, FromTheSearchTheDownKeyReachesTheRowsAndSpaceSelects)
     EXPECT_TRUE(waitUntil([&] { return screen->holder().state().selectedId == u"k"_s; }));
 }
 
+TEST_F(PartiesScreenTest, NarrowWindowsShowAPartyOnItsOwnPageWhichClosesWhenThePartyGoes)
+{
+    backend.service.onSequence("GET", u"/parties"_s,
+                               {FakeAnswer::json(partiesJson({{"a", "Asha"}, {"b", "Bina"}})),
+                                FakeAnswer::json(partiesJson({{"a", "Asha"}}))});
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(txnsFor(u"a1"_s)));
+    backend.service.on("GET", u"/parties/b/transactions"_s, FakeAnswer::json(txnsFor(u"b1"_s)));
+    auto screen = show();
+    screen->resize(800, 700);
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->listPane() && screen->listPane()->shownIndexes().size() == 2; }));
+    EXPECT_FALSE(screen->detail()->isVisible()) << "the list alone";
+    QPushButton *row = screen->listPane()->findChild<QPushButton *>(u"party:b"_s);
+    ASSERT_NE(row, nullptr);
+    row->click();
+    EXPECT_TRUE(screen->showsPartyPage());
+    EXPECT_EQ(screen->partyPageTitle(), u"Bina"_s);
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().txns.value(1).id == u"b1"_s; }));
+    EXPECT_TRUE(screen->detail()->isVisible());
+
+    backend.bus.publish(DataTopic::parties); // Bina was deleted elsewhere
+    EXPECT_TRUE(waitUntil([&] { return !screen->showsPartyPage(); }));
+    EXPECT_EQ(screen->holder().state().selectedId, u"a"_s);
+}
+
 // Party groups
 
 class PartyGroupsTest : public testing::Test

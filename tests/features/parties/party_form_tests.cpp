@@ -648,6 +648,50 @@ TEST_F(PartyDialogTest, SaveAndNewEmptiesTheFormAndSaysSo)
     EXPECT_EQ(fields, (QJsonArray {QJsonObject {{u"name"_s, u"Route"_s}, {u"value"_s, u"R1"_s}}}));
 }
 
+TEST_F(PartyDialogTest, TheShippingColumnFollowsTheSettingAndTheParty)
+{
+    struct Case
+    {
+        const char *name;
+        bool settingOn;
+        std::optional<QString> shipping;
+        bool columnShown;
+        bool boxShown;
+    };
+    const QList<Case> cases = {
+        {"setting on, new party: the button", true, std::nullopt, true, false},
+        {"setting off, new party: nothing", false, std::nullopt, false, false},
+        {"setting off, a party with an address: kept", false, u"Dock 4"_s, true, true},
+    };
+    for (const Case &c : cases) {
+        FirmSettings settings;
+        settings.shippingAddressEnabled = c.settingOn;
+        QJsonObject more;
+        if (c.shipping)
+            more.insert(u"shippingAddress"_s, *c.shipping);
+        open(c.shipping ? std::optional<Party>(partyFrom(PartiesBackend::party(u"p1"_s, u"Asha"_s, more)))
+                        : std::nullopt,
+             settings);
+        QPushButton *enable = nullptr;
+        for (auto *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == u"Enable Shipping Address"_s)
+                enable = button;
+        }
+        ASSERT_NE(enable, nullptr) << c.name;
+        const bool columnShown = enable->parentWidget()->isVisibleTo(dialog);
+        EXPECT_EQ(columnShown, c.columnShown) << c.name;
+        EXPECT_EQ(columnShown && !enable->isVisibleTo(dialog), c.boxShown) << c.name;
+        if (c.boxShown) {
+            // Removing it keeps the text in the box but sends it empty.
+            dialog->holder().shippingToggled(false);
+            EXPECT_EQ(PartyFormCubit::body(dialog->fieldMap(), dialog->holder().state())
+                          .value(u"shippingAddress"_s),
+                      u""_s);
+        }
+        delete dialog.data();
+    }
+}
+
 // The dialog from the keyboard alone
 
 class PartyDialogKeysTest : public PartyDialogTest
