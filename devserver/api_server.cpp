@@ -10,6 +10,7 @@
 #include "http_server.h"
 #include "item_lot_routes.h"
 #include "journal_routes.h"
+#include "party_routes.h"
 #include "password_work.h"
 #include "passwords.h"
 #include "platform_routes.h"
@@ -108,6 +109,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_itemLots(std::make_unique<ItemLotRoutes>(store))
     , m_journals(std::make_unique<JournalRoutes>(store, *m_collections))
     , m_godowns(std::make_unique<GodownRoutes>(store))
+    , m_parties(std::make_unique<PartyRoutes>(store, *m_collections))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -343,6 +345,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_journals->route(request, caller))
         return *reply;
     if (auto reply = m_godowns->route(request, caller))
+        return *reply;
+    if (auto reply = m_parties->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

@@ -24,6 +24,7 @@ class JournalRoutes;
 class PlatformRoutes;
 class SearchRoutes;
 class GodownRoutes;
+class PartyRoutes;
 class StockRoutes;
 class TallyRoutes;
 class Store;
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<ItemLotRoutes> m_itemLots;
     std::unique_ptr<JournalRoutes> m_journals;
     std::unique_ptr<GodownRoutes> m_godowns;
+    std::unique_ptr<PartyRoutes> m_parties;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

@@ -1,5 +1,6 @@
 #include "core/api_exception.h"
 #include "core/api_result.h"
+#include "core/await_all.h"
 #include "core/change_bus.h"
 #include "core/list_cubit.h"
 #include "core/submit_cubit.h"
@@ -64,6 +65,48 @@ TEST(Attempt, AStarterThatThrowsBeforeTheWorkBeginsIsAFailureToo)
     const ApiResult<int> now = attemptNow([]() -> int { throw ApiException(QStringLiteral("Bad file")); });
     EXPECT_EQ(now.message(), QStringLiteral("Bad file"));
     EXPECT_EQ(attemptNow([] { return 3; }).value(), 3);
+}
+
+// --- requests awaited together
+
+QCoro::Task<QString> textAfter(int ms, QString text, bool fail)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    if (fail)
+        throw ApiException(text);
+    co_return text;
+}
+
+TEST(AwaitTogether, AllRunAtOnceAndFailuresAreReportedOrSettled)
+{
+    auto [a, b] = runTask(awaitAll(answerAfterAWait(1, false), textAfter(60, QStringLiteral("b"), false)));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, QStringLiteral("b"));
+
+    // The first failure in the order given is the one reported, once every task is done.
+    int finished = 0;
+    const auto counted = [&finished](int ms, bool fail) -> QCoro::Task<QString> {
+        return [](int ms, bool fail, int *finished) -> QCoro::Task<QString> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+            ++*finished;
+            if (fail)
+                throw ApiException(QStringLiteral("failed after ") + QString::number(ms));
+            co_return QString();
+        }(ms, fail, &finished);
+    };
+    try {
+        runTask(awaitAll(counted(80, true), counted(10, true), counted(40, false)));
+        ADD_FAILURE() << "awaitAll should fail";
+    } catch (const ApiException &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("failed after 80"));
+    }
+    EXPECT_EQ(finished, 3);
+
+    auto [x, y, z] = runTask(settleAll(textAfter(5, QStringLiteral("x"), false),
+                                       textAfter(5, QStringLiteral("y"), true), answerAfterAWait(9, false)));
+    EXPECT_EQ(x, QStringLiteral("x"));
+    EXPECT_TRUE(y.isEmpty());
+    EXPECT_EQ(z, 9);
 }
 
 // --- Change bus

@@ -3,6 +3,7 @@
 #include "features/auth/login_screen.h"
 #include "features/auth/session_rig.h"
 #include "features/lock/lock_screen.h"
+#include "features/parties/parties_screen.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "main/startup/placeholder_page.h"
@@ -129,9 +130,7 @@ TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
     parties->click();
     ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
     EXPECT_EQ(app->shell(), shell);
-    ASSERT_TRUE(test::waitUntil([&] {
-        return pageAs<PlaceholderPage>() && pageAs<PlaceholderPage>()->screen() == QStringLiteral("Parties");
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PartiesScreen>() != nullptr; }));
 
     // Quick add opens the full-screen editor over the shell.
     shell->addSaleButton()->click();

@@ -38,4 +38,12 @@ QString Location::withQueryValue(const QString &path, const QString &name, const
         + encoded;
 }
 
+QString Location::withSegments(const QString &base, const QStringList &segments)
+{
+    QString path = base;
+    for (const QString &segment : segments)
+        path += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    return path;
+}
+
 } // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrlQuery>
 
 #include <optional>
@@ -25,6 +26,10 @@ struct Location
     // A path with one query value set, encoded so that it survives as a value
     // ("/splash?from=%2Fitems%3Fa%3D1").
     static QString withQueryValue(const QString &path, const QString &name, const QString &value);
+
+    // `base` followed by "/" and each segment encoded so that it stays one segment whatever it holds
+    // ("/sale-invoices" + {"a/b", "edit"} gives "/sale-invoices/a%2Fb/edit"); route matching decodes it.
+    static QString withSegments(const QString &base, const QStringList &segments);
 
     bool operator==(const Location &other) const { return toString() == other.toString(); }
 };

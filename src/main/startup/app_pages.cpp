@@ -4,6 +4,7 @@
 #include "features/auth/auth_pages.h"
 #include "features/company/company_pages.h"
 #include "features/items/items_pages.h"
+#include "features/parties/parties_pages.h"
 #include "features/platform/platform_pages.h"
 #include "features/stock/stock_pages.h"
 #include "features/sync/sync_pages.h"
@@ -39,6 +40,7 @@ const PageRegistry &appPages()
         registerTeamPages(r);
         registerItemsPages(r);
         registerStockPages(r);
+        registerPartiesPages(r);
         registerPlatformPages(r);
         registerSyncPages(r);
         registerAccountingPages(r);

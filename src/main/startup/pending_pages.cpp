@@ -20,8 +20,6 @@ struct Section
 };
 
 constexpr Section kHome {"Home", "home", 100};
-constexpr Section kParties {"Parties", "people", 200};
-constexpr Section kItems {"Items", "box", 300};
 constexpr Section kSale {"Sale", "receipt", 400};
 constexpr Section kPurchase {"Purchase & Expense", "cart", 500};
 constexpr Section kCashBank {"Cash & Bank", "bank", 600};
@@ -149,8 +147,6 @@ void registerPendingPages(PageRegistry &pages)
 
     // Pages of the shell.
     with(p.shell("/", "Dashboard"), {link(kHome)});
-    with(p.shell("/parties", "Parties", pageKeyByQuery(QStringLiteral("parties-"), QStringLiteral("open"))),
-         {link(kParties)});
     for (const InvoiceKind &kind : InvoiceKind::all()) {
         PageSpec &list = p.page(kind.route, kind.label, true, pageKeyFixed(kind.type));
         with(list, kind.isPurchase ? kNoSalesman : RouteAccess::everyone, {kindEntry(kind)});
@@ -181,8 +177,6 @@ void registerPendingPages(PageRegistry &pages)
          {leaf(kUtilities, 2, "Import Items")});
     with(p.shell("/import-parties", "Import Parties", pageKeyFixed(QStringLiteral("parties"))), kNoSalesman,
          {leaf(kUtilities, 3, "Import Parties")});
-    with(p.shell("/party-groups", "Party Groups"), kNoSalesman,
-         {leaf(kUtilities, 5, "Party Groups", [](const FirmSettings &s) { return s.partyGroupsEnabled; })});
     with(p.shell("/team-locations", "Team Locations"), kAdmins,
          {leaf(kUtilities, 6, "Team Locations",
                [](const FirmSettings &s) { return s.locationTrackingEnabled; })});

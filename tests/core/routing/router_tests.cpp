@@ -84,6 +84,19 @@ TEST(Locations, SplashFromKeepsTheWholeLocationAsOneValue)
     EXPECT_FALSE(loc.queryValue(QStringLiteral("x")).has_value());
 }
 
+TEST(Locations, AnIdSegmentSurvivesWhateverItHolds)
+{
+    Route edit {.pattern = QStringLiteral("/sale-invoices/:id/edit")};
+    for (const QString &id : {QStringLiteral("a/b"), QStringLiteral("x?y=1#z"), QStringLiteral("50% off"),
+                              QStringLiteral("plain")}) {
+        const QString path =
+            Location::withSegments(QStringLiteral("/sale-invoices"), {id, QStringLiteral("edit")});
+        const auto m = edit.match(Location::parse(path));
+        ASSERT_TRUE(m.has_value()) << path.toStdString();
+        EXPECT_EQ(m->param(QStringLiteral("id")), id) << path.toStdString();
+    }
+}
+
 // --- navigation ------------------------------------------------------------------------------------
 
 TEST(RouterNavigation, RedirectsAreFollowedAndCountedAndUnknownPathsEndOnTheErrorPage)

@@ -1,0 +1,123 @@
+#include "devserver_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvane::test {
+namespace {
+
+using PartyRoutesTest = DevServerTest;
+
+QString idOf(const Answer &answer)
+{
+    return answer.object().value(u"id"_s).toString();
+}
+
+TEST_F(PartyRoutesTest, AGstinOffThePatternIsRefusedAndAGoodOneStoredInCapitals)
+{
+    const QString token = ownerToken();
+    struct Case
+    {
+        QString gstin;
+        int status;
+        QString stored;
+    };
+    const QList<Case> cases = {
+        {u"27aaaca1234c1z5"_s, 201, u"27AAACA1234C1Z5"_s},
+        {u""_s, 201, u""_s},
+        {u"27AAACA1234C1Z"_s, 400, {}},
+        {u"27AAACA1234C0Z5"_s, 400, {}},
+    };
+    for (const Case &c : cases) {
+        const Answer created =
+            call("POST", u"/parties"_s, token, QJsonObject {{u"name"_s, u"Gupta"_s}, {u"gstin"_s, c.gstin}});
+        ASSERT_EQ(created.status, c.status) << c.gstin.toStdString();
+        if (c.status == 400) {
+            EXPECT_EQ(created.errorMessage(), u"GSTIN must be 15 characters, like 27AAACA1234C1Z5"_s);
+            continue;
+        }
+        EXPECT_EQ(created.object().value(u"gstin"_s).toString(), c.stored);
+    }
+    const QString id = idOf(call("POST", u"/parties"_s, token, QJsonObject {{u"name"_s, u"Asha"_s}}));
+    EXPECT_EQ(call("PATCH", u"/parties/"_s + id, token, QJsonObject {{u"gstin"_s, u"bad"_s}}).status, 400);
+}
+
+TEST_F(PartyRoutesTest, GroupsCarryTheirNameToPartiesAndLeaveThemWhenDeleted)
+{
+    const QString token = ownerToken();
+    const QJsonArray groups =
+        call("POST", u"/party-groups"_s, token, QJsonObject {{u"name"_s, u"Retail"_s}}).array();
+    QString groupId;
+    for (const QJsonValue &g : groups) {
+        if (g.toObject().value(u"name"_s) == u"Retail"_s)
+            groupId = g.toObject().value(u"id"_s).toString();
+    }
+    ASSERT_FALSE(groupId.isEmpty());
+    const QString id = idOf(
+        call("POST", u"/parties"_s, token, QJsonObject {{u"name"_s, u"Asha"_s}, {u"groupId"_s, groupId}}));
+    EXPECT_EQ(call("GET", u"/parties/"_s + id, token).object().value(u"groupName"_s), u"Retail"_s);
+
+    ASSERT_EQ(
+        call("PATCH", u"/party-groups/"_s + groupId, token, QJsonObject {{u"name"_s, u"Shops"_s}}).status,
+        200);
+    EXPECT_EQ(call("GET", u"/parties/"_s + id, token).object().value(u"groupName"_s), u"Shops"_s);
+
+    ASSERT_EQ(call("DELETE", u"/party-groups/"_s + groupId, token).status, 200);
+    const QJsonObject party = call("GET", u"/parties/"_s + id, token).object();
+    EXPECT_FALSE(party.contains(u"groupId"_s));
+    EXPECT_FALSE(party.contains(u"groupName"_s));
+    // The party can still be saved: it no longer names a group that is gone.
+    EXPECT_EQ(call("PATCH", u"/parties/"_s + id, token, QJsonObject {{u"phone"_s, u"9000000000"_s}}).status,
+              200);
+}
+
+TEST_F(PartyRoutesTest, TheStatementRunsFromTheOpeningBalance)
+{
+    const QString token = ownerToken();
+    const QString id = idOf(call("POST", u"/parties"_s, token,
+                                 QJsonObject {{u"name"_s, u"Asha"_s},
+                                              {u"openingBalance"_s, 100},
+                                              {u"openingBalanceDate"_s, u"2025-04-01"_s}}));
+    ASSERT_EQ(call("POST", u"/invoices"_s, token,
+                   QJsonObject {{u"type"_s, u"sale"_s},
+                                {u"partyId"_s, id},
+                                {u"invoiceDate"_s, u"2025-04-03"_s},
+                                {u"total"_s, 500},
+                                {u"received"_s, 200}})
+                  .status,
+              201);
+    ASSERT_EQ(call("POST", u"/invoices"_s, token,
+                   QJsonObject {{u"type"_s, u"estimate"_s},
+                                {u"partyId"_s, id},
+                                {u"invoiceDate"_s, u"2025-04-04"_s},
+                                {u"total"_s, 900}})
+                  .status,
+              201);
+    ASSERT_EQ(call("POST", u"/payments"_s, token,
+                   QJsonObject {{u"type"_s, u"in"_s},
+                                {u"partyId"_s, id},
+                                {u"paymentDate"_s, u"2025-04-02"_s},
+                                {u"amount"_s, 50}})
+                  .status,
+              201);
+
+    const Answer statement = call("GET", u"/parties/"_s + id + u"/transactions"_s, token);
+    ASSERT_EQ(statement.status, 200);
+    const QJsonArray rows = statement.array();
+    ASSERT_EQ(rows.size(), 4);
+    const QJsonObject opening = rows.at(0).toObject();
+    EXPECT_FALSE(opening.contains(u"id"_s));
+    EXPECT_EQ(opening.value(u"kind"_s), u"opening"_s);
+    EXPECT_EQ(opening.value(u"balance"_s).toDouble(), 100);
+    QStringList kinds;
+    QList<double> balances;
+    for (const QJsonValue &row : rows) {
+        kinds << row.toObject().value(u"kind"_s).toString();
+        balances << row.toObject().value(u"balance"_s).toDouble();
+    }
+    EXPECT_EQ(kinds, (QStringList {u"opening"_s, u"payment_in"_s, u"sale"_s, u"estimate"_s}));
+    EXPECT_EQ(balances, (QList<double> {100, 50, 350, 350}));
+    EXPECT_EQ(call("GET", u"/parties/nobody/transactions"_s, token).status, 404);
+}
+
+} // namespace
+} // namespace orvane::test

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/api_client.h"
+#include "core/change_bus.h"
+#include "core/response_cache.h"
+#include "core/sync_queue.h"
+#include "core/token_store.h"
+#include "data/repositories/accounting_repository.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/parties_repository.h"
+#include "support/fake_service.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace orvane::test {
+
+// The parties, users and currencies requests over a loopback fake service, signed in to firm "A".
+struct PartiesBackend
+{
+    PartiesBackend()
+    {
+        const QJsonObject payload {{QStringLiteral("firmId"), QStringLiteral("A")}};
+        const QByteArray middle =
+            QJsonDocument(payload)
+                .toJson(QJsonDocument::Compact)
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        secure.values.insert(TokenStore::key(),
+                             QString(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle)
+                                     + QStringLiteral(".c2ln")));
+    }
+
+    static QJsonObject party(const QString &id, const QString &name, QJsonObject more = {})
+    {
+        more.insert(QStringLiteral("id"), id);
+        more.insert(QStringLiteral("name"), name);
+        // What the service always sends.
+        const QJsonObject always {{QStringLiteral("gstType"), QStringLiteral("unregistered")},
+                                  {QStringLiteral("openingBalance"), 0},
+                                  {QStringLiteral("openingBalanceDate"), QStringLiteral("2025-04-01")},
+                                  {QStringLiteral("balance"), 0},
+                                  {QStringLiteral("additionalFields"), QJsonArray()}};
+        for (auto it = always.begin(); it != always.end(); ++it) {
+            if (!more.contains(it.key()))
+                more.insert(it.key(), it.value());
+        }
+        return more;
+    }
+
+    // The last body sent to `path` with `method`.
+    QJsonObject lastBody(const QByteArray &method, const QString &path) const
+    {
+        const auto sent = service.requestsTo(method, path);
+        return sent.isEmpty() ? QJsonObject() : sent.last().json().toObject();
+    }
+
+    FakeService service;
+    MemorySecureStore secure;
+    MemoryPrefsStore prefs;
+    TokenStore tokens {secure};
+    ResponseCache cache {prefs};
+    SyncQueue queue {prefs};
+    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
+    ChangeBus bus;
+    PartiesRepository parties {api, bus};
+    AuthRepository auth {api, prefs};
+    AccountingRepository accounting {api, bus};
+};
+
+} // namespace orvane::test
