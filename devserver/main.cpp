@@ -38,8 +38,12 @@ int main(int argc, char **argv)
         QStringLiteral("password"));
     const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
                                           QStringLiteral("Do not seed the demo company."));
+    const QCommandLineOption noPrintSamplesOption(
+        QStringLiteral("no-print-samples"),
+        QStringLiteral(
+            "Seed the demo company without its printing samples (pictures and sample documents)."));
     parser.addOptions({portOption, databaseOption, demoPasswordOption, masterEmailOption,
-                       masterPasswordOption, noDemoOption});
+                       masterPasswordOption, noDemoOption, noPrintSamplesOption});
     parser.process(app);
 
     bool portOk = false;
@@ -58,6 +62,7 @@ int main(int argc, char **argv)
     try {
         SeedOptions seed;
         seed.demo = !parser.isSet(noDemoOption);
+        seed.printSamples = !parser.isSet(noPrintSamplesOption);
         seed.demoPassword = parser.value(demoPasswordOption);
         seed.masterEmail = parser.value(masterEmailOption);
         seed.masterPassword = parser.value(masterPasswordOption);

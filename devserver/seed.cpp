@@ -2,6 +2,7 @@
 
 #include "account_routes.h"
 #include "passwords.h"
+#include "print_seed.h"
 #include "store.h"
 
 #include <QDate>
@@ -60,7 +61,7 @@ QJsonObject item(const QString &name, const QString &type, const QString &unit, 
     return record;
 }
 
-void seedDemoCompany(Store &store, const QString &password)
+void seedDemoCompany(Store &store, const QString &password, bool printSamples)
 {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     QJsonObject firm = createFirm(store, QStringLiteral("Demo Traders"), QStringLiteral("27"));
@@ -106,6 +107,8 @@ void seedDemoCompany(Store &store, const QString &password)
                            {QStringLiteral("openingBalance"), 25000},
                            {QStringLiteral("openingDate"), today},
                            {QStringLiteral("balance"), 25000}});
+    if (printSamples)
+        seedPrintSamples(store, firmId, today);
 }
 
 } // namespace
@@ -139,7 +142,7 @@ SeedReport seedService(Store &store, const SeedOptions &options)
             if (!store.meta(QStringLiteral("demo-seeded"))) {
                 report.demoPassword =
                     options.demoPassword.isEmpty() ? generatePassword() : options.demoPassword;
-                seedDemoCompany(store, report.demoPassword);
+                seedDemoCompany(store, report.demoPassword, options.printSamples);
                 store.setMeta(QStringLiteral("demo-seeded"), QByteArrayLiteral("1"));
             } else if (!options.demoPassword.isEmpty()) {
                 for (const QString &email : {kOwnerEmail, kSalesmanEmail}) {

@@ -3,6 +3,7 @@
 #include "features/auth/auth_pages.h"
 #include "features/company/company_pages.h"
 #include "features/platform/platform_pages.h"
+#include "features/printing/printing_pages.h"
 #include "features/sync/sync_pages.h"
 #include "features/team/team_pages.h"
 #include "main/startup/pending_pages.h"
@@ -36,6 +37,7 @@ const PageRegistry &appPages()
         registerTeamPages(r);
         registerPlatformPages(r);
         registerSyncPages(r);
+        registerPrintingPages(r);
         return r;
     }();
     return pages;
