@@ -116,6 +116,10 @@ PdfPreviewScreen::PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDial
          [this] {
              close();
          }},
+        {AppCommand::refresh,
+         [this] {
+             auto task = m_cubit->load();
+         }},
     };
     if (m_spec.editPath)
         handlers.insert(AppCommand::edit, [this] { edit(); });

@@ -47,32 +47,34 @@ public:
             range.format.setForeground(span.style.color);
             m_text += piece;
             m_formats.append(range);
-            if (m_formats.size() == 1)
+            if (m_formats.size() == 1) {
                 m_base = span.style.font();
+                m_color = span.style.color;
+            }
         }
         if (m_formats.isEmpty())
             m_base = PdfTextStyle {}.font();
+        // One run needs no formats: the layout's own font and the pen's colour draw it.
+        if (m_formats.size() == 1)
+            m_formats.clear();
     }
 
     double height(double width) const override
     {
-        if (width == m_cachedWidth)
-            return m_cachedHeight;
-        QTextLayout layout(m_text, m_base, measureDevice());
-        const double h = lay(layout, width, m_align);
-        m_cachedWidth = width;
-        m_cachedHeight = h;
-        return h;
+        if (width != m_cachedWidth) {
+            m_cachedHeight = lay(width);
+            m_cachedWidth = width;
+        }
+        return m_cachedHeight;
     }
 
     double naturalWidth() const override
     {
         if (m_natural < 0) {
-            QTextLayout layout(m_text, m_base, measureDevice());
-            lay(layout, kUnbounded, Qt::AlignLeft);
+            lay(kUnbounded);
             double w = 0;
-            for (int i = 0; i < layout.lineCount(); ++i)
-                w = std::max(w, layout.lineAt(i).naturalTextWidth());
+            for (int i = 0; i < m_layout->lineCount(); ++i)
+                w = std::max(w, m_layout->lineAt(i).naturalTextWidth());
             m_natural = std::ceil(w * 100) / 100 + 0.01;
         }
         return m_natural;
@@ -82,37 +84,55 @@ public:
     {
         if (m_text.isEmpty())
             return;
-        QTextLayout layout(m_text, m_base, measureDevice());
-        lay(layout, rect.width(), m_align);
-        layout.draw(&painter, rect.topLeft());
+        lay(rect.width());
+        if (m_formats.isEmpty())
+            painter.setPen(m_color);
+        m_layout->draw(&painter, rect.topLeft());
+        // Painting is the last use: what the layout holds goes with it.
+        m_layout.reset();
+        m_laidWidth = -1;
     }
 
 private:
-    double lay(QTextLayout &layout, double width, Qt::Alignment align) const
+    // Lays the text out `width` wide on the one layout of this element, unless it already is; the
+    // shaping is kept between widths. Returns the height.
+    double lay(double width) const
     {
-        layout.setFormats(m_formats);
-        QTextOption option(align & Qt::AlignHorizontal_Mask);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setUseDesignMetrics(true);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
+        if (!m_layout) {
+            m_layout = std::make_unique<QTextLayout>(m_text, m_base, measureDevice());
+            if (!m_formats.isEmpty())
+                m_layout->setFormats(m_formats);
+            QTextOption option(m_align & Qt::AlignHorizontal_Mask);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setUseDesignMetrics(true);
+            m_layout->setTextOption(option);
+            m_layout->setCacheEnabled(true);
+        }
+        if (width == m_laidWidth)
+            return m_laidHeight;
         double y = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        m_layout->beginLayout();
+        for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
             line.setLineWidth(width);
             line.setPosition(QPointF(0, y));
             y += line.height();
         }
-        layout.endLayout();
+        m_layout->endLayout();
         if (m_text.isEmpty())
             y = QFontMetricsF(m_base, measureDevice()).height();
+        m_laidWidth = width;
+        m_laidHeight = y;
         return y;
     }
 
     QString m_text;
     QList<QTextLayout::FormatRange> m_formats;
     QFont m_base;
+    QColor m_color = Qt::black;
     Qt::Alignment m_align;
+    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable double m_laidWidth = -1;
+    mutable double m_laidHeight = 0;
     mutable double m_cachedWidth = -1;
     mutable double m_cachedHeight = 0;
     mutable double m_natural = -1;

@@ -1,4 +1,6 @@
 #include "core/api_exception.h"
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "core/routing/router.h"
 #include "data/models/invoice_kind.h"
 #include "features/printing/pdf/print_render.h"
@@ -9,12 +11,15 @@
 #include "shared/pdf/pdf_flow_document.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoroTimer>
 #include <QFile>
 #include <QPdfDocument>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -258,6 +263,40 @@ TEST_F(PreviewPageTest, CloseGoesBackOrToTheListAndEditReplacesThePreview)
         EXPECT_EQ(router.stack().size(), 2);
         EXPECT_EQ(router.stack().first().requested, u"/sale-invoices"_s);
     }
+}
+
+// The page with the program's keyboard layer installed: Ctrl+P prints, Ctrl+E edits, Esc closes.
+TEST_F(PreviewPageTest, CommandsFromTheKeyboard)
+{
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    router.go(u"/sale-invoices/inv-7/preview"_s);
+    auto page = std::make_unique<PdfPreviewScreen>(saleSpec(u"classic"_s), router, dialogs);
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(settled(*page));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    auto *print = page->findChild<QPrintDialog *>();
+    ASSERT_NE(print, nullptr);
+    print->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->printButton()->setFocus();
+    QTest::keyClick(page->printButton(), Qt::Key_F5);
+    EXPECT_EQ(script.calls.size(), 2); // rendered again
+    ASSERT_TRUE(settled(*page));
+
+    page->saveButton()->setFocus();
+    QTest::keyClick(page->saveButton(), Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return router.currentLocation() == u"/sale-invoices"_s; }));
+    shortcuts.uninstall();
 }
 
 TEST(PaymentPreviewSpec, ReceiptAndVoucherHaveNoLayoutsOrEdit)
