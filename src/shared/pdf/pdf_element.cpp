@@ -89,6 +89,11 @@ public:
             painter.setPen(m_color);
         m_layout->draw(&painter, rect.topLeft());
         // Painting is the last use: what the layout holds goes with it.
+        release();
+    }
+
+    void release() const override
+    {
         m_layout.reset();
         m_laidWidth = -1;
     }
@@ -288,6 +293,11 @@ public:
             w = std::max(w, child->naturalWidth());
         return w;
     }
+    void release() const override
+    {
+        for (const auto &child : m_children)
+            child->release();
+    }
     void paint(QPainter &painter, const QRectF &rect) const override
     {
         double y = rect.top();
@@ -337,6 +347,11 @@ public:
         for (const auto &child : m_children)
             w += child.size == RowChild::Size::fixed ? child.value : child.element->naturalWidth();
         return w;
+    }
+    void release() const override
+    {
+        for (const auto &child : m_children)
+            child.element->release();
     }
     void paint(QPainter &painter, const QRectF &rect) const override
     {
@@ -448,6 +463,11 @@ public:
     double naturalWidth() const override
     {
         return (m_child ? m_child->naturalWidth() : 0) + m_look.padding.left() + m_look.padding.right();
+    }
+    void release() const override
+    {
+        if (m_child)
+            m_child->release();
     }
     void paint(QPainter &painter, const QRectF &rect) const override
     {

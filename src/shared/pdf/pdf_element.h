@@ -30,6 +30,9 @@ public:
     virtual double height(double width) const = 0;
     virtual double naturalWidth() const = 0;
     virtual void paint(QPainter &painter, const QRectF &rect) const = 0;
+    // Lets go of what measuring kept for painting (shaped text); painting then does that work again. A
+    // long table calls it on rows it has measured, so that it holds numbers, not glyphs.
+    virtual void release() const { }
 };
 using ElementPtr = std::shared_ptr<const Element>;
 

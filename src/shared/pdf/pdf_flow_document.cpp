@@ -17,6 +17,9 @@ namespace {
 
 using DrawOp = std::function<void(QPainter &)>;
 
+// Tables longer than this let go of each row's shaped text once it is measured.
+constexpr size_t kKeepShapedRows = 200;
+
 // The PDF writer states page boxes in whole points (A4 as 595 × 842). The exact size replaces them where it
 // takes the same number of characters, so no offset in the file moves.
 void exactPageBoxes(QByteArray &pdf, const QSizeF &size)
@@ -85,8 +88,14 @@ QByteArray FlowDocument::render() const
             bool withHeader = true;
             double partTop = y;
             double partY = y + headH;
+            // A long table keeps the heights of its rows, not their shaped text, until it paints them.
+            const bool release = n > kKeepShapedRows;
             for (size_t r = 0; r < n; ++r) {
                 const double h = grid->rowHeight(r, widths);
+                if (release) {
+                    for (const ElementPtr &cell : grid->rows[r])
+                        cell->release();
+                }
                 if (partY + h > bottom && r > first) {
                     // Close this page's part; the rest goes on with the header row again.
                     pages.back().push_back([grid, widths, partTop, first, r, withHeader, width](QPainter &p) {

@@ -31,7 +31,7 @@ TEST(FlowDocument, FootersCountThePagesAndRowsContinueUnderTheirHeader)
         return u"Page %1 of %2"_s.arg(page).arg(count);
     };
     pdf::FlowDocument doc(setup);
-    doc.add(numberedRows(110));
+    doc.add(numberedRows(260)); // long enough to let go of shaped rows once measured
     const PdfProbe pdf(doc.render());
     const int pages = pdf.pageCount();
     ASSERT_GE(pages, 3);
@@ -41,7 +41,7 @@ TEST(FlowDocument, FootersCountThePagesAndRowsContinueUnderTheirHeader)
         EXPECT_TRUE(text.contains(u"Page %1 of %2"_s.arg(page).arg(pages))) << text.toStdString();
     }
     const QString all = pdf.text();
-    for (int i = 1; i <= 110; ++i)
+    for (int i = 1; i <= 260; ++i)
         EXPECT_TRUE(all.contains(u"Row %1 %1.00\n"_s.arg(i))) << i; // none lost or cut at a break
 }
 
