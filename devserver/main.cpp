@@ -43,8 +43,13 @@ int main(int argc, char **argv)
         QStringLiteral("Answer POST /tally/companies/<id>/outbox/seed, which "
                        "queues outbox jobs by hand (for trying the "
                        "connector)."));
+    const QCommandLineOption noPrintSamplesOption(
+        QStringLiteral("no-print-samples"),
+        QStringLiteral(
+            "Seed the demo company without its printing samples (pictures and sample documents)."));
     parser.addOptions({portOption, databaseOption, demoPasswordOption, masterEmailOption,
-                       masterPasswordOption, noDemoOption, tallyTestOption});
+                       masterPasswordOption, noDemoOption, tallyTestOption,
+                       noPrintSamplesOption});
     parser.process(app);
 
     bool portOk = false;
@@ -64,6 +69,7 @@ int main(int argc, char **argv)
         SeedOptions seed;
         seed.demo = !parser.isSet(noDemoOption);
         seed.documentData = true;
+        seed.printSamples = !parser.isSet(noPrintSamplesOption);
         seed.demoPassword = parser.value(demoPasswordOption);
         seed.masterEmail = parser.value(masterEmailOption);
         seed.masterPassword = parser.value(masterPasswordOption);

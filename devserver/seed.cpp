@@ -4,6 +4,7 @@
 #include "passwords.h"
 #include "seed_documents.h"
 #include "seed_accounting.h"
+#include "print_seed.h"
 #include "store.h"
 
 #include <QDate>
@@ -62,7 +63,7 @@ QJsonObject item(const QString &name, const QString &type, const QString &unit, 
     return record;
 }
 
-void seedDemoCompany(Store &store, const QString &password, bool documentData)
+void seedDemoCompany(Store &store, const QString &password, const SeedOptions &options)
 {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     QJsonObject firm = createFirm(store, QStringLiteral("Demo Traders"), QStringLiteral("27"));
@@ -108,9 +109,11 @@ void seedDemoCompany(Store &store, const QString &password, bool documentData)
                            {QStringLiteral("openingBalance"), 25000},
                            {QStringLiteral("openingDate"), today},
                            {QStringLiteral("balance"), 25000}});
-    if (documentData)
+    if (options.documentData)
         seedDocumentData(store, firmId, today);
     seedDemoAccounting(store, firmId);
+    if (options.printSamples)
+        seedPrintSamples(store, firmId, today);
 }
 
 } // namespace
@@ -144,7 +147,7 @@ SeedReport seedService(Store &store, const SeedOptions &options)
             if (!store.meta(QStringLiteral("demo-seeded"))) {
                 report.demoPassword =
                     options.demoPassword.isEmpty() ? generatePassword() : options.demoPassword;
-                seedDemoCompany(store, report.demoPassword, options.documentData);
+                seedDemoCompany(store, report.demoPassword, options);
                 store.setMeta(QStringLiteral("demo-seeded"), QByteArrayLiteral("1"));
             } else if (!options.demoPassword.isEmpty()) {
                 for (const QString &email : {kOwnerEmail, kSalesmanEmail}) {

@@ -15,6 +15,8 @@ struct SeedOptions
     QString demoPassword; // empty: generate one on first start; given later: set it on the demo logins
     QString masterEmail = QStringLiteral("master@orvane.local");
     QString masterPassword; // empty: generate one when the master login is made; given later: set it
+    // With the demo company: pictures, print settings and documents that show every printed layout.
+    bool printSamples = false;
 };
 
 // What start-up tells the person who started the service. The passwords are those generated or set in this

@@ -67,7 +67,8 @@ QDialog *printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName
         throw std::runtime_error("the PDF could not be read");
     }
     job->printer.setDocName(jobName);
-    job->printer.setPageSize(QPageSize(QPageSize::A4));
+    // The paper the document was laid out for: A4, or a receipt roll's width and length.
+    job->printer.setPageSize(QPageSize(job->document.pagePointSize(0), QPageSize::Point));
     job->printer.setFromTo(1, job->document.pageCount());
 
     auto *dialog = new QPrintDialog(&job->printer, parent);

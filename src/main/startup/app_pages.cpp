@@ -7,6 +7,7 @@
 #include "features/parties/parties_pages.h"
 #include "features/platform/platform_pages.h"
 #include "features/stock/stock_pages.h"
+#include "features/printing/printing_pages.h"
 #include "features/sync/sync_pages.h"
 #include "features/team/team_pages.h"
 #include "main/startup/pending_pages.h"
@@ -44,6 +45,7 @@ const PageRegistry &appPages()
         registerPlatformPages(r);
         registerSyncPages(r);
         registerAccountingPages(r);
+        registerPrintingPages(r);
         return r;
     }();
     return pages;

@@ -124,7 +124,7 @@ void registerPendingPages(PageRegistry &pages)
 {
     Pending p(pages);
 
-    // Full-screen editors, previews and receipts.
+    // Full-screen editors.
     for (const InvoiceKind &kind : InvoiceKind::all()) {
         const QString type = kind.type;
         const RouteAccess access = kind.isPurchase ? kNoSalesman : RouteAccess::everyone;
@@ -136,12 +136,7 @@ void registerPendingPages(PageRegistry &pages)
         p.page(kind.route + QStringLiteral("/:id/edit"), QStringLiteral("Edit ") + kind.label, false,
                pageKeyById())
             .access = access;
-        p.page(kind.route + QStringLiteral("/:id/preview"), kind.label + QStringLiteral(" Preview"), false,
-               pageKeyById())
-            .access = access;
     }
-    p.top("/payment-in/:id/receipt", "Payment Receipt", pageKeyById());
-    with(p.top("/payment-out/:id/receipt", "Payment Voucher", pageKeyById()), kNoSalesman);
     with(p.top("/expenses/new", "New Expense"), kNoSalesman);
     with(p.top("/expenses/:id/edit", "Edit Expense", pageKeyById()), kNoSalesman);
 

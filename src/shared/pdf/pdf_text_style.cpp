@@ -10,6 +10,8 @@ QFont PdfTextStyle::font() const
     f.setPointSizeF(size);
     f.setWeight(bold ? QFont::Bold : QFont::Normal);
     f.setStyleStrategy(QFont::NoFontMerging);
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;
 }
 

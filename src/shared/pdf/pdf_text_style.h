@@ -12,6 +12,8 @@ struct PdfTextStyle
     bool bold = false;
     QColor color = QColor(0x11, 0x18, 0x27);
     Qt::Alignment align = Qt::AlignLeft;
+    // Extra space after every character, in points.
+    double letterSpacing = 0;
 
     // The font in the embedded family; throws when the fonts cannot be loaded.
     QFont font() const;

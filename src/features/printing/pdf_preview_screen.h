@@ -1,0 +1,84 @@
+#pragma once
+
+#include "features/printing/pdf_preview_cubit.h"
+#include "shared/bound_holder.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QBuffer;
+class QComboBox;
+class QPdfDocument;
+class QPdfView;
+class QStackedWidget;
+class QToolButton;
+class QPushButton;
+class QLabel;
+
+namespace orvane {
+
+class FileDialogs;
+class Router;
+
+// What a preview shows and where its buttons lead.
+struct PdfPreviewSpec
+{
+    QString title;
+    QString backPath; // where Close goes when there is no earlier page
+    std::optional<QString> editPath; // none: no Edit button
+    PdfPreviewCubit::Renderer render; // given the chosen layout (none when there are no choices)
+    QList<std::pair<QString, QString>> layouts; // (key, label); empty: no Layout menu
+    std::optional<QString> initialLayout;
+};
+
+// The one page on which a printable document is looked at, printed through the system's print dialog and
+// saved as a copy. It renders through its holder and re-renders when another layout is picked.
+class PdfPreviewScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDialogs &dialogs, QWidget *parent = nullptr);
+    ~PdfPreviewScreen() override;
+
+    PdfPreviewCubit &cubit() const { return *m_cubit; }
+    QComboBox *layoutMenu() const { return m_layouts; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *editButton() const { return m_edit; }
+    QToolButton *closeButton() const { return m_close; }
+    QPdfView *view() const { return m_view; }
+    QPdfDocument *document() const { return m_document; }
+
+    void print();
+    void saveCopy();
+    void close();
+    void edit();
+
+private:
+    void render(const PdfPreviewState &state);
+
+    PdfPreviewSpec m_spec;
+    Router *m_router;
+    FileDialogs *m_dialogs;
+    BoundHolder<PdfPreviewCubit> m_cubit;
+    QToolButton *m_close;
+    QComboBox *m_layouts = nullptr;
+    QPushButton *m_edit = nullptr;
+    QPushButton *m_print;
+    QPushButton *m_save;
+    QStackedWidget *m_body;
+    QWidget *m_loading;
+    QWidget *m_failure = nullptr;
+    QWidget *m_pages;
+    QPdfView *m_view;
+    QPdfDocument *m_document;
+    QBuffer *m_buffer;
+    std::optional<QByteArray> m_shown;
+};
+
+} // namespace orvane

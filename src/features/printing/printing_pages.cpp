@@ -1,0 +1,89 @@
+#include "features/printing/printing_pages.h"
+
+#include "core/routing/router.h"
+#include "data/models/invoice_kind.h"
+#include "data/models/payment_kind.h"
+#include "features/printing/pdf/print_render.h"
+#include "features/printing/pdf_preview_screen.h"
+#include "features/printing/printing_area.h"
+#include "session/firm_cubit.h"
+#include "shell/app_context.h"
+#include "shell/page_keys.h"
+#include "shell/page_registry.h"
+
+namespace orvane {
+
+QList<std::pair<QString, QString>> invoicePreviewLayouts()
+{
+    return {{QStringLiteral("classic"), QStringLiteral("A4 · Classic")},
+            {QStringLiteral("modern"), QStringLiteral("A4 · Modern")},
+            {QStringLiteral("minimal"), QStringLiteral("A4 · Minimal")},
+            {QString::fromLatin1(kThermalLayout), QStringLiteral("Thermal receipt")}};
+}
+
+PdfPreviewSpec invoicePreviewSpec(const InvoiceKind &kind, const QString &id, std::optional<QString> layout,
+                                  const QString &firmTheme, PrintSources sources)
+{
+    PdfPreviewSpec spec;
+    spec.title = kind.documentTitle + QStringLiteral(" Preview");
+    spec.backPath = kind.route;
+    spec.editPath = kind.route + QLatin1Char('/') + id + QStringLiteral("/edit");
+    spec.layouts = invoicePreviewLayouts();
+    spec.initialLayout = layout ? std::move(layout) : std::optional<QString>(firmTheme);
+    spec.render = [sources, id](std::optional<QString> chosen) {
+        return renderInvoice(sources, id, chosen.value_or(QString()));
+    };
+    return spec;
+}
+
+PdfPreviewSpec paymentReceiptSpec(const QString &type, const QString &id, PrintSources sources)
+{
+    const PaymentKind &kind = PaymentKind::of(type);
+    PdfPreviewSpec spec;
+    spec.title = kind.type == QLatin1String("out") ? QStringLiteral("Payment Voucher")
+                                                   : QStringLiteral("Payment Receipt");
+    spec.backPath = kind.route;
+    spec.render = [sources, id](std::optional<QString>) {
+        return renderPaymentReceipt(sources, id);
+    };
+    return spec;
+}
+
+void registerPrintingPages(PageRegistry &pages)
+{
+    for (const InvoiceKind &kind : InvoiceKind::all()) {
+        PageSpec preview;
+        preview.pattern = kind.route + QStringLiteral("/:id/preview");
+        preview.title = kind.label + QStringLiteral(" Preview");
+        preview.key = pageKeyById();
+        preview.access = kind.isPurchase ? RouteAccess::notSalesman : RouteAccess::everyone;
+        const QString type = kind.type;
+        preview.factory = [type](const PageRequest &r) -> QWidget * {
+            PrintingArea &area = r.app.area<PrintingArea>();
+            const QString theme = settingsOf(r.app.firm().get()).invoiceTheme;
+            return new PdfPreviewScreen(
+                invoicePreviewSpec(InvoiceKind::of(type), r.match.param(QStringLiteral("id")),
+                                   r.match.queryValue(QStringLiteral("layout")), theme, area.sources()),
+                r.router, r.app.dialogs());
+        };
+        pages.add(std::move(preview));
+    }
+    for (const PaymentKind *kind : {&PaymentKind::paymentIn(), &PaymentKind::paymentOut()}) {
+        PageSpec receipt;
+        const bool out = kind->type == QLatin1String("out");
+        receipt.pattern = kind->route + QStringLiteral("/:id/receipt");
+        receipt.title = out ? QStringLiteral("Payment Voucher") : QStringLiteral("Payment Receipt");
+        receipt.key = pageKeyById();
+        receipt.access = out ? RouteAccess::notSalesman : RouteAccess::everyone;
+        const QString type = kind->type;
+        receipt.factory = [type](const PageRequest &r) -> QWidget * {
+            PrintingArea &area = r.app.area<PrintingArea>();
+            return new PdfPreviewScreen(
+                paymentReceiptSpec(type, r.match.param(QStringLiteral("id")), area.sources()), r.router,
+                r.app.dialogs());
+        };
+        pages.add(std::move(receipt));
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "shared/pdf/pdf_element.h"
+
+#include <QByteArray>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace orvane::pdf {
+
+// A printed document as blocks placed top to bottom: a block that does not fit on what is left of a page
+// starts the next page (a taller one is cut at the page's end), and a Grid block breaks between its rows
+// with its header row repeated. Optionally one page exactly as tall as its content (a receipt roll).
+class FlowDocument
+{
+public:
+    struct Setup
+    {
+        QSizeF pageSize {595.28, 841.89}; // points, portrait A4
+        QMarginsF margins {28, 28, 28, 28};
+        QString title; // the PDF's title metadata
+        bool fitHeightToContent = false; // one page, as tall as the content
+        // A line at the bottom of every page, given the page number (from 1) and the page count.
+        std::function<QString(int page, int pageCount)> footer;
+        PdfTextStyle footerStyle {9, false, Qt::black, Qt::AlignRight};
+    };
+
+    explicit FlowDocument(Setup setup);
+
+    void add(ElementPtr block);
+    double contentWidth() const;
+    // The PDF; throws std::runtime_error when the fonts cannot be loaded or the PDF cannot be written.
+    QByteArray render() const;
+
+private:
+    Setup m_setup;
+    std::vector<ElementPtr> m_blocks;
+};
+
+} // namespace orvane::pdf

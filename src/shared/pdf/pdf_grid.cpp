@@ -1,0 +1,183 @@
+#include "shared/pdf/pdf_grid.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace orvane::pdf {
+
+std::vector<double> Grid::widths(double width) const
+{
+    std::vector<double> out(columns.size(), 0);
+    double used = 0;
+    double weights = 0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const GridColumn &col = columns[c];
+        if (col.size == GridColumn::Size::flex) {
+            weights += col.value;
+        } else if (col.size == GridColumn::Size::fixed) {
+            out[c] = col.value;
+        } else {
+            double w = 0;
+            const auto consider = [&](const ElementPtr &cell, const QMarginsF &pad) {
+                if (cell)
+                    w = std::max(w, cell->naturalWidth() + pad.left() + pad.right());
+            };
+            if (c < header.size())
+                consider(header[c], headerPadding);
+            // The widest of the first rows decides; enough to judge a column without measuring thousands.
+            const size_t sample = std::min<size_t>(rows.size(), 400);
+            for (size_t r = 0; r < sample; ++r) {
+                if (c < rows[r].size())
+                    consider(rows[r][c], cellPadding);
+            }
+            out[c] = std::min(w, maxFit);
+        }
+        if (col.size != GridColumn::Size::flex)
+            used += out[c];
+    }
+    double rest = width - used;
+    // Flexible columns keep a fair share; fitted columns give way when they would not leave one.
+    const double flexFloor = weights > 0 ? std::min(width * 0.3, 120.0) : 0;
+    if (rest < flexFloor || (weights == 0 && rest < 0)) {
+        double fitted = 0;
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].size == GridColumn::Size::fit)
+                fitted += out[c];
+        const double over = flexFloor - rest;
+        if (fitted > 0) {
+            const double scale = std::max(0.2, (fitted - over) / fitted);
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (columns[c].size == GridColumn::Size::fit)
+                    out[c] *= scale;
+            rest = width;
+            for (double w : out)
+                rest -= w;
+        }
+    }
+    if (weights > 0) {
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].size == GridColumn::Size::flex)
+                out[c] = std::max(0.0, rest) * columns[c].value / weights;
+    } else if (rest > 0.01) {
+        // No flexible column: the fitted ones share what is left so the table spans the width.
+        double fitted = 0;
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].size == GridColumn::Size::fit)
+                fitted += out[c];
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].size == GridColumn::Size::fit && fitted > 0)
+                out[c] += rest * out[c] / fitted;
+    }
+    return out;
+}
+
+double Grid::cellsHeight(const std::vector<ElementPtr> &cells, const std::vector<double> &widths,
+                         const QMarginsF &padding) const
+{
+    double h = 0;
+    for (size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
+        if (cells[c])
+            h = std::max(h, cells[c]->height(std::max(0.0, widths[c] - padding.left() - padding.right())));
+    }
+    return h + padding.top() + padding.bottom();
+}
+
+double Grid::headerHeight(const std::vector<double> &widths) const
+{
+    return header.empty() ? 0 : cellsHeight(header, widths, headerPadding);
+}
+
+double Grid::rowHeight(size_t row, const std::vector<double> &widths) const
+{
+    return cellsHeight(rows[row], widths, cellPadding);
+}
+
+double Grid::height(double width) const
+{
+    const auto w = widths(width);
+    double h = headerHeight(w);
+    for (size_t r = 0; r < rows.size(); ++r)
+        h += rowHeight(r, w);
+    return h;
+}
+
+double Grid::naturalWidth() const
+{
+    double total = 0;
+    for (double w : widths(0))
+        total += w;
+    return total;
+}
+
+void Grid::paintPart(QPainter &painter, const QRectF &rect, const std::vector<double> &widths,
+                     bool withHeader, size_t first, size_t last) const
+{
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    const double left = rect.left();
+    double y = rect.top();
+    std::vector<double> rowTops;
+    auto paintCells = [&](const std::vector<ElementPtr> &cells, const QMarginsF &pad, double h) {
+        double x = left;
+        for (size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
+            if (cells[c]) {
+                const QRectF inner(x + pad.left(), y + pad.top(),
+                                   std::max(0.0, widths[c] - pad.left() - pad.right()),
+                                   std::max(0.0, h - pad.top() - pad.bottom()));
+                cells[c]->paint(
+                    painter,
+                    QRectF(inner.left(), inner.top(), inner.width(), cells[c]->height(inner.width())));
+            }
+            x += widths[c];
+        }
+    };
+    if (withHeader && !header.empty()) {
+        const double h = headerHeight(widths);
+        if (headerFill)
+            painter.fillRect(QRectF(left, y, total, h), *headerFill);
+        paintCells(header, headerPadding, h);
+        y += h;
+        rowTops.push_back(y);
+    }
+    for (size_t r = first; r < last; ++r) {
+        const double h = rowHeight(r, widths);
+        paintCells(rows[r], cellPadding, h);
+        y += h;
+        rowTops.push_back(y);
+    }
+    const double top = rect.top();
+    const double bottom = y;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    auto line = [&](const std::optional<QPen> &pen, QPointF a, QPointF b) {
+        if (!pen || pen->style() == Qt::NoPen)
+            return;
+        painter.setPen(*pen);
+        painter.drawLine(a, b);
+    };
+    if (lines.betweenRows) {
+        for (size_t i = 0; i + 1 < rowTops.size(); ++i)
+            line(lines.betweenRows, QPointF(left, rowTops[i]), QPointF(left + total, rowTops[i]));
+    }
+    if (lines.betweenColumns) {
+        double x = left;
+        for (size_t c = 0; c + 1 < widths.size(); ++c) {
+            x += widths[c];
+            line(lines.betweenColumns, QPointF(x, top), QPointF(x, bottom));
+        }
+    }
+    line(lines.top, QPointF(left, top), QPointF(left + total, top));
+    line(lines.bottom, QPointF(left, bottom), QPointF(left + total, bottom));
+    line(lines.left, QPointF(left, top), QPointF(left, bottom));
+    line(lines.right, QPointF(left + total, top), QPointF(left + total, bottom));
+    painter.restore();
+}
+
+void Grid::paint(QPainter &painter, const QRectF &rect) const
+{
+    paintPart(painter, rect, widths(rect.width()), true, 0, rows.size());
+}
+
+} // namespace orvane::pdf

@@ -1,0 +1,408 @@
+#include "data/models/document.h"
+#include "data/models/firm.h"
+#include "features/printing/pdf/invoice_pdf.h"
+#include "features/printing/pdf/print_blocks.h"
+#include "features/printing/pdf/print_options.h"
+#include "pdf_probe.h"
+#include "printing_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+using test::missingInOrder;
+using test::PdfProbe;
+
+QByteArray invoicePdf(const Invoice &invoice, const Firm &firm, const PrintOptions &options = {})
+{
+    return buildInvoicePdf(invoice, firm, options);
+}
+
+// --- what the A4 invoice prints, read back from the PDF
+
+struct LayoutCase
+{
+    const char *name;
+    std::function<void(Invoice &, Firm &, PrintOptions &)> given;
+    QStringList inOrder; // each found after the one before
+    QStringList absent;
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class InvoiceLayoutTest : public ::testing::TestWithParam<LayoutCase>
+{ };
+
+TEST_P(InvoiceLayoutTest, PrintsTheExpectedTextsInOrder)
+{
+    Invoice invoice = test::printSale();
+    Firm firm = test::printFirm();
+    PrintOptions options;
+    GetParam().given(invoice, firm, options);
+    const QString text = PdfProbe(invoicePdf(invoice, firm, options)).text();
+    const QString missing = missingInOrder(text, GetParam().inOrder);
+    EXPECT_TRUE(missing.isEmpty()) << "missing " << missing.toStdString() << " in\n" << text.toStdString();
+    for (const QString &absent : GetParam().absent)
+        EXPECT_FALSE(text.contains(absent)) << absent.toStdString() << " in\n" << text.toStdString();
+}
+
+const LayoutCase kLayoutCases[] = {
+    {"NoTaxPrintsSixColumnsAndSubTotal",
+     [](Invoice &, Firm &, PrintOptions &) {},
+     {u"Invoice"_s,
+      u"Asha Traders"_s,
+      u"12 MG Road, Pune"_s,
+      u"Phone: 9876543210"_s,
+      u"Email: asha@example.in"_s,
+      u"GSTIN: 27ABCDE1234F1Z5"_s,
+      u"State: Maharashtra"_s,
+      u"Bill To"_s,
+      u"Invoice Details"_s,
+      u"Sharma Stores"_s,
+      u"Invoice Number: INV-7"_s,
+      u"Date: 03/04/2026"_s,
+      u"# Item name Quantity Unit Price/Unit Amount\n"_s,
+      u"Green tea"_s,
+      u"₹ 50.00"_s,
+      u"₹ 100.00"_s,
+      u"Invoice Amount In Words"_s,
+      u"One Hundred Rupees only"_s,
+      u"Sub Total"_s,
+      u"Total"_s,
+      u"Received"_s,
+      u"Balance"_s,
+      u"For Asha Traders"_s,
+      u"Authorized Signatory"_s},
+     {u"Tax Invoice"_s, u"HSN/SAC"_s, u"Discount"_s, u"Taxable Amount"_s, u"Tax Summary"_s, u"Ship To"_s,
+      u"Payment Mode"_s, u"Due Date"_s, u"Terms and Conditions"_s, u"Place of supply"_s}},
+    {"TaxWithGstinIsATaxInvoiceWithItsSummary",
+     [](Invoice &inv, Firm &, PrintOptions &) {
+         inv.lines.append(test::printLine(u"Sugar"_s, 1, 40));
+         inv.lines.last().gstRate = 5;
+         inv.lines.append(test::printLine(u"Water"_s, 1, 10)); // no GST: not in the summary
+         test::addTax(inv);
+         inv.lines[1].gstRate = 5;
+         inv.lines[1].cgst = inv.lines[1].sgst = 1;
+         inv.lines[2].gstRate = 0;
+         inv.lines[2].cgst = inv.lines[2].sgst = 0;
+         inv.pricesIncludeTax = true;
+         inv.stateOfSupply = u"27"_s;
+     },
+     {u"Tax Invoice"_s, u"Invoice Details"_s, u"Place of supply: 27-Maharashtra"_s, u"HSN/SAC"_s, u"GST"_s,
+      u"0902"_s, u"₹ 18.00 (18%)"_s, u"Unit prices are inclusive of GST."_s, u"Taxable Amount"_s, u"CGST"_s,
+      u"SGST"_s, u"Tax Summary"_s, u"GST Rate"_s, u"Taxable Amount"_s, u"CGST"_s, u"SGST"_s, u"Total Tax"_s,
+      u"5%"_s, u"18%"_s},
+     {u"Sub Total"_s, u"IGST"_s, u"0%"_s}},
+    {"TaxWithoutFirmGstinIsAnInvoice",
+     [](Invoice &inv, Firm &firm, PrintOptions &) {
+         test::addTax(inv);
+         firm.gstin.reset();
+     },
+     {u"Invoice"_s, u"Taxable Amount"_s},
+     {u"Tax Invoice"_s}},
+    {"PurchaseBillWithTaxKeepsItsTitle",
+     [](Invoice &inv, Firm &, PrintOptions &) {
+         inv.type = u"purchase"_s;
+         test::addTax(inv);
+     },
+     {u"Purchase Bill"_s, u"Bill From"_s, u"Purchase Bill Details"_s, u"Bill Number: INV-7"_s, u"Paid"_s},
+     {u"Tax Invoice"_s, u"Received"_s}},
+    {"InterStateSummaryHasOneIgstColumn",
+     [](Invoice &inv, Firm &, PrintOptions &) { test::addTax(inv, true); },
+     {u"IGST"_s, u"Tax Summary"_s, u"GST Rate"_s, u"Taxable Amount"_s, u"IGST"_s, u"Total Tax"_s},
+     {u"CGST"_s, u"SGST"_s}},
+    {"WholeBillDiscountPerCentInLabel",
+     [](Invoice &inv, Firm &, PrintOptions &) {
+         inv.discountPct = 10;
+         inv.discountAmount = 10;
+     },
+     {u"Discount (10%)"_s, u"₹ 10.00"_s},
+     {}},
+    {"FractionalBillDiscountLabelAlone",
+     [](Invoice &inv, Firm &, PrintOptions &) {
+         inv.discountPct = 3.45;
+         inv.discountAmount = 3.45;
+     },
+     {u"Discount"_s, u"₹ 3.45"_s},
+     {u"Discount ("_s}},
+    {"LineDiscountAddsItsColumn",
+     [](Invoice &inv, Firm &, PrintOptions &) {
+         inv.lines[0].discountAmount = 5;
+         inv.lines[0].discountPct = 2.5;
+     },
+     {u"Discount"_s, u"₹ 5.00 (2.5%)"_s},
+     {}},
+    {"OnePaymentShowsItsMode",
+     [](Invoice &inv, Firm &, PrintOptions &) {
+         inv.received = 50;
+         inv.balance = 50;
+         inv.paymentLabel = u"UPI"_s;
+     },
+     {u"Received"_s, u"₹ 50.00"_s, u"Balance"_s, u"₹ 50.00"_s, u"Payment Mode"_s, u"UPI"_s},
+     {}},
+    {"SplitPaymentsOneRowPerPart",
+     [](Invoice &inv, Firm &, PrintOptions &) {
+         inv.received = 100;
+         inv.balance = 0;
+         inv.payments = {PaymentPart {u"cash"_s, std::nullopt, 60, std::nullopt},
+                         PaymentPart {u"upi"_s, std::nullopt, 40, std::nullopt}};
+     },
+     {u"Received (Cash)"_s, u"₹ 60.00"_s, u"Received (UPI)"_s, u"₹ 40.00"_s, u"Balance"_s},
+     {u"Payment Mode"_s}},
+    {"EstimateCarriesNoPayments",
+     [](Invoice &inv, Firm &, PrintOptions &) {
+         inv.type = u"estimate"_s;
+         inv.received = 50;
+     },
+     {u"Estimate"_s, u"Estimate For"_s, u"Estimate Details"_s, u"Estimate Amount In Words"_s},
+     {u"Received"_s, u"Balance"_s, u"Payment Mode"_s}},
+    {"ForeignCurrencyPrintsItsCurrencyAndNote",
+     [](Invoice &inv, Firm &firm, PrintOptions &options) {
+         inv.currencyCode = u"USD"_s;
+         inv.exchangeRate = 83;
+         inv.lines[0].price = 4150;
+         inv.lines[0].fxPrice = 50;
+         inv.lines[0].amount = 8300;
+         inv.lines[0].fxAmount = 100;
+         inv.lines[0].mrp = 99;
+         inv.subtotal = inv.total = inv.balance = 8300;
+         inv.fxTotal = 100;
+         inv.roundOff = 8.3;
+         firm.settings.upiQrOnInvoice = true;
+         firm.settings.upiId = u"asha@upi"_s;
+         options.currencySymbol = u"$"_s;
+     },
+     {u"MRP ₹ 99.00"_s, u"$ 50.00"_s, u"$ 100.00"_s, u"Currency"_s, u"Amounts are in USD. 1 USD = ₹ 83.00"_s,
+      u"Booked in INR: ₹ 8,300.00"_s, u"Sub Total"_s, u"$ 100.00"_s, u"Round off"_s, u"$ 0.10"_s, u"Total"_s,
+      u"$ 100.00"_s},
+     {u"Amount In Words"_s, u"Scan to pay"_s}},
+    {"PartyBoxesAndItemDetails",
+     [](Invoice &inv, Firm &firm, PrintOptions &options) {
+         inv.billingAddress = u"4 Park Street"_s;
+         inv.phone = u"9000000001"_s;
+         inv.partyGstin = u"27PQRST9876K1Z2"_s;
+         inv.shippingAddress = u"  Plot 9, Chakan  "_s;
+         inv.dueDate = u"2026-04-18"_s;
+         inv.description = u"Deliver by noon"_s;
+         inv.lines[0].batchNo = u"B12"_s;
+         inv.lines[0].expiryDate = u"2027-01-31"_s;
+         inv.lines[0].serialNos = u"S1, S2"_s;
+         inv.charges = {InvoiceCharge {u"Shipping"_s, 30}};
+         inv.tcsAmount = 1;
+         inv.tcsRate = 0.1;
+         inv.roundOff = -0.4;
+         firm.settings.invoiceTerms = u"Goods once sold\nare not taken back"_s;
+         firm.settings.signatureLabel = u"Proprietor"_s;
+         options.partyExtras = {{u"Route"_s, u"North 4"_s}};
+     },
+     {u"Bill To"_s,
+      u"Ship To"_s,
+      u"Invoice Details"_s,
+      u"Sharma Stores"_s,
+      u"4 Park Street"_s,
+      u"Contact No.: 9000000001"_s,
+      u"GSTIN: 27PQRST9876K1Z2"_s,
+      u"Route: North 4"_s,
+      u"Plot 9, Chakan"_s,
+      u"Due Date: 18/04/2026"_s,
+      u"Green tea"_s,
+      u"Batch B12 · Exp 31/01/2027"_s,
+      u"SN: S1, S2"_s,
+      u"Description"_s,
+      u"Deliver by noon"_s,
+      u"Shipping"_s,
+      u"₹ 30.00"_s,
+      u"TCS (0.1%)"_s,
+      u"Round off"_s,
+      u"-0.4"_s,
+      u"Terms and Conditions"_s,
+      u"Goods once sold"_s,
+      u"are not taken back"_s,
+      u"Proprietor"_s},
+     {u"Authorized Signatory"_s}},
+    {"UserTextPrintsAsTyped",
+     [](Invoice &inv, Firm &firm, PrintOptions &) {
+         inv.lines[0].name = u"<b>Tea</b> & co <img src=\"/etc/passwd\">"_s;
+         firm.name = u"<i>A&B</i>"_s;
+     },
+     {u"<i>A&B</i>"_s, u"<b>Tea</b> & co <img src=\"/etc/passwd\">"_s},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InvoiceLayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --- page facts
+
+TEST(InvoicePdfPages, A4WithTitleFontsAndTheHeaderRowRepeated)
+{
+    Invoice invoice = test::printSale();
+    for (int i = 0; i < 60; ++i)
+        invoice.lines.append(test::printLine(u"Line %1"_s.arg(i + 2), 1, 10));
+    const PdfProbe pdf(invoicePdf(invoice, test::printFirm()));
+    ASSERT_GE(pdf.pageCount(), 2);
+    EXPECT_NEAR(pdf.pageSize(0).width(), 595.28, 0.01);
+    EXPECT_NEAR(pdf.pageSize(0).height(), 841.89, 0.01);
+    EXPECT_EQ(pdf.title(), u"Sale INV-7"_s);
+    const QString second = pdf.text(2);
+    EXPECT_EQ(missingInOrder(second, {u"Item name"_s, u"Quantity"_s, u"Line "_s}), QString())
+        << second.toStdString();
+    const QString fonts = pdf.fonts();
+    EXPECT_TRUE(fonts.contains(u"Roboto-Regular"_s) || fonts.contains(u"Roboto"_s)) << fonts.toStdString();
+    int embedded = 0;
+    for (const QString &line : fonts.split(u'\n')) {
+        if (line.contains(u"Roboto"_s) && line.contains(u" yes "_s))
+            ++embedded;
+    }
+    EXPECT_TRUE(fonts.contains(u"Bold"_s)) << fonts.toStdString();
+    EXPECT_GE(embedded, 2) << fonts.toStdString();
+}
+
+// --- codes
+
+TEST(InvoicePdfCodes, UpiAndEinvoiceCodesScanExactly)
+{
+    Invoice invoice = test::printSale();
+    invoice.balance = 1250.5;
+    invoice.einvoiceStatus = u"generated"_s;
+    invoice.irn = u"a1b2c3"_s;
+    invoice.ackNo = u"112233"_s;
+    invoice.signedQr = u"eyJhbGciOiJSUzI1NiJ9.signed"_s;
+    Firm firm = test::printFirm();
+    firm.name = u"Asha & Sons Traders"_s;
+    firm.settings.upiQrOnInvoice = true;
+    firm.settings.upiId = u"asha@okbank"_s;
+    const PdfProbe pdf(invoicePdf(invoice, firm));
+    const QStringList codes = pdf.codes(pdf.pageCount() - 1);
+    EXPECT_TRUE(codes.contains(u"upi://pay?pa=asha%40okbank&pn=Asha%20%26%20Sons%20Traders&am=1250.50&cu=INR"
+                               u"&tn=Invoice%20INV-7"_s))
+        << codes.join(u'\n').toStdString();
+    EXPECT_TRUE(codes.contains(u"eyJhbGciOiJSUzI1NiJ9.signed"_s)) << codes.join(u'\n').toStdString();
+    EXPECT_EQ(missingInOrder(
+                  pdf.text(),
+                  {u"Scan to pay ₹ 1,250.50"_s, u"E-invoice QR"_s, u"IRN: a1b2c3"_s, u"Ack no.: 112233"_s}),
+              QString());
+}
+
+TEST(InvoicePdfCodes, NoUpiCodeWithoutBalanceOrOnACreditNote)
+{
+    Firm firm = test::printFirm();
+    firm.settings.upiQrOnInvoice = true;
+    firm.settings.upiId = u"asha@okbank"_s;
+    Invoice paid = test::printSale();
+    paid.balance = 0;
+    Invoice credit = test::printSale();
+    credit.type = u"credit_note"_s;
+    Invoice irnOnly = test::printSale();
+    irnOnly.balance = 0;
+    irnOnly.einvoiceStatus = u"generated"_s;
+    irnOnly.irn = u"a1b2c3"_s;
+    for (const Invoice &inv : {paid, credit}) {
+        const PdfProbe pdf(invoicePdf(inv, firm));
+        EXPECT_TRUE(pdf.codes(0).isEmpty()) << inv.type.toStdString();
+        EXPECT_FALSE(pdf.text().contains(u"Scan to pay"_s));
+    }
+    const PdfProbe pdf(invoicePdf(irnOnly, firm));
+    EXPECT_TRUE(pdf.codes(0).isEmpty());
+    EXPECT_TRUE(pdf.text().contains(u"IRN: a1b2c3"_s));
+    EXPECT_FALSE(pdf.text().contains(u"Ack no."_s));
+}
+
+// --- styles: the accent's place on the page
+
+int accentPixels(const QImage &image, const QColor &accent, int fromY, int toY)
+{
+    int n = 0;
+    for (int y = std::max(0, fromY); y < std::min(image.height(), toY); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - accent.red()) < 12 && std::abs(c.green() - accent.green()) < 12
+                && std::abs(c.blue() - accent.blue()) < 12)
+                ++n;
+        }
+    }
+    return n;
+}
+
+TEST(InvoiceStyles, AccentInModernBandAndMinimalRuleNeverInClassic)
+{
+    const QColor accent(0x00, 0xA8, 0x3C);
+    Invoice invoice = test::printSale();
+    const Firm firm = test::printFirm();
+    QMap<QString, int> top;
+    QMap<QString, int> titleText;
+    for (const QString &style : {u"classic"_s, u"modern"_s, u"minimal"_s, u"dark"_s}) {
+        PrintOptions options;
+        options.style = style;
+        options.accent = accent;
+        const PdfProbe pdf(invoicePdf(invoice, firm, options));
+        const QImage page = pdf.render(0, 1);
+        top[style] = accentPixels(page, accent, 0, 160);
+        titleText[style] = accentPixels(page, accent, 0, page.height());
+        const QString text = pdf.text();
+        EXPECT_TRUE(text.contains(style == u"classic"_s ? u"Invoice"_s : u"INVOICE"_s))
+            << style.toStdString();
+    }
+    EXPECT_EQ(titleText[u"classic"_s], 0);
+    EXPECT_GT(top[u"modern"_s], 20000); // the band fills the top
+    EXPECT_GT(top[u"minimal"_s], 400); // the rule under the header
+    EXPECT_LT(top[u"minimal"_s], top[u"modern"_s]);
+    EXPECT_EQ(top[u"dark"_s], top[u"minimal"_s]); // any other name is the minimal look
+}
+
+TEST(InvoicePictures, UndecodablePicturesAreLeftOut)
+{
+    Invoice invoice = test::printSale();
+    invoice.lines[0].imageFileId = u"f-pic"_s;
+    PrintOptions good;
+    good.logo = test::pngOf(Qt::red);
+    good.signature = test::pngOf(Qt::blue);
+    good.itemPictures.insert(u"f-pic"_s, test::pngOf(Qt::green));
+    PrintOptions bad;
+    bad.logo = QByteArray("not a picture");
+    bad.signature = QByteArray("nope");
+    bad.itemPictures.insert(u"f-pic"_s, QByteArray("nope"));
+    const QImage withPictures = PdfProbe(invoicePdf(invoice, test::printFirm(), good)).render(0, 1);
+    const QImage without = PdfProbe(invoicePdf(invoice, test::printFirm(), bad)).render(0, 1);
+    EXPECT_GT(accentPixels(withPictures, Qt::red, 0, 300), 300);
+    EXPECT_GT(accentPixels(withPictures, Qt::green, 0, 842), 300);
+    EXPECT_GT(accentPixels(withPictures, Qt::blue, 0, 842), 300);
+    EXPECT_EQ(accentPixels(without, Qt::red, 0, 842), 0);
+    EXPECT_EQ(accentPixels(without, Qt::green, 0, 842), 0);
+    EXPECT_EQ(accentPixels(without, Qt::blue, 0, 842), 0);
+}
+
+// --- accent colour and offered names
+
+TEST(AccentColour, OnlyHashAndSixHexDigits)
+{
+    const QColor fallback(30, 94, 255);
+    EXPECT_EQ(hexColor(u"#00A83C"_s), QColor(0x00, 0xA8, 0x3C));
+    EXPECT_EQ(hexColor(u"#00a83c"_s), QColor(0x00, 0xA8, 0x3C));
+    EXPECT_EQ(hexColor(u"00A83C#"_s), QColor(0x00, 0xA8, 0x3C)); // the one "#" may stand anywhere
+    for (const QString &bad : {u"00A83C"_s, u"#0A3"_s, u"#00A83G"_s, u"#+0A83C"_s, u"#0x0A83"_s, u"#-1"_s,
+                               u"##00A83"_s, u""_s, u"#00A83C "_s})
+        EXPECT_EQ(hexColor(bad), fallback) << bad.toStdString();
+}
+
+TEST(OfferedFileNames, NumbersNeverEscapeTheFolder)
+{
+    using print::offeredFileName;
+    EXPECT_EQ(offeredFileName(u"sale-INV-7"_s, u".pdf"_s, u"sale"_s), u"sale-INV-7.pdf"_s);
+    EXPECT_EQ(offeredFileName(u"sale-B/7:1"_s, u".pdf"_s, u"sale"_s), u"sale-B_7_1.pdf"_s);
+    EXPECT_EQ(offeredFileName(u"sale-/../../x"_s, u"-receipt.pdf"_s, u"sale"_s),
+              u"sale-_.._.._x-receipt.pdf"_s);
+    EXPECT_EQ(offeredFileName(u"CON"_s, u".pdf"_s, u"report"_s), u"_CON.pdf"_s);
+    EXPECT_EQ(offeredFileName(u"..."_s, u""_s, u"sale"_s), u"sale"_s);
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,257 @@
+#include "core/api_client.h"
+#include "core/routing/router.h"
+#include "data/models/invoice_kind.h"
+#include "data/repositories/accounting_repository.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/files_repository.h"
+#include "data/repositories/firm_repository.h"
+#include "data/repositories/invoices_repository.h"
+#include "data/repositories/parties_repository.h"
+#include "data/repositories/payments_repository.h"
+#include "features/printing/pdf/print_render.h"
+#include "features/printing/pdf_preview_screen.h"
+#include "features/printing/printing_pages.h"
+#include "local_service.h"
+#include "main/startup/app_services.h"
+#include "main/startup/orvane_app.h"
+#include "pdf_probe.h"
+#include "session/auth_bloc.h"
+#include "shared/file_dialogs.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace orvane {
+namespace {
+
+constexpr int kServerWait = 30000;
+
+class SavingDialogs : public FileDialogs
+{
+public:
+    void openFile(const QStringList &, QWidget *, Picked) override { }
+    void saveFile(const QString &suggested, QWidget *, Picked picked) override
+    {
+        suggestedNames << suggested;
+        picked(folder + u"/"_s + suggested);
+    }
+    QString folder;
+    QStringList suggestedNames;
+};
+
+// The local service in this process, the program's services signed in as the demo owner, and the
+// repositories a printout reads.
+class PrintingEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        devserver::SeedOptions options;
+        options.demoPassword = u"demo-password-1"_s;
+        options.masterPassword = u"master-password-1"_s;
+        options.printSamples = true;
+        service = std::make_unique<devserver::LocalService>(dir.filePath(u"service.sqlite"_s), options);
+        ASSERT_NE(service->start(), 0);
+        services = std::make_unique<AppServices>(
+            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
+            QUrl(service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
+        services->start();
+        const AppUser user = test::runTask(
+            services->authRepository().login(service->seedReport().ownerEmail, u"demo-password-1"_s),
+            kServerWait);
+        services->session()->add(AuthSignedIn {user});
+        ASSERT_TRUE(test::waitUntil([&] { return services->session()->state().currentUser() != nullptr; }));
+        invoices = std::make_unique<InvoicesRepository>(services->client(), services->bus());
+        firm = std::make_unique<FirmRepository>(services->client(), services->bus());
+        files = std::make_unique<FilesRepository>(services->client());
+        parties = std::make_unique<PartiesRepository>(services->client(), services->bus());
+        accounting = std::make_unique<AccountingRepository>(services->client(), services->bus());
+        payments = std::make_unique<PaymentsRepository>(services->client(), services->bus());
+        dialogs.folder = dir.path();
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        services.reset();
+        service->stop();
+    }
+
+    // Goes to `location` and waits for the preview the router shows there to finish rendering.
+    PdfPreviewScreen *previewAt(const QString &location)
+    {
+        app->go(location);
+        PdfPreviewScreen *page = nullptr;
+        const bool shown = test::waitUntil(
+            [&] {
+                page = qobject_cast<PdfPreviewScreen *>(app->currentPage());
+                return app->router().currentLocation() == location && page
+                    && page->cubit().state().status != LoadStatus::loading;
+            },
+            kServerWait);
+        return shown ? page : nullptr;
+    }
+
+    PrintSources sources()
+    {
+        return {invoices.get(), firm.get(), files.get(), parties.get(), accounting.get(), payments.get()};
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<devserver::LocalService> service;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<OrvaneApp> app;
+    std::unique_ptr<InvoicesRepository> invoices;
+    std::unique_ptr<FirmRepository> firm;
+    std::unique_ptr<FilesRepository> files;
+    std::unique_ptr<PartiesRepository> parties;
+    std::unique_ptr<AccountingRepository> accounting;
+    std::unique_ptr<PaymentsRepository> payments;
+    SavingDialogs dialogs;
+};
+
+TEST_F(PrintingEndToEnd, SavedSaleRendersInEveryLayoutPrintsAndSaves)
+{
+    const QJsonObject line {{u"name"_s, u"Basmati Rice 5 kg"_s},
+                            {u"quantity"_s, 2},
+                            {u"unit"_s, u"BAG"_s},
+                            {u"price"_s, 650},
+                            {u"discountPct"_s, 0},
+                            {u"discountAmount"_s, 0},
+                            {u"gstRate"_s, 5},
+                            {u"hsnCode"_s, u"1006"_s},
+                            {u"taxableValue"_s, 1300},
+                            {u"cgst"_s, 32.5},
+                            {u"sgst"_s, 32.5},
+                            {u"amount"_s, 1365}};
+    const Invoice saved = test::runTask(invoices->save(std::nullopt,
+                                                       QJsonObject {{u"type"_s, u"sale"_s},
+                                                                    {u"number"_s, u"E2E/7:1"_s},
+                                                                    {u"invoiceDate"_s, u"2026-04-03"_s},
+                                                                    {u"partyName"_s, u"Walk-in"_s},
+                                                                    {u"lines"_s, QJsonArray {line}},
+                                                                    {u"subtotal"_s, 1300},
+                                                                    {u"taxableAmount"_s, 1300},
+                                                                    {u"cgst"_s, 32.5},
+                                                                    {u"sgst"_s, 32.5},
+                                                                    {u"total"_s, 1365},
+                                                                    {u"balance"_s, 1365}}),
+                                        kServerWait);
+    ASSERT_FALSE(saved.id.isEmpty());
+
+    Router router({Route {u"/sale-invoices"_s, u"/sale-invoices"_s},
+                   Route {u"/sale-invoices/:id/preview"_s, u"/sale-invoices/:id/preview"_s}},
+                  [](const RouteMatch &) { return std::nullopt; });
+    PdfPreviewScreen page(
+        invoicePreviewSpec(InvoiceKind::of(u"sale"_s), saved.id, std::nullopt, u"classic"_s, sources()),
+        router, dialogs);
+    page.resize(1000, 700);
+    page.show();
+    const QStringList expected {u"sale-E2E_7_1.pdf"_s, u"sale-E2E_7_1.pdf"_s, u"sale-E2E_7_1.pdf"_s,
+                                u"sale-E2E_7_1-receipt.pdf"_s};
+    for (int i = 0; i < 4; ++i) {
+        page.layoutMenu()->setCurrentIndex(i);
+        Q_EMIT page.layoutMenu()->activated(i);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return page.cubit().state().status != LoadStatus::loading; }, kServerWait));
+        ASSERT_EQ(page.cubit().state().status, LoadStatus::success)
+            << page.cubit().state().error->toStdString();
+        EXPECT_EQ(page.cubit().state().fileName, expected.at(i));
+        EXPECT_EQ(page.document()->pageCount(), 1);
+        const QString text = test::PdfProbe(*page.cubit().state().bytes).text();
+        EXPECT_TRUE(text.contains(u"Basmati Rice 5 kg"_s)) << i;
+        EXPECT_TRUE(text.contains(u"Tax Invoice"_s) || text.contains(u"TAX INVOICE"_s)) << text.toStdString();
+    }
+
+    // Save writes the offered, safe name.
+    page.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(dir.filePath(u"sale-E2E_7_1-receipt.pdf"_s)); }));
+    EXPECT_EQ(dialogs.suggestedNames, (QStringList {u"sale-E2E_7_1-receipt.pdf"_s}));
+
+    // Print: the dialog's printer writes the pages to a PDF file.
+    page.printButton()->click();
+    auto *print = page.findChild<QPrintDialog *>();
+    ASSERT_NE(print, nullptr);
+    const QString printed = dir.filePath(u"printed.pdf"_s);
+    print->printer()->setOutputFormat(QPrinter::PdfFormat);
+    print->printer()->setOutputFileName(printed);
+    print->done(QDialog::Accepted);
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(printed) && QFileInfo(printed).size() > 0; }));
+    QFile out(printed);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const test::PdfProbe printedPdf(out.readAll());
+    EXPECT_EQ(printedPdf.pageCount(), 1);
+    EXPECT_NEAR(printedPdf.pageSize(0).width(), 226.77, 1.0); // the receipt roll's own paper
+}
+
+TEST_F(PrintingEndToEnd, SeededDocumentsAndPaymentRenderThroughTheRoutes)
+{
+    app = std::make_unique<OrvaneApp>(*services);
+    app->resize(1280, 720);
+    app->show();
+    const QList<InvoiceSummary> sales =
+        test::runTask(invoices->list(u"sale"_s, std::nullopt, std::nullopt), kServerWait);
+    QString fxSale;
+    QString einvoiced;
+    for (const InvoiceSummary &s : sales) {
+        if (s.number == u"INV-2"_s)
+            fxSale = s.id;
+        if (s.number == u"INV-3"_s)
+            einvoiced = s.id;
+    }
+    ASSERT_FALSE(fxSale.isEmpty());
+    ASSERT_FALSE(einvoiced.isEmpty());
+
+    PdfPreviewScreen *preview = previewAt(u"/sale-invoices/"_s + einvoiced + u"/preview?layout=modern"_s);
+    ASSERT_NE(preview, nullptr) << app->router().currentLocation().toStdString();
+    ASSERT_EQ(preview->cubit().state().status, LoadStatus::success);
+    EXPECT_EQ(preview->cubit().state().fileName, u"sale-INV-3.pdf"_s);
+    const test::PdfProbe einvoice(*preview->cubit().state().bytes);
+    const QStringList codes = einvoice.codes(einvoice.pageCount() - 1);
+    EXPECT_TRUE(codes.contains(u"eyJhbGciOiJSUzI1NiJ9.eyJEb2NObyI6IklOVi0zIn0.c2lnbmF0dXJl"_s))
+        << codes.join(u'\n').toStdString();
+    EXPECT_TRUE(codes.filter(u"upi://pay?pa=demotraders%40okbank"_s).size() == 1)
+        << codes.join(u'\n').toStdString();
+    EXPECT_TRUE(einvoice.text().contains(u"Route: Nashik 2"_s));
+
+    preview = previewAt(u"/sale-invoices/"_s + fxSale + u"/preview"_s);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->cubit().state().status, LoadStatus::success);
+    const QString fxText = test::PdfProbe(*preview->cubit().state().bytes).text();
+    EXPECT_TRUE(fxText.contains(u"$ 100.00"_s)) << fxText.toStdString();
+    EXPECT_TRUE(fxText.contains(u"Amounts are in USD. 1 USD = ₹ 83.00"_s));
+
+    const QList<Payment> received =
+        test::runTask(payments->list(u"in"_s, std::nullopt, std::nullopt), kServerWait);
+    ASSERT_FALSE(received.isEmpty());
+    preview = previewAt(u"/payment-in/"_s + received.first().id + u"/receipt"_s);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->cubit().state().status, LoadStatus::success);
+    EXPECT_EQ(preview->layoutMenu(), nullptr);
+    EXPECT_EQ(preview->editButton(), nullptr);
+    EXPECT_EQ(preview->cubit().state().fileName, u"payment-in-1.pdf"_s);
+    const QString receipt = test::PdfProbe(*preview->cubit().state().bytes).text();
+    EXPECT_EQ(test::missingInOrder(receipt,
+                                   {u"Payment Receipt"_s, u"Received against invoices"_s, u"INV-1"_s,
+                                    u"OLD-9"_s, u"On account / advance"_s, u"₹ 500.00"_s}),
+              QString())
+        << receipt.toStdString();
+}
+
+} // namespace
+} // namespace orvane
