@@ -1,5 +1,6 @@
 #include "document_rules.h"
 
+#include "stock_figures.h"
 #include "store.h"
 
 #include "data/doc_math/compute_doc.h"
@@ -244,6 +245,7 @@ void DocumentRules::move(const QString &firmId, const QJsonObject &document, dou
                 continue;
             if (auto item = m_store.record(firmId, s("items"), movement.value(s("itemId")).toString())) {
                 item->insert(s("stockQty"), num(*item, "stockQty") - num(movement, "quantity"));
+                refreshStockFigures(*item);
                 m_store.updateRecord(firmId, s("items"), *item);
             }
             m_store.deleteRecord(firmId, kMovements, movement.value(s("id")).toString());
@@ -265,6 +267,7 @@ void DocumentRules::move(const QString &firmId, const QJsonObject &document, dou
                                   {s("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
             m_store.insertRecord(firmId, kMovements, movement);
             item->insert(s("stockQty"), num(*item, "stockQty") + quantity);
+            refreshStockFigures(*item);
             m_store.updateRecord(firmId, s("items"), *item);
         }
     }

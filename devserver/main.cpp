@@ -48,8 +48,7 @@ int main(int argc, char **argv)
         QStringLiteral(
             "Seed the demo company without its printing samples (pictures and sample documents)."));
     parser.addOptions({portOption, databaseOption, demoPasswordOption, masterEmailOption,
-                       masterPasswordOption, noDemoOption, tallyTestOption,
-                       noPrintSamplesOption});
+                       masterPasswordOption, noDemoOption, tallyTestOption, noPrintSamplesOption});
     parser.process(app);
 
     bool portOk = false;

@@ -2,9 +2,9 @@
 
 #include "account_routes.h"
 #include "passwords.h"
-#include "seed_documents.h"
-#include "seed_accounting.h"
 #include "print_seed.h"
+#include "seed_accounting.h"
+#include "seed_documents.h"
 #include "store.h"
 
 #include <QDate>

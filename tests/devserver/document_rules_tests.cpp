@@ -103,6 +103,22 @@ TEST_F(DocumentRulesTest, EachKindMovesStockAndBalanceItsWayAndAnEditOnlyTheDiff
     EXPECT_DOUBLE_EQ(balance(), balance0);
 }
 
+TEST_F(DocumentRulesTest, AnItemsStockValueFollowsTheStockADocumentMoves)
+{
+    const auto item = [this] {
+        return call("GET", s("/items/") + rice[s("id")].toString(), token).object();
+    };
+    const double price = item()[s("purchasePrice")].toDouble();
+    ASSERT_GT(price, 0);
+    const double valueBefore = item()[s("stockValue")].toDouble();
+
+    const Answer sold = call("POST", s("/invoices"), token, document("sale", 2));
+    ASSERT_EQ(sold.status, 201) << qPrintable(sold.errorMessage());
+    const QJsonObject after = item();
+    EXPECT_DOUBLE_EQ(after[s("stockValue")].toDouble(), after[s("stockQty")].toDouble() * price);
+    EXPECT_DOUBLE_EQ(after[s("stockValue")].toDouble(), valueBefore - 2 * price);
+}
+
 TEST_F(DocumentRulesTest, FiguresFollowTheFirmsStateDiscountsAndCharges)
 {
     QJsonObject body = document("sale", 4, 0);
