@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/shared_dialogs.h"
+
 #include <QString>
 
 #include <functional>
@@ -53,6 +55,10 @@ public:
     const std::shared_ptr<SyncCubit> &sync() const { return m_parts.sync; }
     QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
 
+    // Dialogs owned by one area and opened from others (filled in at start-up).
+    SharedDialogs &sharedDialogs() { return m_sharedDialogs; }
+    const SharedDialogs &sharedDialogs() const { return m_sharedDialogs; }
+
     // The services of one area (`Area` is constructed from this context once).
     template<typename Area>
     Area &area()
@@ -65,6 +71,7 @@ public:
 
 private:
     Parts m_parts;
+    SharedDialogs m_sharedDialogs;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_areas;
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/models/item.h"
+#include "data/models/party.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace orvane {
+
+class AppContext;
+
+// Dialogs that one area owns and other areas open. Feature areas never include each other, so start-up
+// fills these in from the owning areas (installSharedDialogs) and a page asks its AppContext for them. An
+// opener that is not set means its area is not part of this program: the asking page hides the command.
+struct SharedDialogs
+{
+    // The party dialog over `parent`: edits `party`, or adds a new one when none. `onSaved` gets the stored
+    // party after a save (not after a delete or a cancel).
+    std::function<void(AppContext &app, QWidget *parent, std::optional<Party> party,
+                       std::function<void(const Party &)> onSaved)>
+        partyForm;
+
+    // The item dialog over `parent`: edits `item`, or adds a new one of `type` ("product" or "service") when
+    // none. `onSaved` gets the stored item after a save.
+    std::function<void(AppContext &app, QWidget *parent, std::optional<Item> item, QString type,
+                       std::function<void(const Item &)> onSaved)>
+        itemForm;
+};
+
+} // namespace orvane
