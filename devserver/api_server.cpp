@@ -10,9 +10,11 @@
 #include "password_work.h"
 #include "passwords.h"
 #include "platform_routes.h"
+#include "report_routes.h"
 #include "search_routes.h"
 #include "stock_routes.h"
 #include "store.h"
+#include "tax_routes.h"
 #include "token_signer.h"
 
 #include <QJsonDocument>
@@ -100,6 +102,8 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_search(std::make_unique<SearchRoutes>(store))
     , m_dashboard(std::make_unique<DashboardRoutes>(store))
     , m_stock(std::make_unique<StockRoutes>(store))
+    , m_reports(std::make_unique<ReportRoutes>(store))
+    , m_tax(std::make_unique<TaxRoutes>(store))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -327,6 +331,10 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_dashboard->route(request, caller))
         return *reply;
     if (auto reply = m_stock->route(request, caller))
+        return *reply;
+    if (auto reply = m_reports->route(request, caller))
+        return *reply;
+    if (auto reply = m_tax->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

@@ -22,6 +22,8 @@ class HttpServer;
 class PlatformRoutes;
 class SearchRoutes;
 class StockRoutes;
+class ReportRoutes;
+class TaxRoutes;
 class Store;
 class TokenSigner;
 struct HttpRequest;
@@ -70,6 +72,8 @@ private:
     std::unique_ptr<SearchRoutes> m_search;
     std::unique_ptr<DashboardRoutes> m_dashboard;
     std::unique_ptr<StockRoutes> m_stock;
+    std::unique_ptr<ReportRoutes> m_reports;
+    std::unique_ptr<TaxRoutes> m_tax;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

@@ -2,8 +2,11 @@
 
 #include "features/auth/auth_pages.h"
 #include "features/company/company_pages.h"
+#include "features/dashboard/dashboard_pages.h"
 #include "features/platform/platform_pages.h"
+#include "features/reports/reports_pages.h"
 #include "features/sync/sync_pages.h"
+#include "features/tax/tax_pages.h"
 #include "features/team/team_pages.h"
 #include "main/startup/pending_pages.h"
 #include "main/startup/placeholder_page.h"
@@ -36,6 +39,9 @@ const PageRegistry &appPages()
         registerTeamPages(r);
         registerPlatformPages(r);
         registerSyncPages(r);
+        registerDashboardPages(r);
+        registerReportsPages(r);
+        registerTaxPages(r);
         return r;
     }();
     return pages;

@@ -16,6 +16,8 @@ class EnterKeyNavigation;
 class FileDialogs;
 class KeyboardShortcuts;
 class NavCubit;
+class ReportCatalogCubit;
+class ReportsRepository;
 class Router;
 struct AppUser;
 
@@ -66,6 +68,9 @@ private:
     QString m_shellFirm;
     QString m_shellPageKey;
     std::shared_ptr<NavCubit> m_nav;
+    // The report catalogue of the shell's firm (the sidebar's report groups), made with each shell.
+    std::unique_ptr<ReportsRepository> m_reportsRepository;
+    std::shared_ptr<ReportCatalogCubit> m_reports;
     QWidget *m_full = nullptr;
     QString m_fullKey;
     KeyboardShortcuts *m_shortcuts;

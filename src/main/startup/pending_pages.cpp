@@ -19,7 +19,6 @@ struct Section
     int order;
 };
 
-constexpr Section kHome {"Home", "home", 100};
 constexpr Section kParties {"Parties", "people", 200};
 constexpr Section kItems {"Items", "box", 300};
 constexpr Section kSale {"Sale", "receipt", 400};
@@ -27,7 +26,6 @@ constexpr Section kPurchase {"Purchase & Expense", "cart", 500};
 constexpr Section kCashBank {"Cash & Bank", "bank", 600};
 constexpr Section kAccounting {"Accounting", "book", 700};
 constexpr Section kReminders {"Reminders", "bell", 800};
-constexpr Section kReports {"Reports", "chart", 900};
 constexpr Section kUtilities {"Utilities", "wrench", 1000};
 constexpr Section kSettings {"Settings", "gear", 1100};
 
@@ -148,7 +146,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.top("/expenses/:id/edit", "Edit Expense", pageKeyById()), kNoSalesman);
 
     // Pages of the shell.
-    with(p.shell("/", "Dashboard"), {link(kHome)});
     with(p.shell("/parties", "Parties", pageKeyByQuery(QStringLiteral("parties-"), QStringLiteral("open"))),
          {link(kParties)});
     with(p.shell("/items", "Items", pageKeyByQuery(QStringLiteral("items-"), QStringLiteral("open"))),
@@ -184,9 +181,6 @@ void registerPendingPages(PageRegistry &pages)
          {leaf(kReminders, 2, "Service Reminders",
                [](const FirmSettings &s) { return s.serviceRemindersEnabled; })});
 
-    with(p.shell("/reports", "Reports"), kNoSalesman, {link(kReports)});
-    with(p.shell("/reports/:id", "Report", pageKeyById()), kNoSalesman);
-
     with(p.shell("/setup", "Set Up My Business"), kNoSalesman, {leaf(kUtilities, 1, "Set Up My Business")});
     with(p.shell("/import-items", "Import Items", pageKeyFixed(QStringLiteral("items"))), kNoSalesman,
          {leaf(kUtilities, 2, "Import Items")});
@@ -206,9 +200,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/verify-data", "Verify My Data"), kNoSalesman, {leaf(kUtilities, 10, "Verify My Data")});
     with(p.shell("/close-year", "Close Financial Year"), kNoSalesman,
          {leaf(kUtilities, 11, "Close Financial Year")});
-    with(p.shell("/tax-statements", "TDS / TCS Statements"), kNoSalesman,
-         {leaf(kUtilities, 12, "TDS / TCS Statements",
-               [](const FirmSettings &s) { return s.tdsEnabled || s.tcsEnabled; })});
     with(p.shell("/integrations", "Integrations"), kAdmins, {leaf(kUtilities, 13, "Integrations")});
     with(p.shell("/google-profile", "Google Business Profile",
                  pageKeyByQuery(QStringLiteral("google-"), QStringLiteral("connected"))),
