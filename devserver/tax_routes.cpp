@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace orvane::devserver {
@@ -53,7 +54,7 @@ std::optional<Reply> TaxRoutes::route(const Request &request, const Caller &call
     }
     if (what == QLatin1String("statement"))
         return Reply {200, statement(request, caller)};
-    return Reply {200, gstr9(request, caller)};
+    return gstr9(request, caller);
 }
 
 QJsonObject TaxRoutes::statement(const Request &request, const Caller &caller)
@@ -143,7 +144,7 @@ QJsonObject TaxRoutes::statement(const Request &request, const Caller &caller)
     return answer;
 }
 
-QJsonObject TaxRoutes::gstr9(const Request &request, const Caller &caller)
+Reply TaxRoutes::gstr9(const Request &request, const Caller &caller)
 {
     const QString year = request.queryValue(QStringLiteral("year"));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d{4})-(\\d{2})$")).match(year);
@@ -164,19 +165,33 @@ QJsonObject TaxRoutes::gstr9(const Request &request, const Caller &caller)
     const QString gstin = firm.value(QStringLiteral("gstin")).toString();
     const QString fileName = QStringLiteral("GSTR9_") + (gstin.isEmpty() ? QStringLiteral("firm") : gstin)
         + QLatin1Char('_') + year + QStringLiteral(".json");
-    return {{QStringLiteral("fileName"), fileName},
-            {QStringLiteral("json"),
-             QJsonObject {{QStringLiteral("gstin"), gstin},
-                          {QStringLiteral("fp"), QString(QStringLiteral("03") + QString::number(start + 1))},
-                          {QStringLiteral("table4"),
-                           QJsonObject {{QStringLiteral("b2c"),
-                                         QJsonObject {{QStringLiteral("txval"), taxable},
-                                                      {QStringLiteral("tax"), tax}}}}},
-                          {QStringLiteral("table5"), QJsonObject {}},
-                          {QStringLiteral("table6"), QJsonObject {}},
-                          {QStringLiteral("table9"), QJsonObject {}},
-                          {QStringLiteral("table17"), QJsonArray {}},
-                          {QStringLiteral("table18"), QJsonArray {}}}}};
+    // Written by hand so that the tables keep the return's own order (4, 5, 6, 9, 17, 18), which a sorted
+    // JSON object would turn into 17, 18, 4, ...
+    const auto text = [](const QJsonValue &value) {
+        const QByteArray wrapped = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+        return wrapped.mid(1, wrapped.size() - 2);
+    };
+    const QList<QPair<const char *, QJsonValue>> tables {
+        {"gstin", gstin},
+        {"fp", QString(QStringLiteral("03") + QString::number(start + 1))},
+        {"table4",
+         QJsonObject {{QStringLiteral("b2c"),
+                       QJsonObject {{QStringLiteral("txval"), taxable}, {QStringLiteral("tax"), tax}}}}},
+        {"table5", QJsonObject {}},
+        {"table6", QJsonObject {}},
+        {"table9", QJsonObject {}},
+        {"table17", QJsonArray {}},
+        {"table18", QJsonArray {}},
+    };
+    QByteArray json = "{";
+    for (const auto &[key, value] : tables) {
+        if (json.size() > 1)
+            json += ',';
+        json += '"' + QByteArray(key) + "\":" + text(value);
+    }
+    json += '}';
+    Reply reply {200, QJsonObject {}};
+    reply.raw = "{\"fileName\":" + text(fileName) + ",\"json\":" + json + '}';
+    return reply;
 }
-
 } // namespace orvane::devserver

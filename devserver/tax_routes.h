@@ -20,7 +20,7 @@ public:
 
 private:
     QJsonObject statement(const Request &request, const Caller &caller);
-    QJsonObject gstr9(const Request &request, const Caller &caller);
+    Reply gstr9(const Request &request, const Caller &caller);
 
     Store &m_store;
 };

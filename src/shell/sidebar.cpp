@@ -310,6 +310,18 @@ void Sidebar::highlight()
         }
     }
     m_active = best;
+    // A report opened by its address (or before the catalogue came) shows its group open, once per location.
+    if (m_holders.nav && !m_active.isEmpty()) {
+        for (const NavSection &section : sections()) {
+            for (const NavGroup &group : section.groups) {
+                for (const NavLeaf &leaf : group.leaves) {
+                    if (leaf.path == m_active)
+                        m_holders.nav->reveal(m_location,
+                                              {section.title, section.title + QLatin1Char('/') + group.title});
+                }
+            }
+        }
+    }
     if (!m_content)
         return;
     for (auto *r : m_content->findChildren<SidebarRow *>()) {

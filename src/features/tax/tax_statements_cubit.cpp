@@ -275,8 +275,9 @@ QCoro::Task<> TaxStatementsCubit::fetchGstr9Step(QString year)
     const JsonFile file = co_await std::move(pending);
     const int number = state().pendingFile ? state().pendingFile->number + 1 : 1;
     change([&](TaxStatementsState &s) {
-        s.pendingFile = PendingFile {withExtension(file.fileName, QStringLiteral(".json")),
-                                     indentedJson(file.json), number};
+        s.pendingFile =
+            PendingFile {withExtension(file.fileName, QStringLiteral(".json")),
+                         file.indented.isEmpty() ? indentedJson(file.json) : file.indented, number};
     });
 }
 

@@ -234,6 +234,13 @@ TEST_F(ReportsEndToEndTest, AddAChallanAndSaveTheStatementFile)
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.startsWith("1^FH^"));
     EXPECT_TRUE(text.contains("ABCDE1234F"));
+
+    // The annual return keeps the order of its tables.
+    test::runTask(cubit->fetchGstr9(QStringLiteral("2025-26")), kServerWait);
+    ASSERT_TRUE(cubit->state().pendingFile);
+    const QByteArray json = cubit->state().pendingFile->bytes;
+    EXPECT_TRUE(json.startsWith("{\n  \"gstin\": ")) << json.constData();
+    EXPECT_LT(json.indexOf("\"table4\""), json.indexOf("\"table17\""));
 }
 
 } // namespace
