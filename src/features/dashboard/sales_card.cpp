@@ -61,6 +61,7 @@ SalesCard::SalesCard(QWidget *parent)
     m_view = new QChartView(this);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFixedHeight(260);
+    m_view->setBackgroundBrush(Qt::white);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setAccessibleName(QStringLiteral("Daily sales"));
     column->addWidget(m_view);

@@ -131,6 +131,8 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
         button->setAccessibleName(QString::fromLatin1(tips[i]));
         button->setCheckable(true);
         button->setAutoRaise(true);
+        button->setStyleSheet(QStringLiteral("QToolButton:checked { background: %1; border-radius: 6px; }")
+                                  .arg(AppColors::primarySoft().name()));
         group->addButton(button, i);
         header->addWidget(button);
         m_kinds[i] = button;
@@ -150,6 +152,7 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     m_view = new QChartView(this);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFixedHeight(280);
+    m_view->setBackgroundBrush(Qt::white);
     m_view->setFocusPolicy(Qt::NoFocus);
     body->addWidget(m_view, 1);
     m_legend = new QWidget(this);
@@ -272,6 +275,8 @@ void ReportChartCard::render()
                             + all + QStringLiteral("."));
 
     QChart *chart = nullptr;
+    m_bars = nullptr;
+    m_barCount = 0;
     switch (kind) {
     case ChartKind::bar:
         chart = bars(spec, selected);
@@ -331,11 +336,10 @@ QChart *ReportChartCard::bars(const ChartSpec &spec, const std::optional<QString
         others->append(selected && !isSelected ? p.value : 0);
     }
     series->append({normal, negative, picked, others});
-    // The bar width in pixels, as a share of one category's width on the plot.
-    const double plotWidth = std::max(1.0, m_view->width() - 60.0);
-    const double slot = plotWidth / std::max<qsizetype>(1, spec.points.size());
-    series->setBarWidth(std::clamp(barWidthFor(static_cast<int>(spec.points.size())) / slot, 0.05, 1.0));
     chart->addSeries(series);
+    m_bars = series;
+    m_barCount = static_cast<int>(spec.points.size());
+    fitBars();
     addAxes(chart, spec, 1);
     const QList<ChartPoint> points = spec.points;
     connect(series, &QStackedBarSeries::clicked, this, [this, points](int index, QBarSet *) {
@@ -350,6 +354,23 @@ QChart *ReportChartCard::bars(const ChartSpec &spec, const std::optional<QString
             QToolTip::hideText();
     });
     return chart;
+}
+
+void ReportChartCard::fitBars()
+{
+    if (!m_bars || m_barCount <= 0)
+        return;
+    // The bar width in pixels, as a share of one category's width on the plot (the value labels take the
+    // left of the view).
+    const double plotWidth = std::max(1.0, m_view->width() - 60.0);
+    const double slot = plotWidth / m_barCount;
+    m_bars->setBarWidth(std::clamp(barWidthFor(m_barCount) / slot, 0.02, 1.0));
+}
+
+void ReportChartCard::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fitBars();
 }
 
 QChart *ReportChartCard::line(const ChartSpec &spec, const std::optional<QString> &selected)

@@ -4,9 +4,11 @@
 #include "features/reports/chart_choice.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <memory>
 
+class QAbstractBarSeries;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -45,8 +47,12 @@ public:
     QWidget *legend() const { return m_legend; }
     QToolButton *clearButton() const { return m_clear; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void render();
+    void fitBars();
     QChart *bars(const ChartSpec &spec, const std::optional<QString> &selected);
     QChart *line(const ChartSpec &spec, const std::optional<QString> &selected);
     QChart *pie(const ChartSpec &spec, const std::optional<QString> &selected);
@@ -66,6 +72,8 @@ private:
     QLabel *m_detailText;
     QToolButton *m_clear;
     QLabel *m_hint;
+    QPointer<QAbstractBarSeries> m_bars; // of the bar chart on screen, whose width follows the card's
+    int m_barCount = 0;
 };
 
 } // namespace orvane

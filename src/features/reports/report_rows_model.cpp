@@ -74,11 +74,17 @@ QVariant ReportRowsModel::data(const QModelIndex &index, int role) const
         return isNumericReportType(column.type) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::FontRole:
-        if (isTotal(row)) {
+        if (isTotal(row) || m_highlighted.contains(index.row())) {
             QFont bold;
             bold.setBold(true);
             return bold;
         }
+        return {};
+    case Qt::ForegroundRole:
+        // The rows behind the chart's selection stand out in the accent (the table's item style leaves no
+        // room for a row background).
+        if (m_highlighted.contains(index.row()))
+            return QBrush(AppColors::primaryDark());
         return {};
     case Qt::BackgroundRole:
         if (m_highlighted.contains(index.row()))

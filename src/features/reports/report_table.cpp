@@ -7,7 +7,9 @@
 #include "shared/empty_state.h"
 #include "shared/paged_data_table.h"
 
+#include <QHeaderView>
 #include <QStackedLayout>
+#include <QTableView>
 
 namespace orvane {
 
@@ -41,7 +43,11 @@ void ReportTable::setData(const ReportData &data)
         options.searchHint = QStringLiteral("Search this report");
         options.keepOrder = keepOrder;
         m_table = new PagedDataTable(m_model, options);
+        // The page scrolls as a whole; the table keeps room for a screenful of rows inside it.
+        m_table->setMinimumHeight(440);
         m_table->setAccessibleName(data.title);
+        // Every column shares the width: a long party name is not cut while a number column sprawls.
+        m_table->tableView()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         connect(m_table, &PagedDataTable::rowActivated, this, &ReportTable::activate);
         m_stack->addWidget(m_table);
     }

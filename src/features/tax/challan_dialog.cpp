@@ -54,6 +54,7 @@ ChallanDialog::ChallanDialog(const QString &period, const QString &today, QWidge
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Challan for ") + period);
+    setMinimumWidth(440);
     auto *column = new QVBoxLayout(this);
     auto *note = new QLabel(QStringLiteral("From the counterfoil of challan ITNS 281."), this);
     note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
