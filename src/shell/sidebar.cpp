@@ -316,8 +316,8 @@ void Sidebar::highlight()
             for (const NavGroup &group : section.groups) {
                 for (const NavLeaf &leaf : group.leaves) {
                     if (leaf.path == m_active)
-                        m_holders.nav->reveal(m_location,
-                                              {section.title, section.title + QLatin1Char('/') + group.title});
+                        m_holders.nav->reveal(
+                            m_location, {section.title, section.title + QLatin1Char('/') + group.title});
                 }
             }
         }
