@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/dashboard_repository.h"
 #include "features/dashboard/dashboard_layout.h"
 #include "features/dashboard/sales_card.h"
@@ -37,8 +38,14 @@ DashboardScreen::DashboardScreen(std::shared_ptr<DashboardCubit> cubit, std::sha
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_switcher = new StateSwitcher(this);
-    column->addWidget(m_switcher);
+    m_switcher = new StateSwitcher;
+    auto *scope = new KeyboardScope(QStringLiteral("Dashboard"),
+                                    {{AppCommand::refresh,
+                                      [this] {
+                                          m_cubit->load();
+                                      }}},
+                                    m_switcher, this);
+    column->addWidget(scope);
     m_cubit.bind(this, &DashboardScreen::render);
     if (m_session)
         connect(m_session.get(), &HolderBase::changed, this, &DashboardScreen::render);

@@ -1,5 +1,6 @@
 #include "features/reports/report_view_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "features/reports/chart_choice_cubit.h"
 #include "features/reports/report_chart_card.h"
 #include "features/reports/report_table.h"
@@ -70,8 +71,19 @@ ReportViewScreen::ReportViewScreen(std::shared_ptr<ReportCubit> cubit, Services 
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_switcher = new StateSwitcher(this);
-    column->addWidget(m_switcher);
+    m_switcher = new StateSwitcher;
+    // The print key prints the shown result; the refresh key runs the report again.
+    auto *scope = new KeyboardScope(QStringLiteral("Report"),
+                                    {{AppCommand::print,
+                                      [this] {
+                                          print();
+                                      }},
+                                     {AppCommand::refresh,
+                                      [this] {
+                                          m_cubit->load();
+                                      }}},
+                                    m_switcher, this);
+    column->addWidget(scope);
     m_cubit.bind(this, &ReportViewScreen::render);
     render();
     m_cubit->load();

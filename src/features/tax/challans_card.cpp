@@ -48,6 +48,7 @@ void ChallansCard::render(const QString &form, const QString &taxYear, const QSt
     m_add->setEnabled(!busy);
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            w->setProperty("removed", true);
             w->hide();
             w->deleteLater();
         }
@@ -125,7 +126,7 @@ QList<QPushButton *> ChallansCard::removeButtons() const
 {
     QList<QPushButton *> out;
     for (QPushButton *button : findChildren<QPushButton *>(QStringLiteral("removeChallan"))) {
-        if (!button->parentWidget()->isHidden())
+        if (!button->parentWidget()->property("removed").toBool())
             out.append(button);
     }
     return out;

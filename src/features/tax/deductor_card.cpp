@@ -149,7 +149,7 @@ DeductorCard::DeductorCard(const Deductor &deductor, const TaxCodeTable &tdsSect
     row->addStretch(1);
     row->addWidget(m_save);
     column->addLayout(row);
-    connect(m_save, &QPushButton::clicked, this, &DeductorCard::save);
+    connect(m_save, &QPushButton::clicked, this, &DeductorCard::submit);
 }
 
 void DeductorCard::setBusy(bool busy)
@@ -177,7 +177,7 @@ Deductor DeductorCard::typed() const
     return d;
 }
 
-void DeductorCard::save()
+void DeductorCard::submit()
 {
     if (!validateForm(window(), this))
         return;

@@ -28,6 +28,8 @@ public:
                  std::function<void(Deductor)> save, QWidget *parent = nullptr);
 
     void setBusy(bool busy);
+    // "Save": checks the fields and hands the typed deductor on when all pass.
+    void submit();
     // The deductor as typed and chosen.
     Deductor typed() const;
 
@@ -38,8 +40,6 @@ public:
     QPushButton *saveButton() const { return m_save; }
 
 private:
-    void save();
-
     Deductor m_deductor;
     std::function<void(Deductor)> m_onSave;
     QComboBox *m_category;

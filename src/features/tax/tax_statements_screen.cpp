@@ -1,5 +1,6 @@
 #include "features/tax/tax_statements_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "features/tax/challan_dialog.h"
 #include "features/tax/challans_card.h"
 #include "features/tax/deductor_card.h"
@@ -64,8 +65,24 @@ TaxStatementsScreen::TaxStatementsScreen(TaxStatementsRepository &repository, Fi
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_switcher = new StateSwitcher(this);
-    column->addWidget(m_switcher);
+    m_switcher = new StateSwitcher;
+    // Ctrl+N adds a challan, Ctrl+S saves the deductor details, the refresh key reloads the page.
+    auto *scope = new KeyboardScope(QStringLiteral("TDS / TCS Statements"),
+                                    {{AppCommand::newRecord,
+                                      [this] {
+                                          addChallan();
+                                      }},
+                                     {AppCommand::save,
+                                      [this] {
+                                          if (m_deductor && !m_cubit->state().busy)
+                                              m_deductor->submit();
+                                      }},
+                                     {AppCommand::refresh,
+                                      [this] {
+                                          m_cubit->load();
+                                      }}},
+                                    m_switcher, this);
+    column->addWidget(scope);
     m_last = m_cubit->state();
     m_cubit.bind(this, &TaxStatementsScreen::render);
     render();

@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "data/repositories/tax_statements_repository.h"
 #include "features/auth/session_rig.h"
 #include "features/tax/challan_dialog.h"
@@ -12,6 +14,7 @@
 #include "shared/notices.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -419,6 +423,44 @@ TEST_F(TaxTest, PageShowsTheStatementChallansAndNotices)
     screen.challansCard()->removeButtons()[0]->click();
     ASSERT_TRUE(
         test::waitUntil([&] { return currentNoticeText(&screen) == QLatin1String("Challan removed"); }));
+}
+
+TEST_F(TaxTest, NewRecordAddsAChallanAndSaveSavesTheDeductorFromTheKeyboard)
+{
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    FakeDialogs dialogs;
+    TaxStatementsScreen screen(repository, dialogs, [] { return kJuly15; });
+    screen.resize(1100, 900);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return screen.deductorCard() && !screen.cubit().state().busy
+            && screen.cubit().state().status == LoadStatus::success;
+    }));
+
+    QLineEdit *name = screen.deductorCard()->box(QStringLiteral("responsibleName"));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Asha Rao"));
+    QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("PATCH", "/firm") == 1; }));
+    EXPECT_EQ(rig.service.requestsTo("PATCH", QStringLiteral("/firm"))[0]
+                  .json()
+                  .toObject()
+                  .value(QStringLiteral("settings"))
+                  .toObject()
+                  .value(QStringLiteral("responsibleName")),
+              QStringLiteral("Asha Rao"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().busy; }));
+    screen.challansCard()->addButton()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    ChallanDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = screen.findChild<ChallanDialog *>()) != nullptr; }));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Challan for Q1 2026-27"));
+    dialog->reject();
 }
 
 } // namespace
