@@ -14,10 +14,12 @@
 #include "password_work.h"
 #include "passwords.h"
 #include "platform_routes.h"
+#include "report_routes.h"
 #include "search_routes.h"
 #include "stock_routes.h"
 #include "store.h"
 #include "tally_routes.h"
+#include "tax_routes.h"
 #include "token_signer.h"
 
 #include <QJsonDocument>
@@ -110,6 +112,8 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_journals(std::make_unique<JournalRoutes>(store, *m_collections))
     , m_godowns(std::make_unique<GodownRoutes>(store))
     , m_parties(std::make_unique<PartyRoutes>(store, *m_collections))
+    , m_reports(std::make_unique<ReportRoutes>(store))
+    , m_tax(std::make_unique<TaxRoutes>(store))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -347,6 +351,10 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_godowns->route(request, caller))
         return *reply;
     if (auto reply = m_parties->route(request, caller))
+        return *reply;
+    if (auto reply = m_reports->route(request, caller))
+        return *reply;
+    if (auto reply = m_tax->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

@@ -27,6 +27,8 @@ class GodownRoutes;
 class PartyRoutes;
 class StockRoutes;
 class TallyRoutes;
+class ReportRoutes;
+class TaxRoutes;
 class Store;
 class TokenSigner;
 struct HttpRequest;
@@ -80,6 +82,8 @@ private:
     std::unique_ptr<JournalRoutes> m_journals;
     std::unique_ptr<GodownRoutes> m_godowns;
     std::unique_ptr<PartyRoutes> m_parties;
+    std::unique_ptr<ReportRoutes> m_reports;
+    std::unique_ptr<TaxRoutes> m_tax;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

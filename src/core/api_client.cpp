@@ -328,6 +328,25 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
     throw error;
 }
 
+QCoro::Task<QByteArray> ApiClient::getText(QString path, QueryMap query)
+{
+    RequestScope::Ticket ticket;
+    const std::optional<QString> token = co_await m_tokens->read();
+    std::exception_ptr failure;
+    try {
+        Answer answer =
+            co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token, ticket);
+        setOnline(true);
+        co_return std::move(answer.text);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ApiException error = ApiException::from(failure);
+    if (error.offline())
+        setOnline(false);
+    throw error;
+}
+
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonValue> body)
 {
     QJsonValue answer =

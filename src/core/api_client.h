@@ -50,6 +50,9 @@ public:
     static QUrl defaultBase();
 
     QCoro::Task<QJsonValue> get(QString path, QueryMap query = {});
+    // A GET whose answer is wanted as the text it came in (a document whose key order matters). Never
+    // from the cache and never cached; fails as get() does when the answer is not JSON.
+    QCoro::Task<QByteArray> getText(QString path, QueryMap query = {});
     QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonValue> body = std::nullopt);
     QCoro::Task<QJsonValue> put(QString path, std::optional<QJsonValue> body = std::nullopt);
     QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonValue> body = std::nullopt);

@@ -16,6 +16,15 @@ QSet<QString> openFor(const QString &location, const QList<NavSection> &sections
                 break;
             }
         }
+        for (const NavGroup &group : section.groups) {
+            for (const NavLeaf &leaf : group.leaves) {
+                if (navActive(location, leaf.path)) {
+                    open.insert(section.title);
+                    open.insert(section.title + QLatin1Char('/') + group.title);
+                    break;
+                }
+            }
+        }
     }
     return open;
 }

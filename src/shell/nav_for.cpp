@@ -3,6 +3,7 @@
 #include "core/routing/location.h"
 #include "data/models/app_user.h"
 #include "data/models/firm_settings.h"
+#include "data/models/report.h"
 #include "shell/page_registry.h"
 
 #include <algorithm>
@@ -75,6 +76,29 @@ QList<NavSection> navFor(const PageRegistry &pages, const AppUser *user, const F
             return (!e.shownWhen || e.shownWhen(settings))
                 && accessAllows(PageRegistry::accessAt(page, location), user);
         }));
+}
+
+QList<NavSection> navFor(const PageRegistry &pages, const AppUser *user, const FirmSettings &settings,
+                         const QList<ReportDef> &reports)
+{
+    QList<NavSection> sections = navFor(pages, user, settings);
+    if (reports.isEmpty())
+        return sections;
+    for (NavSection &section : sections) {
+        if (!section.isLink() || section.path != QLatin1String("/reports"))
+            continue;
+        for (const ReportDef &report : reports) {
+            auto group = std::find_if(section.groups.begin(), section.groups.end(),
+                                      [&report](const NavGroup &g) { return g.title == report.group; });
+            if (group == section.groups.end()) {
+                section.groups.append({report.group, {}});
+                group = std::prev(section.groups.end());
+            }
+            group->leaves.append({report.title, QStringLiteral("/reports/") + report.id});
+        }
+        section.path.clear();
+    }
+    return sections;
 }
 
 QList<NavSection> navSections(const PageRegistry &pages)

@@ -5,6 +5,7 @@
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "session/lock_cubit.h"
+#include "session/report_catalog_cubit.h"
 #include "session/roles.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
@@ -141,11 +142,21 @@ Sidebar::Sidebar(Holders holders, Go go, bool inDrawer, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     for (HolderBase *holder :
          {static_cast<HolderBase *>(m_holders.session.get()), static_cast<HolderBase *>(m_holders.firm.get()),
-          static_cast<HolderBase *>(m_holders.lock.get()), static_cast<HolderBase *>(m_holders.nav.get())}) {
+          static_cast<HolderBase *>(m_holders.lock.get()), static_cast<HolderBase *>(m_holders.nav.get()),
+          static_cast<HolderBase *>(m_holders.reports.get())}) {
         if (holder)
             connect(holder, &HolderBase::changed, this, &Sidebar::rebuild, Qt::QueuedConnection);
     }
     rebuild();
+}
+
+QList<NavSection> Sidebar::sections() const
+{
+    const AppUser *user = m_holders.session->state().currentUser();
+    const FirmSettings settings = settingsOf(m_holders.firm.get());
+    if (!m_holders.reports)
+        return navFor(*m_holders.pages, user, settings);
+    return navFor(*m_holders.pages, user, settings, m_holders.reports->state().reports);
 }
 
 void Sidebar::setLocation(const QString &location)
@@ -282,12 +293,11 @@ void Sidebar::highlight()
     // One entry at a time: of the entries the location belongs to, the most precise one.
     QString best;
     int bestMatch = -1;
-    const AppUser *user = m_holders.session->state().currentUser();
     QStringList paths;
-    for (const NavSection &section : navFor(*m_holders.pages, user, settingsOf(m_holders.firm.get()))) {
+    for (const NavSection &section : sections()) {
         if (section.isLink())
             paths << section.path;
-        for (const NavLeaf &leaf : section.leaves)
+        for (const NavLeaf &leaf : section.allLeaves())
             paths << leaf.path;
     }
     if (!m_collapsed)
@@ -300,6 +310,18 @@ void Sidebar::highlight()
         }
     }
     m_active = best;
+    // A report opened by its address (or before the catalogue came) shows its group open, once per location.
+    if (m_holders.nav && !m_active.isEmpty()) {
+        for (const NavSection &section : sections()) {
+            for (const NavGroup &group : section.groups) {
+                for (const NavLeaf &leaf : group.leaves) {
+                    if (leaf.path == m_active)
+                        m_holders.nav->reveal(
+                            m_location, {section.title, section.title + QLatin1Char('/') + group.title});
+                }
+            }
+        }
+    }
     if (!m_content)
         return;
     for (auto *r : m_content->findChildren<SidebarRow *>()) {
@@ -368,7 +390,25 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
         v->addWidget(row);
         return row;
     };
-    for (const NavSection &section : navFor(*m_holders.pages, user, settingsOf(m_holders.firm.get()))) {
+    const auto headRow = [&](const QString &key, const QString &title, const QString &icon, int indent) {
+        const bool isOpen = open.contains(key);
+        auto *head = new SidebarRow(QStringLiteral("section:") + key, {title}, list);
+        if (!icon.isEmpty())
+            head->setLeadingIcon(
+                AppIcons::named(iconName(icon), isOpen ? QColor(Qt::white) : AppColors::faint()), 20);
+        head->setTrailingIcon(
+            AppIcons::named(isOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                            isOpen ? QColor(Qt::white) : AppColors::faint()));
+        head->setStyleSheet(rowStyle(false, isOpen, indent));
+        head->setPadding(leftPadding(indent), 8);
+        connect(head, &QPushButton::clicked, this, [this, key] {
+            if (m_holders.nav)
+                m_holders.nav->toggle(key);
+        });
+        v->addWidget(head);
+        return isOpen;
+    };
+    for (const NavSection &section : sections()) {
         if (section.isLink()) {
             entryRow(section.path, section.title, section.icon, 0);
             continue;
@@ -392,6 +432,12 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
             continue;
         for (const NavLeaf &leaf : section.leaves)
             entryRow(leaf.path, leaf.title, QString(), 1);
+        for (const NavGroup &group : section.groups) {
+            if (!headRow(section.title + QLatin1Char('/') + group.title, group.title, QString(), 1))
+                continue;
+            for (const NavLeaf &leaf : group.leaves)
+                entryRow(leaf.path, leaf.title, QString(), 2);
+        }
     }
     v->addStretch();
     scroll->setWidget(list);
@@ -445,7 +491,7 @@ void Sidebar::buildRail(QVBoxLayout *rows)
     header->setAlignment(Qt::AlignCenter);
     rows->addWidget(header);
     const AppUser *user = m_holders.session->state().currentUser();
-    for (const NavSection &section : navFor(*m_holders.pages, user, settingsOf(m_holders.firm.get()))) {
+    for (const NavSection &section : sections()) {
         auto *button = new QToolButton(m_content);
         button->setProperty("sidebarIcon", iconName(section.icon));
         button->setProperty(keyProperty, QString(QStringLiteral("section:") + section.title));
@@ -474,6 +520,18 @@ void Sidebar::buildRail(QVBoxLayout *rows)
                 }
                 const QString path = leaf.path;
                 connect(a, &QAction::triggered, this, [this, path] { go(path); });
+            }
+            for (const NavGroup &group : section.groups) {
+                QMenu *sub = menu->addMenu(shown(group.title));
+                for (const NavLeaf &leaf : group.leaves) {
+                    QAction *a = sub->addAction(shown(leaf.title));
+                    const QString path = leaf.path;
+                    connect(a, &QAction::triggered, this, [this, path] { go(path); });
+                }
+            }
+            for (const NavGroup &group : section.groups) {
+                for (const NavLeaf &leaf : group.leaves)
+                    covered << leaf.path;
             }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);

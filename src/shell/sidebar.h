@@ -17,7 +17,9 @@ class FirmCubit;
 class LockCubit;
 class NavCubit;
 class PageRegistry;
+class ReportCatalogCubit;
 class SidebarRow;
+struct NavSection;
 
 // The sidebar of the shell: the sections of the signed-in user (expanded) or an icon rail (collapsed),
 // with the footer for the company, the lock, switching company and logging out. A navigation only moves
@@ -35,6 +37,7 @@ public:
         std::shared_ptr<LockCubit> lock;
         std::shared_ptr<NavCubit> nav;
         const PageRegistry *pages = nullptr; // the sidebar lists their entries
+        std::shared_ptr<ReportCatalogCubit> reports; // the report groups under "Reports"; none: a link
     };
     using Go = std::function<void(const QString &location)>;
 
@@ -62,6 +65,7 @@ protected:
 
 private:
     void rebuild();
+    QList<NavSection> sections() const;
     void buildExpanded(QVBoxLayout *rows);
     void buildRail(QVBoxLayout *rows);
     void go(const QString &path);

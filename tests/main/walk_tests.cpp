@@ -2,6 +2,7 @@
 #include "core/token_store.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/session_rig.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/lock/lock_screen.h"
 #include "features/parties/parties_screen.h"
 #include "main/startup/app_services.h"
@@ -120,9 +121,7 @@ TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
     ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
     AppShell *shell = app->shell();
     EXPECT_EQ(shell->titleLabel()->text(), QStringLiteral("Shree Traders"));
-    auto *home = pageAs<PlaceholderPage>();
-    ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->screen(), QStringLiteral("Dashboard"));
+    EXPECT_NE(pageAs<DashboardScreen>(), nullptr); // the home page
 
     // The sidebar moves within the same shell.
     QAbstractButton *parties = button(shell, QStringLiteral("Parties"));

@@ -1,5 +1,6 @@
 #include "data/models/app_user.h"
 #include "data/models/firm_settings.h"
+#include "data/models/report.h"
 #include "main/startup/app_pages.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
@@ -229,6 +230,44 @@ TEST(SidebarCubitTest, KeepsTheCollapsedFlagAndSurvivesAFailedWrite)
     prefs.refuseWrites = 1;
     test::runTask(again->toggle());
     EXPECT_FALSE(again->state());
+}
+
+} // namespace
+} // namespace orvane
+
+namespace orvane {
+namespace {
+
+// ---- the report groups of the catalogue ----
+
+TEST(NavReportsTest, CatalogueGroupsFillTheReportsSectionAndOpenOnAReport)
+{
+    const AppUser owner = user("owner");
+    const QList<ReportDef> catalogue {
+        {QStringLiteral("s1"), QStringLiteral("Sales by Party"), QStringLiteral("Sales"), {}},
+        {QStringLiteral("b1"), QStringLiteral("Bank Statement"), QStringLiteral("Cash & Bank"), {}},
+        {QStringLiteral("s2"), QStringLiteral("Daily Sales"), QStringLiteral("Sales"), {}},
+    };
+    const QList<NavSection> plain = navFor(appPages(), &owner, FirmSettings {});
+    const auto reportsOf = [](const QList<NavSection> &sections) {
+        return *std::find_if(sections.begin(), sections.end(),
+                             [](const NavSection &s) { return s.title == QLatin1String("Reports"); });
+    };
+    EXPECT_TRUE(reportsOf(plain).isLink()); // no catalogue yet: the resting page
+
+    const QList<NavSection> grouped = navFor(appPages(), &owner, FirmSettings {}, catalogue);
+    EXPECT_EQ(titles(grouped), titles(plain)); // the same sections in the same places
+    const NavSection reports = reportsOf(grouped);
+    EXPECT_FALSE(reports.isLink());
+    ASSERT_EQ(reports.groups.size(), 2);
+    EXPECT_EQ(reports.groups[0].title, QStringLiteral("Sales"));
+    EXPECT_EQ(reports.groups[0].leaves,
+              (QList<NavLeaf> {{QStringLiteral("Sales by Party"), QStringLiteral("/reports/s1")},
+                               {QStringLiteral("Daily Sales"), QStringLiteral("/reports/s2")}}));
+    EXPECT_EQ(reports.groups[1].leaves.value(0).path, QStringLiteral("/reports/b1"));
+
+    EXPECT_EQ(NavCubit(QStringLiteral("/reports/b1"), grouped).state(),
+              (QSet<QString> {QStringLiteral("Reports"), QStringLiteral("Reports/Cash & Bank")}));
 }
 
 } // namespace

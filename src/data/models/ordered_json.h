@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <QtGlobal>
 
@@ -23,6 +24,17 @@ OrderedJson jsonNumber(const std::optional<double> &value); // null when absent
 
 // The compact UTF-8 text of a JSON value, keys in their order.
 QByteArray jsonBytes(const OrderedJson &json);
+
+// The same text indented by two spaces, one key or element a line.
+QByteArray jsonIndentedBytes(const OrderedJson &json);
+
+// Reads JSON text keeping every object's keys in the order written. Throws std::runtime_error with the
+// reason when the text is not JSON.
+OrderedJson parseOrderedJson(const QByteArray &text);
+
+// A QJsonValue as an ordered value (its object keys come sorted, as QJsonObject keeps them). Whole numbers
+// within the exact range of a double are written as integers.
+OrderedJson orderedJsonOf(const QJsonValue &value);
 
 // A JSON array of a list of records, each written by its toJson(), in list order. (Usable where
 // <nlohmann/json.hpp> is included.)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 
@@ -10,7 +11,10 @@ namespace orvane {
 struct JsonFile
 {
     QString fileName;
-    QJsonValue json;
+    QJsonValue json; // its object keys sorted
+    // The same document written with two-space indentation with its keys in the server's order; empty when
+    // the answer's text was not kept.
+    QByteArray indented;
 
     bool operator==(const JsonFile &) const = default;
 };

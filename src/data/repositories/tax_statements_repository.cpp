@@ -4,6 +4,8 @@
 #include "data/repositories/repository_support.h"
 #include "data/repositories/safe_file_name.h"
 
+#include <QJsonDocument>
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -110,12 +112,22 @@ QCoro::Task<> TaxStatementsRepository::removeChallan(QString id)
 QCoro::Task<JsonFile> TaxStatementsRepository::gstr9(QString year)
 {
     const QueryMap query {repo::param(u"year"_s, year)};
-    const QJsonValue answer = co_await m_api->get(u"/tax-statements/gstr9"_s, query);
+    // Read from the answer's own text: the return's tables keep the order the server wrote them in.
+    const QByteArray text = co_await m_api->getText(u"/tax-statements/gstr9"_s, query);
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    const QJsonValue answer =
+        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     const JsonReader reader(asObject(answer));
     const QString name = reader.text(u"fileName"_s);
     if (!reader.has(u"json"_s))
         throw JsonReadError(u"json"_s, u"missing"_s);
-    co_return JsonFile {safeFileName(name, u"gstr9.json"_s), reader.value(u"json"_s)};
+    QByteArray indented;
+    try {
+        indented = jsonIndentedBytes(parseOrderedJson(text).at("json"));
+    } catch (const std::exception &) {
+        indented.clear(); // the sorted document is written instead
+    }
+    co_return JsonFile {safeFileName(name, u"gstr9.json"_s), reader.value(u"json"_s), indented};
 }
 
 } // namespace orvane

@@ -8,7 +8,11 @@
 #include "features/platform/platform_pages.h"
 #include "features/printing/printing_pages.h"
 #include "features/stock/stock_pages.h"
+#include "features/dashboard/dashboard_pages.h"
+#include "features/platform/platform_pages.h"
+#include "features/reports/reports_pages.h"
 #include "features/sync/sync_pages.h"
+#include "features/tax/tax_pages.h"
 #include "features/team/team_pages.h"
 #include "main/startup/pending_pages.h"
 #include "main/startup/placeholder_page.h"
@@ -46,6 +50,9 @@ const PageRegistry &appPages()
         registerSyncPages(r);
         registerAccountingPages(r);
         registerPrintingPages(r);
+        registerDashboardPages(r);
+        registerReportsPages(r);
+        registerTaxPages(r);
         return r;
     }();
     return pages;

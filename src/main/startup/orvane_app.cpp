@@ -5,6 +5,7 @@
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "core/routing/location.h"
 #include "core/routing/router.h"
+#include "data/repositories/reports_repository.h"
 #include "features/lock/app_lock.h"
 #include "features/sync/sync_banner.h"
 #include "main/startup/app_pages.h"
@@ -15,6 +16,7 @@
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "session/lock_cubit.h"
+#include "session/report_catalog_cubit.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_theme.h"
 #include "shared/design/theme_cubit.h"
@@ -187,6 +189,10 @@ void OrvaneApp::dropPages()
     if (m_nav) {
         m_nav->close();
         m_nav.reset();
+        if (m_reports) {
+            m_reports->close();
+            m_reports.reset();
+        }
     }
     m_firmHolders.reset();
     m_shellFirm.clear();
@@ -278,6 +284,10 @@ void OrvaneApp::renderPages()
         m_nav->close();
         m_nav.reset();
         m_firmHolders.reset();
+        if (m_reports) {
+            m_reports->close();
+            m_reports.reset();
+        }
         m_shellPageKey.clear();
     }
 
@@ -286,6 +296,13 @@ void OrvaneApp::renderPages()
             m_shellFirm = firmKey;
             m_nav = std::make_shared<NavCubit>(location, navSections(appPages()));
             m_firmHolders = std::make_unique<FirmHolders>();
+            // Reports are the firm's: the master administrator has none, and a salesman may not open them.
+            if (user && !user->master && !user->isSalesman()) {
+                if (!m_reportsRepository)
+                    m_reportsRepository = std::make_unique<ReportsRepository>(m_services.client());
+                m_reports = std::make_shared<ReportCatalogCubit>(*m_reportsRepository);
+                m_reports->load();
+            }
             AppShell::Actions actions;
             actions.go = [this](const QString &l) {
                 go(l);
@@ -300,9 +317,9 @@ void OrvaneApp::renderPages()
                         m_services.sync(), [this] { go(QStringLiteral("/sync")); }, parent);
                 };
             }
-            m_shell =
-                new AppShell({m_services.session(), m_services.firm(), m_services.lock(), m_nav, &appPages()},
-                             m_services.sidebar(), m_services.keyboard().get(), actions, m_content);
+            m_shell = new AppShell(
+                {m_services.session(), m_services.firm(), m_services.lock(), m_nav, &appPages(), m_reports},
+                m_services.sidebar(), m_services.keyboard().get(), actions, m_content);
             m_pages->addWidget(m_shell);
         }
         if (m_shellPageKey != entry.key) {

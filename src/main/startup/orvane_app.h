@@ -17,6 +17,8 @@ class FirmHolders;
 class FileDialogs;
 class KeyboardShortcuts;
 class NavCubit;
+class ReportCatalogCubit;
+class ReportsRepository;
 class Router;
 struct AppUser;
 
@@ -68,6 +70,9 @@ private:
     QString m_shellPageKey;
     std::shared_ptr<NavCubit> m_nav;
     std::unique_ptr<FirmHolders> m_firmHolders; // beside the navigation, one set per firm shell
+    // The report catalogue of the shell's firm (the sidebar's report groups), made with each shell.
+    std::unique_ptr<ReportsRepository> m_reportsRepository;
+    std::shared_ptr<ReportCatalogCubit> m_reports;
     QWidget *m_full = nullptr;
     QString m_fullKey;
     KeyboardShortcuts *m_shortcuts;

@@ -19,13 +19,11 @@ struct Section
     int order;
 };
 
-constexpr Section kHome {"Home", "home", 100};
 constexpr Section kSale {"Sale", "receipt", 400};
 constexpr Section kPurchase {"Purchase & Expense", "cart", 500};
 constexpr Section kCashBank {"Cash & Bank", "bank", 600};
 constexpr Section kAccounting {"Accounting", "book", 700};
 constexpr Section kReminders {"Reminders", "bell", 800};
-constexpr Section kReports {"Reports", "chart", 900};
 constexpr Section kUtilities {"Utilities", "wrench", 1000};
 constexpr Section kSettings {"Settings", "gear", 1100};
 
@@ -141,7 +139,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.top("/expenses/:id/edit", "Edit Expense", pageKeyById()), kNoSalesman);
 
     // Pages of the shell.
-    with(p.shell("/", "Dashboard"), {link(kHome)});
     for (const InvoiceKind &kind : InvoiceKind::all()) {
         PageSpec &list = p.page(kind.route, kind.label, true, pageKeyFixed(kind.type));
         with(list, kind.isPurchase ? kNoSalesman : RouteAccess::everyone, {kindEntry(kind)});
@@ -164,9 +161,6 @@ void registerPendingPages(PageRegistry &pages)
          {leaf(kReminders, 2, "Service Reminders",
                [](const FirmSettings &s) { return s.serviceRemindersEnabled; })});
 
-    with(p.shell("/reports", "Reports"), kNoSalesman, {link(kReports)});
-    with(p.shell("/reports/:id", "Report", pageKeyById()), kNoSalesman);
-
     with(p.shell("/setup", "Set Up My Business"), kNoSalesman, {leaf(kUtilities, 1, "Set Up My Business")});
     with(p.shell("/import-items", "Import Items", pageKeyFixed(QStringLiteral("items"))), kNoSalesman,
          {leaf(kUtilities, 2, "Import Items")});
@@ -182,9 +176,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/verify-data", "Verify My Data"), kNoSalesman, {leaf(kUtilities, 10, "Verify My Data")});
     with(p.shell("/close-year", "Close Financial Year"), kNoSalesman,
          {leaf(kUtilities, 11, "Close Financial Year")});
-    with(p.shell("/tax-statements", "TDS / TCS Statements"), kNoSalesman,
-         {leaf(kUtilities, 12, "TDS / TCS Statements",
-               [](const FirmSettings &s) { return s.tdsEnabled || s.tcsEnabled; })});
     with(p.shell("/integrations", "Integrations"), kAdmins, {leaf(kUtilities, 13, "Integrations")});
     with(p.shell("/google-profile", "Google Business Profile",
                  pageKeyByQuery(QStringLiteral("google-"), QStringLiteral("connected"))),

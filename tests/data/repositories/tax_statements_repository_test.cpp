@@ -107,6 +107,21 @@ TEST(TaxStatementsRepositoryReads, AnswersOfTheWrongShapeFail)
     EXPECT_THROW(runTask(repo.gstr9(QStringLiteral("2024-25"))), JsonReadError);
 }
 
+TEST(TaxStatementsRepositoryReads, AnnualReturnKeepsTheServersKeyOrder)
+{
+    Harness h;
+    h.signIn();
+    TaxStatementsRepository repo(h.api, h.bus);
+    h.service.on("GET", QStringLiteral("/tax-statements/gstr9"),
+                 FakeAnswer::raw(R"({"fileName":"g.json","json":{"table4":{"b":1,"a":2},"table17":[]}})", 200,
+                                 "application/json"));
+    const JsonFile file = runTask(repo.gstr9(QStringLiteral("2024-25")));
+    EXPECT_EQ(file.indented,
+              QByteArray("{\n  \"table4\": {\n    \"b\": 1,\n    \"a\": 2\n  },\n  \"table17\": []\n}"));
+    EXPECT_EQ(file.json.toObject().keys(),
+              (QStringList {QStringLiteral("table17"), QStringLiteral("table4")}));
+}
+
 TEST(TaxStatementsRepositoryOffline, StatementIsNeverFromTheCacheButChallansAre)
 {
     Harness h;

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace orvane {
+
+class PageRegistry;
+
+// "/": the home page.
+void registerDashboardPages(PageRegistry &pages);
+
+} // namespace orvane

@@ -1,0 +1,98 @@
+#include "features/dashboard/stat_card.h"
+
+#include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+StatCard::StatCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
+                   const QColor &color, std::function<void()> tap, QWidget *parent)
+    : QFrame(parent)
+    , m_tap(std::move(tap))
+{
+    setObjectName(QStringLiteral("statCard"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+    setAccessibleDescription(value + QLatin1Char(' ') + subtitle);
+    setStyleSheet(QStringLiteral("#statCard { background: white; border: 1px solid %1; border-radius: 12px; }"
+                                 "#statCard:focus { border: 2px solid %2; }")
+                      .arg(AppColors::hairline().name(), AppColors::primary().name()));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    auto *column = new QVBoxLayout;
+    m_title = new QLabel(title, this);
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+    m_value = new QLabel(value, this);
+    m_value->setStyleSheet(
+        QStringLiteral("font-size: 20px; font-weight: bold; color: %1;").arg(AppColors::ink().name()));
+    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    column->addWidget(m_title);
+    column->addWidget(m_value);
+    column->addWidget(m_subtitle);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    auto *badge = new QLabel(this);
+    badge->setFixedSize(44, 44);
+    badge->setAlignment(Qt::AlignCenter);
+    QColor tint = color;
+    tint.setAlphaF(0.12);
+    badge->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4); border-radius: 22px;")
+                             .arg(tint.red())
+                             .arg(tint.green())
+                             .arg(tint.blue())
+                             .arg(tint.alpha()));
+    badge->setPixmap(AppIcons::named(icon, color).pixmap(24, 24));
+    row->addWidget(badge, 0, Qt::AlignTop);
+}
+
+void StatCard::setFigures(const QString &value, const QString &subtitle)
+{
+    m_value->setText(value);
+    m_subtitle->setText(subtitle);
+    setAccessibleDescription(value + QLatin1Char(' ') + subtitle);
+}
+
+QString StatCard::title() const
+{
+    return m_title->text();
+}
+
+QString StatCard::value() const
+{
+    return m_value->text();
+}
+
+QString StatCard::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void StatCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tap) {
+        m_tap();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void StatCard::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && m_tap) {
+        m_tap();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+} // namespace orvane

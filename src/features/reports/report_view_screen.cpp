@@ -1,0 +1,377 @@
+#include "features/reports/report_view_screen.h"
+
+#include "core/keyboard/keyboard_scope.h"
+#include "features/reports/chart_choice_cubit.h"
+#include "features/reports/report_chart_card.h"
+#include "features/reports/report_table.h"
+#include "shared/app_icons.h"
+#include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/empty_state.h"
+#include "shared/error_retry.h"
+#include "shared/file_io.h"
+#include "shared/loading_view.h"
+#include "shared/notices.h"
+#include "shared/period_filter_bar.h"
+#include "shared/print_pdf.h"
+#include "shared/pull_to_refresh.h"
+#include "shared/report_cell.h"
+#include "shared/state_switcher.h"
+#include "shared/table_export.h"
+#include "shared/table_pdf.h"
+
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+QFrame *cardFrame(const QString &name)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setStyleSheet(
+        QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
+            .arg(name, AppColors::hairline().name()));
+    return frame;
+}
+
+// The printed table: every cell as the screen shows it.
+TableExport printTable(const ReportData &data)
+{
+    TableExport out;
+    out.title = data.title;
+    if (!data.subtitle.isEmpty())
+        out.subtitle = data.subtitle;
+    for (const ReportColumn &c : data.columns)
+        out.headers.append(c.label);
+    for (const QJsonObject &row : data.rows) {
+        QVariantList cells;
+        for (const ReportColumn &c : data.columns)
+            cells.append(reportCell(row.value(c.key), c.type));
+        out.rows.append(cells);
+    }
+    return out;
+}
+
+} // namespace
+
+ReportViewScreen::ReportViewScreen(std::shared_ptr<ReportCubit> cubit, Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_cubit(std::move(cubit))
+    , m_choice(std::make_shared<ChartChoiceCubit>())
+    , m_services(std::move(services))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_switcher = new StateSwitcher;
+    // The print key prints the shown result; the refresh key runs the report again.
+    auto *scope = new KeyboardScope(QStringLiteral("Report"),
+                                    {{AppCommand::print,
+                                      [this] {
+                                          print();
+                                      }},
+                                     {AppCommand::refresh,
+                                      [this] {
+                                          m_cubit->load();
+                                      }}},
+                                    m_switcher, this);
+    column->addWidget(scope);
+    m_cubit.bind(this, &ReportViewScreen::render);
+    render();
+    m_cubit->load();
+}
+
+ReportViewScreen::~ReportViewScreen() = default;
+
+void ReportViewScreen::build()
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    auto *back = new QToolButton(inner);
+    back->setIcon(AppIcons::named(QStringLiteral("arrow_back"), AppColors::ink()));
+    back->setToolTip(QStringLiteral("All reports"));
+    back->setAccessibleName(QStringLiteral("All reports"));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (m_services.go)
+            m_services.go(QStringLiteral("/reports"));
+    });
+    m_title = new QLabel(inner);
+    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    m_title->setMinimumWidth(80);
+    m_export = new QPushButton(AppIcons::named(QStringLiteral("table_chart")),
+                               QStringLiteral("Export to Excel"), inner);
+    AppButtons::apply(m_export, AppButtons::Style::outlined);
+    m_print = new QPushButton(AppIcons::named(QStringLiteral("print"), Qt::white),
+                              QStringLiteral("Print / PDF"), inner);
+    AppButtons::apply(m_print, AppButtons::Style::filled);
+    connect(m_export, &QPushButton::clicked, this, &ReportViewScreen::exportToExcel);
+    connect(m_print, &QPushButton::clicked, this, &ReportViewScreen::print);
+    header->addWidget(back);
+    header->addWidget(m_title, 1);
+    header->addWidget(m_export);
+    header->addWidget(m_print);
+    column->addLayout(header);
+
+    m_selectorCard = cardFrame(QStringLiteral("selectorCard"));
+    auto *selector = new QHBoxLayout(m_selectorCard);
+    selector->setContentsMargins(16, 10, 16, 10);
+    m_selectorLabel = new QLabel(m_selectorCard);
+    selector->addWidget(m_selectorLabel);
+    m_selector = new QComboBox(m_selectorCard);
+    m_selector->setMinimumWidth(260);
+    m_selectorLabel->setBuddy(m_selector);
+    selector->addWidget(m_selector, 1);
+    column->addWidget(m_selectorCard);
+    connect(m_selector, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_selector->itemData(index);
+        m_cubit->selectionChanged(id.isNull() ? std::nullopt : std::optional<QString>(id.toString()));
+    });
+
+    m_period = new PeriodFilterBar(m_cubit->state().range,
+                                   [this](const PeriodRange &range) { m_cubit->rangeChanged(range); });
+    column->addWidget(m_period);
+
+    m_body = new StateSwitcher(inner);
+    column->addWidget(m_body, 1);
+
+    // The result: summary figures, then the chart and the table (dimmed while a new run loads).
+    m_result = new QWidget;
+    auto *result = new QVBoxLayout(m_result);
+    result->setContentsMargins(0, 0, 0, 0);
+    result->setSpacing(12);
+    m_summary = new QWidget(m_result);
+    m_summaryRow = new QHBoxLayout(m_summary);
+    m_summaryRow->setContentsMargins(0, 0, 0, 0);
+    result->addWidget(m_summary);
+    auto *dimmed = new QWidget(m_result);
+    auto *dimColumn = new QVBoxLayout(dimmed);
+    dimColumn->setContentsMargins(0, 0, 0, 0);
+    dimColumn->setSpacing(12);
+    m_chart = new ReportChartCard(m_choice.shared(), dimmed);
+    dimColumn->addWidget(m_chart);
+    auto *tableCard = cardFrame(QStringLiteral("reportTableCard"));
+    auto *tableColumn = new QVBoxLayout(tableCard);
+    m_table = new ReportTable(m_choice.shared(), tableCard);
+    tableColumn->addWidget(m_table);
+    dimColumn->addWidget(tableCard);
+    m_dim = new QGraphicsOpacityEffect(dimmed);
+    m_dim->setOpacity(1.0);
+    dimmed->setGraphicsEffect(m_dim);
+    result->addWidget(dimmed, 1);
+    column->addStretch(0);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(inner);
+    auto cubit = m_cubit.shared();
+    m_page = new PullToRefresh(scroll, [cubit]() { return cubit->load(); });
+    m_switcher->showKept(QStringLiteral("content"), m_page);
+}
+
+void ReportViewScreen::render()
+{
+    const ReportState &s = m_cubit->state();
+    auto cubit = m_cubit.shared();
+    if (!s.def) {
+        if (s.status == LoadStatus::failure) {
+            m_switcher->show(QStringLiteral("failure"),
+                             new ErrorRetry(s.error.value_or(QStringLiteral("Could not load")),
+                                            [cubit] { cubit->load(); }));
+        } else if (m_switcher->key() != QLatin1String("loading")) {
+            m_switcher->show(QStringLiteral("loading"), new LoadingView);
+        }
+        return;
+    }
+    if (!m_page)
+        build();
+    else if (m_switcher->key() != QLatin1String("content"))
+        m_switcher->showKept(QStringLiteral("content"), m_page);
+
+    const ReportDef &def = *s.def;
+    m_title->setText(def.title);
+    m_title->setToolTip(def.title);
+    m_export->setEnabled(s.data.has_value());
+    m_print->setEnabled(s.data.has_value());
+    renderSelector(s);
+    m_period->setVisible(def.needsPeriod());
+    if (m_period->range() != s.range)
+        m_period->setRange(s.range);
+
+    if (s.status == LoadStatus::failure) {
+        m_body->show(
+            QStringLiteral("failure"),
+            new ErrorRetry(s.error.value_or(QStringLiteral("Could not load")), [cubit] { cubit->load(); }));
+        return;
+    }
+    if (s.awaitingSelection()) {
+        QString title;
+        if (def.needsParty())
+            title = QStringLiteral("Select a party to see its statement");
+        else
+            title = QStringLiteral("Select ")
+                + (def.needsItem() ? QStringLiteral("an item") : QStringLiteral("a bank account"));
+        std::optional<QString> message;
+        if (s.options.isEmpty()) {
+            message = QStringLiteral("You have no ")
+                + (def.needsParty()      ? QStringLiteral("parties")
+                       : def.needsItem() ? QStringLiteral("products")
+                                         : QStringLiteral("bank accounts"))
+                + QStringLiteral(" yet.");
+        }
+        auto *frame = cardFrame(QStringLiteral("awaitingCard"));
+        auto *layout = new QVBoxLayout(frame);
+        layout->addWidget(new EmptyState(AppIcons::named(QStringLiteral("touch_app")), title, message));
+        m_body->show(QStringLiteral("awaiting"), frame);
+        return;
+    }
+    if (!s.data) {
+        if (m_body->key() != QLatin1String("loading"))
+            m_body->show(QStringLiteral("loading"), new LoadingView);
+        return;
+    }
+    if (m_body->key() != QLatin1String("result"))
+        m_body->showKept(QStringLiteral("result"), m_result);
+    if (m_shown != s.data) {
+        m_shown = s.data;
+        renderResult(*s.data);
+    }
+    m_dim->setOpacity(s.status == LoadStatus::loading ? 0.5 : 1.0);
+}
+
+void ReportViewScreen::renderSelector(const ReportState &s)
+{
+    const ReportDef &def = *s.def;
+    m_selectorCard->setVisible(def.hasSelector());
+    if (!def.hasSelector())
+        return;
+    m_selectorLabel->setText(def.selectorLabel());
+    m_selector->setAccessibleName(def.selectorLabel());
+    const QString key = QStringLiteral("sel-") + s.selectedId.value_or(QString()) + QLatin1Char('-')
+        + QString::number(s.options.size());
+    if (key == m_selectorKey)
+        return;
+    // Built again from scratch whenever the selection or the number of choices changes.
+    m_selectorKey = key;
+    const QSignalBlocker block(m_selector);
+    m_selector->clear();
+    if (!def.selectionRequired())
+        m_selector->addItem(QStringLiteral("All parties"), QVariant());
+    for (const ReportOption &option : s.options)
+        m_selector->addItem(option.second, option.first);
+    int index = -1;
+    if (s.selectedId)
+        index = m_selector->findData(*s.selectedId);
+    else if (!def.selectionRequired())
+        index = 0;
+    m_selector->setCurrentIndex(index);
+}
+
+void ReportViewScreen::renderResult(const ReportData &data)
+{
+    while (QLayoutItem *item = m_summaryRow->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (const ReportFigure &figure : data.summary) {
+        auto *card = cardFrame(QStringLiteral("figureCard"));
+        card->setProperty("figure",
+                          QString(figure.label + QStringLiteral(": ")
+                                  + reportCell(figure.value.value_or(QJsonValue()), figure.type)));
+        auto *layout = new QVBoxLayout(card);
+        layout->setContentsMargins(12, 8, 12, 8);
+        auto *label = new QLabel(figure.label, card);
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+        auto *value = new QLabel(reportCell(figure.value.value_or(QJsonValue()), figure.type), card);
+        value->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+        layout->addWidget(label);
+        layout->addWidget(value);
+        m_summaryRow->addWidget(card);
+    }
+    m_summaryRow->addStretch(1);
+    m_summary->setVisible(!data.summary.isEmpty());
+    m_chart->setData(data);
+    m_table->setData(data);
+}
+
+QStringList ReportViewScreen::summaryTexts() const
+{
+    QStringList out;
+    if (!m_summaryRow)
+        return out;
+    for (int i = 0; i < m_summaryRow->count(); ++i) {
+        if (QWidget *w = m_summaryRow->itemAt(i)->widget())
+            out.append(w->property("figure").toString());
+    }
+    return out;
+}
+
+double ReportViewScreen::resultOpacity() const
+{
+    return m_dim ? m_dim->opacity() : 1.0;
+}
+
+void ReportViewScreen::exportToExcel()
+{
+    const std::optional<ReportData> &data = m_cubit->state().data;
+    if (!data)
+        return;
+    const TableExport table = reportTable(*data);
+    const QString name = table.fileBase() + QStringLiteral(".xlsx");
+    ApiResult<QByteArray> bytes = attemptNow([&table] { return buildXlsx(table); });
+    if (!bytes) {
+        showError(this, QStringLiteral("Could not save the file."));
+        return;
+    }
+    QPointer<ReportViewScreen> self(this);
+    // Told only once the file is written: a cancelled dialog says nothing.
+    saveBytesFile(m_services.dialogs, this, name, bytes.value(), [self, name](ApiResult<void> written) {
+        if (!self)
+            return;
+        if (written)
+            showSuccess(self, QStringLiteral("Exported ") + name);
+        else
+            showError(self, QStringLiteral("Could not save the file."));
+    });
+}
+
+void ReportViewScreen::print()
+{
+    const std::optional<ReportData> &data = m_cubit->state().data;
+    if (!data)
+        return;
+    const QString firm = m_services.firmName ? m_services.firmName() : QString();
+    const TableExport table = printTable(*data);
+    ApiResult<QByteArray> pdf = attemptNow([&table, &firm] { return buildTablePdf(table, firm); });
+    if (!pdf) {
+        showError(this, pdf.error());
+        return;
+    }
+    QPointer<ReportViewScreen> self(this);
+    ApiResult<void> opened = attemptNow([&] {
+        printPdf(this, pdf.value(), data->title, [self](const QString &problem) {
+            if (self)
+                showError(self, problem);
+        });
+    });
+    if (!opened)
+        showError(this, opened.error());
+}
+
+} // namespace orvane

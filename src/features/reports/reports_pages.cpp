@@ -1,0 +1,51 @@
+#include "features/reports/reports_pages.h"
+
+#include "features/reports/report_view_screen.h"
+#include "features/reports/reports_area.h"
+#include "features/reports/reports_screen.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
+#include "shell/app_context.h"
+#include "shell/page_keys.h"
+#include "shell/page_registry.h"
+
+namespace orvane {
+
+void registerReportsPages(PageRegistry &pages)
+{
+    PageSpec list;
+    list.pattern = QStringLiteral("/reports");
+    list.title = QStringLiteral("Reports");
+    list.access = RouteAccess::notSalesman;
+    list.inShell = true;
+    list.sidebar = {{QStringLiteral("Reports"), QStringLiteral("chart"), QString(), 900}};
+    list.factory = [](const PageRequest &) -> QWidget * {
+        return new ReportsScreen;
+    };
+    pages.add(std::move(list));
+
+    PageSpec view;
+    view.pattern = QStringLiteral("/reports/:id");
+    view.title = QStringLiteral("Report");
+    view.key = pageKeyById();
+    view.access = RouteAccess::notSalesman;
+    view.inShell = true;
+    view.factory = [](const PageRequest &r) -> QWidget * {
+        ReportsArea &area = r.app.area<ReportsArea>();
+        auto cubit = std::make_shared<ReportCubit>(area.reports, area.parties, area.cashBank,
+                                                   r.match.param(QStringLiteral("id")), &area.items);
+        const std::shared_ptr<FirmCubit> firm = r.app.firm();
+        const std::shared_ptr<AuthBloc> session = r.app.session();
+        ReportViewScreen::Services services {r.app.dialogs(), r.go, [firm, session]() -> QString {
+                                                 if (firm && firm->state())
+                                                     return firm->state()->name;
+                                                 const AppUser *user =
+                                                     session ? session->state().currentUser() : nullptr;
+                                                 return user ? user->firmName : QString();
+                                             }};
+        return new ReportViewScreen(std::move(cubit), std::move(services));
+    };
+    pages.add(std::move(view));
+}
+
+} // namespace orvane

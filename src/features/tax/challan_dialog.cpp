@@ -1,0 +1,123 @@
+#include "features/tax/challan_dialog.h"
+
+#include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/field_validator.h"
+#include "shared/form_keys.h"
+#include "shared/format.h"
+#include "shared/validators.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+QWidget *field(const QString &label, QLineEdit *input, Validator validator, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *caption = new QLabel(label, box);
+    caption->setBuddy(input);
+    input->setParent(box);
+    input->setAccessibleName(label);
+    column->addWidget(caption);
+    column->addWidget(input);
+    FieldValidator::attach(input, std::move(validator));
+    return box;
+}
+
+QLineEdit *numberBox(const QString &placeholder = QString())
+{
+    auto *box = new QLineEdit;
+    box->setInputMethodHints(Qt::ImhDigitsOnly);
+    box->setPlaceholderText(placeholder);
+    return box;
+}
+
+} // namespace
+
+qint64 challanAmount(const QString &text)
+{
+    return static_cast<qint64>(std::llround(parseNum(text).value_or(0)));
+}
+
+ChallanDialog::ChallanDialog(const QString &period, const QString &today, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Challan for ") + period);
+    setMinimumWidth(440);
+    auto *column = new QVBoxLayout(this);
+    auto *note = new QLabel(QStringLiteral("From the counterfoil of challan ITNS 281."), this);
+    note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    column->addWidget(note);
+
+    m_bsr = numberBox();
+    m_serial = numberBox();
+    m_date = new QLineEdit(today);
+    m_date->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    m_tax = numberBox(QStringLiteral("₹ "));
+    m_interest = numberBox();
+    m_fee = numberBox();
+
+    const NumberOptions amount {false, false, true, true, std::nullopt};
+    NumberOptions required = amount;
+    required.required = true;
+    column->addWidget(field(QStringLiteral("BSR code"), m_bsr,
+                            Validators::digits(QStringLiteral("BSR code"), 7, true), this));
+    column->addWidget(
+        field(QStringLiteral("Challan serial number"), m_serial,
+              Validators::pattern(QStringLiteral("Challan serial number"), QStringLiteral("^\\d{1,5}$"),
+                                  QStringLiteral("1 to 5 digits"), true),
+              this));
+    column->addWidget(
+        field(QStringLiteral("Date of deposit"), m_date,
+              Validators::pattern(QStringLiteral("Date of deposit"), QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"),
+                                  QStringLiteral("a date written like 2026-10-06"), true),
+              this));
+    column->addWidget(
+        field(QStringLiteral("Tax"), m_tax, Validators::number(QStringLiteral("Tax"), required), this));
+    auto *pair = new QHBoxLayout;
+    pair->addWidget(field(QStringLiteral("Interest"), m_interest,
+                          Validators::number(QStringLiteral("Interest"), amount), this));
+    pair->addWidget(field(QStringLiteral("Late fee"), m_fee,
+                          Validators::number(QStringLiteral("Late fee"), amount), this));
+    column->addLayout(pair);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    AppButtons::apply(cancel, AppButtons::Style::text);
+    m_add = new QPushButton(QStringLiteral("Add"), this);
+    AppButtons::apply(m_add, AppButtons::Style::filled);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_add);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_add, &QPushButton::clicked, this, &ChallanDialog::add);
+    FormKeys::submitFromLastField(this, [this] { add(); });
+    FormKeys::buttonsLast(this, {cancel, m_add});
+    FormKeys::focusFirstFieldOnShow(this);
+}
+
+void ChallanDialog::add()
+{
+    if (validateForm(this, this))
+        accept();
+}
+
+ChallanInput ChallanDialog::input() const
+{
+    return {m_bsr->text().trimmed(),      m_serial->text().trimmed(),        m_date->text().trimmed(),
+            challanAmount(m_tax->text()), challanAmount(m_interest->text()), challanAmount(m_fee->text())};
+}
+
+} // namespace orvane

@@ -1,0 +1,247 @@
+#include "core/api_client.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/dashboard_repository.h"
+#include "data/repositories/firm_repository.h"
+#include "data/repositories/invoices_repository.h"
+#include "data/repositories/tax_statements_repository.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "features/dashboard/stat_card.h"
+#include "features/reports/report_view_screen.h"
+#include "features/reports/reports_area.h"
+#include "features/tax/tax_statements_cubit.h"
+#include "local_service.h"
+#include "main/startup/app_services.h"
+#include "session/auth_bloc.h"
+#include "shared/file_dialogs.h"
+#include "shared/notices.h"
+#include "shared/period_filter_bar.h"
+#include "shared/state_switcher.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <chrono>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kDemoPassword = QStringLiteral("demo-password-1");
+constexpr int kServerWait = 30000;
+
+class SavingDialogs : public FileDialogs
+{
+public:
+    void openFile(const QStringList &, QWidget *, Picked) override { }
+    void saveFile(const QString &suggestedName, QWidget *, Picked picked) override
+    {
+        suggested = suggestedName;
+        if (savePath)
+            picked(*savePath);
+    }
+    std::optional<QString> savePath;
+    QString suggested;
+};
+
+QByteArray zipPart(const QByteArray &bytes, const char *name)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *src =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_t *archive = zip_open_from_source(src, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_source_free(src);
+        return {};
+    }
+    QByteArray out;
+    if (zip_file_t *f = zip_fopen(archive, name, 0)) {
+        char buf[8192];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            out.append(buf, static_cast<qsizetype>(n));
+        zip_fclose(f);
+    }
+    zip_close(archive);
+    return out;
+}
+
+// The local service with its demo company and the program's services signed in as the demo owner.
+class ReportsEndToEndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        devserver::SeedOptions options;
+        options.demoPassword = kDemoPassword;
+        options.masterPassword = QStringLiteral("master-password-1");
+        m_service = std::make_unique<devserver::LocalService>(
+            m_dir.filePath(QStringLiteral("service.sqlite")), options);
+        ASSERT_NE(m_service->start(), 0);
+        m_services = std::make_unique<AppServices>(
+            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
+            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
+        m_services->start();
+        const AppUser owner = test::runTask(
+            m_services->authRepository().login(m_service->seedReport().ownerEmail, kDemoPassword),
+            kServerWait);
+        m_services->session()->add(AuthSignedIn {owner});
+        ASSERT_TRUE(test::waitUntil([&] { return m_services->session()->state().currentUser() != nullptr; }));
+        m_invoices = std::make_unique<InvoicesRepository>(m_services->client(), m_services->bus());
+    }
+
+    void TearDown() override
+    {
+        m_invoices.reset();
+        m_services.reset();
+        m_service->stop();
+    }
+
+    // A sale of today to the first party, through the repository (which announces it).
+    void saveSale(double total)
+    {
+        const QJsonArray parties =
+            test::runTask(m_services->client().get(QStringLiteral("/parties"))).toArray();
+        ASSERT_FALSE(parties.isEmpty());
+        test::runTask(
+            m_invoices->save(
+                std::nullopt,
+                QJsonObject {
+                    {QStringLiteral("type"), QStringLiteral("sale")},
+                    {QStringLiteral("partyId"), parties[0].toObject().value(QStringLiteral("id"))},
+                    {QStringLiteral("partyName"), parties[0].toObject().value(QStringLiteral("name"))},
+                    {QStringLiteral("invoiceDate"), QDate::currentDate().toString(Qt::ISODate)},
+                    {QStringLiteral("total"), total},
+                    {QStringLiteral("balance"), total}}),
+            kServerWait);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<InvoicesRepository> m_invoices;
+    SavingDialogs m_dialogs;
+};
+
+TEST_F(ReportsEndToEndTest, OpenAReportChangeThePeriodAndExportTheWorkbook)
+{
+    saveSale(1200);
+    ReportsRepository reports(m_services->client());
+    PartiesRepository parties(m_services->client(), m_services->bus());
+    CashBankRepository cashBank(m_services->client(), m_services->bus());
+    ItemsRepository items(m_services->client(), m_services->bus());
+    ReportViewScreen screen(
+        std::make_shared<ReportCubit>(reports, parties, cashBank, QStringLiteral("sales-by-party"), &items),
+        {m_dialogs, {}, [] {
+             return QStringLiteral("Demo Traders");
+         }});
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return screen.body() && screen.body()->key() == QLatin1String("result"); }, kServerWait));
+    EXPECT_EQ(screen.titleLabel()->text(), QStringLiteral("Sales by Party"));
+    EXPECT_EQ(screen.summaryTexts().value(0), QStringLiteral("Total Sales: ₹ 1,200.00"));
+
+    // The financial year holds this month's sale too.
+    screen.cubit().rangeChanged(PeriodRange::of(Period::thisYear));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return screen.cubit().state().status == LoadStatus::success
+                && screen.cubit().state().range.period == Period::thisYear;
+        },
+        kServerWait));
+    ASSERT_TRUE(screen.cubit().state().data);
+    EXPECT_EQ(screen.cubit().state().data->rows.size(), 2); // the party and the total
+
+    const QString path = m_dir.filePath(QStringLiteral("export.xlsx"));
+    m_dialogs.savePath = path;
+    screen.exportButton()->click();
+    EXPECT_EQ(m_dialogs.suggested, QStringLiteral("sales-by-party.xlsx"));
+    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Exported sales-by-party.xlsx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray workbook = file.readAll();
+    // The cells as written: shared or inline strings, and the numbers in the sheet.
+    const QByteArray strings =
+        zipPart(workbook, "xl/sharedStrings.xml") + zipPart(workbook, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(strings.contains("Sharma General Store")) << strings.constData();
+    EXPECT_TRUE(strings.contains("Party Name"));
+    EXPECT_TRUE(zipPart(workbook, "xl/worksheets/sheet1.xml").contains("<v>1200</v>"));
+}
+
+TEST_F(ReportsEndToEndTest, ASavedInvoiceReloadsTheOpenDashboardInPlace)
+{
+    DashboardRepository dashboard(m_services->client());
+    DashboardScreen screen(dashboard, m_services->bus(), m_services->session(), nullptr, {});
+    screen.resize(1240, 800);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.cards().isEmpty(); }, kServerWait));
+    const QString before = screen.cards()[0]->value();
+    QStringList keys;
+    QObject::connect(&screen.cubit(), &HolderBase::changed, [&] { keys.append(screen.switcher()->key()); });
+    saveSale(700);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cards()[0]->value() != before; }, kServerWait));
+    EXPECT_EQ(screen.cards()[0]->value(), QStringLiteral("₹ 700.00"));
+    EXPECT_FALSE(keys.contains(QStringLiteral("loading")));
+    EXPECT_EQ(screen.switcher()->key(), QStringLiteral("content"));
+}
+
+TEST_F(ReportsEndToEndTest, AddAChallanAndSaveTheStatementFile)
+{
+    FirmRepository firms(m_services->client(), m_services->bus());
+    test::runTask(firms.update(QJsonObject {{QStringLiteral("tan"), QStringLiteral("PNEA12345B")}}),
+                  kServerWait);
+    TaxStatementsRepository repository(m_services->client(), m_services->bus());
+    auto cubit = std::make_shared<TaxStatementsCubit>(repository);
+    test::runTask(cubit->load(), kServerWait);
+    ASSERT_TRUE(cubit->state().statement);
+    EXPECT_FALSE(cubit->state().statement->problems.isEmpty());
+    EXPECT_FALSE(cubit->state().statement->file);
+
+    Deductor deductor = cubit->state().deductor;
+    deductor.responsibleName = QStringLiteral("Asha Rao");
+    deductor.responsiblePan = QStringLiteral("abcde1234f");
+    test::runTask(cubit->saveDeductor(deductor), kServerWait);
+    EXPECT_EQ(cubit->state().message, QStringLiteral("Saved"));
+    test::runTask(cubit->addChallan(QStringLiteral("0510002"), QStringLiteral("12"),
+                                    QStringLiteral("2026-07-07"), 12500, 0, 150),
+                  kServerWait);
+    EXPECT_EQ(cubit->state().message, QStringLiteral("Challan added"));
+    ASSERT_EQ(cubit->state().challans.size(), 1);
+    EXPECT_EQ(cubit->state().challans[0].tax, 12500);
+    ASSERT_TRUE(cubit->state().statement->problems.isEmpty())
+        << cubit->state().statement->problems.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(cubit->state().statement->file);
+    EXPECT_EQ(cubit->state().statement->deposited, 12500);
+
+    const QString path = m_dir.filePath(QStringLiteral("statement.txt"));
+    test::runTask(cubit->saveStatement(path), kServerWait);
+    EXPECT_TRUE(cubit->state().message->startsWith(QStringLiteral("Saved 26Q_")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("1^FH^"));
+    EXPECT_TRUE(text.contains("ABCDE1234F"));
+
+    // The annual return keeps the order of its tables.
+    test::runTask(cubit->fetchGstr9(QStringLiteral("2025-26")), kServerWait);
+    ASSERT_TRUE(cubit->state().pendingFile);
+    const QByteArray json = cubit->state().pendingFile->bytes;
+    EXPECT_TRUE(json.startsWith("{\n  \"gstin\": ")) << json.constData();
+    EXPECT_LT(json.indexOf("\"table4\""), json.indexOf("\"table17\""));
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,172 @@
+#include "data/repositories/dashboard_repository.h"
+#include "features/auth/session_rig.h"
+#include "features/dashboard/dashboard_cubit.h"
+#include "features/dashboard/dashboard_layout.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "features/dashboard/sales_card.h"
+#include "features/dashboard/stat_card.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
+#include "shared/state_switcher.h"
+#include "support/run_task.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+
+QJsonObject summaryJson(double receivable, double parties = 1)
+{
+    return {{QStringLiteral("cashInHand"), 500},
+            {QStringLiteral("bankBalance"), 25000},
+            {QStringLiteral("receivable"), receivable},
+            {QStringLiteral("receivableParties"), parties},
+            {QStringLiteral("payable"), 0},
+            {QStringLiteral("payableParties"), 0},
+            {QStringLiteral("lowStockItems"), 0},
+            {QStringLiteral("sales"),
+             QJsonObject {{QStringLiteral("total"), 1200},
+                          {QStringLiteral("from"), QStringLiteral("2026-04-01")},
+                          {QStringLiteral("to"), QStringLiteral("2026-04-30")},
+                          {QStringLiteral("daily"),
+                           QJsonArray {QJsonObject {{QStringLiteral("date"), QStringLiteral("2026-04-04")},
+                                                    {QStringLiteral("amount"), 1000}},
+                                       QJsonObject {{QStringLiteral("date"), QStringLiteral("2026-04-30")},
+                                                    {QStringLiteral("amount"), 200}}}}}}};
+}
+
+// ---- the page's rules ----
+
+TEST(DashboardLayoutTest, AprilGivesThirtyDaysAndTheAxisTop)
+{
+    const SalesSeries april = salesSeriesOf(DashboardSummary::fromJson(summaryJson(0)));
+    ASSERT_EQ(april.days.size(), 30);
+    EXPECT_EQ(april.amounts[3], 1000);
+    EXPECT_EQ(april.amounts[29], 200);
+    EXPECT_EQ(april.amounts[0], 0);
+    EXPECT_DOUBLE_EQ(april.axisTop, 1200);
+
+    DashboardSummary quiet = DashboardSummary::fromJson(summaryJson(0));
+    quiet.daily.clear();
+    EXPECT_EQ(salesSeriesOf(quiet).axisTop, 100);
+}
+
+TEST(DashboardLayoutTest, CardsByRoleAndStockAndColumnsByWidth)
+{
+    using C = DashboardCard;
+    EXPECT_EQ(dashboardCards(false, true),
+              (QList<C> {C::receivable, C::payable, C::cashInHand, C::lowStock}));
+    EXPECT_EQ(dashboardCards(true, true), (QList<C> {C::receivable, C::payable, C::lowStock}));
+    EXPECT_EQ(dashboardCards(true, false), (QList<C> {C::receivable, C::payable}));
+    EXPECT_EQ(dashboardColumns(1200), 4);
+    EXPECT_EQ(dashboardColumns(900), 2);
+    EXPECT_EQ(dashboardColumns(500), 1);
+    EXPECT_EQ(partiesSubtitle(true, 1), QStringLiteral("From 1 Party"));
+    EXPECT_EQ(partiesSubtitle(false, 2), QStringLiteral("To 2 Parties"));
+    EXPECT_EQ(partiesSubtitle(true, 0), QStringLiteral("You don't have any receivables as of now."));
+}
+
+// ---- the holder ----
+
+class DashboardTest : public testing::Test
+{
+protected:
+    DashboardTest() { rig.givenStoredSession(QStringLiteral("f1")); }
+    std::shared_ptr<DashboardCubit> make()
+    {
+        return std::make_shared<DashboardCubit>(repository, rig.bus, [] { return QDate(2026, 4, 15); });
+    }
+
+    test::SessionRig rig;
+    DashboardRepository repository {*rig.client};
+};
+
+TEST_F(DashboardTest, AsksForTheMonthAndReloadsOnChangesWithoutALoadingState)
+{
+    rig.service.on("GET", QStringLiteral("/dashboard"), FakeAnswer::json(summaryJson(100)));
+    auto cubit = make();
+    QList<LoadStatus> seen;
+    QObject::connect(cubit.get(), &HolderBase::changed, [&] { seen.append(cubit->state().status); });
+    test::runTask(cubit->load());
+    EXPECT_EQ(rig.service.requestsTo("GET", QStringLiteral("/dashboard"))[0].query,
+              QStringLiteral("from=2026-04-01&to=2026-04-30"));
+    EXPECT_EQ(seen, (QList<LoadStatus> {LoadStatus::loading, LoadStatus::success}));
+
+    seen.clear();
+    rig.service.on("GET", QStringLiteral("/dashboard"), FakeAnswer::json(summaryJson(300)));
+    rig.bus.publish(DataTopic::invoices);
+    ASSERT_TRUE(test::waitUntil([&] { return cubit->state().summary->receivable == 300; }));
+    EXPECT_EQ(seen, QList<LoadStatus> {LoadStatus::success});
+
+    // A failed reload keeps the figures.
+    rig.service.on("GET", QStringLiteral("/dashboard"), FakeAnswer::error(500, QStringLiteral("Down")));
+    test::runTask(cubit->load());
+    EXPECT_EQ(cubit->state().status, LoadStatus::failure);
+    EXPECT_EQ(cubit->state().summary->receivable, 300);
+
+    // Closed: the bus no longer reaches it.
+    cubit->close();
+    rig.service.clearRequests();
+    rig.bus.publish(DataTopic::payments);
+    QTest::qWait(50);
+    EXPECT_TRUE(rig.service.requestsTo("GET", QStringLiteral("/dashboard")).isEmpty());
+}
+
+TEST_F(DashboardTest, AnOlderAnswerNeverOverwritesANewerOne)
+{
+    rig.service.onSequence("GET", QStringLiteral("/dashboard"),
+                           {FakeAnswer::json(summaryJson(1)).after(300), FakeAnswer::json(summaryJson(2))});
+    auto cubit = make();
+    auto first = cubit->load();
+    test::runTask(cubit->load());
+    EXPECT_EQ(cubit->state().summary->receivable, 2);
+    test::runTask(std::move(first));
+    EXPECT_EQ(cubit->state().summary->receivable, 2);
+}
+
+// ---- the page ----
+
+TEST_F(DashboardTest, PageShowsTheCardsForTheRoleAndLaysThemOutByWidth)
+{
+    rig.service.on("GET", QStringLiteral("/dashboard"), FakeAnswer::json(summaryJson(100, 2)));
+    auto session = std::make_shared<AuthBloc>(*rig.auth);
+    QString went;
+    DashboardScreen screen(make(), session, nullptr, [&went](const QString &to) { went = to; });
+    screen.resize(1240, 800);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cards().size() == 4; }));
+    EXPECT_EQ(screen.cards()[0]->subtitle(), QStringLiteral("From 2 Parties"));
+    EXPECT_EQ(screen.cards()[2]->subtitle(), QStringLiteral("Bank balance: ₹ 25,000.00"));
+    EXPECT_EQ(screen.cards()[3]->value(), QStringLiteral("0"));
+    EXPECT_EQ(screen.columns(), 4);
+    EXPECT_EQ(screen.salesCard()->totalText(), QStringLiteral("₹ 1,200.00"));
+    EXPECT_EQ(screen.salesCard()->points().size(), 30);
+    const QStringList labels = screen.salesCard()->dateLabels();
+    ASSERT_EQ(labels.size(), 10);
+    EXPECT_EQ(labels.mid(0, 3),
+              (QStringList {QStringLiteral("1 Apr"), QStringLiteral("4 Apr"), QStringLiteral("7 Apr")}));
+    EXPECT_FALSE(screen.grab().isNull());
+
+    screen.resize(940, 800);
+    EXPECT_EQ(screen.columns(), 2);
+    screen.resize(540, 800);
+    EXPECT_EQ(screen.columns(), 1);
+
+    QTest::mouseClick(screen.cards()[2], Qt::LeftButton);
+    EXPECT_EQ(went, QStringLiteral("/cash-in-hand"));
+
+    // Saving an invoice elsewhere reloads the open page without its loading view.
+    rig.service.on("GET", QStringLiteral("/dashboard"), FakeAnswer::json(summaryJson(900, 1)));
+    rig.bus.publish(DataTopic::invoices);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen.cards()[0]->subtitle() == QLatin1String("From 1 Party"); }));
+    EXPECT_EQ(screen.switcher()->key(), QStringLiteral("content"));
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,268 @@
+#include "features/reports/chart_choice_cubit.h"
+#include "features/reports/report_chart_card.h"
+#include "features/reports/report_rows_model.h"
+#include "features/reports/report_table.h"
+#include "features/reports/report_view_screen.h"
+#include "report_backend.h"
+#include "shared/empty_state.h"
+#include "shared/file_dialogs.h"
+#include "shared/notices.h"
+#include "shared/paged_data_table.h"
+#include "shared/state_switcher.h"
+#include "shared/table_roles.h"
+#include "support/run_task.h"
+
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::ReportBackend;
+
+class FakeDialogs : public FileDialogs
+{
+public:
+    void openFile(const QStringList &, QWidget *, Picked) override { }
+    void saveFile(const QString &suggestedName, QWidget *, Picked picked) override
+    {
+        suggested = suggestedName;
+        if (savePath)
+            picked(*savePath);
+    }
+    std::optional<QString> savePath;
+    QString suggested;
+};
+
+ReportData dataOf(const QJsonObject &json)
+{
+    return ReportData::fromJson(json);
+}
+
+// The values each bar set of a stacked bar chart carries, summed per bar.
+QList<double> barValues(QChart *chart)
+{
+    QList<double> out;
+    for (QAbstractSeries *s : chart->series()) {
+        auto *bars = qobject_cast<QAbstractBarSeries *>(s);
+        if (!bars)
+            continue;
+        for (QBarSet *set : bars->barSets()) {
+            for (int i = 0; i < set->count(); ++i) {
+                if (out.size() <= i)
+                    out.append(0);
+                out[i] += set->at(i);
+            }
+        }
+    }
+    return out;
+}
+
+// ---- the table: keep-order mode against a pinned grand total ----
+
+TEST(ReportTableScreenTest, OnlyTotalAtTheEndIsPinnedSubtotalsKeepTheOrder)
+{
+    auto choice = std::make_shared<ChartChoiceCubit>();
+    ReportTable table(choice);
+    table.resize(800, 500);
+
+    table.setData(dataOf(ReportBackend::result(QStringLiteral("sales"))));
+    EXPECT_FALSE(table.keepOrder());
+    EXPECT_NE(table.table()->searchBox(), nullptr);
+    EXPECT_TRUE(table.model()->data(table.model()->index(2, 0), TableRoles::pinned).toBool());
+    EXPECT_FALSE(table.model()->data(table.model()->index(1, 0), TableRoles::pinned).toBool());
+
+    QJsonObject grouped = ReportBackend::result(QStringLiteral("sales"));
+    QJsonArray rows = grouped.value(QStringLiteral("rows")).toArray();
+    rows.insert(1,
+                QJsonObject {{QStringLiteral("party"), QStringLiteral("Subtotal")},
+                             {QStringLiteral("total"), 100},
+                             {QStringLiteral("_bold"), true}});
+    grouped.insert(QStringLiteral("rows"), rows);
+    table.setData(dataOf(grouped));
+    EXPECT_TRUE(table.keepOrder());
+    EXPECT_TRUE(!table.table()->searchBox() || table.table()->searchBox()->isHidden());
+    EXPECT_FALSE(table.model()->data(table.model()->index(3, 0), TableRoles::pinned).toBool());
+    EXPECT_EQ(table.model()->data(table.model()->index(1, 2)).toString(), QStringLiteral("₹ 100.00"));
+}
+
+TEST(ReportTableScreenTest, ARowClickTogglesTheChartSelectionAndTotalsOfferNone)
+{
+    auto choice = std::make_shared<ChartChoiceCubit>();
+    ReportTable table(choice);
+    table.setData(dataOf(ReportBackend::result(QStringLiteral("sales"))));
+
+    table.activate(1); // Ravi
+    EXPECT_EQ(choice->state().selected, QStringLiteral("Ravi"));
+    EXPECT_EQ(table.model()->highlighted(), QSet<int> {1});
+    table.activate(2); // the total row: no chart label
+    EXPECT_EQ(choice->state().selected, QStringLiteral("Ravi"));
+    table.activate(1);
+    EXPECT_FALSE(choice->state().selected);
+    EXPECT_TRUE(table.model()->highlighted().isEmpty());
+}
+
+// ---- the chart card ----
+
+TEST(ReportChartCardTest, DrawsBarsLineAndShareWithTheSpecsValues)
+{
+    auto choice = std::make_shared<ChartChoiceCubit>();
+    ReportChartCard card(choice);
+    card.resize(900, 420);
+    card.setData(dataOf(ReportBackend::result(QStringLiteral("sales"), 100, 300)));
+    ASSERT_FALSE(card.isHidden());
+    EXPECT_EQ(card.shownKind(), ChartKind::bar);
+    EXPECT_EQ(card.titleText(), QStringLiteral("Total by Party"));
+    EXPECT_EQ(barValues(card.chartView()->chart()), (QList<double> {300, 100}));
+    EXPECT_EQ(card.detailText(), QStringLiteral("Click a bar, point or slice to see its rows in the table."));
+    EXPECT_FALSE(card.grab().isNull());
+
+    card.kindButton(ChartKind::pie)->click();
+    EXPECT_EQ(card.shownKind(), ChartKind::pie);
+    auto *pie = qobject_cast<QPieSeries *>(card.chartView()->chart()->series().value(0));
+    ASSERT_NE(pie, nullptr);
+    ASSERT_EQ(pie->count(), 2);
+    EXPECT_EQ(pie->slices()[0]->label(), QStringLiteral("75%"));
+    EXPECT_EQ(pie->slices()[1]->value(), 100);
+    EXPECT_FALSE(card.legend()->isHidden());
+    EXPECT_FALSE(card.grab().isNull());
+
+    card.pick(QStringLiteral("Asha"));
+    EXPECT_EQ(card.detailText(),
+              QStringLiteral("Asha  ·  Total ₹ 100.00  ·  1 row highlighted in the table"));
+    card.kindButton(ChartKind::line)->click(); // a new kind clears the selection
+    EXPECT_FALSE(choice->state().selected);
+    EXPECT_EQ(card.shownKind(), ChartKind::line);
+    bool hasLine = false;
+    for (QAbstractSeries *s : card.chartView()->chart()->series())
+        hasLine = hasLine || qobject_cast<QLineSeries *>(s);
+    EXPECT_TRUE(hasLine);
+
+    // A chosen value column: the second numeric column.
+    card.valueChoice()->setCurrentIndex(0);
+    Q_EMIT card.valueChoice()->activated(0);
+    EXPECT_EQ(choice->state().valueKey, QStringLiteral("count"));
+}
+
+TEST(ReportChartCardTest, ShareIsDisabledForNinePointsAndAStoredShareDrawsBars)
+{
+    auto choice = std::make_shared<ChartChoiceCubit>();
+    choice->set({std::nullopt, ChartKind::pie, std::nullopt});
+    ReportChartCard card(choice);
+    QJsonObject many = ReportBackend::result(QStringLiteral("sales"));
+    QJsonArray rows;
+    for (int i = 1; i <= 9; ++i)
+        rows.append(QJsonObject {{QStringLiteral("party"), QStringLiteral("P%1").arg(i)},
+                                 {QStringLiteral("total"), i}});
+    many.insert(QStringLiteral("rows"), rows);
+    card.setData(dataOf(many));
+    EXPECT_EQ(card.shownKind(), ChartKind::bar);
+    EXPECT_FALSE(card.kindButton(ChartKind::pie)->isEnabled());
+    EXPECT_EQ(card.kindButton(ChartKind::pie)->toolTip(),
+              QStringLiteral("Share (needs 8 or fewer positive values)"));
+
+    // No chart: no card at all.
+    QJsonObject textOnly = many;
+    textOnly.insert(QStringLiteral("columns"),
+                    QJsonArray {QJsonObject {{QStringLiteral("key"), QStringLiteral("party")},
+                                             {QStringLiteral("label"), QStringLiteral("Party")},
+                                             {QStringLiteral("type"), QStringLiteral("text")}}});
+    card.setData(dataOf(textOnly));
+    EXPECT_TRUE(card.isHidden());
+}
+
+// ---- the whole screen against the loopback service ----
+
+class ReportViewScreenTest : public testing::Test
+{
+protected:
+    std::unique_ptr<ReportViewScreen> open(const QString &id)
+    {
+        auto screen = std::make_unique<ReportViewScreen>(
+            backend.cubit(id),
+            ReportViewScreen::Services {dialogs, [this](const QString &to) { went = to; },
+                                        [] {
+                                            return QStringLiteral("Shree Traders");
+                                        }});
+        screen->resize(1100, 800);
+        screen->show();
+        return screen;
+    }
+
+    ReportBackend backend;
+    FakeDialogs dialogs;
+    QString went;
+};
+
+TEST_F(ReportViewScreenTest, ShowsTheResultSelectorSummaryAndExportsTheWorkbook)
+{
+    auto screen = open(QStringLiteral("sales"));
+    EXPECT_EQ(screen->switcher()->key(), QStringLiteral("loading"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
+    EXPECT_EQ(screen->selector()->itemText(0), QStringLiteral("All parties"));
+    EXPECT_EQ(screen->selector()->currentIndex(), 0);
+    EXPECT_EQ(screen->summaryTexts(), QStringList {QStringLiteral("Total Sales: ₹ 400.00")});
+    EXPECT_TRUE(screen->exportButton()->isEnabled());
+
+    QTemporaryDir dir;
+    dialogs.savePath = dir.filePath(QStringLiteral("out.xlsx"));
+    screen->exportButton()->click();
+    EXPECT_EQ(dialogs.suggested, QStringLiteral("sales-by-party.xlsx"));
+    EXPECT_TRUE(QFile::exists(*dialogs.savePath));
+    EXPECT_EQ(currentNoticeText(screen.get()), QStringLiteral("Exported sales-by-party.xlsx"));
+}
+
+TEST_F(ReportViewScreenTest, APeriodChangeDimsTheResultUntilTheNewOneArrives)
+{
+    auto screen = open(QStringLiteral("sales"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
+    backend.rig.service.on("GET", QStringLiteral("/reports/sales"),
+                           FakeAnswer::json(ReportBackend::result(QStringLiteral("sales"), 5, 5)).after(300));
+    screen->cubit().rangeChanged(PeriodRange::of(Period::lastMonth));
+    EXPECT_DOUBLE_EQ(screen->resultOpacity(), 0.5);
+    EXPECT_EQ(screen->summaryTexts(), QStringList {QStringLiteral("Total Sales: ₹ 400.00")});
+    ASSERT_TRUE(test::waitUntil([&] { return screen->resultOpacity() == 1.0; }));
+    EXPECT_EQ(screen->summaryTexts(), QStringList {QStringLiteral("Total Sales: ₹ 10.00")});
+}
+
+TEST_F(ReportViewScreenTest, RequiredPartyAsksForOneAndUnknownIdFailsWhole)
+{
+    backend.givenParties(0);
+    auto statement = open(QStringLiteral("statement"));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return statement->body() && statement->body()->key() == QLatin1String("awaiting"); }));
+    auto *empty = statement->body()->current()->findChild<EmptyState *>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->title(), QStringLiteral("Select a party to see its statement"));
+    EXPECT_EQ(empty->message(), QStringLiteral("You have no parties yet."));
+    EXPECT_EQ(statement->selector()->count(), 0); // no "All parties" for a required party
+    EXPECT_FALSE(statement->exportButton()->isEnabled());
+
+    auto unknown = open(QStringLiteral("nope"));
+    ASSERT_TRUE(test::waitUntil([&] { return unknown->switcher()->key() == QLatin1String("failure"); }));
+    auto *failure = unknown->switcher()->current()->findChild<QLabel *>();
+    Q_UNUSED(failure);
+    EXPECT_EQ(static_cast<EmptyState *>(unknown->switcher()->current())->message(),
+              QStringLiteral("Unknown report."));
+}
+
+} // namespace
+} // namespace orvane
