@@ -137,7 +137,10 @@ TEST_F(ItemsEndToEnd, AProductWithOpeningStockIsAdjustedAndMovedToANewGodown)
                      QStringLiteral("bag"));
     unitDialog->submit();
     ASSERT_TRUE(test::waitUntil([&] { return form->holder().state().unit == QStringLiteral("BAG"); }, kWait));
-    EXPECT_EQ(form->unitChoice()->currentText(), QStringLiteral("Bags (BAG)"));
+    // The choice shows the new unit once the catalog has reloaded with it.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return form->unitChoice()->currentText() == QStringLiteral("Bags (BAG)"); }, kWait))
+        << qPrintable(form->unitChoice()->currentText());
 
     QTest::keyClicks(form->box(QStringLiteral("name")), QStringLiteral("Toor Dal"));
     QTest::keyClicks(form->box(QStringLiteral("purchasePrice")), QStringLiteral("100"));
