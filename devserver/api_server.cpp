@@ -3,6 +3,7 @@
 #include "account_routes.h"
 #include "backup_routes.h"
 #include "body_checks.h"
+#include "cash_bank_routes.h"
 #include "collections.h"
 #include "dashboard_routes.h"
 #include "http_responder.h"
@@ -100,6 +101,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_search(std::make_unique<SearchRoutes>(store))
     , m_dashboard(std::make_unique<DashboardRoutes>(store))
     , m_stock(std::make_unique<StockRoutes>(store))
+    , m_cashBank(std::make_unique<CashBankRoutes>(store))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -327,6 +329,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_dashboard->route(request, caller))
         return *reply;
     if (auto reply = m_stock->route(request, caller))
+        return *reply;
+    if (auto reply = m_cashBank->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

@@ -22,6 +22,7 @@ class HttpServer;
 class PlatformRoutes;
 class SearchRoutes;
 class StockRoutes;
+class CashBankRoutes;
 class Store;
 class TokenSigner;
 struct HttpRequest;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<SearchRoutes> m_search;
     std::unique_ptr<DashboardRoutes> m_dashboard;
     std::unique_ptr<StockRoutes> m_stock;
+    std::unique_ptr<CashBankRoutes> m_cashBank;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

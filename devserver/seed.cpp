@@ -2,6 +2,7 @@
 
 #include "account_routes.h"
 #include "passwords.h"
+#include "seed_cash_bank.h"
 #include "store.h"
 
 #include <QDate>
@@ -106,6 +107,7 @@ void seedDemoCompany(Store &store, const QString &password)
                            {QStringLiteral("openingBalance"), 25000},
                            {QStringLiteral("openingDate"), today},
                            {QStringLiteral("balance"), 25000}});
+    seedCashBank(store, firmId);
 }
 
 } // namespace

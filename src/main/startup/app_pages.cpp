@@ -1,6 +1,7 @@
 #include "main/startup/app_pages.h"
 
 #include "features/auth/auth_pages.h"
+#include "features/cash_bank/cash_bank_pages.h"
 #include "features/company/company_pages.h"
 #include "features/platform/platform_pages.h"
 #include "features/sync/sync_pages.h"
@@ -36,6 +37,7 @@ const PageRegistry &appPages()
         registerTeamPages(r);
         registerPlatformPages(r);
         registerSyncPages(r);
+        registerCashBankPages(r);
         return r;
     }();
     return pages;

@@ -165,9 +165,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/expenses", "Expenses"), kNoSalesman, {leaf(kPurchase, 3, "Expenses")});
     with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
 
-    with(p.shell("/bank-accounts", "Bank Accounts"), kNoSalesman, {leaf(kCashBank, 1, "Bank Accounts")});
-    with(p.shell("/cash-in-hand", "Cash In Hand"), kNoSalesman, {leaf(kCashBank, 2, "Cash In Hand")});
-    with(p.shell("/cheques", "Cheques"), kNoSalesman, {leaf(kCashBank, 3, "Cheques")});
     with(p.shell("/loan-accounts", "Loan Accounts"), kNoSalesman, {leaf(kCashBank, 4, "Loan Accounts")});
 
     const auto accounting = [](const FirmSettings &s) {
