@@ -3,6 +3,7 @@
 #include "features/auth/auth_pages.h"
 #include "features/cash_bank/cash_bank_pages.h"
 #include "features/company/company_pages.h"
+#include "features/loans/loans_pages.h"
 #include "features/platform/platform_pages.h"
 #include "features/sync/sync_pages.h"
 #include "features/team/team_pages.h"
@@ -38,6 +39,7 @@ const PageRegistry &appPages()
         registerPlatformPages(r);
         registerSyncPages(r);
         registerCashBankPages(r);
+        registerLoansPages(r);
         return r;
     }();
     return pages;
