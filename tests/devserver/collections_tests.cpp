@@ -60,9 +60,9 @@ TEST_F(CollectionsTest, PutReplacesTheRecordKeepingItsIdAndParent)
                           {QStringLiteral("principal"), 1000},
                           {QStringLiteral("description"), QStringLiteral("March")}});
     ASSERT_EQ(txn.status, 201);
-    const Answer replaced = call(
-        "PUT", QStringLiteral("/loan-transactions/") + idOf(txn), token,
-        QJsonObject {{QStringLiteral("kind"), QStringLiteral("increase")}, {QStringLiteral("principal"), 1200}});
+    const Answer replaced = call("PUT", QStringLiteral("/loan-transactions/") + idOf(txn), token,
+                                 QJsonObject {{QStringLiteral("kind"), QStringLiteral("increase")},
+                                              {QStringLiteral("principal"), 1200}});
     ASSERT_EQ(replaced.status, 200);
     EXPECT_FALSE(replaced.object().contains(QStringLiteral("description")));
     EXPECT_EQ(replaced.object().value(QStringLiteral("loanAccountId")).toString(), loan);

@@ -1,4 +1,5 @@
 #include "features/cash_bank/adjustment_dialog.h"
+#include "core/keyboard/keyboard_scope.h"
 
 #include "features/cash_bank/adjustment_form_cubit.h"
 #include "features/cash_bank/adjustment_kinds.h"
@@ -115,7 +116,9 @@ AdjustmentDialog::AdjustmentDialog(CashBankRepository &repository, QStringList k
     amountRow->addWidget(m_date, 1);
     layout->addLayout(amountRow);
     m_description = addLabelledEdit(layout, u"Description"_s, form);
-    outer->addWidget(form);
+    // The form answers the save command (Ctrl+S, F10) and Escape like every form.
+    outer->addWidget(FormKeys::scope(
+        form, [this] { save(); }, [this] { reject(); }, this));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -130,8 +133,6 @@ AdjustmentDialog::AdjustmentDialog(CashBankRepository &repository, QStringList k
     outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &AdjustmentDialog::save);
-    FormKeys::scope(
-        this, [this] { save(); }, [this] { reject(); }, this);
     FormKeys::buttonsLast(form, {cancel, m_save});
     FormKeys::submitFromLastField(form, [this] { save(); });
     if (!options.editId)

@@ -1,4 +1,5 @@
 #include "features/cash_bank/bank_account_dialog.h"
+#include "core/keyboard/keyboard_scope.h"
 
 #include "features/cash_bank/bank_account_body.h"
 #include "features/cash_bank/bank_account_form_cubit.h"
@@ -96,7 +97,9 @@ BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::option
         m_accountNumber->setFocus();
     });
     layout->addWidget(m_more, 0, Qt::AlignLeft);
-    outer->addWidget(form);
+    // The form answers the save command (Ctrl+S, F10) and Escape like every form.
+    outer->addWidget(FormKeys::scope(
+        form, [this] { save(); }, [this] { reject(); }, this));
 
     if (account) {
         m_name->setText(account->name);
@@ -117,8 +120,6 @@ BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::option
     outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &BankAccountDialog::save);
-    FormKeys::scope(
-        this, [this] { save(); }, [this] { reject(); }, this);
     FormKeys::buttonsLast(form, {cancel, m_save});
     FormKeys::submitFromLastField(form, [this] { save(); });
     if (!editing)

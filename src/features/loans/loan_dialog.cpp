@@ -1,4 +1,5 @@
 #include "features/loans/loan_dialog.h"
+#include "core/keyboard/keyboard_scope.h"
 
 #include "features/loans/loan_fields.h"
 #include "features/loans/loan_form_cubit.h"
@@ -105,7 +106,9 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
     FieldValidator::attach(
         m_term, Validators::number(u"Term"_s, NumberOptions {false, true, false, true, std::nullopt}));
     m_description = addLoanEdit(layout, u"Description"_s, form);
-    outer->addWidget(form);
+    // The form answers the save command (Ctrl+S, F10) and Escape like every form.
+    outer->addWidget(FormKeys::scope(
+        form, [this] { save(); }, [this] { reject(); }, this));
 
     if (loan) {
         m_name->setText(loan->name);
@@ -133,8 +136,6 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
     outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &LoanDialog::save);
-    FormKeys::scope(
-        this, [this] { save(); }, [this] { reject(); }, this);
     FormKeys::buttonsLast(form, {cancel, m_save});
     FormKeys::submitFromLastField(form, [this] { save(); });
     if (!editing)

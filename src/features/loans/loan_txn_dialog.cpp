@@ -1,4 +1,5 @@
 #include "features/loans/loan_txn_dialog.h"
+#include "core/keyboard/keyboard_scope.h"
 
 #include "features/loans/loan_fields.h"
 #include "features/loans/loan_form_cubit.h"
@@ -108,7 +109,9 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
     }
     layout->addLayout(dateRow);
     m_description = addLoanEdit(layout, u"Description"_s, form);
-    outer->addWidget(form);
+    // The form answers the save command (Ctrl+S, F10) and Escape like every form.
+    outer->addWidget(FormKeys::scope(
+        form, [this] { save(); }, [this] { reject(); }, this));
 
     if (txn) {
         m_principal->setText(filled(txn->principal));
@@ -130,8 +133,6 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
     outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &LoanTxnDialog::save);
-    FormKeys::scope(
-        this, [this] { save(); }, [this] { reject(); }, this);
     FormKeys::buttonsLast(form, {cancel, m_save});
     FormKeys::submitFromLastField(form, [this] { save(); });
     if (!txn)
