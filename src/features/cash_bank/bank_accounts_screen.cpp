@@ -1,5 +1,6 @@
 #include "features/cash_bank/bank_accounts_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "features/cash_bank/account_row_button.h"
 #include "features/cash_bank/adjustment_dialog.h"
 #include "features/cash_bank/adjustment_kinds.h"
@@ -92,9 +93,16 @@ BankAccountsScreen::BankAccountsScreen(CashBankDeps deps, QWidget *parent)
     , m_bloc(std::make_shared<BankAccountsBloc>(m_deps.cashBank, m_deps.bus))
     , m_switcher(new StateSwitcher(this))
 {
+    // The new-record key (Ctrl+N unless the user chose another) adds an account, as "Add Bank" does.
+    auto *scope = new KeyboardScope(u"Bank accounts"_s,
+                                    {{AppCommand::newRecord,
+                                      [this] {
+                                          addAccount();
+                                      }}},
+                                    m_switcher, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_switcher);
+    layout->addWidget(scope);
     m_bloc.bind(this, &BankAccountsScreen::render);
     m_bloc->add(BankAccountsRequested {});
     render(m_bloc->state());

@@ -1,5 +1,6 @@
 #include "features/cash_bank/cash_in_hand_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "features/cash_bank/adjustment_dialog.h"
 #include "features/cash_bank/adjustment_kinds.h"
 #include "features/cash_bank/cash_cubit.h"
@@ -52,9 +53,16 @@ CashInHandScreen::CashInHandScreen(CashBankDeps deps, QWidget *parent)
     parts.dialogs = &m_deps.dialogs;
     parts.firmName = m_deps.firmName;
     m_page = new MoneyListPage(m_cubit.shared(), std::move(parts), this);
+    // The new-record key opens "Adjust Cash".
+    auto *scope = new KeyboardScope(u"Cash in hand"_s,
+                                    {{AppCommand::newRecord,
+                                      [this] {
+                                          adjustCash();
+                                      }}},
+                                    m_page, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
+    layout->addWidget(scope);
     m_cubit.bind(this, &CashInHandScreen::render);
     render(m_cubit->state());
     auto task = m_cubit->load();

@@ -1,5 +1,6 @@
 #include "features/loans/loan_accounts_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "features/loans/loan_dialog.h"
 #include "features/loans/loan_statement_table.h"
 #include "features/loans/loan_txn_dialog.h"
@@ -131,9 +132,16 @@ LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepositor
     , m_bloc(std::make_shared<LoansBloc>(loans, bus))
     , m_switcher(new StateSwitcher(this))
 {
+    // The new-record key adds a loan account, as "Add Loan A/C" does.
+    auto *scope = new KeyboardScope(u"Loan accounts"_s,
+                                    {{AppCommand::newRecord,
+                                      [this] {
+                                          addLoan();
+                                      }}},
+                                    m_switcher, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_switcher);
+    layout->addWidget(scope);
     m_bloc.bind(this, &LoanAccountsScreen::render);
     m_bloc->add(LoansRequested {});
     render(m_bloc->state());
