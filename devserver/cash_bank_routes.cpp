@@ -335,7 +335,7 @@ private:
             Movement m;
             m.source = s("loan");
             m.id = textOf(t, "id");
-            m.type = QString(s("Loan ") + loanTxnLabel(kind));
+            m.type = kind == QLatin1String("payment") ? s("Loan Payment") : loanTxnLabel(kind);
             m.name = names.value(textOf(t, "loanAccountId"));
             m.date = textOf(t, "date");
             m.amount = kind == QLatin1String("payment")

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,9 @@ AdjustmentDialog::AdjustmentDialog(CashBankRepository &repository, QStringList k
     setModal(true);
     setFixedWidth(460);
     auto *outer = new QVBoxLayout(this);
+    m_heading = new QLabel(windowTitle(), this);
+    m_heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
+    outer->addWidget(m_heading);
     auto *form = new QWidget(this);
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -135,8 +139,9 @@ AdjustmentDialog::AdjustmentDialog(CashBankRepository &repository, QStringList k
     connect(m_save, &QPushButton::clicked, this, &AdjustmentDialog::save);
     FormKeys::buttonsLast(form, {cancel, m_save});
     FormKeys::submitFromLastField(form, [this] { save(); });
+    // Adding starts in the Amount box; the kind and the account come chosen by the caller.
     if (!options.editId)
-        FormKeys::focusFirstFieldOnShow(form);
+        QTimer::singleShot(0, m_amount, [amount = m_amount] { amount->setFocus(Qt::OtherFocusReason); });
 
     m_cubit.bind(this, &AdjustmentDialog::render);
     // The caller's kind counts before the load has ended.
@@ -175,6 +180,7 @@ void AdjustmentDialog::render(const AdjustmentFormState &s)
 {
     m_rendering = true;
     setWindowTitle(AdjustmentFormCubit::title(m_cubit->kinds(), m_cubit->editId().has_value(), s.kind));
+    m_heading->setText(windowTitle());
     if (m_kindBox)
         m_kindBox->setCurrentIndex(m_kindBox->findData(s.kind));
     if (m_kindButtons) {

@@ -54,6 +54,7 @@ private:
                       const std::optional<QString> &chosen, const AdjustmentFormState &state);
 
     BoundHolder<AdjustmentFormCubit> m_cubit;
+    QLabel *m_heading;
     QComboBox *m_kindBox = nullptr;
     QButtonGroup *m_kindButtons = nullptr;
     QWidget *m_accountRow;

@@ -51,6 +51,9 @@ BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::option
     setModal(true);
     setFixedWidth(520);
     auto *outer = new QVBoxLayout(this);
+    m_heading = new QLabel(windowTitle(), this);
+    m_heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
+    outer->addWidget(m_heading);
     auto *form = new QWidget(this);
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);

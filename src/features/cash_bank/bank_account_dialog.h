@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -42,6 +43,7 @@ private:
     void render(const BankAccountFormState &state);
 
     BoundHolder<BankAccountFormCubit> m_cubit;
+    QLabel *m_heading;
     QLineEdit *m_name;
     QLineEdit *m_opening;
     DateField *m_date;

@@ -20,6 +20,7 @@
 #include "shared/is_wide.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/paged_data_table.h"
 #include "shared/paged_list_pane.h"
 #include "shared/refresh_scope.h"
 #include "shared/reload_and_wait.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -155,6 +157,7 @@ void BankAccountsScreen::render(const BankAccountsState &s)
     m_master->setVisible(!s.accounts.isEmpty());
     renderList(s);
     renderDetail(s);
+    orderTabs();
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
 }
@@ -423,6 +426,25 @@ void BankAccountsScreen::renderDetail(const BankAccountsState &s)
         m_txnView = m_table;
     }
     m_txnHolder->addWidget(m_txnView);
+}
+
+void BankAccountsScreen::orderTabs()
+{
+    // Rebuilt parts join the focus chain at its end; put them back in reading order: the search, the
+    // accounts, the chosen account's buttons, then its transactions.
+    QList<QWidget *> chain {m_search};
+    for (QPushButton *row : accountRows())
+        chain << row;
+    if (m_detail) {
+        for (const QString &name : {u"Edit account"_s, u"Delete account"_s, u"Deposit / Withdraw"_s}) {
+            if (auto *button = m_detail->findChild<QWidget *>(name))
+                chain << button;
+        }
+    }
+    if (m_table && m_table->table())
+        chain << m_table->table()->searchBox() << m_table->table()->tableView();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void BankAccountsScreen::addAccount()

@@ -50,6 +50,7 @@ private:
     void renderList(const BankAccountsState &state);
     void renderDetail(const BankAccountsState &state);
     void forgetContent();
+    void orderTabs();
 
     CashBankDeps m_deps;
     BoundHolder<BankAccountsBloc> m_bloc;

@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -87,6 +88,11 @@ MoneyTxnTable::MoneyTxnTable(QList<MoneyTxn> txns, MoneyTxnLinks links, DeleteAd
         m_table = new PagedDataTable(m_model, options, this);
         m_table->searchBox()->setAccessibleName(u"Search transactions"_s);
         m_layout->addWidget(m_table);
+        // The name takes the room left; the other columns fit their contents.
+        QHeaderView *header = m_table->tableView()->horizontalHeader();
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(MoneyTxnModel::name, QHeaderView::Stretch);
+        header->setStretchLastSection(false);
         connect(m_table, &PagedDataTable::rowActivated, this, [this](int record) {
             if (record >= 0 && record < m_model->records().size())
                 open(m_model->records().at(record));
@@ -192,9 +198,6 @@ void MoneyTxnTable::placeCellWidgets()
             view->setIndexWidget(shown->index(row, m_model->extraColumn()), m_extra->cell(txn));
         view->setIndexWidget(shown->index(row, m_model->actionsColumn()), actionsCell(txn));
     }
-    view->resizeColumnToContents(m_model->actionsColumn());
-    if (m_extra)
-        view->resizeColumnToContents(m_model->extraColumn());
 }
 
 void MoneyTxnTable::buildNarrow()

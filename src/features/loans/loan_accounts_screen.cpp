@@ -16,6 +16,7 @@
 #include "shared/is_wide.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/paged_data_table.h"
 #include "shared/refresh_scope.h"
 #include "shared/reload_and_wait.h"
 #include "shared/state_switcher.h"
@@ -25,9 +26,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -153,6 +156,7 @@ void LoanAccountsScreen::forgetContent()
 {
     m_content = nullptr;
     m_total = nullptr;
+    m_addButton = nullptr;
     m_export = nullptr;
     m_emptyCard = nullptr;
     m_master = nullptr;
@@ -199,6 +203,7 @@ void LoanAccountsScreen::render(const LoansState &s)
     m_master->setVisible(any);
     renderList(s);
     renderDetail(s);
+    orderTabs();
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
 }
@@ -225,6 +230,7 @@ QWidget *LoanAccountsScreen::buildContent()
         *m_dialogs, m_firmName, page);
     header->addWidget(m_export);
     auto *add = new QPushButton(AppIcons::named(u"add"_s), u"Add Loan A/C"_s, page);
+    m_addButton = add;
     AppButtons::apply(add, AppButtons::Style::filled);
     connect(add, &QPushButton::clicked, this, &LoanAccountsScreen::addLoan);
     header->addWidget(add);
@@ -448,6 +454,26 @@ void LoanAccountsScreen::renderDetail(const LoansState &s)
         m_statementView = new LoadingView;
     }
     m_statementHolder->addWidget(m_statementView);
+}
+
+void LoanAccountsScreen::orderTabs()
+{
+    // Rebuilt parts join the focus chain at its end; put them back in reading order: the add button, the
+    // loans, the chosen loan's buttons, then its statement.
+    QList<QWidget *> chain {m_addButton};
+    for (QPushButton *row : loanRows())
+        chain << row;
+    if (m_detail) {
+        for (const QString &name : {u"Edit loan"_s, u"Delete loan"_s, u"Make Payment"_s, u"Take More Loan"_s,
+                                    u"Charges On Loan"_s}) {
+            if (auto *button = m_detail->findChild<QWidget *>(name))
+                chain << button;
+        }
+    }
+    if (m_statement)
+        chain << m_statement->table()->searchBox() << m_statement->table()->tableView();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void LoanAccountsScreen::addLoan()

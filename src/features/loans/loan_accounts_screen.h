@@ -54,6 +54,7 @@ private:
     void renderList(const LoansState &state);
     void renderDetail(const LoansState &state);
     void forgetContent();
+    void orderTabs();
 
     LoansRepository *m_loans;
     CashBankRepository *m_cashBank;
@@ -64,6 +65,7 @@ private:
     QPointer<QWidget> m_content;
     QLabel *m_total = nullptr;
     QWidget *m_export = nullptr;
+    QWidget *m_addButton = nullptr;
     QWidget *m_emptyCard = nullptr;
     QWidget *m_master = nullptr;
     QVBoxLayout *m_listLayout = nullptr;

@@ -63,6 +63,9 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
     setModal(true);
     setFixedWidth(560);
     auto *outer = new QVBoxLayout(this);
+    m_heading = new QLabel(windowTitle(), this);
+    m_heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
+    outer->addWidget(m_heading);
     auto *form = new QWidget(this);
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -61,6 +62,7 @@ private:
     void render(const LoanFormState &state);
 
     BoundHolder<LoanFormCubit> m_cubit;
+    QLabel *m_heading;
     QLineEdit *m_name;
     QLineEdit *m_lender;
     QLineEdit *m_number;

@@ -5,6 +5,7 @@
 #include "shared/table_rows_model.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTableView>
@@ -33,6 +34,11 @@ LoanStatementTable::LoanStatementTable(QList<LoanTxn> txns, RowAction onEdit, Ro
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
+    // The six columns share the width; the buttons take what they need.
+    QHeaderView *header = m_table->tableView()->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionResizeMode(LoanStatementModel::actions, QHeaderView::ResizeToContents);
+    header->setStretchLastSection(false);
     const auto queue = [this] {
         if (m_queued)
             return;
@@ -92,7 +98,6 @@ void LoanStatementTable::placeButtons()
         line->addStretch();
         view->setIndexWidget(index, cell);
     }
-    view->resizeColumnToContents(LoanStatementModel::actions);
 }
 
 } // namespace orvane

@@ -47,6 +47,7 @@ private:
     void render(const LoanFormState &state);
 
     BoundHolder<LoanFormCubit> m_cubit;
+    QLabel *m_heading;
     LoanAccount m_loan;
     QLineEdit *m_principal;
     QLineEdit *m_interest = nullptr;
