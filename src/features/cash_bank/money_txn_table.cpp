@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -189,15 +190,30 @@ void MoneyTxnTable::placeCellWidgets()
         return;
     TableRowsModel *shown = m_table->model();
     QTableView *view = m_table->tableView();
+    // Widget cells do not size their column: it takes the widest of them.
+    int extraWidth = 0;
+    int actionsWidth = 0;
     for (int row = 0; row < shown->rowCount(); ++row) {
         const int record = shown->sourceRow(row);
         if (record < 0 || record >= m_model->records().size())
             continue;
         const MoneyTxn &txn = m_model->records().at(record);
-        if (m_extra && m_extra->cell)
-            view->setIndexWidget(shown->index(row, m_model->extraColumn()), m_extra->cell(txn));
-        view->setIndexWidget(shown->index(row, m_model->actionsColumn()), actionsCell(txn));
+        if (m_extra && m_extra->cell) {
+            QWidget *cell = m_extra->cell(txn);
+            extraWidth = std::max(extraWidth, cell->sizeHint().width());
+            view->setIndexWidget(shown->index(row, m_model->extraColumn()), cell);
+        }
+        QWidget *actions = actionsCell(txn);
+        actionsWidth = std::max(actionsWidth, actions->sizeHint().width());
+        view->setIndexWidget(shown->index(row, m_model->actionsColumn()), actions);
     }
+    QHeaderView *header = view->horizontalHeader();
+    if (m_extra) {
+        header->setSectionResizeMode(m_model->extraColumn(), QHeaderView::Fixed);
+        header->resizeSection(m_model->extraColumn(), std::max(extraWidth + 32, 80));
+    }
+    header->setSectionResizeMode(m_model->actionsColumn(), QHeaderView::Fixed);
+    header->resizeSection(m_model->actionsColumn(), std::max(actionsWidth + 8, 40));
 }
 
 void MoneyTxnTable::buildNarrow()
