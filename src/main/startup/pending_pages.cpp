@@ -165,7 +165,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/expenses", "Expenses"), kNoSalesman, {leaf(kPurchase, 3, "Expenses")});
     with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
 
-
     const auto accounting = [](const FirmSettings &s) {
         return s.accountingEnabled;
     };
