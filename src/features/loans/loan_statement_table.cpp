@@ -34,9 +34,11 @@ LoanStatementTable::LoanStatementTable(QList<LoanTxn> txns, RowAction onEdit, Ro
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
-    // The six columns share the width; the buttons take what they need.
+    // The amounts share the width; the date, the interest and the buttons take what they need.
     QHeaderView *header = m_table->tableView()->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionResizeMode(LoanStatementModel::date, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(LoanStatementModel::interest, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(LoanStatementModel::actions, QHeaderView::ResizeToContents);
     header->setStretchLastSection(false);
     const auto queue = [this] {
