@@ -157,6 +157,39 @@ TEST_F(CashBankEndToEnd, AChequeStaysOpenUntilDepositedAndCanBeReopened)
     EXPECT_EQ(bankBalance(account), 10000);
 }
 
+TEST_F(CashBankEndToEnd, SplitPaymentsAndDocumentsMoveCashAndBankAlike)
+{
+    const QString account = newAccount(1000);
+    const double cashBefore = cash();
+    created(QStringLiteral("/payments"),
+            QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                         {QStringLiteral("partyId"), partyId()},
+                         {QStringLiteral("amount"), 300},
+                         {QStringLiteral("paymentDate"), kToday},
+                         {QStringLiteral("parts"),
+                          QJsonArray {QJsonObject {{QStringLiteral("mode"), QStringLiteral("cash")},
+                                                   {QStringLiteral("amount"), 100}},
+                                      QJsonObject {{QStringLiteral("mode"), QStringLiteral("upi")},
+                                                   {QStringLiteral("bankAccountId"), account},
+                                                   {QStringLiteral("amount"), 200}}}}});
+    created(QStringLiteral("/payments"),
+            QJsonObject {{QStringLiteral("type"), QStringLiteral("out")},
+                         {QStringLiteral("partyId"), partyId()},
+                         {QStringLiteral("amount"), 50},
+                         {QStringLiteral("paymentMode"), QStringLiteral("bank")},
+                         {QStringLiteral("bankAccountId"), account},
+                         {QStringLiteral("paymentDate"), kToday}});
+    EXPECT_EQ(bankBalance(account), 1000 + 200 - 50);
+    EXPECT_EQ(cash(), cashBefore + 100);
+    // Every row of the account's statement adds up to its balance.
+    double sum = 0;
+    for (const QJsonValue &row :
+         call("GET", QStringLiteral("/bank-accounts/") + account + QStringLiteral("/transactions"), token)
+             .array())
+        sum += row.toObject().value(QStringLiteral("amount")).toDouble();
+    EXPECT_EQ(sum, bankBalance(account));
+}
+
 TEST_F(CashBankEndToEnd, ALoanPaymentLowersWhatIsOutstandingWithinItsLimits)
 {
     const QString loan = created(QStringLiteral("/loan-accounts"),
