@@ -132,7 +132,8 @@ qint64 ApiServer::bodyLimit(const QByteArray &method, const QString &path) const
 
 void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &responder)
 {
-    const QString path = httpRequest.url.path(QUrl::FullyDecoded);
+    // Split before decoding, so that an encoded "/" inside an id stays within its segment.
+    const QString path = httpRequest.url.path(QUrl::FullyEncoded);
     if (!path.startsWith(kBasePath)) {
         responder.send(toResponse(
             errorReply(HttpError(404, QStringLiteral("Not found."), QStringLiteral("not_found")))));
@@ -140,7 +141,8 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     }
     Request request;
     request.method = QString::fromLatin1(httpRequest.method);
-    request.segments = path.mid(kBasePath.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &segment : path.mid(kBasePath.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        request.segments.append(QUrl::fromPercentEncoding(segment.toUtf8()));
     request.query = QUrlQuery(httpRequest.url).queryItems(QUrl::FullyDecoded);
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();

@@ -232,6 +232,20 @@ TEST_F(CashBankEndToEnd, ALoanPaymentLowersWhatIsOutstandingWithinItsLimits)
     EXPECT_EQ(loanBalance(loan), 0);
 }
 
+// An encoded "/" inside an id is part of that id: it cannot turn a request into one for another endpoint.
+TEST_F(CashBankEndToEnd, AnEncodedSlashStaysInsideItsSegment)
+{
+    const QString account = newAccount(100);
+    EXPECT_EQ(
+        call("GET", QStringLiteral("/bank-accounts/") + account + QStringLiteral("%2Ftransactions"), token)
+            .status,
+        404);
+    EXPECT_EQ(call("POST", QStringLiteral("/cheques/payment_in/x%2F..%2F..%2Fbank-accounts/deposit"), token,
+                   QJsonObject {{QStringLiteral("bankAccountId"), account}})
+                  .status,
+              404);
+}
+
 TEST_F(CashBankEndToEnd, ASalesmanReadsOnlyTheBankAccountList)
 {
     const QString account = newAccount(100);
