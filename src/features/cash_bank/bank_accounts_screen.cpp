@@ -115,6 +115,10 @@ BankAccountsScreen::~BankAccountsScreen() = default;
 void BankAccountsScreen::forgetContent()
 {
     m_content = nullptr;
+    m_backBar = nullptr;
+    m_backTitle = nullptr;
+    m_listCard = nullptr;
+    m_detailColumn = nullptr;
     m_emptyCard = nullptr;
     m_master = nullptr;
     m_search = nullptr;
@@ -157,6 +161,11 @@ void BankAccountsScreen::render(const BankAccountsState &s)
     m_master->setVisible(!s.accounts.isEmpty());
     renderList(s);
     renderDetail(s);
+    const bool narrowDetail = m_narrowDetail && !isWide(this) && !s.accounts.isEmpty();
+    m_backBar->setVisible(narrowDetail);
+    m_backTitle->setText(s.selected() ? s.selected()->name : m_openedName);
+    m_listCard->setVisible(isWide(this) || !narrowDetail);
+    m_detailColumn->setVisible(isWide(this) || narrowDetail);
     orderTabs();
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
@@ -196,10 +205,28 @@ QWidget *BankAccountsScreen::buildContent()
                                           m_emptyCard));
     layout->addWidget(m_emptyCard, 1);
 
+    // In a narrow window the chosen account's detail stands in place of the list, under a bar that leads
+    // back to it.
+    m_backBar = new QWidget(page);
+    auto *backLine = new QHBoxLayout(m_backBar);
+    backLine->setContentsMargins(0, 0, 0, 0);
+    auto *back = new QToolButton(m_backBar);
+    back->setArrowType(Qt::LeftArrow);
+    back->setToolTip(u"Back"_s);
+    back->setAccessibleName(u"Back"_s);
+    connect(back, &QToolButton::clicked, this, &BankAccountsScreen::closeNarrowDetail);
+    backLine->addWidget(back);
+    m_backTitle = new QLabel(m_backBar);
+    m_backTitle->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    backLine->addWidget(m_backTitle, 1);
+    m_backBar->hide();
+    layout->addWidget(m_backBar);
+
     m_master = new QWidget(page);
     auto *master = new QBoxLayout(isWide(this) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_master);
     master->setContentsMargins(0, 0, 0, 0);
     auto *listCard = card(m_master);
+    m_listCard = listCard;
     if (isWide(this))
         listCard->setFixedWidth(320);
     auto *listColumn = new QVBoxLayout(listCard);
@@ -246,6 +273,7 @@ QWidget *BankAccountsScreen::buildContent()
     detailColumn->addWidget(txnCard, 1);
     scroll->setWidget(detailPage);
     master->addWidget(scroll, 1);
+    m_detailColumn = scroll;
     layout->addWidget(m_master, 1);
 
     RefreshScope::attach(page, [weak]() -> QCoro::Task<> {
@@ -275,25 +303,22 @@ void BankAccountsScreen::renderList(const BankAccountsState &s)
         m_listBody->deleteLater();
     }
     const std::optional<QString> chosen = s.selectedId;
-    std::weak_ptr<BankAccountsBloc> weak = m_bloc.shared();
     m_listBody = PagedListPane::create<BankAccount>(
         visible, {u"Account Name"_s, u"Amount"_s},
         {[](const BankAccount &a) { return QVariant(a.name.toLower()); },
          [](const BankAccount &a) {
              return QVariant(a.balance);
          }},
-        [weak, chosen, wide](const BankAccount &a) -> QWidget * {
+        [this, chosen, wide](const BankAccount &a) -> QWidget * {
             auto *row = new AccountRowButton(a.name, money(a.balance), balanceColor(a.balance));
             row->setObjectName(QString(u"account:"_s + a.id));
             row->setChosen(wide && chosen == a.id);
-            QObject::connect(row, &QPushButton::clicked, row, [weak, id = a.id] {
-                if (auto bloc = weak.lock())
-                    bloc->add(BankAccountSelected {id});
-            });
+            QObject::connect(row, &QPushButton::clicked, this, [this, a] { openAccount(a); });
             return row;
         },
         u"No matching accounts"_s);
     m_listLayout->addWidget(m_listBody, 1);
+    m_listBody->show(); // shown with its card, also when the card is hidden now (a narrow detail)
     if (hadFocus && chosen) {
         if (auto *row = m_listBody->findChild<QPushButton *>(QString(u"account:"_s + *chosen)))
             row->setFocus();
@@ -445,6 +470,24 @@ void BankAccountsScreen::orderTabs()
         chain << m_table->table()->searchBox() << m_table->table()->tableView();
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+void BankAccountsScreen::openAccount(const BankAccount &account)
+{
+    if (!isWide(this)) {
+        m_narrowDetail = true;
+        m_openedName = account.name;
+    }
+    m_bloc->add(BankAccountSelected {account.id});
+    render(m_bloc->state());
+}
+
+void BankAccountsScreen::closeNarrowDetail()
+{
+    m_narrowDetail = false;
+    render(m_bloc->state());
+    if (!accountRows().isEmpty())
+        accountRows().first()->setFocus();
 }
 
 void BankAccountsScreen::addAccount()

@@ -38,6 +38,9 @@ public:
     MoneyTxnTable *txnTable() const { return m_table; }
     QWidget *detail() const { return m_detail; }
 
+    // Chooses the account; in a narrow window its detail then stands in place of the list.
+    void openAccount(const BankAccount &account);
+    void closeNarrowDetail();
     void addAccount();
     void editAccount(const BankAccount &account);
     void deleteAccount(const BankAccount &account);
@@ -56,6 +59,12 @@ private:
     BoundHolder<BankAccountsBloc> m_bloc;
     StateSwitcher *m_switcher;
     QPointer<QWidget> m_content;
+    QWidget *m_backBar = nullptr;
+    QLabel *m_backTitle = nullptr;
+    QWidget *m_listCard = nullptr;
+    QWidget *m_detailColumn = nullptr;
+    bool m_narrowDetail = false;
+    QString m_openedName;
     QWidget *m_emptyCard = nullptr;
     QWidget *m_master = nullptr;
     QLineEdit *m_search = nullptr;

@@ -58,6 +58,33 @@ TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
     EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
 }
 
+TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
+{
+    MoneyBackend backend;
+    backend.service.on(
+        "GET", QStringLiteral("/bank-accounts"),
+        FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC")),
+                                     MoneyBackend::account(QStringLiteral("b"), QStringLiteral("SBI"))}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/a/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/b/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    QWidget window;
+    window.resize(800, 700);
+    auto *screen = new BankAccountsScreen(depsOf(backend), &window);
+    screen->resize(800, 700);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->accountRows().size() == 2; }));
+    QPushButton *sbi = screen->accountRows().at(1);
+    EXPECT_FALSE(screen->detail()->isVisibleTo(&window)); // the list alone
+    sbi->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().selectedId == QStringLiteral("b"); }));
+    EXPECT_TRUE(screen->detail()->isVisibleTo(&window));
+    EXPECT_FALSE(sbi->isVisibleTo(&window));
+    screen->closeNarrowDetail();
+    EXPECT_TRUE(screen->accountRows().at(1)->isVisibleTo(&window));
+}
+
 TEST(CashInHandScreenTest, ShowsTheBalanceInColourAndTheEmptyView)
 {
     MoneyBackend backend;
