@@ -155,6 +155,10 @@ LoanAccountsScreen::~LoanAccountsScreen() = default;
 void LoanAccountsScreen::forgetContent()
 {
     m_content = nullptr;
+    m_backBar = nullptr;
+    m_backTitle = nullptr;
+    m_listCard = nullptr;
+    m_detailColumn = nullptr;
     m_total = nullptr;
     m_addButton = nullptr;
     m_export = nullptr;
@@ -203,6 +207,12 @@ void LoanAccountsScreen::render(const LoansState &s)
     m_master->setVisible(any);
     renderList(s);
     renderDetail(s);
+    const bool wide = isWide(this);
+    const bool narrowDetail = m_narrowDetail && !wide && any;
+    m_backBar->setVisible(narrowDetail);
+    m_backTitle->setText(s.selected() ? s.selected()->name : m_openedName);
+    m_listCard->setVisible(wide || !narrowDetail);
+    m_detailColumn->setVisible(wide || narrowDetail);
     orderTabs();
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
@@ -247,11 +257,28 @@ QWidget *LoanAccountsScreen::buildContent()
                                           m_emptyCard));
     layout->addWidget(m_emptyCard, 1);
 
+    // In a narrow window the chosen loan's detail stands in place of the list, under a bar that leads back.
+    m_backBar = new QWidget(page);
+    auto *backLine = new QHBoxLayout(m_backBar);
+    backLine->setContentsMargins(0, 0, 0, 0);
+    auto *back = new QToolButton(m_backBar);
+    back->setArrowType(Qt::LeftArrow);
+    back->setToolTip(u"Back"_s);
+    back->setAccessibleName(u"Back"_s);
+    connect(back, &QToolButton::clicked, this, &LoanAccountsScreen::closeNarrowDetail);
+    backLine->addWidget(back);
+    m_backTitle = new QLabel(m_backBar);
+    m_backTitle->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    backLine->addWidget(m_backTitle, 1);
+    m_backBar->hide();
+    layout->addWidget(m_backBar);
+
     m_master = new QWidget(page);
     const bool wide = isWide(this);
     auto *master = new QBoxLayout(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_master);
     master->setContentsMargins(0, 0, 0, 0);
     auto *listCard = card(m_master);
+    m_listCard = listCard;
     if (wide)
         listCard->setFixedWidth(320);
     auto *listColumn = new QVBoxLayout(listCard);
@@ -287,6 +314,7 @@ QWidget *LoanAccountsScreen::buildContent()
     detailColumn->addWidget(statementCard, 1);
     scroll->setWidget(detailPage);
     master->addWidget(scroll, 1);
+    m_detailColumn = scroll;
     layout->addWidget(m_master, 1);
 
     RefreshScope::attach(page, [weak]() -> QCoro::Task<> {
@@ -317,7 +345,6 @@ void LoanAccountsScreen::renderList(const LoansState &s)
     m_listBody = new QWidget(m_master);
     auto *rows = new QVBoxLayout(m_listBody);
     rows->setContentsMargins(0, 0, 0, 0);
-    std::weak_ptr<LoansBloc> weak = m_bloc.shared();
     QPushButton *chosenRow = nullptr;
     for (int i = 0; i < s.loans.size(); ++i) {
         const LoanAccount &loan = s.loans.at(i);
@@ -332,13 +359,11 @@ void LoanAccountsScreen::renderList(const LoansState &s)
         row->setChecked(wide && chosen);
         if (chosen)
             chosenRow = row;
-        connect(row, &QPushButton::clicked, this, [weak, id = loan.id] {
-            if (auto bloc = weak.lock())
-                bloc->add(LoanSelected {id});
-        });
+        connect(row, &QPushButton::clicked, this, [this, loan] { openLoan(loan); });
         rows->addWidget(row);
     }
     m_listLayout->addWidget(m_listBody);
+    m_listBody->show(); // shown with its card, also when the card is hidden now (a narrow detail)
     if (hadFocus && chosenRow)
         chosenRow->setFocus();
 }
@@ -474,6 +499,24 @@ void LoanAccountsScreen::orderTabs()
         chain << m_statement->table()->searchBox() << m_statement->table()->tableView();
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+void LoanAccountsScreen::openLoan(const LoanAccount &loan)
+{
+    if (!isWide(this)) {
+        m_narrowDetail = true;
+        m_openedName = loan.name;
+    }
+    m_bloc->add(LoanSelected {loan.id});
+    render(m_bloc->state());
+}
+
+void LoanAccountsScreen::closeNarrowDetail()
+{
+    m_narrowDetail = false;
+    render(m_bloc->state());
+    if (!loanRows().isEmpty())
+        loanRows().first()->setFocus();
 }
 
 void LoanAccountsScreen::addLoan()

@@ -41,6 +41,9 @@ public:
     LoanStatementTable *statement() const { return m_statement; }
     QWidget *detail() const { return m_detail; }
 
+    // Chooses the loan; in a narrow window its detail then stands in place of the list.
+    void openLoan(const LoanAccount &loan);
+    void closeNarrowDetail();
     void addLoan();
     void editLoan(const LoanAccount &loan);
     void deleteLoan(const LoanAccount &loan);
@@ -66,6 +69,12 @@ private:
     QLabel *m_total = nullptr;
     QWidget *m_export = nullptr;
     QWidget *m_addButton = nullptr;
+    QWidget *m_backBar = nullptr;
+    QLabel *m_backTitle = nullptr;
+    QWidget *m_listCard = nullptr;
+    QWidget *m_detailColumn = nullptr;
+    bool m_narrowDetail = false;
+    QString m_openedName;
     QWidget *m_emptyCard = nullptr;
     QWidget *m_master = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
