@@ -3,6 +3,7 @@
 #include "account_routes.h"
 #include "backup_routes.h"
 #include "body_checks.h"
+#include "cash_bank_routes.h"
 #include "collections.h"
 #include "dashboard_routes.h"
 #include "godown_routes.h"
@@ -114,6 +115,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_parties(std::make_unique<PartyRoutes>(store, *m_collections))
     , m_reports(std::make_unique<ReportRoutes>(store))
     , m_tax(std::make_unique<TaxRoutes>(store))
+    , m_cashBank(std::make_unique<CashBankRoutes>(store))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -144,7 +146,8 @@ qint64 ApiServer::bodyLimit(const QByteArray &method, const QString &path) const
 
 void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &responder)
 {
-    const QString path = httpRequest.url.path(QUrl::FullyDecoded);
+    // Split before decoding, so that an encoded "/" inside an id stays within its segment.
+    const QString path = httpRequest.url.path(QUrl::FullyEncoded);
     if (!path.startsWith(kBasePath)) {
         responder.send(toResponse(
             errorReply(HttpError(404, QStringLiteral("Not found."), QStringLiteral("not_found")))));
@@ -152,7 +155,8 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     }
     Request request;
     request.method = QString::fromLatin1(httpRequest.method);
-    request.segments = path.mid(kBasePath.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &segment : path.mid(kBasePath.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        request.segments.append(QUrl::fromPercentEncoding(segment.toUtf8()));
     request.query = QUrlQuery(httpRequest.url).queryItems(QUrl::FullyDecoded);
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
@@ -355,6 +359,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_reports->route(request, caller))
         return *reply;
     if (auto reply = m_tax->route(request, caller))
+        return *reply;
+    if (auto reply = m_cashBank->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

@@ -29,6 +29,7 @@ class StockRoutes;
 class TallyRoutes;
 class ReportRoutes;
 class TaxRoutes;
+class CashBankRoutes;
 class Store;
 class TokenSigner;
 struct HttpRequest;
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<PartyRoutes> m_parties;
     std::unique_ptr<ReportRoutes> m_reports;
     std::unique_ptr<TaxRoutes> m_tax;
+    std::unique_ptr<CashBankRoutes> m_cashBank;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

@@ -1,5 +1,7 @@
 #include "collections.h"
 
+#include "cash_bank_routes.h"
+
 #include "body_checks.h"
 #include "collection_defs.h"
 #include "document_rules.h"
@@ -335,6 +337,12 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
     }
 }
 
+// Bank and loan balances are added up from the records that move money each time they are read.
+static bool hasMoneyFigures(const CollectionDef &def)
+{
+    return def.name == QLatin1String("bank-accounts") || def.name == QLatin1String("loan-accounts");
+}
+
 QJsonObject Collections::present(const QString &firmId, const CollectionDef &def, const QJsonObject &record)
 {
     const auto countWhere = [&](const QString &collection, const QString &key) {
@@ -347,6 +355,8 @@ QJsonObject Collections::present(const QString &firmId, const CollectionDef &def
     else if (def.name == QLatin1String("categories"))
         result.insert(QStringLiteral("itemCount"),
                       countWhere(QStringLiteral("items"), QStringLiteral("categoryId")));
+    else if (hasMoneyFigures(def))
+        result = CashBankRoutes::present(m_store, firmId, def.name, record);
     return result;
 }
 
@@ -397,7 +407,8 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
 
     if (!def.typeKey.isEmpty() && caller.isSalesman())
         query.excludeTypes = def.restrictedTypes;
-    if (def.name != QLatin1String("party-groups") && def.name != QLatin1String("categories")) {
+    if (def.name != QLatin1String("party-groups") && def.name != QLatin1String("categories")
+        && !hasMoneyFigures(def)) {
         // Nothing is added on reading: the stored records go out as they are, without decoding them.
         Reply reply {200, QJsonArray()};
         reply.raw = m_store.findRecordsJson(caller.firmId, def.name, query);

@@ -4,6 +4,7 @@
 #include "passwords.h"
 #include "print_seed.h"
 #include "seed_accounting.h"
+#include "seed_cash_bank.h"
 #include "seed_documents.h"
 #include "store.h"
 
@@ -114,6 +115,7 @@ void seedDemoCompany(Store &store, const QString &password, const SeedOptions &o
     seedDemoAccounting(store, firmId);
     if (options.printSamples)
         seedPrintSamples(store, firmId, today);
+    seedCashBank(store, firmId);
 }
 
 } // namespace

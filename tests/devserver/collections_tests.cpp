@@ -56,13 +56,13 @@ TEST_F(CollectionsTest, PutReplacesTheRecordKeepingItsIdAndParent)
                                    QJsonObject {{QStringLiteral("name"), QStringLiteral("Car loan")}}));
     const Answer txn =
         call("POST", QStringLiteral("/loan-accounts/") + loan + QStringLiteral("/transactions"), token,
-             QJsonObject {{QStringLiteral("kind"), QStringLiteral("emi")},
+             QJsonObject {{QStringLiteral("kind"), QStringLiteral("increase")},
                           {QStringLiteral("principal"), 1000},
                           {QStringLiteral("description"), QStringLiteral("March")}});
     ASSERT_EQ(txn.status, 201);
-    const Answer replaced = call(
-        "PUT", QStringLiteral("/loan-transactions/") + idOf(txn), token,
-        QJsonObject {{QStringLiteral("kind"), QStringLiteral("emi")}, {QStringLiteral("principal"), 1200}});
+    const Answer replaced = call("PUT", QStringLiteral("/loan-transactions/") + idOf(txn), token,
+                                 QJsonObject {{QStringLiteral("kind"), QStringLiteral("increase")},
+                                              {QStringLiteral("principal"), 1200}});
     ASSERT_EQ(replaced.status, 200);
     EXPECT_FALSE(replaced.object().contains(QStringLiteral("description")));
     EXPECT_EQ(replaced.object().value(QStringLiteral("loanAccountId")).toString(), loan);
@@ -70,8 +70,9 @@ TEST_F(CollectionsTest, PutReplacesTheRecordKeepingItsIdAndParent)
     const QJsonArray list =
         call("GET", QStringLiteral("/loan-accounts/") + loan + QStringLiteral("/transactions"), token)
             .array();
-    ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0].toObject().value(QStringLiteral("principal")).toDouble(), 1200);
+    // The statement: the opening balance, then the one transaction as it was replaced.
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1].toObject().value(QStringLiteral("principal")).toDouble(), 1200);
     EXPECT_EQ(call("GET", QStringLiteral("/loan-accounts/nope/transactions"), token).status, 404);
 }
 

@@ -2,15 +2,16 @@
 
 #include "features/accounting/accounting_pages.h"
 #include "features/auth/auth_pages.h"
+#include "features/cash_bank/cash_bank_pages.h"
 #include "features/company/company_pages.h"
+#include "features/dashboard/dashboard_pages.h"
 #include "features/items/items_pages.h"
+#include "features/loans/loans_pages.h"
 #include "features/parties/parties_pages.h"
 #include "features/platform/platform_pages.h"
 #include "features/printing/printing_pages.h"
-#include "features/stock/stock_pages.h"
-#include "features/dashboard/dashboard_pages.h"
-#include "features/platform/platform_pages.h"
 #include "features/reports/reports_pages.h"
+#include "features/stock/stock_pages.h"
 #include "features/sync/sync_pages.h"
 #include "features/tax/tax_pages.h"
 #include "features/team/team_pages.h"
@@ -53,6 +54,8 @@ const PageRegistry &appPages()
         registerDashboardPages(r);
         registerReportsPages(r);
         registerTaxPages(r);
+        registerCashBankPages(r);
+        registerLoansPages(r);
         return r;
     }();
     return pages;

@@ -21,8 +21,6 @@ struct Section
 
 constexpr Section kSale {"Sale", "receipt", 400};
 constexpr Section kPurchase {"Purchase & Expense", "cart", 500};
-constexpr Section kCashBank {"Cash & Bank", "bank", 600};
-constexpr Section kAccounting {"Accounting", "book", 700};
 constexpr Section kReminders {"Reminders", "bell", 800};
 constexpr Section kUtilities {"Utilities", "wrench", 1000};
 constexpr Section kSettings {"Settings", "gear", 1100};
@@ -150,11 +148,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/pos", "POS"), {leaf(kSale, 8, "POS")});
     with(p.shell("/expenses", "Expenses"), kNoSalesman, {leaf(kPurchase, 3, "Expenses")});
     with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
-
-    with(p.shell("/bank-accounts", "Bank Accounts"), kNoSalesman, {leaf(kCashBank, 1, "Bank Accounts")});
-    with(p.shell("/cash-in-hand", "Cash In Hand"), kNoSalesman, {leaf(kCashBank, 2, "Cash In Hand")});
-    with(p.shell("/cheques", "Cheques"), kNoSalesman, {leaf(kCashBank, 3, "Cheques")});
-    with(p.shell("/loan-accounts", "Loan Accounts"), kNoSalesman, {leaf(kCashBank, 4, "Loan Accounts")});
 
     with(p.shell("/payment-reminders", "Payment Reminders"), {leaf(kReminders, 1, "Payment Reminders")});
     with(p.shell("/service-reminders", "Service Reminders"),

@@ -1,0 +1,649 @@
+#include "cash_bank_routes.h"
+
+#include "collection_defs.h"
+#include "store.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane::devserver {
+
+namespace {
+
+const QString kBanks = QStringLiteral("bank-accounts");
+const QString kAdjustments = QStringLiteral("fund-adjustments");
+const QString kLoans = QStringLiteral("loan-accounts");
+const QString kLoanTxns = QStringLiteral("loan-transactions");
+const QString kDeposits = QStringLiteral("cheque-deposits");
+const QString kCash; // the account of a cash movement
+
+QString s(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+QString textOf(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+double numberOf(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toDouble();
+}
+
+double paise(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+bool usesBank(const QString &mode)
+{
+    return mode == QLatin1String("bank") || mode == QLatin1String("upi") || mode == QLatin1String("card");
+}
+
+// One movement of money as the cash and bank statements show it. `account` is the bank account's id, or
+// empty for cash; an open cheque has no account yet.
+struct Movement
+{
+    QString source;
+    QString id;
+    QString type;
+    QString name;
+    QString number;
+    QString date;
+    double amount = 0; // signed: in above zero, out below
+    QString paymentMode;
+    QString account;
+    bool cheque = false;
+    bool open = false;
+
+    QJsonObject toJson() const
+    {
+        QJsonObject row {{s("source"), source},
+                         {s("id"), id},
+                         {s("type"), type},
+                         {s("name"), name},
+                         {s("date"), date},
+                         {s("amount"), paise(amount)},
+                         {s("paymentMode"), paymentMode}};
+        if (!number.isEmpty())
+            row.insert(s("number"), number);
+        if (!account.isEmpty())
+            row.insert(s("bankAccountId"), account);
+        if (cheque)
+            row.insert(s("status"), open ? s("open") : s("closed"));
+        return row;
+    }
+};
+
+struct AdjustmentKind
+{
+    const char *kind;
+    const char *label;
+    bool needsBank;
+};
+
+constexpr AdjustmentKind kAdjustmentKinds[] = {
+    {"cash_add", "Add Cash", false},
+    {"cash_reduce", "Reduce Cash", false},
+    {"bank_to_cash", "Bank to Cash Transfer", true},
+    {"cash_to_bank", "Cash to Bank Transfer", true},
+    {"bank_to_bank", "Bank to Bank Transfer", true},
+    {"bank_add", "Increase Bank Balance", true},
+    {"bank_reduce", "Reduce Bank Balance", true},
+};
+
+const AdjustmentKind *adjustmentKind(const QString &kind)
+{
+    for (const AdjustmentKind &k : kAdjustmentKinds) {
+        if (kind == QLatin1String(k.kind))
+            return &k;
+    }
+    return nullptr;
+}
+
+// Documents that move money, with the sign of what they received and their label.
+struct DocumentMoney
+{
+    const char *type;
+    const char *label;
+    double sign;
+};
+
+constexpr DocumentMoney kDocuments[] = {
+    {"sale", "Sale", 1},
+    {"purchase", "Purchase", -1},
+    {"credit_note", "Credit Note", -1},
+    {"debit_note", "Debit Note", 1},
+};
+
+QString loanTxnLabel(const QString &kind)
+{
+    if (kind == QLatin1String("payment"))
+        return s("Payment");
+    if (kind == QLatin1String("increase"))
+        return s("Loan Increase");
+    if (kind == QLatin1String("charge"))
+        return s("Charges On Loan");
+    return kind;
+}
+
+class Ledger
+{
+public:
+    Ledger(Store &store, const QString &firmId)
+        : m_store(store)
+        , m_firm(firmId)
+    {
+        for (const QJsonObject &d : store.records(firmId, kDeposits))
+            m_deposits.insert(textOf(d, "source") + QLatin1Char('/') + textOf(d, "sourceId"), d);
+        addPayments();
+        addDocuments();
+        addExpenses();
+        addAdjustments();
+        addLoans();
+    }
+
+    const QList<Movement> &movements() const { return m_rows; }
+
+    QList<Movement> ofAccount(const QString &account) const
+    {
+        QList<Movement> rows;
+        for (const Movement &m : m_rows) {
+            if (!m.open && m.account == account)
+                rows.append(m);
+        }
+        return rows;
+    }
+
+    double total(const QString &account) const
+    {
+        double sum = 0;
+        for (const Movement &m : ofAccount(account))
+            sum += m.amount;
+        return sum;
+    }
+
+private:
+    // One part of a payment or document: cash, a bank account, or a cheque that stays open until deposited.
+    void add(Movement m, const QString &mode, const QString &bankAccountId)
+    {
+        m.paymentMode = mode.isEmpty() ? s("cash") : mode;
+        if (mode == QLatin1String("cheque")) {
+            m.cheque = true;
+            const auto deposit = m_deposits.constFind(m.source + QLatin1Char('/') + m.id);
+            m.open = deposit == m_deposits.constEnd();
+            if (!m.open) {
+                m.account = textOf(*deposit, "bankAccountId");
+                const QString when = textOf(*deposit, "date");
+                if (!when.isEmpty())
+                    m.date = when;
+            }
+        } else if (usesBank(mode)) {
+            if (bankAccountId.isEmpty())
+                return; // a bank payment without an account moves no account the firm keeps
+            m.account = bankAccountId;
+        } else {
+            m.account = kCash;
+        }
+        m_rows.append(m);
+    }
+
+    void addParts(const Movement &base, const QJsonObject &record, const char *partsKey, double total,
+                  double sign)
+    {
+        const QJsonArray parts = record.value(QLatin1String(partsKey)).toArray();
+        if (parts.isEmpty()) {
+            if (total <= 0)
+                return;
+            Movement m = base;
+            m.amount = sign * total;
+            add(m, textOf(record, "paymentMode"), textOf(record, "bankAccountId"));
+            return;
+        }
+        for (const QJsonValue &value : parts) {
+            const QJsonObject part = value.toObject();
+            if (numberOf(part, "amount") <= 0)
+                continue;
+            Movement m = base;
+            m.amount = sign * numberOf(part, "amount");
+            add(m, textOf(part, "mode"), textOf(part, "bankAccountId"));
+        }
+    }
+
+    void addPayments()
+    {
+        for (const QJsonObject &p : m_store.records(m_firm, s("payments"))) {
+            const bool in = textOf(p, "type") != QLatin1String("out");
+            Movement m;
+            m.source = in ? s("payment_in") : s("payment_out");
+            m.id = textOf(p, "id");
+            m.type = in ? s("Payment-In") : s("Payment-Out");
+            m.name = textOf(p, "partyName");
+            m.number = textOf(p, "number");
+            m.date = textOf(p, "paymentDate");
+            addParts(m, p, "parts", numberOf(p, "amount"), in ? 1 : -1);
+        }
+    }
+
+    void addDocuments()
+    {
+        for (const DocumentMoney &doc : kDocuments) {
+            RecordQuery query;
+            query.type = QLatin1String(doc.type);
+            for (const QJsonObject &d : m_store.findRecords(m_firm, s("invoices"), query)) {
+                Movement m;
+                m.source = QLatin1String(doc.type);
+                m.id = textOf(d, "id");
+                m.type = QLatin1String(doc.label);
+                m.name = textOf(d, "partyName");
+                m.number = textOf(d, "number");
+                m.date = textOf(d, "invoiceDate");
+                addParts(m, d, "payments", numberOf(d, "received"), doc.sign);
+            }
+        }
+    }
+
+    void addExpenses()
+    {
+        for (const QJsonObject &e : m_store.records(m_firm, s("expenses"))) {
+            Movement m;
+            m.source = s("expense");
+            m.id = textOf(e, "id");
+            m.type = s("Expense");
+            m.name = textOf(e, "categoryName");
+            if (m.name.isEmpty())
+                m.name = textOf(e, "partyName");
+            m.number = textOf(e, "number");
+            m.date = textOf(e, "date");
+            addParts(m, e, "parts", numberOf(e, "total"), -1);
+        }
+    }
+
+    void addAdjustments()
+    {
+        for (const QJsonObject &a : m_store.records(m_firm, kAdjustments)) {
+            const QString kind = textOf(a, "kind");
+            const AdjustmentKind *k = adjustmentKind(kind);
+            if (!k)
+                continue;
+            Movement m;
+            m.source = s("adjustment");
+            m.id = textOf(a, "id");
+            m.type = QLatin1String(k->label);
+            m.name = textOf(a, "description");
+            m.date = textOf(a, "date");
+            m.paymentMode = s("cash");
+            const double amount = numberOf(a, "amount");
+            const QString bank = textOf(a, "bankAccountId");
+            const auto move = [&](const QString &account, double signedAmount) {
+                Movement row = m;
+                row.account = account;
+                row.amount = signedAmount;
+                if (!account.isEmpty())
+                    row.paymentMode = s("bank");
+                m_rows.append(row);
+            };
+            if (kind == QLatin1String("cash_add"))
+                move(kCash, amount);
+            else if (kind == QLatin1String("cash_reduce"))
+                move(kCash, -amount);
+            else if (kind == QLatin1String("bank_to_cash")) {
+                move(bank, -amount);
+                move(kCash, amount);
+            } else if (kind == QLatin1String("cash_to_bank")) {
+                move(kCash, -amount);
+                move(bank, amount);
+            } else if (kind == QLatin1String("bank_to_bank")) {
+                move(bank, -amount);
+                move(textOf(a, "toBankAccountId"), amount);
+            } else if (kind == QLatin1String("bank_add"))
+                move(bank, amount);
+            else if (kind == QLatin1String("bank_reduce"))
+                move(bank, -amount);
+        }
+    }
+
+    void addLoans()
+    {
+        QHash<QString, QString> names;
+        for (const QJsonObject &loan : m_store.records(m_firm, kLoans)) {
+            names.insert(textOf(loan, "id"), textOf(loan, "name"));
+            if (numberOf(loan, "openingBalance") <= 0)
+                continue;
+            Movement m;
+            m.source = s("loan");
+            m.id = textOf(loan, "id");
+            m.type = s("Loan Received");
+            m.name = textOf(loan, "name");
+            m.date = textOf(loan, "balanceDate");
+            m.amount = numberOf(loan, "openingBalance");
+            const QString bank = textOf(loan, "bankAccountId");
+            add(m, bank.isEmpty() ? s("cash") : s("bank"), bank);
+        }
+        for (const QJsonObject &t : m_store.records(m_firm, kLoanTxns)) {
+            const QString kind = textOf(t, "kind");
+            if (kind == QLatin1String("charge"))
+                continue; // added to the loan; no money moves
+            Movement m;
+            m.source = s("loan");
+            m.id = textOf(t, "id");
+            m.type = kind == QLatin1String("payment") ? s("Loan Payment") : loanTxnLabel(kind);
+            m.name = names.value(textOf(t, "loanAccountId"));
+            m.date = textOf(t, "date");
+            m.amount = kind == QLatin1String("payment")
+                ? -(numberOf(t, "principal") + numberOf(t, "interest"))
+                : numberOf(t, "principal");
+            const QString bank = textOf(t, "bankAccountId");
+            add(m, bank.isEmpty() ? s("cash") : s("bank"), bank);
+        }
+    }
+
+    Store &m_store;
+    QString m_firm;
+    QHash<QString, QJsonObject> m_deposits;
+    QList<Movement> m_rows;
+};
+
+// Newest first; on one day in the order the ledger made them.
+QJsonArray newestFirst(QList<Movement> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Movement &a, const Movement &b) { return a.date > b.date; });
+    QJsonArray answer;
+    for (const Movement &m : rows)
+        answer.append(m.toJson());
+    return answer;
+}
+
+// What a loan owes now: its opening balance, more loan taken and charges, less the principal repaid.
+// `leaveOut` is a transaction whose stored figures do not count (the one being changed).
+double outstanding(Store &store, const QString &firmId, const QJsonObject &loan, const QString &leaveOut = {})
+{
+    RecordQuery query;
+    query.parentId = textOf(loan, "id");
+    double balance = numberOf(loan, "openingBalance");
+    for (const QJsonObject &t : store.findRecords(firmId, kLoanTxns, query)) {
+        if (!leaveOut.isEmpty() && textOf(t, "id") == leaveOut)
+            continue;
+        const double principal = numberOf(t, "principal");
+        balance += textOf(t, "kind") == QLatin1String("payment") ? -principal : principal;
+    }
+    return balance;
+}
+
+void requireNotSalesman(const Caller &caller)
+{
+    if (!allows(Access::NotSalesman, caller))
+        throwForbidden();
+}
+
+// An amount of a body: absent or null is 0; anything else must be a number of zero or more.
+double amountIn(const QJsonObject &body, const char *key)
+{
+    const QJsonValue v = body.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return 0;
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        throwBadRequest(QString(QLatin1String(key) + s(" must be a number.")));
+    if (v.toDouble() < 0)
+        throwBadRequest(s("Amount cannot be negative."));
+    return v.toDouble();
+}
+
+} // namespace
+
+CashBankRoutes::CashBankRoutes(Store &store)
+    : m_store(store)
+{ }
+
+QJsonObject CashBankRoutes::present(Store &store, const QString &firmId, const QString &collection,
+                                    const QJsonObject &record)
+{
+    QJsonObject result = record;
+    if (collection == kBanks) {
+        const Ledger ledger(store, firmId);
+        result.insert(s("balance"),
+                      paise(numberOf(record, "openingBalance") + ledger.total(textOf(record, "id"))));
+    } else if (collection == kLoans) {
+        result.insert(s("balance"), paise(outstanding(store, firmId, record)));
+    }
+    return result;
+}
+
+std::optional<Reply> CashBankRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    const QString &m = request.method;
+    const bool get = m == QLatin1String("GET");
+    const bool post = m == QLatin1String("POST");
+    if (get && seg.size() == 1 && seg[0] == QLatin1String("cash-in-hand"))
+        return cashInHand(caller);
+    if (get && seg.size() == 1 && seg[0] == QLatin1String("cheques"))
+        return cheques(caller);
+    if (post && seg.size() == 4 && seg[0] == QLatin1String("cheques")) {
+        if (seg[3] == QLatin1String("deposit"))
+            return deposit(request, caller, seg[1], seg[2]);
+        if (seg[3] == QLatin1String("reopen"))
+            return reopen(caller, seg[1], seg[2]);
+        return std::nullopt;
+    }
+    if (get && seg.size() == 3 && seg[0] == kBanks && seg[2] == QLatin1String("transactions"))
+        return accountTransactions(caller, seg[1]);
+    if (seg.size() == 3 && seg[0] == kLoans && seg[2] == QLatin1String("transactions")) {
+        if (get)
+            return loanStatement(caller, seg[1]);
+        if (post)
+            checkLoanTransaction(request, caller, seg[1], {});
+        return std::nullopt;
+    }
+    if (seg.size() == 2 && seg[0] == kLoanTxns && m == QLatin1String("PUT")) {
+        requireNotSalesman(caller);
+        const auto stored = m_store.record(caller.firmId, kLoanTxns, seg[1]);
+        if (!stored)
+            throwNotFound();
+        checkLoanTransaction(request, caller, textOf(*stored, "loanAccountId"), seg[1]);
+        return std::nullopt;
+    }
+    if (seg.size() >= 1 && seg.size() <= 2 && seg[0] == kAdjustments
+        && ((post && seg.size() == 1) || (m == QLatin1String("PUT") && seg.size() == 2)))
+        checkAdjustment(request, caller);
+    return std::nullopt; // stored and answered by the generic collections
+}
+
+Reply CashBankRoutes::accountTransactions(const Caller &caller, const QString &accountId)
+{
+    requireNotSalesman(caller);
+    const auto account = m_store.record(caller.firmId, kBanks, accountId);
+    if (!account)
+        throwNotFound();
+    const Ledger ledger(m_store, caller.firmId);
+    QList<Movement> rows = ledger.ofAccount(accountId);
+    Movement opening;
+    opening.source = s("opening");
+    opening.id = accountId;
+    opening.type = s("Opening Balance");
+    opening.date = textOf(*account, "openingDate");
+    opening.amount = numberOf(*account, "openingBalance");
+    opening.paymentMode = s("bank");
+    rows.prepend(opening);
+    return Reply {200, newestFirst(rows)};
+}
+
+Reply CashBankRoutes::cashInHand(const Caller &caller)
+{
+    requireNotSalesman(caller);
+    const Ledger ledger(m_store, caller.firmId);
+    return Reply {200,
+                  QJsonObject {{s("balance"), paise(ledger.total(kCash))},
+                               {s("transactions"), newestFirst(ledger.ofAccount(kCash))}}};
+}
+
+Reply CashBankRoutes::cheques(const Caller &caller)
+{
+    requireNotSalesman(caller);
+    const Ledger ledger(m_store, caller.firmId);
+    QList<Movement> rows;
+    for (const Movement &m : ledger.movements()) {
+        if (m.cheque)
+            rows.append(m);
+    }
+    return Reply {200, newestFirst(rows)};
+}
+
+Reply CashBankRoutes::deposit(const Request &request, const Caller &caller, const QString &source,
+                              const QString &id)
+{
+    requireNotSalesman(caller);
+    const Ledger ledger(m_store, caller.firmId);
+    const auto cheque =
+        std::find_if(ledger.movements().begin(), ledger.movements().end(),
+                     [&](const Movement &m) { return m.cheque && m.source == source && m.id == id; });
+    if (cheque == ledger.movements().end())
+        throwNotFound();
+    if (!cheque->open)
+        throwBadRequest(s("This cheque is already closed."));
+    const QString bankAccountId = request.bodyObject().value(s("bankAccountId")).toString();
+    if (bankAccountId.isEmpty())
+        throwBadRequest(s("Select the bank account."));
+    if (!m_store.record(caller.firmId, kBanks, bankAccountId))
+        throwBadRequest(s("The bank account does not exist."));
+    const QJsonObject record {{s("id"), Store::newId()},
+                              {s("source"), source},
+                              {s("sourceId"), id},
+                              {s("bankAccountId"), bankAccountId},
+                              {s("date"), QDate::currentDate().toString(Qt::ISODate)},
+                              {s("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+    m_store.insertRecord(caller.firmId, kDeposits, record);
+    return Reply {200, record};
+}
+
+Reply CashBankRoutes::reopen(const Caller &caller, const QString &source, const QString &id)
+{
+    requireNotSalesman(caller);
+    bool found = false;
+    for (const QJsonObject &d : m_store.records(caller.firmId, kDeposits)) {
+        if (textOf(d, "source") == source && textOf(d, "sourceId") == id) {
+            m_store.deleteRecord(caller.firmId, kDeposits, textOf(d, "id"));
+            found = true;
+        }
+    }
+    if (!found)
+        throwBadRequest(s("This cheque is open already."));
+    return Reply {200, QJsonObject {{s("status"), s("open")}}};
+}
+
+Reply CashBankRoutes::loanStatement(const Caller &caller, const QString &loanId)
+{
+    requireNotSalesman(caller);
+    const auto loan = m_store.record(caller.firmId, kLoans, loanId);
+    if (!loan)
+        throwNotFound();
+    RecordQuery query;
+    query.parentId = loanId;
+    QList<QJsonObject> txns = m_store.findRecords(caller.firmId, kLoanTxns, query);
+    std::stable_sort(txns.begin(), txns.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return textOf(a, "date") < textOf(b, "date");
+    });
+    double balance = numberOf(*loan, "openingBalance");
+    QJsonArray rows;
+    rows.append(QJsonObject {{s("kind"), s("opening")},
+                             {s("type"), s("Opening Balance")},
+                             {s("date"), textOf(*loan, "balanceDate")},
+                             {s("principal"), paise(balance)},
+                             {s("interest"), 0},
+                             {s("total"), paise(balance)},
+                             {s("balance"), paise(balance)}});
+    for (const QJsonObject &t : txns) {
+        const QString kind = textOf(t, "kind");
+        const double principal = numberOf(t, "principal");
+        const double interest = kind == QLatin1String("payment") ? numberOf(t, "interest") : 0;
+        balance += kind == QLatin1String("payment") ? -principal : principal;
+        QJsonObject row {{s("id"), textOf(t, "id")},
+                         {s("kind"), kind},
+                         {s("type"), loanTxnLabel(kind)},
+                         {s("date"), textOf(t, "date")},
+                         {s("principal"), paise(principal)},
+                         {s("interest"), paise(interest)},
+                         {s("total"), paise(principal + interest)},
+                         {s("balance"), paise(balance)},
+                         {s("description"), textOf(t, "description")}};
+        if (!textOf(t, "bankAccountId").isEmpty())
+            row.insert(s("bankAccountId"), textOf(t, "bankAccountId"));
+        rows.append(row);
+    }
+    return Reply {200, rows};
+}
+
+void CashBankRoutes::checkAdjustment(const Request &request, const Caller &caller)
+{
+    requireNotSalesman(caller);
+    const QJsonObject body = request.bodyObject();
+    const QString kind = textOf(body, "kind");
+    const AdjustmentKind *k = adjustmentKind(kind);
+    if (!k)
+        throwBadRequest(QString(s("Unknown adjustment kind: ") + kind));
+    const QJsonValue amount = body.value(s("amount"));
+    if (!amount.isDouble() || !(amount.toDouble() > 0))
+        throwBadRequest(s("Amount must be greater than 0."));
+    const QString date = textOf(body, "date");
+    if (!date.isEmpty() && !QDate::fromString(date, Qt::ISODate).isValid())
+        throwBadRequest(s("date must be a date."));
+    const QString bank = textOf(body, "bankAccountId");
+    const QString to = textOf(body, "toBankAccountId");
+    if (kind == QLatin1String("bank_to_bank")) {
+        if (to.isEmpty())
+            throwBadRequest(s("Select the account to transfer to."));
+        if (to == bank)
+            throwBadRequest(s("Choose two different accounts."));
+    }
+    if (k->needsBank && bank.isEmpty())
+        throwBadRequest(s("Select a bank account."));
+    if (!k->needsBank && (!bank.isEmpty() || !to.isEmpty()))
+        throwBadRequest(s("A cash adjustment names no bank account."));
+    if (kind != QLatin1String("bank_to_bank") && !to.isEmpty())
+        throwBadRequest(s("Only a bank to bank transfer names a second account."));
+    for (const QString &id : {bank, to}) {
+        if (!id.isEmpty() && !m_store.record(caller.firmId, kBanks, id))
+            throwBadRequest(s("The bank account does not exist."));
+    }
+}
+
+void CashBankRoutes::checkLoanTransaction(const Request &request, const Caller &caller, const QString &loanId,
+                                          const QString &editedId)
+{
+    requireNotSalesman(caller);
+    const auto loan = m_store.record(caller.firmId, kLoans, loanId);
+    if (!loan)
+        throwNotFound();
+    const QJsonObject body = request.bodyObject();
+    const QString kind = textOf(body, "kind");
+    if (kind != QLatin1String("payment") && kind != QLatin1String("increase")
+        && kind != QLatin1String("charge"))
+        throwBadRequest(QString(s("Unknown loan transaction kind: ") + kind));
+    const double principal = amountIn(body, "principal");
+    const double interest = amountIn(body, "interest");
+    const QString bank = textOf(body, "bankAccountId");
+    if (!bank.isEmpty() && !m_store.record(caller.firmId, kBanks, bank))
+        throwBadRequest(s("The bank account does not exist."));
+    if (kind != QLatin1String("payment")) {
+        if (!(principal > 0))
+            throwBadRequest(s("Amount must be greater than 0."));
+        return;
+    }
+    if (!(principal + interest > 0))
+        throwBadRequest(s("Enter the principal repaid or the interest paid."));
+    const double owed = outstanding(m_store, caller.firmId, *loan, editedId);
+    if (principal > owed + 0.005)
+        throwBadRequest(QString(s("Amount cannot be more than the ") + QString::number(paise(owed), 'f', 2)
+                                + s(" outstanding.")));
+}
+
+} // namespace orvane::devserver

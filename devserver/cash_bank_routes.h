@@ -1,0 +1,49 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvane::devserver {
+
+class Store;
+
+// Cash, bank and loan figures worked out from every record that moves money: payments (split parts
+// included), the money received or paid on documents, expenses, fund adjustments, cheque deposits and loan
+// transactions. Nothing holds a running balance; each answer adds up the records as they stand, so the bank
+// list, an account's statement, cash in hand and the cheques agree whatever was written in between.
+//
+// Serves "/bank-accounts/{id}/transactions", "/cash-in-hand", "/cheques", "/cheques/{source}/{id}/deposit"
+// and "/reopen", the loan statement "/loan-accounts/{id}/transactions" (GET), and checks fund adjustments
+// and loan transactions before the generic collections store them.
+class CashBankRoutes
+{
+public:
+    explicit CashBankRoutes(Store &store);
+
+    std::optional<Reply> route(const Request &request, const Caller &caller);
+
+    // The figures a stored bank account or loan account is answered with: its "balance" as the records
+    // make it now. Other collections' records come back unchanged.
+    static QJsonObject present(Store &store, const QString &firmId, const QString &collection,
+                               const QJsonObject &record);
+
+private:
+    Reply accountTransactions(const Caller &caller, const QString &accountId);
+    Reply cashInHand(const Caller &caller);
+    Reply cheques(const Caller &caller);
+    Reply deposit(const Request &request, const Caller &caller, const QString &source, const QString &id);
+    Reply reopen(const Caller &caller, const QString &source, const QString &id);
+    Reply loanStatement(const Caller &caller, const QString &loanId);
+    void checkAdjustment(const Request &request, const Caller &caller);
+    void checkLoanTransaction(const Request &request, const Caller &caller, const QString &loanId,
+                              const QString &editedId);
+
+    Store &m_store;
+};
+
+} // namespace orvane::devserver

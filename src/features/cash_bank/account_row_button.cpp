@@ -1,0 +1,67 @@
+#include "features/cash_bank/account_row_button.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+AccountRowButton::AccountRowButton(const QString &name, const QString &amount, const QString &amountColor,
+                                   const QString &subtitle, QWidget *parent)
+    : QPushButton(parent)
+    , m_fullName(name)
+{
+    setAccessibleName(QString(name + u", "_s + amount));
+    setFlat(true);
+    setCheckable(true);
+    setAutoDefault(false);
+    setMinimumHeight(subtitle.isEmpty() ? 44 : 56);
+    setStyleSheet(u"QPushButton { text-align: left; border: none; border-radius: 6px; padding: 6px 10px; }"
+                  "QPushButton:checked { background: rgba(37, 99, 235, 0.08); }"
+                  "QPushButton:focus { background: rgba(37, 99, 235, 0.14); }"_s);
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(10, 4, 10, 4);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    m_name = new QLabel(name, this);
+    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(m_name);
+    if (!subtitle.isEmpty()) {
+        auto *sub = new QLabel(subtitle, this);
+        sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+        sub->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+        texts->addWidget(sub);
+    }
+    line->addLayout(texts, 1);
+    auto *value = new QLabel(amount, this);
+    value->setObjectName(u"amount"_s);
+    value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    value->setStyleSheet(QString(u"font-weight: 700; color: "_s + amountColor + u";"_s));
+    line->addWidget(value);
+}
+
+void AccountRowButton::setChosen(bool chosen)
+{
+    setChecked(chosen);
+}
+
+void AccountRowButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void AccountRowButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    const int room = std::max(40, width() - 160);
+    m_name->setText(m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, room));
+}
+
+} // namespace orvane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/change_bus.h"
+#include "data/models/loan.h"
+#include "shared/bound_holder.h"
+
+#include <QDialog>
+#include <QJsonObject>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orvane {
+
+class CashBankRepository;
+class DateField;
+class LoanFormCubit;
+class LoansRepository;
+class MoneyAccountField;
+struct LoanFormState;
+
+// What the loan account dialog's boxes hold.
+struct LoanAccountTexts
+{
+    QString name;
+    QString lender;
+    QString accountNumber;
+    QString openingBalance;
+    QString interestRate;
+    QString termMonths;
+    QString description;
+};
+
+// The loan account body without "balanceDate" and "bankAccountId" (the holder adds them): texts trimmed,
+// the balance 0 when empty, the rate and the term null when empty.
+QJsonObject loanAccountBody(const LoanAccountTexts &texts);
+
+// Adds a loan account or edits one; a click outside does not close it.
+class LoanDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std::optional<LoanAccount> loan,
+               QWidget *parent = nullptr);
+    ~LoanDialog() override;
+
+    LoanFormCubit &holder() const { return *m_cubit; }
+    QLineEdit *nameBox() const { return m_name; }
+    QLineEdit *balanceBox() const { return m_balance; }
+    QLineEdit *rateBox() const { return m_rate; }
+    QLineEdit *termBox() const { return m_term; }
+    MoneyAccountField *accountField() const { return m_account; }
+    QPushButton *saveButton() const { return m_save; }
+
+    void save();
+
+private:
+    void render(const LoanFormState &state);
+
+    BoundHolder<LoanFormCubit> m_cubit;
+    QLabel *m_heading;
+    QLineEdit *m_name;
+    QLineEdit *m_lender;
+    QLineEdit *m_number;
+    QLineEdit *m_balance;
+    DateField *m_date;
+    MoneyAccountField *m_account;
+    QLineEdit *m_rate;
+    QLineEdit *m_term;
+    QLineEdit *m_description;
+    QPushButton *m_save;
+    SubmitStatus m_lastStatus = SubmitStatus::idle;
+};
+
+LoanDialog *showLoanForm(QWidget *context, LoansRepository &loans, CashBankRepository &cashBank,
+                         std::optional<LoanAccount> loan = std::nullopt);
+
+} // namespace orvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "data/models/loan.h"
+#include "features/loans/loan_form_state.h"
+
+#include <QJsonObject>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+class CashBankRepository;
+class LoansRepository;
+
+// The holder of both loan dialogs: the account dialog (given the loan it edits) and the transaction dialog
+// (given the kind and the transaction it edits).
+class LoanFormCubit : public Cubit<LoanFormState>
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QString kind = QStringLiteral("payment");
+        std::optional<LoanAccount> loan;
+        std::optional<LoanTxn> txn;
+        QString today; // empty: the real today
+    };
+
+    LoanFormCubit(LoansRepository &loans, CashBankRepository &cashBank, Options options);
+
+    const std::optional<LoanAccount> &loan() const { return m_loan; }
+    const std::optional<LoanTxn> &txn() const { return m_txn; }
+
+    // The firm's bank accounts; a failure leaves cash as the only choice, silently.
+    QCoro::Task<> load();
+    void dateChanged(const QString &date);
+    void bankAccountChanged(const std::optional<QString> &id);
+    // Adds "balanceDate" and "bankAccountId" to the dialog's body and posts or patches the loan.
+    QCoro::Task<> saveAccount(QJsonObject body);
+    // Adds the transaction (or updates the edited one).
+    QCoro::Task<> saveTransaction(QString loanId, QString description, double interest, double principal);
+
+    // The transaction body for the state's kind: interest only for a payment, no account for a charge.
+    static QJsonObject transactionBody(const LoanFormState &state, const QString &description,
+                                       double interest, double principal);
+
+private:
+    QCoro::Task<> submit(std::function<QCoro::Task<>()> action);
+
+    LoansRepository *m_loans;
+    CashBankRepository *m_cashBank;
+    std::optional<LoanAccount> m_loan;
+    std::optional<LoanTxn> m_txn;
+};
+
+} // namespace orvane

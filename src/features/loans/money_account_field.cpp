@@ -1,0 +1,63 @@
+#include "features/loans/money_account_field.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+MoneyAccountField::MoneyAccountField(const QString &label, Changed onChanged, QWidget *parent)
+    : QWidget(parent)
+    , m_onChanged(std::move(onChanged))
+    , m_combo(new QComboBox(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *caption = new QLabel(label, this);
+    caption->setBuddy(m_combo);
+    m_combo->setAccessibleName(label);
+    m_combo->setMaximumWidth(320);
+    layout->addWidget(caption);
+    layout->addWidget(m_combo);
+    connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_filling || index < 0 || !m_onChanged)
+            return;
+        const QVariant value = m_combo->itemData(index);
+        m_onChanged(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
+    });
+    update({}, std::nullopt);
+}
+
+QString MoneyAccountField::unavailableText()
+{
+    return u"Account not available"_s;
+}
+
+void MoneyAccountField::update(const QList<BankAccount> &accounts, const std::optional<QString> &chosen)
+{
+    const QString signature = QString(chosen.value_or(u"\x1f"_s) + u"|"_s + QString::number(accounts.size()));
+    if (signature == m_signature)
+        return;
+    m_signature = signature;
+    m_filling = true;
+    m_combo->clear();
+    m_combo->addItem(u"Cash"_s, QVariant());
+    bool listed = false;
+    for (const BankAccount &account : accounts) {
+        m_combo->addItem(account.name, account.id);
+        listed = listed || (chosen && account.id == *chosen);
+    }
+    if (chosen && !listed)
+        m_combo->addItem(unavailableText(), *chosen);
+    m_combo->setCurrentIndex(chosen ? m_combo->findData(*chosen) : 0);
+    m_filling = false;
+}
+
+QString MoneyAccountField::shownText() const
+{
+    return m_combo->currentText();
+}
+
+} // namespace orvane

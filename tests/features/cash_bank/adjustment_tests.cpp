@@ -1,0 +1,239 @@
+#include "features/cash_bank/adjustment_dialog.h"
+#include "features/cash_bank/adjustment_form_cubit.h"
+#include "features/cash_bank/adjustment_kinds.h"
+#include "money_backend.h"
+#include "support/run_task.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::MoneyBackend;
+
+QJsonArray twoAccounts()
+{
+    return QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"), 1000),
+                       MoneyBackend::account(QStringLiteral("b"), QStringLiteral("SBI"), 50)};
+}
+
+class AdjustmentTest : public testing::Test
+{
+protected:
+    AdjustmentTest()
+    {
+        backend.service.on("GET", QStringLiteral("/bank-accounts"), FakeAnswer::json(twoAccounts()));
+        backend.service.on("POST", QStringLiteral("/fund-adjustments"),
+                           FakeAnswer::json(QJsonObject {}, 201));
+    }
+
+    std::shared_ptr<AdjustmentFormCubit> loadedCubit(QStringList kinds)
+    {
+        auto cubit = std::make_shared<AdjustmentFormCubit>(backend.cashBank, std::move(kinds));
+        test::runTask(cubit->load());
+        cubits << cubit;
+        return cubit;
+    }
+    ~AdjustmentTest() override
+    {
+        for (auto &c : cubits)
+            c->close();
+    }
+
+    MoneyBackend backend;
+    QList<std::shared_ptr<AdjustmentFormCubit>> cubits;
+};
+
+// ---- the account checks, first failing one wins, nothing sent ----
+
+struct CheckCase
+{
+    const char *name;
+    std::optional<QString> from;
+    std::optional<QString> to;
+    QString message;
+};
+
+class TransferChecks : public AdjustmentTest, public testing::WithParamInterface<CheckCase>
+{ };
+
+TEST_P(TransferChecks, RefuseBeforeSending)
+{
+    auto cubit = loadedCubit({QStringLiteral("bank_to_bank")});
+    cubit->bankAccountChanged(GetParam().from);
+    cubit->toBankAccountChanged(GetParam().to);
+    test::runTask(cubit->submit(100, QString()));
+    EXPECT_EQ(cubit->state().status, SubmitStatus::failure);
+    EXPECT_EQ(cubit->state().error, GetParam().message);
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransferChecks,
+                         testing::Values(CheckCase {"NoAccounts", std::nullopt, std::nullopt,
+                                                    QStringLiteral("Select the account to transfer to.")},
+                                         CheckCase {"OnlyTo", std::nullopt, QStringLiteral("b"),
+                                                    QStringLiteral("Select a bank account.")},
+                                         CheckCase {"SameTwice", QStringLiteral("a"), QStringLiteral("a"),
+                                                    QStringLiteral("Choose two different accounts.")}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the body sends only the accounts the kind needs ----
+
+struct BodyCase
+{
+    const char *name;
+    QStringList kinds; // the last one is chosen when sending
+    QJsonValue bank;
+    QJsonValue to;
+};
+
+class AdjustmentBody : public AdjustmentTest, public testing::WithParamInterface<BodyCase>
+{ };
+
+TEST_P(AdjustmentBody, NullsWhatTheKindDoesNotUse)
+{
+    auto cubit = loadedCubit(allAdjustmentKinds());
+    // Accounts chosen under an earlier kind stay in the state.
+    cubit->kindChanged(QStringLiteral("bank_to_bank"));
+    cubit->bankAccountChanged(QStringLiteral("a"));
+    cubit->toBankAccountChanged(QStringLiteral("b"));
+    for (const QString &kind : GetParam().kinds)
+        cubit->kindChanged(kind);
+    test::runTask(cubit->submit(1500, QStringLiteral("  till  ")));
+    ASSERT_EQ(cubit->state().status, SubmitStatus::success);
+    const auto sent = backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments"));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject body = sent.first().json().toObject();
+    EXPECT_EQ(body.value(QStringLiteral("kind")).toString(), GetParam().kinds.last());
+    EXPECT_EQ(body.value(QStringLiteral("bankAccountId")), GetParam().bank);
+    EXPECT_EQ(body.value(QStringLiteral("toBankAccountId")), GetParam().to);
+    EXPECT_EQ(body.value(QStringLiteral("amount")).toDouble(), 1500);
+    EXPECT_EQ(body.value(QStringLiteral("description")).toString(), QStringLiteral("till"));
+    EXPECT_EQ(body.keys().size(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdjustmentBody,
+    testing::Values(
+        BodyCase {"CashAdd", {QStringLiteral("cash_add")}, QJsonValue::Null, QJsonValue::Null},
+        BodyCase {
+            "TransferThenIncrease", {QStringLiteral("bank_add")}, QStringLiteral("a"), QJsonValue::Null},
+        BodyCase {"Transfer", {QStringLiteral("bank_to_bank")}, QStringLiteral("a"), QStringLiteral("b")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AdjustmentTest, EditingLoadsTheStoredAdjustmentAndPuts)
+{
+    backend.service.on(
+        "GET", QStringLiteral("/fund-adjustments/x1"),
+        FakeAnswer::json(QJsonObject {{QStringLiteral("kind"), QStringLiteral("cash_to_bank")},
+                                      {QStringLiteral("date"), QStringLiteral("2026-05-02")},
+                                      {QStringLiteral("amount"), 12.5},
+                                      {QStringLiteral("bankAccountId"), QStringLiteral("b")}}));
+    backend.service.on("PUT", QStringLiteral("/fund-adjustments/x1"), FakeAnswer::json(QJsonObject {}));
+    auto cubit = std::make_shared<AdjustmentFormCubit>(backend.cashBank, allAdjustmentKinds(), std::nullopt,
+                                                       QStringLiteral("x1"));
+    cubits << cubit;
+    test::runTask(cubit->load());
+    EXPECT_EQ(cubit->state().kind, QStringLiteral("cash_to_bank"));
+    EXPECT_EQ(cubit->state().bankAccountId, QStringLiteral("b"));
+    EXPECT_EQ(cubit->state().initialAmount, 12.5);
+    EXPECT_EQ(cubit->state().initialDescription, QString());
+    test::runTask(cubit->submit(20, QString()));
+    EXPECT_EQ(backend.service.requestsTo("PUT", QStringLiteral("/fund-adjustments/x1")).size(), 1);
+}
+
+// ---- the title ----
+
+struct TitleCase
+{
+    const char *name;
+    QStringList kinds;
+    bool editing;
+    QString kind;
+    QString title;
+};
+
+class AdjustmentTitle : public testing::TestWithParam<TitleCase>
+{ };
+
+TEST_P(AdjustmentTitle, FollowsTheOfferAndTheKind)
+{
+    EXPECT_EQ(AdjustmentFormCubit::title(GetParam().kinds, GetParam().editing, GetParam().kind),
+              GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdjustmentTitle,
+    testing::Values(TitleCase {"CashOnly", cashAdjustmentKinds(), false, QStringLiteral("cash_add"),
+                               QStringLiteral("Adjust Cash")},
+                    TitleCase {"CashToBankIsNotCashOnly",
+                               {QStringLiteral("cash_add"), QStringLiteral("cash_to_bank")},
+                               false,
+                               QStringLiteral("cash_add"),
+                               QStringLiteral("Deposit / Withdraw / Transfer")},
+                    TitleCase {"BankMenu", bankAdjustmentKinds(), false, QStringLiteral("bank_add"),
+                               QStringLiteral("Deposit / Withdraw / Transfer")},
+                    TitleCase {"EditFollowsKind", allAdjustmentKinds(), true, QStringLiteral("bank_reduce"),
+                               QStringLiteral("Edit Reduce Bank Balance")},
+                    TitleCase {"EditUnknownKind", allAdjustmentKinds(), true, QStringLiteral("odd"),
+                               QStringLiteral("Edit Adjustment")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the dialog ----
+
+TEST_F(AdjustmentTest, ALoadFailureKeepsSaveOff)
+{
+    backend.service.on("GET", QStringLiteral("/bank-accounts"),
+                       FakeAnswer::error(500, QStringLiteral("Down")));
+    QWidget page;
+    page.resize(1200, 800);
+    page.show();
+    AdjustmentDialog *dialog = showAdjustmentDialog(&page, backend.cashBank, cashAdjustmentKinds());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().loadStatus == LoadStatus::failure; }));
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    dialog->amountBox()->setText(QStringLiteral("100"));
+    dialog->save();
+    QTest::qWait(50);
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
+}
+
+TEST_F(AdjustmentTest, TheInitialKindCountsBeforeTheLoadAndThePassedAccountShowsAfterIt)
+{
+    backend.service.on("GET", QStringLiteral("/bank-accounts"), FakeAnswer::json(twoAccounts()).after(200));
+    QWidget page;
+    page.show();
+    AdjustmentDialogOptions options;
+    options.initialKind = QStringLiteral("cash_to_bank");
+    options.bankAccountId = QStringLiteral("b");
+    AdjustmentDialog *dialog = showAdjustmentDialog(&page, backend.cashBank, bankAdjustmentKinds(), options);
+    EXPECT_EQ(dialog->holder().state().loadStatus, LoadStatus::loading);
+    EXPECT_EQ(dialog->holder().state().kind, QStringLiteral("cash_to_bank"));
+    EXPECT_EQ(dialog->kindBox()->currentText(), QStringLiteral("Cash to Bank Transfer"));
+    EXPECT_EQ(dialog->accountBox()->accessibleName(), QStringLiteral("To Account"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().loadStatus == LoadStatus::success; }));
+    EXPECT_EQ(dialog->holder().state().kind, QStringLiteral("cash_to_bank"));
+    EXPECT_EQ(dialog->accountBox()->currentData().toString(), QStringLiteral("b"));
+    EXPECT_TRUE(dialog->accountBox()->currentText().startsWith(QStringLiteral("SBI  (")));
+    // Amount check: 0 is refused with its message, "₹1,500" goes out as 1500.
+    dialog->amountBox()->setText(QStringLiteral("0"));
+    dialog->save();
+    QTest::qWait(20);
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
+    dialog->amountBox()->setText(QStringLiteral("₹1,500"));
+    dialog->save();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty(); }));
+    const QJsonObject body =
+        backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).first().json().toObject();
+    EXPECT_EQ(body.value(QStringLiteral("amount")).toDouble(), 1500);
+    EXPECT_EQ(body.value(QStringLiteral("bankAccountId")).toString(), QStringLiteral("b"));
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,231 @@
+#include "features/cash_bank/cash_cubit.h"
+#include "features/cash_bank/cheque_deposit_dialog.h"
+#include "features/cash_bank/cheques_cubit.h"
+#include "features/cash_bank/cheques_screen.h"
+#include "money_backend.h"
+#include "shared/notices.h"
+#include "support/run_task.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::MoneyBackend;
+
+QJsonObject cheque(const QString &id, double amount, const QJsonValue &status)
+{
+    QJsonObject row =
+        MoneyBackend::txn(QStringLiteral("payment_in"), id, amount, QStringLiteral("2026-05-01"),
+                          QStringLiteral("Payment-In"), QStringLiteral("Sharma"));
+    if (!status.isUndefined())
+        row.insert(QStringLiteral("status"), status);
+    return row;
+}
+
+class MoneyListTest : public testing::Test
+{
+protected:
+    MoneyBackend backend;
+};
+
+// ---- the cheques load: each request's failure is reported with its own error ----
+
+struct FailureCase
+{
+    const char *name;
+    bool chequesFail;
+    bool accountsFail;
+    QString error;
+};
+
+class ChequesLoad : public MoneyListTest, public testing::WithParamInterface<FailureCase>
+{ };
+
+TEST_P(ChequesLoad, ReportsTheFailingRequest)
+{
+    backend.service.on(
+        "GET", QStringLiteral("/cheques"),
+        GetParam().chequesFail
+            ? FakeAnswer::error(500, QStringLiteral("Cheques down"))
+            : FakeAnswer::json(QJsonArray {cheque(QStringLiteral("p1"), 100, QStringLiteral("open"))}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts"),
+                       GetParam().accountsFail ? FakeAnswer::error(500, QStringLiteral("Accounts down"))
+                                               : FakeAnswer::json(QJsonArray {MoneyBackend::account(
+                                                   QStringLiteral("a"), QStringLiteral("HDFC"))}));
+    auto cubit = std::make_shared<ChequesCubit>(backend.cashBank, backend.bus);
+    test::runTask(cubit->load());
+    EXPECT_EQ(cubit->state().status, GetParam().error.isEmpty() ? LoadStatus::success : LoadStatus::failure);
+    EXPECT_EQ(cubit->state().error.value_or(QString()), GetParam().error);
+    if (GetParam().error.isEmpty()) {
+        EXPECT_EQ(cubit->state().txns.size(), 1);
+        EXPECT_EQ(cubit->state().accounts.size(), 1);
+    }
+    cubit->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChequesLoad,
+    testing::Values(FailureCase {"BothAnswer", false, false, QString()},
+                    FailureCase {"ChequesFail", true, false, QStringLiteral("Cheques down")},
+                    FailureCase {"AccountsFail", false, true, QStringLiteral("Accounts down")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MoneyListTest, CashLoadsItsBalanceAndAFailedReloadKeepsIt)
+{
+    backend.service.on(
+        "GET", QStringLiteral("/cash-in-hand"),
+        FakeAnswer::json(QJsonObject {
+            {QStringLiteral("balance"), -250},
+            {QStringLiteral("transactions"),
+             QJsonArray {MoneyBackend::txn(QStringLiteral("adjustment"), QStringLiteral("x"), -250)}}}));
+    auto cubit = std::make_shared<CashCubit>(backend.cashBank, backend.bus);
+    test::runTask(cubit->load());
+    EXPECT_EQ(cubit->state().balance, -250);
+    backend.service.on("GET", QStringLiteral("/cash-in-hand"),
+                       FakeAnswer::error(500, QStringLiteral("Down")));
+    test::runTask(cubit->load());
+    EXPECT_EQ(cubit->state().status, LoadStatus::failure);
+    EXPECT_EQ(cubit->state().balance, -250);
+    EXPECT_EQ(cubit->state().txns.size(), 1);
+    cubit->close();
+}
+
+TEST_F(MoneyListTest, ADeletedAdjustmentReloadsThroughTheAccountsNotice)
+{
+    backend.service.on("GET", QStringLiteral("/cash-in-hand"),
+                       FakeAnswer::json(QJsonObject {{QStringLiteral("balance"), 0},
+                                                     {QStringLiteral("transactions"), QJsonArray {}}}));
+    backend.service.on("DELETE", QStringLiteral("/fund-adjustments/x"), FakeAnswer::bare(204));
+    auto cubit = std::make_shared<CashCubit>(backend.cashBank, backend.bus);
+    test::runTask(cubit->load());
+    backend.service.clearRequests();
+    test::runTask(cubit->deleteAdjustment(QStringLiteral("x")));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !backend.service.requestsTo("GET", QStringLiteral("/cash-in-hand")).isEmpty(); }));
+    cubit->close();
+}
+
+// ---- the cheque rows: status and action by amount and status ----
+
+struct RowCase
+{
+    const char *name;
+    double amount;
+    QJsonValue status;
+    QString shown;
+    QString action;
+};
+
+class ChequeRow : public MoneyListTest, public testing::WithParamInterface<RowCase>
+{ };
+
+TEST_P(ChequeRow, ShowsItsStatusAndAction)
+{
+    backend.service.on("GET", QStringLiteral("/cheques"), FakeAnswer::json(QJsonArray {}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts"), FakeAnswer::json(QJsonArray {}));
+    backend.service.on("POST", QStringLiteral("/cheques/payment_in/p1/reopen"),
+                       FakeAnswer::json(QJsonObject {}));
+    ChequesScreen screen(CashBankDeps {backend.cashBank, backend.bus, backend.dialogs, {}, {}});
+    const MoneyTxn row =
+        MoneyTxn::fromJson(cheque(QStringLiteral("p1"), GetParam().amount, GetParam().status));
+    std::unique_ptr<QWidget> cell(screen.statusCell(row));
+    EXPECT_EQ(cell->findChild<QLabel *>(QStringLiteral("status"))->text(), GetParam().shown);
+    auto *button = cell->findChild<QPushButton *>(GetParam().action);
+    ASSERT_NE(button, nullptr);
+    if (GetParam().action == QStringLiteral("Re-open")) {
+        button->click();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !backend.service.requestsTo("POST", QStringLiteral("/cheques/payment_in/p1/reopen"))
+                        .isEmpty();
+        }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChequeRow,
+                         testing::Values(RowCase {"ReceivedOpen", 100, QStringLiteral("open"),
+                                                  QStringLiteral("Open"), QStringLiteral("Deposit")},
+                                         RowCase {"ZeroOpen", 0, QStringLiteral("open"),
+                                                  QStringLiteral("Open"), QStringLiteral("Deposit")},
+                                         RowCase {"GivenOpen", -100, QStringLiteral("open"),
+                                                  QStringLiteral("Open"), QStringLiteral("Withdraw")},
+                                         RowCase {"Closed", 100, QStringLiteral("closed"),
+                                                  QStringLiteral("Closed"), QStringLiteral("Re-open")},
+                                         RowCase {"NoStatus", -5, QJsonValue(QJsonValue::Undefined),
+                                                  QStringLiteral("Closed"), QStringLiteral("Re-open")}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MoneyListTest, WithoutABankAccountDepositOnlyTellsTheUser)
+{
+    backend.service.on(
+        "GET", QStringLiteral("/cheques"),
+        FakeAnswer::json(QJsonArray {cheque(QStringLiteral("p1"), 100, QStringLiteral("open"))}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts"), FakeAnswer::json(QJsonArray {}));
+    ChequesScreen screen(CashBankDeps {backend.cashBank, backend.bus, backend.dialogs, {}, {}});
+    screen.resize(1200, 700);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().status == LoadStatus::success; }));
+    screen.depositOrWithdraw(screen.holder().state().txns.first());
+    EXPECT_EQ(currentNoticeText(&screen),
+              QStringLiteral("Add a bank account first (Cash & Bank → Bank Accounts)."));
+    EXPECT_TRUE(screen.findChildren<QDialog *>().isEmpty());
+    EXPECT_TRUE(
+        backend.service.requestsTo("POST", QStringLiteral("/cheques/payment_in/p1/deposit")).isEmpty());
+}
+
+TEST_F(MoneyListTest, AGivenChequeIsWithdrawnThroughTheDepositPathWithTheOnlyAccount)
+{
+    backend.service.on("POST", QStringLiteral("/cheques/payment_out/p2/deposit"),
+                       FakeAnswer::json(QJsonObject {}));
+    QWidget page;
+    page.show();
+    MoneyTxn given = MoneyTxn::fromJson(cheque(QStringLiteral("p2"), -300, QStringLiteral("open")));
+    given.source = QStringLiteral("payment_out");
+    const QList<BankAccount> one {
+        BankAccount::fromJson(MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC")))};
+    QDialog *dialog = showChequeDepositDialog(&page, backend.cashBank, given, one);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Withdraw Cheque"));
+    EXPECT_EQ(dialog->findChild<QComboBox *>()->accessibleName(), QStringLiteral("Withdraw From"));
+    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("Save"))
+            b->click();
+    }
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !backend.service.requestsTo("POST", QStringLiteral("/cheques/payment_out/p2/deposit"))
+                    .isEmpty();
+    }));
+    EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/cheques/payment_out/p2/deposit"))
+                  .first()
+                  .json()
+                  .toObject(),
+              (QJsonObject {{QStringLiteral("bankAccountId"), QStringLiteral("a")}}));
+}
+
+TEST_F(MoneyListTest, WithTwoAccountsSaveWithoutAChoiceSendsNothing)
+{
+    QWidget page;
+    page.show();
+    const MoneyTxn received = MoneyTxn::fromJson(cheque(QStringLiteral("p1"), 0, QStringLiteral("open")));
+    const QList<BankAccount> two {
+        BankAccount::fromJson(MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"))),
+        BankAccount::fromJson(MoneyBackend::account(QStringLiteral("b"), QStringLiteral("SBI")))};
+    QDialog *dialog = showChequeDepositDialog(&page, backend.cashBank, received, two);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Deposit Cheque"));
+    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("Save"))
+            b->click();
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Select the bank account"));
+    EXPECT_TRUE(backend.service.requests().isEmpty());
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,110 @@
+#include "features/cash_bank/bank_accounts_bloc.h"
+#include "features/cash_bank/bank_accounts_screen.h"
+#include "features/cash_bank/cash_cubit.h"
+#include "features/cash_bank/cash_in_hand_screen.h"
+#include "features/cash_bank/money_list_page.h"
+#include "features/cash_bank/money_txn_table.h"
+#include "money_backend.h"
+#include "shared/info_field.h"
+#include "support/run_task.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::MoneyBackend;
+
+CashBankDeps depsOf(MoneyBackend &backend)
+{
+    return CashBankDeps {backend.cashBank, backend.bus, backend.dialogs, {}, {}};
+}
+
+TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
+{
+    MoneyBackend backend;
+    QJsonObject detailed = MoneyBackend::account(QStringLiteral("b"), QStringLiteral("SBI Savings"), -20);
+    detailed.insert(QStringLiteral("ifsc"), QStringLiteral("SBIN0001234"));
+    backend.service.on(
+        "GET", QStringLiteral("/bank-accounts"),
+        FakeAnswer::json(
+            QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"), 10), detailed}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/a/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/b/transactions"),
+                       FakeAnswer::json(QJsonArray {
+                           MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("b"), -20)}));
+    QWidget window;
+    window.resize(1300, 800);
+    auto *screen = new BankAccountsScreen(depsOf(backend), &window);
+    screen->resize(1300, 800);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->accountRows().size() == 2 && screen->detail(); }));
+    // The first account, without bank details, shows its balance alone.
+    EXPECT_EQ(screen->detail()->findChildren<InfoField *>().size(), 1);
+
+    QPushButton *second = screen->accountRows().at(1);
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return screen->txnTable() && screen->holder().state().selectedId == QStringLiteral("b"); }));
+    EXPECT_EQ(screen->detail()->findChildren<InfoField *>().size(), 2); // Balance and IFSC
+    EXPECT_EQ(screen->txnTable()->txns().size(), 1);
+    EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
+}
+
+TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
+{
+    MoneyBackend backend;
+    backend.service.on(
+        "GET", QStringLiteral("/bank-accounts"),
+        FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC")),
+                                     MoneyBackend::account(QStringLiteral("b"), QStringLiteral("SBI"))}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/a/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/b/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    QWidget window;
+    window.resize(800, 700);
+    auto *screen = new BankAccountsScreen(depsOf(backend), &window);
+    screen->resize(800, 700);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->accountRows().size() == 2; }));
+    QPushButton *sbi = screen->accountRows().at(1);
+    EXPECT_FALSE(screen->detail()->isVisibleTo(&window)); // the list alone
+    sbi->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().selectedId == QStringLiteral("b"); }));
+    EXPECT_TRUE(screen->detail()->isVisibleTo(&window));
+    EXPECT_FALSE(sbi->isVisibleTo(&window));
+    screen->closeNarrowDetail();
+    EXPECT_TRUE(screen->accountRows().at(1)->isVisibleTo(&window));
+}
+
+TEST(CashInHandScreenTest, ShowsTheBalanceInColourAndTheEmptyView)
+{
+    MoneyBackend backend;
+    backend.service.on("GET", QStringLiteral("/cash-in-hand"),
+                       FakeAnswer::json(QJsonObject {{QStringLiteral("balance"), -75},
+                                                     {QStringLiteral("transactions"), QJsonArray {}}})
+                           .after(100));
+    QWidget window;
+    window.resize(1300, 800);
+    auto *screen = new CashInHandScreen(depsOf(backend), &window);
+    window.show();
+    // While the first load runs the header shows 0 in green.
+    EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("₹ 0.00"));
+    EXPECT_TRUE(screen->balanceLabel()->styleSheet().contains(QStringLiteral("#2B8A3E")));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().status == LoadStatus::success; }));
+    EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("-₹ 75.00"));
+    EXPECT_TRUE(screen->balanceLabel()->styleSheet().contains(QStringLiteral("#C92A2A")));
+    EXPECT_FALSE(screen->page()->exportMenu()->isVisible());
+    EXPECT_EQ(screen->page()->table(), nullptr);
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,321 @@
+#include "features/cash_bank/money_backend.h"
+#include "features/loans/loan_dialog.h"
+#include "features/loans/loan_form_cubit.h"
+#include "features/loans/loan_txn_checks.h"
+#include "features/loans/loan_txn_dialog.h"
+#include "features/loans/loans_bloc.h"
+#include "features/loans/money_account_field.h"
+#include "shared/field_validator.h"
+#include "support/run_task.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::MoneyBackend;
+
+LoanAccount loanOf(double balance)
+{
+    LoanAccount loan;
+    loan.id = QStringLiteral("L1");
+    loan.name = QStringLiteral("Car loan");
+    loan.balance = balance;
+    return loan;
+}
+
+LoanTxn txnOf(const QString &kind, double principal, double interest = 0)
+{
+    LoanTxn txn;
+    txn.id = QStringLiteral("t1");
+    txn.kind = kind;
+    txn.type = QStringLiteral("Payment");
+    txn.principal = principal;
+    txn.interest = interest;
+    txn.date = QStringLiteral("2026-05-01");
+    return txn;
+}
+
+// ---- the principal and interest checks ----
+
+struct CheckCase
+{
+    const char *name;
+    QString kind;
+    std::optional<LoanTxn> edited;
+    QString principal;
+    QString interest;
+    std::optional<QString> message;
+};
+
+class PrincipalCheck : public testing::TestWithParam<CheckCase>
+{ };
+
+TEST_P(PrincipalCheck, AgainstWhatIsPayable)
+{
+    const CheckCase &c = GetParam();
+    const double payable = LoanTxnChecks::payable(loanOf(50000), c.edited);
+    EXPECT_EQ(LoanTxnChecks::principalProblem(c.kind, c.principal, c.interest, payable), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrincipalCheck,
+    testing::Values(
+        CheckCase {"NewPaymentAboveOutstanding", QStringLiteral("payment"), std::nullopt,
+                   QStringLiteral("60,000"), QString(),
+                   QStringLiteral("Amount cannot be more than the ₹ 50,000.00 outstanding")},
+        CheckCase {"EditedPaymentGivesItsPrincipalBack", QStringLiteral("payment"),
+                   txnOf(QStringLiteral("payment"), 10000), QStringLiteral("60000"), QString(), std::nullopt},
+        CheckCase {"EditedIncreaseGivesNothingBack", QStringLiteral("payment"),
+                   txnOf(QStringLiteral("increase"), 10000), QStringLiteral("60000"), QString(),
+                   QStringLiteral("Amount cannot be more than the ₹ 50,000.00 outstanding")},
+        CheckCase {"InterestOnly", QStringLiteral("payment"), std::nullopt, QString(), QStringLiteral("500"),
+                   std::nullopt},
+        CheckCase {"BothEmpty", QStringLiteral("payment"), std::nullopt, QString(), QString(),
+                   QStringLiteral("Enter the principal repaid or the interest paid")},
+        // A negative principal with a larger interest would record a "payment" that raises the loan.
+        CheckCase {"NegativePrincipal", QStringLiteral("payment"), std::nullopt, QStringLiteral("-100"),
+                   QStringLiteral("500"), QStringLiteral("Amount cannot be negative")},
+        CheckCase {"NotANumber", QStringLiteral("payment"), std::nullopt, QStringLiteral("12a"), QString(),
+                   QStringLiteral("Amount must be a number")},
+        CheckCase {"IncreaseOfZero", QStringLiteral("increase"), std::nullopt, QStringLiteral("0"), QString(),
+                   QStringLiteral("Amount must be greater than 0")},
+        CheckCase {"NegativeCharge", QStringLiteral("charge"), std::nullopt, QStringLiteral("-5"), QString(),
+                   QStringLiteral("Amount must be greater than 0")},
+        CheckCase {"IncreaseAboveOutstanding", QStringLiteral("increase"), std::nullopt,
+                   QStringLiteral("90000"), QString(), std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(InterestCheck, RefusesTextAndNegativeFigures)
+{
+    EXPECT_FALSE(LoanTxnChecks::interestProblem(QString()).has_value());
+    EXPECT_FALSE(LoanTxnChecks::interestProblem(QStringLiteral("₹1,500")).has_value());
+    EXPECT_EQ(LoanTxnChecks::interestProblem(QStringLiteral("-1")),
+              QStringLiteral("Amount cannot be negative"));
+    EXPECT_EQ(LoanTxnChecks::interestProblem(QStringLiteral("x")), QStringLiteral("Amount must be a number"));
+}
+
+// ---- the transaction bodies ----
+
+class LoansTest : public testing::Test
+{
+protected:
+    LoansTest()
+    {
+        backend.service.on("GET", QStringLiteral("/bank-accounts"),
+                           FakeAnswer::json(QJsonArray {
+                               MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"))}));
+        backend.service.on("POST", QStringLiteral("/loan-accounts/L1/transactions"),
+                           FakeAnswer::json(QJsonObject {}, 201));
+        backend.service.on("PUT", QStringLiteral("/loan-transactions/t1"), FakeAnswer::json(QJsonObject {}));
+        backend.service.on("POST", QStringLiteral("/loan-accounts"),
+                           FakeAnswer::json(QJsonObject {{QStringLiteral("id"), QStringLiteral("L9")}}, 201));
+    }
+
+    QJsonObject lastBody(const QByteArray &method, const QString &path)
+    {
+        const auto sent = backend.service.requestsTo(method, path);
+        return sent.isEmpty() ? QJsonObject() : sent.last().json().toObject();
+    }
+
+    MoneyBackend backend;
+};
+
+TEST_F(LoansTest, AnInterestOnlyPaymentSendsPrincipalZero)
+{
+    QWidget page;
+    page.show();
+    LoanTxnDialog *dialog =
+        showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000), QStringLiteral("payment"));
+    dialog->interestBox()->setText(QStringLiteral("500"));
+    dialog->save();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !lastBody("POST", QStringLiteral("/loan-accounts/L1/transactions")).isEmpty(); }));
+    const QJsonObject body = lastBody("POST", QStringLiteral("/loan-accounts/L1/transactions"));
+    EXPECT_EQ(body.value(QStringLiteral("principal")).toDouble(), 0);
+    EXPECT_EQ(body.value(QStringLiteral("interest")).toDouble(), 500);
+    EXPECT_EQ(body.value(QStringLiteral("bankAccountId")), QJsonValue(QJsonValue::Null));
+}
+
+TEST_F(LoansTest, ANegativePrincipalIsRefusedBeforeSending)
+{
+    QWidget page;
+    page.show();
+    LoanTxnDialog *dialog =
+        showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000), QStringLiteral("payment"));
+    dialog->principalBox()->setText(QStringLiteral("-100"));
+    dialog->interestBox()->setText(QStringLiteral("500"));
+    dialog->save();
+    QTest::qWait(50);
+    EXPECT_TRUE(
+        backend.service.requestsTo("POST", QStringLiteral("/loan-accounts/L1/transactions")).isEmpty());
+}
+
+TEST_F(LoansTest, AChargeSendsNoAccountAndNoInterestWhateverWasChosen)
+{
+    auto cubit = std::make_shared<LoanFormCubit>(
+        backend.loans, backend.cashBank,
+        LoanFormCubit::Options {QStringLiteral("charge"), std::nullopt, std::nullopt, {}});
+    cubit->bankAccountChanged(QStringLiteral("a"));
+    test::runTask(cubit->saveTransaction(QStringLiteral("L1"), QStringLiteral(" fee "), 99, 250));
+    const QJsonObject body = lastBody("POST", QStringLiteral("/loan-accounts/L1/transactions"));
+    EXPECT_EQ(body.value(QStringLiteral("kind")).toString(), QStringLiteral("charge"));
+    EXPECT_EQ(body.value(QStringLiteral("bankAccountId")), QJsonValue(QJsonValue::Null));
+    EXPECT_FALSE(body.contains(QStringLiteral("interest")));
+    EXPECT_EQ(body.value(QStringLiteral("description")).toString(), QStringLiteral("fee"));
+    cubit->close();
+}
+
+TEST_F(LoansTest, EditingAPaymentPutsItWithItsOwnKindDateAndAccount)
+{
+    LoanTxn paid = txnOf(QStringLiteral("payment"), 10000, 0);
+    paid.bankAccountId = QStringLiteral("a");
+    QWidget page;
+    page.show();
+    LoanTxnDialog *dialog = showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(40000),
+                                            QStringLiteral("increase"), paid);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Payment"));
+    EXPECT_EQ(dialog->principalBox()->text(), QStringLiteral("10000"));
+    EXPECT_EQ(dialog->interestBox()->text(), QString()); // 0 shows empty
+    // Before the accounts arrive the stored one stands as unavailable; then by its name.
+    EXPECT_EQ(dialog->accountField()->shownText(), MoneyAccountField::unavailableText());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().accounts.size() == 1; }));
+    EXPECT_EQ(dialog->accountField()->shownText(), QStringLiteral("HDFC"));
+    dialog->principalBox()->setText(QStringLiteral("50000")); // 40,000 outstanding + the 10,000 it repaid
+    dialog->save();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !lastBody("PUT", QStringLiteral("/loan-transactions/t1")).isEmpty(); }));
+    const QJsonObject body = lastBody("PUT", QStringLiteral("/loan-transactions/t1"));
+    EXPECT_EQ(body.value(QStringLiteral("kind")).toString(), QStringLiteral("payment"));
+    EXPECT_EQ(body.value(QStringLiteral("date")).toString(), QStringLiteral("2026-05-01"));
+    EXPECT_EQ(body.value(QStringLiteral("bankAccountId")).toString(), QStringLiteral("a"));
+}
+
+// ---- the loan account dialog ----
+
+struct FieldCase
+{
+    const char *name;
+    QString rate;
+    QString term;
+    QStringList problems;
+};
+
+class LoanAccountChecks : public LoansTest, public testing::WithParamInterface<FieldCase>
+{ };
+
+TEST_P(LoanAccountChecks, RateAndTerm)
+{
+    QWidget page;
+    page.show();
+    LoanDialog *dialog = showLoanForm(&page, backend.loans, backend.cashBank);
+    dialog->nameBox()->setText(QStringLiteral("Car loan"));
+    dialog->rateBox()->setText(GetParam().rate);
+    dialog->termBox()->setText(GetParam().term);
+    QStringList problems;
+    for (FieldValidator *v : dialog->findChildren<FieldValidator *>()) {
+        if (auto problem = v->validate())
+            problems << *problem;
+    }
+    EXPECT_EQ(problems, GetParam().problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoanAccountChecks,
+    testing::Values(FieldCase {"Rate100", QStringLiteral("100"), QStringLiteral("12"), {}},
+                    FieldCase {"Rate100Point5",
+                               QStringLiteral("100.5"),
+                               QString(),
+                               {QStringLiteral("Interest rate cannot be more than 100")}},
+                    FieldCase {"TermZero",
+                               QString(),
+                               QStringLiteral("0"),
+                               {QStringLiteral("Term must be greater than 0")}},
+                    FieldCase {"TermFraction",
+                               QString(),
+                               QStringLiteral("2.5"),
+                               {QStringLiteral("Term must be a whole number")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LoansTest, ANewLoanSendsEmptyFiguresAsZeroOrNull)
+{
+    QWidget page;
+    page.show();
+    LoanDialog *dialog = showLoanForm(&page, backend.loans, backend.cashBank);
+    dialog->nameBox()->setText(QStringLiteral(" Car loan "));
+    dialog->save();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !lastBody("POST", QStringLiteral("/loan-accounts")).isEmpty(); }));
+    const QJsonObject body = lastBody("POST", QStringLiteral("/loan-accounts"));
+    EXPECT_EQ(body.value(QStringLiteral("name")).toString(), QStringLiteral("Car loan"));
+    EXPECT_EQ(body.value(QStringLiteral("openingBalance")).toDouble(), 0);
+    EXPECT_EQ(body.value(QStringLiteral("interestRate")), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(body.value(QStringLiteral("termMonths")), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(body.value(QStringLiteral("bankAccountId")), QJsonValue(QJsonValue::Null));
+    EXPECT_TRUE(body.contains(QStringLiteral("balanceDate")));
+}
+
+// A loan received in an account that is no longer listed shows that, and the save keeps the stored id.
+TEST_F(LoansTest, AnUnlistedStoredAccountIsShownAsUnavailableAndKept)
+{
+    backend.service.on("PATCH", QStringLiteral("/loan-accounts/L1"),
+                       FakeAnswer::json(QJsonObject {{QStringLiteral("id"), QStringLiteral("L1")}}));
+    LoanAccount loan = loanOf(1000);
+    loan.bankAccountId = QStringLiteral("gone");
+    QWidget page;
+    page.show();
+    LoanDialog *dialog = showLoanForm(&page, backend.loans, backend.cashBank, loan);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->accountField()->comboBox()->count() == 3; }));
+    EXPECT_EQ(dialog->accountField()->shownText(), MoneyAccountField::unavailableText());
+    dialog->save();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !lastBody("PATCH", QStringLiteral("/loan-accounts/L1")).isEmpty(); }));
+    EXPECT_EQ(lastBody("PATCH", QStringLiteral("/loan-accounts/L1"))
+                  .value(QStringLiteral("bankAccountId"))
+                  .toString(),
+              QStringLiteral("gone"));
+}
+
+// ---- the list ----
+
+QJsonObject loanJson(const QString &id, double balance)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), id},
+            {QStringLiteral("openingBalance"), 0},
+            {QStringLiteral("balanceDate"), QStringLiteral("2026-04-01")},
+            {QStringLiteral("balance"), balance}};
+}
+
+TEST_F(LoansTest, TotalsTheListAndMovesOffADeletedLoan)
+{
+    backend.service.on("GET", QStringLiteral("/loan-accounts"),
+                       FakeAnswer::json(QJsonArray {loanJson(QStringLiteral("L1"), 40000),
+                                                    loanJson(QStringLiteral("L2"), 2500.5)}));
+    backend.service.on("GET", QStringLiteral("/loan-accounts/L1/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    backend.service.on("GET", QStringLiteral("/loan-accounts/L2/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    auto bloc = std::make_shared<LoansBloc>(backend.loans, backend.bus);
+    bloc->add(LoansRequested {});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().txnStatus == LoadStatus::success; }));
+    EXPECT_DOUBLE_EQ(bloc->state().totalOutstanding(), 42500.5);
+    bloc->add(LoanSelected {QStringLiteral("L2")});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().txnStatus == LoadStatus::success; }));
+    backend.service.on("DELETE", QStringLiteral("/loan-accounts/L2"), FakeAnswer::bare(204));
+    backend.service.on("GET", QStringLiteral("/loan-accounts"),
+                       FakeAnswer::json(QJsonArray {loanJson(QStringLiteral("L1"), 40000)}));
+    bloc->add(LoanDeleted {QStringLiteral("L2")});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return bloc->state().selectedId == QStringLiteral("L1") && bloc->state().loans.size() == 1; }));
+    bloc->close();
+}
+
+} // namespace
+} // namespace orvane
