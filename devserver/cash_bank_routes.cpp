@@ -1,6 +1,7 @@
 #include "cash_bank_routes.h"
 
 #include "collection_defs.h"
+#include "journal_routes.h"
 #include "store.h"
 
 #include <QDate>
@@ -149,6 +150,7 @@ public:
         addExpenses();
         addAdjustments();
         addLoans();
+        addJournals();
     }
 
     const QList<Movement> &movements() const { return m_rows; }
@@ -308,6 +310,22 @@ private:
                 move(bank, amount);
             else if (kind == QLatin1String("bank_reduce"))
                 move(bank, -amount);
+        }
+    }
+
+    // Journal lines on cash or a bank account: a debit brings money in, a credit takes it out.
+    void addJournals()
+    {
+        for (const QJsonObject &row : journalMoneyRows(m_store, m_firm)) {
+            Movement m;
+            m.source = textOf(row, "source");
+            m.id = textOf(row, "id");
+            m.type = textOf(row, "type");
+            m.name = textOf(row, "name");
+            m.number = textOf(row, "number");
+            m.date = textOf(row, "date");
+            m.amount = numberOf(row, "amount");
+            add(m, textOf(row, "paymentMode"), textOf(row, "bankAccountId"));
         }
     }
 

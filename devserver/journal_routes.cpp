@@ -93,8 +93,6 @@ std::optional<Reply> JournalRoutes::route(const Request &request, const Caller &
             return saveJournal(request, caller, std::nullopt);
         if (seg.size() == 2 && seg[1] != QLatin1String("next-number") && m == QLatin1String("PUT"))
             return saveJournal(request, caller, seg[1]);
-        if (seg.size() == 2 && seg[1] != QLatin1String("next-number") && m == QLatin1String("DELETE"))
-            return deleteJournal(request, caller, seg[1]);
         return std::nullopt;
     }
     if (seg.size() == 2 && m == QLatin1String("DELETE"))
@@ -166,54 +164,19 @@ QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &
     return entry;
 }
 
-void JournalRoutes::moveBanks(const QString &firmId, const QJsonObject &entry, double sign)
-{
-    for (const QJsonValue &value : entry.value(s("lines")).toArray()) {
-        const QJsonObject line = value.toObject();
-        if (line.value(s("moneyAccount")).toString() != QLatin1String("bank"))
-            continue;
-        std::optional<QJsonObject> bank =
-            m_store.record(firmId, kBanks, line.value(s("bankAccountId")).toString());
-        if (!bank)
-            continue; // the account went; its figures went with it
-        const double balance = bank->value(s("balance")).toDouble() + sign * effectOf(line);
-        bank->insert(s("balance"), double(paise(balance)) / 100.0);
-        m_store.updateRecord(firmId, kBanks, *bank);
-    }
-}
-
 Reply JournalRoutes::saveJournal(const Request &request, const Caller &caller,
                                  const std::optional<QString> &id)
 {
     const CollectionDef &def = collectionDef(kJournals);
     if (!allows(def.write, caller))
         throwForbidden();
-    std::optional<QJsonObject> before;
-    if (id) {
-        before = m_store.record(caller.firmId, kJournals, *id);
-        if (!before)
-            throwNotFound();
-    }
+    if (id && !m_store.record(caller.firmId, kJournals, *id))
+        throwNotFound();
     Request checked = request;
     checked.body = checkedEntry(request.bodyObject(), caller.firmId);
     std::optional<Reply> reply = m_collections.route(checked, caller);
     if (!reply)
         throwNotFound();
-    // The whole request is one transaction: a refusal after this point undoes these moves too.
-    if (before)
-        moveBanks(caller.firmId, *before, -1);
-    moveBanks(caller.firmId, checked.body.toObject(), 1);
-    return *reply;
-}
-
-Reply JournalRoutes::deleteJournal(const Request &request, const Caller &caller, const QString &id)
-{
-    const std::optional<QJsonObject> before = m_store.record(caller.firmId, kJournals, id);
-    std::optional<Reply> reply = m_collections.route(request, caller);
-    if (!reply)
-        throwNotFound();
-    if (before)
-        moveBanks(caller.firmId, *before, -1);
     return *reply;
 }
 

@@ -27,11 +27,8 @@ public:
 
 private:
     Reply saveJournal(const Request &request, const Caller &caller, const std::optional<QString> &id);
-    Reply deleteJournal(const Request &request, const Caller &caller, const QString &id);
     Reply deleteLedger(const Request &request, const Caller &caller, const QString &id);
     QJsonObject checkedEntry(const QJsonObject &body, const QString &firmId);
-    // Moves the stored balances of the bank accounts an entry's lines name, by `sign` times their effect.
-    void moveBanks(const QString &firmId, const QJsonObject &entry, double sign);
     Reply withBalances(const Caller &caller, Reply reply);
 
     Store &m_store;
