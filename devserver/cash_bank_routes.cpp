@@ -495,6 +495,19 @@ Reply CashBankRoutes::accountTransactions(const Caller &caller, const QString &a
     return Reply {200, newestFirst(rows)};
 }
 
+double CashBankRoutes::cashBalance(Store &store, const QString &firmId)
+{
+    return paise(Ledger(store, firmId).total(kCash));
+}
+
+double CashBankRoutes::bankTotal(Store &store, const QString &firmId)
+{
+    double total = 0;
+    for (const QJsonObject &account : store.records(firmId, kBanks))
+        total += numberOf(present(store, firmId, kBanks, account), "balance");
+    return paise(total);
+}
+
 Reply CashBankRoutes::cashInHand(const Caller &caller)
 {
     requireNotSalesman(caller);

@@ -32,6 +32,10 @@ public:
     static QJsonObject present(Store &store, const QString &firmId, const QString &collection,
                                const QJsonObject &record);
 
+    // Cash in hand and the bank accounts' total as the records make them now.
+    static double cashBalance(Store &store, const QString &firmId);
+    static double bankTotal(Store &store, const QString &firmId);
+
 private:
     Reply accountTransactions(const Caller &caller, const QString &accountId);
     Reply cashInHand(const Caller &caller);

@@ -1,5 +1,6 @@
 #include "dashboard_routes.h"
 
+#include "cash_bank_routes.h"
 #include "collections.h"
 #include "store.h"
 
@@ -73,9 +74,6 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
             ++payableParties;
         }
     }
-    double bankBalance = 0;
-    for (const QJsonObject &account : m_store.records(caller.firmId, QStringLiteral("bank-accounts")))
-        bankBalance += account.value(QStringLiteral("balance")).toDouble();
     const bool seesBank = !caller.isSalesman();
     int lowStock = 0;
     for (const QJsonObject &item : m_store.records(caller.firmId, QStringLiteral("items"))) {
@@ -98,8 +96,10 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
                                       {QStringLiteral("to"), to},
                                       {QStringLiteral("daily"), days}}}};
     // A salesman's role does not see bank accounts: his answer carries no bank balance.
-    if (seesBank)
-        answer.insert(QStringLiteral("bankBalance"), bankBalance);
+    if (seesBank) {
+        answer.insert(QStringLiteral("bankBalance"), CashBankRoutes::bankTotal(m_store, caller.firmId));
+        answer.insert(QStringLiteral("cashInHand"), CashBankRoutes::cashBalance(m_store, caller.firmId));
+    }
     return Reply {200, answer};
 }
 

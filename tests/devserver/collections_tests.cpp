@@ -436,6 +436,25 @@ TEST_F(DashboardTest, FiguresComeFromTheStoredDocumentsOfThePeriod)
     EXPECT_EQ(figures.value(QStringLiteral("receivableParties")).toInt(), 2);
     EXPECT_EQ(figures.value(QStringLiteral("payable")).toDouble(), 0);
     EXPECT_EQ(figures.value(QStringLiteral("bankBalance")).toDouble(), 25000);
+    // Cash in hand is the cash the records make, as the cash page shows it: the money received on the
+    // documents above counts in it.
+    const double cash = call("GET", QStringLiteral("/cash-in-hand"), owner)
+                            .object()
+                            .value(QStringLiteral("balance"))
+                            .toDouble();
+    EXPECT_EQ(figures.value(QStringLiteral("cashInHand")).toDouble(), cash);
+    ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-04")},
+                                {QStringLiteral("total"), 250},
+                                {QStringLiteral("received"), 250}})
+                  .status,
+              201);
+    EXPECT_EQ(call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), owner)
+                  .object()
+                  .value(QStringLiteral("cashInHand"))
+                  .toDouble(),
+              cash + 250);
 
     EXPECT_EQ(call("GET", QStringLiteral("/dashboard?from=2024-06-01&to=2024-05-01"), owner).status, 400);
     EXPECT_EQ(call("GET", QStringLiteral("/dashboard?from&to"), owner).status, 400);

@@ -166,6 +166,7 @@ TEST_F(DataRightsTest, SearchAndDashboardKeepToTheSalesmansDataAndShowHimNoBank)
     const QString month = QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31");
     const QJsonObject his = call("GET", month, salesman).object();
     EXPECT_FALSE(his.contains(QStringLiteral("bankBalance")));
+    EXPECT_FALSE(his.contains(QStringLiteral("cashInHand")));
     EXPECT_EQ(his.value(QStringLiteral("sales")).toObject().value(QStringLiteral("total")).toDouble(), 700);
     EXPECT_EQ(his.value(QStringLiteral("receivableParties")).toInt(), 1);
     const QJsonObject all = call("GET", month, owner).object();
