@@ -16,9 +16,9 @@
 #include "shared/print_pdf.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/report_cell.h"
+#include "shared/report_pdf.h"
 #include "shared/state_switcher.h"
 #include "shared/table_export.h"
-#include "shared/table_pdf.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -41,24 +41,6 @@ QFrame *cardFrame(const QString &name)
         QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
             .arg(name, AppColors::hairline().name()));
     return frame;
-}
-
-// The printed table: every cell as the screen shows it.
-TableExport printTable(const ReportData &data)
-{
-    TableExport out;
-    out.title = data.title;
-    if (!data.subtitle.isEmpty())
-        out.subtitle = data.subtitle;
-    for (const ReportColumn &c : data.columns)
-        out.headers.append(c.label);
-    for (const QJsonObject &row : data.rows) {
-        QVariantList cells;
-        for (const ReportColumn &c : data.columns)
-            cells.append(reportCell(row.value(c.key), c.type));
-        out.rows.append(cells);
-    }
-    return out;
 }
 
 } // namespace
@@ -357,8 +339,7 @@ void ReportViewScreen::print()
     if (!data)
         return;
     const QString firm = m_services.firmName ? m_services.firmName() : QString();
-    const TableExport table = printTable(*data);
-    ApiResult<QByteArray> pdf = attemptNow([&table, &firm] { return buildTablePdf(table, firm); });
+    ApiResult<QByteArray> pdf = attemptNow([&data, &firm] { return buildReportPdf(*data, firm); });
     if (!pdf) {
         showError(this, pdf.error());
         return;

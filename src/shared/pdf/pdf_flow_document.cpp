@@ -103,9 +103,9 @@ QByteArray FlowDocument::render() const
                     });
                     newPage();
                     first = r;
-                    withHeader = true;
+                    withHeader = grid->repeatHeader;
                     partTop = y;
-                    partY = y + headH;
+                    partY = withHeader ? y + headH : y;
                 }
                 partY += h;
             }

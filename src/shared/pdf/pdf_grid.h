@@ -44,6 +44,7 @@ public:
     QMarginsF headerPadding {6, 5, 6, 5};
     QMarginsF cellPadding {6, 5, 6, 5};
     double maxFit = 130; // widest a fitted column grows
+    bool repeatHeader = true; // in a page flow: the header row again at the top of every further page
 
     double height(double width) const override;
     double naturalWidth() const override;
