@@ -7,6 +7,8 @@
 #include "data/repositories/tally_repository.h"
 #include "features/tally/connector_lock.h"
 #include "features/tally/tally_connector_cubit.h"
+#include "features/tally/tally_waiting_badges.h"
+#include "features/tally/tally_waiting_dialog.h"
 #include "local_service.h"
 #include "platform/file_lock.h"
 #include "support/fake_tally.h"
@@ -14,10 +16,15 @@
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -382,6 +389,50 @@ TEST_F(TallyConnectorTest, ALockThatCannotBeCheckedStopsEverySync)
     EXPECT_TRUE(state().lockError->startsWith(u"Cannot check the connector lock: "_s))
         << state().lockError->toStdString();
     EXPECT_FALSE(state().elsewhere);
+}
+
+// --- What waits to go into Tally ------------------------------------------------------------------------
+
+TEST_F(TallyConnectorTest, ARefusedVoucherShowsAsWaitingAndSendAgainQueuesIt)
+{
+    start();
+    tickAt("2025-06-02 10:00:30");
+    ASSERT_TRUE(linked(kAshaGuid));
+    const QString companyId = linked(kAshaGuid)->id;
+    seedJobs(companyId, QJsonArray {saleJob(1)});
+    tally.knobs().importReply = FakeTally::ImportReply::Errors;
+    tickAt("2025-06-02 10:01:00"); // pushes: Tally refuses the voucher
+    tally.knobs().importReply = FakeTally::ImportReply::Normal;
+    seedJobs(companyId, QJsonArray {saleJob(2), saleJob(3)});
+
+    auto *badges = new TallyWaitingBadges(*m_repo, companyId);
+    ASSERT_TRUE(waitUntil([&] { return badges->texts().size() == 2; }, kWait));
+    EXPECT_EQ(badges->texts(),
+              (QStringList {u"2 entries waiting to go into Tally"_s, u"1 refused by Tally: see why"_s}));
+    QTest::keyClick(badges, Qt::Key_Space);
+    TallyWaitingDialog *dialog = badges->window()->findChild<TallyWaitingDialog *>();
+    if (!dialog) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            dialog = dialog ? dialog : qobject_cast<TallyWaitingDialog *>(w);
+    }
+    ASSERT_TRUE(dialog);
+    QPushButton *again = nullptr;
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        again = b->text() == u"Send again"_s ? b : again;
+    ASSERT_TRUE(again);
+    const QList<QLabel *> details = dialog->findChildren<QLabel *>(u"detail"_s);
+    bool tallySaid = false;
+    for (QLabel *d : details)
+        tallySaid = tallySaid || d->text().contains(u"\nTally: "_s);
+    EXPECT_TRUE(tallySaid) << "the refused entry shows Tally's words";
+    QTest::keyClick(again, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return badges->texts().size() == 1; }, kWait));
+    EXPECT_EQ(badges->texts(), QStringList {u"3 entries waiting to go into Tally"_s});
+
+    tickAt("2025-06-02 10:02:00"); // the next push takes all three
+    EXPECT_EQ(appVouchers(kAsha), 3);
+    dialog->close();
+    delete badges;
 }
 
 } // namespace
