@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "platform/file_lock.h"
 
 #include <QFile>
@@ -72,5 +70,3 @@ void FileLock::unlock()
 }
 
 } // namespace orvane
-
-#endif

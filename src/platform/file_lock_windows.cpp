@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "platform/file_lock.h"
 
 #include <windows.h>
@@ -78,5 +76,3 @@ void FileLock::unlock()
 }
 
 } // namespace orvane
-
-#endif
