@@ -5,6 +5,7 @@
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/helper_text.h"
+#include "shared/inline_spinner.h"
 #include "shared/open_dialog.h"
 #include "shared/status_badge.h"
 
@@ -178,6 +179,13 @@ TallySetupGuide::TallySetupGuide(std::shared_ptr<TallyConnectorCubit> cubit, std
     m_scheduleSettings = button(QStringLiteral("Connection settings"), "settings");
     m_sync = button(QStringLiteral("Sync now"), "sync");
     AppButtons::apply(m_sync, AppButtons::Style::filled);
+    // A small spinner inside "Sync now" while a sync runs.
+    m_spinner = new InlineSpinner(QColor(Qt::white), m_sync);
+    auto *inside = new QHBoxLayout(m_sync);
+    inside->setContentsMargins(10, 0, 0, 0);
+    inside->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    inside->addStretch(1);
+    m_spinner->hide();
     connect(m_check, &QPushButton::clicked, this, [this] { m_cubit->refresh(); });
     connect(m_settings, &QPushButton::clicked, this, &TallySetupGuide::openSettings);
     connect(m_scheduleSettings, &QPushButton::clicked, this, &TallySetupGuide::openSettings);
@@ -288,6 +296,8 @@ void TallySetupGuide::render(const TallyConnectorState &state)
 
     m_check->setEnabled(!checking && !state.syncing);
     m_sync->setText(state.syncing ? QStringLiteral("Syncing…") : QStringLiteral("Sync now"));
+    m_sync->setIcon(state.syncing ? QIcon() : AppIcons::named(QStringLiteral("sync")));
+    m_spinner->setVisible(state.syncing);
     m_sync->setEnabled(!state.syncing && connected && !state.tallyCompanies.isEmpty());
 }
 

@@ -14,6 +14,10 @@ class QLabel;
 class QPushButton;
 
 namespace orvane {
+class InlineSpinner;
+}
+
+namespace orvane {
 
 // Six steps that take the user from TallyPrime to the mirror firms in this app, ticking themselves off
 // from the connector's state, with the controls each step needs.
@@ -51,6 +55,7 @@ private:
     QPushButton *m_settings;
     QPushButton *m_scheduleSettings;
     QPushButton *m_sync;
+    InlineSpinner *m_spinner;
 };
 
 } // namespace orvane
