@@ -19,6 +19,7 @@ class FileDialogs;
 class FirmCubit;
 class PrefsStore;
 class SyncCubit;
+class TallyConnectorCubit;
 
 // What start-up hands every feature area: the client, the change bus, the device's preferences, the file
 // dialogs and the session. An area keeps its own repositories and holders in one object of its own, made
@@ -38,6 +39,7 @@ public:
         std::shared_ptr<SyncCubit> sync;
         // What the sign-in page says about this device, read when the page is built; none: nothing.
         std::function<QString()> signInNotice = {};
+        std::shared_ptr<TallyConnectorCubit> tally = {}; // the one Tally connector; none in some tests
     };
 
     explicit AppContext(Parts parts);
@@ -53,6 +55,7 @@ public:
     const std::shared_ptr<AuthBloc> &session() const { return m_parts.session; }
     const std::shared_ptr<FirmCubit> &firm() const { return m_parts.firm; }
     const std::shared_ptr<SyncCubit> &sync() const { return m_parts.sync; }
+    const std::shared_ptr<TallyConnectorCubit> &tally() const { return m_parts.tally; }
     QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
 
     // Dialogs owned by one area and opened from others (filled in at start-up).

@@ -13,6 +13,9 @@
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
+#include "data/repositories/tally_repository.h"
+#include "features/tally/connector_lock.h"
+#include "features/tally/tally_connector_cubit.h"
 #include "platform/secure_store.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
@@ -42,13 +45,15 @@ AppServices::AppServices(std::unique_ptr<PrefsStore> prefs, std::unique_ptr<Secu
     m_passcodes = std::make_unique<PasscodeStore>(*m_secrets);
     m_userIds = new IdStream(this);
     m_firmIds = new IdStream(this);
+    m_tallySignIns = new IdStream(this);
+    m_tallyRepository = std::make_unique<TallyRepository>(*m_client);
 }
 
 AppServices::~AppServices()
 {
-    for (HolderBase *h :
-         std::initializer_list<HolderBase *> {m_sync.get(), m_firmCubit.get(), m_lock.get(), m_theme.get(),
-                                              m_keyboard.get(), m_sidebar.get(), m_session.get()}) {
+    for (HolderBase *h : std::initializer_list<HolderBase *> {m_tally.get(), m_sync.get(), m_firmCubit.get(),
+                                                              m_lock.get(), m_theme.get(), m_keyboard.get(),
+                                                              m_sidebar.get(), m_session.get()}) {
         if (h)
             h->close();
     }
@@ -73,6 +78,31 @@ void AppServices::start()
     m_sync = std::make_shared<SyncCubit>(*m_client, *m_prefs, *m_bus, *m_firmIds,
                                          [this] { return syncRefresh(); });
     m_sync->load();
+
+    // One Tally connector for the life of the program, working while a user who may use it is signed in.
+    const std::optional<QString> tallySignIn =
+        TallyConnectorCubit::signInKey(m_session->state().currentUser());
+    m_tallySignIns->push(tallySignIn);
+    m_tally = std::make_shared<TallyConnectorCubit>(*m_tallyRepository, *m_prefs, *m_tallySignIns,
+                                                    tallySignIn, ConnectorLock::create());
+    connect(m_tally.get(), &HolderBase::changed, this, &AppServices::tallyChanged);
+    m_tally->start();
+}
+
+// When a linked Tally company mirrors the signed-in user's firm and the session does not know it yet, the
+// session is loaded again (once per firm, so a server that never marks the firm cannot loop it).
+void AppServices::tallyChanged()
+{
+    const AppUser *user = m_session->state().currentUser();
+    if (!user || user->fromTally || user->firmId.isEmpty() || m_tallyReloadedFor == user->firmId)
+        return;
+    for (const TallyCompany &company : m_tally->state().linked) {
+        if (company.mirrorFirmId == user->firmId) {
+            m_tallyReloadedFor = user->firmId;
+            m_session->add(AuthStarted {});
+            return;
+        }
+    }
 }
 
 void AppServices::sessionChanged()
@@ -80,6 +110,7 @@ void AppServices::sessionChanged()
     const AppUser *user = m_session->state().currentUser();
     m_userIds->push(user ? std::optional<QString>(user->id) : std::nullopt);
     m_firmIds->push(user ? std::optional<QString>(user->firmId) : std::nullopt);
+    m_tallySignIns->push(TallyConnectorCubit::signInKey(user));
 }
 
 QCoro::Task<> AppServices::syncRefresh()

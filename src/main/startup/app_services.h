@@ -29,6 +29,8 @@ class SecureStore;
 class SidebarCubit;
 class SyncCubit;
 class SyncQueue;
+class TallyConnectorCubit;
+class TallyRepository;
 class ThemeCubit;
 class TokenStore;
 
@@ -67,6 +69,7 @@ public:
     const std::shared_ptr<LockCubit> &lock() const { return m_lock; }
     const std::shared_ptr<FirmCubit> &firm() const { return m_firmCubit; }
     const std::shared_ptr<SyncCubit> &sync() const { return m_sync; }
+    const std::shared_ptr<TallyConnectorCubit> &tally() const { return m_tally; }
 
     // A calm word for the sign-in page about this device (no secure credential store), or empty.
     const QString &signInNotice() const { return m_signInNotice; }
@@ -75,6 +78,7 @@ public:
 private:
     QString m_signInNotice;
     void sessionChanged();
+    void tallyChanged();
 
     std::unique_ptr<PrefsStore> m_prefs;
     std::unique_ptr<SecureStore> m_secrets;
@@ -89,8 +93,11 @@ private:
     std::unique_ptr<CashBankRepository> m_cashBank;
     std::unique_ptr<InvoicesRepository> m_invoices;
     std::unique_ptr<PasscodeStore> m_passcodes;
+    std::unique_ptr<TallyRepository> m_tallyRepository;
     IdStream *m_userIds;
     IdStream *m_firmIds;
+    IdStream *m_tallySignIns;
+    QString m_tallyReloadedFor; // the firm whose mirror last made the session load again
 
     std::shared_ptr<AuthBloc> m_session;
     std::shared_ptr<SidebarCubit> m_sidebar;
@@ -99,6 +106,7 @@ private:
     std::shared_ptr<LockCubit> m_lock;
     std::shared_ptr<FirmCubit> m_firmCubit;
     std::shared_ptr<SyncCubit> m_sync;
+    std::shared_ptr<TallyConnectorCubit> m_tally;
 };
 
 } // namespace orvane

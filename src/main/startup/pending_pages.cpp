@@ -2,6 +2,7 @@
 
 #include "data/models/firm_settings.h"
 #include "data/models/invoice_kind.h"
+#include "features/tally/tally_pages.h"
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
 
@@ -203,6 +204,7 @@ void registerPendingPages(PageRegistry &pages)
     PageSpec &settings =
         p.shell("/settings", "Settings", pageKeyByQuery(QStringLiteral("settings-"), QStringLiteral("tab")));
     settings.queryAccess = QueryAccess {QStringLiteral("tab"), QStringLiteral("general"), {}};
+    settings.factory = makeTallySettingsTab; // the other tabs keep the placeholder
     int position = 0;
     for (const Tab &tab : tabs) {
         const QString key = QString::fromLatin1(tab.key);

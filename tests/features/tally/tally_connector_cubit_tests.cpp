@@ -1,0 +1,439 @@
+#include "core/api_client.h"
+#include "core/id_stream.h"
+#include "core/response_cache.h"
+#include "core/sync_queue.h"
+#include "core/token_store.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/tally_repository.h"
+#include "features/tally/connector_lock.h"
+#include "features/tally/tally_connector_cubit.h"
+#include "features/tally/tally_waiting_badges.h"
+#include "features/tally/tally_waiting_dialog.h"
+#include "local_service.h"
+#include "platform/file_lock.h"
+#include "support/fake_tally.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace orvane::test {
+namespace {
+
+constexpr int kWait = 60000;
+const QString kAsha = u"Asha Traders"_s;
+const QString kAshaGuid = u"asha-guid"_s;
+const QString kBina = u"Bina Stores"_s;
+const QString kBinaGuid = u"bina-guid"_s;
+const QString kOwner = u"owner|firm"_s;
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// The connector against FakeTally and the local service in this process, signed in as the demo owner, with
+// a clock the test sets and the lock file in a folder of its own.
+class TallyConnectorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        devserver::SeedOptions seed;
+        seed.demoPassword = u"demo-password-1"_s;
+        seed.masterPassword = u"master-password-1"_s;
+        devserver::ServiceLimits limits;
+        limits.tally.reclaimAfterMs = 0;
+        limits.tally.testRoutes = true;
+        m_service =
+            std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), seed, limits);
+        ASSERT_NE(m_service->start(), 0);
+        m_api = std::make_unique<ApiClient>(m_tokens, m_cache, m_queue, QUrl(m_service->baseUrl()),
+                                            ApiClient::Timeouts {5000ms, 60000ms});
+        AuthRepository auth(*m_api, m_prefs);
+        runTask(auth.login(m_service->seedReport().ownerEmail, seed.demoPassword), kWait);
+        m_repo = std::make_unique<TallyRepository>(*m_api);
+
+        addCompany(kAsha, kAshaGuid);
+        now = at("2025-06-02 10:00:00");
+    }
+
+    void TearDown() override
+    {
+        if (cubit)
+            cubit->close();
+        m_service->stop();
+    }
+
+    void addCompany(const QString &name, const QString &guid)
+    {
+        tally.addCompany(name, guid, u"20240401"_s);
+        tally.addLedger(name, FakeTallyLedger {u"Ravi Stores"_s, u"Sundry Debtors"_s, 1200, {}, {}});
+        tally.addSale(name, u"2024-04-11"_s, u"1"_s, u"Ravi Stores"_s, 100);
+    }
+
+    // Stores settings pointing at FakeTally (changed by `adjust`), makes the connector and starts it
+    // signed in as the owner; waits for the first check and load.
+    void start(const std::function<void(TallyConnectorSettings &)> &adjust = {})
+    {
+        TallyConnectorSettings settings;
+        settings.host = u"127.0.0.1"_s;
+        settings.port = tally.port();
+        if (adjust)
+            adjust(settings);
+        runTask(m_prefs.write(u"tally.connector"_s, QString::fromUtf8(settings.toJson())));
+        signIns.push(kOwner);
+        cubit = std::make_shared<TallyConnectorCubit>(
+            *m_repo, m_prefs, signIns, kOwner, ConnectorLock::create(m_dir.path()), [this] { return now; });
+        cubit->start();
+        ASSERT_TRUE(waitUntil(
+            [this] { return state().loaded && state().connection != TallyConnection::checking; }, kWait));
+    }
+
+    const TallyConnectorState &state() const { return cubit->state(); }
+
+    void tickAt(const char *time)
+    {
+        now = at(time);
+        runTask(cubit->tick(), kWait);
+    }
+
+    // Full syncs so far: each reads the ledgers once.
+    qsizetype fullSyncs() const { return tally.requestsFor(u"JQLedgers"_s).size(); }
+
+    const TallyCompany *linked(const QString &guid) const { return state().linkedFor(guid); }
+
+    QJsonObject saleJob(int n) const
+    {
+        const QJsonObject voucher {
+            {u"voucherType"_s, u"Sales"_s},
+            {u"baseType"_s, u"Sales"_s},
+            {u"date"_s, u"2024-04-20"_s},
+            {u"number"_s, u"APP-%1"_s.arg(n)},
+            {u"party"_s, u"Ravi Stores"_s},
+            {u"entries"_s,
+             QJsonArray {QJsonObject {{u"ledger"_s, u"Ravi Stores"_s}, {u"amount"_s, 50.0 + n}},
+                         QJsonObject {{u"ledger"_s, u"Sales"_s}, {u"amount"_s, -50.0 - n}}}},
+            {u"items"_s, QJsonArray {}}};
+        return QJsonObject {{u"action"_s, u"create"_s}, {u"voucher"_s, voucher}};
+    }
+
+    void seedJobs(const QString &companyId, const QJsonArray &jobs)
+    {
+        runTask(m_api->post(u"/tally/companies/"_s + companyId + u"/outbox/seed"_s,
+                            QJsonObject {{u"jobs"_s, jobs}}),
+                kWait);
+    }
+
+    int appVouchers(const QString &company) const
+    {
+        int count = 0;
+        for (const FakeTallyVoucher &v : tally.liveVouchers(company))
+            count += v.number.startsWith(u"APP-"_s) ? 1 : 0;
+        return count;
+    }
+
+    FakeTally tally;
+    IdStream signIns;
+    QDateTime now;
+    std::shared_ptr<TallyConnectorCubit> cubit;
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    MemorySecureStore m_secure;
+    MemoryPrefsStore m_prefs;
+    TokenStore m_tokens {m_secure};
+    ResponseCache m_cache {m_prefs};
+    SyncQueue m_queue {m_prefs};
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<TallyRepository> m_repo;
+};
+
+// --- The schedule ---------------------------------------------------------------------------------------
+
+TEST_F(TallyConnectorTest, IntervalScheduleForcesASyncAtMostEveryHalfHour)
+{
+    start();
+    struct Step
+    {
+        const char *time;
+        bool due;
+        bool forced;
+    };
+    const Step steps[] = {
+        {"2025-06-02 10:00:30", true, true}, // the first tick after signing in
+        {"2025-06-02 10:01:00", false, false},
+        {"2025-06-02 10:15:00", false, false}, // 14 whole minutes since the last
+        {"2025-06-02 10:15:30", true, false},
+        {"2025-06-02 10:30:00", false, false},
+        {"2025-06-02 10:30:30", true, true}, // 30 minutes since the last forced sync
+    };
+    for (const Step &step : steps) {
+        const std::optional<QDateTime> before = state().lastAutoSync;
+        const qsizetype syncs = fullSyncs();
+        tickAt(step.time);
+        EXPECT_EQ(state().lastAutoSync != before, step.due) << step.time;
+        if (step.due)
+            EXPECT_EQ(state().lastAutoSync, at(step.time)) << step.time;
+        EXPECT_EQ(fullSyncs() - syncs, step.forced ? 1 : 0) << step.time;
+    }
+    ASSERT_TRUE(linked(kAshaGuid));
+    EXPECT_TRUE(linked(kAshaGuid)->lastSyncAt);
+    EXPECT_EQ(linked(kAshaGuid)->voucherCount, 1);
+    EXPECT_FALSE(state().syncing);
+    EXPECT_TRUE(state().progress.isEmpty());
+}
+
+TEST_F(TallyConnectorTest, DailyScheduleIsDueOnceADayFromItsTime)
+{
+    now = at("2025-06-02 21:00:00");
+    start([](TallyConnectorSettings &s) {
+        s.atTime = true;
+        s.time = u"20:00"_s;
+    });
+    const std::pair<const char *, bool> steps[] = {
+        {"2025-06-02 21:00:00", true}, // started after today's time: due at once
+        {"2025-06-02 21:00:30", false}, {"2025-06-03 19:59:30", false},
+        {"2025-06-03 20:00:00", true},  {"2025-06-03 20:00:30", false},
+    };
+    for (const auto &[time, due] : steps) {
+        now = at(time);
+        EXPECT_EQ(cubit->due(), due) << time;
+        runTask(cubit->tick(), kWait);
+    }
+}
+
+TEST_F(TallyConnectorTest, ACompanyOpenedBetweenDueTicksIsSyncedByTheNextTick)
+{
+    start();
+    tickAt("2025-06-02 10:00:30");
+    const qsizetype syncs = fullSyncs();
+    addCompany(kBina, kBinaGuid);
+    tickAt("2025-06-02 10:01:00");
+    EXPECT_EQ(fullSyncs() - syncs, 1) << "only the new company is synced";
+    ASSERT_TRUE(linked(kBinaGuid));
+    EXPECT_TRUE(linked(kBinaGuid)->lastSyncAt);
+    tickAt("2025-06-02 10:01:30");
+    EXPECT_EQ(fullSyncs() - syncs, 1) << "an open company is not synced again before the next due tick";
+}
+
+TEST_F(TallyConnectorTest, ExcludedCompaniesAreLeftToSyncCompanyAlone)
+{
+    addCompany(kBina, kBinaGuid);
+    start([](TallyConnectorSettings &s) { s.excluded = {kBinaGuid}; });
+    tickAt("2025-06-02 10:00:30");
+    runTask(cubit->syncAll(true), kWait);
+    EXPECT_TRUE(linked(kAshaGuid));
+    EXPECT_FALSE(linked(kBinaGuid)) << "skipped by the schedule and by syncAll";
+
+    runTask(cubit->syncCompany(kBinaGuid), kWait);
+    ASSERT_TRUE(linked(kBinaGuid));
+    EXPECT_TRUE(linked(kBinaGuid)->lastSyncAt);
+
+    runTask(cubit->syncCompany(u"closed-guid"_s), kWait);
+    EXPECT_EQ(state().errors.value(u"closed-guid"_s),
+              u"That company is not open in Tally. Open it in TallyPrime, then sync."_s);
+}
+
+TEST_F(TallyConnectorTest, UnlinkRemovesTheCompanyAndStopsSyncingItHere)
+{
+    start();
+    tickAt("2025-06-02 10:00:30");
+    ASSERT_TRUE(linked(kAshaGuid));
+    runTask(cubit->unlink(*linked(kAshaGuid)), kWait);
+    EXPECT_FALSE(linked(kAshaGuid));
+    EXPECT_TRUE(state().settings.excluded.contains(kAshaGuid));
+    EXPECT_TRUE(m_prefs.read(u"tally.connector"_s)->contains(kAshaGuid));
+    const qsizetype syncs = fullSyncs();
+    tickAt("2025-06-02 10:30:30");
+    EXPECT_EQ(fullSyncs(), syncs);
+    EXPECT_TRUE(runTask(m_repo->companies(), kWait).isEmpty());
+
+    TallyCompany gone = TallyCompany {};
+    gone.id = u"no-such-company"_s;
+    gone.guid = kBinaGuid;
+    EXPECT_ANY_THROW(runTask(cubit->unlink(gone), kWait));
+    EXPECT_FALSE(state().settings.excluded.contains(kBinaGuid)) << "a failed unlink changes nothing";
+}
+
+TEST_F(TallyConnectorTest, SavingANewPortChecksTallyAgainANewScheduleDoesNot)
+{
+    start();
+    QList<TallyConnection> seen;
+    QObject::connect(cubit.get(), &HolderBase::changed, [&] { seen.append(state().connection); });
+
+    TallyConnectorSettings schedule = state().settings;
+    schedule.intervalMinutes = 5;
+    runTask(cubit->saveSettings(schedule), kWait);
+    EXPECT_FALSE(seen.contains(TallyConnection::checking));
+    EXPECT_EQ(state().connection, TallyConnection::connected);
+    EXPECT_TRUE(m_prefs.read(u"tally.connector"_s)->contains(u"\"intervalMinutes\":5"_s));
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();
+    TallyConnectorSettings moved = state().settings;
+    moved.port = port;
+    runTask(cubit->saveSettings(moved), kWait);
+    EXPECT_TRUE(seen.contains(TallyConnection::checking));
+    EXPECT_EQ(state().connection, TallyConnection::notRunning);
+    EXPECT_TRUE(state().tallyCompanies.isEmpty());
+}
+
+// --- One run at a time ----------------------------------------------------------------------------------
+
+TEST_F(TallyConnectorTest, ATickDuringASlowPushDoesNothing)
+{
+    start();
+    tickAt("2025-06-02 10:00:30");
+    ASSERT_TRUE(linked(kAshaGuid));
+    seedJobs(linked(kAshaGuid)->id, QJsonArray {saleJob(1), saleJob(2)});
+    tally.knobs().delayMs = 300;
+
+    now = at("2025-06-02 10:01:00");
+    auto push = cubit->tick(); // not due: checks Tally, then pushes the outbox
+    ASSERT_TRUE(waitUntil([this] { return cubit->busy(); }, kWait));
+    for (const char *time : {"2025-06-02 10:01:30", "2025-06-02 10:15:30", "2025-06-02 11:00:00"}) {
+        const qsizetype requests = tally.requests().size();
+        tickAt(time);
+        EXPECT_EQ(tally.requests().size(), requests) << time << ": not even a check";
+        runTask(cubit->syncAll(true), kWait);
+        runTask(cubit->sendQueued(), kWait);
+        EXPECT_EQ(tally.requests().size(), requests) << time;
+    }
+    runTask(std::move(push), kWait);
+    EXPECT_EQ(appVouchers(kAsha), 2) << "each voucher lands once";
+    tally.knobs().delayMs = 0;
+    EXPECT_TRUE(runTask(m_repo->outbox(linked(kAshaGuid)->id), kWait).isEmpty());
+}
+
+// --- Sign-in and the lock -------------------------------------------------------------------------------
+
+TEST_F(TallyConnectorTest, SigningOutStopsTheRunBeforeItsNextRequestAndThenFreesTheLock)
+{
+    start();
+    tally.knobs().delayMs = 200;
+    auto run = cubit->syncAll(true);
+    ASSERT_TRUE(waitUntil([this] { return state().syncing; }, kWait));
+    signIns.push(std::nullopt);
+
+    FileLock other(m_dir.filePath(ConnectorLock::fileName()));
+    EXPECT_EQ(other.tryLock(), FileLock::Outcome::HeldElsewhere) << "held while the run is still stopping";
+    runTask(std::move(run), kWait);
+    const qsizetype requests = tally.requests().size();
+    EXPECT_FALSE(state().syncing);
+    EXPECT_TRUE(state().linked.isEmpty());
+    EXPECT_TRUE(state().errors.isEmpty());
+    EXPECT_FALSE(state().loaded);
+    const QList<TallyCompany> onServer = runTask(m_repo->companies(), kWait);
+    EXPECT_TRUE(onServer.isEmpty() || !onServer.first().lastSyncAt)
+        << "the run never finished under the signed-out session";
+    EXPECT_EQ(other.tryLock(), FileLock::Outcome::Held) << "released once the run stopped";
+    other.unlock();
+
+    // Nothing runs for nobody.
+    tickAt("2025-06-02 10:00:30");
+    runTask(cubit->syncAll(true), kWait);
+    EXPECT_EQ(tally.requests().size(), requests);
+    EXPECT_EQ(other.tryLock(), FileLock::Outcome::Held);
+}
+
+TEST_F(TallyConnectorTest, AnotherConnectorHoldingTheLockMakesThisOneOnlyWatch)
+{
+    FileLock other(m_dir.filePath(ConnectorLock::fileName()));
+    ASSERT_EQ(other.tryLock(), FileLock::Outcome::Held);
+    start();
+    tickAt("2025-06-02 10:00:30");
+    EXPECT_TRUE(state().elsewhere);
+    EXPECT_EQ(state().connection, TallyConnection::connected) << "ticks still check Tally quietly";
+    runTask(cubit->syncAll(true), kWait);
+    runTask(cubit->syncCompany(kAshaGuid), kWait);
+    EXPECT_EQ(fullSyncs(), 0);
+
+    other.unlock();
+    tickAt("2025-06-02 10:01:00");
+    EXPECT_FALSE(state().elsewhere);
+    EXPECT_EQ(fullSyncs(), 1) << "taken over at the next tick";
+}
+
+TEST_F(TallyConnectorTest, ALockThatCannotBeCheckedStopsEverySync)
+{
+    start();
+    cubit->close();
+    cubit = std::make_shared<TallyConnectorCubit>(*m_repo, m_prefs, signIns, kOwner,
+                                                  ConnectorLock::create(m_dir.filePath(u"missing/dir"_s)),
+                                                  [this] { return now; });
+    cubit->start();
+    ASSERT_TRUE(waitUntil([this] { return state().loaded; }, kWait));
+    tickAt("2025-06-02 10:00:30");
+    runTask(cubit->syncAll(true), kWait);
+    EXPECT_EQ(fullSyncs(), 0);
+    ASSERT_TRUE(state().lockError);
+    EXPECT_TRUE(state().lockError->startsWith(u"Cannot check the connector lock: "_s))
+        << state().lockError->toStdString();
+    EXPECT_FALSE(state().elsewhere);
+}
+
+// --- What waits to go into Tally ------------------------------------------------------------------------
+
+TEST_F(TallyConnectorTest, ARefusedVoucherShowsAsWaitingAndSendAgainQueuesIt)
+{
+    start();
+    tickAt("2025-06-02 10:00:30");
+    ASSERT_TRUE(linked(kAshaGuid));
+    const QString companyId = linked(kAshaGuid)->id;
+    seedJobs(companyId, QJsonArray {saleJob(1)});
+    tally.knobs().importReply = FakeTally::ImportReply::Errors;
+    tickAt("2025-06-02 10:01:00"); // pushes: Tally refuses the voucher
+    tally.knobs().importReply = FakeTally::ImportReply::Normal;
+    seedJobs(companyId, QJsonArray {saleJob(2), saleJob(3)});
+
+    auto *badges = new TallyWaitingBadges(*m_repo, companyId);
+    ASSERT_TRUE(waitUntil([&] { return badges->texts().size() == 2; }, kWait));
+    EXPECT_EQ(badges->texts(),
+              (QStringList {u"2 entries waiting to go into Tally"_s, u"1 refused by Tally: see why"_s}));
+    QTest::keyClick(badges, Qt::Key_Space);
+    TallyWaitingDialog *dialog = badges->window()->findChild<TallyWaitingDialog *>();
+    if (!dialog) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            dialog = dialog ? dialog : qobject_cast<TallyWaitingDialog *>(w);
+    }
+    ASSERT_TRUE(dialog);
+    QPushButton *again = nullptr;
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        again = b->text() == u"Send again"_s ? b : again;
+    ASSERT_TRUE(again);
+    const QList<QLabel *> details = dialog->findChildren<QLabel *>(u"detail"_s);
+    bool tallySaid = false;
+    for (QLabel *d : details)
+        tallySaid = tallySaid || d->text().contains(u"\nTally: "_s);
+    EXPECT_TRUE(tallySaid) << "the refused entry shows Tally's words";
+    QTest::keyClick(again, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return badges->texts().size() == 1; }, kWait));
+    EXPECT_EQ(badges->texts(), QStringList {u"3 entries waiting to go into Tally"_s});
+
+    tickAt("2025-06-02 10:02:00"); // the next push takes all three
+    EXPECT_EQ(appVouchers(kAsha), 3);
+    dialog->close();
+    delete badges;
+}
+
+} // namespace
+} // namespace orvane::test

@@ -1,0 +1,153 @@
+#include "core/api_client.h"
+#include "core/response_cache.h"
+#include "core/sync_queue.h"
+#include "core/token_store.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/tally_repository.h"
+#include "data/tally/tally_client.h"
+#include "data/tally/tally_sync.h"
+#include "local_service.h"
+#include "support/fake_tally.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace orvane::test {
+namespace {
+
+constexpr int kWait = 60000;
+const QString kProbe = QStringLiteral(ORVANE_TEST_BIN_DIR "/connector_probe");
+const QString kCompany = u"Asha Traders"_s;
+
+// One connector_probe process and the ticks it reported.
+struct Probe
+{
+    QProcess process;
+    QStringList ticks; // "held" or "elsewhere", one per tick
+
+    void read()
+    {
+        while (process.canReadLine()) {
+            const QStringList parts = QString::fromUtf8(process.readLine()).trimmed().split(u' ');
+            if (parts.size() == 3 && parts[0] == u"TICK"_s)
+                ticks.append(parts[2]);
+        }
+    }
+};
+
+// Two connectors on one PC (two processes, one lock folder) against one FakeTally and the local service in
+// this process: one works, the other only watches, every voucher lands in Tally once, and when the worker
+// is killed the watcher takes over.
+TEST(TwoConnectors, OneWorksTheOtherWatchesAndTakesOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    devserver::SeedOptions seed;
+    seed.demoPassword = u"demo-password-1"_s;
+    seed.masterPassword = u"master-password-1"_s;
+    devserver::ServiceLimits limits;
+    limits.tally.reclaimAfterMs = 0;
+    limits.tally.testRoutes = true;
+    devserver::LocalService service(dir.filePath(u"service.sqlite"_s), seed, limits);
+    ASSERT_NE(service.start(), 0);
+    FakeTally tally;
+    tally.addCompany(kCompany, u"asha-guid"_s, u"20240401"_s);
+    tally.addLedger(kCompany, FakeTallyLedger {u"Ravi Stores"_s, u"Sundry Debtors"_s, 1200, {}, {}});
+    tally.addSale(kCompany, u"2024-04-11"_s, u"1"_s, u"Ravi Stores"_s, 100);
+
+    // Link the company and queue vouchers for it.
+    MemorySecureStore secure;
+    MemoryPrefsStore prefs;
+    TokenStore tokens(secure);
+    ResponseCache cache(prefs);
+    SyncQueue queue(prefs);
+    ApiClient api(tokens, cache, queue, QUrl(service.baseUrl()), ApiClient::Timeouts {5000ms, 60000ms});
+    AuthRepository auth(api, prefs);
+    runTask(auth.login(service.seedReport().ownerEmail, seed.demoPassword), kWait);
+    TallyRepository repository(api);
+    TallyClient client(u"127.0.0.1"_s, tally.port());
+    const TallyCompanyInfo info = runTask(client.companies(), kWait).value(0);
+    const TallyCompany company = runTask(repository.link(info, std::nullopt), kWait);
+    QJsonArray jobs;
+    for (int n = 1; n <= 12; ++n) {
+        const QJsonObject voucher {
+            {u"voucherType"_s, u"Sales"_s},
+            {u"baseType"_s, u"Sales"_s},
+            {u"date"_s, u"2024-04-20"_s},
+            {u"number"_s, u"APP-%1"_s.arg(n)},
+            {u"party"_s, u"Ravi Stores"_s},
+            {u"entries"_s,
+             QJsonArray {QJsonObject {{u"ledger"_s, u"Ravi Stores"_s}, {u"amount"_s, 10.0 + n}},
+                         QJsonObject {{u"ledger"_s, u"Sales"_s}, {u"amount"_s, -10.0 - n}}}},
+            {u"items"_s, QJsonArray {}}};
+        jobs.append(QJsonObject {{u"action"_s, u"create"_s}, {u"voucher"_s, voucher}});
+    }
+    runTask(
+        api.post(u"/tally/companies/"_s + company.id + u"/outbox/seed"_s, QJsonObject {{u"jobs"_s, jobs}}),
+        kWait);
+
+    const QStringList args {
+        u"--api"_s,      service.baseUrl(), u"--email"_s,      service.seedReport().ownerEmail,
+        u"--password"_s, seed.demoPassword, u"--tally-port"_s, QString::number(tally.port()),
+        u"--lock-dir"_s, dir.path(),        u"--ticks"_s,      u"16"_s,
+        u"--every-ms"_s, u"400"_s};
+    Probe a;
+    Probe b;
+    a.process.start(kProbe, args);
+    b.process.start(kProbe, args);
+    ASSERT_TRUE(a.process.waitForStarted(5000));
+    ASSERT_TRUE(b.process.waitForStarted(5000));
+
+    // Both run for a while; then the worker is killed.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            a.read();
+            b.read();
+            return a.ticks.size() >= 6 && b.ticks.size() >= 6;
+        },
+        kWait));
+    const bool aWorks = a.ticks.contains(u"held"_s);
+    Probe &worker = aWorks ? a : b;
+    Probe &watcher = aWorks ? b : a;
+    EXPECT_FALSE(watcher.ticks.contains(u"held"_s)) << "both connectors held the lock";
+    EXPECT_TRUE(worker.ticks.contains(u"held"_s));
+    EXPECT_FALSE(worker.ticks.contains(u"elsewhere"_s));
+    worker.process.kill();
+    worker.process.waitForFinished(5000);
+    watcher.read();
+    const qsizetype killedAt = watcher.ticks.size();
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            watcher.read();
+            return watcher.process.state() == QProcess::NotRunning;
+        },
+        kWait));
+    watcher.read();
+    EXPECT_EQ(watcher.process.exitCode(), 0);
+    const qsizetype tookOver = watcher.ticks.indexOf(u"held"_s, killedAt);
+    ASSERT_GE(tookOver, 0) << "the watcher never took over";
+    EXPECT_LE(tookOver - killedAt, 2) << "taken over within a tick or two (30 seconds each)";
+
+    int app = 0;
+    for (const FakeTallyVoucher &v : tally.liveVouchers(kCompany))
+        app += v.number.startsWith(u"APP-"_s) ? 1 : 0;
+    EXPECT_EQ(app, 12) << "every voucher lands in Tally once";
+    EXPECT_TRUE(runTask(repository.outbox(company.id), kWait).isEmpty());
+    service.stop();
+}
+
+} // namespace
+} // namespace orvane::test
