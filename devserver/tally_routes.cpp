@@ -78,13 +78,17 @@ TallyRoutes::TallyRoutes(Store &store, TallyLimits limits)
         "error TEXT, master_id TEXT, created_at TEXT NOT NULL)"));
 }
 
-std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &caller)
+std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &signedIn)
 {
     const QStringList &s = request.segments;
     if (s.size() < 2 || s[0] != kTally || s[1] != kCompanies)
         return std::nullopt;
-    if (caller.isSalesman())
+    if (signedIn.isSalesman())
         throwForbidden();
+    // The linked companies belong to the account: signed in to a company's mirror firm, the caller sees and
+    // syncs the same list as in the firm that linked it, never a second link of the same company.
+    Caller caller = signedIn;
+    caller.firmId = accountFirmOf(signedIn.firmId);
     if (s.size() == 2) {
         if (request.method == QLatin1String("GET")) {
             QJsonArray out;
@@ -100,6 +104,16 @@ std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &ca
         throwNotFound();
     }
     return companyRoute(request, caller, company(caller, s[2]));
+}
+
+QString TallyRoutes::accountFirmOf(const QString &firmId)
+{
+    const auto firm = m_store.firm(firmId);
+    if (!firm || !firm->value(QStringLiteral("fromTally")).toBool())
+        return firmId;
+    QSqlQuery row = m_store.exec(QStringLiteral("SELECT firm_id FROM tally_companies WHERE id = ?"),
+                                 {firm->value(QStringLiteral("tallyCompanyId")).toString()});
+    return row.next() ? row.value(0).toString() : firmId;
 }
 
 QJsonObject TallyRoutes::company(const Caller &caller, const QString &id)

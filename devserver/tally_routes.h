@@ -24,6 +24,9 @@ public:
     std::optional<Reply> route(const Request &request, const Caller &caller);
 
 private:
+    // The firm whose linked companies the caller works with: the linking firm when `firmId` is a
+    // company's mirror firm, else `firmId` itself.
+    QString accountFirmOf(const QString &firmId);
     QJsonObject company(const Caller &caller, const QString &id);
     QJsonObject withCounts(QJsonObject company);
     void saveCompany(const QJsonObject &company);

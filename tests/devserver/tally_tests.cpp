@@ -86,6 +86,35 @@ TEST_F(TallyRoutesTest, CompaniesBelongToTheirFirmAndNotToSalesmen)
     EXPECT_EQ(call("GET", kCompanies, salesmanToken()).status, 403);
 }
 
+TEST_F(TallyRoutesTest, TheMirrorFirmSeesTheLinkedCompaniesOfItsAccountAndLinksNoSecondCopy)
+{
+    const QString owner = ownerToken();
+    const QString company = link(owner);
+    const Answer synced = call("POST", path(company, u"/sync-done"_s), owner,
+                               QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+    ASSERT_EQ(synced.status, 200);
+    const QString mirror = synced.object().value(u"mirrorFirmId"_s).toString();
+    ASSERT_FALSE(mirror.isEmpty());
+
+    const QString inMirror = call("POST", u"/auth/switch-firm"_s, owner, QJsonObject {{u"firmId"_s, mirror}})
+                                 .object()
+                                 .value(u"accessToken"_s)
+                                 .toString();
+    ASSERT_FALSE(inMirror.isEmpty());
+    const QJsonArray listed = call("GET", kCompanies, inMirror).array();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().toObject().value(u"id"_s).toString(), company);
+    EXPECT_EQ(link(inMirror), company); // the same company, not a link of its own mirror
+    EXPECT_EQ(call("GET", kCompanies, owner).array().size(), 1);
+    // Syncing from the mirror firm keeps the one mirror.
+    EXPECT_EQ(call("POST", path(company, u"/sync-done"_s), inMirror,
+                   QJsonObject {{u"altMstId"_s, 2}, {u"altVchId"_s, 2}, {u"syncedAlterId"_s, 2}})
+                  .object()
+                  .value(u"mirrorFirmId"_s)
+                  .toString(),
+              mirror);
+}
+
 TEST_F(TallyRoutesTest, ClaimsCountAttemptsAndHandOutUnreportedJobsAgainLater)
 {
     const QString owner = ownerToken();
