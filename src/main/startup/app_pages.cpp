@@ -6,6 +6,7 @@
 #include "features/items/items_pages.h"
 #include "features/parties/parties_pages.h"
 #include "features/platform/platform_pages.h"
+#include "features/pos/pos_pages.h"
 #include "features/printing/printing_pages.h"
 #include "features/stock/stock_pages.h"
 #include "features/sync/sync_pages.h"
@@ -46,6 +47,7 @@ const PageRegistry &appPages()
         registerSyncPages(r);
         registerAccountingPages(r);
         registerPrintingPages(r);
+        registerPosPages(r);
         return r;
     }();
     return pages;
