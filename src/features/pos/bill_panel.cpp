@@ -32,6 +32,16 @@ QList<BankAccountField::Account> accountsOf(const QList<BankAccount> &accounts)
     return out;
 }
 
+// `font` grown by `factor`, whether it was set in points or in pixels.
+QFont scaled(QFont font, double factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    return font;
+}
+
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -73,9 +83,8 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
     setObjectName(u"PosBill"_s);
 
     m_heading = new QLabel(this);
-    QFont headingFont = m_heading->font();
+    QFont headingFont = scaled(m_heading->font(), 1.15);
     headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.15);
     m_heading->setFont(headingFont);
     m_clear = new QPushButton(u"Clear"_s, this);
     m_clear->setAccessibleName(u"Clear the bill"_s);
@@ -134,9 +143,8 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
     auto *totalCaption = new QLabel(u"Total"_s, payment);
     m_total = new QLabel(payment);
     m_total->setAccessibleName(u"Total"_s);
-    QFont big = m_total->font();
+    QFont big = scaled(m_total->font(), 1.6);
     big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.6);
     totalCaption->setFont(big);
     m_total->setFont(big);
     totalRow->addWidget(totalCaption, 1);
