@@ -2,6 +2,7 @@
 #include "core/routing/router.h"
 #include "core/sync_cubit.h"
 #include "data/repositories/auth_repository.h"
+#include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
 #include "features/pos/bill_panel.h"
@@ -13,6 +14,7 @@
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
+#include "support/lossy_proxy.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -189,6 +191,62 @@ TEST_F(PosEndToEnd, BillsKeptWhileTheServiceIsAwayAreSentOnceEachAtTheSync)
     EXPECT_EQ(numbers.count(second), 1);
     numbers.removeDuplicates();
     EXPECT_EQ(numbers.size(), after.size());
+}
+
+// The till of the signed-in program, but talking to the service through a proxy that can lose an answer, with
+// a receive time-out short enough for the test. The sync runs on the program's own client.
+TEST_F(PosEndToEnd, LostAnswersNeverMakeASecondBill)
+{
+    test::LossyProxy proxy(QUrl(m_service->baseUrl()).port());
+    ApiClient &app = m_services->client();
+    ApiClient lossy(app.tokens(), app.cache(), app.queue(), proxy.base(),
+                    ApiClient::Timeouts {2000ms, 1500ms});
+    InvoicesRepository invoices(lossy, m_services->bus());
+    ItemsRepository items(lossy, m_services->bus());
+    CashBankRepository cashBank(lossy, m_services->bus());
+    std::weak_ptr<SyncCubit> sync = m_services->sync();
+    auto till = std::make_unique<PosScreen>(PosScreen::Services {invoices,
+                                                                 items,
+                                                                 cashBank,
+                                                                 m_services->bus(),
+                                                                 [sync] {
+                                                                     if (auto holder = sync.lock())
+                                                                         holder->noteQueued();
+                                                                 },
+                                                                 {},
+                                                                 {}});
+    till->resize(1280, 800);
+    till->show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return till->holder().state().loadStatus == LoadStatus::success; }, kWait));
+    const qsizetype salesBefore = sales().size();
+
+    // The service stores the bill but its answer comes after the time-out: the bill stays, and Save again
+    // (under the same key) gets the stored bill back instead of making a second.
+    proxy.holdNextAnswer("POST /api/v1/invoices", 4000);
+    scan(till.get(), kRiceCode);
+    saveAndWait(till.get(), till->view()->bill()->saveButton());
+    ASSERT_EQ(till->holder().state().submitStatus, SubmitStatus::failure);
+    EXPECT_EQ(till->holder().state().cart.size(), 1);
+    EXPECT_EQ(proxy.lost(), 1);
+    EXPECT_EQ(sales().size(), salesBefore + 1); // stored while the till saw a failure
+    saveAndWait(till.get(), till->view()->bill()->saveButton());
+    EXPECT_EQ(currentNoticeText(till.get()), u"Bill saved"_s);
+    EXPECT_EQ(sales().size(), salesBefore + 1);
+
+    // The connection drops after the service stored the bill: the till keeps it under its key, and the
+    // sync sends it once more under that key, which the service answers with the bill it has.
+    // The network stack resends a post once when a reused connection closes; the service stays away for both.
+    proxy.dropNextAnswer("POST /api/v1/invoices", 2);
+    scan(till.get(), kRiceCode);
+    saveAndWait(till.get(), till->view()->bill()->saveButton());
+    EXPECT_TRUE(till->holder().state().queued) << till->holder().state().error.value_or(u""_s).toStdString();
+    EXPECT_GE(proxy.lost(), 2);
+    EXPECT_EQ(sales().size(), salesBefore + 2);
+    ASSERT_TRUE(test::waitUntil([&] { return m_services->sync()->state().waiting() == 1; }, kWait));
+    test::runTask(m_services->sync()->sync(), kWait);
+    EXPECT_EQ(m_services->sync()->state().waiting(), 0);
+    EXPECT_EQ(sales().size(), salesBefore + 2);
 }
 
 } // namespace
