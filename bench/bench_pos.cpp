@@ -5,6 +5,7 @@
 //    rule (bound 1.0x);
 //  - the time from the answer's bytes to the first painted item grid, printed beside its goal of 1 s.
 // Each figure is the median of its rounds. Exits 1 when a bound is broken.
+#include "core/json_text.h"
 #include "features/pos/item_grid_model.h"
 #include "features/pos/item_tile_delegate.h"
 #include "features/pos/pos_state.h"
@@ -39,24 +40,23 @@ QByteArray answer()
                                         "Salt", "Tea",   "Soap", "Oil",  "Jaggery"};
     QJsonArray list;
     for (int i = 0; i < kItems; ++i) {
-        QJsonObject o {
-            {QStringLiteral("id"), QString::number(i)},
-            {QStringLiteral("type"), i % 7 == 0 ? QStringLiteral("service") : QStringLiteral("product")},
-            {QStringLiteral("name"),
-             QString::fromLatin1(words[i % 10]) + QLatin1Char(' ')
-                 + QString::number((qint64(i) * 7919) % 100000)},
-            {QStringLiteral("salePrice"), 10 + i % 500},
-            {QStringLiteral("salePriceIncludesTax"), i % 2 == 0},
-            {QStringLiteral("saleDiscount"), 0},
-            {QStringLiteral("saleDiscountType"), QStringLiteral("percent")},
-            {QStringLiteral("purchasePrice"), 5},
-            {QStringLiteral("purchasePriceIncludesTax"), false},
-            {QStringLiteral("gstRate"), 18},
-            {QStringLiteral("openingQty"), 0},
-            {QStringLiteral("openingDate"), QStringLiteral("2026-04-01")},
-            {QStringLiteral("stockQty"), i % 40},
-            {QStringLiteral("stockValue"), 0},
-            {QStringLiteral("lowStock"), false}};
+        QJsonObject o {{QStringLiteral("id"), QString::number(i)},
+                       {QStringLiteral("type"), QString::fromLatin1(i % 7 == 0 ? "service" : "product")},
+                       {QStringLiteral("name"),
+                        QString(QString::fromLatin1(words[i % 10]) + QLatin1Char(' ')
+                                + QString::number((qint64(i) * 7919) % 100000))},
+                       {QStringLiteral("salePrice"), 10 + i % 500},
+                       {QStringLiteral("salePriceIncludesTax"), i % 2 == 0},
+                       {QStringLiteral("saleDiscount"), 0},
+                       {QStringLiteral("saleDiscountType"), QStringLiteral("percent")},
+                       {QStringLiteral("purchasePrice"), 5},
+                       {QStringLiteral("purchasePriceIncludesTax"), false},
+                       {QStringLiteral("gstRate"), 18},
+                       {QStringLiteral("openingQty"), 0},
+                       {QStringLiteral("openingDate"), QStringLiteral("2026-04-01")},
+                       {QStringLiteral("stockQty"), i % 40},
+                       {QStringLiteral("stockValue"), 0},
+                       {QStringLiteral("lowStock"), false}};
         if (i % 3 == 0)
             o.insert(QStringLiteral("itemCode"), QStringLiteral("SKU-%1").arg(i));
         list.append(o);
@@ -66,7 +66,8 @@ QByteArray answer()
 
 QList<Item> decode(const QByteArray &bytes)
 {
-    const QJsonArray list = QJsonDocument::fromJson(bytes).array();
+    // As the client reads an answer body.
+    const QJsonArray list = decodeJson(bytes).value_or(QJsonValue()).toArray();
     QList<Item> items;
     items.reserve(list.size());
     for (const QJsonValue &v : list)
@@ -128,6 +129,17 @@ int main(int argc, char **argv)
         t.start();
         items = decode(bytes);
         decodeTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+
+    // The share of the JSON parse alone, printed beside (the rest is mapping the records).
+    std::vector<double> parseTimes;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        const QJsonArray parsed = decodeJson(bytes).value_or(QJsonValue()).toArray();
+        parseTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (parsed.size() != kItems)
+            return 2;
     }
 
     PosState state;
