@@ -205,6 +205,8 @@ int main(int argc, char **argv)
         "%.2fx (bound 2.5x) %s\n",
         static_cast<long long>(bytes.size()), ourDecode, peerDecode, decodeRatio,
         decodeRatio <= 2.5 ? "ok" : "OVER");
+    std::printf("  of which the JSON parse alone: %.1f ms (%.2fx json.loads)\n", median(parseTimes),
+                median(parseTimes) / peerDecode);
     std::printf(
         "till tiles per keystroke (last shown %lld): %.3f ms vs CPython %.3f ms -> %.3fx (bound 1.0x) %s\n",
         static_cast<long long>(shown), ourSearch, peerSearch, searchRatio,
