@@ -390,9 +390,10 @@ QCoro::Task<QJsonValue> ApiClient::deleteWithBody(QString path, QJsonValue body)
 }
 
 QCoro::Task<QJsonValue> ApiClient::postQueueable(QJsonObject body, QString label,
-                                                 std::optional<QString> number, QueryMap nextNumberQuery)
+                                                 std::optional<QString> number, QueryMap nextNumberQuery,
+                                                 std::optional<QString> callerKey)
 {
-    const QString key = newIdempotencyKey();
+    const QString key = callerKey && !callerKey->isEmpty() ? *callerKey : newIdempotencyKey();
     RequestScope::Ticket ticket;
     const std::optional<QString> token = co_await m_tokens->read();
     std::exception_ptr failure;

@@ -62,11 +62,14 @@ public:
     // (a QJsonValue would sort the keys).
     QCoro::Task<QJsonValue> sendJson(QByteArray verb, QString path, QByteArray json);
 
-    // Posts a point-of-sale bill to "/invoices" with a fresh idempotency key. When the server cannot be
-    // reached the bill is kept in the queue (and the cached next number of `nextNumberQuery` moved on past
-    // `number`), and QueuedOffline is thrown once it is stored.
+    // Posts a point-of-sale bill to "/invoices" under `key` (none: a fresh idempotency key). When the server
+    // cannot be reached the bill is kept in the queue under that key (and the cached next number of
+    // `nextNumberQuery` moved on past `number`), and QueuedOffline is thrown once it is stored. A caller that
+    // retries the same bill passes the same key, so that a bill the server stored while its answer was lost
+    // is not stored twice.
     QCoro::Task<QJsonValue> postQueueable(QJsonObject body, QString label, std::optional<QString> number,
-                                          QueryMap nextNumberQuery);
+                                          QueryMap nextNumberQuery,
+                                          std::optional<QString> key = std::nullopt);
     // Sends one kept bill again with its own idempotency key. Refuses an entry that is not a queueable
     // post, or that belongs to another firm than the current token's.
     QCoro::Task<> replay(PendingSave entry);

@@ -62,13 +62,14 @@ QCoro::Task<Invoice> InvoicesRepository::save(std::optional<QString> id, QJsonOb
     co_return repo::recordOf<Invoice>(answer);
 }
 
-QCoro::Task<Invoice> InvoicesRepository::saveQueued(QJsonObject body, QString label)
+QCoro::Task<Invoice> InvoicesRepository::saveQueued(QJsonObject body, QString label,
+                                                    std::optional<QString> key)
 {
     const JsonReader reader(body);
     const QString type = reader.text(u"type"_s);
     const std::optional<QString> number = reader.optText(u"number"_s);
     const QueryMap nextQuery {repo::param(u"type"_s, type)};
-    const QJsonValue answer = co_await m_api->postQueueable(body, label, number, nextQuery);
+    const QJsonValue answer = co_await m_api->postQueueable(body, label, number, nextQuery, key);
     changed();
     co_return repo::recordOf<Invoice>(answer);
 }

@@ -31,8 +31,10 @@ public:
     // Posts a new document (no id) or puts a changed one; the body goes out as the editor built it.
     QCoro::Task<Invoice> save(std::optional<QString> id, QJsonObject body);
     // Posts a point-of-sale bill that is kept on this device (QueuedOffline) when the server cannot be
-    // reached. The body must carry its "type".
-    QCoro::Task<Invoice> saveQueued(QJsonObject body, QString label);
+    // reached. The body must carry its "type". `key` is the bill's idempotency key (none: a fresh one); a
+    // retry of the same bill passes the key of its first attempt.
+    QCoro::Task<Invoice> saveQueued(QJsonObject body, QString label,
+                                    std::optional<QString> key = std::nullopt);
     QCoro::Task<> del(QString id);
 
 private:

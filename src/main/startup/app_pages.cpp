@@ -9,6 +9,7 @@
 #include "features/loans/loans_pages.h"
 #include "features/parties/parties_pages.h"
 #include "features/platform/platform_pages.h"
+#include "features/pos/pos_pages.h"
 #include "features/printing/printing_pages.h"
 #include "features/reports/reports_pages.h"
 #include "features/stock/stock_pages.h"
@@ -56,6 +57,7 @@ const PageRegistry &appPages()
         registerTaxPages(r);
         registerCashBankPages(r);
         registerLoansPages(r);
+        registerPosPages(r);
         return r;
     }();
     return pages;

@@ -146,7 +146,6 @@ void registerPendingPages(PageRegistry &pages)
          {leaf(kSale, 3, "Payment-In")});
     with(p.shell("/payment-out", "Payment-Out", pageKeyFixed(QStringLiteral("out"))), kNoSalesman,
          {leaf(kPurchase, 2, "Payment-Out")});
-    with(p.shell("/pos", "POS"), {leaf(kSale, 8, "POS")});
     with(p.shell("/expenses", "Expenses"), kNoSalesman, {leaf(kPurchase, 3, "Expenses")});
     with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
 

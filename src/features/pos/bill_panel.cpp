@@ -1,0 +1,294 @@
+#include "features/pos/bill_panel.h"
+
+#include "data/models/payment_modes.h"
+#include "features/pos/pos_cubit.h"
+#include "shared/app_icons.h"
+#include "shared/bank_account_field.h"
+#include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/format.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+QList<BankAccountField::Account> accountsOf(const QList<BankAccount> &accounts)
+{
+    QList<BankAccountField::Account> out;
+    for (const BankAccount &account : accounts)
+        out.append({account.id, account.name});
+    return out;
+}
+
+// `font` grown by `factor`, whether it was set in points or in pixels.
+QFont scaled(QFont font, double factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    return font;
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
+    return label;
+}
+
+// A label that cuts its text with an ellipsis instead of widening the panel.
+class ElidedLabel : public QLabel
+{
+public:
+    ElidedLabel(const QString &text, QWidget *parent)
+        : QLabel(parent)
+        , m_full(text)
+    {
+        setToolTip(text);
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
+} // namespace
+
+BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
+    : QWidget(parent)
+    , m_cubit(&cubit)
+{
+    setObjectName(u"PosBill"_s);
+
+    m_heading = new QLabel(this);
+    QFont headingFont = scaled(m_heading->font(), 1.15);
+    headingFont.setBold(true);
+    m_heading->setFont(headingFont);
+    m_clear = new QPushButton(u"Clear"_s, this);
+    m_clear->setAccessibleName(u"Clear the bill"_s);
+    AppButtons::apply(m_clear, AppButtons::Style::text);
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_cubit->clear(); });
+    auto *head = new QHBoxLayout;
+    head->addWidget(m_heading, 1);
+    head->addWidget(m_clear);
+
+    m_linesArea = new QScrollArea(this);
+    m_linesArea->setWidgetResizable(true);
+    m_linesArea->setFrameShape(QFrame::NoFrame);
+
+    // The payment area: at most half the window high (the page sets it), scrolling when longer.
+    auto *payment = new QWidget;
+    auto *form = new QVBoxLayout(payment);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(caption(u"Customer (optional)"_s, payment));
+    m_customer = new QLineEdit(payment);
+    m_customer->setAccessibleName(u"Customer (optional)"_s);
+    connect(m_customer, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_cubit->customerNameChanged(text); });
+    form->addWidget(m_customer);
+    form->addWidget(caption(u"Payment"_s, payment));
+    m_payment = new QComboBox(payment);
+    m_payment->setAccessibleName(u"Payment"_s);
+    for (const PaymentModeLabel &mode : paymentModeLabels())
+        m_payment->addItem(mode.label, mode.mode);
+    connect(m_payment, &QComboBox::activated, this,
+            [this](int index) { m_cubit->paymentModeChanged(m_payment->itemData(index).toString()); });
+    form->addWidget(m_payment);
+    m_bankLabel = caption(u"Bank account"_s, payment);
+    form->addWidget(m_bankLabel);
+    m_bankAccount = new BankAccountField(
+        {}, std::nullopt,
+        [this](const QString &id) {
+            m_cubit->bankAccountChanged(id.isEmpty() ? std::nullopt : std::optional(id));
+        },
+        payment);
+    form->addWidget(m_bankAccount);
+    m_splitSlot = new QWidget(payment);
+    m_splitSlot->setObjectName(u"SplitPartsSlot"_s);
+    new QVBoxLayout(m_splitSlot);
+    m_splitSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(m_splitSlot);
+
+    m_roundOffRow = new QWidget(payment);
+    auto *roundOffLayout = new QHBoxLayout(m_roundOffRow);
+    roundOffLayout->setContentsMargins(0, 0, 0, 0);
+    roundOffLayout->addWidget(caption(u"Round off"_s, m_roundOffRow), 1);
+    m_roundOff = new QLabel(m_roundOffRow);
+    roundOffLayout->addWidget(m_roundOff);
+    form->addWidget(m_roundOffRow);
+
+    auto *totalRow = new QHBoxLayout;
+    auto *totalCaption = new QLabel(u"Total"_s, payment);
+    m_total = new QLabel(payment);
+    m_total->setAccessibleName(u"Total"_s);
+    QFont big = scaled(m_total->font(), 1.6);
+    big.setBold(true);
+    totalCaption->setFont(big);
+    m_total->setFont(big);
+    totalRow->addWidget(totalCaption, 1);
+    totalRow->addWidget(m_total);
+    form->addLayout(totalRow);
+
+    m_save = new QPushButton(u"Save Bill"_s, payment);
+    AppButtons::apply(m_save, AppButtons::Style::outlined);
+    m_savePrint = new QPushButton(AppIcons::named(u"print"_s), u"Save & Print"_s, payment);
+    AppButtons::apply(m_savePrint, AppButtons::Style::filled);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        auto task = m_cubit->save(false);
+        Q_UNUSED(task);
+    });
+    connect(m_savePrint, &QPushButton::clicked, this, [this] {
+        auto task = m_cubit->save(true);
+        Q_UNUSED(task);
+    });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_save, 1);
+    buttons->addWidget(m_savePrint, 1);
+    form->addLayout(buttons);
+
+    m_paymentArea = new QScrollArea(this);
+    m_paymentArea->setWidgetResizable(true);
+    m_paymentArea->setFrameShape(QFrame::NoFrame);
+    m_paymentArea->setWidget(payment);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addLayout(head);
+    layout->addWidget(m_linesArea, 1);
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    layout->addWidget(rule);
+    layout->addWidget(m_paymentArea);
+}
+
+QWidget *BillPanel::lineRow(const CartLine &line)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    auto *text = new QVBoxLayout;
+    text->setSpacing(0);
+    text->addWidget(new ElidedLabel(line.item.name, row));
+    QString price = money(line.unitPrice());
+    if (line.discount() > 0)
+        price += u"  −"_s + money(line.discount());
+    text->addWidget(caption(price, row));
+    layout->addLayout(text, 1);
+
+    const Item item = line.item;
+    auto *less = new QToolButton(row);
+    less->setText(u"−"_s);
+    less->setToolTip(u"Less"_s);
+    less->setAccessibleName(u"Less "_s + item.name);
+    connect(less, &QToolButton::clicked, this, [this, item] { m_cubit->changeQty(item, -1); });
+    auto *quantity = new QLabel(qty(line.quantity), row);
+    quantity->setAlignment(Qt::AlignCenter);
+    quantity->setMinimumWidth(28);
+    auto *more = new QToolButton(row);
+    more->setText(u"+"_s);
+    more->setToolTip(u"More"_s);
+    more->setAccessibleName(u"More "_s + item.name);
+    connect(more, &QToolButton::clicked, this, [this, item] { m_cubit->changeQty(item, 1); });
+    auto *amount = new QLabel(money(line.amount()), row);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount->setMinimumWidth(90);
+    layout->addWidget(less);
+    layout->addWidget(quantity);
+    layout->addWidget(more);
+    layout->addWidget(amount);
+    return row;
+}
+
+void BillPanel::renderLines(const PosState &state)
+{
+    if (m_linesShown && state.cart == m_shownCart)
+        return;
+    // Keep the focus on the same kind of button of the same item when the rows are rebuilt.
+    QString focusedName;
+    if (QWidget *focused = focusWidget(); focused && m_lines && m_lines->isAncestorOf(focused))
+        focusedName = focused->accessibleName();
+    m_linesShown = true;
+    m_shownCart = state.cart;
+    auto *lines = new QWidget;
+    auto *layout = new QVBoxLayout(lines);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (state.cart.isEmpty()) {
+        auto *empty = caption(u"Tap items to add them to the bill"_s, lines);
+        empty->setAlignment(Qt::AlignCenter);
+        layout->addWidget(empty, 1);
+    } else {
+        for (qsizetype i = 0; i < state.cart.size(); ++i) {
+            if (i > 0) {
+                auto *divider = new QFrame(lines);
+                divider->setFrameShape(QFrame::HLine);
+                divider->setStyleSheet(u"color: %1;"_s.arg(AppColors::hairline().name()));
+                layout->addWidget(divider);
+            }
+            layout->addWidget(lineRow(state.cart.at(i)));
+        }
+        layout->addStretch(1);
+    }
+    m_linesArea->setWidget(lines); // deletes the former rows
+    m_lines = lines;
+    if (!focusedName.isEmpty()) {
+        for (QWidget *child : lines->findChildren<QWidget *>()) {
+            if (child->accessibleName() == focusedName) {
+                child->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+}
+
+void BillPanel::render(const PosState &state)
+{
+    m_heading->setText(u"Bill · "_s + qty(state.itemCount()) + u" items"_s);
+    m_clear->setVisible(!state.cart.isEmpty());
+    renderLines(state);
+
+    if (state.billRev != m_shownBillRev) {
+        m_shownBillRev = state.billRev;
+        m_customer->setText(state.customerName);
+    }
+    const int modeIndex = m_payment->findData(state.paymentMode);
+    if (modeIndex >= 0 && modeIndex != m_payment->currentIndex())
+        m_payment->setCurrentIndex(modeIndex);
+    const bool bank = modeUsesBank(state.paymentMode);
+    m_bankLabel->setVisible(bank);
+    m_bankAccount->setVisible(bank);
+    if (bank)
+        m_bankAccount->update(accountsOf(state.bankAccounts), state.bankAccountId);
+
+    const double roundOff = state.roundOff();
+    m_roundOffRow->setVisible(roundOff != 0);
+    m_roundOff->setText(numText(roundOff));
+    m_total->setText(money(state.total()));
+    const bool submitting = state.submitStatus == SubmitStatus::submitting;
+    m_save->setEnabled(!submitting);
+    m_savePrint->setEnabled(!submitting);
+}
+
+} // namespace orvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/pos/pos_state.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orvane {
+
+class BankAccountField;
+class PosCubit;
+
+// The bill being rung up: its lines with Less / More, the customer, how it is paid, the round-off and total,
+// and the two save buttons. Rebuilt from the holder's state on every change.
+class BillPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BillPanel(PosCubit &cubit, QWidget *parent = nullptr);
+
+    void render(const PosState &state);
+
+    // Where the split-payment editor stands: an empty slot until that editor is placed in it.
+    QWidget *splitPartsSlot() const { return m_splitSlot; }
+    QLineEdit *customerField() const { return m_customer; }
+    QComboBox *paymentField() const { return m_payment; }
+    BankAccountField *bankAccountField() const { return m_bankAccount; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *savePrintButton() const { return m_savePrint; }
+    QPushButton *clearButton() const { return m_clear; }
+    QLabel *heading() const { return m_heading; }
+    QLabel *totalLabel() const { return m_total; }
+    QLabel *roundOffLabel() const { return m_roundOff; }
+    QScrollArea *paymentArea() const { return m_paymentArea; }
+
+private:
+    void renderLines(const PosState &state);
+    QWidget *lineRow(const CartLine &line);
+
+    PosCubit *m_cubit;
+    QLabel *m_heading;
+    QPushButton *m_clear;
+    QScrollArea *m_linesArea;
+    QWidget *m_lines = nullptr;
+    QList<CartLine> m_shownCart;
+    bool m_linesShown = false;
+    QScrollArea *m_paymentArea;
+    QLineEdit *m_customer;
+    QComboBox *m_payment;
+    QLabel *m_bankLabel;
+    BankAccountField *m_bankAccount;
+    QWidget *m_splitSlot;
+    QWidget *m_roundOffRow;
+    QLabel *m_roundOff;
+    QLabel *m_total;
+    QPushButton *m_save;
+    QPushButton *m_savePrint;
+    int m_shownBillRev = -1;
+};
+
+} // namespace orvane

@@ -1,0 +1,371 @@
+#include "features/pos/pos_cubit.h"
+
+#include "core/api_result.h"
+#include "core/pending_save.h"
+#include "data/models/payment_modes.h"
+#include "data/repositories/cash_bank_repository.h"
+#include "data/repositories/invoices_repository.h"
+#include "data/repositories/items_repository.h"
+#include "shared/format.h"
+
+#include <QDate>
+#include <QJsonArray>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+// What makes one bill: a change of any of it asks for a new idempotency key.
+bool sameBill(const PosState &a, const PosState &b)
+{
+    return a.cart == b.cart && a.customerName == b.customerName && a.paymentMode == b.paymentMode
+        && a.bankAccountId == b.bankAccountId && a.extraParts == b.extraParts;
+}
+
+QJsonValue optText(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue optNumber(const std::optional<double> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+PosCubit::PosCubit(InvoicesRepository &invoices, ItemsRepository &items, CashBankRepository &cashBank,
+                   ChangeBus &bus, QObject *parent)
+    : Cubit<PosState>(PosState {}, parent)
+    , m_invoices(&invoices)
+    , m_items(&items)
+    , m_cashBank(&cashBank)
+{
+    m_subscription = bus.on({DataTopic::items, DataTopic::accounts}, this, [this](DataTopic) {
+        auto task = load();
+        Q_UNUSED(task);
+    });
+}
+
+void PosCubit::onClose()
+{
+    QObject::disconnect(m_subscription);
+}
+
+PosState PosCubit::edited() const
+{
+    PosState next = state();
+    next.error.reset();
+    return next;
+}
+
+void PosCubit::emitBill(PosState next)
+{
+    if (!sameBill(next, state()))
+        m_billKey.reset();
+    emit(std::move(next));
+}
+
+QCoro::Task<> PosCubit::warmNumber()
+{
+    // Only for its side effect: the answer now lies in the cache, so an offline bill still gets a number.
+    auto pending = request(&InvoicesRepository::nextNumber, m_invoices, u"sale"_s);
+    ApiResult<QString> ignored = co_await attempt(std::move(pending));
+    Q_UNUSED(ignored);
+}
+
+QCoro::Task<> PosCubit::load()
+{
+    auto self = selfAs<PosCubit>();
+    if (isClosed())
+        co_return;
+    // The three requests leave together; each is awaited after all have started.
+    auto itemsTask = attempt(request(&ItemsRepository::list, m_items, u"all"_s));
+    auto accountsTask = attempt(request(&CashBankRepository::accounts, m_cashBank));
+    auto warmTask = warmNumber();
+    ApiResult<QList<Item>> items = co_await std::move(itemsTask);
+    ApiResult<QList<BankAccount>> accounts = co_await std::move(accountsTask);
+    co_await std::move(warmTask);
+    if (isClosed())
+        co_return;
+    if (!items || !accounts) {
+        // A reload that fails keeps the till working on what it has, silently.
+        if (!state().items.isEmpty())
+            co_return;
+        PosState next = edited();
+        next.loadStatus = LoadStatus::failure;
+        next.error = !items ? items.message() : accounts.message();
+        emit(std::move(next));
+        co_return;
+    }
+    PosState next = edited();
+    next.loadStatus = LoadStatus::success;
+    next.items = std::move(items.value());
+    next.index = PosSearchIndex::of(next.items);
+    next.bankAccounts = std::move(accounts.value());
+    emit(std::move(next));
+}
+
+void PosCubit::searchChanged(const QString &text)
+{
+    PosState next = edited();
+    next.search = text;
+    emit(std::move(next));
+}
+
+void PosCubit::setQty(const Item &item, int quantity)
+{
+    PosState next = edited();
+    QList<CartLine> cart = next.cart;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < cart.size(); ++i) {
+        if (cart.at(i).item.id == item.id) {
+            at = i;
+            break;
+        }
+    }
+    if (at >= 0) {
+        if (quantity < 1)
+            cart.removeAt(at);
+        else
+            cart[at] = CartLine {item, quantity};
+    } else if (quantity > 0) {
+        cart.append(CartLine {item, quantity});
+    } else {
+        return;
+    }
+    next.cart = std::move(cart);
+    emitBill(std::move(next));
+}
+
+void PosCubit::add(const Item &item)
+{
+    setQty(item, state().quantityOf(item.id) + 1);
+}
+
+void PosCubit::changeQty(const Item &item, int step)
+{
+    setQty(item, state().quantityOf(item.id) + step);
+}
+
+void PosCubit::clear()
+{
+    PosState next = edited();
+    next.cart.clear();
+    emitBill(std::move(next));
+}
+
+void PosCubit::customerNameChanged(const QString &text)
+{
+    PosState next = edited();
+    next.customerName = text;
+    emitBill(std::move(next));
+}
+
+void PosCubit::paymentModeChanged(const QString &mode)
+{
+    PosState next = edited();
+    next.paymentMode = mode;
+    next.bankAccountId = bankAccountForMode(mode, next.bankAccountId, next.bankAccounts);
+    emitBill(std::move(next));
+}
+
+void PosCubit::bankAccountChanged(const std::optional<QString> &id)
+{
+    PosState next = edited();
+    next.bankAccountId = id;
+    emitBill(std::move(next));
+}
+
+void PosCubit::addPart()
+{
+    PosState next = edited();
+    next.extraParts.append(
+        split_parts::newPart(m_nextPartKey++, next.paymentMode, next.extraParts, next.bankAccounts));
+    emitBill(std::move(next));
+}
+
+void PosCubit::removePart(int key)
+{
+    PosState next = edited();
+    next.extraParts.removeIf([key](const PartDraft &part) { return part.key == key; });
+    emitBill(std::move(next));
+}
+
+void PosCubit::updatePart(int key, const std::function<PartDraft(const PartDraft &)> &change)
+{
+    PosState next = edited();
+    for (PartDraft &part : next.extraParts) {
+        if (part.key == key)
+            part = change(part);
+    }
+    emitBill(std::move(next));
+}
+
+void PosCubit::partModeChanged(int key, const QString &mode)
+{
+    const QList<BankAccount> accounts = state().bankAccounts;
+    updatePart(key, [&](const PartDraft &part) { return split_parts::withMode(part, mode, accounts); });
+}
+
+void PosCubit::partBankAccountChanged(int key, const std::optional<QString> &id)
+{
+    updatePart(key, [&](const PartDraft &part) {
+        PartDraft changed = part;
+        changed.bankAccountId = id;
+        return changed;
+    });
+}
+
+void PosCubit::partAmountChanged(int key, const QString &text)
+{
+    updatePart(key, [&](const PartDraft &part) {
+        PartDraft changed = part;
+        changed.amount = text;
+        return changed;
+    });
+}
+
+std::optional<QString> PosCubit::firstIssue() const
+{
+    const PosState &s = state();
+    if (s.cart.isEmpty())
+        return u"Add at least one item to the bill."_s;
+    if (auto problem = bankAccountProblem(s.paymentMode, s.bankAccountId, s.bankAccounts))
+        return problem;
+    for (const PartDraft &part : s.extraParts) {
+        if (part.value() <= 0)
+            return u"Enter the amount of each payment type, or remove the empty one."_s;
+        if (auto problem = bankAccountProblem(part.mode, part.bankAccountId, s.bankAccounts))
+            return problem;
+    }
+    if (!s.extraParts.isEmpty() && s.extraPartsTotal() >= s.total())
+        return u"The other payment types add up to the whole bill; remove one or lower them."_s;
+    return std::nullopt;
+}
+
+QString PosCubit::label(const QString &number) const
+{
+    const qsizetype lines = state().cart.size();
+    return u"POS bill "_s + number + u" · "_s + QString::number(lines) + u" "_s
+        + (lines == 1 ? u"item"_s : u"items"_s) + u" · "_s + money(state().total());
+}
+
+QJsonObject PosCubit::body(const QString &number, const QString &date) const
+{
+    const PosState &s = state();
+    QJsonObject body;
+    body.insert(u"type"_s, u"sale"_s);
+    body.insert(u"number"_s, number);
+    body.insert(u"invoiceDate"_s, date);
+    body.insert(u"isCash"_s, true);
+    body.insert(u"partyName"_s, s.customerName.trimmed());
+    body.insert(u"pricesIncludeTax"_s, true);
+    body.insert(u"roundOff"_s, true);
+    body.insert(u"paymentMode"_s, s.paymentMode);
+    body.insert(u"bankAccountId"_s, optText(s.bankAccountId));
+    if (!s.extraParts.isEmpty()) {
+        QJsonArray payments;
+        payments.append(QJsonObject {
+            {u"mode"_s, s.paymentMode},
+            {u"bankAccountId"_s, optText(s.bankAccountId)},
+            {u"amount"_s, std::round((s.total() - s.extraPartsTotal()) * 100) / 100},
+        });
+        for (const PartDraft &part : s.extraParts) {
+            payments.append(QJsonObject {
+                {u"mode"_s, part.mode},
+                {u"bankAccountId"_s, optText(part.bankAccountId)},
+                {u"amount"_s, part.value()},
+            });
+        }
+        body.insert(u"payments"_s, payments);
+    }
+    QJsonArray lines;
+    for (const CartLine &line : s.cart) {
+        lines.append(QJsonObject {
+            {u"itemId"_s, line.item.id},
+            {u"name"_s, line.item.name},
+            {u"quantity"_s, line.quantity},
+            {u"unit"_s, optText(line.item.unit)},
+            {u"price"_s, line.unitPrice()},
+            {u"discountAmount"_s, line.discount()},
+            {u"gstRate"_s, optNumber(line.item.gstRate)},
+            {u"hsnCode"_s, optText(line.item.hsnCode)},
+        });
+    }
+    body.insert(u"lines"_s, lines);
+    return body;
+}
+
+QCoro::Task<> PosCubit::save(bool printAfterSave)
+{
+    if (state().submitStatus == SubmitStatus::submitting)
+        co_return;
+    auto self = selfAs<PosCubit>();
+    if (std::optional<QString> issue = firstIssue()) {
+        PosState failed = edited();
+        failed.submitStatus = SubmitStatus::failure;
+        failed.error = issue;
+        emit(std::move(failed));
+        co_return;
+    }
+    PosState submitting = edited();
+    submitting.submitStatus = SubmitStatus::submitting;
+    emit(std::move(submitting));
+    // Every attempt of this bill goes out under the key of its first.
+    if (!m_billKey)
+        m_billKey = newIdempotencyKey();
+    const QString key = *m_billKey;
+
+    // The post is not tied to the holder: a bill in flight when the till is left still reaches the server
+    // (or the device's queue); only its outcome is dropped.
+    ApiResult<QString> number = co_await attempt(m_invoices->nextNumber(u"sale"_s));
+    std::optional<Invoice> saved;
+    bool queued = false;
+    std::optional<ApiException> failure;
+    if (!number) {
+        failure = number.error();
+    } else {
+        const QJsonObject payload = body(*number, QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+        const QString name = label(*number);
+        std::exception_ptr thrown;
+        try {
+            saved = co_await m_invoices->saveQueued(payload, name, key);
+        } catch (const QueuedOffline &) {
+            queued = true;
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        if (thrown)
+            failure = ApiException::from(thrown);
+    }
+    if (isClosed())
+        co_return;
+    PosState next = edited();
+    if (failure) {
+        next.submitStatus = SubmitStatus::failure;
+        next.error = failure->message();
+        emit(std::move(next));
+        co_return;
+    }
+    m_billKey.reset();
+    next.cart.clear();
+    next.customerName.clear();
+    next.billRev += 1;
+    next.extraParts.clear();
+    next.submitStatus = SubmitStatus::success;
+    next.queued = queued;
+    if (queued) {
+        next.printAfterSave = false;
+    } else {
+        next.savedId = saved->id;
+        next.printAfterSave = printAfterSave;
+    }
+    emit(std::move(next));
+}
+
+} // namespace orvane

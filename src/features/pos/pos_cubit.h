@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "features/pos/pos_state.h"
+
+#include <QJsonObject>
+#include <QMetaObject>
+
+#include <QCoroTask>
+
+namespace orvane {
+
+class CashBankRepository;
+class ChangeBus;
+class InvoicesRepository;
+class ItemsRepository;
+
+// The till's holder: the firm's items and bank accounts, the bill being rung up, and saving it as a cash
+// sale that is kept on this device when the server cannot be reached. Reloads on item and account notices.
+//
+// One idempotency key per bill: the key is made at the bill's first save attempt and every retry of that
+// bill goes out under it (also when the retry ends in the offline queue), so a bill whose answer was lost
+// is not stored twice. A new key is made only after the bill was saved or kept, or once its content changed.
+class PosCubit : public Cubit<PosState>
+{
+    Q_OBJECT
+
+public:
+    PosCubit(InvoicesRepository &invoices, ItemsRepository &items, CashBankRepository &cashBank,
+             ChangeBus &bus, QObject *parent = nullptr);
+
+    QCoro::Task<> load();
+    void searchChanged(const QString &text);
+    void add(const Item &item);
+    void changeQty(const Item &item, int step);
+    void clear();
+    void customerNameChanged(const QString &text);
+    void paymentModeChanged(const QString &mode);
+    void bankAccountChanged(const std::optional<QString> &id);
+    void addPart();
+    void removePart(int key);
+    void partModeChanged(int key, const QString &mode);
+    void partBankAccountChanged(int key, const std::optional<QString> &id);
+    void partAmountChanged(int key, const QString &text);
+    QCoro::Task<> save(bool printAfterSave);
+
+    // The first problem of the bill as it stands, or none.
+    std::optional<QString> firstIssue() const;
+    // The request body of the bill with `number`, dated `date` ("yyyy-MM-dd").
+    QJsonObject body(const QString &number, const QString &date) const;
+    // "POS bill 42 · 3 items · ₹ 1,250.00".
+    QString label(const QString &number) const;
+    // The idempotency key the next save attempt of the present bill goes out with (none before the first).
+    const std::optional<QString> &billKey() const { return m_billKey; }
+
+protected:
+    void onClose() override;
+
+private:
+    // The state with the bill content changed; forgets the bill's key.
+    void emitBill(PosState next);
+    // The present state with `error` cleared, to change and emit.
+    PosState edited() const;
+    void setQty(const Item &item, int quantity);
+    void updatePart(int key, const std::function<PartDraft(const PartDraft &)> &change);
+    QCoro::Task<> warmNumber();
+
+    InvoicesRepository *m_invoices;
+    ItemsRepository *m_items;
+    CashBankRepository *m_cashBank;
+    QMetaObject::Connection m_subscription;
+    int m_nextPartKey = 0;
+    std::optional<QString> m_billKey;
+};
+
+} // namespace orvane

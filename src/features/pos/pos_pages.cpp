@@ -1,0 +1,42 @@
+#include "features/pos/pos_pages.h"
+
+#include "core/routing/router.h"
+#include "core/sync_cubit.h"
+#include "features/pos/pos_area.h"
+#include "features/pos/pos_screen.h"
+#include "shell/app_context.h"
+#include "shell/page_registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+void registerPosPages(PageRegistry &pages)
+{
+    PageSpec pos;
+    pos.pattern = u"/pos"_s;
+    pos.title = u"POS"_s;
+    pos.inShell = true;
+    pos.sidebar = {SidebarEntry {u"Sale"_s, u"receipt"_s, u"POS"_s, 400 + 8}};
+    pos.factory = [](const PageRequest &r) -> QWidget * {
+        PosArea &area = r.app.area<PosArea>();
+        Router *router = &r.router;
+        std::weak_ptr<SyncCubit> sync = r.app.sync();
+        PosScreen::Services services {
+            area.invoices,
+            area.items,
+            area.cashBank,
+            r.app.bus(),
+            [sync] {
+                if (auto holder = sync.lock())
+                    holder->noteQueued();
+            },
+            [router](const QString &location) { router->push(location); },
+            r.go,
+        };
+        return new PosScreen(std::move(services));
+    };
+    pages.add(std::move(pos));
+}
+
+} // namespace orvane

@@ -1,0 +1,108 @@
+#include "features/pos/pos_screen.h"
+
+#include "features/pos/pos_view.h"
+#include "shared/app_icons.h"
+#include "shared/empty_state.h"
+#include "shared/error_retry.h"
+#include "shared/loading_view.h"
+#include "shared/notices.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+PosScreen::PosScreen(Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_cubit(std::make_shared<PosCubit>(m_services.invoices, m_services.items, m_services.cashBank,
+                                         m_services.bus))
+{
+    setObjectName(u"PosScreen"_s);
+    m_stack = new QStackedWidget(this);
+    m_loading = new LoadingView(m_stack);
+    m_empty = new EmptyState(AppIcons::named(u"storefront"_s), u"Add items to start billing"_s,
+                             u"The POS screen bills from your item list."_s,
+                             EmptyState::Action {u"Go to Items"_s,
+                                                 [this] {
+                                                     if (m_services.replace)
+                                                         m_services.replace(u"/items"_s);
+                                                 }},
+                             m_stack);
+    m_view = new PosView(
+        *m_cubit, [this](const QString &message) { showError(this, message); }, m_stack);
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_view);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+
+    m_cubit.bind(this, &PosScreen::render);
+    render(m_cubit->state());
+    auto task = m_cubit->load();
+    Q_UNUSED(task);
+}
+
+QString PosScreen::offlineNotice()
+{
+    return u"No connection: the bill is kept on this device and goes to the server at the next sync."_s;
+}
+
+void PosScreen::render(const PosState &state)
+{
+    switch (state.loadStatus) {
+    case LoadStatus::initial:
+    case LoadStatus::loading:
+        m_stack->setCurrentWidget(m_loading);
+        break;
+    case LoadStatus::failure: {
+        auto *failure = new ErrorRetry(state.error.value_or(u"Could not load"_s), [this] {
+            auto task = m_cubit->load();
+            Q_UNUSED(task);
+        });
+        if (m_failure) {
+            m_stack->removeWidget(m_failure);
+            m_failure->deleteLater();
+        }
+        m_failure = failure;
+        m_stack->addWidget(failure);
+        m_stack->setCurrentWidget(failure);
+        break;
+    }
+    case LoadStatus::success:
+        if (state.items.isEmpty()) {
+            m_stack->setCurrentWidget(m_empty);
+        } else {
+            m_view->render(state);
+            m_stack->setCurrentWidget(m_view);
+        }
+        break;
+    }
+    noticeAfterSave(state);
+}
+
+void PosScreen::noticeAfterSave(const PosState &state)
+{
+    const SubmitStatus previous = m_lastSubmit;
+    m_lastSubmit = state.submitStatus;
+    if (state.submitStatus == previous)
+        return;
+    if (state.submitStatus == SubmitStatus::failure) {
+        showError(this, state.error.value_or(QString()));
+    } else if (state.submitStatus == SubmitStatus::success) {
+        if (state.queued) {
+            if (m_services.noteQueued)
+                m_services.noteQueued();
+            showSuccess(this, offlineNotice());
+        } else {
+            showSuccess(this, u"Bill saved"_s);
+            if (state.printAfterSave && state.savedId && m_services.push)
+                m_services.push(u"/sale-invoices/"_s + *state.savedId + u"/preview?layout=thermal"_s);
+        }
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,253 @@
+#include "core/keyboard/scan_field.h"
+#include "core/routing/router.h"
+#include "core/sync_cubit.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/cash_bank_repository.h"
+#include "data/repositories/invoices_repository.h"
+#include "data/repositories/items_repository.h"
+#include "features/pos/bill_panel.h"
+#include "features/pos/item_picker.h"
+#include "features/pos/pos_screen.h"
+#include "features/pos/pos_view.h"
+#include "local_service.h"
+#include "main/startup/app_services.h"
+#include "main/startup/orvane_app.h"
+#include "session/auth_bloc.h"
+#include "shared/notices.h"
+#include "support/lossy_proxy.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+constexpr int kWait = 30000;
+const QString kRiceCode = u"8901000000011"_s;
+
+// The till of the running program against the local service in this process, signed in as the demo owner.
+class PosEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        devserver::SeedOptions options;
+        options.demoPassword = u"demo-password-1"_s;
+        options.masterPassword = u"master-password-1"_s;
+        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
+        ASSERT_NE(m_service->start(), 0);
+        m_services = std::make_unique<AppServices>(
+            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
+            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kWait)});
+        m_services->start();
+        AppUser owner = test::runTask(
+            m_services->authRepository().login(m_service->seedReport().ownerEmail, u"demo-password-1"_s),
+            kWait);
+        m_services->session()->add(AuthSignedIn {owner});
+        m_app = std::make_unique<OrvaneApp>(*m_services);
+        m_app->resize(1280, 800);
+        m_app->show();
+        ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/"_s; }, kWait));
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        m_services.reset();
+        m_service->stop();
+    }
+
+    PosScreen *openTill()
+    {
+        m_app->go(u"/pos"_s);
+        PosScreen *till = nullptr;
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                till = qobject_cast<PosScreen *>(m_app->currentPage());
+                return till && till->holder().state().loadStatus == LoadStatus::success;
+            },
+            kWait));
+        return till;
+    }
+
+    // Scans `code` into the bill, as a scanner types it.
+    static void scan(PosScreen *till, const QString &code)
+    {
+        ScanField *box = till->view()->picker()->scanField();
+        box->setFocus();
+        QTest::keyClicks(box, code);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    static void saveAndWait(PosScreen *till, QPushButton *button)
+    {
+        const int rev = till->holder().state().billRev;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                const PosState &s = till->holder().state();
+                return s.billRev != rev || s.submitStatus == SubmitStatus::failure;
+            },
+            kWait));
+    }
+
+    QList<InvoiceSummary> sales()
+    {
+        return test::runTask(m_services->invoicesRepository().list(u"sale"_s, std::nullopt, std::nullopt),
+                             kWait);
+    }
+
+    double riceStock()
+    {
+        ItemsRepository items(m_services->client(), m_services->bus());
+        for (const Item &item : test::runTask(items.list(u"all"_s), kWait)) {
+            if (item.itemCode == kRiceCode)
+                return item.stockQty;
+        }
+        return -1;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<OrvaneApp> m_app;
+};
+
+TEST_F(PosEndToEnd, OnlineBillsAreStoredWithTheTillsTotalAndMoveStock)
+{
+    const qsizetype salesBefore = sales().size();
+    const double stockBefore = riceStock();
+    PosScreen *till = openTill();
+    ASSERT_NE(till, nullptr);
+    scan(till, kRiceCode);
+    scan(till, kRiceCode);
+    ASSERT_EQ(till->holder().state().itemCount(), 2);
+    const double tillTotal = till->holder().state().total();
+    saveAndWait(till, till->view()->bill()->saveButton());
+    EXPECT_EQ(currentNoticeText(till), u"Bill saved"_s);
+    const std::optional<QString> id = till->holder().state().savedId;
+    ASSERT_TRUE(id.has_value());
+    const Invoice stored = test::runTask(m_services->invoicesRepository().get(*id), kWait);
+    EXPECT_DOUBLE_EQ(stored.total, tillTotal); // the service's arithmetic agrees with the till's
+    EXPECT_EQ(sales().size(), salesBefore + 1);
+    EXPECT_DOUBLE_EQ(riceStock(), stockBefore - 2);
+
+    // Save & Print opens the thermal receipt of the new sale.
+    scan(till, kRiceCode);
+    saveAndWait(till, till->view()->bill()->savePrintButton());
+    const QString printed = *till->holder().state().savedId;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return m_app->router().currentLocation()
+                == u"/sale-invoices/"_s + printed + u"/preview?layout=thermal"_s;
+        },
+        kWait))
+        << m_app->router().currentLocation().toStdString();
+}
+
+TEST_F(PosEndToEnd, BillsKeptWhileTheServiceIsAwayAreSentOnceEachAtTheSync)
+{
+    PosScreen *till = openTill(); // warms the next number
+    ASSERT_NE(till, nullptr);
+    const qsizetype salesBefore = sales().size();
+    m_service->stop();
+    for (int i = 0; i < 2; ++i) {
+        scan(till, kRiceCode);
+        saveAndWait(till, till->view()->bill()->saveButton());
+        EXPECT_TRUE(till->holder().state().queued);
+    }
+    EXPECT_EQ(currentNoticeText(till), PosScreen::offlineNotice());
+    ASSERT_TRUE(test::waitUntil([&] { return m_services->sync()->state().waiting() == 2; }, kWait));
+    const QList<PendingSave> kept = m_services->sync()->state().pending;
+    ASSERT_EQ(kept.size(), 2);
+    const QString first = kept[0].body.toObject().value(u"number"_s).toString();
+    const QString second = kept[1].body.toObject().value(u"number"_s).toString();
+    EXPECT_NE(first, second); // numbers from the warmed cache, moved on per bill
+
+    // Back online, and a sale made elsewhere took the first kept number meanwhile.
+    ASSERT_NE(m_service->start(), 0);
+    QJsonObject elsewhere = kept[0].body.toObject();
+    test::runTask(m_services->invoicesRepository().save(std::nullopt, elsewhere), kWait);
+    test::runTask(m_services->sync()->sync(), kWait);
+    EXPECT_EQ(m_services->sync()->state().waiting(), 0);
+    const QList<InvoiceSummary> after = sales();
+    EXPECT_EQ(after.size(), salesBefore + 3); // the sale elsewhere and each kept bill once
+    QStringList numbers;
+    for (const InvoiceSummary &sale : after)
+        numbers.append(sale.number);
+    EXPECT_EQ(numbers.count(first), 1);
+    EXPECT_EQ(numbers.count(second), 1);
+    numbers.removeDuplicates();
+    EXPECT_EQ(numbers.size(), after.size());
+}
+
+// The till of the signed-in program, but talking to the service through a proxy that can lose an answer, with
+// a receive time-out short enough for the test. The sync runs on the program's own client.
+TEST_F(PosEndToEnd, LostAnswersNeverMakeASecondBill)
+{
+    test::LossyProxy proxy(QUrl(m_service->baseUrl()).port());
+    ApiClient &app = m_services->client();
+    ApiClient lossy(app.tokens(), app.cache(), app.queue(), proxy.base(),
+                    ApiClient::Timeouts {2000ms, 1500ms});
+    InvoicesRepository invoices(lossy, m_services->bus());
+    ItemsRepository items(lossy, m_services->bus());
+    CashBankRepository cashBank(lossy, m_services->bus());
+    std::weak_ptr<SyncCubit> sync = m_services->sync();
+    auto till = std::make_unique<PosScreen>(PosScreen::Services {invoices,
+                                                                 items,
+                                                                 cashBank,
+                                                                 m_services->bus(),
+                                                                 [sync] {
+                                                                     if (auto holder = sync.lock())
+                                                                         holder->noteQueued();
+                                                                 },
+                                                                 {},
+                                                                 {}});
+    till->resize(1280, 800);
+    till->show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return till->holder().state().loadStatus == LoadStatus::success; }, kWait));
+    const qsizetype salesBefore = sales().size();
+
+    // The service stores the bill but its answer comes after the time-out: the bill stays, and Save again
+    // (under the same key) gets the stored bill back instead of making a second.
+    proxy.holdNextAnswer("POST /api/v1/invoices", 4000);
+    scan(till.get(), kRiceCode);
+    saveAndWait(till.get(), till->view()->bill()->saveButton());
+    ASSERT_EQ(till->holder().state().submitStatus, SubmitStatus::failure);
+    EXPECT_EQ(till->holder().state().cart.size(), 1);
+    EXPECT_EQ(proxy.lost(), 1);
+    EXPECT_EQ(sales().size(), salesBefore + 1); // stored while the till saw a failure
+    saveAndWait(till.get(), till->view()->bill()->saveButton());
+    EXPECT_EQ(currentNoticeText(till.get()), u"Bill saved"_s);
+    EXPECT_EQ(sales().size(), salesBefore + 1);
+
+    // The connection drops after the service stored the bill: the till keeps it under its key, and the
+    // sync sends it once more under that key, which the service answers with the bill it has.
+    // The network stack resends a post once when a reused connection closes; the service stays away for both.
+    proxy.dropNextAnswer("POST /api/v1/invoices", 2);
+    scan(till.get(), kRiceCode);
+    saveAndWait(till.get(), till->view()->bill()->saveButton());
+    EXPECT_TRUE(till->holder().state().queued) << till->holder().state().error.value_or(u""_s).toStdString();
+    EXPECT_GE(proxy.lost(), 2);
+    EXPECT_EQ(sales().size(), salesBefore + 2);
+    ASSERT_TRUE(test::waitUntil([&] { return m_services->sync()->state().waiting() == 1; }, kWait));
+    test::runTask(m_services->sync()->sync(), kWait);
+    EXPECT_EQ(m_services->sync()->state().waiting(), 0);
+    EXPECT_EQ(sales().size(), salesBefore + 2);
+}
+
+} // namespace
+} // namespace orvane

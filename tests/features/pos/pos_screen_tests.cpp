@@ -1,0 +1,244 @@
+#include "core/keyboard/scan_field.h"
+#include "features/pos/bill_panel.h"
+#include "features/pos/item_grid_model.h"
+#include "features/pos/item_picker.h"
+#include "features/pos/pos_screen.h"
+#include "features/pos/pos_view.h"
+#include "pos_backend.h"
+#include "shared/bank_account_field.h"
+#include "shared/notices.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class PosScreenTest : public ::testing::Test
+{
+protected:
+    void open(int width = 1200)
+    {
+        b.serve({PosBackend::item(u"r"_s, u"Basmati Rice"_s,
+                                  {{u"itemCode"_s, u"RB-01"_s}, {u"salePrice"_s, 318.57}}),
+                 PosBackend::item(u"b"_s, u"Brown Rice"_s), PosBackend::item(u"s"_s, u"Sugar"_s)});
+        screen = std::make_unique<PosScreen>(PosScreen::Services {
+            b.online.invoices,
+            b.online.items,
+            b.online.cashBank,
+            b.bus,
+            [this] { ++queuedNotes; },
+            [this](const QString &location) { pushed.append(location); },
+            [this](const QString &location) { replaced.append(location); },
+        });
+        screen->resize(width, 760);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        ASSERT_TRUE(waitUntil([&] { return screen->holder().state().loadStatus == LoadStatus::success; }));
+    }
+
+    ItemPicker *picker() const { return screen->view()->picker(); }
+    BillPanel *bill() const { return screen->view()->bill(); }
+    ScanField *scan() const { return picker()->scanField(); }
+    QStringList cartIds() const
+    {
+        QStringList ids;
+        for (const CartLine &line : screen->holder().state().cart)
+            ids.append(line.item.id + u"×"_s + QString::number(line.quantity));
+        return ids;
+    }
+    void saveAndWait(QPushButton *button)
+    {
+        const int rev = screen->holder().state().billRev;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            const PosState &s = screen->holder().state();
+            return s.submitStatus == SubmitStatus::failure || s.billRev != rev;
+        }));
+    }
+
+    PosBackend b;
+    std::unique_ptr<PosScreen> screen;
+    int queuedNotes = 0;
+    QStringList pushed;
+    QStringList replaced;
+};
+
+TEST_F(PosScreenTest, ScanHandler)
+{
+    open();
+    EXPECT_TRUE(scan()->hasFocus()); // focused on a wide window
+    struct Case
+    {
+        const char *name;
+        QString typed;
+        QStringList cart;
+    };
+    const QList<Case> cases = {
+        {"CodeInOtherCaseWithSpaces", u"  rb-01 "_s, {u"r×1"_s}},
+        {"SearchLeavingOneTile", u"suga"_s, {u"r×1"_s, u"s×1"_s}},
+        {"TwoTilesAddNothing", u"rice"_s, {u"r×1"_s, u"s×1"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scan()->clear();
+        QTest::keyClicks(scan(), c.typed);
+        QTest::keyClick(scan(), Qt::Key_Return);
+        EXPECT_EQ(cartIds(), c.cart);
+    }
+    // Not found: the code stays selected for the next scan and the notice says why.
+    EXPECT_EQ(scan()->selectedText(), u"rice"_s);
+    EXPECT_EQ(currentNoticeText(screen.get()), ItemPicker::notFoundMessage(u"rice"_s));
+    EXPECT_EQ(picker()->model()->rowCount(), 2);
+    // Found: the box is cleared, the grid shows all again and the focus stays in the box.
+    scan()->selectAll();
+    QTest::keyClicks(scan(), u"RB-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+    EXPECT_TRUE(scan()->text().isEmpty());
+    EXPECT_TRUE(screen->holder().state().search.isEmpty());
+    EXPECT_EQ(picker()->model()->rowCount(), 3);
+    EXPECT_TRUE(scan()->hasFocus());
+    EXPECT_EQ(cartIds(), QStringList({u"r×2"_s, u"s×1"_s}));
+}
+
+TEST_F(PosScreenTest, BillPanelFollowsTheState)
+{
+    open();
+    EXPECT_FALSE(bill()->clearButton()->isVisible());
+    EXPECT_FALSE(bill()->roundOffLabel()->isVisible());
+    QTest::keyClicks(scan(), u"rb-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+    EXPECT_EQ(bill()->heading()->text(), u"Bill · 1 items"_s);
+    EXPECT_EQ(bill()->roundOffLabel()->text(), u"0.43"_s);
+    EXPECT_TRUE(bill()->roundOffLabel()->isVisible());
+    EXPECT_EQ(bill()->totalLabel()->text(), u"₹ 319.00"_s);
+    // More and Less on the line.
+    QList<QAbstractButton *> buttons = bill()->findChildren<QAbstractButton *>();
+    QAbstractButton *plus = nullptr;
+    for (QAbstractButton *button : buttons) {
+        if (button->accessibleName() == u"More Basmati Rice"_s)
+            plus = button;
+    }
+    ASSERT_NE(plus, nullptr);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    EXPECT_EQ(bill()->heading()->text(), u"Bill · 2 items"_s);
+    // The bank account field shows only for a mode that uses a bank.
+    EXPECT_FALSE(bill()->bankAccountField()->isVisible());
+    bill()->paymentField()->setCurrentIndex(bill()->paymentField()->findData(u"upi"_s));
+    Q_EMIT bill()->paymentField()->activated(bill()->paymentField()->currentIndex());
+    EXPECT_TRUE(bill()->bankAccountField()->isVisible());
+    EXPECT_EQ(screen->holder().state().bankAccountId, std::optional(u"b1"_s));
+}
+
+TEST_F(PosScreenTest, SavedBillNoticeEmptiesTheCustomerAndOpensTheReceipt)
+{
+    open();
+    QTest::keyClicks(scan(), u"rb-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+    QTest::keyClicks(bill()->customerField(), u"Asha"_s);
+    bill()->paymentField()->setCurrentIndex(bill()->paymentField()->findData(u"card"_s));
+    Q_EMIT bill()->paymentField()->activated(bill()->paymentField()->currentIndex());
+    saveAndWait(bill()->savePrintButton());
+    EXPECT_EQ(currentNoticeText(screen.get()), u"Bill saved"_s);
+    EXPECT_EQ(pushed, QStringList({u"/sale-invoices/i9/preview?layout=thermal"_s}));
+    EXPECT_TRUE(bill()->customerField()->text().isEmpty());
+    EXPECT_EQ(bill()->paymentField()->currentData().toString(), u"card"_s);
+    EXPECT_TRUE(bill()->bankAccountField()->isVisible());
+    EXPECT_EQ(b.service.requestsTo("POST", u"/invoices"_s).first().json()[u"partyName"_s].toString(),
+              u"Asha"_s);
+
+    // Save Bill alone opens nothing.
+    QTest::keyClicks(scan(), u"rb-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+    saveAndWait(bill()->saveButton());
+    EXPECT_EQ(pushed.size(), 1);
+    EXPECT_EQ(screen->holder().state().billRev, 2);
+}
+
+TEST_F(PosScreenTest, FailureNoticeOncePerFailureRun)
+{
+    open();
+    saveAndWait(bill()->saveButton()); // empty bill
+    EXPECT_EQ(currentNoticeText(screen.get()), u"Add at least one item to the bill."_s);
+    showSuccess(screen.get(), u"marker"_s);
+    saveAndWait(bill()->saveButton()); // the same failure again: no second notice
+    EXPECT_EQ(currentNoticeText(screen.get()), u"marker"_s);
+
+    b.service.on("POST", u"/invoices"_s, FakeAnswer::error(422, u"Stock is short"_s));
+    QTest::keyClicks(scan(), u"rb-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+    saveAndWait(bill()->saveButton());
+    EXPECT_EQ(currentNoticeText(screen.get()), u"Stock is short"_s);
+    EXPECT_EQ(cartIds(), QStringList({u"r×1"_s}));
+    EXPECT_TRUE(pushed.isEmpty());
+}
+
+TEST_F(PosScreenTest, OfflineBillIsCountedAndNotPrinted)
+{
+    open();
+    // The server goes away after the till loaded: every request is dropped.
+    b.service.setHandler([](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        if (r.path == u"/invoices"_s && r.method == "POST")
+            return FakeAnswer::drop();
+        return std::nullopt;
+    });
+    QTest::keyClicks(scan(), u"rb-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+    saveAndWait(bill()->savePrintButton());
+    EXPECT_EQ(currentNoticeText(screen.get()), PosScreen::offlineNotice());
+    EXPECT_EQ(queuedNotes, 1);
+    EXPECT_TRUE(pushed.isEmpty());
+    EXPECT_EQ(b.queue.all().size(), 1);
+}
+
+TEST_F(PosScreenTest, BillStandsBesideThePickerFromAThousandPixels)
+{
+    for (const auto &[width, beside] : QList<std::pair<int, bool>> {{999, false}, {1000, true}}) {
+        SCOPED_TRACE(width);
+        open(width);
+        QTest::qWait(20);
+        EXPECT_EQ(screen->view()->sideBySide(), beside);
+        const QRect pickerRect = picker()->geometry();
+        const QRect billRect = bill()->geometry();
+        if (beside) {
+            EXPECT_EQ(billRect.width(), 400);
+            EXPECT_GE(billRect.left(), pickerRect.right());
+        } else {
+            EXPECT_GE(billRect.top(), pickerRect.bottom());
+        }
+        screen.reset();
+    }
+}
+
+TEST_F(PosScreenTest, EmptyCatalogueLeadsToItems)
+{
+    b.serve({});
+    screen = std::make_unique<PosScreen>(PosScreen::Services {
+        b.online.invoices, b.online.items, b.online.cashBank, b.bus, {}, {}, [this](const QString &location) {
+            replaced.append(location);
+        }});
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().loadStatus == LoadStatus::success; }));
+    QPushButton *go = nullptr;
+    for (QPushButton *button : screen->findChildren<QPushButton *>()) {
+        if (button->text() == u"Go to Items"_s && button->isVisible())
+            go = button;
+    }
+    ASSERT_NE(go, nullptr);
+    QTest::mouseClick(go, Qt::LeftButton);
+    EXPECT_EQ(replaced, QStringList({u"/items"_s}));
+}
+
+} // namespace
+} // namespace orvane::test

@@ -1,0 +1,141 @@
+#include "support/lossy_proxy.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <utility>
+
+namespace orvane::test {
+
+struct LossyProxy::Pipe
+{
+    QTcpSocket *client = nullptr;
+    QTcpSocket *service = nullptr;
+    QByteArray lastRequestLine; // the first line of the latest request sent on this connection
+    bool losing = false; // the answer under way is to be lost
+    Loss loss = Loss::none;
+    bool held = false; // an answer is being held back
+    QByteArray heldBytes;
+};
+
+LossyProxy::LossyProxy(quint16 targetPort, QObject *parent)
+    : QObject(parent)
+    , m_targetPort(targetPort)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &LossyProxy::onConnection);
+    m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+LossyProxy::~LossyProxy()
+{
+    for (Pipe *pipe : std::as_const(m_pipes))
+        delete pipe;
+}
+
+quint16 LossyProxy::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl LossyProxy::base() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port()));
+}
+
+void LossyProxy::holdNextAnswer(const QByteArray &requestPrefix, int holdMs)
+{
+    m_loss = Loss::hold;
+    m_prefix = requestPrefix;
+    m_holdMs = holdMs;
+    m_times = 1;
+}
+
+void LossyProxy::dropNextAnswer(const QByteArray &requestPrefix, int times)
+{
+    m_loss = Loss::drop;
+    m_prefix = requestPrefix;
+    m_times = times;
+}
+
+void LossyProxy::onConnection()
+{
+    while (QTcpSocket *client = m_server->nextPendingConnection()) {
+        auto *pipe = new Pipe;
+        pipe->client = client;
+        pipe->service = new QTcpSocket(this);
+        m_pipes.insert(client, pipe);
+        connect(client, &QTcpSocket::readyRead, this, [this, pipe] { fromClient(pipe); });
+        connect(client, &QTcpSocket::disconnected, this, [this, pipe] { close(pipe); });
+        connect(pipe->service, &QTcpSocket::readyRead, this, [this, pipe] { fromService(pipe); });
+        connect(pipe->service, &QTcpSocket::disconnected, this, [this, pipe] { close(pipe); });
+        pipe->service->connectToHost(QHostAddress::LocalHost, m_targetPort);
+    }
+}
+
+void LossyProxy::fromClient(Pipe *pipe)
+{
+    const QByteArray bytes = pipe->client->readAll();
+    static const QList<QByteArray> methods {"GET ", "POST ", "PUT ", "PATCH ", "DELETE "};
+    for (const QByteArray &method : methods) {
+        if (bytes.startsWith(method)) {
+            pipe->lastRequestLine = bytes.left(bytes.indexOf("\r\n"));
+            if (m_loss != Loss::none && pipe->lastRequestLine.startsWith(m_prefix)) {
+                pipe->losing = true;
+                pipe->loss = m_loss;
+                if (--m_times <= 0)
+                    m_loss = Loss::none;
+            }
+            break;
+        }
+    }
+    pipe->service->write(bytes);
+}
+
+void LossyProxy::fromService(Pipe *pipe)
+{
+    const QByteArray bytes = pipe->service->readAll();
+    if (pipe->held) {
+        pipe->heldBytes += bytes; // the rest of a held answer
+        return;
+    }
+    if (!pipe->losing) {
+        pipe->client->write(bytes);
+        return;
+    }
+    // The service has handled the request; its answer never reaches the client in time.
+    pipe->losing = false;
+    ++m_lost;
+    if (pipe->loss == Loss::drop) {
+        close(pipe);
+        return;
+    }
+    pipe->held = true;
+    pipe->heldBytes = bytes;
+    QTcpSocket *client = pipe->client;
+    QTimer::singleShot(m_holdMs, client, [this, client] {
+        Pipe *held = m_pipes.value(client);
+        if (!held)
+            return;
+        held->held = false;
+        client->write(std::exchange(held->heldBytes, {}));
+    });
+}
+
+void LossyProxy::close(Pipe *pipe)
+{
+    if (!m_pipes.contains(pipe->client))
+        return;
+    m_pipes.remove(pipe->client);
+    pipe->client->disconnect(this);
+    pipe->service->disconnect(this);
+    pipe->client->abort();
+    pipe->service->abort();
+    pipe->client->deleteLater();
+    pipe->service->deleteLater();
+    delete pipe;
+}
+
+} // namespace orvane::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace orvane::test {
+
+// A loopback proxy in front of a real service that can lose one answer: once armed, the next request whose
+// first line starts with the given prefix (e.g. "POST /api/v1/invoices") reaches the service and is handled
+// there, but its answer is either held back for a while (past a client's receive time-out) or dropped with
+// the connection. Everything else passes through unchanged.
+class LossyProxy : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Loss { none, hold, drop };
+
+    // Forwards to 127.0.0.1:`targetPort`; listens on a free port.
+    explicit LossyProxy(quint16 targetPort, QObject *parent = nullptr);
+    ~LossyProxy() override;
+
+    quint16 port() const;
+    // "http://127.0.0.1:<port>/api/v1"
+    QUrl base() const;
+
+    void holdNextAnswer(const QByteArray &requestPrefix, int holdMs);
+    // Drops the answers of the next `times` such requests (the network stack may resend a request once when
+    // a reused connection closes before the answer).
+    void dropNextAnswer(const QByteArray &requestPrefix, int times = 1);
+
+    // How many answers were lost so far.
+    int lost() const { return m_lost; }
+
+private:
+    struct Pipe;
+    void onConnection();
+    void fromClient(Pipe *pipe);
+    void fromService(Pipe *pipe);
+    void close(Pipe *pipe);
+
+    quint16 m_targetPort;
+    QTcpServer *m_server;
+    QHash<QTcpSocket *, Pipe *> m_pipes;
+    Loss m_loss = Loss::none;
+    QByteArray m_prefix;
+    int m_holdMs = 0;
+    int m_times = 0;
+    int m_lost = 0;
+};
+
+} // namespace orvane::test
