@@ -2,6 +2,7 @@
 
 #include "data/models/item.h"
 #include "data/models/party.h"
+#include "data/models/payment.h"
 
 #include <QString>
 
@@ -30,6 +31,19 @@ struct SharedDialogs
     std::function<void(AppContext &app, QWidget *parent, std::optional<Item> item, QString type,
                        std::function<void(const Item &)> onSaved)>
         itemForm;
+
+    // The payment dialog over `parent`: edits `payment`, or records a new payment of `type` ("in" or "out")
+    // for `partyId` when given. `onSaved` gets the stored payment after a save.
+    std::function<void(AppContext &app, QWidget *parent, QString type, std::optional<QString> partyId,
+                       std::optional<Payment> payment, std::function<void(const Payment &)> onSaved)>
+        paymentForm;
+
+    // Fetches the stored payment `paymentId` and opens it in the payment dialog over `parent`; a failed
+    // fetch shows its message and opens nothing.
+    std::function<void(AppContext &app, QWidget *parent, QString paymentId)> storedPaymentForm;
+
+    // The dialog that sets recorded payments against document `invoiceId`, titled `title`.
+    std::function<void(AppContext &app, QWidget *parent, QString invoiceId, QString title)> linkPayments;
 };
 
 } // namespace orvane

@@ -42,6 +42,16 @@ void registerPartiesPages(PageRegistry &pages)
             firmNameOf(r.app.firm()),
             [router](const QString &location) { router->push(location); },
         };
+        AppContext *app = &r.app;
+        if (app->sharedDialogs().paymentForm && app->sharedDialogs().storedPaymentForm) {
+            services.payment = [app](QWidget *context, QString type, std::optional<QString> partyId,
+                                     std::optional<QString> paymentId) {
+                if (paymentId)
+                    app->sharedDialogs().storedPaymentForm(*app, context, *paymentId);
+                else
+                    app->sharedDialogs().paymentForm(*app, context, type, partyId, std::nullopt, {});
+            };
+        }
         return new PartiesScreen(std::move(services), r.match.queryValue(u"open"_s));
     };
     pages.add(std::move(parties));

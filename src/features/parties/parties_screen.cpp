@@ -188,12 +188,16 @@ QWidget *PartiesScreen::buildContent()
     detailLayout->setContentsMargins(0, 0, 0, 0);
     splitLayout->addWidget(m_detailSlot, 1);
 
-    m_detail = new PartyDetail(m_bloc.shared(),
-                               PartyDetail::Actions {[this](const Party &party) { editParty(party); },
-                                                     [this](const PartyTxn &txn) {
-                                                         openTransaction(txn);
-                                                     }},
-                               m_detailSlot);
+    m_detail = new PartyDetail(
+        m_bloc.shared(),
+        PartyDetail::Actions {[this](const Party &party) { editParty(party); },
+                              [this](const PartyTxn &txn) { openTransaction(txn); },
+                              m_services.payment
+                                  ? std::function([this](const Party &party, const QString &type) {
+                                        m_services.payment(this, type, party.id, std::nullopt);
+                                    })
+                                  : nullptr},
+        m_detailSlot);
     detailLayout->addWidget(m_detail);
 
     m_narrowPage = new QWidget;
@@ -420,8 +424,8 @@ void PartiesScreen::openTransaction(const PartyTxn &txn)
     if (const std::optional<QString> route = documentRouteOf(txn)) {
         if (m_services.push)
             m_services.push(*route);
-    }
-    // Payments open in the payment dialog, which this screen does not offer yet; other rows do nothing.
+    } else if (isPaymentTxn(txn) && m_services.payment)
+        m_services.payment(this, QString(), std::nullopt, txn.id);
 }
 
 void PartiesScreen::addParty()

@@ -36,6 +36,11 @@ public:
         FileDialogs &files;
         std::function<QString()> firmName;
         std::function<void(const QString &)> push; // opens a page on top of this one
+        // The payment dialog: a new payment of `type` for `partyId`, or the stored payment `paymentId`.
+        // Without it payments neither open nor are offered.
+        std::function<void(QWidget *context, QString type, std::optional<QString> partyId,
+                           std::optional<QString> paymentId)>
+            payment;
     };
 
     PartiesScreen(Services services, std::optional<QString> open, QWidget *parent = nullptr);

@@ -114,6 +114,19 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
         if (const auto party = m_bloc->state().selected(); party && m_actions.edit)
             m_actions.edit(*party);
     });
+    if (m_actions.payment) {
+        for (const auto &[type, label] :
+             {std::pair {u"in"_s, u"Payment-In"_s}, std::pair {u"out"_s, u"Payment-Out"_s}}) {
+            auto *button = new QToolButton(m_card);
+            button->setText(label);
+            button->setAccessibleName(label);
+            connect(button, &QToolButton::clicked, this, [this, type] {
+                if (const auto party = m_bloc->state().selected())
+                    m_actions.payment(*party, type);
+            });
+            header->addWidget(button);
+        }
+    }
     header->addWidget(m_edit);
     cardLayout->addLayout(header);
     m_facts = new QGridLayout;

@@ -32,6 +32,8 @@ public:
     {
         std::function<void(const Party &)> edit;
         std::function<void(const PartyTxn &)> open; // a row with an id was activated
+        // A new payment of `type` ("in" or "out") for the party; without it the buttons are not shown.
+        std::function<void(const Party &, const QString &type)> payment;
     };
 
     PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWidget *parent = nullptr);

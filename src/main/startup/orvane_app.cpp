@@ -13,6 +13,7 @@
 #include "main/startup/app_routes.h"
 #include "main/startup/app_services.h"
 #include "main/startup/placeholder_page.h"
+#include "main/startup/shared_dialogs_install.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "session/lock_cubit.h"
@@ -66,6 +67,7 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent, const QString &star
         m_services.client(), m_services.bus(), m_services.prefs(), *m_dialogs, m_services.authRepository(),
         m_services.session(), m_services.firm(), m_services.sync(),
         [this] { return m_services.signInNotice(); }, m_services.tally()});
+    installSharedDialogs(*m_context);
     m_shortcuts = new KeyboardShortcuts(this);
     m_enter = new EnterKeyNavigation(this);
     m_shortcuts->setEnterNavigation(m_enter);

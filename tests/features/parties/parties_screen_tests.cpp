@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,41 @@ TEST_F(PartiesScreenTest, TransactionRowsOpenDocumentsByRoute)
     for (const PartyTxn &txn : screen->holder().state().txns)
         screen->openTransaction(txn);
     EXPECT_EQ(pushed, QStringList {u"/sale-invoices/i%201/edit"_s});
+}
+
+TEST_F(PartiesScreenTest, PaymentButtonsAndPaymentRowsOpenThePaymentDialog)
+{
+    backend.service.on("GET", u"/parties"_s, FakeAnswer::json(partiesJson({{"a", "Asha"}})));
+    QJsonArray txns = txnsFor(u"i1"_s);
+    txns.append(QJsonObject {{u"id"_s, u"pay7"_s},
+                             {u"kind"_s, u"payment_in"_s},
+                             {u"type"_s, u"Payment-In"_s},
+                             {u"date"_s, u"2025-04-03"_s},
+                             {u"total"_s, 50},
+                             {u"balance"_s, 50}});
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(txns));
+    QStringList opened;
+    PartiesScreen::Services services {PartyDialogServices {backend.parties, nullptr, nullptr, nullptr},
+                                      &backend.bus, files, [] { return u"Firm"_s; },
+                                      [](const QString &) {
+                                      }};
+    services.payment = [&opened](QWidget *, QString type, std::optional<QString> partyId,
+                                 std::optional<QString> paymentId) {
+        opened << (type + u"|"_s + partyId.value_or(u"-"_s) + u"|"_s + paymentId.value_or(u"-"_s));
+    };
+    PartiesScreen screen(std::move(services), std::nullopt);
+    screen.resize(1280, 720);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.holder().state().txns.size() == 3; }));
+    QToolButton *paymentIn = nullptr;
+    for (QToolButton *b : screen.detail()->findChildren<QToolButton *>())
+        if (b->text() == u"Payment-In"_s)
+            paymentIn = b;
+    ASSERT_NE(paymentIn, nullptr);
+    paymentIn->click();
+    for (const PartyTxn &txn : screen.holder().state().txns)
+        screen.openTransaction(txn);
+    EXPECT_EQ(opened, (QStringList {u"in|a|-"_s, u"|-|pay7"_s}));
 }
 
 TEST_F(PartiesScreenTest, NoPartiesShowsTheEmptyState)

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace orvane {
+
+class AccountingRepository;
+class CashBankRepository;
+class InvoicesRepository;
+class PartiesRepository;
+class PaymentsRepository;
+
+// The repositories the payment dialog reads and writes. Without accounting no currencies are offered;
+// without invoices there are no document links.
+struct PaymentFormDeps
+{
+    PaymentsRepository &payments;
+    PartiesRepository &parties;
+    CashBankRepository &cashBank;
+    AccountingRepository *accounting = nullptr;
+    InvoicesRepository *invoices = nullptr;
+};
+
+} // namespace orvane

@@ -1,0 +1,561 @@
+#include "features/payments/payment_form_dialog.h"
+
+#include "core/keyboard/keyboard_scope.h"
+#include "core/keyboard/pick_on_enter.h"
+#include "data/models/money.h"
+#include "data/models/payment_modes.h"
+#include "features/payments/payment_form_cubit.h"
+#include "shared/badge_tone.h"
+#include "shared/bank_account_field.h"
+#include "shared/date_field.h"
+#include "shared/design/app_buttons.h"
+#include "shared/error_retry.h"
+#include "shared/field_validator.h"
+#include "shared/form_keys.h"
+#include "shared/format.h"
+#include "shared/loading_view.h"
+#include "shared/notices.h"
+#include "shared/open_dialog.h"
+#include "shared/validators.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStringListModel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+QList<BankAccountField::Account> accountPairs(const QList<BankAccount> &accounts)
+{
+    QList<BankAccountField::Account> pairs;
+    for (const BankAccount &a : accounts)
+        pairs.append({a.id, a.name});
+    return pairs;
+}
+
+void fillModes(QComboBox *box)
+{
+    for (const PaymentModeLabel &m : paymentModeLabels())
+        box->addItem(m.label, m.mode);
+}
+
+QWidget *captioned(const QString &caption, QWidget *input, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *label = new QLabel(caption, column);
+    label->setBuddy(input);
+    if (input->accessibleName().isEmpty())
+        input->setAccessibleName(caption);
+    input->setParent(column);
+    layout->addWidget(label);
+    layout->addWidget(input);
+    return column;
+}
+
+QString displayDate(const QString &iso)
+{
+    const QDate d = QDate::fromString(iso, Qt::ISODate);
+    return d.isValid() ? d.toString(u"dd/MM/yyyy"_s) : u"-"_s;
+}
+
+} // namespace
+
+PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std::optional<QString> partyId,
+                                     std::optional<Payment> payment, QWidget *parent)
+    : QDialog(parent)
+    , m_cubit(std::make_shared<PaymentFormCubit>(deps.payments, deps.parties, deps.cashBank, kind,
+                                                 deps.accounting, deps.invoices, partyId, payment))
+    , m_kind(kind)
+    , m_editing(payment.has_value())
+{
+    setModal(true);
+    setWindowTitle(kind.label);
+    setMaximumWidth(900);
+    setMinimumWidth(640);
+    auto *outer = new QVBoxLayout(this);
+    auto *heading = new QLabel(kind.label, this);
+    heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
+    outer->addWidget(heading);
+
+    m_body = new QStackedWidget(this);
+    auto *loading = new LoadingView(m_body);
+    loading->setMinimumHeight(260);
+    m_body->addWidget(loading);
+
+    m_form = new QWidget;
+    auto *formLayout = new QVBoxLayout(m_form);
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(48);
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+    formLayout->addLayout(columns);
+
+    // Party: a type-ahead over the firm's parties.
+    m_party = new QLineEdit(m_form);
+    m_party->setAccessibleName(u"Party"_s);
+    auto *names = new QStringListModel(this);
+    auto *completer = new QCompleter(names, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    m_party->setCompleter(completer);
+    auto *pick = new PickOnEnter(captioned(u"Party *"_s, m_party, m_form), m_form);
+    pick->watchCompleter(completer);
+    FieldValidator::attach(m_party, Validators::choose(u"party"_s));
+    left->addWidget(pick);
+    connect(completer, qOverload<const QString &>(&QCompleter::activated), this,
+            [this](const QString &text) { pickParty(text); });
+    connect(m_party, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!m_rendering)
+            m_cubit->partyTextChanged(text);
+    });
+    connect(m_party, &QLineEdit::returnPressed, this, [this] {
+        pickParty(m_party->text());
+        if (m_cubit->state().partyId)
+            m_amount->setFocus(Qt::TabFocusReason);
+    });
+    m_balance = new QLabel(m_form);
+    left->addWidget(m_balance);
+
+    m_mode = new QComboBox(m_form);
+    fillModes(m_mode);
+    left->addWidget(captioned(u"Payment Type"_s, m_mode, m_form));
+    connect(m_mode, &QComboBox::activated, this, [this](int index) {
+        if (!m_rendering)
+            m_cubit->paymentModeChanged(m_mode->itemData(index).toString());
+    });
+    m_bank = new BankAccountField(
+        {}, std::nullopt,
+        [this](const QString &id) {
+            if (!m_rendering)
+                m_cubit->bankAccountChanged(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        },
+        m_form);
+    left->addWidget(m_bank);
+    m_partsLayout = new QVBoxLayout;
+    left->addLayout(m_partsLayout);
+    m_addPart = new QPushButton(u"Add another payment type (split)"_s, m_form);
+    AppButtons::apply(m_addPart, AppButtons::Style::text);
+    m_addPart->setAutoDefault(false);
+    left->addWidget(m_addPart);
+    connect(m_addPart, &QPushButton::clicked, this, [this] { m_cubit->addPart(); });
+    m_description = new QPlainTextEdit(m_form);
+    m_description->setTabChangesFocus(true);
+    m_description->setFixedHeight(64);
+    if (payment && payment->description)
+        m_description->setPlainText(*payment->description);
+    left->addWidget(captioned(u"Description"_s, m_description, m_form));
+    left->addStretch();
+
+    m_receipt = new QLineEdit(m_form);
+    FieldValidator::attach(m_receipt, Validators::required(u"Receipt number"_s));
+    right->addWidget(captioned(u"Receipt No"_s, m_receipt, m_form));
+    m_date = new DateField(
+        u"Date"_s, m_cubit->state().date,
+        [this](const QString &date) {
+            if (!m_rendering)
+                m_cubit->dateChanged(date);
+        },
+        m_form);
+    right->addWidget(m_date);
+    m_currencyRow = new QWidget(m_form);
+    auto *currencyLayout = new QHBoxLayout(m_currencyRow);
+    currencyLayout->setContentsMargins(0, 0, 0, 0);
+    m_currency = new QComboBox(m_currencyRow);
+    currencyLayout->addWidget(captioned(u"Currency"_s, m_currency, m_currencyRow));
+    m_rate = new QLineEdit(m_currencyRow);
+    m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto *rateColumn = captioned(u"Rate"_s, m_rate, m_currencyRow);
+    m_rateLabel = rateColumn->findChild<QLabel *>();
+    currencyLayout->addWidget(rateColumn);
+    right->addWidget(m_currencyRow);
+    connect(m_currency, &QComboBox::activated, this, [this](int index) {
+        if (m_rendering)
+            return;
+        const QString code = m_currency->itemData(index).toString();
+        auto task = m_cubit->currencyChanged(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+        Q_UNUSED(task);
+    });
+    connect(m_rate, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_cubit->exchangeRateChanged(text); });
+
+    m_amount = new QLineEdit(m_form);
+    m_amount->setAlignment(Qt::AlignRight);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setAccessibleName(u"Amount"_s);
+    if (payment)
+        m_amount->setText(numText(payment->amount));
+    FieldValidator::attach(m_amount, Validators::number(u"Amount"_s, NumberOptions {true, true}));
+    auto *amountColumn = captioned(m_kind.paidLabel + u" *"_s, m_amount, m_form);
+    m_amountLabel = amountColumn->findChild<QLabel *>();
+    right->addWidget(amountColumn);
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { updateLinkFooter(); });
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
+    right->addStretch();
+
+    // The links to the party's open documents.
+    m_linkPanel = new QWidget(m_form);
+    auto *linkLayout = new QVBoxLayout(m_linkPanel);
+    linkLayout->setContentsMargins(0, 0, 0, 0);
+    auto *linkHead = new QHBoxLayout;
+    auto *linkTitle = new QLabel(
+        kind.type == u"out"_s ? u"Link to unpaid bills"_s : u"Link to unpaid invoices"_s, m_linkPanel);
+    linkTitle->setStyleSheet(u"font-weight: 600;"_s);
+    linkHead->addWidget(linkTitle, 1);
+    m_autoLink = new QPushButton(u"Auto link"_s, m_linkPanel);
+    m_clearLinks = new QPushButton(u"Clear"_s, m_linkPanel);
+    for (QPushButton *b : {m_autoLink, m_clearLinks}) {
+        AppButtons::apply(b, AppButtons::Style::text);
+        b->setAutoDefault(false);
+        linkHead->addWidget(b);
+    }
+    connect(m_autoLink, &QPushButton::clicked, this,
+            [this] { m_cubit->autoLink(parseNum(m_amount->text()).value_or(0)); });
+    connect(m_clearLinks, &QPushButton::clicked, this, [this] { m_cubit->clearLinks(); });
+    linkLayout->addLayout(linkHead);
+    auto *grid = new QWidget(m_linkPanel);
+    grid->setObjectName(u"linkTable"_s);
+    grid->setStyleSheet(u"#linkTable { border: 1px solid #E5E7EB; }"_s);
+    m_linkGrid = new QGridLayout(grid);
+    linkLayout->addWidget(grid);
+    m_linkFooter = new QLabel(m_linkPanel);
+    linkLayout->addWidget(m_linkFooter);
+    formLayout->addWidget(m_linkPanel);
+
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_form);
+    m_body->addWidget(scroll);
+    outer->addWidget(FormKeys::scope(
+        m_body, [this] { save(); }, [this] { reject(); }, this));
+
+    auto *footer = new QHBoxLayout;
+    footer->addStretch();
+    m_save = new QPushButton(m_editing ? u"Update"_s : u"Save"_s, this);
+    m_save->setMinimumSize(110, 44);
+    m_save->setAutoDefault(false);
+    AppButtons::apply(m_save, AppButtons::Style::filled);
+    footer->addWidget(m_save);
+    outer->addLayout(footer);
+    connect(m_save, &QPushButton::clicked, this, &PaymentFormDialog::save);
+
+    m_cubit.bind(this, &PaymentFormDialog::render);
+    render(m_cubit->state());
+    auto task = m_cubit->load();
+    Q_UNUSED(task);
+}
+
+PaymentFormDialog::~PaymentFormDialog() = default;
+
+void PaymentFormDialog::pickParty(const QString &text)
+{
+    const QString wanted = text.trimmed().toLower();
+    const PaymentFormState &s = m_cubit->state();
+    if (s.party() && s.party()->name.toLower() == wanted)
+        return;
+    std::optional<Party> found;
+    for (const Party &p : s.parties) {
+        if (p.name.toLower() == wanted) {
+            found = p;
+            break;
+        }
+        if (!found && !wanted.isEmpty()
+            && (p.name.toLower().contains(wanted) || p.phone.value_or(QString()).contains(wanted)))
+            found = p;
+    }
+    if (!found)
+        return;
+    m_rendering = true;
+    m_party->setText(found->name);
+    m_rendering = false;
+    auto task = m_cubit->partySelected(*found);
+    Q_UNUSED(task);
+}
+
+QLineEdit *PaymentFormDialog::linkBox(const QString &invoiceId) const
+{
+    for (QLineEdit *box : m_linkPanel->findChildren<QLineEdit *>()) {
+        if (box->property("invoiceId").toString() == invoiceId)
+            return box;
+    }
+    return nullptr;
+}
+
+void PaymentFormDialog::render(const PaymentFormState &s)
+{
+    m_rendering = true;
+    switch (s.loadStatus) {
+    case LoadStatus::initial:
+    case LoadStatus::loading:
+        m_body->setCurrentIndex(0);
+        break;
+    case LoadStatus::failure:
+        if (m_errorPage) {
+            m_body->removeWidget(m_errorPage);
+            m_errorPage->deleteLater();
+        }
+        m_errorPage = new ErrorRetry(s.error.value_or(u"Could not load"_s), [this] {
+            auto task = m_cubit->load();
+            Q_UNUSED(task);
+        });
+        m_errorPage->setMinimumHeight(260);
+        m_body->addWidget(m_errorPage);
+        m_body->setCurrentWidget(m_errorPage);
+        break;
+    case LoadStatus::success:
+        if (m_body->currentIndex() != 1 && !m_editing) {
+            // A new payment starts in the party box, or in the amount when the party came chosen.
+            QTimer::singleShot(0, this, [this] {
+                QLineEdit *first = m_party->text().isEmpty() ? m_party : m_amount;
+                first->setFocus(Qt::OtherFocusReason);
+            });
+        }
+        m_body->setCurrentIndex(1);
+        break;
+    }
+
+    if (auto *completer = m_party->completer()) {
+        QStringList names;
+        for (const Party &p : s.parties)
+            names << p.name;
+        auto *model = qobject_cast<QStringListModel *>(completer->model());
+        if (model && model->stringList() != names)
+            model->setStringList(names);
+    }
+    const std::optional<Party> party = s.party();
+    if (party && m_party->text().isEmpty())
+        m_party->setText(party->name);
+    m_balance->setVisible(party.has_value());
+    if (party) {
+        m_balance->setText(u"BAL: "_s + money(std::abs(party->balance)));
+        m_balance->setStyleSheet(
+            u"font-size: 12px; font-weight: 600; color: %1;"_s.arg(balanceColor(party->balance).name()));
+    }
+    m_mode->setCurrentIndex(m_mode->findData(s.paymentMode));
+    m_bank->setVisible(modeUsesBank(s.paymentMode));
+    m_bank->update(accountPairs(s.bankAccounts), s.bankAccountId);
+    renderParts(s);
+
+    if (s.loadStatus == LoadStatus::success && m_receipt->text().isEmpty())
+        m_receipt->setText(s.number);
+    if (m_date->value() != s.date)
+        m_date->setValue(s.date);
+    m_currencyRow->setVisible(!s.currencies.isEmpty());
+    if (m_currency->count() != s.currencies.size() + 1) {
+        m_currency->clear();
+        m_currency->addItem(u"₹ INR"_s, QString());
+        for (const Currency &c : s.currencies)
+            m_currency->addItem(c.symbol + u" "_s + c.code, c.code);
+    }
+    m_currency->setCurrentIndex(std::max(0, m_currency->findData(s.currencyCode.value_or(QString()))));
+    m_rate->parentWidget()->setVisible(s.currencyCode.has_value());
+    if (s.currencyCode) {
+        m_rateLabel->setText(u"1 "_s + *s.currencyCode + u" = ₹"_s);
+        m_rate->setAccessibleName(m_rateLabel->text());
+        if (m_rate->text() != s.exchangeRate && !m_rate->hasFocus())
+            m_rate->setText(s.exchangeRate);
+    }
+    m_amountLabel->setText(m_kind.paidLabel + u" *  ("_s + s.currencySymbol() + u")"_s);
+    renderLinks(s);
+
+    m_save->setEnabled(s.loadStatus == LoadStatus::success && s.submitStatus != SubmitStatus::submitting);
+    m_save->setText(s.submitStatus == SubmitStatus::submitting ? u"…"_s
+                                                               : (m_editing ? u"Update"_s : u"Save"_s));
+    m_rendering = false;
+
+    if (s.errorRev != m_lastErrorRev) {
+        m_lastErrorRev = s.errorRev;
+        if (s.submitStatus == SubmitStatus::failure && s.error)
+            showError(this, *s.error);
+    }
+    if (s.submitStatus == SubmitStatus::success && s.saved && !m_saved && !wasDropped(this)) {
+        m_saved = s.saved;
+        if (QWidget *context = parentWidget())
+            showSuccess(context, m_kind.label + u" saved"_s);
+        accept();
+    }
+}
+
+void PaymentFormDialog::renderParts(const PaymentFormState &s)
+{
+    QList<int> keys;
+    for (const PartDraft &p : s.extraParts)
+        keys << p.key;
+    if (keys != m_shownPartKeys) {
+        // Rows are rebuilt only when parts come or go; a typed amount never rebuilds its own row.
+        m_shownPartKeys = keys;
+        while (QLayoutItem *item = m_partsLayout->takeAt(0)) {
+            if (QWidget *gone = item->widget()) {
+                gone->hide();
+                gone->setParent(nullptr);
+                gone->deleteLater();
+            }
+            delete item;
+        }
+        for (const PartDraft &part : s.extraParts) {
+            const int key = part.key;
+            auto *row = new QWidget(m_form);
+            row->setProperty("partKey", key);
+            auto *layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto *mode = new QComboBox(row);
+            mode->setObjectName(u"partMode"_s);
+            mode->setFixedWidth(120);
+            mode->setAccessibleName(u"Payment Type"_s);
+            fillModes(mode);
+            layout->addWidget(mode);
+            auto *bank = new BankAccountField(
+                {}, std::nullopt,
+                [this, key](const QString &id) {
+                    if (!m_rendering)
+                        m_cubit->partBankAccountChanged(
+                            key, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+                },
+                row);
+            bank->setObjectName(u"partBank"_s);
+            bank->setFixedWidth(180);
+            layout->addWidget(bank);
+            auto *amount = new QLineEdit(row);
+            amount->setObjectName(u"partAmount"_s);
+            amount->setFixedWidth(120);
+            amount->setAlignment(Qt::AlignRight);
+            amount->setAccessibleName(u"Amount"_s);
+            amount->setPlaceholderText(u"Amount"_s);
+            amount->setText(part.amount);
+            layout->addWidget(amount);
+            auto *remove = new QPushButton(u"✕"_s, row);
+            remove->setToolTip(u"Remove"_s);
+            remove->setAccessibleName(u"Remove"_s);
+            remove->setAutoDefault(false);
+            layout->addWidget(remove);
+            layout->addStretch();
+            connect(mode, &QComboBox::activated, this, [this, key, mode](int i) {
+                m_cubit->partModeChanged(key, mode->itemData(i).toString());
+            });
+            connect(amount, &QLineEdit::textEdited, this,
+                    [this, key](const QString &text) { m_cubit->partAmountChanged(key, text); });
+            connect(remove, &QPushButton::clicked, this, [this, key] { m_cubit->removePart(key); });
+            m_partsLayout->addWidget(row);
+        }
+    }
+    for (int i = 0; i < m_partsLayout->count(); ++i) {
+        QWidget *row = m_partsLayout->itemAt(i)->widget();
+        if (!row || i >= s.extraParts.size())
+            continue;
+        const PartDraft &part = s.extraParts.at(i);
+        auto *mode = row->findChild<QComboBox *>(u"partMode"_s);
+        mode->setCurrentIndex(mode->findData(part.mode));
+        auto *bank = row->findChild<BankAccountField *>(u"partBank"_s);
+        bank->setVisible(modeUsesBank(part.mode));
+        bank->update(accountPairs(s.bankAccounts), part.bankAccountId);
+    }
+    m_addPart->setVisible(s.extraParts.size() < 4);
+    m_addPart->setText(s.extraParts.isEmpty() ? u"+ Add another payment type (split)"_s
+                                              : u"+ Add another payment type"_s);
+}
+
+void PaymentFormDialog::renderLinks(const PaymentFormState &s)
+{
+    m_linkPanel->setVisible(!s.links.isEmpty());
+    if (s.linksRev != m_shownLinksRev || m_linkGrid->rowCount() - 1 != s.links.size()) {
+        m_shownLinksRev = s.linksRev;
+        while (QLayoutItem *item = m_linkGrid->takeAt(0)) {
+            if (QWidget *gone = item->widget()) {
+                gone->hide();
+                gone->setParent(nullptr);
+                gone->deleteLater();
+            }
+            delete item;
+        }
+        const QStringList heads {u"DATE"_s, u"NUMBER"_s, u"TOTAL"_s, u"UNPAID"_s, u"THIS PAYMENT"_s};
+        for (int c = 0; c < heads.size(); ++c) {
+            auto *head = new QLabel(heads[c]);
+            head->setStyleSheet(u"font-size: 11px; font-weight: 600; color: #6B7280;"_s);
+            m_linkGrid->addWidget(head, 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
+        }
+        const QString symbol = s.currencySymbol();
+        for (int r = 0; r < s.links.size(); ++r) {
+            const LinkRow &row = s.links.at(r);
+            m_linkGrid->addWidget(new QLabel(displayDate(row.date)), r + 1, 0);
+            auto *number = new QLabel(row.number);
+            number->setToolTip(row.number);
+            m_linkGrid->addWidget(number, r + 1, 1);
+            m_linkGrid->addWidget(new QLabel(moneyIn(symbol, row.total)), r + 1, 2, Qt::AlignRight);
+            auto *unpaid = new QLabel(moneyIn(symbol, row.unpaid));
+            unpaid->setStyleSheet(u"color: #DC2626;"_s);
+            m_linkGrid->addWidget(unpaid, r + 1, 3, Qt::AlignRight);
+            auto *box = new QLineEdit(row.amount);
+            box->setFixedWidth(120);
+            box->setAlignment(Qt::AlignRight);
+            box->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            box->setAccessibleName(u"This payment for "_s + row.number);
+            box->setProperty("invoiceId", row.invoiceId);
+            const QString id = row.invoiceId;
+            connect(box, &QLineEdit::textEdited, this,
+                    [this, id](const QString &text) { m_cubit->linkAmountChanged(id, text); });
+            m_linkGrid->addWidget(box, r + 1, 4, Qt::AlignRight);
+        }
+    }
+    updateLinkFooter();
+}
+
+void PaymentFormDialog::updateLinkFooter()
+{
+    const PaymentFormState &s = m_cubit->state();
+    const double typed = typedMoney(m_amount->text());
+    const double linked = s.linkedTotal();
+    const double left = roundMoney(typed - linked);
+    const QString symbol = s.currencySymbol();
+    QString text = u"Linked "_s + moneyIn(symbol, linked);
+    if (left > 0)
+        text += u"  ·  "_s + moneyIn(symbol, left) + u" stays as an advance / on account"_s;
+    m_linkFooter->setText(text);
+    m_linkFooter->setStyleSheet(left < 0 ? u"font-size: 12px; color: #DC2626;"_s
+                                         : u"font-size: 12px; color: #6B7280;"_s);
+    m_autoLink->setEnabled(parseNum(m_amount->text()).value_or(0) > 0);
+    m_clearLinks->setEnabled(linked > 0);
+}
+
+void PaymentFormDialog::save()
+{
+    if (!m_save->isEnabled())
+        return;
+    if (!validateForm(this, m_form))
+        return;
+    const double amount = parseNum(m_amount->text()).value_or(0);
+    auto task = m_cubit->save(amount, m_description->toPlainText(), m_receipt->text());
+    Q_UNUSED(task);
+}
+
+PaymentFormDialog *showPaymentForm(QWidget *context, PaymentFormDeps deps, const PaymentKind &kind,
+                                   std::optional<QString> partyId, std::optional<Payment> payment,
+                                   std::function<void(const Payment &)> onSaved)
+{
+    auto *dialog = new PaymentFormDialog(deps, kind, std::move(partyId), std::move(payment), context);
+    openDialog(dialog, context, [dialog, onSaved = std::move(onSaved)] {
+        if (onSaved && dialog->saved())
+            onSaved(*dialog->saved());
+    });
+    return dialog;
+}
+
+} // namespace orvane

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "data/models/payment.h"
+#include "data/models/payment_kind.h"
+#include "features/payments/payment_form_deps.h"
+#include "shared/bound_holder.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace orvane {
+
+class BankAccountField;
+class DateField;
+class PaymentFormCubit;
+struct PaymentFormState;
+
+// Records or edits one payment-in or payment-out over a PaymentFormCubit. Split rows are kept by their part
+// key and the link boxes are rebuilt only when the rows are replaced as a whole, so typed text survives.
+class PaymentFormDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std::optional<QString> partyId,
+                      std::optional<Payment> payment, QWidget *parent = nullptr);
+    ~PaymentFormDialog() override;
+
+    PaymentFormCubit &cubit() const { return *m_cubit; }
+    // The stored payment once a save succeeded.
+    const std::optional<Payment> &saved() const { return m_saved; }
+
+    QLineEdit *partyBox() const { return m_party; }
+    QLineEdit *amountBox() const { return m_amount; }
+    QLineEdit *receiptBox() const { return m_receipt; }
+    QPushButton *saveButton() const { return m_save; }
+    // The amount box of the link row for `invoiceId`, or null.
+    QLineEdit *linkBox(const QString &invoiceId) const;
+    QLabel *linkFooter() const { return m_linkFooter; }
+
+private:
+    void render(const PaymentFormState &s);
+    void renderParts(const PaymentFormState &s);
+    void renderLinks(const PaymentFormState &s);
+    void updateLinkFooter();
+    void pickParty(const QString &text);
+    void save();
+
+    BoundHolder<PaymentFormCubit> m_cubit;
+    PaymentKind m_kind;
+    bool m_editing = false;
+    bool m_rendering = false;
+    int m_lastErrorRev = 0;
+    int m_shownLinksRev = -1;
+    QList<int> m_shownPartKeys;
+    std::optional<Payment> m_saved;
+
+    QStackedWidget *m_body = nullptr;
+    QWidget *m_errorPage = nullptr;
+    QWidget *m_form = nullptr;
+    QLineEdit *m_party = nullptr;
+    QLabel *m_balance = nullptr;
+    QComboBox *m_mode = nullptr;
+    BankAccountField *m_bank = nullptr;
+    QVBoxLayout *m_partsLayout = nullptr;
+    QPushButton *m_addPart = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+    QLineEdit *m_receipt = nullptr;
+    DateField *m_date = nullptr;
+    QWidget *m_currencyRow = nullptr;
+    QComboBox *m_currency = nullptr;
+    QLabel *m_rateLabel = nullptr;
+    QLineEdit *m_rate = nullptr;
+    QLabel *m_amountLabel = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QWidget *m_linkPanel = nullptr;
+    QPushButton *m_autoLink = nullptr;
+    QPushButton *m_clearLinks = nullptr;
+    QGridLayout *m_linkGrid = nullptr;
+    QLabel *m_linkFooter = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+// Opens the payment dialog over `context`: a new payment of `kind` (for `partyId` when given) or `payment`
+// to edit. `onSaved` gets the stored payment after a successful save.
+PaymentFormDialog *showPaymentForm(QWidget *context, PaymentFormDeps deps, const PaymentKind &kind,
+                                   std::optional<QString> partyId = std::nullopt,
+                                   std::optional<Payment> payment = std::nullopt,
+                                   std::function<void(const Payment &)> onSaved = {});
+
+} // namespace orvane

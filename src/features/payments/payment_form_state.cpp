@@ -1,0 +1,59 @@
+#include "features/payments/payment_form_state.h"
+
+#include "data/models/money.h"
+#include "shared/format.h"
+
+namespace orvane {
+
+double typedMoney(const QString &text)
+{
+    return roundMoney(parseNum(text).value_or(0));
+}
+
+std::optional<Party> PaymentFormState::party() const
+{
+    if (!partyId)
+        return std::nullopt;
+    for (const Party &p : parties) {
+        if (p.id == *partyId)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<Currency> PaymentFormState::currency() const
+{
+    if (!currencyCode)
+        return std::nullopt;
+    for (const Currency &c : currencies) {
+        if (c.code == *currencyCode)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QString PaymentFormState::currencySymbol() const
+{
+    if (!currencyCode)
+        return QStringLiteral("₹");
+    const auto c = currency();
+    return c ? c->symbol : *currencyCode;
+}
+
+double PaymentFormState::linkedTotal() const
+{
+    double sum = 0;
+    for (const LinkRow &row : links)
+        sum += typedMoney(row.amount);
+    return roundMoney(sum);
+}
+
+double PaymentFormState::extraPartsTotal() const
+{
+    double sum = 0;
+    for (const PartDraft &part : extraParts)
+        sum += typedMoney(part.amount);
+    return roundMoney(sum);
+}
+
+} // namespace orvane

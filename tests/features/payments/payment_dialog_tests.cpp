@@ -1,0 +1,100 @@
+#include "features/payments/payment_form_dialog.h"
+#include "payments_rig.h"
+#include "support/run_task.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class PaymentDialogTest : public testing::Test
+{
+protected:
+    PaymentDialogTest() { page.show(); }
+
+    PaymentFormDialog *open(std::optional<QString> partyId = std::nullopt)
+    {
+        PaymentFormDeps deps {rig.payments, rig.parties, rig.cashBank, &rig.accounting, &rig.invoices};
+        PaymentFormDialog *dialog =
+            showPaymentForm(&page, deps, PaymentKind::paymentIn(), std::move(partyId), std::nullopt,
+                            [this](const Payment &p) { savedId = p.id; });
+        EXPECT_TRUE(
+            test::waitUntil([&] { return dialog->cubit().state().loadStatus == LoadStatus::success; }));
+        return dialog;
+    }
+
+    test::PaymentsRig rig;
+    QWidget page;
+    QString savedId;
+};
+
+// Party, Enter, amount, Enter: the payment is saved and the dialog closes with it.
+TEST_F(PaymentDialogTest, KeyboardWalkSavesThePayment)
+{
+    QPointer<PaymentFormDialog> dialog = open();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->partyBox()->hasFocus(); }));
+    EXPECT_EQ(dialog->receiptBox()->text(), s("31"));
+    QTest::keyClicks(dialog->partyBox(), s("asha"));
+    QTest::keyClick(dialog->partyBox(), Qt::Key_Return);
+    ASSERT_EQ(dialog->cubit().state().partyId, s("p1"));
+    EXPECT_EQ(dialog->partyBox()->text(), s("Asha Stores"));
+    ASSERT_TRUE(dialog->amountBox()->hasFocus());
+    QTest::keyClicks(dialog->amountBox(), s("1,250.5"));
+    QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }));
+    const QJsonObject body = rig.lastBody("POST", s("/payments"));
+    EXPECT_EQ(body.value(s("amount")).toDouble(), 1250.5);
+    EXPECT_EQ(body.value(s("partyId")).toString(), s("p1"));
+    EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+}
+
+TEST_F(PaymentDialogTest, UnpickedPartyIsRefusedEveryTime)
+{
+    PaymentFormDialog *dialog = open();
+    QTest::keyClicks(dialog->partyBox(), s("Nobody"));
+    dialog->amountBox()->setText(s("100"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->cubit().state().errorRev == attempt + 1; }));
+        EXPECT_EQ(dialog->cubit().state().error, s("Select a party from the list."));
+    }
+    EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/payments")).isEmpty());
+}
+
+// Typing into a link box keeps its text; the footer follows the amount; auto link refills the boxes.
+TEST_F(PaymentDialogTest, LinkPanelKeepsTypedTextAndShowsWhatIsLeft)
+{
+    rig.givenUnpaid(s("sale"), s("p1"),
+                    {test::docJson(s("a"), s("sale"), s("2024-04-01"), 600),
+                     test::docJson(s("b"), s("sale"), s("2024-04-02"), 300)});
+    PaymentFormDialog *dialog = open(s("p1"));
+    QLineEdit *a = dialog->linkBox(s("a"));
+    ASSERT_NE(a, nullptr);
+    QTest::keyClicks(a, s("60"));
+    EXPECT_EQ(dialog->linkBox(s("a")), a);
+    QTest::keyClicks(a, s("0"));
+    EXPECT_EQ(a->text(), s("600"));
+    dialog->amountBox()->setText(s("500"));
+    EXPECT_TRUE(dialog->linkFooter()->styleSheet().contains(s("#DC2626")));
+    dialog->amountBox()->setText(s("800"));
+    EXPECT_TRUE(dialog->linkFooter()->text().endsWith(s("₹ 200.00 stays as an advance / on account")))
+        << dialog->linkFooter()->text().toStdString();
+    dialog->cubit().autoLink(800);
+    EXPECT_EQ(dialog->linkBox(s("b"))->text(), s("200"));
+}
+
+} // namespace
+} // namespace orvane
