@@ -16,6 +16,7 @@ class ChangeBus;
 class FileDialogs;
 class FirmCubit;
 class PrefsStore;
+class SecureStore;
 class SyncCubit;
 
 // What start-up hands every feature area: the client, the change bus, the device's preferences, the file
@@ -36,6 +37,8 @@ public:
         std::shared_ptr<SyncCubit> sync;
         // What the sign-in page says about this device, read when the page is built; none: nothing.
         std::function<QString()> signInNotice = {};
+        // The device's secure store (remembered printer choices); none in rigs that do not need it.
+        SecureStore *secrets = nullptr;
     };
 
     explicit AppContext(Parts parts);
@@ -46,6 +49,7 @@ public:
     ApiClient &client() const { return m_parts.client; }
     ChangeBus &bus() const { return m_parts.bus; }
     PrefsStore &prefs() const { return m_parts.prefs; }
+    SecureStore *secrets() const { return m_parts.secrets; }
     FileDialogs &dialogs() const { return m_parts.dialogs; }
     AuthRepository &auth() const { return m_parts.auth; }
     const std::shared_ptr<AuthBloc> &session() const { return m_parts.session; }

@@ -29,7 +29,7 @@ QCoro::Task<> DirectPrintCubit::load()
     emit(next);
 }
 
-QCoro::Task<> DirectPrintCubit::saveHost(QString host)
+QCoro::Task<bool> DirectPrintCubit::saveHost(QString host)
 {
     auto self = selfAs<DirectPrintCubit>();
     const QString trimmed = host.trimmed();
@@ -38,16 +38,17 @@ QCoro::Task<> DirectPrintCubit::saveHost(QString host)
     try {
         co_await std::move(pending);
     } catch (...) {
-        co_return; // the store refused: nothing changes
+        co_return false; // the store refused: nothing changes
     }
     DirectPrintState next = state();
     next.address = trimmed;
     next.status = SubmitStatus::idle;
     next.message.reset();
     emit(next);
+    co_return true;
 }
 
-QCoro::Task<> DirectPrintCubit::saveBluetooth(BluetoothPrinterInfo printer)
+QCoro::Task<bool> DirectPrintCubit::saveBluetooth(BluetoothPrinterInfo printer)
 {
     auto self = selfAs<DirectPrintCubit>();
     std::shared_ptr<PrinterStore> store = m_store;
@@ -55,16 +56,17 @@ QCoro::Task<> DirectPrintCubit::saveBluetooth(BluetoothPrinterInfo printer)
     try {
         co_await std::move(pending);
     } catch (...) {
-        co_return;
+        co_return false;
     }
     DirectPrintState next = state();
     next.bluetooth = printer;
     next.status = SubmitStatus::idle;
     next.message.reset();
     emit(next);
+    co_return true;
 }
 
-QCoro::Task<> DirectPrintCubit::savePrefs(PrinterPrefs prefs)
+QCoro::Task<bool> DirectPrintCubit::savePrefs(PrinterPrefs prefs)
 {
     auto self = selfAs<DirectPrintCubit>();
     std::shared_ptr<PrinterStore> store = m_store;
@@ -72,13 +74,14 @@ QCoro::Task<> DirectPrintCubit::savePrefs(PrinterPrefs prefs)
     try {
         co_await std::move(pending);
     } catch (...) {
-        co_return;
+        co_return false;
     }
     DirectPrintState next = state();
     next.prefs = prefs;
     next.status = SubmitStatus::idle;
     next.message.reset();
     emit(next);
+    co_return true;
 }
 
 QCoro::Task<> DirectPrintCubit::print(std::shared_ptr<ReceiptTransport> transport, BytesFor bytes)

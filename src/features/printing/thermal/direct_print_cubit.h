@@ -26,9 +26,10 @@ public:
     explicit DirectPrintCubit(std::shared_ptr<PrinterStore> store, QObject *parent = nullptr);
 
     QCoro::Task<> load();
-    QCoro::Task<> saveHost(QString host);
-    QCoro::Task<> saveBluetooth(BluetoothPrinterInfo printer);
-    QCoro::Task<> savePrefs(PrinterPrefs prefs);
+    // Each gives whether the store took the write.
+    QCoro::Task<bool> saveHost(QString host);
+    QCoro::Task<bool> saveBluetooth(BluetoothPrinterInfo printer);
+    QCoro::Task<bool> savePrefs(PrinterPrefs prefs);
     QCoro::Task<> print(std::shared_ptr<ReceiptTransport> transport, BytesFor bytes);
 
 private:

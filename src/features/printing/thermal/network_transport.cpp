@@ -7,6 +7,7 @@
 
 #include <QCoroAbstractSocket>
 #include <QCoroIODevice>
+#include <QCoroSignal>
 
 namespace orvane {
 
@@ -44,8 +45,18 @@ QCoro::Task<> NetworkTransport::send(QByteArray bytes)
         throw PrinterException(reachFailure(m_host, m_port, QStringLiteral("invalid port")));
 
     auto socket = std::make_unique<QTcpSocket>();
-    const bool connected = co_await qCoro(*socket).connectToHost(
-        m_host, quint16(m_port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, m_timeout);
+    // Wait for the connection or its refusal, whichever comes first: a refused printer fails at once.
+    socket->connectToHost(m_host, quint16(m_port));
+    QElapsedTimer connecting;
+    connecting.start();
+    while (socket->state() != QAbstractSocket::ConnectedState
+           && socket->state() != QAbstractSocket::UnconnectedState) {
+        const auto left = m_timeout - std::chrono::milliseconds(connecting.elapsed());
+        if (left <= std::chrono::milliseconds(0))
+            break;
+        co_await qCoro(socket.get(), &QAbstractSocket::stateChanged, left);
+    }
+    const bool connected = socket->state() == QAbstractSocket::ConnectedState;
     if (!connected || socket->state() != QAbstractSocket::ConnectedState) {
         QString detail = socket->error() == QAbstractSocket::UnknownSocketError
                 || socket->error() == QAbstractSocket::SocketTimeoutError

@@ -62,7 +62,6 @@ struct Rig
     {
         return test::runTask(std::move(task));
     }
-    static void runTask(QCoro::Task<> task) { test::runTask(std::move(task)); }
 
     FlakySecureStore secure;
     std::shared_ptr<DirectPrintCubit> cubit =
@@ -126,7 +125,7 @@ TEST(DirectPrintCubit, LoadsTheStoredChoices)
 TEST(DirectPrintCubit, SavesWriteTheStoreFirst)
 {
     Rig rig;
-    Rig::runTask(rig.cubit->saveHost(u"  192.168.1.50:9101 "_s));
+    EXPECT_TRUE(Rig::runTask(rig.cubit->saveHost(u"  192.168.1.50:9101 "_s)));
     EXPECT_EQ(rig.secure.values.value(u"receipt_printer_host"_s), u"192.168.1.50:9101"_s);
     EXPECT_EQ(rig.cubit->state().address, u"192.168.1.50:9101"_s);
     Rig::runTask(rig.cubit->savePrefs(rig.cubit->state().prefs.copyWith(u"cp858"_s, true)));
@@ -135,9 +134,9 @@ TEST(DirectPrintCubit, SavesWriteTheStoreFirst)
     const DirectPrintState before = rig.cubit->state();
     const auto stored = rig.secure.values;
     rig.secure.failWrites = true;
-    Rig::runTask(rig.cubit->saveHost(u"10.0.0.9"_s));
-    Rig::runTask(rig.cubit->savePrefs(PrinterPrefs {}));
-    Rig::runTask(rig.cubit->saveBluetooth(BluetoothPrinterInfo {u"id-2"_s, u"Other"_s, true}));
+    EXPECT_FALSE(Rig::runTask(rig.cubit->saveHost(u"10.0.0.9"_s)));
+    EXPECT_FALSE(Rig::runTask(rig.cubit->savePrefs(PrinterPrefs {})));
+    EXPECT_FALSE(Rig::runTask(rig.cubit->saveBluetooth(BluetoothPrinterInfo {u"id-2"_s, u"Other"_s, true})));
     EXPECT_EQ(rig.cubit->state(), before);
     EXPECT_EQ(rig.secure.values, stored);
 

@@ -72,7 +72,7 @@ TEST(NetworkTransport, ReachFailuresNameTheAddress)
     FakeReceiptPrinter printer;
     const quint16 port = printer.port();
     printer.refuse();
-    NetworkTransport refused(u"127.0.0.1"_s, port, 2s);
+    NetworkTransport refused(u"127.0.0.1"_s, port, 60s); // refused at once, not after the time-out
     const QString message = failureOf(refused, "x");
     EXPECT_TRUE(message.startsWith(u"Could not reach the printer at 127.0.0.1:%1 ("_s.arg(port)))
         << message.toStdString();
