@@ -1,5 +1,6 @@
 #include "features/printing/printer_choice_dialog.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "features/printing/thermal/network_transport.h"
 
 #include <QCheckBox>
@@ -63,6 +64,7 @@ PrinterChoiceDialog::PrinterChoiceDialog(std::shared_ptr<DirectPrintCubit> cubit
     m_print->setAccessibleName(QStringLiteral("Print"));
     m_print->setDefault(true);
     connect(m_print, &QPushButton::clicked, this, &PrinterChoiceDialog::printToAddress);
+    setHasOwnSubmit(m_address); // Enter in the address prints rather than moving on
     connect(m_address, &QLineEdit::returnPressed, this, &PrinterChoiceDialog::printToAddress);
     column->addWidget(m_print, 0, Qt::AlignLeft);
 
