@@ -18,6 +18,7 @@ class ChangeBus;
 class FileDialogs;
 class FirmCubit;
 class PrefsStore;
+class SecureStore;
 class SyncCubit;
 class TallyConnectorCubit;
 
@@ -40,6 +41,8 @@ public:
         // What the sign-in page says about this device, read when the page is built; none: nothing.
         std::function<QString()> signInNotice = {};
         std::shared_ptr<TallyConnectorCubit> tally = {}; // the one Tally connector; none in some tests
+        // The device's secure store (remembered printer choices); none in rigs that do not need it.
+        SecureStore *secrets = nullptr;
     };
 
     explicit AppContext(Parts parts);
@@ -50,6 +53,7 @@ public:
     ApiClient &client() const { return m_parts.client; }
     ChangeBus &bus() const { return m_parts.bus; }
     PrefsStore &prefs() const { return m_parts.prefs; }
+    SecureStore *secrets() const { return m_parts.secrets; }
     FileDialogs &dialogs() const { return m_parts.dialogs; }
     AuthRepository &auth() const { return m_parts.auth; }
     const std::shared_ptr<AuthBloc> &session() const { return m_parts.session; }

@@ -1,5 +1,8 @@
 #include "features/printing/pdf_preview_screen.h"
 
+#include "features/printing/direct_print_button.h"
+#include "features/printing/pdf/print_render.h"
+
 #include "core/api_result.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/routing/router.h"
@@ -93,6 +96,11 @@ PdfPreviewScreen::PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDial
     connect(m_save, &QPushButton::clicked, this, &PdfPreviewScreen::saveCopy);
     actions->addWidget(m_print);
     actions->addWidget(m_save);
+    if (m_spec.receiptBytes && m_spec.secrets) {
+        m_receipt = new DirectPrintButton(*m_spec.secrets, m_spec.receiptBytes);
+        m_receipt->setVisible(false);
+        actions->addWidget(m_receipt);
+    }
     actions->addStretch(1);
     pagesColumn->addLayout(actions);
     m_buffer = new QBuffer(this);
@@ -151,6 +159,8 @@ void PdfPreviewScreen::render(const PdfPreviewState &state)
         m_layouts->setCurrentIndex(index);
     }
     const bool ready = state.status == LoadStatus::success && state.bytes;
+    if (m_receipt)
+        m_receipt->setVisible(state.layout == QLatin1String(kThermalLayout));
     m_print->setEnabled(ready);
     m_save->setEnabled(ready);
     if (state.status == LoadStatus::failure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/printing/pdf_preview_cubit.h"
+#include "features/printing/thermal/direct_print_cubit.h"
 #include "shared/bound_holder.h"
 
 #include <QList>
@@ -21,8 +22,10 @@ class QLabel;
 
 namespace orvane {
 
+class DirectPrintButton;
 class FileDialogs;
 class Router;
+class SecureStore;
 
 // What a preview shows and where its buttons lead.
 struct PdfPreviewSpec
@@ -33,6 +36,10 @@ struct PdfPreviewSpec
     PdfPreviewCubit::Renderer render; // given the chosen layout (none when there are no choices)
     QList<std::pair<QString, QString>> layouts; // (key, label); empty: no Layout menu
     std::optional<QString> initialLayout;
+    // The receipt-printer stream for the chosen options; with a secure store to remember the printer in,
+    // the thermal layout offers "Print to Receipt Printer".
+    DirectPrintCubit::BytesFor receiptBytes;
+    SecureStore *secrets = nullptr;
 };
 
 // The one page on which a printable document is looked at, printed through the system's print dialog and
@@ -51,6 +58,7 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *editButton() const { return m_edit; }
     QToolButton *closeButton() const { return m_close; }
+    DirectPrintButton *receiptButton() const { return m_receipt; }
     QPdfView *view() const { return m_view; }
     QPdfDocument *document() const { return m_document; }
 
@@ -71,6 +79,7 @@ private:
     QPushButton *m_edit = nullptr;
     QPushButton *m_print;
     QPushButton *m_save;
+    DirectPrintButton *m_receipt = nullptr;
     QStackedWidget *m_body;
     QWidget *m_loading;
     QWidget *m_failure = nullptr;

@@ -6,6 +6,7 @@
 #include "features/printing/pdf/print_render.h"
 #include "features/printing/pdf_preview_screen.h"
 #include "features/printing/printing_area.h"
+#include "features/printing/thermal/receipt_render.h"
 #include "session/firm_cubit.h"
 #include "shell/app_context.h"
 #include "shell/page_keys.h"
@@ -32,6 +33,9 @@ PdfPreviewSpec invoicePreviewSpec(const InvoiceKind &kind, const QString &id, st
     spec.initialLayout = layout ? std::move(layout) : std::optional<QString>(firmTheme);
     spec.render = [sources, id](std::optional<QString> chosen) {
         return renderInvoice(sources, id, chosen.value_or(QString()));
+    };
+    spec.receiptBytes = [sources, id](PrinterPrefs prefs) {
+        return renderReceiptBytes(sources, id, std::move(prefs));
     };
     return spec;
 }
@@ -61,10 +65,11 @@ void registerPrintingPages(PageRegistry &pages)
         preview.factory = [type](const PageRequest &r) -> QWidget * {
             PrintingArea &area = r.app.area<PrintingArea>();
             const QString theme = settingsOf(r.app.firm().get()).invoiceTheme;
-            return new PdfPreviewScreen(
+            PdfPreviewSpec spec =
                 invoicePreviewSpec(InvoiceKind::of(type), r.match.param(QStringLiteral("id")),
-                                   r.match.queryValue(QStringLiteral("layout")), theme, area.sources()),
-                r.router, r.app.dialogs());
+                                   r.match.queryValue(QStringLiteral("layout")), theme, area.sources());
+            spec.secrets = r.app.secrets();
+            return new PdfPreviewScreen(std::move(spec), r.router, r.app.dialogs());
         };
         pages.add(std::move(preview));
     }

@@ -66,7 +66,7 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent, const QString &star
     m_context = std::make_unique<AppContext>(AppContext::Parts {
         m_services.client(), m_services.bus(), m_services.prefs(), *m_dialogs, m_services.authRepository(),
         m_services.session(), m_services.firm(), m_services.sync(),
-        [this] { return m_services.signInNotice(); }, m_services.tally()});
+        [this] { return m_services.signInNotice(); }, m_services.tally(), &m_services.secrets()});
     installSharedDialogs(*m_context);
     m_shortcuts = new KeyboardShortcuts(this);
     m_enter = new EnterKeyNavigation(this);

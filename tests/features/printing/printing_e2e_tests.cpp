@@ -8,8 +8,10 @@
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/parties_repository.h"
 #include "data/repositories/payments_repository.h"
+#include "features/printing/direct_print_button.h"
 #include "features/printing/pdf/print_render.h"
 #include "features/printing/pdf_preview_screen.h"
+#include "features/printing/printer_choice_dialog.h"
 #include "features/printing/printing_pages.h"
 #include "local_service.h"
 #include "main/startup/app_services.h"
@@ -17,18 +19,22 @@
 #include "pdf_probe.h"
 #include "session/auth_bloc.h"
 #include "shared/file_dialogs.h"
+#include "support/fake_receipt_printer.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +257,60 @@ TEST_F(PrintingEndToEnd, SeededDocumentsAndPaymentRenderThroughTheRoutes)
                                     u"OLD-9"_s, u"On account / advance"_s, u"₹ 500.00"_s}),
               QString())
         << receipt.toStdString();
+}
+
+TEST_F(PrintingEndToEnd, ThermalPreviewSendsTheReceiptToANetworkPrinter)
+{
+    app = std::make_unique<OrvaneApp>(*services);
+    app->resize(1200, 800);
+    app->show();
+    const QList<InvoiceSummary> sales =
+        test::runTask(invoices->list(u"sale"_s, std::nullopt, std::nullopt), kServerWait);
+    ASSERT_FALSE(sales.isEmpty());
+    const InvoiceSummary sale = sales.first();
+    test::FakeReceiptPrinter printer;
+
+    PdfPreviewScreen *preview = previewAt(u"/sale-invoices/"_s + sale.id + u"/preview?layout=thermal"_s);
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(preview->receiptButton());
+    ASSERT_TRUE(test::waitUntil([&] { return preview->receiptButton()->isVisible(); }));
+    const auto choose = [&]() -> PrinterChoiceDialog * {
+        QTest::mouseClick(preview->receiptButton()->button(), Qt::LeftButton);
+        PrinterChoiceDialog *dialog = nullptr;
+        test::waitUntil([&] { return (dialog = preview->findChild<PrinterChoiceDialog *>()) != nullptr; });
+        return dialog;
+    };
+    PrinterChoiceDialog *dialog = choose();
+    ASSERT_TRUE(dialog);
+    dialog->codePage()->setCurrentIndex(1);
+    Q_EMIT dialog->codePage()->activated(1);
+    dialog->drawer()->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const PrinterPrefs &prefs = preview->receiptButton()->cubit().state().prefs;
+        return prefs.codePage == u"cp437"_s && prefs.openDrawer;
+    }));
+    QTest::keyClicks(dialog->address(), printer.address());
+    QTest::keyClick(dialog->address(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return preview->receiptButton()->cubit().state().attempts == 1; },
+                                kServerWait));
+    EXPECT_EQ(preview->receiptButton()->cubit().state().message, u"Sent to the printer"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return printer.closedByClient; }));
+    const QByteArray &got = printer.received;
+    EXPECT_TRUE(got.startsWith(QByteArray("\x1b@\x1bt\x00", 5)));
+    EXPECT_TRUE(got.contains(sale.number.toLatin1()));
+    EXPECT_TRUE(got.contains("TOTAL"));
+    EXPECT_TRUE(got.endsWith(QByteArray("\x1d\x56\x42\x00\x1bp\x00\x19\xfa\x1bp\x01\x19\xfa", 14)));
+
+    // The next receipt goes to the remembered address without typing it again.
+    ASSERT_TRUE(test::waitUntil([&] { return preview->findChild<PrinterChoiceDialog *>() == nullptr; }));
+    dialog = choose();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->address()->text(), printer.address());
+    QTest::keyClick(dialog->address(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return preview->receiptButton()->cubit().state().attempts == 2; },
+                                kServerWait));
+    EXPECT_EQ(printer.connections, 2);
+    EXPECT_EQ(preview->receiptButton()->cubit().state().status, SubmitStatus::success);
 }
 
 } // namespace
