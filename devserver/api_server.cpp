@@ -8,6 +8,7 @@
 #include "godown_routes.h"
 #include "http_responder.h"
 #include "http_server.h"
+#include "import_routes.h"
 #include "item_lot_routes.h"
 #include "journal_routes.h"
 #include "party_routes.h"
@@ -110,6 +111,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_journals(std::make_unique<JournalRoutes>(store, *m_collections))
     , m_godowns(std::make_unique<GodownRoutes>(store))
     , m_parties(std::make_unique<PartyRoutes>(store, *m_collections))
+    , m_imports(std::make_unique<ImportRoutes>(store, *m_collections))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -335,6 +337,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_search->route(request, caller))
         return *reply;
     if (auto reply = m_dashboard->route(request, caller))
+        return *reply;
+    if (auto reply = m_imports->route(request, caller))
         return *reply;
     if (auto reply = m_itemLots->route(request, caller))
         return *reply;

@@ -17,6 +17,7 @@ class AccountRoutes;
 class BackupRoutes;
 class Collections;
 class DashboardRoutes;
+class ImportRoutes;
 class ItemLotRoutes;
 class HttpResponder;
 class HttpServer;
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<JournalRoutes> m_journals;
     std::unique_ptr<GodownRoutes> m_godowns;
     std::unique_ptr<PartyRoutes> m_parties;
+    std::unique_ptr<ImportRoutes> m_imports;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

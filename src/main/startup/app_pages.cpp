@@ -3,6 +3,7 @@
 #include "features/accounting/accounting_pages.h"
 #include "features/auth/auth_pages.h"
 #include "features/company/company_pages.h"
+#include "features/import/import_pages.h"
 #include "features/items/items_pages.h"
 #include "features/parties/parties_pages.h"
 #include "features/platform/platform_pages.h"
@@ -46,6 +47,7 @@ const PageRegistry &appPages()
         registerSyncPages(r);
         registerAccountingPages(r);
         registerPrintingPages(r);
+        registerImportPages(r);
         return r;
     }();
     return pages;
