@@ -70,9 +70,20 @@ bool isNumberColumn(const QString &label)
 
 QString cleanNumber(const QString &value)
 {
-    static const QRegularExpression noise(u"₹|%|,|\\s|rs\\.?"_s, QRegularExpression::CaseInsensitiveOption);
-    QString text = value;
-    text.remove(noise);
+    // Drops "₹", "%", commas, white space and "Rs" / "Rs." in any case.
+    QString text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QChar(0x20B9) || c == u'%' || c == u',' || c.isSpace())
+            continue;
+        if ((c == u'r' || c == u'R') && i + 1 < value.size()
+            && (value.at(i + 1) == u's' || value.at(i + 1) == u'S')) {
+            i += (i + 2 < value.size() && value.at(i + 2) == u'.') ? 2 : 1;
+            continue;
+        }
+        text.append(c);
+    }
     if (text.size() >= 2 && text.front() == u'(' && text.back() == u')')
         text = u"-"_s + text.mid(1, text.size() - 2);
     return text;
@@ -173,16 +184,23 @@ ColumnMapping autoMap(const QStringList &headerRow, const ImportSpec &spec)
 
 CsvTable applyMapping(const CsvTable &table, const ImportSpec &spec, const ColumnMapping &mapping)
 {
+    QList<int> positions; // per label; -1 for none
+    for (const QString &label : spec.columns) {
+        const std::optional<int> at = mappedPosition(mapping, label);
+        positions.append(at && *at >= 0 ? *at : -1);
+    }
     CsvTable out {spec.columns};
+    out.reserve(table.size());
     for (qsizetype r = 1; r < table.size(); ++r) {
         const QStringList &row = table.at(r);
         QStringList cells;
-        for (const QString &label : spec.columns) {
-            const std::optional<int> at = mappedPosition(mapping, label);
-            const QString raw = at && *at >= 0 && *at < row.size() ? row.at(*at).trimmed() : QString();
-            cells.append(cleaned(label, raw));
+        cells.reserve(spec.columns.size());
+        for (qsizetype c = 0; c < spec.columns.size(); ++c) {
+            const int at = positions.at(c);
+            const QString raw = at >= 0 && at < row.size() ? row.at(at).trimmed() : QString();
+            cells.append(raw.isEmpty() ? raw : cleaned(spec.columns.at(c), raw));
         }
-        out.append(cells);
+        out.append(std::move(cells));
     }
     return out;
 }
