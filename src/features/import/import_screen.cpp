@@ -185,6 +185,7 @@ void ImportScreen::openMatchDialog()
 
 void ImportScreen::startImport()
 {
+    m_importHadFocus = m_import->hasFocus();
     auto task = m_cubit->import();
     Q_UNUSED(task);
 }
@@ -237,6 +238,12 @@ void ImportScreen::render(const ImportState &state)
     }
     renderRows(state);
 
+    // The import button is disabled while its request runs, which moves the focus away; once the answer is
+    // in, the keyboard carries on from "Choose file" (after success) or from the button (to try again).
+    if (m_importHadFocus && !submitting) {
+        m_importHadFocus = false;
+        (done ? static_cast<QWidget *>(m_choose) : m_import)->setFocus();
+    }
     if (state.status == SubmitStatus::failure && m_lastStatus != SubmitStatus::failure)
         showError(this, state.importError.value_or(QString()));
     m_lastStatus = state.status;

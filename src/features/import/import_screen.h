@@ -39,6 +39,7 @@ private:
     BoundHolder<ImportCubit> m_cubit;
     FileDialogs *m_dialogs;
     SubmitStatus m_lastStatus = SubmitStatus::idle;
+    bool m_importHadFocus = false;
     QList<ImportRow> m_shownRows;
 
     QPushButton *m_choose;

@@ -81,6 +81,7 @@ TEST_F(ImportScreenTest, ChoosingReviewingAndImportingFromTheKeyboard)
     ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("249 imported.")); }));
     EXPECT_FALSE(import->isVisibleTo(&screen));
     EXPECT_TRUE(buttonNamed(&screen, QStringLiteral("Choose file"))->isEnabled());
+    EXPECT_TRUE(buttonNamed(&screen, QStringLiteral("Choose file"))->hasFocus());
     EXPECT_FALSE(buttonNamed(&screen, QStringLiteral("Match columns"))->isVisibleTo(&screen));
 }
 
