@@ -17,6 +17,7 @@ class AccountRoutes;
 class BackupRoutes;
 class Collections;
 class DashboardRoutes;
+class ImportRoutes;
 class ItemLotRoutes;
 class HttpResponder;
 class HttpServer;
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<ReportRoutes> m_reports;
     std::unique_ptr<TaxRoutes> m_tax;
     std::unique_ptr<CashBankRoutes> m_cashBank;
+    std::unique_ptr<ImportRoutes> m_imports;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

@@ -43,7 +43,7 @@ CsvTable parseCsv(const QString &text)
 
     auto endCell = [&] {
         row.append(trimCell(cell));
-        cell.clear();
+        cell.resize(0); // keeps the buffer for the next cell
         cellStarted = false;
     };
     auto endRow = [&] {

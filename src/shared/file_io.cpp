@@ -80,6 +80,9 @@ Upload readUpload(const QString &path, bool allowPdf)
 
 DataFile readDataFile(const QString &path)
 {
+    // A file for import is read whole; past this size it is refused before anything is read.
+    if (QFileInfo(path).size() > 100LL * 1024 * 1024)
+        throw ApiException(QStringLiteral("That file is too large to import."));
     return DataFile {readWhole(path), QFileInfo(path).fileName()};
 }
 

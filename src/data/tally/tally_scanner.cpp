@@ -206,6 +206,15 @@ void TallyScanner::characters(QStringView text)
         node->text.append(text);
 }
 
+QString TallyScanner::xmlError() const
+{
+    if (m_failed && !m_xml->hasError())
+        return u"a document type declaration is not allowed"_s;
+    if (m_xml->hasError())
+        return m_xml->errorString();
+    return m_sawRoot ? QString() : u"the text holds no element"_s;
+}
+
 void TallyScanner::finish()
 {
     if (!m_tail.isEmpty())

@@ -33,6 +33,9 @@ public:
     // Ends the answer. Throws TallyException when it is empty, not XML, or carries Tally's error: the first
     // LINEERROR's text, else the first ERRORMSG's, else a RESPONSE root's own text.
     void finish();
+    // Why the text is not XML, once finish() has failed on it: the parser's message, or the refusal of a
+    // document type declaration; empty while the text reads as XML.
+    QString xmlError() const;
 
 private:
     void feed(QString cleaned);

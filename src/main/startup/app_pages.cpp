@@ -5,6 +5,7 @@
 #include "features/cash_bank/cash_bank_pages.h"
 #include "features/company/company_pages.h"
 #include "features/dashboard/dashboard_pages.h"
+#include "features/import/import_pages.h"
 #include "features/items/items_pages.h"
 #include "features/loans/loans_pages.h"
 #include "features/parties/parties_pages.h"
@@ -58,6 +59,7 @@ const PageRegistry &appPages()
         registerCashBankPages(r);
         registerLoansPages(r);
         registerPosPages(r);
+        registerImportPages(r);
         return r;
     }();
     return pages;

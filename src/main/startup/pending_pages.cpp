@@ -155,17 +155,12 @@ void registerPendingPages(PageRegistry &pages)
                [](const FirmSettings &s) { return s.serviceRemindersEnabled; })});
 
     with(p.shell("/setup", "Set Up My Business"), kNoSalesman, {leaf(kUtilities, 1, "Set Up My Business")});
-    with(p.shell("/import-items", "Import Items", pageKeyFixed(QStringLiteral("items"))), kNoSalesman,
-         {leaf(kUtilities, 2, "Import Items")});
-    with(p.shell("/import-parties", "Import Parties", pageKeyFixed(QStringLiteral("parties"))), kNoSalesman,
-         {leaf(kUtilities, 3, "Import Parties")});
     with(p.shell("/team-locations", "Team Locations"), kAdmins,
          {leaf(kUtilities, 6, "Team Locations",
                [](const FirmSettings &s) { return s.locationTrackingEnabled; })});
     with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
     with(p.shell("/bulk-update-items", "Bulk Update Items"), kNoSalesman,
          {leaf(kUtilities, 8, "Bulk Update Items")});
-    with(p.shell("/export-items", "Export Items"), kNoSalesman, {leaf(kUtilities, 9, "Export Items")});
     with(p.shell("/verify-data", "Verify My Data"), kNoSalesman, {leaf(kUtilities, 10, "Verify My Data")});
     with(p.shell("/close-year", "Close Financial Year"), kNoSalesman,
          {leaf(kUtilities, 11, "Close Financial Year")});

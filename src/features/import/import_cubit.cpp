@@ -1,0 +1,205 @@
+#include "features/import/import_cubit.h"
+
+#include "core/api_client.h"
+#include "core/api_exception.h"
+#include "core/api_result.h"
+#include "features/import/table_reader.h"
+#include "features/import/tally_masters_reader.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+QList<ImportRow> ImportState::valid() const
+{
+    QList<ImportRow> out;
+    for (const ImportRow &row : rows) {
+        if (row.valid())
+            out.append(row);
+    }
+    return out;
+}
+
+QList<ImportRow> ImportState::invalid() const
+{
+    QList<ImportRow> out;
+    for (const ImportRow &row : rows) {
+        if (!row.valid())
+            out.append(row);
+    }
+    return out;
+}
+
+ImportCubit::ImportCubit(ApiClient &client, ChangeBus &bus, const ImportSpec &spec)
+    : Cubit<ImportState>(ImportState {})
+    , m_client(&client)
+    , m_bus(&bus)
+    , m_spec(&spec)
+{ }
+
+ImportState ImportCubit::fileProblem(const QString &message) const
+{
+    ImportState next;
+    next.error = message;
+    return next;
+}
+
+void ImportCubit::dataFileChosen(const QString &fileName, const QByteArray &bytes)
+{
+    const bool items = m_spec->path == u"/items/import"_s;
+    try {
+        if (bytes.size() > kMaxImportFileBytes)
+            throw FormatError(u"That file is too large to import."_s);
+        if (fileName.toLower().endsWith(u".xml"_s)) {
+            const TallyData tally = parseTally(QString::fromUtf8(bytes));
+            CsvTable table = items ? tally.items : tally.parties;
+            QList<ImportRow> rows = m_spec->read(table);
+            if (rows.isEmpty()) {
+                throw FormatError(u"The Tally file has no "_s
+                                  + (items ? u"stock items"_s : u"customers or suppliers"_s) + u"."_s);
+            }
+            m_mappedTable = std::move(table);
+            ImportState next;
+            next.rows = std::move(rows);
+            next.note = items ? u"Tally keeps selling prices in price lists, so sale prices are empty; the "_s
+                                u"purchase price is the opening rate."_s
+                              : QString::number(tally.skipped)
+                    + u" other ledgers (banks, cash, expenses, taxes…) were left out. Check "_s
+                      u"that \"to receive\" and \"to pay\" are on the right side before "_s
+                      u"importing."_s;
+            next.swapOffered = !items;
+            emit(std::move(next));
+            return;
+        }
+        CsvTable table = readTable(bytes, fileName);
+        if (table.isEmpty())
+            throw std::runtime_error("a file with no rows");
+        m_fileTable = std::move(table);
+        const QStringList header = m_fileTable.first();
+        apply(header, autoMap(header, *m_spec));
+    } catch (const FormatError &error) {
+        emit(fileProblem(error.message()));
+    }
+}
+
+void ImportCubit::apply(const QStringList &header, const ColumnMapping &mapping)
+{
+    ImportState next;
+    if (!mappedPosition(mapping, m_spec->columns.first())) {
+        next.error = u"Pick which column holds the "_s + m_spec->kind + u"'s name."_s;
+        next.header = header;
+        next.mapping = mapping;
+        emit(std::move(next));
+        return;
+    }
+    CsvTable mapped = applyMapping(m_fileTable, *m_spec, mapping);
+    QList<ImportRow> rows = m_spec->read(mapped);
+    m_mappedTable = std::move(mapped);
+    if (rows.isEmpty()) {
+        next.error = u"The file has no data rows."_s;
+    } else {
+        next.rows = std::move(rows);
+        next.header = header;
+        next.mapping = mapping;
+    }
+    emit(std::move(next));
+}
+
+void ImportCubit::mappingChanged(const QString &label, std::optional<int> position)
+{
+    if (m_fileTable.isEmpty())
+        return;
+    apply(m_fileTable.first(), withPosition(state().mapping, label, position));
+}
+
+void ImportCubit::swapBalances()
+{
+    const qsizetype column = m_spec->columns.indexOf(u"Balance Type"_s);
+    if (column < 0 || m_mappedTable.size() < 2)
+        return;
+    CsvTable swapped = m_mappedTable;
+    for (qsizetype r = 1; r < swapped.size(); ++r) {
+        QStringList &row = swapped[r];
+        if (column >= row.size())
+            continue;
+        if (row[column] == u"receive"_s)
+            row[column] = u"pay"_s;
+        else if (row[column] == u"pay"_s)
+            row[column] = u"receive"_s;
+    }
+    QList<ImportRow> rows = m_spec->read(swapped);
+    m_mappedTable = std::move(swapped);
+    ImportState next;
+    next.rows = std::move(rows);
+    next.note = state().note;
+    next.swapOffered = state().swapOffered;
+    emit(std::move(next));
+}
+
+QCoro::Task<> ImportCubit::import()
+{
+    auto self = selfAs<ImportCubit>();
+    const QList<ImportRow> sent = state().valid();
+    // After a done import the rows were created: only another file (or Clear) starts over.
+    if (sent.isEmpty() || state().status == SubmitStatus::submitting
+        || state().status == SubmitStatus::success)
+        co_return;
+    ImportState submitting;
+    submitting.rows = state().rows;
+    submitting.status = SubmitStatus::submitting;
+    emit(submitting);
+
+    QJsonArray records;
+    for (const ImportRow &row : sent)
+        records.append(row.values);
+    const QJsonObject body {{m_spec->key, records}};
+    ApiResult<QJsonValue> answer =
+        co_await attempt(request(&ApiClient::post, m_client, m_spec->path, std::optional<QJsonValue>(body)));
+    if (isClosed())
+        co_return;
+    ImportState next;
+    next.rows = submitting.rows;
+    if (!answer) {
+        next.status = SubmitStatus::failure;
+        next.importError = answer.message();
+        emit(std::move(next));
+        co_return;
+    }
+    // Any 2xx means the server created what it could: the answer's details only add to the report, and a
+    // detail that cannot be placed is listed with its message alone rather than offering the rows again.
+    m_bus->publish({DataTopic::items, DataTopic::catalog, DataTopic::parties});
+    const QJsonObject result = answer->toObject();
+    next.status = SubmitStatus::success;
+    next.created = result.value(u"created"_s).toInt();
+    const QJsonArray errors = result.value(u"errors"_s).toArray();
+    for (const QJsonValue &value : errors) {
+        const QJsonObject error = value.toObject();
+        const QJsonValue row = error.value(u"row"_s);
+        ImportFailure failure;
+        failure.message = error.value(u"message"_s).toString();
+        if (row.isDouble() && row.toDouble() == double(row.toInt()) && row.toInt() >= 1
+            && row.toInt() <= sent.size() && error.value(u"name"_s).isString()) {
+            failure.line = sent.at(row.toInt() - 1).line;
+            failure.name = error.value(u"name"_s).toString();
+        }
+        if (failure.message.isEmpty())
+            failure.message = u"Not imported."_s;
+        next.failures.append(std::move(failure));
+    }
+    emit(std::move(next));
+}
+
+void ImportCubit::reset()
+{
+    emit(ImportState {});
+}
+
+QString ImportCubit::sampleCsv() const
+{
+    return m_spec->sampleCsv();
+}
+
+} // namespace orvane

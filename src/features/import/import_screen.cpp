@@ -1,0 +1,286 @@
+#include "features/import/import_screen.h"
+
+#include "features/import/match_columns_dialog.h"
+#include "features/import/save_csv.h"
+#include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/file_io.h"
+#include "shared/inline_spinner.h"
+#include "shared/notices.h"
+#include "shared/open_dialog.h"
+#include "shared/titled_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+constexpr int kShownRows = 200;
+
+QFrame *card()
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(u"importCard"_s);
+    frame->setStyleSheet(
+        u"QFrame#importCard { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
+            AppColors::hairline().name()));
+    return frame;
+}
+
+QLabel *coloured(const QString &text, const QColor &colour)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(u"color: %1;"_s.arg(colour.name()));
+    return label;
+}
+
+QPushButton *button(const QString &text, AppButtons::Style style)
+{
+    auto *b = new QPushButton(text);
+    b->setAccessibleName(text);
+    AppButtons::apply(b, style);
+    return b;
+}
+
+QString plural(int count, const QString &kind)
+{
+    if (count == 1)
+        return kind;
+    return kind == u"party"_s ? u"parties"_s : kind + u"s"_s;
+}
+
+QString html(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialogs, const ImportSpec &spec,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_cubit(std::make_shared<ImportCubit>(client, bus, spec))
+    , m_dialogs(&dialogs)
+{
+    // First card: the columns, the sample file, the file and its match.
+    QFrame *first = card();
+    auto *firstLayout = new QVBoxLayout(first);
+    firstLayout->addWidget(new QLabel(u"1. These are the columns the import fills in"_s));
+    auto *chips = new QLabel;
+    QStringList chipTexts;
+    for (int i = 0; i < spec.columns.size(); ++i)
+        chipTexts.append(u"<span style='background:%1;'>&nbsp;"_s.arg(AppColors::primarySoft().name())
+                         + html(i == 0 ? spec.columns.at(i) + u" *"_s : spec.columns.at(i))
+                         + u"&nbsp;</span>"_s);
+    chips->setText(chipTexts.join(u"&nbsp; "_s));
+    chips->setWordWrap(true);
+    firstLayout->addWidget(chips);
+    auto *sample = button(u"Download sample file"_s, AppButtons::Style::text);
+    connect(sample, &QPushButton::clicked, this,
+            [this] { _saveCsv(*m_dialogs, this, m_cubit->spec().sampleFileName, m_cubit->sampleCsv()); });
+    firstLayout->addWidget(sample, 0, Qt::AlignLeft);
+    firstLayout->addWidget(new QLabel(u"2. Choose your file"_s));
+    firstLayout->addWidget(
+        coloured(u"A CSV, an Excel workbook (.xlsx — for example Vyapar's export) or a Tally "_s
+                 u"XML export. Columns with other names are matched for you; you can change "_s
+                 u"the match."_s,
+                 AppColors::muted()));
+    auto *buttons = new QHBoxLayout;
+    m_choose = button(u"Choose file"_s, AppButtons::Style::filled);
+    m_match = button(u"Match columns"_s, AppButtons::Style::outlined);
+    m_swap = button(u"Swap receive / pay"_s, AppButtons::Style::outlined);
+    m_clear = button(u"Clear"_s, AppButtons::Style::text);
+    for (QPushButton *b : {m_choose, m_match, m_swap, m_clear})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    firstLayout->addLayout(buttons);
+    m_note = coloured(QString(), AppColors::body());
+    m_error = coloured(QString(), AppColors::error());
+    firstLayout->addWidget(m_note);
+    firstLayout->addWidget(m_error);
+    connect(m_choose, &QPushButton::clicked, this, &ImportScreen::chooseFile);
+    connect(m_match, &QPushButton::clicked, this, &ImportScreen::openMatchDialog);
+    connect(m_swap, &QPushButton::clicked, this, [this] { m_cubit->swapBalances(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_cubit->reset(); });
+
+    // Second card: the review.
+    auto *review = card();
+    m_review = review;
+    auto *reviewLayout = new QVBoxLayout(review);
+    m_heading = new QLabel;
+    m_heading->setTextFormat(Qt::RichText);
+    reviewLayout->addWidget(m_heading);
+    auto *importRow = new QHBoxLayout;
+    m_import = button(QString(), AppButtons::Style::filled);
+    m_spinner = new InlineSpinner(Qt::white, m_import);
+    importRow->addWidget(m_import);
+    importRow->addStretch();
+    reviewLayout->addLayout(importRow);
+    connect(m_import, &QPushButton::clicked, this, &ImportScreen::startImport);
+    m_result = new QFrame;
+    m_result->setObjectName(u"importResult"_s);
+    m_result->setStyleSheet(u"QFrame#importResult { background: #E8F5EC; border-radius: 6px; }"_s);
+    auto *resultLayout = new QVBoxLayout(m_result);
+    m_resultText = new QLabel;
+    m_failures = coloured(QString(), AppColors::error());
+    resultLayout->addWidget(m_resultText);
+    resultLayout->addWidget(m_failures);
+    reviewLayout->addWidget(m_result);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    reviewLayout->addWidget(divider);
+    m_rows = new QWidget;
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    reviewLayout->addWidget(m_rows);
+
+    auto *page = new TitledPage(spec.title, std::nullopt, {}, {first, review}, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    setFocusProxy(m_choose);
+
+    m_cubit.bind(this, &ImportScreen::render);
+    render(m_cubit->state());
+    QTimer::singleShot(0, m_choose, [choose = QPointer<QPushButton>(m_choose)] {
+        if (choose)
+            choose->setFocus();
+    });
+}
+
+ImportScreen::~ImportScreen() = default;
+
+void ImportScreen::chooseFile()
+{
+    // While an import runs its answer belongs to the rows on screen, so no other file is read meanwhile.
+    if (m_cubit->state().status == SubmitStatus::submitting)
+        return;
+    pickDataFile(*m_dialogs, this, [this](ApiResult<DataFile> picked) {
+        if (!picked) {
+            showError(this, picked.message());
+            return;
+        }
+        try {
+            m_cubit->dataFileChosen(picked->name, picked->bytes);
+        } catch (...) {
+            showError(this, u"Could not read that file."_s);
+        }
+    });
+}
+
+void ImportScreen::openMatchDialog()
+{
+    openDialog(new MatchColumnsDialog(m_cubit.shared(), this), this);
+}
+
+void ImportScreen::startImport()
+{
+    m_importHadFocus = m_import->hasFocus();
+    auto task = m_cubit->import();
+    Q_UNUSED(task);
+}
+
+void ImportScreen::render(const ImportState &state)
+{
+    const bool submitting = state.status == SubmitStatus::submitting;
+    m_choose->setEnabled(!submitting);
+    m_match->setVisible(!state.header.isEmpty());
+    m_swap->setVisible(state.swapOffered);
+    m_clear->setVisible(!state.rows.isEmpty() || state.error.has_value());
+    m_note->setText(state.note.value_or(QString()));
+    m_note->setVisible(state.note.has_value());
+    m_error->setText(state.error.value_or(QString()));
+    m_error->setVisible(state.error.has_value());
+
+    m_review->setVisible(!state.rows.isEmpty());
+    const QString kind = m_cubit->spec().kind;
+    const int valid = int(state.valid().size());
+    const int invalid = int(state.invalid().size());
+    QString heading = u"3. Review&nbsp;&nbsp; <span style='color:%1;'>%2 ready</span>"_s.arg(
+        AppColors::success().name(), QString::number(valid));
+    if (invalid > 0)
+        heading += u"&nbsp;&nbsp; <span style='color:%1;'>%2 with problems (skipped)</span>"_s.arg(
+            AppColors::error().name(), QString::number(invalid));
+    m_heading->setText(heading);
+
+    const bool done = state.status == SubmitStatus::success;
+    m_import->setVisible(!done);
+    m_import->setEnabled(valid > 0 && !submitting);
+    m_import->setText(submitting ? QString()
+                                 : u"Import "_s + QString::number(valid) + u" "_s + plural(valid, kind));
+    m_import->setAccessibleName(u"Import "_s + QString::number(valid) + u" "_s + plural(valid, kind));
+    m_spinner->setVisible(submitting);
+    m_spinner->setGeometry(QRect(QPoint(0, 0), m_import->size()).adjusted(8, 4, -8, -4));
+    m_result->setVisible(done);
+    if (done) {
+        QString line = QString::number(state.created.value_or(0)) + u" imported"_s;
+        if (!state.failures.isEmpty())
+            line += u", "_s + QString::number(state.failures.size()) + u" rejected"_s;
+        m_resultText->setText(line + u"."_s);
+        QStringList failures;
+        for (const ImportFailure &f : state.failures) {
+            failures.append(f.line ? u"Line "_s + QString::number(*f.line) + u" · "_s + f.name + u": "_s
+                                    + f.message
+                                   : f.message);
+        }
+        m_failures->setText(failures.join(u"\n"_s));
+        m_failures->setVisible(!failures.isEmpty());
+    }
+    renderRows(state);
+
+    // The import button is disabled while its request runs, which moves the focus away; once the answer is
+    // in, the keyboard carries on from "Choose file" (after success) or from the button (to try again).
+    if (m_importHadFocus && !submitting) {
+        m_importHadFocus = false;
+        (done ? static_cast<QWidget *>(m_choose) : m_import)->setFocus();
+    }
+    if (state.status == SubmitStatus::failure && m_lastStatus != SubmitStatus::failure)
+        showError(this, state.importError.value_or(QString()));
+    m_lastStatus = state.status;
+}
+
+void ImportScreen::renderRows(const ImportState &state)
+{
+    if (state.rows == m_shownRows)
+        return;
+    m_shownRows = state.rows;
+    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const qsizetype shown = std::min<qsizetype>(state.rows.size(), kShownRows);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const ImportRow &row = state.rows.at(i);
+        auto *line = new QWidget;
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 2, 0, 2);
+        auto *mark =
+            row.valid() ? coloured(u"✓"_s, AppColors::success()) : coloured(u"⚠"_s, AppColors::error());
+        layout->addWidget(mark, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(new QLabel(row.name.isEmpty() ? u"(no name)"_s : row.name));
+        if (row.error)
+            texts->addWidget(coloured(*row.error, AppColors::error()));
+        layout->addLayout(texts, 1);
+        layout->addWidget(coloured(u"Line "_s + QString::number(row.line), AppColors::muted()), 0,
+                          Qt::AlignTop);
+        m_rowsLayout->addWidget(line);
+    }
+    if (state.rows.size() > kShownRows) {
+        m_rowsLayout->addWidget(
+            coloured(u"… and "_s + QString::number(state.rows.size() - kShownRows) + u" more rows"_s,
+                     AppColors::muted()));
+    }
+}
+
+} // namespace orvane

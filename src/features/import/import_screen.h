@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/import/import_cubit.h"
+#include "shared/bound_holder.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvane {
+
+class ApiClient;
+class ChangeBus;
+class FileDialogs;
+class InlineSpinner;
+
+// Imports parties or items from a CSV, an Excel workbook or a Tally masters export: the columns and the
+// sample file, the chosen file with its column match, then the review of every row and the import.
+class ImportScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialogs, const ImportSpec &spec,
+                 QWidget *parent = nullptr);
+    ~ImportScreen() override;
+
+    ImportCubit &cubit() const { return *m_cubit; }
+
+private:
+    void render(const ImportState &state);
+    void renderRows(const ImportState &state);
+    void chooseFile();
+    void openMatchDialog();
+    void startImport();
+
+    BoundHolder<ImportCubit> m_cubit;
+    FileDialogs *m_dialogs;
+    SubmitStatus m_lastStatus = SubmitStatus::idle;
+    bool m_importHadFocus = false;
+    QList<ImportRow> m_shownRows;
+
+    QPushButton *m_choose;
+    QPushButton *m_match;
+    QPushButton *m_swap;
+    QPushButton *m_clear;
+    QLabel *m_note;
+    QLabel *m_error;
+    QWidget *m_review;
+    QLabel *m_heading;
+    QPushButton *m_import;
+    InlineSpinner *m_spinner;
+    QWidget *m_result;
+    QLabel *m_resultText;
+    QLabel *m_failures;
+    QWidget *m_rows;
+    QVBoxLayout *m_rowsLayout;
+};
+
+} // namespace orvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/change_bus.h"
+#include "features/import/column_matching.h"
+#include "features/import/import_spec.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvane {
+
+// A row the server refused: its line (none when the answer named no row that was sent), name and message.
+struct ImportFailure
+{
+    std::optional<int> line;
+    QString name;
+    QString message;
+
+    bool operator==(const ImportFailure &) const = default;
+};
+
+// One import screen's state: the rows read, the file's problem, the import request and its result, and
+// the column match of a spreadsheet.
+struct ImportState
+{
+    QList<ImportRow> rows;
+    std::optional<QString> error;
+    SubmitStatus status = SubmitStatus::idle;
+    std::optional<int> created;
+    QList<ImportFailure> failures;
+    std::optional<QString> importError;
+    QStringList header;
+    ColumnMapping mapping;
+    std::optional<QString> note;
+    bool swapOffered = false;
+
+    QList<ImportRow> valid() const;
+    QList<ImportRow> invalid() const;
+
+    bool operator==(const ImportState &) const = default;
+};
+
+} // namespace orvane

@@ -1,0 +1,26 @@
+#include "features/import/save_csv.h"
+
+#include "shared/file_io.h"
+#include "shared/notices.h"
+
+#include <QPointer>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+void _saveCsv(FileDialogs &dialogs, QWidget *context, const QString &fileName, const QString &text)
+{
+    QPointer<QWidget> guard(context);
+    saveTextFile(dialogs, context, fileName, text, [guard, fileName](ApiResult<void> done) {
+        if (!guard)
+            return;
+        if (done)
+            showSuccess(guard, u"Saved "_s + fileName);
+        else
+            showError(guard, u"Could not save the file."_s);
+    });
+}
+
+} // namespace orvane

@@ -1,0 +1,175 @@
+#include "features/import/import_cubit.h"
+#include "import_backend.h"
+#include "support/run_task.h"
+#include "workbook_fixture.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+
+class ImportHolder : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ImportCubit> make(const ImportSpec &spec)
+    {
+        return std::make_shared<ImportCubit>(backend.api, backend.bus, spec);
+    }
+
+    test::ImportBackend backend;
+};
+
+TEST_F(ImportHolder, SendsTheValidRowsAndPlacesRefusalsOnTheirLines)
+{
+    auto cubit = make(partyImportSpec());
+    // Lines 3 and 4 have problems; lines 2, 5 and 6 are sent as rows 1 to 3.
+    cubit->dataFileChosen(QStringLiteral("p.csv"),
+                          "Name,GSTIN,Phone\nAsha,,\nBad,XX,\n,,5\nBina,,\nChetan,,\n");
+    ASSERT_EQ(cubit->state().valid().size(), 3);
+    EXPECT_EQ(cubit->state().invalid().size(), 2);
+    EXPECT_FALSE(cubit->state().header.isEmpty());
+    backend.service.on(
+        "POST", QStringLiteral("/parties/import"),
+        FakeAnswer::json(
+            QJsonObject {{QStringLiteral("created"), 2},
+                         {QStringLiteral("errors"),
+                          QJsonArray {QJsonObject {{QStringLiteral("row"), 2},
+                                                   {QStringLiteral("name"), QStringLiteral("Bina")},
+                                                   {QStringLiteral("message"), QStringLiteral("Taken")}}}}}));
+    QSignalSpy published(&backend.bus, &ChangeBus::published);
+    test::runTask(cubit->import());
+
+    const QJsonArray sent =
+        backend.service.requests().last().json().toObject().value(QStringLiteral("parties")).toArray();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[1].toObject().value(QStringLiteral("name")), QStringLiteral("Bina"));
+    const ImportState &s = cubit->state();
+    EXPECT_EQ(s.status, SubmitStatus::success);
+    EXPECT_EQ(s.created, 2);
+    EXPECT_EQ(s.failures, (QList<ImportFailure> {{5, QStringLiteral("Bina"), QStringLiteral("Taken")}}));
+    EXPECT_TRUE(s.header.isEmpty());
+    EXPECT_EQ(published.size(), 3);
+
+    // Done is done: another press sends nothing, so nothing is created twice; only a new file starts over.
+    backend.service.clearRequests();
+    test::runTask(cubit->import());
+    EXPECT_TRUE(backend.service.requests().isEmpty());
+    EXPECT_EQ(cubit->state().status, SubmitStatus::success);
+}
+
+TEST_F(ImportHolder, AnySuccessfulAnswerIsADoneImportEvenWithUnplaceableErrors)
+{
+    auto cubit = make(partyImportSpec());
+    cubit->dataFileChosen(QStringLiteral("p.csv"), "Name\nAsha\n");
+    backend.service.on("POST", QStringLiteral("/parties/import"),
+                       FakeAnswer::json(QJsonObject {
+                           {QStringLiteral("created"), 1},
+                           {QStringLiteral("errors"),
+                            QJsonArray {QJsonObject {{QStringLiteral("row"), 9},
+                                                     {QStringLiteral("message"), QStringLiteral("Odd")}},
+                                        QStringLiteral("not an object")}}}));
+    test::runTask(cubit->import());
+    const ImportState &s = cubit->state();
+    EXPECT_EQ(s.status, SubmitStatus::success);
+    EXPECT_EQ(s.created, 1);
+    ASSERT_EQ(s.failures.size(), 2);
+    EXPECT_EQ(s.failures[0], (ImportFailure {std::nullopt, QString(), QStringLiteral("Odd")}));
+    EXPECT_FALSE(s.failures[1].line.has_value());
+}
+
+TEST_F(ImportHolder, AFailedRequestKeepsTheRowsForAnotherTry)
+{
+    auto cubit = make(itemImportSpec());
+    cubit->dataFileChosen(QStringLiteral("i.csv"), "Item Name\nSoap\n");
+    backend.service.on("POST", QStringLiteral("/items/import"),
+                       FakeAnswer::error(500, QStringLiteral("Down for now")));
+    test::runTask(cubit->import());
+    EXPECT_EQ(cubit->state().status, SubmitStatus::failure);
+    EXPECT_EQ(cubit->state().importError, QStringLiteral("Down for now"));
+    EXPECT_EQ(cubit->state().rows.size(), 1);
+    EXPECT_FALSE(cubit->state().created.has_value());
+}
+
+TEST_F(ImportHolder, TheMatchCanBeChangedAndTheNameColumnIsNeeded)
+{
+    auto cubit = make(partyImportSpec());
+    cubit->dataFileChosen(QStringLiteral("p.csv"), "Customer,Mobile\nAsha,98\nBina,97\n");
+    ASSERT_EQ(cubit->state().rows.size(), 2);
+    cubit->mappingChanged(QStringLiteral("Party Name"), std::nullopt);
+    EXPECT_TRUE(cubit->state().rows.isEmpty());
+    EXPECT_EQ(cubit->state().error, QStringLiteral("Pick which column holds the party's name."));
+    EXPECT_EQ(cubit->state().header, (QStringList {"Customer", "Mobile"})); // the match stays open
+    cubit->mappingChanged(QStringLiteral("Party Name"), 1);
+    EXPECT_EQ(cubit->state().rows.first().name, QStringLiteral("98"));
+    cubit->mappingChanged(QStringLiteral("Party Name"), 0);
+    EXPECT_EQ(cubit->state().rows.first().name, QStringLiteral("Asha"));
+    EXPECT_EQ(mappedPosition(cubit->state().mapping, QStringLiteral("Phone")), 1);
+}
+
+TEST_F(ImportHolder, FileProblemsAndUnreadableFiles)
+{
+    auto cubit = make(partyImportSpec());
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString error;
+    };
+    const Case cases[] = {
+        {"p.csv", "Party Name\n", QStringLiteral("The file has no data rows.")},
+        {"p.csv", "Phone\n1\n", QStringLiteral("Pick which column holds the party's name.")},
+        {"old.xls", "x",
+         QStringLiteral("Old Excel files (.xls) cannot be read. In Excel choose Save As → Excel "
+                        "Workbook (.xlsx) or CSV, then try again.")},
+        {"t.xml", "<ENVELOPE><TALLYMESSAGE><STOCKITEM NAME=\"Soap\"/></TALLYMESSAGE></ENVELOPE>",
+         QStringLiteral("The Tally file has no customers or suppliers.")},
+    };
+    for (const Case &c : cases) {
+        cubit->dataFileChosen(QString::fromLatin1(c.name), c.bytes);
+        EXPECT_EQ(cubit->state().error, c.error) << c.name;
+        EXPECT_TRUE(cubit->state().rows.isEmpty());
+    }
+    cubit->dataFileChosen(QStringLiteral("p.csv"), "Party Name\nAsha\n");
+    const ImportState before = cubit->state();
+    EXPECT_ANY_THROW(cubit->dataFileChosen(QStringLiteral("empty.csv"), ""));
+    EXPECT_ANY_THROW(cubit->dataFileChosen(
+        QStringLiteral("b.xlsx"), test::simpleWorkbook(R"(<row><c t="s"><v>4</v></c></row>)", {"x"})));
+    EXPECT_EQ(cubit->state(), before);
+}
+
+TEST_F(ImportHolder, TallyFileGivesTheNoteAndTheSwapForParties)
+{
+    const QByteArray tally =
+        "<ENVELOPE><TALLYMESSAGE><LEDGER NAME=\"Asha\"><PARENT>Sundry Debtors</PARENT>"
+        "<OPENINGBALANCE>-100</OPENINGBALANCE></LEDGER></TALLYMESSAGE><TALLYMESSAGE><LEDGER NAME=\"Cash\">"
+        "<PARENT>Cash-in-Hand</PARENT></LEDGER></TALLYMESSAGE><TALLYMESSAGE><STOCKITEM NAME=\"Soap\">"
+        "</STOCKITEM></TALLYMESSAGE></ENVELOPE>";
+    auto parties = make(partyImportSpec());
+    parties->dataFileChosen(QStringLiteral("Masters.XML"), tally);
+    EXPECT_TRUE(parties->state().swapOffered);
+    EXPECT_TRUE(
+        parties->state().note->startsWith(QStringLiteral("1 other ledgers (banks, cash, expenses, taxes…)")));
+    const QJsonObject first = parties->state().rows.first().values;
+    EXPECT_EQ(first.value(QStringLiteral("openingBalance")).toDouble(), 100);
+    parties->swapBalances();
+    EXPECT_EQ(parties->state().rows.first().values.value(QStringLiteral("openingBalance")).toDouble(), -100);
+    EXPECT_TRUE(parties->state().note.has_value());
+    parties->swapBalances();
+    EXPECT_EQ(parties->state().rows.first().values, first);
+
+    auto items = make(itemImportSpec());
+    items->dataFileChosen(QStringLiteral("m.xml"), tally);
+    EXPECT_FALSE(items->state().swapOffered);
+    EXPECT_EQ(items->state().note,
+              QStringLiteral("Tally keeps selling prices in price lists, so sale prices are "
+                             "empty; the purchase price is the opening rate."));
+    EXPECT_EQ(items->state().rows.size(), 1);
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,146 @@
+#include "data/repositories/items_repository.h"
+#include "features/import/export_items_screen.h"
+#include "features/import/import_screen.h"
+#include "import_backend.h"
+#include "shared/notices.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+
+QPushButton *buttonNamed(QWidget *root, const QString &prefix)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>()) {
+        if (b->accessibleName().startsWith(prefix))
+            return b;
+    }
+    return nullptr;
+}
+
+bool showsText(QWidget *root, const QString &text)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && label->text().contains(text))
+            return true;
+    }
+    return false;
+}
+
+QByteArray savedBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ImportScreenTest : public ::testing::Test
+{
+protected:
+    test::ImportBackend backend;
+};
+
+TEST_F(ImportScreenTest, ChoosingReviewingAndImportingFromTheKeyboard)
+{
+    QString csv = QStringLiteral("Party Name,GSTIN\n");
+    for (int i = 1; i <= 250; ++i)
+        csv += QStringLiteral("Party %1,%2\n").arg(i).arg(i == 3 ? QStringLiteral("XX") : QString());
+    backend.prepare(QStringLiteral("p.csv"), csv.toUtf8());
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    screen.resize(900, 700);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return buttonNamed(&screen, QStringLiteral("Choose file"))->hasFocus(); }));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(showsText(&screen, QStringLiteral("249 ready")));
+    EXPECT_TRUE(showsText(&screen, QStringLiteral("1 with problems (skipped)")));
+    EXPECT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("… and 50 more rows")); }));
+    EXPECT_TRUE(showsText(&screen, QStringLiteral("Line 3")));
+    EXPECT_TRUE(buttonNamed(&screen, QStringLiteral("Match columns"))->isVisibleTo(&screen));
+
+    backend.service.on("POST", QStringLiteral("/parties/import"),
+                       FakeAnswer::json(QJsonObject {{QStringLiteral("created"), 249},
+                                                     {QStringLiteral("errors"), QJsonArray {}}})
+                           .after(100));
+    QPushButton *import = buttonNamed(&screen, QStringLiteral("Import 249 parties"));
+    ASSERT_NE(import, nullptr);
+    import->setFocus();
+    QTest::keyClick(import, Qt::Key_Space);
+    // While the request runs no other file can be read into the rows it belongs to.
+    EXPECT_FALSE(buttonNamed(&screen, QStringLiteral("Choose file"))->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("249 imported.")); }));
+    EXPECT_FALSE(import->isVisibleTo(&screen));
+    EXPECT_TRUE(buttonNamed(&screen, QStringLiteral("Choose file"))->isEnabled());
+    EXPECT_TRUE(buttonNamed(&screen, QStringLiteral("Choose file"))->hasFocus());
+    EXPECT_FALSE(buttonNamed(&screen, QStringLiteral("Match columns"))->isVisibleTo(&screen));
+}
+
+TEST_F(ImportScreenTest, SampleFileSavesOrStaysQuietWhenCancelled)
+{
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, itemImportSpec());
+    screen.show();
+    backend.dialogs.cancelSave = true;
+    buttonNamed(&screen, QStringLiteral("Download sample file"))->click();
+    EXPECT_EQ(currentNoticeText(&screen), QString());
+    backend.dialogs.cancelSave = false;
+    buttonNamed(&screen, QStringLiteral("Download sample file"))->click();
+    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved items-sample.csv"));
+    EXPECT_EQ(backend.dialogs.suggestedNames.last(), QStringLiteral("items-sample.csv"));
+    EXPECT_EQ(savedBytes(backend.dialogs.savePath), "\xEF\xBB\xBF" + itemImportSpec().sampleCsv().toUtf8());
+}
+
+TEST_F(ImportScreenTest, AnUnreadableFileLeavesTheScreenAsItWas)
+{
+    backend.prepare(QStringLiteral("p.csv"), "Party Name\nAsha\n");
+    backend.prepare(QStringLiteral("empty.csv"), "");
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    screen.show();
+    buttonNamed(&screen, QStringLiteral("Choose file"))->click();
+    const ImportState before = screen.cubit().state();
+    buttonNamed(&screen, QStringLiteral("Choose file"))->click();
+    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Could not read that file."));
+    EXPECT_EQ(screen.cubit().state(), before);
+}
+
+TEST_F(ImportScreenTest, ExportSavesTheItemsAsTheImportReadsThem)
+{
+    backend.service.on("GET", QStringLiteral("/items"),
+                       FakeAnswer::json(QJsonArray {
+                           QJsonObject {{QStringLiteral("id"), QStringLiteral("1")},
+                                        {QStringLiteral("name"), QStringLiteral("Soap")},
+                                        {QStringLiteral("type"), QStringLiteral("product")},
+                                        {QStringLiteral("salePrice"), 40},
+                                        {QStringLiteral("salePriceIncludesTax"), false},
+                                        {QStringLiteral("saleDiscount"), 0},
+                                        {QStringLiteral("saleDiscountType"), QStringLiteral("percent")},
+                                        {QStringLiteral("purchasePrice"), 30},
+                                        {QStringLiteral("purchasePriceIncludesTax"), false},
+                                        {QStringLiteral("openingQty"), 2},
+                                        {QStringLiteral("openingDate"), QStringLiteral("2026-04-01")},
+                                        {QStringLiteral("stockValue"), 210},
+                                        {QStringLiteral("lowStock"), false},
+                                        {QStringLiteral("stockQty"), 7}}}));
+    ItemsRepository items(backend.api, backend.bus);
+    ExportItemsScreen screen(items, backend.dialogs);
+    screen.show();
+    buttonNamed(&screen, QStringLiteral("Export Items"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(&screen).isEmpty(); }));
+    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved items.csv"));
+    EXPECT_EQ(backend.service.requests().first().query, QStringLiteral("type=all"));
+    EXPECT_EQ(savedBytes(backend.dialogs.savePath),
+              "\xEF\xBB\xBFItem Name,Type,Item Code,HSN,Unit,Category,Sale Price,Purchase Price,GST Rate,"
+              "Opening Stock,Min Stock\r\nSoap,product,,,,,40,30,,7,");
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,238 @@
+#include "core/api_exception.h"
+#include "data/models/item.h"
+#include "features/import/column_matching.h"
+#include "features/import/import_spec.h"
+#include "features/import/items_csv.h"
+#include "shared/csv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+std::optional<int> at(const ColumnMapping &m, const char *label)
+{
+    return mappedPosition(m, QString::fromLatin1(label));
+}
+
+TEST(AutoMap, ExactMatchesFirstThenSynonymsEachColumnOnce)
+{
+    const ColumnMapping party =
+        autoMap({"Name", "Mobile No.", "GSTIN/UIN", "State", "Address", "Balance"}, partyImportSpec());
+    ASSERT_EQ(party.size(), partyImportSpec().columns.size());
+    EXPECT_EQ(party.first().first, QStringLiteral("Party Name")); // in the definition's order
+    EXPECT_EQ(at(party, "Party Name"), 0);
+    EXPECT_EQ(at(party, "Phone"), 1);
+    EXPECT_EQ(at(party, "GSTIN"), 2);
+    EXPECT_EQ(at(party, "State Code"), 3);
+    EXPECT_EQ(at(party, "Billing Address"), 4);
+    EXPECT_EQ(at(party, "Opening Balance"), 5);
+    EXPECT_EQ(at(party, "Email"), std::nullopt);
+    EXPECT_EQ(at(party, "Balance Type"), std::nullopt);
+
+    EXPECT_EQ(at(autoMap({"Name", "party_name"}, partyImportSpec()), "Party Name"), 1);
+    const ColumnMapping item = autoMap({"Code", "Item Code", "Product", "Item Name"}, itemImportSpec());
+    EXPECT_EQ(at(item, "Item Code"), 1);
+    EXPECT_EQ(at(item, "Item Name"), 3);
+}
+
+TEST(ApplyMapping, CleansEachColumnsValues)
+{
+    const CsvTable file {
+        {"Name", "Price", "Gst", "Kind", "Balance", "State", "Dr/Cr"},
+        {"'=SUM(A1)", "₹ 1,250.00", "18%", "Services", "(500)", "27-Maharashtra", "Receivable/Payable"},
+        {"'Plain", "Rs.1250", "", "Goods", "RS 1250", "tamil-nadu", "Cr"},
+        {"Short"}};
+    ImportSpec spec = itemImportSpec();
+    spec.columns = {"Item Name",       "Sale Price", "GST Rate",    "Type",
+                    "Opening Balance", "State Code", "Balance Type"};
+    ColumnMapping mapping;
+    for (int i = 0; i < spec.columns.size(); ++i)
+        mapping.append({spec.columns.at(i), i});
+    const CsvTable mapped = applyMapping(file, spec, mapping);
+    ASSERT_EQ(mapped.size(), 4);
+    EXPECT_EQ(mapped[0], spec.columns);
+    EXPECT_EQ(mapped[1], (QStringList {"=SUM(A1)", "1250.00", "18", "service", "-500", "27", "receive"}));
+    EXPECT_EQ(mapped[2], (QStringList {"'Plain", "1250", "", "product", "1250", "33", "pay"}));
+    EXPECT_EQ(mapped[3], (QStringList {"Short", "", "", "", "", "", ""}));
+}
+
+TEST(CleanUp, StateCodesAndBalanceTypes)
+{
+    const std::pair<const char *, const char *> states[] = {{"7", "07"},
+                                                            {"07", "07"},
+                                                            {"27-Maharashtra", "27"},
+                                                            {"27 Maharashtra", "27"},
+                                                            {"Tamil Nadu", "33"},
+                                                            {"TAMIL NADU", "33"},
+                                                            {" tamil-nadu ", "33"},
+                                                            {"Bombay", "Bombay"},
+                                                            {"270", "270"},
+                                                            {"", ""}};
+    for (const auto &[in, out] : states)
+        EXPECT_EQ(_stateCode(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+    const std::pair<const char *, const char *> types[] = {
+        {"Receivable", "receive"}, {"To Collect", "receive"},
+        {"Dr", "receive"},         {"Debit", "receive"},
+        {"Payable", "pay"},        {"Cr", "pay"},
+        {"Credit", "pay"},         {"Receivable/Payable", "receive"},
+        {" Owed ", "owed"},        {"", ""}};
+    for (const auto &[in, out] : types)
+        EXPECT_EQ(_balanceType(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+QList<ImportRow> readOne(const ImportSpec &spec, const QStringList &header, const QStringList &row)
+{
+    return spec.read({header, row});
+}
+
+TEST(PartyDefinition, ChecksInOrderAndBuildsTheRecord)
+{
+    const QStringList header {"Party Name", "GSTIN", "State Code", "Opening Balance", "Balance Type"};
+    struct Case
+    {
+        QStringList row;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        {{"", "BAD", "99", "x", "owed"}, QStringLiteral("GSTIN is not valid")},
+        {{"", "", "99", "x", "owed"}, QStringLiteral("State Code is not a GST state code")},
+        {{"", "", "Bombay", "", ""}, QStringLiteral("State Code is not a GST state code")},
+        {{"", "", "", "x", "owed"}, QStringLiteral("Balance Type must be receive or pay")},
+        {{"", "", "", "-5", ""}, QStringLiteral("Opening Balance \"-5\" is not a valid number")},
+        {{"", "", "", "", ""}, QStringLiteral("Party Name is required")},
+    };
+    for (const Case &c : cases) {
+        const QList<ImportRow> rows = readOne(partyImportSpec(), header, c.row);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].error, c.error) << c.row.join(u'|').toStdString();
+        EXPECT_TRUE(rows[0].values.isEmpty());
+    }
+    const ImportRow ok =
+        readOne(partyImportSpec(), header, {"Shop", "27aapfu0939f1zv", "7", "1,500", "pay"}).first();
+    EXPECT_EQ(ok.line, 2);
+    EXPECT_EQ(QJsonDocument(ok.values).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"billingAddress":"","email":"","gstType":"regular","gstin":"27AAPFU0939F1ZV",)"
+                         R"("name":"Shop","openingBalance":-1500,"phone":"","stateCode":"07"})"));
+    const ImportRow bare = readOne(partyImportSpec(), header, {"Shop", "", "", "", "pay"}).first();
+    EXPECT_EQ(bare.values.value(QStringLiteral("gstType")), QStringLiteral("unregistered"));
+    EXPECT_TRUE(bare.values.value(QStringLiteral("stateCode")).isNull());
+    EXPECT_EQ(bare.values.value(QStringLiteral("openingBalance")).toDouble(), 0);
+}
+
+TEST(ItemDefinition, ChecksInOrderAndBuildsTheRecord)
+{
+    const QStringList header = itemImportSpec().columns;
+    struct Case
+    {
+        QStringList row;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        {{"", "goods", "", "12AB", "", "", "", "", "7"}, QStringLiteral("Type must be product or service")},
+        {{"", "", "", "123", "", "", "", "", "7"}, QStringLiteral("HSN must be 4 to 8 digits")},
+        {{"", "", "", "12345", "", "", "", "", "7"}, QStringLiteral("GST Rate 7% is not a valid GST slab")},
+        {{"", "", "", "", "", "", "", "", "18.0"}, QStringLiteral("Item Name is required")},
+        {{"Soap", "", "", "", "", "", "x", "", "0.25"},
+         QStringLiteral("Sale Price \"x\" is not a valid number")},
+        {{"Soap", "product", "", "", "", "", "", "", "", "abc"},
+         QStringLiteral("Opening Stock \"abc\" is not a valid number")},
+        {{"Fee", "service", "", "", "", "", "", "", "18%", "abc", "-1"}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QList<ImportRow> rows = readOne(itemImportSpec(), header, c.row);
+        EXPECT_EQ(rows[0].error, c.error) << c.row.join(u'|').toStdString();
+    }
+    const QJsonObject service =
+        readOne(itemImportSpec(), header, {"Fee", "service", "", "", "", "", "", "", "18%", "abc"})[0].values;
+    EXPECT_FALSE(service.contains(QStringLiteral("openingQty")));
+    EXPECT_FALSE(service.contains(QStringLiteral("minStock")));
+    EXPECT_EQ(service.value(QStringLiteral("gstRate")).toDouble(), 18);
+    const QJsonObject product =
+        readOne(itemImportSpec(), header, {"Rice", "", "R1", "1006", "pcs", "Grocery", "650", "", ""})[0]
+            .values;
+    EXPECT_EQ(product.value(QStringLiteral("type")), QStringLiteral("product"));
+    EXPECT_EQ(product.value(QStringLiteral("unit")), QStringLiteral("PCS"));
+    EXPECT_TRUE(product.value(QStringLiteral("gstRate")).isNull());
+    EXPECT_TRUE(product.value(QStringLiteral("minStock")).isNull());
+    EXPECT_EQ(product.value(QStringLiteral("openingQty")).toDouble(), 0);
+}
+
+TEST(ReadRows, NeedsTheNameColumnAndNumbersLinesFromTwo)
+{
+    EXPECT_TRUE(partyImportSpec().read({}).isEmpty());
+    EXPECT_TRUE(partyImportSpec().read({{"Party Name"}}).isEmpty());
+    try {
+        partyImportSpec().read({{"Phone", "GSTIN"}, {"1", ""}});
+        FAIL() << "no name column";
+    } catch (const FormatError &error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("The file has no \"Party Name\" column. Download the sample file "
+                                 "to see the expected format."));
+    }
+    const QList<ImportRow> rows =
+        partyImportSpec().read({{"party name", "Phone", "Party Name"}, {"A", "1", "B"}, {"", "2"}});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].name, QStringLiteral("B")); // the later of two matching header cells wins
+    EXPECT_EQ(rows[1].line, 3);
+    EXPECT_EQ(rows[1].error, QStringLiteral("Party Name is required"));
+}
+
+TEST(SampleFiles, ReadBackAsValidRows)
+{
+    for (const ImportSpec *spec : {&partyImportSpec(), &itemImportSpec()}) {
+        const CsvTable table = parseCsv(spec->sampleCsv());
+        EXPECT_EQ(table.first(), spec->columns);
+        const QList<ImportRow> rows = spec->read(applyMapping(table, *spec, autoMap(table.first(), *spec)));
+        ASSERT_EQ(rows.size(), 2) << spec->kind.toStdString();
+        EXPECT_TRUE(rows[0].valid() && rows[1].valid()) << rows[0].error.value_or(QString()).toStdString();
+    }
+}
+
+TEST(ItemsCsv, WritesTheImportLayoutAndImportsBackUnchanged)
+{
+    Item rice;
+    rice.name = QStringLiteral("Rice \"Gold\", 5kg");
+    rice.type = QStringLiteral("product");
+    rice.itemCode = QStringLiteral("-R5"); // looks like a formula to a spreadsheet
+    rice.hsnCode = QStringLiteral("1006");
+    rice.unit = QStringLiteral("BAG");
+    rice.categoryName = QStringLiteral("Grocery");
+    rice.salePrice = 650;
+    rice.purchasePrice = 12.5;
+    rice.gstRate = 0.25;
+    rice.openingQty = 5;
+    rice.stockQty = 42;
+    rice.minStock = 10;
+    Item fee;
+    fee.name = QStringLiteral("Delivery");
+    fee.type = QStringLiteral("service");
+    fee.salePrice = 50;
+    fee.stockQty = 3; // a service's stock is never written
+    const QString csv = itemsCsv({rice, fee});
+    const QStringList lines = csv.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], itemImportSpec().columns.join(u','));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("\"Rice \"\"Gold\"\", 5kg\",product,'-R5,1006,BAG,Grocery,650,12.5,0.25,42,10"));
+    EXPECT_EQ(lines[2], QStringLiteral("Delivery,service,,,,,50,0,,,"));
+
+    const CsvTable table = parseCsv(csv);
+    const ColumnMapping mapping = autoMap(table.first(), itemImportSpec());
+    for (int i = 0; i < mapping.size(); ++i)
+        EXPECT_EQ(mapping[i].second, i) << mapping[i].first.toStdString(); // every column in the exact pass
+    const QList<ImportRow> rows = itemImportSpec().read(applyMapping(table, itemImportSpec(), mapping));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].values.value(QStringLiteral("name")), rice.name);
+    EXPECT_EQ(rows[0].values.value(QStringLiteral("itemCode")), QStringLiteral("-R5"));
+    EXPECT_EQ(rows[0].values.value(QStringLiteral("purchasePrice")).toDouble(), 12.5);
+    EXPECT_EQ(rows[0].values.value(QStringLiteral("gstRate")).toDouble(), 0.25);
+    EXPECT_EQ(rows[0].values.value(QStringLiteral("openingQty")).toDouble(), 42);
+    EXPECT_EQ(rows[1].values.value(QStringLiteral("type")), QStringLiteral("service"));
+}
+
+} // namespace
+} // namespace orvane
