@@ -5,6 +5,7 @@
 #include "features/cash_bank/cash_bank_pages.h"
 #include "features/company/company_pages.h"
 #include "features/dashboard/dashboard_pages.h"
+#include "features/invoices/invoices_pages.h"
 #include "features/items/items_pages.h"
 #include "features/loans/loans_pages.h"
 #include "features/parties/parties_pages.h"
@@ -56,6 +57,7 @@ const PageRegistry &appPages()
         registerTaxPages(r);
         registerCashBankPages(r);
         registerLoansPages(r);
+        registerInvoicesPages(r);
         return r;
     }();
     return pages;
