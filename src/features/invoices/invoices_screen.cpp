@@ -18,6 +18,7 @@
 #include "shared/paged_data_table.h"
 #include "shared/period_filter_bar.h"
 #include "shared/refresh_scope.h"
+#include "shared/reload_and_wait.h"
 #include "shared/table_rows_model.h"
 
 #include <QApplication>
@@ -111,7 +112,6 @@ InvoicesScreen::InvoicesScreen(InvoiceKind kind, Services services, QWidget *par
     titleRow->addWidget(title);
     titleRow->addStretch();
     InvoicesBloc *bloc = m_bloc.get();
-    QPointer<InvoicesBloc> weakBloc(bloc);
     QPointer<InvoicesScreen> self(this);
     m_export = new ExportMenu(
         [self] { return self ? self->exportData() : TableExport {}; }, *m_services.dialogs,
@@ -188,10 +188,14 @@ InvoicesScreen::InvoicesScreen(InvoiceKind kind, Services services, QWidget *par
     m_scope = new KeyboardScope(m_kind.listTitle, handlers, scroll, this);
     outer->addWidget(m_scope);
 
-    RefreshScope::attach(this, [weakBloc]() -> QCoro::Task<> {
-        if (weakBloc)
-            weakBloc->add(InvoicesRequested {});
-        co_return;
+    // Pull-to-refresh reloads and waits for the list to settle.
+    std::weak_ptr<InvoicesBloc> weakShared = m_bloc.shared();
+    RefreshScope::attach(this, [weakShared]() -> QCoro::Task<> {
+        std::shared_ptr<InvoicesBloc> holder = weakShared.lock();
+        if (!holder)
+            co_return;
+        InvoicesBloc *raw = holder.get();
+        co_await reloadAndWait(std::move(holder), [raw] { raw->add(InvoicesRequested {}); });
     });
 
     m_wide = isWide(this);
