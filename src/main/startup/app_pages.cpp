@@ -6,6 +6,7 @@
 #include "features/company/company_pages.h"
 #include "features/dashboard/dashboard_pages.h"
 #include "features/import/import_pages.h"
+#include "features/invoices/invoices_pages.h"
 #include "features/items/items_pages.h"
 #include "features/loans/loans_pages.h"
 #include "features/parties/parties_pages.h"
@@ -60,6 +61,7 @@ const PageRegistry &appPages()
         registerLoansPages(r);
         registerPosPages(r);
         registerImportPages(r);
+        registerInvoicesPages(r);
         return r;
     }();
     return pages;

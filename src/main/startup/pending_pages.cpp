@@ -6,8 +6,6 @@
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
 
-#include <QHash>
-
 namespace orvane {
 
 namespace {
@@ -98,23 +96,6 @@ PageSpec &with(PageSpec &spec, QList<SidebarEntry> sidebar)
 constexpr RouteAccess kNoSalesman = RouteAccess::notSalesman;
 constexpr RouteAccess kAdmins = RouteAccess::admins;
 
-// Where each kind of document sits in the sidebar.
-SidebarEntry kindEntry(const InvoiceKind &kind)
-{
-    static const QHash<QString, SidebarEntry> entries {
-        {QStringLiteral("/sale-invoices"), leaf(kSale, 1, "Sale Invoices")},
-        {QStringLiteral("/estimates"), leaf(kSale, 2, "Estimate / Quotation")},
-        {QStringLiteral("/sale-orders"), leaf(kSale, 4, "Sale Order")},
-        {QStringLiteral("/delivery-challans"), leaf(kSale, 5, "Delivery Challan")},
-        {QStringLiteral("/proforma-invoices"), leaf(kSale, 6, "Proforma Invoice")},
-        {QStringLiteral("/credit-notes"), leaf(kSale, 7, "Sale Return / Credit Note")},
-        {QStringLiteral("/purchase-bills"), leaf(kPurchase, 1, "Purchase Bills")},
-        {QStringLiteral("/purchase-orders"), leaf(kPurchase, 5, "Purchase Order")},
-        {QStringLiteral("/debit-notes"), leaf(kPurchase, 6, "Purchase Return / Debit Note")},
-    };
-    return entries.value(kind.route);
-}
-
 } // namespace
 
 void registerPendingPages(PageRegistry &pages)
@@ -138,10 +119,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.top("/expenses/:id/edit", "Edit Expense", pageKeyById()), kNoSalesman);
 
     // Pages of the shell.
-    for (const InvoiceKind &kind : InvoiceKind::all()) {
-        PageSpec &list = p.page(kind.route, kind.label, true, pageKeyFixed(kind.type));
-        with(list, kind.isPurchase ? kNoSalesman : RouteAccess::everyone, {kindEntry(kind)});
-    }
     with(p.shell("/payment-in", "Payment-In", pageKeyFixed(QStringLiteral("in"))),
          {leaf(kSale, 3, "Payment-In")});
     with(p.shell("/payment-out", "Payment-Out", pageKeyFixed(QStringLiteral("out"))), kNoSalesman,

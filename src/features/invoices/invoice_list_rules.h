@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/models/document.h"
+#include "data/models/invoice_kind.h"
+#include "shared/period_range.h"
+#include "shared/table_export.h"
+
+#include <QList>
+#include <QString>
+
+namespace orvane {
+
+// One entry of a document row's "More" menu: the text shown and the value the choice acts on.
+struct InvoiceMenuEntry
+{
+    QString text;
+    QString value;
+
+    bool operator==(const InvoiceMenuEntry &) const = default;
+};
+
+// What the document lists show and offer for a kind; free of widgets so that the rules are tested alone.
+namespace invoice_list {
+
+// Whether a document of `kind` is one that converts into others and takes no payments.
+bool convertible(const InvoiceKind &kind);
+bool isOpen(const InvoiceSummary &doc);
+
+// The row menu of `doc` on `kind`'s list, in order.
+QList<InvoiceMenuEntry> menuOf(const InvoiceKind &kind, const InvoiceSummary &doc, bool einvoiceEnabled);
+
+// The delete dialog's title and question.
+QString deleteTitle(const InvoiceKind &kind);
+QString deleteQuestion(const InvoiceKind &kind, const InvoiceSummary &doc);
+
+// The route of the editor of the document `doc` was converted into.
+QString convertedRoute(const InvoiceSummary &doc);
+
+// The list's export: the visible documents (so the search applies), amounts as plain numbers.
+TableExport exportOf(const InvoiceKind &kind, const PeriodRange &range, const QList<InvoiceSummary> &visible);
+
+// The text of "Send to customer".
+QString sendMessage(const InvoiceKind &kind, const InvoiceSummary &doc);
+
+} // namespace invoice_list
+
+} // namespace orvane

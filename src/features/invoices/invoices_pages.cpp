@@ -1,0 +1,80 @@
+#include "features/invoices/invoices_pages.h"
+
+#include "core/routing/router.h"
+#include "data/models/firm_settings.h"
+#include "data/models/invoice_kind.h"
+#include "features/invoices/invoices_area.h"
+#include "features/invoices/invoices_screen.h"
+#include "session/firm_cubit.h"
+#include "shell/app_context.h"
+#include "shell/page_keys.h"
+#include "shell/page_registry.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+// Where each kind's list sits in the sidebar: section, its icon and order, the leaf's title and position.
+SidebarEntry kindEntry(const InvoiceKind &kind)
+{
+    const auto sale = [](int position, const QString &title) {
+        return SidebarEntry {u"Sale"_s, u"receipt"_s, title, 400 + position};
+    };
+    const auto purchase = [](int position, const QString &title) {
+        return SidebarEntry {u"Purchase & Expense"_s, u"cart"_s, title, 500 + position};
+    };
+    static const QHash<QString, SidebarEntry> entries {
+        {u"/sale-invoices"_s, sale(1, u"Sale Invoices"_s)},
+        {u"/estimates"_s, sale(2, u"Estimate / Quotation"_s)},
+        {u"/sale-orders"_s, sale(4, u"Sale Order"_s)},
+        {u"/delivery-challans"_s, sale(5, u"Delivery Challan"_s)},
+        {u"/proforma-invoices"_s, sale(6, u"Proforma Invoice"_s)},
+        {u"/credit-notes"_s, sale(7, u"Sale Return / Credit Note"_s)},
+        {u"/purchase-bills"_s, purchase(1, u"Purchase Bills"_s)},
+        {u"/purchase-orders"_s, purchase(5, u"Purchase Order"_s)},
+        {u"/debit-notes"_s, purchase(6, u"Purchase Return / Debit Note"_s)},
+    };
+    return entries.value(kind.route);
+}
+
+} // namespace
+
+void registerInvoicesPages(PageRegistry &pages)
+{
+    for (const InvoiceKind &kind : InvoiceKind::all()) {
+        PageSpec list;
+        list.pattern = kind.route;
+        list.title = kind.label;
+        list.key = pageKeyFixed(kind.type);
+        list.inShell = true;
+        list.access = kind.isPurchase ? RouteAccess::notSalesman : RouteAccess::everyone;
+        list.sidebar = {kindEntry(kind)};
+        const QString type = kind.type;
+        list.factory = [type](const PageRequest &r) -> QWidget * {
+            InvoicesArea &area = r.app.area<InvoicesArea>();
+            std::shared_ptr<FirmCubit> firm = r.app.firm();
+            InvoicesScreen::Services services;
+            services.invoices = &area.invoices;
+            services.bus = &r.app.bus();
+            services.dialogs = &r.app.dialogs();
+            services.firmName = [firm] {
+                return firm && firm->state() ? firm->state()->name : QString();
+            };
+            services.einvoiceEnabled = [firm] {
+                return settingsOf(firm.get()).einvoiceEnabled;
+            };
+            Router *router = &r.router;
+            services.go = r.go ? r.go
+                               : std::function<void(const QString &)>(
+                                   [router](const QString &location) { router->push(location); });
+            return new InvoicesScreen(InvoiceKind::of(type), std::move(services));
+        };
+        pages.add(std::move(list));
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,272 @@
+#include "features/invoices/invoices_screen.h"
+#include "invoices_backend.h"
+#include "shared/notices.h"
+#include "shared/paged_data_table.h"
+#include "shared/table_export.h"
+#include "shared/table_rows_model.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::InvoicesBackend;
+
+QDialog *shownDialog(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (dialog && dialog->isVisible() && dialog->objectName() == name)
+            return dialog;
+    }
+    return nullptr;
+}
+
+QStringList labelsIn(const QWidget *root)
+{
+    QStringList out;
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        out << label->text();
+    return out;
+}
+
+// One kind's list on a window of the given width, recording where it navigates.
+class InvoicesScreenTest : public testing::Test
+{
+protected:
+    InvoicesScreen *open(const QString &type, int width = 1300)
+    {
+        window.resize(width, 800);
+        InvoicesScreen::Services services;
+        services.invoices = &backend.invoices;
+        services.bus = &backend.bus;
+        services.dialogs = &backend.dialogs;
+        services.firmName = [] {
+            return u"Firm"_s;
+        };
+        services.einvoiceEnabled = [] {
+            return false;
+        };
+        services.go = [this](const QString &location) {
+            visited << location;
+        };
+        auto *screen = new InvoicesScreen(InvoiceKind::of(type), std::move(services), &window);
+        screen->resize(width, 800);
+        window.show();
+        return screen;
+    }
+    void wait(InvoicesScreen *screen)
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return screen->bloc().state().status == LoadStatus::success; }));
+        QApplication::processEvents();
+    }
+
+    InvoicesBackend backend;
+    QWidget window;
+    QStringList visited;
+};
+
+TEST_F(InvoicesScreenTest, SearchFiltersTableAndExportButNotTheSummary)
+{
+    backend.service.on("GET", u"/invoices"_s,
+                       FakeAnswer::json(QJsonArray {
+                           InvoicesBackend::doc(u"a"_s, u"9"_s, u"Invent Traders"_s, 100,
+                                                {{u"received"_s, 40}, {u"balance"_s, 60}}),
+                           InvoicesBackend::doc(u"b"_s, u"INV-10"_s, u"Mehta"_s, 50),
+                           InvoicesBackend::doc(u"c"_s, u"11"_s, u"Gupta"_s, 25),
+                       }));
+    InvoicesScreen *screen = open(u"sale"_s);
+    wait(screen);
+    ASSERT_TRUE(screen->table());
+    EXPECT_EQ(screen->table()->model()->rowCount(), 3);
+    const QStringList before = labelsIn(screen->summaryCard());
+    EXPECT_TRUE(before.contains(u"Total Sale Amount"_s));
+    EXPECT_EQ(screen->exportData().rows.size(), 3);
+
+    QTest::keyClicks(screen->searchField(), u"inv"_s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->table() && screen->table()->model()->rowCount() == 2; }));
+    EXPECT_EQ(labelsIn(screen->summaryCard()), before);
+    EXPECT_EQ(screen->exportData().rows.size(), 2);
+
+    QTest::keyClicks(screen->searchField(), u"zzz"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->table(); }));
+    EXPECT_TRUE(labelsIn(screen->body()).contains(u"No matching transactions"_s));
+}
+
+TEST_F(InvoicesScreenTest, RowKeysOpenTheEditorAndTheMenuKeyConverts)
+{
+    backend.service.on(
+        "GET", u"/invoices"_s,
+        FakeAnswer::json(QJsonArray {InvoicesBackend::doc(
+            u"e1"_s, u"3"_s, u"Mehta"_s, 80, {{u"type"_s, u"estimate"_s}, {u"status"_s, u"open"_s}})}));
+    InvoicesScreen *screen = open(u"estimate"_s);
+    wait(screen);
+    ASSERT_TRUE(screen->table());
+    QTest::keyClick(screen->searchField(), Qt::Key_Down);
+    QTableView *view = screen->table()->tableView();
+    ASSERT_TRUE(view->hasFocus() || QApplication::focusWidget() == view);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(visited, (QStringList {u"/estimates/e1/edit"_s}));
+
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    EXPECT_EQ(texts,
+              (QStringList {u"Convert to Sale"_s, u"Convert to Sale Order"_s, u"View/Edit"_s,
+                            u"Preview / Print"_s, u"Delete"_s}));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return visited.size() == 2; }));
+    EXPECT_EQ(visited.last(), u"/sale-orders/new?from=e1"_s);
+}
+
+struct ConvertCase
+{
+    const char *name;
+    QString type;
+    QString status;
+    QString buttonText; // empty: no convert button
+    QStringList menu; // the button's own menu
+};
+
+class ConvertButton : public InvoicesScreenTest, public testing::WithParamInterface<ConvertCase>
+{ };
+
+TEST_P(ConvertButton, FollowsTheTargets)
+{
+    const ConvertCase &c = GetParam();
+    backend.service.on("GET", u"/invoices"_s,
+                       FakeAnswer::json(QJsonArray {InvoicesBackend::doc(
+                           u"d"_s, u"3"_s, u"Mehta"_s, 80, {{u"type"_s, c.type}, {u"status"_s, c.status}})}));
+    InvoicesScreen *screen = open(c.type);
+    wait(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QWidget *>(u"actions-d"_s) != nullptr; }));
+    auto *button = screen->findChild<QWidget *>(u"actions-d"_s)->findChild<QToolButton *>(u"convert"_s);
+    if (c.buttonText.isEmpty()) {
+        EXPECT_EQ(button, nullptr);
+        EXPECT_EQ(screen->table()->model()->index(0, 4).data().toString(), u"Converted"_s);
+        return;
+    }
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), c.buttonText);
+    QStringList menu;
+    if (button->menu()) {
+        for (QAction *a : button->menu()->actions())
+            menu << a->text();
+    }
+    EXPECT_EQ(menu, c.menu);
+    if (!button->menu()) {
+        button->click();
+        EXPECT_EQ(visited,
+                  (QStringList {InvoiceKind::of(c.type).convertTargets().first()->route + u"/new?from=d"_s}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ConvertButton,
+    testing::Values(ConvertCase {"OpenEstimate",
+                                 u"estimate"_s,
+                                 u"open"_s,
+                                 u"Convert"_s,
+                                 {u"Convert to Sale"_s, u"Convert to Sale Order"_s}},
+                    ConvertCase {"OpenSaleOrder", u"sale_order"_s, u"open"_s, u"Convert to Sale"_s, {}},
+                    ConvertCase {
+                        "OpenPurchaseOrder", u"purchase_order"_s, u"open"_s, u"Convert to Purchase"_s, {}},
+                    ConvertCase {"ConvertedChallan", u"delivery_challan"_s, u"converted"_s, QString(), {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(InvoicesScreenTest, OnlyTheDeleteButtonDeletes)
+{
+    backend.service.on("GET", u"/invoices"_s,
+                       FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"a"_s, u"7"_s, u"Mehta"_s, 10)}));
+    backend.service.on("DELETE", u"/invoices/a"_s, FakeAnswer::bare(204));
+    InvoicesScreen *screen = open(u"sale"_s);
+    wait(screen);
+    const InvoiceSummary doc = screen->bloc().state().invoices.first();
+
+    screen->choose(doc, u"delete"_s);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog(u"confirmDialog"_s)) != nullptr; }));
+    EXPECT_TRUE(
+        labelsIn(dialog).contains(u"Delete sale 7 for Mehta? Stock and party balance will be restored."_s));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !shownDialog(u"confirmDialog"_s); }));
+
+    screen->choose(doc, u"delete"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog(u"confirmDialog"_s)) != nullptr; }));
+    dialog->findChild<QPushButton *>(u"confirmButton"_s)->click();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !backend.service.requestsTo("DELETE", u"/invoices/a"_s).isEmpty(); }));
+    EXPECT_EQ(backend.service.requestsTo("DELETE", u"/invoices/a"_s).size(), 1);
+}
+
+TEST_F(InvoicesScreenTest, ARunOfFailedReloadsGivesOneNotice)
+{
+    backend.service.onSequence(
+        "GET", u"/invoices"_s,
+        {FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"a"_s, u"7"_s, u"Mehta"_s, 10)}),
+         FakeAnswer::error(500, u"Server down"_s)});
+    InvoicesScreen *screen = open(u"sale"_s);
+    wait(screen);
+    screen->bloc().add(InvoicesRequested {});
+    ASSERT_TRUE(test::waitUntil([&] { return screen->bloc().state().status == LoadStatus::failure; }));
+    EXPECT_EQ(currentNoticeText(screen), u"Server down"_s);
+    EXPECT_TRUE(screen->table()); // the documents stay
+
+    showSuccess(screen, u"marker"_s);
+    backend.service.clearRequests();
+    screen->bloc().add(InvoicesRequested {});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !backend.service.requestsTo("GET", u"/invoices"_s).isEmpty(); }));
+    test::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(currentNoticeText(screen), u"marker"_s);
+}
+
+TEST_F(InvoicesScreenTest, NarrowRowsOpenThePreviewAndAFirstFailureShowsRetry)
+{
+    backend.service.onSequence(
+        "GET", u"/invoices"_s,
+        {FakeAnswer::error(500, u"Server down"_s),
+         FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"a"_s, u"7"_s, u"Mehta"_s, 10)})});
+    InvoicesScreen *screen = open(u"purchase"_s, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->bloc().state().status == LoadStatus::failure; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(labelsIn(screen->body()).contains(u"Server down"_s));
+    auto *retry = screen->body()->findChild<QPushButton *>();
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    wait(screen);
+    EXPECT_EQ(screen->table(), nullptr);
+    QWidget *row = screen->body()->findChild<QWidget *>(u"invoiceRow"_s);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(labelsIn(row).join(u"|"_s).contains(u"Bal "_s));
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    EXPECT_EQ(visited, (QStringList {u"/purchase-bills/a/preview"_s}));
+}
+
+} // namespace
+} // namespace orvane
