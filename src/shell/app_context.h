@@ -17,6 +17,7 @@ class AuthRepository;
 class ChangeBus;
 class FileDialogs;
 class FirmCubit;
+class KeyboardPrefsCubit;
 class PrefsStore;
 class SyncCubit;
 
@@ -38,6 +39,8 @@ public:
         std::shared_ptr<SyncCubit> sync;
         // What the sign-in page says about this device, read when the page is built; none: nothing.
         std::function<QString()> signInNotice = {};
+        // The signed-in user's keyboard preferences; none where the program runs without them.
+        std::shared_ptr<KeyboardPrefsCubit> keyboard = {};
     };
 
     explicit AppContext(Parts parts);
@@ -53,6 +56,7 @@ public:
     const std::shared_ptr<AuthBloc> &session() const { return m_parts.session; }
     const std::shared_ptr<FirmCubit> &firm() const { return m_parts.firm; }
     const std::shared_ptr<SyncCubit> &sync() const { return m_parts.sync; }
+    const std::shared_ptr<KeyboardPrefsCubit> &keyboard() const { return m_parts.keyboard; }
     QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
 
     // Dialogs owned by one area and opened from others (filled in at start-up).

@@ -6,6 +6,7 @@
 #include "features/company/company_pages.h"
 #include "features/dashboard/dashboard_pages.h"
 #include "features/items/items_pages.h"
+#include "features/keyboard_guide/keyboard_guide_pages.h"
 #include "features/loans/loans_pages.h"
 #include "features/parties/parties_pages.h"
 #include "features/platform/platform_pages.h"
@@ -56,6 +57,7 @@ const PageRegistry &appPages()
         registerTaxPages(r);
         registerCashBankPages(r);
         registerLoansPages(r);
+        registerKeyboardGuidePages(r);
         return r;
     }();
     return pages;
