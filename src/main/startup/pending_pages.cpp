@@ -214,9 +214,6 @@ void registerPendingPages(PageRegistry &pages)
     PageSpec &tally = with(p.shell("/tally/*", "Tally Connector"), kNoSalesman);
     tally.redirectTo = QStringLiteral("/settings?tab=tally");
 
-    p.shell("/keyboard/playbook", "Keyboard Playbook",
-            pageKeyByQuery(QStringLiteral("playbook-"), QStringLiteral("topic")))
-        .openToMaster = true;
     p.flush();
 }
 
