@@ -64,7 +64,6 @@ const QMap<QString, char32_t> &codePoints()
         {QStringLiteral("print"), 0xe8ad},
         {QStringLiteral("receipt"), 0xe8b0},
         {QStringLiteral("receipt_long"), 0xef6e},
-        {QStringLiteral("restore"), 0xe8b3},
         {QStringLiteral("schedule"), 0xe8b5},
         {QStringLiteral("school"), 0xe80c},
         {QStringLiteral("search"), 0xe8b6},

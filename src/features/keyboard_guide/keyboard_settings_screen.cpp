@@ -266,7 +266,7 @@ KeyboardSettingsScreen::KeyboardSettingsScreen(std::shared_ptr<KeyboardPrefsCubi
     for (const auto section : allShortcutSections())
         column->addWidget(buildSectionCard(section));
 
-    m_restore = new QPushButton(AppIcons::named(QStringLiteral("restore"), AppColors::body()),
+    m_restore = new QPushButton(AppIcons::named(QStringLiteral("history"), AppColors::body()),
                                 QStringLiteral("Restore Default Shortcuts"));
     AppButtons::apply(m_restore, AppButtons::Style::outlined);
     m_restore->setAccessibleName(m_restore->text());
