@@ -82,8 +82,10 @@ KeyboardTutorial::KeyboardTutorial(std::shared_ptr<KeyboardPrefsCubit> prefs, QW
     m_close = new QPushButton(QStringLiteral("Close"));
     m_main = new QPushButton;
     AppButtons::apply(m_main, AppButtons::Style::filled);
-    for (auto *b : {m_back, m_close, m_main})
+    for (auto *b : {m_back, m_close})
         b->setAutoDefault(false);
+    // Enter presses the main button (the practice box keeps the keys it judges, Enter among them).
+    m_main->setDefault(true);
     buttons->addWidget(m_back);
     buttons->addStretch(1);
     buttons->addWidget(m_close);
