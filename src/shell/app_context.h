@@ -17,6 +17,7 @@ class AuthRepository;
 class ChangeBus;
 class FileDialogs;
 class FirmCubit;
+class KeyboardPrefsCubit;
 class PrefsStore;
 class SecureStore;
 class SyncCubit;
@@ -43,6 +44,8 @@ public:
         std::shared_ptr<TallyConnectorCubit> tally = {}; // the one Tally connector; none in some tests
         // The device's secure store (remembered printer choices); none in rigs that do not need it.
         SecureStore *secrets = nullptr;
+        // The signed-in user's keyboard preferences; none where the program runs without them.
+        std::shared_ptr<KeyboardPrefsCubit> keyboard = {};
     };
 
     explicit AppContext(Parts parts);
@@ -60,6 +63,7 @@ public:
     const std::shared_ptr<FirmCubit> &firm() const { return m_parts.firm; }
     const std::shared_ptr<SyncCubit> &sync() const { return m_parts.sync; }
     const std::shared_ptr<TallyConnectorCubit> &tally() const { return m_parts.tally; }
+    const std::shared_ptr<KeyboardPrefsCubit> &keyboard() const { return m_parts.keyboard; }
     QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
 
     // Dialogs owned by one area and opened from others (filled in at start-up).

@@ -3,6 +3,8 @@
 #include "features/auth/login_screen.h"
 #include "features/auth/session_rig.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "features/keyboard_guide/keyboard_settings_screen.h"
+#include "features/keyboard_guide/shortcut_overlay.h"
 #include "features/lock/lock_screen.h"
 #include "features/parties/parties_screen.h"
 #include "main/startup/app_services.h"
@@ -20,6 +22,7 @@
 #include "support/run_task.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,6 +198,45 @@ TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
     ASSERT_TRUE(test::waitUntil([&] { return !services->lock()->state().hasPin; }));
     EXPECT_FALSE(m_secrets->values.contains(TokenStore::key()));
     EXPECT_FALSE(m_secrets->values.contains(PasscodeStore::key()));
+}
+
+// --- The shortcut help key
+
+TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
+{
+    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
+    service.on("GET", QStringLiteral("/auth/me"),
+               FakeAnswer::json(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"))));
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
+    QApplication::setActiveWindow(app.get());
+    const auto overlays = [&] {
+        QList<ShortcutOverlay *> open;
+        for (auto *o : app->findChildren<ShortcutOverlay *>())
+            if (o->isVisible())
+                open << o;
+        return open;
+    };
+    const auto helpKey = [] {
+        QWidget *target =
+            QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(target, Qt::Key_Slash, Qt::ControlModifier);
+    };
+    helpKey();
+    ASSERT_TRUE(test::waitUntil([&] { return overlays().size() == 1; }));
+    // Pressed again from inside the open overlay: nothing more.
+    QTest::keyClick(overlays().first()->findChild<QPushButton *>(QStringLiteral("closeOverlay")),
+                    Qt::Key_Slash, Qt::ControlModifier);
+    QTest::qWait(20);
+    EXPECT_EQ(overlays().size(), 1);
+
+    auto *change = overlays().first()->findChild<QPushButton *>(QStringLiteral("changeShortcuts"));
+    ASSERT_NE(change, nullptr);
+    change->click();
+    ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !shortcutOverlayOpen(); }));
 }
 
 // --- The master's way in, the window title, the keychain notice

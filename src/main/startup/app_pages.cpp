@@ -8,6 +8,7 @@
 #include "features/import/import_pages.h"
 #include "features/invoices/invoices_pages.h"
 #include "features/items/items_pages.h"
+#include "features/keyboard_guide/keyboard_guide_pages.h"
 #include "features/loans/loans_pages.h"
 #include "features/parties/parties_pages.h"
 #include "features/platform/platform_pages.h"
@@ -62,6 +63,7 @@ const PageRegistry &appPages()
         registerPosPages(r);
         registerImportPages(r);
         registerInvoicesPages(r);
+        registerKeyboardGuidePages(r);
         return r;
     }();
     return pages;

@@ -2,10 +2,12 @@
 
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
+#include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "core/routing/location.h"
 #include "core/routing/router.h"
 #include "data/repositories/reports_repository.h"
+#include "features/keyboard_guide/shortcut_overlay.h"
 #include "features/lock/app_lock.h"
 #include "features/sync/sync_banner.h"
 #include "main/startup/app_pages.h"
@@ -35,6 +37,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace orvane {
 
@@ -57,16 +60,28 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent, const QString &star
 {
     setObjectName(QStringLiteral("orvaneApp"));
     setWindowTitle(QStringLiteral("Orvane"));
-    m_root = new QStackedLayout(this);
+    // The root scope answers what every screen shares (the shortcut help), wherever the focus is.
+    auto *rootLayout = new QVBoxLayout(this);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    auto *host = new QWidget;
+    m_rootScope = new KeyboardScope(QStringLiteral("App"),
+                                    {{AppCommand::shortcutHelp,
+                                      [this] {
+                                          showShortcuts();
+                                      }}},
+                                    host, this);
+    rootLayout->addWidget(m_rootScope);
+    m_root = new QStackedLayout(host);
     m_content = new QWidget(this);
     m_pages = new QStackedLayout(m_content);
     m_root->addWidget(m_content);
 
     m_dialogs = std::make_unique<NativeFileDialogs>(this);
-    m_context = std::make_unique<AppContext>(AppContext::Parts {
-        m_services.client(), m_services.bus(), m_services.prefs(), *m_dialogs, m_services.authRepository(),
-        m_services.session(), m_services.firm(), m_services.sync(),
-        [this] { return m_services.signInNotice(); }, m_services.tally(), &m_services.secrets()});
+    m_context = std::make_unique<AppContext>(
+        AppContext::Parts {m_services.client(), m_services.bus(), m_services.prefs(), *m_dialogs,
+                           m_services.authRepository(), m_services.session(), m_services.firm(),
+                           m_services.sync(), [this] { return m_services.signInNotice(); },
+                           m_services.tally(), &m_services.secrets(), m_services.keyboard()});
     installSharedDialogs(*m_context);
     m_shortcuts = new KeyboardShortcuts(this);
     m_enter = new EnterKeyNavigation(this);
@@ -120,6 +135,14 @@ QWidget *OrvaneApp::currentPage() const
     if (top == m_shell && m_shell)
         return m_shell->page();
     return top;
+}
+
+void OrvaneApp::showShortcuts()
+{
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *over = focus ? focus->window() : this;
+    showShortcutOverlay(over, activeKeyboardScopes(focus), m_services.keyboard()->state(),
+                        [this](const QString &location) { go(location); });
 }
 
 void OrvaneApp::applyTheme()

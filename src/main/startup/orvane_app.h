@@ -15,6 +15,7 @@ class AppShell;
 class EnterKeyNavigation;
 class FirmHolders;
 class FileDialogs;
+class KeyboardScope;
 class KeyboardShortcuts;
 class NavCubit;
 class ReportCatalogCubit;
@@ -58,9 +59,12 @@ private:
     QWidget *buildPage();
     void showTitle();
     void forgotPin();
+    // The shortcut overlay for the scopes around the focus.
+    void showShortcuts();
 
     AppServices &m_services;
     Router *m_router;
+    KeyboardScope *m_rootScope;
     QStackedLayout *m_root;
     QWidget *m_content;
     QStackedLayout *m_pages;

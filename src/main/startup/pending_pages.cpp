@@ -187,10 +187,6 @@ void registerPendingPages(PageRegistry &pages)
     PageSpec &tally = with(p.shell("/tally/*", "Tally Connector"), kNoSalesman);
     tally.redirectTo = QStringLiteral("/settings?tab=tally");
 
-    p.shell("/keyboard", "Keyboard").openToMaster = true;
-    p.shell("/keyboard/playbook", "Keyboard Playbook",
-            pageKeyByQuery(QStringLiteral("playbook-"), QStringLiteral("topic")))
-        .openToMaster = true;
     p.flush();
 }
 

@@ -1,0 +1,1 @@
+#include "features/keyboard_guide/practice_cubit.h"

@@ -1,0 +1,1 @@
+#include "features/keyboard_guide/shortcut_capture_cubit.h"

@@ -1,0 +1,1 @@
+#include "features/keyboard_guide/tutorial_cubit.h"
