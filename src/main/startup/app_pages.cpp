@@ -15,6 +15,7 @@
 #include "features/sync/sync_pages.h"
 #include "features/tax/tax_pages.h"
 #include "features/team/team_pages.h"
+#include "features/utilities/utilities_pages.h"
 #include "main/startup/pending_pages.h"
 #include "main/startup/placeholder_page.h"
 #include "shell/page_registry.h"
@@ -56,6 +57,7 @@ const PageRegistry &appPages()
         registerTaxPages(r);
         registerCashBankPages(r);
         registerLoansPages(r);
+        registerUtilitiesPages(r);
         return r;
     }();
     return pages;

@@ -154,7 +154,6 @@ void registerPendingPages(PageRegistry &pages)
          {leaf(kReminders, 2, "Service Reminders",
                [](const FirmSettings &s) { return s.serviceRemindersEnabled; })});
 
-    with(p.shell("/setup", "Set Up My Business"), kNoSalesman, {leaf(kUtilities, 1, "Set Up My Business")});
     with(p.shell("/import-items", "Import Items", pageKeyFixed(QStringLiteral("items"))), kNoSalesman,
          {leaf(kUtilities, 2, "Import Items")});
     with(p.shell("/import-parties", "Import Parties", pageKeyFixed(QStringLiteral("parties"))), kNoSalesman,
@@ -166,16 +165,10 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/bulk-update-items", "Bulk Update Items"), kNoSalesman,
          {leaf(kUtilities, 8, "Bulk Update Items")});
     with(p.shell("/export-items", "Export Items"), kNoSalesman, {leaf(kUtilities, 9, "Export Items")});
-    with(p.shell("/verify-data", "Verify My Data"), kNoSalesman, {leaf(kUtilities, 10, "Verify My Data")});
-    with(p.shell("/close-year", "Close Financial Year"), kNoSalesman,
-         {leaf(kUtilities, 11, "Close Financial Year")});
     with(p.shell("/integrations", "Integrations"), kAdmins, {leaf(kUtilities, 13, "Integrations")});
     with(p.shell("/google-profile", "Google Business Profile",
                  pageKeyByQuery(QStringLiteral("google-"), QStringLiteral("connected"))),
          kAdmins, {leaf(kUtilities, 14, "Google Business Profile")});
-    with(p.shell("/backup", "Backup & Restore",
-                 pageKeyByQuery(QStringLiteral("backup-"), QStringLiteral("drive"))),
-         kAdmins, {leaf(kUtilities, 15, "Backup & Restore")});
     p.shell("/messages", "Messages");
 
     // Settings: one sidebar leaf per tab, each tab with its own access.
