@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <QDate>
+#include <QDateTime>
 
 namespace orvane::devserver {
 
@@ -69,6 +70,9 @@ UtilitiesRoutes::UtilitiesRoutes(Store &store, bool testRoutes)
 std::optional<Reply> UtilitiesRoutes::route(const Request &request, const Caller &caller)
 {
     const QStringList &s = request.segments;
+    if (s.size() == 2 && s[0] == QLatin1String("items") && s[1] == QLatin1String("bulk")
+        && request.method == QLatin1String("PATCH"))
+        return bulkItems(request, caller);
     if (s.size() < 2 || s[0] != QLatin1String("utilities"))
         return std::nullopt;
     if (s[1] == QLatin1String("verify")) {
@@ -276,6 +280,56 @@ QJsonArray UtilitiesRoutes::setupSteps(const QString &firmId)
              "/bank-accounts", has(QStringLiteral("bank-accounts"))),
         step("invoice", "Make your first sale invoice", "Bill a customer and share the invoice.",
              "/sale-invoices/new", sold)};
+}
+
+Reply UtilitiesRoutes::bulkItems(const Request &request, const Caller &caller)
+{
+    if (caller.isSalesman())
+        throwForbidden();
+    const QJsonValue list = request.bodyObject().value(QStringLiteral("items"));
+    if (!list.isArray())
+        throwBadRequest(QStringLiteral("items must be a list."));
+    const auto amount = [](const QJsonObject &change, const QString &key, bool required,
+                           const QString &name) {
+        const QJsonValue value = change.value(key);
+        if ((value.isNull() || value.isUndefined()) && !required)
+            return QJsonValue();
+        if (!value.isDouble() || value.toDouble() < 0 || !std::isfinite(value.toDouble()))
+            throwBadRequest(name + QStringLiteral(": ") + key
+                            + QStringLiteral(" must be a number of 0 or more."));
+        return value;
+    };
+    // Every change is checked before any is stored: one bad entry stores nothing.
+    QList<QJsonObject> updated;
+    for (const QJsonValue &entry : list.toArray()) {
+        const QJsonObject change = entry.toObject();
+        auto item = m_store.record(caller.firmId, QStringLiteral("items"),
+                                   change.value(QStringLiteral("id")).toString());
+        if (!item)
+            throwBadRequest(QStringLiteral("An item in the list does not exist."));
+        const QString name = item->value(QStringLiteral("name")).toString();
+        item->insert(QStringLiteral("salePrice"), amount(change, QStringLiteral("salePrice"), true, name));
+        item->insert(QStringLiteral("purchasePrice"),
+                     amount(change, QStringLiteral("purchasePrice"), true, name));
+        const QJsonValue rate = amount(change, QStringLiteral("gstRate"), false, name);
+        if (rate.isDouble() && rate.toDouble() > 100)
+            throwBadRequest(name + QStringLiteral(": gstRate must be at most 100."));
+        if (rate.isDouble())
+            item->insert(QStringLiteral("gstRate"), rate);
+        else
+            item->remove(QStringLiteral("gstRate"));
+        const QJsonValue minimum = amount(change, QStringLiteral("minStock"), false, name);
+        if (minimum.isDouble())
+            item->insert(QStringLiteral("minStock"), minimum);
+        else
+            item->remove(QStringLiteral("minStock"));
+        refreshStockFigures(*item);
+        item->insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        updated.append(*item);
+    }
+    for (const QJsonObject &item : updated)
+        m_store.updateRecord(caller.firmId, QStringLiteral("items"), item);
+    return Reply {200, QJsonObject {{QStringLiteral("updated"), qint64(updated.size())}}};
 }
 
 } // namespace orvane::devserver

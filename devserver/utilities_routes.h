@@ -28,6 +28,8 @@ public:
 private:
     Reply closeBooks(const Request &request, const Caller &caller);
     Reply newYear(const Request &request, const Caller &caller);
+    // PATCH /items/bulk: prices, tax rates and minimum stock of many items at once, all or none.
+    Reply bulkItems(const Request &request, const Caller &caller);
     // The checks of the firm's figures; with `repair`, what can be recalculated is put right first.
     QJsonArray checks(const QString &firmId, bool repair);
     // The set-up checklist, each step done by what the firm already has.

@@ -210,6 +210,47 @@ TEST_F(UtilitiesTest, TheSetUpStepsFollowWhatTheFirmHas)
     EXPECT_TRUE(doneOf(QStringLiteral("invoice")));
 }
 
+TEST_F(UtilitiesTest, ABulkUpdateStoresEveryChangeOrNone)
+{
+    const QString owner = ownerToken();
+    const QJsonArray items = call("GET", QStringLiteral("/items"), owner).array();
+    ASSERT_GE(items.size(), 2);
+    const QString first = items[0].toObject().value(QStringLiteral("id")).toString();
+    const QString second = items[1].toObject().value(QStringLiteral("id")).toString();
+    const auto change = [](const QString &id, QJsonValue sale, QJsonValue minimum) {
+        return QJsonObject {{QStringLiteral("id"), id},
+                            {QStringLiteral("salePrice"), sale},
+                            {QStringLiteral("purchasePrice"), 10},
+                            {QStringLiteral("gstRate"), 7},
+                            {QStringLiteral("minStock"), minimum}};
+    };
+    // The second entry is bad: nothing is stored.
+    const Answer refused =
+        call("PATCH", QStringLiteral("/items/bulk"), owner,
+             QJsonObject {{QStringLiteral("items"),
+                           QJsonArray {change(first, 99, 3), change(second, -1, QJsonValue())}}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(
+        call("GET", QStringLiteral("/items/") + first, owner).object().value(QStringLiteral("salePrice")),
+        items[0].toObject().value(QStringLiteral("salePrice")));
+
+    const Answer done =
+        call("PATCH", QStringLiteral("/items/bulk"), owner,
+             QJsonObject {{QStringLiteral("items"),
+                           QJsonArray {change(first, 1250.5, 3), change(second, 20, QJsonValue())}}});
+    ASSERT_EQ(done.status, 200) << qPrintable(done.errorMessage());
+    const QJsonObject a = call("GET", QStringLiteral("/items/") + first, owner).object();
+    EXPECT_EQ(a.value(QStringLiteral("salePrice")).toDouble(), 1250.5);
+    EXPECT_EQ(a.value(QStringLiteral("gstRate")).toDouble(), 7);
+    EXPECT_EQ(a.value(QStringLiteral("minStock")).toDouble(), 3);
+    EXPECT_FALSE(
+        call("GET", QStringLiteral("/items/") + second, owner).object().contains(QStringLiteral("minStock")));
+    EXPECT_EQ(call("PATCH", QStringLiteral("/items/bulk"), salesmanToken(),
+                   QJsonObject {{QStringLiteral("items"), QJsonArray {}}})
+                  .status,
+              403);
+}
+
 TEST_F(UtilitiesTest, TheStockTestRouteIsOffUnlessAsked)
 {
     EXPECT_EQ(call("POST", QStringLiteral("/utilities/test/stock"), ownerToken(), QJsonObject {}).status,

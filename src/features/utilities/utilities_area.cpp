@@ -7,6 +7,7 @@ namespace orvane {
 UtilitiesArea::UtilitiesArea(AppContext &app)
     : utilities(app.client(), app.bus())
     , firm(app.client(), app.bus())
+    , items(app.client(), app.bus())
 { }
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/firm_repository.h"
+#include "data/repositories/items_repository.h"
 #include "data/repositories/utilities_repository.h"
 
 namespace orvane {
@@ -14,6 +15,7 @@ struct UtilitiesArea
 
     UtilitiesRepository utilities;
     FirmRepository firm;
+    ItemsRepository items;
 };
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "core/routing/router.h"
 #include "data/repositories/auth_repository.h"
 #include "features/utilities/backup_screen.h"
+#include "features/utilities/bulk_update_items_screen.h"
 #include "features/utilities/close_year_screen.h"
 #include "features/utilities/setup_screen.h"
 #include "features/utilities/utilities_area.h"
@@ -117,6 +118,19 @@ void registerUtilitiesPages(PageRegistry &pages)
                                });
     };
     pages.add(std::move(setup));
+
+    PageSpec bulk;
+    bulk.pattern = u"/bulk-update-items"_s;
+    bulk.title = u"Bulk Update Items"_s;
+    bulk.inShell = true;
+    bulk.access = RouteAccess::notSalesman;
+    bulk.sidebar = {utilitiesLeaf(8, u"Bulk Update Items"_s)};
+    bulk.factory = [](const PageRequest &r) -> QWidget * {
+        UtilitiesArea &area = r.app.area<UtilitiesArea>();
+        return new BulkUpdateItemsScreen(
+            std::make_shared<BulkUpdateCubit>(area.items, r.app.client(), r.app.bus()));
+    };
+    pages.add(std::move(bulk));
 }
 
 } // namespace orvane

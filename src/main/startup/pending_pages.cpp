@@ -162,8 +162,6 @@ void registerPendingPages(PageRegistry &pages)
          {leaf(kUtilities, 6, "Team Locations",
                [](const FirmSettings &s) { return s.locationTrackingEnabled; })});
     with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
-    with(p.shell("/bulk-update-items", "Bulk Update Items"), kNoSalesman,
-         {leaf(kUtilities, 8, "Bulk Update Items")});
     with(p.shell("/export-items", "Export Items"), kNoSalesman, {leaf(kUtilities, 9, "Export Items")});
     with(p.shell("/integrations", "Integrations"), kAdmins, {leaf(kUtilities, 13, "Integrations")});
     with(p.shell("/google-profile", "Google Business Profile",

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -165,12 +165,8 @@ public:
 
 QJsonObject kept(const QString &id, const QString &kind)
 {
-    return {{u"id"_s, id},
-            {u"fileName"_s, QString(id + u".json"_s)},
-            {u"size"_s, 2048},
-            {u"kind"_s, kind},
-            {u"createdAt"_s, u"2026-05-09T10:30:00Z"_s},
-            {u"onDrive"_s, false}};
+    return {{u"id"_s, id},     {u"fileName"_s, QString(id + u".json"_s)},   {u"size"_s, 2048},
+            {u"kind"_s, kind}, {u"createdAt"_s, u"2026-05-09T10:30:00Z"_s}, {u"onDrive"_s, false}};
 }
 
 class BackupPage : public Backups

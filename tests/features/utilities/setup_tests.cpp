@@ -30,8 +30,7 @@ class Setup : public testing::Test
 protected:
     std::unique_ptr<SetupScreen> open(const QJsonArray &steps)
     {
-        backend.service.on("GET", u"/utilities/setup"_s,
-                           FakeAnswer::json(QJsonObject {{u"steps"_s, steps}}));
+        backend.service.on("GET", u"/utilities/setup"_s, FakeAnswer::json(QJsonObject {{u"steps"_s, steps}}));
         auto screen = std::make_unique<SetupScreen>(
             backend.utilities, backend.bus, [this](const QString &to) { gone << to; },
             [this](const QString &to) { pushed << to; }, &window);

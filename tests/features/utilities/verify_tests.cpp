@@ -21,7 +21,8 @@ QJsonObject check(const QString &id, bool fixable, int issues)
     QJsonArray list;
     for (int i = 1; i <= issues; ++i)
         list.append(QJsonObject {{u"label"_s, u"INV-%1"_s.arg(i)}, {u"detail"_s, u"Total is off"_s}});
-    return {{u"id"_s, id}, {u"title"_s, QString(u"Check "_s + id)}, {u"fixable"_s, fixable}, {u"issues"_s, list}};
+    return {
+        {u"id"_s, id}, {u"title"_s, QString(u"Check "_s + id)}, {u"fixable"_s, fixable}, {u"issues"_s, list}};
 }
 
 FakeAnswer checks(QJsonArray list)
