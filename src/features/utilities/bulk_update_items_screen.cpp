@@ -1,5 +1,6 @@
 #include "features/utilities/bulk_update_items_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "features/utilities/bulk_items_model.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
@@ -86,9 +87,16 @@ BulkUpdateItemsScreen::BulkUpdateItemsScreen(std::shared_ptr<BulkUpdateCubit> cu
     , m_cubit(std::move(cubit))
     , m_switcher(new StateSwitcher(this))
 {
+    auto *scope = new KeyboardScope(u"Bulk Update Items"_s,
+                                    {{AppCommand::save,
+                                      [this] {
+                                          if (m_save && m_save->isEnabled())
+                                              m_save->click();
+                                      }}},
+                                    m_switcher, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_switcher);
+    layout->addWidget(scope);
     m_cubit.bind(this, &BulkUpdateItemsScreen::render);
     render(m_cubit->state());
     auto task = m_cubit->load();
