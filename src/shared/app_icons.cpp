@@ -70,7 +70,6 @@ const QMap<QString, char32_t> &codePoints()
         {QStringLiteral("receipt"), 0xe8b0},
         {QStringLiteral("receipt_long"), 0xef6e},
         {QStringLiteral("refresh"), 0xe5d5},
-        {QStringLiteral("restore"), 0xe8b3},
         {QStringLiteral("schedule"), 0xe8b5},
         {QStringLiteral("search"), 0xe8b6},
         {QStringLiteral("search_off"), 0xea76},

@@ -253,7 +253,7 @@ QWidget *BackupScreen::rowFor(const ServerBackup &backup, bool busy)
     auto *download = iconButton(u"download"_s, u"Download"_s, row);
     download->setObjectName(u"download"_s);
     connect(download, &QToolButton::clicked, this, [this, kept] { this->download(kept); });
-    auto *restore = iconButton(u"restore"_s, u"Restore as a new company"_s, row);
+    auto *restore = iconButton(u"history"_s, u"Restore as a new company"_s, row);
     restore->setObjectName(u"restore"_s);
     restore->setEnabled(!busy);
     connect(restore, &QToolButton::clicked, this, [this, kept] { this->restore(kept); });
