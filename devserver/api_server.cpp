@@ -23,6 +23,7 @@
 #include "tally_routes.h"
 #include "tax_routes.h"
 #include "token_signer.h"
+#include "utilities_routes.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -103,10 +104,11 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_limits(limits)
     , m_signer(std::make_unique<TokenSigner>(signingKey(store)))
     , m_accounts(std::make_unique<AccountRoutes>(store, *m_signer, limits.signIn))
-    , m_backups(std::make_unique<BackupRoutes>(store))
+    , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId))
     , m_platform(std::make_unique<PlatformRoutes>(store))
     , m_collections(std::make_unique<Collections>(store))
     , m_search(std::make_unique<SearchRoutes>(store))
+    , m_utilities(std::make_unique<UtilitiesRoutes>(store, limits.utilityTestRoutes))
     , m_dashboard(std::make_unique<DashboardRoutes>(store))
     , m_stock(std::make_unique<StockRoutes>(store))
     , m_tally(std::make_unique<TallyRoutes>(store, limits.tally))
@@ -342,6 +344,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     // Everything else belongs to a firm; the master administrator has none.
     if (caller.master || caller.firmId.isEmpty())
         throwForbidden();
+    if (auto reply = m_utilities->route(request, caller))
+        return *reply;
     if (auto reply = m_search->route(request, caller))
         return *reply;
     if (auto reply = m_dashboard->route(request, caller))

@@ -24,6 +24,7 @@ class HttpServer;
 class JournalRoutes;
 class PlatformRoutes;
 class SearchRoutes;
+class UtilitiesRoutes;
 class GodownRoutes;
 class PartyRoutes;
 class StockRoutes;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<PlatformRoutes> m_platform;
     std::unique_ptr<Collections> m_collections;
     std::unique_ptr<SearchRoutes> m_search;
+    std::unique_ptr<UtilitiesRoutes> m_utilities;
     std::unique_ptr<DashboardRoutes> m_dashboard;
     std::unique_ptr<StockRoutes> m_stock;
     std::unique_ptr<TallyRoutes> m_tally;

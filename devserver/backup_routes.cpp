@@ -5,7 +5,13 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace orvane::devserver {
 
@@ -13,6 +19,8 @@ namespace {
 
 const QString kFormat = QStringLiteral("orvane-backup");
 const int kVersion = 1;
+// The backups kept on the server, beside the firm's records but never part of a backup themselves.
+const QString kKept = QStringLiteral("server-backups");
 
 QStringList collectionNames()
 {
@@ -31,10 +39,18 @@ QStringList collectionNames()
                     QStringLiteral("invalid_backup"));
 }
 
+// The records of a backup: "tables", or "collections" in files written before the rename.
+QJsonValue tablesIn(const QJsonObject &backup)
+{
+    const QJsonValue tables = backup.value(QStringLiteral("tables"));
+    return tables.isUndefined() ? backup.value(QStringLiteral("collections")) : tables;
+}
+
 } // namespace
 
-BackupRoutes::BackupRoutes(Store &store)
+BackupRoutes::BackupRoutes(Store &store, QString driveClientId)
     : m_store(store)
+    , m_driveClientId(std::move(driveClientId))
 { }
 
 std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &caller)
@@ -45,29 +61,167 @@ std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &c
     if (s.size() == 2 && s[0] == QLatin1String("firms") && s[1] == QLatin1String("restore")
         && request.method == QLatin1String("POST"))
         return restore(request, caller);
+    if (s.isEmpty() || s[0] != QLatin1String("backups"))
+        return std::nullopt;
+    if (caller.master || !caller.isAdmin())
+        throwForbidden();
+    if (s.size() >= 2 && s[1] == QLatin1String("drive"))
+        return drive(request, caller);
+    if (s.size() == 1 && request.method == QLatin1String("GET")) {
+        runSchedule(caller.firmId);
+        return Reply {200, keptBackups(caller.firmId)};
+    }
+    if (s.size() == 1 && request.method == QLatin1String("POST")) {
+        keepBackup(caller.firmId, QStringLiteral("manual"));
+        return Reply {201, keptBackups(caller.firmId)};
+    }
+    if (s.size() == 2) {
+        const auto kept = m_store.record(caller.firmId, kKept, s[1]);
+        if (!kept)
+            throwNotFound();
+        if (request.method == QLatin1String("GET"))
+            return Reply {200,
+                          QJsonObject {{QStringLiteral("fileName"), kept->value(QStringLiteral("fileName"))},
+                                       {QStringLiteral("backup"), kept->value(QStringLiteral("backup"))}}};
+        if (request.method == QLatin1String("DELETE")) {
+            m_store.deleteRecord(caller.firmId, kKept, s[1]);
+            return Reply {204, QJsonValue()};
+        }
+    }
     return std::nullopt;
+}
+
+std::optional<Reply> BackupRoutes::drive(const Request &request, const Caller &caller)
+{
+    const QStringList &s = request.segments;
+    const bool configured = !m_driveClientId.isEmpty();
+    if (s.size() == 3 && s[2] == QLatin1String("status") && request.method == QLatin1String("GET"))
+        return Reply {200,
+                      QJsonObject {{QStringLiteral("configured"), configured},
+                                   {QStringLiteral("connected"), false},
+                                   {QStringLiteral("email"), QJsonValue()}}};
+    if (s.size() == 3 && s[2] == QLatin1String("auth-url") && request.method == QLatin1String("GET")) {
+        if (!configured)
+            throwBadRequest(QStringLiteral("Google Drive is not set up on this server."));
+        QUrl url(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("client_id"), m_driveClientId);
+        query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+        query.addQueryItem(QStringLiteral("access_type"), QStringLiteral("offline"));
+        query.addQueryItem(QStringLiteral("scope"),
+                           QStringLiteral("https://www.googleapis.com/auth/drive.file"));
+        query.addQueryItem(QStringLiteral("state"), caller.firmId);
+        url.setQuery(query);
+        return Reply {200, QJsonObject {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}}};
+    }
+    if (s.size() == 2 && request.method == QLatin1String("DELETE"))
+        return Reply {204, QJsonValue()};
+    return std::nullopt;
+}
+
+QJsonArray BackupRoutes::keptBackups(const QString &firmId)
+{
+    QList<QJsonObject> kept = m_store.records(firmId, kKept);
+    std::stable_sort(kept.begin(), kept.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("createdAt")).toString()
+            > b.value(QStringLiteral("createdAt")).toString();
+    });
+    QJsonArray list;
+    for (QJsonObject backup : kept) {
+        backup.remove(QStringLiteral("backup"));
+        list.append(backup);
+    }
+    return list;
+}
+
+void BackupRoutes::keepBackup(const QString &firmId, const QString &kind)
+{
+    const QJsonObject content = backupOf(firmId);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QString base = m_store.firm(firmId)->value(QStringLiteral("name")).toString();
+    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    base.remove(QRegularExpression(QStringLiteral("^-+|-+$")));
+    if (base.isEmpty())
+        base = QStringLiteral("company");
+    const QByteArray bytes = QJsonDocument(content).toJson(QJsonDocument::Compact);
+    m_store.insertRecord(
+        firmId, kKept,
+        QJsonObject {{QStringLiteral("id"), Store::newId()},
+                     {QStringLiteral("fileName"),
+                      QString(base + QStringLiteral("-backup-")
+                              + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".json"))},
+                     {QStringLiteral("size"), qint64(bytes.size())},
+                     {QStringLiteral("kind"), kind},
+                     {QStringLiteral("createdAt"), now.toString(Qt::ISODateWithMs)},
+                     {QStringLiteral("onDrive"), false},
+                     {QStringLiteral("driveError"), QJsonValue()},
+                     {QStringLiteral("backup"), content}});
+}
+
+void BackupRoutes::runSchedule(const QString &firmId)
+{
+    const QJsonObject settings = m_store.firm(firmId)->value(QStringLiteral("settings")).toObject();
+    const QString schedule = settings.value(QStringLiteral("autoBackup")).toString(QStringLiteral("off"));
+    if (schedule == QLatin1String("off"))
+        return;
+    const qint64 keep = std::max<qint64>(1, settings.value(QStringLiteral("autoBackupKeep")).toInteger(7));
+    const qint64 everyDays = schedule == QLatin1String("daily") ? 1 : 7;
+    QList<QJsonObject> automatic;
+    for (const QJsonObject &backup : m_store.records(firmId, kKept)) {
+        if (backup.value(QStringLiteral("kind")).toString() == QLatin1String("auto"))
+            automatic.append(backup);
+    }
+    const auto newestFirst = [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("createdAt")).toString()
+            > b.value(QStringLiteral("createdAt")).toString();
+    };
+    std::sort(automatic.begin(), automatic.end(), newestFirst);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const bool due = automatic.isEmpty()
+        || QDateTime::fromString(automatic.first().value(QStringLiteral("createdAt")).toString(),
+                                 Qt::ISODateWithMs)
+                .addDays(everyDays)
+            <= now;
+    if (due) {
+        keepBackup(firmId, QStringLiteral("auto"));
+        automatic.clear();
+        for (const QJsonObject &backup : m_store.records(firmId, kKept)) {
+            if (backup.value(QStringLiteral("kind")).toString() == QLatin1String("auto"))
+                automatic.append(backup);
+        }
+        std::sort(automatic.begin(), automatic.end(), newestFirst);
+    }
+    for (qsizetype i = keep; i < automatic.size(); ++i)
+        m_store.deleteRecord(firmId, kKept, automatic.at(i).value(QStringLiteral("id")).toString());
+}
+
+QJsonObject BackupRoutes::tablesOf(const QString &firmId)
+{
+    QJsonObject collections;
+    for (const QString &name : collectionNames()) {
+        QJsonArray records;
+        for (const QJsonObject &record : m_store.records(firmId, name))
+            records.append(record);
+        collections.insert(name, records);
+    }
+    return collections;
 }
 
 Reply BackupRoutes::backup(const Caller &caller)
 {
     if (caller.master || !caller.isAdmin())
         throwForbidden();
-    QJsonObject collections;
-    for (const QString &name : collectionNames()) {
-        QJsonArray records;
-        for (const QJsonObject &record : m_store.records(caller.firmId, name))
-            records.append(record);
-        collections.insert(name, records);
-    }
-    return Reply {
-        200,
-        QJsonObject {{QStringLiteral("format"), kFormat},
-                     {QStringLiteral("version"), kVersion},
-                     {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                     {QStringLiteral("firm"), *m_store.firm(caller.firmId)},
-                     {QStringLiteral("collections"), collections}}};
+    return Reply {200, backupOf(caller.firmId)};
 }
 
+QJsonObject BackupRoutes::backupOf(const QString &firmId)
+{
+    return QJsonObject {{QStringLiteral("format"), kFormat},
+                        {QStringLiteral("version"), kVersion},
+                        {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                        {QStringLiteral("firm"), *m_store.firm(firmId)},
+                        {QStringLiteral("tables"), tablesOf(firmId)}};
+}
 Reply BackupRoutes::restore(const Request &request, const Caller &caller)
 {
     if (caller.master)
@@ -78,8 +232,7 @@ Reply BackupRoutes::restore(const Request &request, const Caller &caller)
     const QJsonObject backup = value.toObject();
     if (backup.value(QStringLiteral("format")).toString() != kFormat
         || backup.value(QStringLiteral("version")).toInt() != kVersion
-        || !backup.value(QStringLiteral("firm")).isObject()
-        || !backup.value(QStringLiteral("collections")).isObject())
+        || !backup.value(QStringLiteral("firm")).isObject() || !tablesIn(backup).isObject())
         throwNotABackup();
     QJsonObject firm = backup.value(QStringLiteral("firm")).toObject();
     const QString name = firm.value(QStringLiteral("name")).toString().trimmed();
@@ -96,7 +249,7 @@ Reply BackupRoutes::restore(const Request &request, const Caller &caller)
     m_store.saveFirm(firm);
     m_store.setRole(firmId, caller.userId, QStringLiteral("owner"));
 
-    const QJsonObject collections = backup.value(QStringLiteral("collections")).toObject();
+    const QJsonObject collections = tablesIn(backup).toObject();
     for (const QString &collection : collectionNames()) {
         const QJsonValue records = collections.value(collection);
         if (records.isUndefined() || records.isNull())

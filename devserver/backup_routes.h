@@ -2,25 +2,40 @@
 
 #include "http_types.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
 #include <optional>
 
 namespace orvane::devserver {
 
 class Store;
 
-// A firm's whole backup ("/backup") and restoring one as a new company ("/firms/restore").
+// A firm's whole backup ("/backup"), restoring one as a new company ("/firms/restore"), the backups kept
+// on the server ("/backups": by hand, or daily or weekly by the firm's settings, the latest `autoBackupKeep`
+// automatic ones kept) and the Drive link's status ("/backups/drive").
 class BackupRoutes
 {
 public:
-    explicit BackupRoutes(Store &store);
+    BackupRoutes(Store &store, QString driveClientId = {});
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
 
 private:
     Reply backup(const Caller &caller);
     Reply restore(const Request &request, const Caller &caller);
+    std::optional<Reply> drive(const Request &request, const Caller &caller);
+    QJsonObject backupOf(const QString &firmId);
+    QJsonObject tablesOf(const QString &firmId);
+    // The kept backups, newest first, without their content.
+    QJsonArray keptBackups(const QString &firmId);
+    void keepBackup(const QString &firmId, const QString &kind);
+    // Makes the automatic backup that is due, then drops automatic ones beyond the number kept.
+    void runSchedule(const QString &firmId);
 
     Store &m_store;
+    QString m_driveClientId;
 };
 
 } // namespace orvane::devserver

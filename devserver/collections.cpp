@@ -3,6 +3,7 @@
 #include "cash_bank_routes.h"
 
 #include "body_checks.h"
+#include "books_lock.h"
 #include "collection_defs.h"
 #include "document_rules.h"
 #include "record_keys.h"
@@ -164,6 +165,12 @@ void Collections::checkType(const Caller &caller, const CollectionDef &def, cons
         throwBadRequest(QStringLiteral("Unknown type: ") + type);
     if (caller.isSalesman() && def.restrictedTypes.contains(type))
         throwForbidden();
+}
+
+void Collections::checkBooksOpen(const QString &firmId, const CollectionDef &def, const QJsonObject &record)
+{
+    if (!def.dateKey.isEmpty())
+        requireBooksOpen(m_store, firmId, text(record.value(def.dateKey)));
 }
 
 void Collections::checkRequired(const CollectionDef &def, const QJsonObject &record)
@@ -476,6 +483,7 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     if (!parentId.isEmpty())
         record.insert(def.parentKey, parentId);
     checkType(caller, def, record, true);
+    checkBooksOpen(caller.firmId, def, record);
     if (def.name == QLatin1String("invoices"))
         workDocument(caller.firmId, def, record);
     checkFields(def.fields, record);
@@ -507,6 +515,7 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
         throwNotFound();
     requireVisible(caller, def, *stored);
     checkType(caller, def, *stored, true);
+    checkBooksOpen(caller.firmId, def, *stored);
     const QJsonObject body = request.bodyObject();
     QJsonObject record;
     if (def.updateVerb == QLatin1String("PATCH")) {
@@ -533,6 +542,7 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
         record.insert(QStringLiteral("assignedUserId"), stored->value(QStringLiteral("assignedUserId")));
     record.insert(kId, id);
     checkType(caller, def, record, true);
+    checkBooksOpen(caller.firmId, def, record);
     if (def.name == QLatin1String("invoices"))
         workDocument(caller.firmId, def, record);
     checkFields(def.fields, record);
@@ -584,6 +594,7 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
         throwNotFound();
     requireVisible(caller, def, *stored);
     checkType(caller, def, *stored, false);
+    checkBooksOpen(caller.firmId, def, *stored);
     m_store.deleteRecord(caller.firmId, def.name, id);
     if (def.name == QLatin1String("invoices"))
         DocumentRules(m_store).post(caller.firmId, stored, std::nullopt);

@@ -42,6 +42,8 @@ private:
 
     void checkType(const Caller &caller, const CollectionDef &def, const QJsonObject &record, bool writing);
     void checkRequired(const CollectionDef &def, const QJsonObject &record);
+    // Refuses a record dated on or before the date the books are closed up to.
+    void checkBooksOpen(const QString &firmId, const CollectionDef &def, const QJsonObject &record);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
     // Works out a document's figures (document_rules.h) from the body, once the body is checked.
     void workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record);

@@ -47,8 +47,17 @@ int main(int argc, char **argv)
         QStringLiteral("no-print-samples"),
         QStringLiteral(
             "Seed the demo company without its printing samples (pictures and sample documents)."));
-    parser.addOptions({portOption, databaseOption, demoPasswordOption, masterEmailOption,
-                       masterPasswordOption, noDemoOption, tallyTestOption, noPrintSamplesOption});
+    const QCommandLineOption driveClientOption(
+        QStringLiteral("drive-client-id"),
+        QStringLiteral("The Google client id that lets companies copy their backups to Google Drive."),
+        QStringLiteral("id"));
+    const QCommandLineOption utilityTestOption(
+        QStringLiteral("utility-test-routes"),
+        QStringLiteral("Answer POST /utilities/test/stock, which sets an item's stock figure by hand (for "
+                       "trying the data checks)."));
+    parser.addOptions({utilityTestOption, portOption, databaseOption, demoPasswordOption, masterEmailOption,
+                       masterPasswordOption, noDemoOption, tallyTestOption, noPrintSamplesOption,
+                       driveClientOption});
     parser.process(app);
 
     bool portOk = false;
@@ -74,6 +83,8 @@ int main(int argc, char **argv)
         seed.masterPassword = parser.value(masterPasswordOption);
         ServiceLimits limits;
         limits.tally.testRoutes = parser.isSet(tallyTestOption);
+        limits.driveClientId = parser.value(driveClientOption).trimmed();
+        limits.utilityTestRoutes = parser.isSet(utilityTestOption);
         LocalService service(database, seed, limits);
         service.start(static_cast<quint16>(port));
         std::printf("orvane_devserver listening on %s\nDatabase: %s\n%s", qPrintable(service.baseUrl()),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <QtGlobal>
 
 namespace orvane::devserver {
@@ -40,6 +42,10 @@ struct ServiceLimits
     int maxPendingPasswordJobs = 64;
     ThrottleLimits signIn;
     TallyLimits tally;
+    // The Google client id that copies backups to Drive; none leaves Drive copies unconfigured.
+    QString driveClientId;
+    // Answer the route that breaks an item's stock figure on purpose (for trying the data checks).
+    bool utilityTestRoutes = false;
 };
 
 } // namespace orvane::devserver

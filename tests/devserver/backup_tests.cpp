@@ -1,5 +1,7 @@
 #include "devserver_fixture.h"
 
+#include <QUrl>
+
 namespace orvane::test {
 namespace {
 
@@ -48,10 +50,10 @@ TEST_F(BackupTest, WhatIsNotABackupIsRefusedAndMakesNoCompany)
     const QString owner = ownerToken();
     QJsonObject good = call("GET", QStringLiteral("/backup"), owner).object();
     QJsonObject badRecords = good;
-    QJsonObject collections = good.value(QStringLiteral("collections")).toObject();
+    QJsonObject collections = good.value(QStringLiteral("tables")).toObject();
     collections.insert(QStringLiteral("parties"),
                        QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("no id")}}});
-    badRecords.insert(QStringLiteral("collections"), collections);
+    badRecords.insert(QStringLiteral("tables"), collections);
     QJsonObject otherFormat = good;
     otherFormat.insert(QStringLiteral("format"), QStringLiteral("something-else"));
 
@@ -65,6 +67,93 @@ TEST_F(BackupTest, WhatIsNotABackupIsRefusedAndMakesNoCompany)
     }
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
     EXPECT_EQ(call("GET", QStringLiteral("/backup"), salesmanToken()).status, 403);
+}
+
+// --- Backups kept on the server
+// --------------------------------------------------------------------
+
+TEST_F(BackupTest, AKeptBackupIsListedReadRestoredAndDeleted)
+{
+    const QString owner = ownerToken();
+    EXPECT_TRUE(call("GET", QStringLiteral("/backups"), owner).array().isEmpty());
+    const Answer made = call("POST", QStringLiteral("/backups"), owner);
+    ASSERT_EQ(made.status, 201);
+    ASSERT_EQ(made.array().size(), 1);
+    const QJsonObject kept = made.array().first().toObject();
+    EXPECT_TRUE(
+        kept.value(QStringLiteral("fileName")).toString().startsWith(QStringLiteral("Demo-Traders-backup-")));
+    EXPECT_TRUE(kept.value(QStringLiteral("fileName")).toString().endsWith(QStringLiteral(".json")));
+    EXPECT_EQ(kept.value(QStringLiteral("kind")).toString(), QStringLiteral("manual"));
+    EXPECT_GT(kept.value(QStringLiteral("size")).toInteger(), 0);
+    EXPECT_FALSE(kept.contains(QStringLiteral("backup"))); // the list carries no content
+
+    const QString path = QStringLiteral("/backups/") + kept.value(QStringLiteral("id")).toString();
+    const QJsonObject read = call("GET", path, owner).object();
+    EXPECT_EQ(read.value(QStringLiteral("fileName")), kept.value(QStringLiteral("fileName")));
+    const QJsonObject backup = read.value(QStringLiteral("backup")).toObject();
+    EXPECT_EQ(backup.value(QStringLiteral("tables")).toObject().value(QStringLiteral("parties")).toArray(),
+              call("GET", QStringLiteral("/parties"), owner).array());
+    EXPECT_EQ(call("POST", QStringLiteral("/firms/restore"), owner,
+                   QJsonObject {{QStringLiteral("backup"), backup}})
+                  .status,
+              201);
+
+    EXPECT_EQ(call("GET", path, salesmanToken()).status, 403);
+    EXPECT_EQ(call("DELETE", path, owner).status, 204);
+    EXPECT_EQ(call("GET", path, owner).status, 404);
+    EXPECT_TRUE(call("GET", QStringLiteral("/backups"), owner).array().isEmpty());
+}
+
+TEST_F(BackupTest, AnAutomaticBackupIsMadeOnceWhenDueAndNotWhileOff)
+{
+    const QString owner = ownerToken();
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("autoBackup"), QStringLiteral("off")}}}})
+                  .status,
+              200);
+    EXPECT_TRUE(call("GET", QStringLiteral("/backups"), owner).array().isEmpty());
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("autoBackup"), QStringLiteral("daily")},
+                                              {QStringLiteral("autoBackupKeep"), 2}}}})
+                  .status,
+              200);
+    ASSERT_EQ(call("GET", QStringLiteral("/backups"), owner).array().size(), 1);
+    const QJsonArray again = call("GET", QStringLiteral("/backups"), owner).array();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.first().toObject().value(QStringLiteral("kind")).toString(), QStringLiteral("auto"));
+}
+
+TEST_F(BackupTest, DriveIsUnconfiguredWithoutAClientId)
+{
+    const QString owner = ownerToken();
+    const QJsonObject status = call("GET", QStringLiteral("/backups/drive/status"), owner).object();
+    EXPECT_FALSE(status.value(QStringLiteral("configured")).toBool(true));
+    EXPECT_FALSE(status.value(QStringLiteral("connected")).toBool(true));
+    EXPECT_EQ(call("GET", QStringLiteral("/backups/drive/auth-url"), owner).status, 400);
+}
+
+class DriveBackupTest : public DevServerTest
+{
+public:
+    DriveBackupTest() { m_limits.driveClientId = QStringLiteral("client-7"); }
+};
+
+TEST_F(DriveBackupTest, AConfiguredServerOffersAGoogleSignInAddress)
+{
+    const QString owner = ownerToken();
+    const QJsonObject status = call("GET", QStringLiteral("/backups/drive/status"), owner).object();
+    EXPECT_TRUE(status.value(QStringLiteral("configured")).toBool());
+    EXPECT_FALSE(status.value(QStringLiteral("connected")).toBool(true));
+    const QUrl url(call("GET", QStringLiteral("/backups/drive/auth-url"), owner)
+                       .object()
+                       .value(QStringLiteral("url"))
+                       .toString());
+    EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(url.host(), QStringLiteral("accounts.google.com"));
+    EXPECT_TRUE(url.query().contains(QStringLiteral("client_id=client-7")));
+    EXPECT_EQ(call("DELETE", QStringLiteral("/backups/drive"), owner).status, 204);
 }
 
 TEST_F(BackupTest, AnOversizedRequestIsRefusedWith413)

@@ -214,7 +214,11 @@ QCoro::Task<ServerBackupFile> UtilitiesRepository::readServerBackup(QString id)
     const QJsonValue answer = co_await m_api->get(path);
     const JsonReader reader(asObject(answer));
     const QString name = reader.text(u"fileName"_s);
-    co_return ServerBackupFile {safeFileName(name, u"backup.json"_s), reader.objectAt(u"backup"_s)};
+    // Offered for saving as a JSON file whatever the server named it.
+    QString safe = safeFileName(name, u"backup.json"_s);
+    if (!safe.endsWith(u".json"_s, Qt::CaseInsensitive))
+        safe = safeFileName(safe + u".json"_s, u"backup.json"_s);
+    co_return ServerBackupFile {safe, reader.objectAt(u"backup"_s)};
 }
 
 QCoro::Task<DriveStatus> UtilitiesRepository::driveStatus()

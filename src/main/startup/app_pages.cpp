@@ -19,6 +19,7 @@
 #include "features/sync/sync_pages.h"
 #include "features/tax/tax_pages.h"
 #include "features/team/team_pages.h"
+#include "features/utilities/utilities_pages.h"
 #include "main/startup/pending_pages.h"
 #include "main/startup/placeholder_page.h"
 #include "shell/page_registry.h"
@@ -64,6 +65,7 @@ const PageRegistry &appPages()
         registerImportPages(r);
         registerInvoicesPages(r);
         registerKeyboardGuidePages(r);
+        registerUtilitiesPages(r);
         return r;
     }();
     return pages;

@@ -131,23 +131,14 @@ void registerPendingPages(PageRegistry &pages)
          {leaf(kReminders, 2, "Service Reminders",
                [](const FirmSettings &s) { return s.serviceRemindersEnabled; })});
 
-    with(p.shell("/setup", "Set Up My Business"), kNoSalesman, {leaf(kUtilities, 1, "Set Up My Business")});
     with(p.shell("/team-locations", "Team Locations"), kAdmins,
          {leaf(kUtilities, 6, "Team Locations",
                [](const FirmSettings &s) { return s.locationTrackingEnabled; })});
     with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
-    with(p.shell("/bulk-update-items", "Bulk Update Items"), kNoSalesman,
-         {leaf(kUtilities, 8, "Bulk Update Items")});
-    with(p.shell("/verify-data", "Verify My Data"), kNoSalesman, {leaf(kUtilities, 10, "Verify My Data")});
-    with(p.shell("/close-year", "Close Financial Year"), kNoSalesman,
-         {leaf(kUtilities, 11, "Close Financial Year")});
     with(p.shell("/integrations", "Integrations"), kAdmins, {leaf(kUtilities, 13, "Integrations")});
     with(p.shell("/google-profile", "Google Business Profile",
                  pageKeyByQuery(QStringLiteral("google-"), QStringLiteral("connected"))),
          kAdmins, {leaf(kUtilities, 14, "Google Business Profile")});
-    with(p.shell("/backup", "Backup & Restore",
-                 pageKeyByQuery(QStringLiteral("backup-"), QStringLiteral("drive"))),
-         kAdmins, {leaf(kUtilities, 15, "Backup & Restore")});
     p.shell("/messages", "Messages");
 
     // Settings: one sidebar leaf per tab, each tab with its own access.

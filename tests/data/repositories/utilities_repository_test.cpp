@@ -109,6 +109,12 @@ const std::vector<RepoCase<Repo>> kCases = {
          EXPECT_EQ(file.fileName, QStringLiteral("_CON.json"));
          EXPECT_TRUE(file.backup.contains(QStringLiteral("tables")));
      }},
+    {"ReadServerBackupIsAlwaysAJsonFile", "GET", "/backups/bk2", "", std::nullopt,
+     parse(R"({"fileName":"shop backup.zip..","backup":{}})"),
+     [](Repo &r) {
+         EXPECT_EQ(runTask(r.readServerBackup(QStringLiteral("bk2"))).fileName,
+                   QStringLiteral("shop backup.zip.json"));
+     }},
     {"DriveStatusOfAnEmptyObject", "GET", "/backups/drive/status", "", std::nullopt, parse("{}"),
      [](Repo &r) {
          EXPECT_FALSE(runTask(r.driveStatus()).connected);

@@ -1,0 +1,335 @@
+#include "utilities_routes.h"
+
+#include "document_rules.h"
+#include "stock_figures.h"
+#include "store.h"
+
+#include <QHash>
+#include <cmath>
+
+#include <QDate>
+#include <QDateTime>
+
+namespace orvane::devserver {
+
+namespace {
+
+// The records a new year starts with, as they are now.
+const QStringList kMasters {
+    QStringLiteral("party-groups"),  QStringLiteral("parties"),         QStringLiteral("categories"),
+    QStringLiteral("units"),         QStringLiteral("items"),           QStringLiteral("godowns"),
+    QStringLiteral("bank-accounts"), QStringLiteral("loan-accounts"),   QStringLiteral("expense-categories"),
+    QStringLiteral("expense-items"), QStringLiteral("ledger-accounts"), QStringLiteral("currencies")};
+
+// A copied record opens with what it stands at now: `figure` becomes `opening`, dated the day before.
+void openWith(QJsonObject &record, const QString &figure, const QString &opening, const QString &dateKey,
+              const QString &openingDay)
+{
+    if (!record.contains(figure))
+        return;
+    record.insert(opening, record.value(figure).toDouble());
+    record.insert(dateKey, openingDay);
+}
+
+bool differs(double a, double b)
+{
+    return std::abs(a - b) > 0.005;
+}
+
+QString figure(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QJsonObject issue(const QString &label, const QString &detail)
+{
+    return QJsonObject {{QStringLiteral("label"), label}, {QStringLiteral("detail"), detail}};
+}
+
+QJsonObject check(const QString &id, const QString &title, bool fixable, const QJsonArray &issues)
+{
+    return QJsonObject {{QStringLiteral("id"), id},
+                        {QStringLiteral("title"), title},
+                        {QStringLiteral("fixable"), fixable},
+                        {QStringLiteral("issues"), issues}};
+}
+
+QString documentLabel(const QJsonObject &document)
+{
+    const QString number = document.value(QStringLiteral("number")).toString();
+    return number.isEmpty() ? document.value(QStringLiteral("id")).toString() : number;
+}
+
+} // namespace
+
+UtilitiesRoutes::UtilitiesRoutes(Store &store, bool testRoutes)
+    : m_store(store)
+    , m_testRoutes(testRoutes)
+{ }
+
+std::optional<Reply> UtilitiesRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &s = request.segments;
+    if (s.size() == 2 && s[0] == QLatin1String("items") && s[1] == QLatin1String("bulk")
+        && request.method == QLatin1String("PATCH"))
+        return bulkItems(request, caller);
+    if (s.size() < 2 || s[0] != QLatin1String("utilities"))
+        return std::nullopt;
+    if (s[1] == QLatin1String("verify")) {
+        if (caller.isSalesman())
+            throwForbidden();
+        if (s.size() == 2 && request.method == QLatin1String("GET"))
+            return Reply {200, QJsonObject {{QStringLiteral("checks"), checks(caller.firmId, false)}}};
+        if (s.size() == 3 && s[2] == QLatin1String("fix") && request.method == QLatin1String("POST"))
+            return Reply {200, QJsonObject {{QStringLiteral("checks"), checks(caller.firmId, true)}}};
+        return std::nullopt;
+    }
+    if (m_testRoutes && s.size() == 3 && s[1] == QLatin1String("test") && s[2] == QLatin1String("stock")
+        && request.method == QLatin1String("POST")) {
+        const QJsonObject body = request.bodyObject();
+        auto item = m_store.record(caller.firmId, QStringLiteral("items"),
+                                   body.value(QStringLiteral("itemId")).toString());
+        if (!item)
+            throwNotFound();
+        item->insert(QStringLiteral("stockQty"), body.value(QStringLiteral("stockQty")).toDouble());
+        m_store.updateRecord(caller.firmId, QStringLiteral("items"), *item);
+        return Reply {200, *item};
+    }
+    if (s.size() != 2)
+        return std::nullopt;
+    if (s[1] == QLatin1String("setup") && request.method == QLatin1String("GET"))
+        return Reply {200, QJsonObject {{QStringLiteral("steps"), setupSteps(caller.firmId)}}};
+    if (s[1] == QLatin1String("close-books") && request.method == QLatin1String("POST"))
+        return closeBooks(request, caller);
+    if (s[1] == QLatin1String("new-year") && request.method == QLatin1String("POST"))
+        return newYear(request, caller);
+    return std::nullopt;
+}
+
+Reply UtilitiesRoutes::closeBooks(const Request &request, const Caller &caller)
+{
+    if (caller.master || !caller.isAdmin())
+        throwForbidden();
+    const QJsonValue date = request.bodyObject().value(QStringLiteral("date"));
+    QJsonObject firm = *m_store.firm(caller.firmId);
+    if (date.isNull() || date.isUndefined()) {
+        firm.remove(QStringLiteral("booksLockDate"));
+    } else {
+        const QDate day = QDate::fromString(date.toString(), Qt::ISODate);
+        if (!date.isString() || !day.isValid() || date.toString().size() != 10)
+            throwBadRequest(QStringLiteral("Pick the date to close the books up to."));
+        firm.insert(QStringLiteral("booksLockDate"), day.toString(Qt::ISODate));
+    }
+    m_store.saveFirm(firm);
+    return Reply {200,
+                  QJsonObject {{QStringLiteral("booksLockDate"),
+                                firm.value(QStringLiteral("booksLockDate")).isString()
+                                    ? firm.value(QStringLiteral("booksLockDate"))
+                                    : QJsonValue()}}};
+}
+
+Reply UtilitiesRoutes::newYear(const Request &request, const Caller &caller)
+{
+    if (caller.master || !caller.isAdmin())
+        throwForbidden();
+    const QJsonObject body = request.bodyObject();
+    const QString name = body.value(QStringLiteral("name")).toString().trimmed();
+    if (name.size() < 2)
+        throwBadRequest(QStringLiteral("Enter a name for the new company."));
+    const QString startText = body.value(QStringLiteral("startDate")).toString();
+    const QDate start = QDate::fromString(startText, Qt::ISODate);
+    if (!start.isValid() || startText.size() != 10)
+        throwBadRequest(QStringLiteral("Pick the date the new books start on."));
+    const QString openingDay = start.addDays(-1).toString(Qt::ISODate);
+
+    QJsonObject firm = *m_store.firm(caller.firmId);
+    const QString firmId = Store::newId();
+    firm.insert(QStringLiteral("id"), firmId);
+    firm.insert(QStringLiteral("name"), name);
+    firm.insert(QStringLiteral("booksStartDate"), start.toString(Qt::ISODate));
+    firm.remove(QStringLiteral("booksLockDate"));
+    firm.remove(QStringLiteral("fromTally"));
+
+    // Every write request runs in one transaction: a failure part-way leaves no half-made company.
+    {
+        m_store.saveFirm(firm);
+        for (const MemberRow &member : m_store.membersOf(caller.firmId))
+            m_store.setRole(firmId, member.userId, member.role);
+        m_store.setRole(firmId, caller.userId, QStringLiteral("owner"));
+        for (const QString &collection : kMasters) {
+            for (QJsonObject record : m_store.records(caller.firmId, collection)) {
+                if (collection == QLatin1String("parties")) {
+                    openWith(record, QStringLiteral("balance"), QStringLiteral("openingBalance"),
+                             QStringLiteral("openingBalanceDate"), openingDay);
+                } else if (collection == QLatin1String("items")) {
+                    openWith(record, QStringLiteral("stockQty"), QStringLiteral("openingQty"),
+                             QStringLiteral("openingDate"), openingDay);
+                } else if (collection == QLatin1String("bank-accounts")
+                           || collection == QLatin1String("loan-accounts")) {
+                    openWith(record, QStringLiteral("balance"), QStringLiteral("openingBalance"),
+                             QStringLiteral("openingDate"), openingDay);
+                }
+                m_store.insertRecord(firmId, collection, record);
+            }
+        }
+    }
+    return Reply {201,
+                  QJsonObject {{QStringLiteral("id"), firmId},
+                               {QStringLiteral("name"), name},
+                               {QStringLiteral("role"), QStringLiteral("owner")},
+                               {QStringLiteral("current"), false}}};
+}
+
+QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
+{
+    // Stock: what the opening quantity and every movement since add up to.
+    QHash<QString, double> moved;
+    for (const QJsonObject &movement : m_store.records(firmId, QStringLiteral("stock-movements")))
+        moved[movement.value(QStringLiteral("itemId")).toString()] +=
+            movement.value(QStringLiteral("quantity")).toDouble();
+    QJsonArray stockIssues;
+    for (QJsonObject item : m_store.records(firmId, QStringLiteral("items"))) {
+        if (item.value(QStringLiteral("type")).toString() != QLatin1String("product"))
+            continue;
+        const double expected = item.value(QStringLiteral("openingQty")).toDouble()
+            + moved.value(item.value(QStringLiteral("id")).toString());
+        const double stored = item.value(QStringLiteral("stockQty")).toDouble();
+        if (!differs(stored, expected))
+            continue;
+        if (repair) {
+            item.insert(QStringLiteral("stockQty"), expected);
+            refreshStockFigures(item);
+            m_store.updateRecord(firmId, QStringLiteral("items"), item);
+            continue;
+        }
+        stockIssues.append(issue(item.value(QStringLiteral("name")).toString(),
+                                 QStringLiteral("Stock shows %1 but its entries add up to %2.")
+                                     .arg(figure(stored), figure(expected))));
+    }
+
+    // Documents: the total against the lines, and the balance against what was received.
+    QJsonArray totalIssues;
+    QJsonArray balanceIssues;
+    DocumentRules rules(m_store);
+    for (QJsonObject document : m_store.records(firmId, QStringLiteral("invoices"))) {
+        if (!document.value(QStringLiteral("lines")).toArray().isEmpty()) {
+            QJsonObject worked = document;
+            try {
+                rules.work(firmId, worked);
+                const double stored = document.value(QStringLiteral("total")).toDouble();
+                const double expected = worked.value(QStringLiteral("total")).toDouble();
+                if (differs(stored, expected))
+                    totalIssues.append(issue(documentLabel(document),
+                                             QStringLiteral("Total is %1 but its lines come to %2.")
+                                                 .arg(figure(stored), figure(expected))));
+            } catch (const HttpError &error) {
+                totalIssues.append(issue(documentLabel(document), error.message()));
+            }
+        }
+        if (!document.contains(QStringLiteral("balance")))
+            continue;
+        QJsonObject settled = document;
+        DocumentRules::settle(settled);
+        const double stored = document.value(QStringLiteral("balance")).toDouble();
+        const double expected = settled.value(QStringLiteral("balance")).toDouble();
+        if (!differs(stored, expected))
+            continue;
+        if (repair) {
+            m_store.updateRecord(firmId, QStringLiteral("invoices"), settled);
+            continue;
+        }
+        balanceIssues.append(issue(documentLabel(document),
+                                   QStringLiteral("Balance shows %1 but the amounts received leave %2.")
+                                       .arg(figure(stored), figure(expected))));
+    }
+    return QJsonArray {
+        check(QStringLiteral("stock"), QStringLiteral("Stock matches its entries"), true, stockIssues),
+        check(QStringLiteral("balances"), QStringLiteral("Amounts received and balances"), true,
+              balanceIssues),
+        check(QStringLiteral("totals"), QStringLiteral("Document totals match their lines"), false,
+              totalIssues)};
+}
+
+QJsonArray UtilitiesRoutes::setupSteps(const QString &firmId)
+{
+    const QJsonObject firm = *m_store.firm(firmId);
+    const auto has = [&](const QString &collection) {
+        return !m_store.records(firmId, collection).isEmpty();
+    };
+    bool sold = false;
+    for (const QJsonObject &document : m_store.records(firmId, QStringLiteral("invoices")))
+        sold = sold || document.value(QStringLiteral("type")).toString() == QLatin1String("sale");
+    const bool details = !firm.value(QStringLiteral("gstin")).toString().isEmpty()
+        || !firm.value(QStringLiteral("phone")).toString().isEmpty()
+        || !firm.value(QStringLiteral("address")).toString().isEmpty();
+    const auto step = [](const char *id, const char *title, const char *hint, const char *route, bool done) {
+        return QJsonObject {{QStringLiteral("id"), QString::fromLatin1(id)},
+                            {QStringLiteral("title"), QString::fromUtf8(title)},
+                            {QStringLiteral("hint"), QString::fromUtf8(hint)},
+                            {QStringLiteral("route"), QString::fromLatin1(route)},
+                            {QStringLiteral("done"), done}};
+    };
+    return QJsonArray {
+        step("company", "Add your business details", "GSTIN, address and phone appear on every invoice.",
+             "/company", details),
+        step("party", "Add your first party", "Customers and suppliers you sell to and buy from.", "/parties",
+             has(QStringLiteral("parties"))),
+        step("item", "Add your first item", "Products and services with their prices and tax rates.",
+             "/items", has(QStringLiteral("items"))),
+        step("bank", "Add a bank account", "Payments by cheque or transfer go to a bank account.",
+             "/bank-accounts", has(QStringLiteral("bank-accounts"))),
+        step("invoice", "Make your first sale invoice", "Bill a customer and share the invoice.",
+             "/sale-invoices/new", sold)};
+}
+
+Reply UtilitiesRoutes::bulkItems(const Request &request, const Caller &caller)
+{
+    if (caller.isSalesman())
+        throwForbidden();
+    const QJsonValue list = request.bodyObject().value(QStringLiteral("items"));
+    if (!list.isArray())
+        throwBadRequest(QStringLiteral("items must be a list."));
+    const auto amount = [](const QJsonObject &change, const QString &key, bool required,
+                           const QString &name) {
+        const QJsonValue value = change.value(key);
+        if ((value.isNull() || value.isUndefined()) && !required)
+            return QJsonValue();
+        if (!value.isDouble() || value.toDouble() < 0 || !std::isfinite(value.toDouble()))
+            throwBadRequest(name + QStringLiteral(": ") + key
+                            + QStringLiteral(" must be a number of 0 or more."));
+        return value;
+    };
+    // Every change is checked before any is stored: one bad entry stores nothing.
+    QList<QJsonObject> updated;
+    for (const QJsonValue &entry : list.toArray()) {
+        const QJsonObject change = entry.toObject();
+        auto item = m_store.record(caller.firmId, QStringLiteral("items"),
+                                   change.value(QStringLiteral("id")).toString());
+        if (!item)
+            throwBadRequest(QStringLiteral("An item in the list does not exist."));
+        const QString name = item->value(QStringLiteral("name")).toString();
+        item->insert(QStringLiteral("salePrice"), amount(change, QStringLiteral("salePrice"), true, name));
+        item->insert(QStringLiteral("purchasePrice"),
+                     amount(change, QStringLiteral("purchasePrice"), true, name));
+        const QJsonValue rate = amount(change, QStringLiteral("gstRate"), false, name);
+        if (rate.isDouble() && rate.toDouble() > 100)
+            throwBadRequest(name + QStringLiteral(": gstRate must be at most 100."));
+        if (rate.isDouble())
+            item->insert(QStringLiteral("gstRate"), rate);
+        else
+            item->remove(QStringLiteral("gstRate"));
+        const QJsonValue minimum = amount(change, QStringLiteral("minStock"), false, name);
+        if (minimum.isDouble())
+            item->insert(QStringLiteral("minStock"), minimum);
+        else
+            item->remove(QStringLiteral("minStock"));
+        refreshStockFigures(*item);
+        item->insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        updated.append(*item);
+    }
+    for (const QJsonObject &item : updated)
+        m_store.updateRecord(caller.firmId, QStringLiteral("items"), item);
+    return Reply {200, QJsonObject {{QStringLiteral("updated"), qint64(updated.size())}}};
+}
+
+} // namespace orvane::devserver

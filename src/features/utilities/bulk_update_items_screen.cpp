@@ -1,0 +1,238 @@
+#include "features/utilities/bulk_update_items_screen.h"
+
+#include "core/keyboard/keyboard_scope.h"
+#include "features/utilities/bulk_items_model.h"
+#include "shared/app_icons.h"
+#include "shared/design/app_buttons.h"
+#include "shared/empty_state.h"
+#include "shared/error_retry.h"
+#include "shared/loading_view.h"
+#include "shared/notices.h"
+#include "shared/state_switcher.h"
+
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+// Figures are typed into a right-aligned box; the tax rate is picked from the slabs.
+class BulkCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
+    {
+        if (index.column() == BulkItemsModel::gstRate) {
+            auto *box = new QComboBox(parent);
+            box->setAccessibleName(u"Tax Rate"_s);
+            box->addItem(u"None"_s, QVariant());
+            for (double rate : BulkItemsModel::slabs())
+                box->addItem(BulkItemsModel::rateText(rate), rate);
+            return box;
+        }
+        auto *edit = new QLineEdit(parent);
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        return edit;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            const QVariant rate = index.data(Qt::UserRole);
+            const int at = rate.isValid() ? box->findData(rate.toDouble()) : 0;
+            box->setCurrentIndex(at < 0 ? 0 : at);
+            return;
+        }
+        static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            // "None" chosen on an item whose rate is not a slab keeps that rate.
+            const QVariant chosen = box->currentData();
+            if (!chosen.isValid()
+                && BulkItemsModel::rateText(index.data(Qt::UserRole).isValid()
+                                                ? std::optional<double>(index.data(Qt::UserRole).toDouble())
+                                                : std::nullopt)
+                    == u"None"_s)
+                return;
+            model->setData(index, chosen, Qt::EditRole);
+            return;
+        }
+        model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+    }
+};
+
+} // namespace
+
+BulkUpdateItemsScreen::BulkUpdateItemsScreen(std::shared_ptr<BulkUpdateCubit> cubit, QWidget *parent)
+    : QWidget(parent)
+    , m_cubit(std::move(cubit))
+    , m_switcher(new StateSwitcher(this))
+{
+    auto *scope = new KeyboardScope(u"Bulk Update Items"_s,
+                                    {{AppCommand::save,
+                                      [this] {
+                                          if (m_save && m_save->isEnabled())
+                                              m_save->click();
+                                      }}},
+                                    m_switcher, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scope);
+    m_cubit.bind(this, &BulkUpdateItemsScreen::render);
+    render(m_cubit->state());
+    auto task = m_cubit->load();
+    Q_UNUSED(task);
+}
+
+BulkUpdateItemsScreen::~BulkUpdateItemsScreen() = default;
+
+QWidget *BulkUpdateItemsScreen::makeContent()
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 20, 24, 20);
+    auto *bar = new QHBoxLayout;
+    auto *title = new QLabel(u"Bulk Update Items"_s, page);
+    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    bar->addWidget(title, 1);
+    std::weak_ptr<BulkUpdateCubit> weak = m_cubit.shared();
+    m_search = new QLineEdit(page);
+    m_search->setObjectName(u"search"_s);
+    m_search->setPlaceholderText(u"Search items"_s);
+    m_search->setAccessibleName(u"Search items"_s);
+    m_search->addAction(AppIcons::named(u"search"_s), QLineEdit::LeadingPosition);
+    m_search->setFixedWidth(240);
+    connect(m_search, &QLineEdit::textChanged, this, [weak](const QString &text) {
+        if (auto c = weak.lock())
+            c->searchChanged(text);
+    });
+    bar->addWidget(m_search);
+    m_discard = new QPushButton(u"Discard"_s, page);
+    m_discard->setObjectName(u"discard"_s);
+    AppButtons::apply(m_discard, AppButtons::Style::text);
+    connect(m_discard, &QPushButton::clicked, this, [weak] {
+        if (auto c = weak.lock())
+            c->discard();
+    });
+    bar->addWidget(m_discard);
+    m_save = new QPushButton(page);
+    m_save->setObjectName(u"save"_s);
+    AppButtons::apply(m_save, AppButtons::Style::filled);
+    connect(m_save, &QPushButton::clicked, this, [weak] {
+        if (auto c = weak.lock()) {
+            auto task = c->save();
+            Q_UNUSED(task);
+        }
+    });
+    bar->addWidget(m_save);
+    column->addLayout(bar);
+
+    m_empty = new EmptyState(AppIcons::named(u"inventory_2"_s), u"No items to update"_s);
+    column->addWidget(m_empty);
+    m_model = new BulkItemsModel(
+        [weak](const Item &item, int field, const QVariant &value) {
+            auto c = weak.lock();
+            if (!c)
+                return;
+            const QString text = value.toString();
+            c->edit(item, [field, value, text](ItemEdit e) {
+                switch (field) {
+                case BulkItemsModel::salePrice:
+                    e.salePrice = text;
+                    break;
+                case BulkItemsModel::purchasePrice:
+                    e.purchasePrice = text;
+                    break;
+                case BulkItemsModel::gstRate:
+                    e.gstRate = value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
+                    break;
+                case BulkItemsModel::minStock:
+                    e.minStock = text;
+                    break;
+                default:
+                    break;
+                }
+                return e;
+            });
+        },
+        this);
+    m_table = new QTableView(page);
+    m_table->setObjectName(u"bulkItems"_s);
+    m_table->setAccessibleName(u"Items"_s);
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new BulkCellDelegate(m_table));
+    m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->verticalHeader()->setDefaultSectionSize(56);
+    m_table->horizontalHeader()->setSectionResizeMode(BulkItemsModel::name, QHeaderView::Stretch);
+    for (int c = BulkItemsModel::salePrice; c < BulkItemsModel::columnCount_; ++c)
+        m_table->setColumnWidth(c, 140);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    column->addWidget(m_table, 1);
+    return page;
+}
+
+void BulkUpdateItemsScreen::render(const BulkUpdateState &s)
+{
+    const bool loadChanged = s.loadStatus != m_lastLoad;
+    const bool statusChanged = s.status != m_lastStatus;
+    m_lastLoad = s.loadStatus;
+    m_lastStatus = s.status;
+    if (statusChanged && s.status == SubmitStatus::failure)
+        showError(this, s.error.value_or(QString()));
+    else if (statusChanged && s.status == SubmitStatus::success)
+        showSuccess(this, QString::number(s.updated.value_or(0)) + u" items updated"_s);
+    if (s.loadStatus == LoadStatus::failure) {
+        if (loadChanged) {
+            std::weak_ptr<BulkUpdateCubit> weak = m_cubit.shared();
+            m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(u"Could not load"_s), [weak] {
+                                 if (auto c = weak.lock()) {
+                                     auto task = c->load();
+                                     Q_UNUSED(task);
+                                 }
+                             }));
+        }
+        return;
+    }
+    if (s.loadStatus != LoadStatus::success) {
+        if (m_switcher->key() != u"loading"_s)
+            m_switcher->show(u"loading"_s, new LoadingView);
+        return;
+    }
+    if (!m_content)
+        m_content = makeContent();
+    m_switcher->showKept(u"content"_s, m_content);
+    m_model->show(s);
+    m_empty->setVisible(s.items.isEmpty());
+    m_table->setVisible(!s.items.isEmpty());
+    const qsizetype changes = s.changed().size();
+    const bool busy = s.status == SubmitStatus::submitting;
+    m_discard->setVisible(changes > 0);
+    m_discard->setEnabled(!busy);
+    m_save->setText(changes == 0 ? u"No changes"_s
+                                 : u"Save "_s + QString::number(changes)
+                            + (changes == 1 ? u" change"_s : u" changes"_s));
+    m_save->setAccessibleName(m_save->text());
+    m_save->setEnabled(changes > 0 && !busy && !s.reloading);
+}
+
+} // namespace orvane

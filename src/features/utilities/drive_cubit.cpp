@@ -1,0 +1,45 @@
+#include "features/utilities/drive_cubit.h"
+
+#include "data/repositories/utilities_repository.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+DriveCubit::DriveCubit(UtilitiesRepository &repository)
+    : Cubit(std::nullopt)
+    , m_repository(&repository)
+{ }
+
+QCoro::Task<> DriveCubit::load()
+{
+    auto self = selfAs<DriveCubit>();
+    auto pending = request(&UtilitiesRepository::driveStatus, m_repository);
+    ApiResult<DriveStatus> status = co_await attempt(std::move(pending));
+    emit(status ? std::optional<DriveStatus>(status.value()) : std::optional<DriveStatus>(DriveStatus {}));
+}
+
+QCoro::Task<ApiResult<QString>> DriveCubit::authUrl()
+{
+    auto self = selfAs<DriveCubit>();
+    auto pending = request(&UtilitiesRepository::driveAuthUrl, m_repository);
+    ApiResult<QString> url = co_await attempt(std::move(pending));
+    co_return url;
+}
+
+QCoro::Task<> DriveCubit::disconnect()
+{
+    auto self = selfAs<DriveCubit>();
+    auto pending = request(&UtilitiesRepository::driveDisconnect, m_repository);
+    ApiResult<void> done = co_await attempt(std::move(pending));
+    if (done)
+        co_await load();
+}
+
+bool DriveCubit::signInAllowed(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == u"https"_s && url.host() == u"accounts.google.com"_s
+        && url.userInfo().isEmpty() && (url.port() == -1 || url.port() == 443);
+}
+
+} // namespace orvane

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace orvane {
+
+class PageRegistry;
+
+void registerUtilitiesPages(PageRegistry &pages);
+
+} // namespace orvane

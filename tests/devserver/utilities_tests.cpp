@@ -1,0 +1,261 @@
+#include "devserver_fixture.h"
+
+#include <QDate>
+
+namespace orvane::test {
+namespace {
+
+using UtilitiesTest = DevServerTest;
+
+QJsonObject sale(const QString &number, const QString &date)
+{
+    return {{QStringLiteral("type"), QStringLiteral("sale")},
+            {QStringLiteral("number"), number},
+            {QStringLiteral("invoiceDate"), date}};
+}
+
+TEST_F(UtilitiesTest, ClosedBooksRefuseEveryWriteDatedOnOrBeforeTheDateUntilReopened)
+{
+    const QString owner = ownerToken();
+    const Answer early = call("POST", QStringLiteral("/invoices"), owner,
+                              sale(QStringLiteral("L-1"), QStringLiteral("2026-03-20")));
+    ASSERT_EQ(early.status, 201) << qPrintable(early.errorMessage());
+    const QString earlyPath =
+        QStringLiteral("/invoices/") + early.object().value(QStringLiteral("id")).toString();
+
+    const Answer late = call("POST", QStringLiteral("/invoices"), owner,
+                             sale(QStringLiteral("L-5"), QStringLiteral("2026-04-02")));
+    ASSERT_EQ(late.status, 201);
+    const QString latePath =
+        QStringLiteral("/invoices/") + late.object().value(QStringLiteral("id")).toString();
+
+    const Answer closed = call("POST", QStringLiteral("/utilities/close-books"), owner,
+                               QJsonObject {{QStringLiteral("date"), QStringLiteral("2026-03-31")}});
+    ASSERT_EQ(closed.status, 200) << qPrintable(closed.errorMessage());
+    EXPECT_EQ(call("GET", QStringLiteral("/firm"), owner)
+                  .object()
+                  .value(QStringLiteral("booksLockDate"))
+                  .toString(),
+              QStringLiteral("2026-03-31"));
+
+    struct Write
+    {
+        const char *name;
+        QByteArray method;
+        QString path;
+        QJsonObject body;
+    };
+    const Write refused[] = {
+        {"aNewRecordOnTheDate", "POST", QStringLiteral("/invoices"),
+         sale(QStringLiteral("L-2"), QStringLiteral("2026-03-31"))},
+        {"movingAClosedRecordOutOfTheClosedYear", "PUT", earlyPath,
+         sale(QStringLiteral("L-1"), QStringLiteral("2026-04-05"))},
+        {"aNewRecordLongBefore", "POST", QStringLiteral("/invoices"),
+         sale(QStringLiteral("L-3"), QStringLiteral("2025-12-01"))},
+        {"deletingAClosedRecord", "DELETE", earlyPath, {}},
+        {"movingAnOpenRecordIntoTheClosedYear", "PUT", latePath,
+         sale(QStringLiteral("L-5"), QStringLiteral("2026-03-15"))},
+    };
+    for (const Write &w : refused) {
+        const Answer answer = call(w.method, w.path, owner, w.body);
+        EXPECT_EQ(answer.status, 400) << w.name;
+        EXPECT_EQ(answer.errorMessage(),
+                  QStringLiteral(
+                      "The books are closed up to 31/03/2026. Re-open them under Close Financial Year to "
+                      "change anything dated on or before it."))
+            << w.name;
+    }
+    EXPECT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   sale(QStringLiteral("L-4"), QStringLiteral("2026-04-01")))
+                  .status,
+              201);
+
+    EXPECT_EQ(call("POST", QStringLiteral("/utilities/close-books"), salesmanToken(),
+                   QJsonObject {{QStringLiteral("date"), QJsonValue()}})
+                  .status,
+              403);
+    EXPECT_EQ(call("POST", QStringLiteral("/utilities/close-books"), owner,
+                   QJsonObject {{QStringLiteral("date"), QStringLiteral("31/03/2026")}})
+                  .status,
+              400);
+    ASSERT_EQ(call("POST", QStringLiteral("/utilities/close-books"), owner,
+                   QJsonObject {{QStringLiteral("date"), QJsonValue()}})
+                  .status,
+              200);
+    EXPECT_FALSE(
+        call("GET", QStringLiteral("/firm"), owner).object().contains(QStringLiteral("booksLockDate")));
+    EXPECT_EQ(call("DELETE", earlyPath, owner).status, 200);
+}
+
+TEST_F(UtilitiesTest, ANewYearIsANewCompanyOpeningWithTodaysBalancesAndStock)
+{
+    const QString owner = ownerToken();
+    const QJsonArray parties = call("GET", QStringLiteral("/parties"), owner).array();
+    const QJsonArray items = call("GET", QStringLiteral("/items"), owner).array();
+    ASSERT_FALSE(parties.isEmpty());
+    EXPECT_EQ(call("POST", QStringLiteral("/utilities/new-year"), owner,
+                   QJsonObject {{QStringLiteral("name"), QStringLiteral(" x ")},
+                                {QStringLiteral("startDate"), QStringLiteral("2026-04-01")}})
+                  .status,
+              400);
+    const Answer made = call("POST", QStringLiteral("/utilities/new-year"), owner,
+                             QJsonObject {{QStringLiteral("name"), QStringLiteral(" Demo 2026-27 ")},
+                                          {QStringLiteral("startDate"), QStringLiteral("2026-04-01")}});
+    ASSERT_EQ(made.status, 201) << qPrintable(made.errorMessage());
+    EXPECT_EQ(made.object().value(QStringLiteral("name")).toString(), QStringLiteral("Demo 2026-27"));
+    const QString inNew =
+        call("POST", QStringLiteral("/auth/switch-firm"), owner,
+             QJsonObject {{QStringLiteral("firmId"), made.object().value(QStringLiteral("id"))}})
+            .object()
+            .value(QStringLiteral("accessToken"))
+            .toString();
+    ASSERT_FALSE(inNew.isEmpty());
+    EXPECT_TRUE(call("GET", QStringLiteral("/invoices"), inNew).array().isEmpty());
+    const QJsonArray newParties = call("GET", QStringLiteral("/parties"), inNew).array();
+    ASSERT_EQ(newParties.size(), parties.size());
+    for (qsizetype i = 0; i < parties.size(); ++i) {
+        const QJsonObject before = parties[i].toObject();
+        const QJsonObject after = newParties[i].toObject();
+        EXPECT_EQ(after.value(QStringLiteral("openingBalance")).toDouble(),
+                  before.value(QStringLiteral("balance")).toDouble());
+        EXPECT_EQ(after.value(QStringLiteral("openingBalanceDate")).toString(), QStringLiteral("2026-03-31"));
+    }
+    const QJsonArray newItems = call("GET", QStringLiteral("/items"), inNew).array();
+    ASSERT_EQ(newItems.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        EXPECT_EQ(newItems[i].toObject().value(QStringLiteral("openingQty")).toDouble(),
+                  items[i].toObject().value(QStringLiteral("stockQty")).toDouble());
+}
+
+class VerifyTest : public DevServerTest
+{
+public:
+    VerifyTest() { m_limits.utilityTestRoutes = true; }
+
+    QJsonArray issuesOf(const QJsonObject &answer, const QString &id)
+    {
+        for (const QJsonValue &check : answer.value(QStringLiteral("checks")).toArray()) {
+            if (check.toObject().value(QStringLiteral("id")).toString() == id)
+                return check.toObject().value(QStringLiteral("issues")).toArray();
+        }
+        ADD_FAILURE() << "no check " << qPrintable(id);
+        return {};
+    }
+};
+
+TEST_F(VerifyTest, ABrokenStockFigureIsFoundOnceAndFixed)
+{
+    const QString owner = ownerToken();
+    const QJsonObject clean = call("GET", QStringLiteral("/utilities/verify"), owner).object();
+    for (const QJsonValue &check : clean.value(QStringLiteral("checks")).toArray())
+        EXPECT_TRUE(check.toObject().value(QStringLiteral("issues")).toArray().isEmpty())
+            << qPrintable(check.toObject().value(QStringLiteral("id")).toString()) << ": the demo adds up";
+
+    QJsonObject product;
+    for (const QJsonValue &item : call("GET", QStringLiteral("/items"), owner).array()) {
+        if (item.toObject().value(QStringLiteral("type")).toString() == QLatin1String("product")) {
+            product = item.toObject();
+            break;
+        }
+    }
+    ASSERT_FALSE(product.isEmpty());
+    const double right = product.value(QStringLiteral("stockQty")).toDouble();
+    ASSERT_EQ(call("POST", QStringLiteral("/utilities/test/stock"), owner,
+                   QJsonObject {{QStringLiteral("itemId"), product.value(QStringLiteral("id"))},
+                                {QStringLiteral("stockQty"), right + 5}})
+                  .status,
+              200);
+
+    const QJsonArray found =
+        issuesOf(call("GET", QStringLiteral("/utilities/verify"), owner).object(), QStringLiteral("stock"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].toObject().value(QStringLiteral("label")), product.value(QStringLiteral("name")));
+
+    const QJsonObject fixed = call("POST", QStringLiteral("/utilities/verify/fix"), owner).object();
+    EXPECT_TRUE(issuesOf(fixed, QStringLiteral("stock")).isEmpty());
+    const QString path = QStringLiteral("/items/") + product.value(QStringLiteral("id")).toString();
+    EXPECT_DOUBLE_EQ(call("GET", path, owner).object().value(QStringLiteral("stockQty")).toDouble(), right);
+    EXPECT_EQ(call("GET", QStringLiteral("/utilities/verify"), salesmanToken()).status, 403);
+}
+
+TEST_F(UtilitiesTest, TheSetUpStepsFollowWhatTheFirmHas)
+{
+    const QString owner = ownerToken();
+    const auto doneOf = [&](const QString &id) {
+        for (const QJsonValue &step : call("GET", QStringLiteral("/utilities/setup"), owner)
+                                          .object()
+                                          .value(QStringLiteral("steps"))
+                                          .toArray()) {
+            if (step.toObject().value(QStringLiteral("id")).toString() == id)
+                return step.toObject().value(QStringLiteral("done")).toBool();
+        }
+        ADD_FAILURE() << "no step " << qPrintable(id);
+        return false;
+    };
+    EXPECT_TRUE(doneOf(QStringLiteral("party"))); // the demo has parties
+    for (const QJsonValue &document : call("GET", QStringLiteral("/invoices"), owner).array()) {
+        if (document.toObject().value(QStringLiteral("type")).toString() == QLatin1String("sale"))
+            EXPECT_EQ(call("DELETE",
+                           QStringLiteral("/invoices/")
+                               + document.toObject().value(QStringLiteral("id")).toString(),
+                           owner)
+                          .status,
+                      200);
+    }
+    EXPECT_FALSE(doneOf(QStringLiteral("invoice")));
+    ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   sale(QStringLiteral("S-1"), QStringLiteral("2026-04-02")))
+                  .status,
+              201);
+    EXPECT_TRUE(doneOf(QStringLiteral("invoice")));
+}
+
+TEST_F(UtilitiesTest, ABulkUpdateStoresEveryChangeOrNone)
+{
+    const QString owner = ownerToken();
+    const QJsonArray items = call("GET", QStringLiteral("/items"), owner).array();
+    ASSERT_GE(items.size(), 2);
+    const QString first = items[0].toObject().value(QStringLiteral("id")).toString();
+    const QString second = items[1].toObject().value(QStringLiteral("id")).toString();
+    const auto change = [](const QString &id, QJsonValue sale, QJsonValue minimum) {
+        return QJsonObject {{QStringLiteral("id"), id},
+                            {QStringLiteral("salePrice"), sale},
+                            {QStringLiteral("purchasePrice"), 10},
+                            {QStringLiteral("gstRate"), 7},
+                            {QStringLiteral("minStock"), minimum}};
+    };
+    // The second entry is bad: nothing is stored.
+    const Answer refused =
+        call("PATCH", QStringLiteral("/items/bulk"), owner,
+             QJsonObject {{QStringLiteral("items"),
+                           QJsonArray {change(first, 99, 3), change(second, -1, QJsonValue())}}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(
+        call("GET", QStringLiteral("/items/") + first, owner).object().value(QStringLiteral("salePrice")),
+        items[0].toObject().value(QStringLiteral("salePrice")));
+
+    const Answer done =
+        call("PATCH", QStringLiteral("/items/bulk"), owner,
+             QJsonObject {{QStringLiteral("items"),
+                           QJsonArray {change(first, 1250.5, 3), change(second, 20, QJsonValue())}}});
+    ASSERT_EQ(done.status, 200) << qPrintable(done.errorMessage());
+    const QJsonObject a = call("GET", QStringLiteral("/items/") + first, owner).object();
+    EXPECT_EQ(a.value(QStringLiteral("salePrice")).toDouble(), 1250.5);
+    EXPECT_EQ(a.value(QStringLiteral("gstRate")).toDouble(), 7);
+    EXPECT_EQ(a.value(QStringLiteral("minStock")).toDouble(), 3);
+    EXPECT_FALSE(
+        call("GET", QStringLiteral("/items/") + second, owner).object().contains(QStringLiteral("minStock")));
+    EXPECT_EQ(call("PATCH", QStringLiteral("/items/bulk"), salesmanToken(),
+                   QJsonObject {{QStringLiteral("items"), QJsonArray {}}})
+                  .status,
+              403);
+}
+
+TEST_F(UtilitiesTest, TheStockTestRouteIsOffUnlessAsked)
+{
+    EXPECT_EQ(call("POST", QStringLiteral("/utilities/test/stock"), ownerToken(), QJsonObject {}).status,
+              404);
+}
+
+} // namespace
+} // namespace orvane::test

@@ -1,0 +1,191 @@
+#include "core/api_client.h"
+#include "core/api_result.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/firm_repository.h"
+#include "data/repositories/items_repository.h"
+#include "data/repositories/utilities_repository.h"
+#include "features/utilities/close_year_screen.h"
+#include "features/utilities/verify_data_screen.h"
+#include "local_service.h"
+#include "main/startup/app_services.h"
+#include "session/auth_bloc.h"
+#include "shared/notices.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kServerWait = 30000;
+
+// The local service in this process (with its test route for breaking a stock figure) and the program's
+// services signed in as the demo owner.
+class UtilitiesEndToEndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        devserver::SeedOptions options;
+        options.demoPassword = u"demo-password-1"_s;
+        options.masterPassword = u"master-password-1"_s;
+        devserver::ServiceLimits limits;
+        limits.utilityTestRoutes = true;
+        m_service =
+            std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options, limits);
+        ASSERT_NE(m_service->start(), 0);
+        m_services = std::make_unique<AppServices>(
+            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
+            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
+        m_services->start();
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return m_services->session()->state().status != AuthStatus::unknown; }, kServerWait));
+        AppUser owner = test::runTask(
+            m_services->authRepository().login(m_service->seedReport().ownerEmail, u"demo-password-1"_s),
+            kServerWait);
+        m_services->session()->add(AuthSignedIn {owner});
+        m_utilities = std::make_unique<UtilitiesRepository>(m_services->client(), m_services->bus());
+        m_firm = std::make_unique<FirmRepository>(m_services->client(), m_services->bus());
+        m_host.resize(1200, 800);
+        m_host.show();
+    }
+
+    void TearDown() override
+    {
+        m_utilities.reset();
+        m_firm.reset();
+        m_services.reset();
+        m_service->stop();
+    }
+
+    void switchTo(const QString &firmId)
+    {
+        AppUser user = test::runTask(m_services->authRepository().switchCompany(firmId), kServerWait);
+        m_services->session()->add(AuthSignedIn {user});
+    }
+
+    QDialog *shownDialog() const
+    {
+        for (QDialog *d : m_host.findChildren<QDialog *>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<UtilitiesRepository> m_utilities;
+    std::unique_ptr<FirmRepository> m_firm;
+    QWidget m_host;
+};
+
+TEST_F(UtilitiesEndToEndTest, ABackupRestoredAndBackedUpAgainHoldsTheSameRecords)
+{
+    const QJsonObject first = test::runTask(m_utilities->backup(), kServerWait);
+    ASSERT_FALSE(first.value(u"tables"_s).toObject().value(u"parties"_s).toArray().isEmpty());
+    const Company restored = test::runTask(m_utilities->restore(first), kServerWait);
+    switchTo(restored.id);
+    const QJsonObject second = test::runTask(m_utilities->backup(), kServerWait);
+
+    EXPECT_EQ(second.value(u"tables"_s), first.value(u"tables"_s));
+    QJsonObject firmBefore = first.value(u"firm"_s).toObject();
+    QJsonObject firmAfter = second.value(u"firm"_s).toObject();
+    EXPECT_NE(firmAfter.value(u"id"_s), firmBefore.value(u"id"_s));
+    firmBefore.remove(u"id"_s);
+    firmAfter.remove(u"id"_s);
+    EXPECT_EQ(firmAfter, firmBefore) << "equal but for the id and the time of the backup";
+}
+
+TEST_F(UtilitiesEndToEndTest, ClosedBooksRefuseAnEarlierInvoiceAndANewYearOpensAsItsOwnCompany)
+{
+    QString switchedTo;
+    auto cubit = std::make_shared<CloseYearCubit>(*m_utilities, *m_firm, QDate(2026, 5, 10));
+    auto *screen = new CloseYearScreen(
+        cubit, m_services->session(),
+        [&](const QString &id) {
+            switchedTo = id;
+            switchTo(id);
+        },
+        &m_host);
+    screen->show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return cubit->state().loadStatus == LoadStatus::success; }, kServerWait));
+    ASSERT_EQ(cubit->state().lockUpTo, u"2026-03-31"_s);
+    screen->closeBooks();
+    ASSERT_TRUE(shownDialog());
+    shownDialog()->findChild<QPushButton *>(u"confirmButton"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return cubit->state().lockDate == u"2026-03-31"_s; }, kServerWait));
+
+    const QJsonObject early {
+        {u"type"_s, u"sale"_s}, {u"number"_s, u"E2E-1"_s}, {u"invoiceDate"_s, u"2026-03-15"_s}};
+    ApiResult<QJsonValue> refused =
+        test::runTask(attempt(m_services->client().post(u"/invoices"_s, QJsonValue(early))), kServerWait);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.message().startsWith(u"The books are closed up to 31/03/2026."_s))
+        << qPrintable(refused.message());
+
+    screen->nameEdit()->setText(u"Demo Traders 2026-27"_s);
+    screen->createCompany();
+    ASSERT_TRUE(shownDialog());
+    shownDialog()->findChild<QPushButton *>(u"confirmButton"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return cubit->state().created.has_value(); }, kServerWait));
+    screen->findChild<QPushButton *>(u"openIt"_s)->click();
+    EXPECT_EQ(switchedTo, cubit->state().created->id);
+    const Firm now = test::runTask(m_firm->get(), kServerWait);
+    EXPECT_EQ(now.id, switchedTo);
+    EXPECT_EQ(now.name, u"Demo Traders 2026-27"_s);
+    EXPECT_FALSE(now.booksLockDate) << "the new year starts with open books";
+    delete screen;
+}
+
+TEST_F(UtilitiesEndToEndTest, ABrokenStockFigureShowsUnderItsCheckAndFixAddsItUp)
+{
+    ItemsRepository items(m_services->client(), m_services->bus());
+    const QList<Item> products = test::runTask(items.list(u"product"_s), kServerWait);
+    ASSERT_FALSE(products.isEmpty());
+    const Item &broken = products.first();
+    test::runTask(m_services->client().post(u"/utilities/test/stock"_s,
+                                            QJsonValue(QJsonObject {{u"itemId"_s, broken.id},
+                                                                    {u"stockQty"_s, broken.stockQty + 7}})),
+                  kServerWait);
+
+    auto cubit = std::make_shared<VerifyCubit>(*m_utilities);
+    auto *screen = new VerifyDataScreen(cubit, &m_host);
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return cubit->state().status == LoadStatus::success; }, kServerWait));
+    auto *stock = screen->findChild<QFrame *>(u"check:stock"_s);
+    ASSERT_TRUE(stock);
+    const QList<QLabel *> issues = stock->findChildren<QLabel *>(u"issue"_s);
+    ASSERT_EQ(issues.size(), 1);
+    EXPECT_TRUE(issues.first()->text().startsWith(broken.name + u" — "_s));
+    for (const VerifyCheck &check : cubit->state().checks)
+        EXPECT_TRUE(check.id == u"stock"_s || check.ok()) << qPrintable(check.id);
+
+    screen->findChild<QPushButton *>(u"fix"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return cubit->state().fixRev == 1; }, kServerWait));
+    EXPECT_TRUE(cubit->state().allOk());
+    EXPECT_EQ(currentNoticeText(screen), u"Fixed. Everything adds up now."_s);
+    const QList<Item> after = test::runTask(items.list(u"product"_s), kServerWait);
+    EXPECT_DOUBLE_EQ(after.first().stockQty, broken.stockQty);
+    delete screen;
+}
+
+} // namespace
+} // namespace orvane

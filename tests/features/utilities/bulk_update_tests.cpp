@@ -1,0 +1,200 @@
+#include "../items/items_backend.h"
+#include "features/utilities/bulk_items_model.h"
+#include "features/utilities/bulk_update_items_screen.h"
+#include "shared/notices.h"
+#include "support/run_task.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::ItemsBackend;
+
+TEST(ItemEditProblem, NamesTheFirstFieldThatIsNotANumber)
+{
+    struct Case
+    {
+        ItemEdit edit;
+        std::optional<QString> problem;
+    };
+    const Case cases[] = {
+        {{u"1,250.50"_s, u"10"_s, std::nullopt, QString()}, std::nullopt},
+        {{u" 12 "_s, u"0"_s, 18.0, u"  "_s}, std::nullopt},
+        {{QString(), u"10"_s, std::nullopt, QString()}, u"Sale price is not a valid number"_s},
+        {{u"abc"_s, QString(), std::nullopt, QString()}, u"Sale price is not a valid number"_s},
+        {{u"5"_s, u"-1"_s, std::nullopt, QString()}, u"Purchase price is not a valid number"_s},
+        {{u"5"_s, u"1"_s, std::nullopt, u"x"_s}, u"Min stock is not a valid number"_s},
+        {{u"5"_s, u"1"_s, std::nullopt, u"-2"_s}, u"Min stock is not a valid number"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.edit.problem(), c.problem)
+            << qPrintable(c.edit.salePrice + u"|"_s + c.edit.purchasePrice + u"|"_s + c.edit.minStock);
+}
+
+QJsonObject item(const QString &id, const QString &name, const QString &type, const QJsonObject &more)
+{
+    return ItemsBackend::item(id, name, type, more);
+}
+
+const QJsonArray kItems {
+    item(u"a"_s, u"Basmati Rice"_s, u"product"_s,
+         {{u"salePrice"_s, 80}, {u"purchasePrice"_s, 60}, {u"minStock"_s, 5}}),
+    item(u"b"_s, u"Sugar"_s, u"product"_s,
+         {{u"salePrice"_s, 45.5}, {u"itemCode"_s, u"RIC-2"_s}, {u"gstRate"_s, 7}}),
+    item(u"c"_s, u"Delivery"_s, u"service"_s, {{u"salePrice"_s, 100}}),
+};
+
+class BulkUpdate : public testing::Test
+{
+protected:
+    BulkUpdate() { backend.service.on("GET", u"/items"_s, FakeAnswer::json(kItems)); }
+
+    std::shared_ptr<BulkUpdateCubit> loaded()
+    {
+        auto cubit = std::make_shared<BulkUpdateCubit>(backend.items, backend.api, backend.bus);
+        test::runTask(cubit->load());
+        return cubit;
+    }
+
+    const Item &at(const BulkUpdateCubit &c, int i) { return c.state().items.at(i); }
+
+    QJsonObject sentBody() const
+    {
+        for (const test::FakeRequest &r : backend.service.requests()) {
+            if (r.method == "PATCH")
+                return QJsonDocument::fromJson(r.body).object();
+        }
+        return {};
+    }
+
+    ItemsBackend backend;
+};
+
+TEST_F(BulkUpdate, AnEditTypedBackCountsNothingAndSearchKeepsHiddenEdits)
+{
+    auto cubit = loaded();
+    ASSERT_EQ(cubit->state().loadStatus, LoadStatus::success);
+    EXPECT_EQ(cubit->state().editOf(at(*cubit, 1)).salePrice, u"45.5"_s);
+    cubit->edit(at(*cubit, 0), [](ItemEdit e) {
+        e.salePrice = u"81"_s;
+        return e;
+    });
+    EXPECT_EQ(cubit->state().changed().size(), 1);
+    cubit->edit(at(*cubit, 0), [](ItemEdit e) {
+        e.salePrice = u"80"_s;
+        return e;
+    });
+    EXPECT_TRUE(cubit->state().changed().isEmpty());
+
+    cubit->edit(at(*cubit, 0), [](ItemEdit e) {
+        e.salePrice = u"90"_s;
+        return e;
+    });
+    cubit->searchChanged(u" ric "_s);
+    QStringList shown;
+    for (const Item &i : cubit->state().visible())
+        shown << i.id;
+    EXPECT_EQ(shown, (QStringList {u"a"_s, u"b"_s})) << "by name or code, in any case";
+    cubit->searchChanged(u"deliv"_s);
+    EXPECT_EQ(cubit->state().changed().size(), 1) << "an edit of a hidden row stays";
+}
+
+TEST_F(BulkUpdate, SavesEveryChangeInOneRequestThenReloads)
+{
+    backend.service.on("PATCH", u"/items/bulk"_s, FakeAnswer::json(QJsonObject {{u"updated"_s, 2}}));
+    auto cubit = loaded();
+    int notices = 0;
+    QObject::connect(cubit.get(), &HolderBase::changed, [&] { ++notices; });
+    cubit->edit(at(*cubit, 0), [](ItemEdit e) {
+        e.salePrice = u"1,250.50"_s;
+        e.minStock = QString();
+        return e;
+    });
+    cubit->edit(at(*cubit, 1), [](ItemEdit e) {
+        e.purchasePrice = u"30"_s;
+        return e;
+    });
+    cubit->searchChanged(u"sugar"_s); // the first item is hidden but still saved
+    test::runTask(cubit->save());
+
+    const QJsonArray sent = sentBody().value(u"items"_s).toArray();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].toObject(),
+              (QJsonObject {{u"id"_s, u"a"_s},
+                            {u"salePrice"_s, 1250.5},
+                            {u"purchasePrice"_s, 60},
+                            {u"gstRate"_s, QJsonValue()},
+                            {u"minStock"_s, QJsonValue()}}));
+    EXPECT_EQ(sent[1].toObject().value(u"gstRate"_s).toDouble(), 7) << "a rate that is not a slab is kept";
+    EXPECT_EQ(sent[1].toObject().value(u"minStock"_s), QJsonValue()) << "no minimum stays none";
+    const BulkUpdateState &s = cubit->state();
+    EXPECT_EQ(s.status, SubmitStatus::success);
+    EXPECT_EQ(s.updated, 2);
+    EXPECT_TRUE(s.edits.isEmpty());
+    EXPECT_FALSE(s.reloading);
+    EXPECT_EQ(s.rev, 2);
+}
+
+TEST_F(BulkUpdate, ABadFigureOrAFailedRequestKeepsTheEdits)
+{
+    backend.service.on("PATCH", u"/items/bulk"_s, FakeAnswer::error(500, u"Try later"_s));
+    auto cubit = loaded();
+    cubit->edit(at(*cubit, 1), [](ItemEdit e) {
+        e.salePrice = QString();
+        return e;
+    });
+    test::runTask(cubit->save());
+    EXPECT_EQ(cubit->state().status, SubmitStatus::failure);
+    EXPECT_EQ(cubit->state().error, u"Sugar: Sale price is not a valid number"_s);
+    EXPECT_TRUE(sentBody().isEmpty()) << "nothing is sent";
+
+    cubit->edit(at(*cubit, 1), [](ItemEdit e) {
+        e.salePrice = u"50"_s;
+        return e;
+    });
+    test::runTask(cubit->save());
+    EXPECT_EQ(cubit->state().status, SubmitStatus::failure);
+    EXPECT_EQ(cubit->state().error, u"Try later"_s);
+    EXPECT_EQ(cubit->state().changed().size(), 1);
+}
+
+TEST_F(BulkUpdate, TheGridTakesNoEditsWhileTheReloadAfterASaveRuns)
+{
+    backend.service.on("PATCH", u"/items/bulk"_s, FakeAnswer::json(QJsonObject {}));
+    QWidget window;
+    BulkUpdateItemsScreen screen(std::make_shared<BulkUpdateCubit>(backend.items, backend.api, backend.bus),
+                                 &window);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().loadStatus == LoadStatus::success; }));
+    QAbstractItemModel *model = screen.table()->model();
+    EXPECT_EQ(model->data(model->index(1, BulkItemsModel::gstRate)).toString(), u"None"_s);
+    EXPECT_EQ(model->data(model->index(2, BulkItemsModel::minStock)).toString(), u"-"_s);
+    EXPECT_FALSE(model->flags(model->index(2, BulkItemsModel::minStock)) & Qt::ItemIsEditable);
+    EXPECT_EQ(screen.saveButton()->text(), u"No changes"_s);
+
+    ASSERT_TRUE(model->setData(model->index(0, BulkItemsModel::salePrice), u"99"_s, Qt::EditRole));
+    ASSERT_TRUE(model->setData(model->index(1, BulkItemsModel::gstRate), 18.0, Qt::EditRole));
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 2 changes"_s);
+    EXPECT_EQ(model->data(model->index(1, BulkItemsModel::gstRate)).toString(), u"GST@18%"_s);
+
+    // The reload is held back so the window between the save and its reload can be seen.
+    backend.service.on("GET", u"/items"_s, FakeAnswer::json(kItems).after(300));
+    screen.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().reloading; }));
+    EXPECT_FALSE(model->flags(model->index(0, BulkItemsModel::salePrice)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(model->index(0, BulkItemsModel::purchasePrice), u"1"_s, Qt::EditRole));
+    EXPECT_EQ(currentNoticeText(&screen), u"2 items updated"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.holder().state().reloading; }));
+    EXPECT_TRUE(model->flags(model->index(0, BulkItemsModel::salePrice)) & Qt::ItemIsEditable);
+    EXPECT_EQ(screen.saveButton()->text(), u"No changes"_s);
+}
+
+} // namespace
+} // namespace orvane
