@@ -113,7 +113,10 @@ TEST(HostileFiles, EndInAFormatErrorOrCleanRowsWithinTheirBudget)
                 readTable(bytes, name);
         });
         EXPECT_EQ(run.outcome, c.expected) << c.what;
+        // Under the address sanitizer a child starts with the parent's shadow memory: no budget to hold.
+#ifndef __SANITIZE_ADDRESS__
         EXPECT_LE(run.peakKb, 256L * 1024) << c.what << ": " << run.peakKb << " kB";
+#endif
         EXPECT_LE(run.ms, 5000) << c.what;
         std::printf("%-45s %6ld MB peak, %5lld ms\n", c.what, run.peakKb / 1024,
                     static_cast<long long>(run.ms));
