@@ -153,7 +153,7 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
 
     m_save = new QPushButton(u"Save Bill"_s, payment);
     AppButtons::apply(m_save, AppButtons::Style::outlined);
-    m_savePrint = new QPushButton(AppIcons::named(u"print"_s), u"Save & Print"_s, payment);
+    m_savePrint = new QPushButton(AppIcons::named(u"print"_s), u"Save && Print"_s, payment);
     AppButtons::apply(m_savePrint, AppButtons::Style::filled);
     connect(m_save, &QPushButton::clicked, this, [this] {
         auto task = m_cubit->save(false);
