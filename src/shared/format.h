@@ -27,6 +27,8 @@ QString isoDate(const QDateTime &dateTime);
 // "dd/MM/yyyy" from an ISO date or date-time text; no text gives "-". Throws FormatError for text that
 // is not an ISO date.
 QString displayDate(const std::optional<QString> &isoText);
+// The same for a text shown in a list: one that is not an ISO date is shown as it is.
+QString displayDateOr(const QString &isoText);
 
 // Reads what a user typed into an amount, rate or quantity box: trimmed, every "," and "₹" removed, empty
 // means none, anything that is not a plain decimal number means none. The number validator uses the same

@@ -165,3 +165,16 @@ TEST(Format, IndianGrouping)
 }
 
 } // namespace
+
+namespace orvane {
+namespace {
+
+TEST(DisplayDateOr, ShowsADateAsDayMonthYearAndAnyOtherTextAsItIs)
+{
+    EXPECT_EQ(displayDateOr(QStringLiteral("2026-03-31")), QStringLiteral("31/03/2026"));
+    EXPECT_EQ(displayDateOr(QStringLiteral("next week")), QStringLiteral("next week"));
+    EXPECT_EQ(displayDateOr(QString()), QString());
+}
+
+} // namespace
+} // namespace orvane

@@ -11,19 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-namespace {
-
-QString shownDate(const QString &iso)
-{
-    try {
-        return displayDate(iso);
-    } catch (...) {
-        return iso;
-    }
-}
-
-} // namespace
-
 MoneyTxnModel::MoneyTxnModel(std::optional<QString> extraLabel, QObject *parent)
     : RecordTableModel<MoneyTxn>(parent)
     , m_extra(std::move(extraLabel))
@@ -58,7 +45,7 @@ QString MoneyTxnModel::display(const MoneyTxn &txn, int column) const
     case name:
         return txn.name;
     case date:
-        return shownDate(txn.date);
+        return displayDateOr(txn.date);
     case amount:
         return money(std::abs(txn.amount));
     default:
@@ -84,7 +71,7 @@ QVariant MoneyTxnModel::sortValue(const MoneyTxn &txn, int column) const
 
 QString MoneyTxnModel::searchTextOf(const MoneyTxn &txn)
 {
-    return QString(txn.type + u" "_s + txn.name + u" "_s + shownDate(txn.date));
+    return QString(txn.type + u" "_s + txn.name + u" "_s + displayDateOr(txn.date));
 }
 
 QString MoneyTxnModel::searchText(const MoneyTxn &txn) const

@@ -8,19 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-namespace {
-
-QString shownDate(const QString &iso)
-{
-    try {
-        return displayDate(iso);
-    } catch (...) {
-        return iso;
-    }
-}
-
-} // namespace
-
 QString LoanStatementModel::heading(int column) const
 {
     switch (column) {
@@ -47,7 +34,7 @@ QString LoanStatementModel::display(const LoanTxn &txn, int column) const
     case type:
         return txn.type;
     case date:
-        return shownDate(txn.date);
+        return displayDateOr(txn.date);
     case principal:
         return money(txn.principal);
     case interest:
@@ -83,7 +70,7 @@ QVariant LoanStatementModel::sortValue(const LoanTxn &txn, int column) const
 
 QString LoanStatementModel::searchText(const LoanTxn &txn) const
 {
-    return QString(txn.type + u" "_s + shownDate(txn.date));
+    return QString(txn.type + u" "_s + displayDateOr(txn.date));
 }
 
 QVariant LoanStatementModel::key(const LoanTxn &txn) const
