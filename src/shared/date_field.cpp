@@ -45,13 +45,7 @@ void openCalendar(QWidget *field, const QDate &start, std::function<void(const Q
 
 QString shown(const QString &iso)
 {
-    if (iso.isEmpty())
-        return {};
-    try {
-        return displayDate(iso);
-    } catch (...) {
-        return iso;
-    }
+    return iso.isEmpty() ? QString() : displayDateOr(iso);
 }
 
 } // namespace

@@ -54,14 +54,7 @@ PeriodFilterBar::PeriodFilterBar(PeriodRange range, Changed onChanged, QWidget *
 
 QString PeriodFilterBar::chipText(const PeriodRange &range)
 {
-    auto shown = [](const QString &iso) {
-        try {
-            return displayDate(iso);
-        } catch (...) {
-            return iso;
-        }
-    };
-    return shown(range.from) + QStringLiteral("  To  ") + shown(range.to);
+    return displayDateOr(range.from) + QStringLiteral("  To  ") + displayDateOr(range.to);
 }
 
 void PeriodFilterBar::setRange(const PeriodRange &range)

@@ -3,6 +3,7 @@
 #include "data/models/item.h"
 #include "data/models/party.h"
 #include "data/models/payment.h"
+#include "shared/pdf/rendered_pdf.h"
 
 #include <QString>
 
@@ -11,9 +12,15 @@
 
 class QWidget;
 
+namespace QCoro {
+template<typename T>
+class Task;
+}
+
 namespace orvane {
 
 class AppContext;
+class Router;
 
 // Dialogs that one area owns and other areas open. Feature areas never include each other, so start-up
 // fills these in from the owning areas (installSharedDialogs) and a page asks its AppContext for them. An
@@ -44,6 +51,13 @@ struct SharedDialogs
 
     // The dialog that sets recorded payments against document `invoiceId`, titled `title`.
     std::function<void(AppContext &app, QWidget *parent, QString invoiceId, QString title)> linkPayments;
+
+    // The full-window preview of a printout that has no preview page of its own (a report, a label sheet),
+    // pushed on `router` above the page that asks: `render` makes its file name and bytes (Retry runs it
+    // again); Close returns to the asking page, or goes to `backPath` when there is none.
+    std::function<void(AppContext &app, Router &router, QString title, QString backPath,
+                       std::function<QCoro::Task<RenderedPdf>()> render)>
+        pdfPreview;
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "core/api_client.h"
 #include "core/api_exception.h"
+#include "core/keyboard/key_chip.h"
+#include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/routing/router.h"
 #include "core/sync_cubit.h"
 #include "core/token_store.h"
@@ -8,6 +10,10 @@
 #include "data/repositories/invoices_repository.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/register_screen.h"
+#include "features/keyboard_guide/keyboard_settings_screen.h"
+#include "features/keyboard_guide/keyboard_tutorial.h"
+#include "features/keyboard_guide/shortcut_editor.h"
+#include "features/keyboard_guide/shortcut_overlay.h"
 #include "features/platform/audit_screen.h"
 #include "features/platform/platform_cubit.h"
 #include "features/platform/platform_screen.h"
@@ -25,12 +31,15 @@
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +422,96 @@ TEST_F(EndToEndTest, AKeptBillShowsOnTheBannerAndSyncNowSendsIt)
     for (const QJsonValue &row : listed.toArray())
         found = found || row.toObject().value(QStringLiteral("total")).toDouble() == 250;
     EXPECT_TRUE(found) << "the kept bill reached the service";
+}
+
+} // namespace
+} // namespace orvane
+
+namespace orvane {
+namespace {
+
+// The visible top-level dialog of type D, if any.
+template<typename D>
+D *openDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
+            return d;
+        for (D *d : w->findChildren<D *>()) {
+            if (d->isVisible())
+                return d;
+        }
+    }
+    return nullptr;
+}
+
+// The key caps the overlay shows beside the line labelled `label`.
+QStringList overlayKeysOf(ShortcutOverlay *overlay, const QString &label)
+{
+    for (QLabel *text : overlay->findChildren<QLabel *>()) {
+        if (text->text() != label)
+            continue;
+        if (auto *chip = text->parentWidget()->findChild<KeyChip *>())
+            return chip->parts();
+    }
+    return {};
+}
+
+TEST_F(EndToEndTest, AChangedShortcutShowsInTheOverlayAndSurvivesARestart)
+{
+    startProgram();
+    ASSERT_TRUE(sessionSettled());
+    signIn(seed().ownerEmail, kDemoPassword);
+    showApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/"), kServerWait));
+
+    // Keyboard & Shortcuts: give Print Ctrl + Shift + P with the editor.
+    m_app->go(QStringLiteral("/keyboard"));
+    KeyboardSettingsScreen *settings = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (settings = pageAs<KeyboardSettingsScreen>()) != nullptr; }));
+    settings->row(AppCommand::print)->editButton()->click();
+    ShortcutEditor *editor = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (editor = openDialog<ShortcutEditor>()) != nullptr; }));
+    QTest::keyClick(editor->captureBox(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    editor->saveButton()->click();
+    const QStringList changed {QStringLiteral("Ctrl + Shift + P")};
+    ASSERT_TRUE(test::waitUntil([&] { return settings->row(AppCommand::print)->shownKeys() == changed; }));
+    EXPECT_FALSE(settings->row(AppCommand::print)->undoButton()->isHidden());
+
+    // Ctrl + / on the home page lists the new key among the commands of other screens.
+    m_app->go(QStringLiteral("/"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get();
+    QTest::keyClick(target, Qt::Key_Slash, Qt::ControlModifier);
+    ShortcutOverlay *overlay = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (overlay = openDialog<ShortcutOverlay>()) != nullptr; }));
+    EXPECT_TRUE(overlay->content().elsewhere.contains(AppCommand::print));
+    EXPECT_EQ(overlayKeysOf(overlay, AppCommand(AppCommand::print).label()),
+              (QStringList {QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("P")}));
+    overlay->reject();
+    ASSERT_TRUE(test::waitUntil([] { return !shortcutOverlayOpen(); }));
+
+    // Leaving the standard mode for the first time offers the tutorial.
+    m_app->go(QStringLiteral("/keyboard"));
+    ASSERT_TRUE(test::waitUntil([&] { return (settings = pageAs<KeyboardSettingsScreen>()) != nullptr; }));
+    EXPECT_FALSE(m_services->keyboard()->state().tutorialSeen);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->isVisible(); }));
+    settings->modeButton(KeyboardMode::keyboardFirst)->click();
+    KeyboardTutorial *tutorial = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (tutorial = openDialog<KeyboardTutorial>()) != nullptr; }));
+    tutorial->reject();
+
+    // After a restart the key is still the user's.
+    stopProgram();
+    startProgram();
+    ASSERT_TRUE(sessionSettled());
+    ASSERT_NE(user(), nullptr);
+    showApp();
+    m_app->go(QStringLiteral("/keyboard"));
+    ASSERT_TRUE(test::waitUntil([&] { return (settings = pageAs<KeyboardSettingsScreen>()) != nullptr; },
+                                kServerWait));
+    EXPECT_TRUE(test::waitUntil([&] { return settings->row(AppCommand::print)->shownKeys() == changed; }));
+    EXPECT_TRUE(settings->modeButton(KeyboardMode::keyboardFirst)->isChecked());
 }
 
 } // namespace

@@ -24,16 +24,6 @@ namespace orvane {
 
 namespace {
 
-// The date as "dd/MM/yyyy"; a text that is no date is shown as it stands.
-QString shownDate(const QString &iso)
-{
-    try {
-        return displayDate(iso);
-    } catch (...) {
-        return iso;
-    }
-}
-
 QVariant numberSortKey(const QString &number)
 {
     bool whole = false;
@@ -121,10 +111,10 @@ void JournalsScreen::renderRows(RowsCard *card, const ListState<JournalEntry> &s
 QWidget *JournalsScreen::rowFor(const JournalEntry &entry, QWidget *existing)
 {
     if (auto *row = qobject_cast<AccountingRow *>(existing)) {
-        row->setTexts(titleOf(entry), shownDate(entry.date), money(entry.amount));
+        row->setTexts(titleOf(entry), displayDateOr(entry.date), money(entry.amount));
         return row;
     }
-    auto *row = new AccountingRow(titleOf(entry), shownDate(entry.date), money(entry.amount));
+    auto *row = new AccountingRow(titleOf(entry), displayDateOr(entry.date), money(entry.amount));
     row->setObjectName(u"journal:"_s + entry.id);
     row->setCursor(Qt::PointingHandCursor);
     const QString id = entry.id;
@@ -168,8 +158,8 @@ TableExport JournalsScreen::exportRows() const
     data.title = u"Journal Entries"_s;
     data.headers = {u"Number"_s, u"Date"_s, u"Description"_s, u"Amount"_s};
     for (const JournalEntry &entry : m_cubit->state().items)
-        data.rows << QVariantList {entry.number, shownDate(entry.date), entry.description.value_or(QString()),
-                                   entry.amount};
+        data.rows << QVariantList {entry.number, displayDateOr(entry.date),
+                                   entry.description.value_or(QString()), entry.amount};
     return data;
 }
 

@@ -17,15 +17,6 @@ QString nameOf(const StockMovement &m)
     return m.notes.value_or(QString());
 }
 
-QString shownDate(const QString &iso)
-{
-    try {
-        return displayDate(iso);
-    } catch (...) {
-        return iso;
-    }
-}
-
 } // namespace
 
 QString MovementsModel::heading(int column) const
@@ -45,7 +36,7 @@ QString MovementsModel::display(const StockMovement &m, int column) const
     case name:
         return nameOf(m);
     case date:
-        return shownDate(m.date);
+        return displayDateOr(m.date);
     case quantity:
         return qty(m.quantity);
     case price:
@@ -79,7 +70,8 @@ QVariant MovementsModel::sortValue(const StockMovement &m, int column) const
 
 QString MovementsModel::searchText(const StockMovement &m) const
 {
-    return QStringList {m.label(), m.reference.value_or(QString()), nameOf(m), shownDate(m.date)}.join(u' ');
+    return QStringList {m.label(), m.reference.value_or(QString()), nameOf(m), displayDateOr(m.date)}.join(
+        u' ');
 }
 
 QVariant MovementsModel::key(const StockMovement &m) const

@@ -11,18 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-namespace {
-
-QString shownDate(const QString &iso)
-{
-    try {
-        return displayDate(iso);
-    } catch (...) {
-        return iso; // a date the server wrote some other way is shown as it came
-    }
-}
-
-} // namespace
+namespace { } // namespace
 
 QString PartyTxnModel::heading(int column) const
 {
@@ -50,7 +39,7 @@ QString PartyTxnModel::display(const PartyTxn &txn, int column) const
     case number:
         return txn.number && !txn.number->isEmpty() ? *txn.number : u"-"_s;
     case date:
-        return shownDate(txn.date);
+        return displayDateOr(txn.date);
     case total:
         return money(txn.total);
     case balance:
@@ -84,7 +73,7 @@ QVariant PartyTxnModel::sortValue(const PartyTxn &txn, int column) const
 
 QString PartyTxnModel::searchText(const PartyTxn &txn) const
 {
-    return txn.type + u" "_s + txn.number.value_or(QString()) + u" "_s + shownDate(txn.date);
+    return txn.type + u" "_s + txn.number.value_or(QString()) + u" "_s + displayDateOr(txn.date);
 }
 
 QVariant PartyTxnModel::key(const PartyTxn &txn) const

@@ -1,5 +1,6 @@
 #include "features/printing/printing_pages.h"
 
+#include "core/api_exception.h"
 #include "core/routing/router.h"
 #include "data/models/invoice_kind.h"
 #include "data/models/payment_kind.h"
@@ -12,7 +13,19 @@
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
 
+#include <QCoroTask>
+
 namespace orvane {
+
+namespace {
+
+QCoro::Task<RenderedPdf> noLongerOpen()
+{
+    throw ApiException(QStringLiteral("This preview is no longer open. Print again from its page."));
+    co_return {};
+}
+
+} // namespace
 
 QList<std::pair<QString, QString>> invoicePreviewLayouts()
 {
@@ -89,6 +102,30 @@ void registerPrintingPages(PageRegistry &pages)
         };
         pages.add(std::move(receipt));
     }
+
+    PageSpec opened;
+    opened.pattern = QStringLiteral("/print-preview/:token");
+    opened.title = QStringLiteral("Preview");
+    opened.key = [](const RouteMatch &match) {
+        return match.param(QStringLiteral("token"));
+    };
+    opened.factory = [](const PageRequest &r) -> QWidget * {
+        std::optional<PdfPreviewSpec> spec =
+            r.app.area<PrintingArea>().preview(r.match.param(QStringLiteral("token")));
+        return new PdfPreviewScreen(spec ? std::move(*spec) : closedPreviewSpec(), r.router, r.app.dialogs());
+    };
+    pages.add(std::move(opened));
+}
+
+PdfPreviewSpec closedPreviewSpec()
+{
+    PdfPreviewSpec spec;
+    spec.title = QStringLiteral("Preview");
+    spec.backPath = QStringLiteral("/");
+    spec.render = [](std::optional<QString>) {
+        return noLongerOpen();
+    };
+    return spec;
 }
 
 } // namespace orvane

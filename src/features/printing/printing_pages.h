@@ -17,6 +17,10 @@ struct PrintSources;
 // payment receipt and voucher ("/payment-in/:id/receipt", "/payment-out/:id/receipt").
 void registerPrintingPages(PageRegistry &pages);
 
+// What "/print-preview/<token>" shows when its preview is no longer kept (after a restart of the
+// program's pages): a failure that says so, closing to the home page.
+PdfPreviewSpec closedPreviewSpec();
+
 // The layout choices of the invoice preview: the three A4 styles, then the receipt roll.
 QList<std::pair<QString, QString>> invoicePreviewLayouts();
 

@@ -13,7 +13,6 @@
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/period_filter_bar.h"
-#include "shared/print_pdf.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/report_cell.h"
 #include "shared/report_pdf.h"
@@ -101,6 +100,7 @@ void ReportViewScreen::build()
     AppButtons::apply(m_print, AppButtons::Style::filled);
     connect(m_export, &QPushButton::clicked, this, &ReportViewScreen::exportToExcel);
     connect(m_print, &QPushButton::clicked, this, &ReportViewScreen::print);
+    m_print->setVisible(bool(m_services.preview));
     header->addWidget(back);
     header->addWidget(m_title, 1);
     header->addWidget(m_export);
@@ -333,26 +333,25 @@ void ReportViewScreen::exportToExcel()
     });
 }
 
+namespace {
+
+// The report as a PDF named after its id. A coroutine over copies, so the preview may run it again (Retry)
+// after this page has gone.
+QCoro::Task<RenderedPdf> reportPrintout(ReportData report, QString firm)
+{
+    co_return RenderedPdf {report.id + QStringLiteral(".pdf"), buildReportPdf(report, firm)};
+}
+
+} // namespace
+
 void ReportViewScreen::print()
 {
     const std::optional<ReportData> &data = m_cubit->state().data;
-    if (!data)
+    if (!data || !m_services.preview)
         return;
     const QString firm = m_services.firmName ? m_services.firmName() : QString();
-    ApiResult<QByteArray> pdf = attemptNow([&data, &firm] { return buildReportPdf(*data, firm); });
-    if (!pdf) {
-        showError(this, pdf.error());
-        return;
-    }
-    QPointer<ReportViewScreen> self(this);
-    ApiResult<void> opened = attemptNow([&] {
-        printPdf(this, pdf.value(), data->title, [self](const QString &problem) {
-            if (self)
-                showError(self, problem);
-        });
-    });
-    if (!opened)
-        showError(this, opened.error());
+    m_services.preview(data->title, QStringLiteral("/reports/") + data->id,
+                       [report = *data, firm] { return reportPrintout(report, firm); });
 }
 
 } // namespace orvane

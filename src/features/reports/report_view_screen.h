@@ -1,5 +1,9 @@
 #pragma once
 
+#include "shared/pdf/rendered_pdf.h"
+
+#include <QCoroTask>
+
 #include "features/reports/report_cubit.h"
 #include "shared/bound_holder.h"
 
@@ -36,6 +40,10 @@ public:
         FileDialogs &dialogs;
         std::function<void(const QString &)> go;
         std::function<QString()> firmName; // printed at the head of every page
+        // Opens the print preview over the window with a title, a close path and the printout's maker;
+        // none: Print is hidden.
+        std::function<void(QString title, QString backPath, std::function<QCoro::Task<RenderedPdf>()> render)>
+            preview = {};
     };
 
     ReportViewScreen(std::shared_ptr<ReportCubit> cubit, Services services, QWidget *parent = nullptr);

@@ -43,6 +43,13 @@ void registerReportsPages(PageRegistry &pages)
                                                      session ? session->state().currentUser() : nullptr;
                                                  return user ? user->firmName : QString();
                                              }};
+        if (const auto &open = r.app.sharedDialogs().pdfPreview) {
+            services.preview = [open, &app = r.app,
+                                &router = r.router](QString title, QString backPath,
+                                                    std::function<QCoro::Task<RenderedPdf>()> render) {
+                open(app, router, std::move(title), std::move(backPath), std::move(render));
+            };
+        }
         return new ReportViewScreen(std::move(cubit), std::move(services));
     };
     pages.add(std::move(view));

@@ -1,9 +1,11 @@
 #include "main/startup/shared_dialogs_install.h"
 
+#include "core/routing/router.h"
 #include "data/models/payment_kind.h"
 #include "features/payments/link_payments_dialog.h"
 #include "features/payments/payment_form_dialog.h"
 #include "features/payments/payments_area.h"
+#include "features/printing/printing_area.h"
 #include "shared/notices.h"
 #include "shell/app_context.h"
 
@@ -56,6 +58,21 @@ void installLinkPayments(SharedDialogs &dialogs)
     };
 }
 
+void installPdfPreview(SharedDialogs &dialogs)
+{
+    dialogs.pdfPreview = [](AppContext &app, Router &router, QString title, QString backPath,
+                            std::function<QCoro::Task<RenderedPdf>()> render) {
+        PdfPreviewSpec spec;
+        spec.title = std::move(title);
+        spec.backPath = std::move(backPath);
+        spec.render = [render = std::move(render)](std::optional<QString>) {
+            return render();
+        };
+        router.push(QStringLiteral("/print-preview/")
+                    + app.area<PrintingArea>().keepPreview(std::move(spec)));
+    };
+}
+
 } // namespace
 
 void installSharedDialogs(AppContext &app)
@@ -63,6 +80,7 @@ void installSharedDialogs(AppContext &app)
     installPaymentForm(app.sharedDialogs());
     installStoredPaymentForm(app.sharedDialogs());
     installLinkPayments(app.sharedDialogs());
+    installPdfPreview(app.sharedDialogs());
 }
 
 } // namespace orvane

@@ -154,7 +154,7 @@ class PreviewPageTest : public ::testing::Test
 {
 protected:
     PreviewPageTest()
-        : router({Route {u"/sale-invoices"_s, u"/sale-invoices"_s},
+        : router({Route {u"/"_s, u"/"_s}, Route {u"/sale-invoices"_s, u"/sale-invoices"_s},
                   Route {u"/sale-invoices/:id/edit"_s, u"/sale-invoices/:id/edit"_s},
                   Route {u"/sale-invoices/:id/preview"_s, u"/sale-invoices/:id/preview"_s}},
                  [](const RouteMatch &) { return std::nullopt; })
@@ -263,6 +263,17 @@ TEST_F(PreviewPageTest, CloseGoesBackOrToTheListAndEditReplacesThePreview)
         EXPECT_EQ(router.stack().size(), 2);
         EXPECT_EQ(router.stack().first().requested, u"/sale-invoices"_s);
     }
+}
+
+TEST_F(PreviewPageTest, APreviewNoLongerKeptSaysSoAndClosesHome)
+{
+    router.go(u"/sale-invoices"_s);
+    PdfPreviewScreen page(closedPreviewSpec(), router, dialogs);
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(page.cubit().state().error, u"This preview is no longer open. Print again from its page."_s);
+    EXPECT_FALSE(page.printButton()->isEnabled());
+    page.closeButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return router.currentLocation() == u"/"_s; }));
 }
 
 // The page with the program's keyboard layer installed: Ctrl+P prints, Ctrl+E edits, Esc closes.

@@ -192,14 +192,26 @@ TEST(ReportChartCardTest, ShareIsDisabledForNinePointsAndAStoredShareDrawsBars)
 class ReportViewScreenTest : public testing::Test
 {
 protected:
-    std::unique_ptr<ReportViewScreen> open(const QString &id)
+    struct Preview
     {
-        auto screen = std::make_unique<ReportViewScreen>(
-            backend.cubit(id),
-            ReportViewScreen::Services {dialogs, [this](const QString &to) { went = to; },
-                                        [] {
-                                            return QStringLiteral("Shree Traders");
-                                        }});
+        QString title;
+        QString backPath;
+        std::function<QCoro::Task<RenderedPdf>()> render;
+    };
+
+    std::unique_ptr<ReportViewScreen> open(const QString &id, bool withPreview = true)
+    {
+        ReportViewScreen::Services services {dialogs, [this](const QString &to) { went = to; },
+                                             [] {
+                                                 return QStringLiteral("Shree Traders");
+                                             }};
+        if (withPreview) {
+            services.preview = [this](QString title, QString backPath,
+                                      std::function<QCoro::Task<RenderedPdf>()> render) {
+                preview = Preview {std::move(title), std::move(backPath), std::move(render)};
+            };
+        }
+        auto screen = std::make_unique<ReportViewScreen>(backend.cubit(id), std::move(services));
         screen->resize(1100, 800);
         screen->show();
         return screen;
@@ -208,7 +220,31 @@ protected:
     ReportBackend backend;
     FakeDialogs dialogs;
     QString went;
+    std::optional<Preview> preview;
 };
+
+TEST_F(ReportViewScreenTest, PrintOpensThePreviewWhosePrintoutOutlivesThePage)
+{
+    auto screen = open(QStringLiteral("sales"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
+    screen->printButton()->click();
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ(preview->backPath, QStringLiteral("/reports/sales"));
+    EXPECT_FALSE(preview->title.isEmpty());
+
+    // The preview may render again (Retry) after the report page is gone.
+    screen.reset();
+    const RenderedPdf pdf = test::runTask(preview->render());
+    EXPECT_EQ(pdf.fileName, QStringLiteral("sales.pdf"));
+    EXPECT_TRUE(pdf.bytes.startsWith("%PDF"));
+
+    // Without a preview to open, there is no Print command.
+    auto bare = open(QStringLiteral("sales"), false);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return bare->body() && bare->body()->key() == QLatin1String("result"); }));
+    EXPECT_TRUE(bare->printButton()->isHidden());
+}
 
 TEST_F(ReportViewScreenTest, ShowsTheResultSelectorSummaryAndExportsTheWorkbook)
 {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,16 @@ TEST(ConnectorInProgram, WorksForTheOwnerAndNotForASalesman)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // The connector's one-per-machine lock lives in the temporary folder: a program running on this machine
+    // must not take it from the test.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    auto restoreTmp = qScopeGuard([oldTmp] {
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    });
     devserver::SeedOptions seed;
     seed.demoPassword = u"demo-password-1"_s;
     seed.masterPassword = u"master-password-1"_s;

@@ -50,11 +50,7 @@ QString dateText(const std::optional<QString> &isoDate)
 {
     if (!isoDate || isoDate->isEmpty())
         return QString();
-    try {
-        return displayDate(isoDate);
-    } catch (...) {
-        return *isoDate;
-    }
+    return displayDateOr(*isoDate);
 }
 
 QString stateName(const QString &code)

@@ -30,15 +30,6 @@ QString uriComponent(const QString &value)
     return QString::fromLatin1(value.toUtf8().toPercentEncoding(QByteArrayLiteral("!~*'()")));
 }
 
-QString dateOf(const QString &iso)
-{
-    try {
-        return displayDate(iso);
-    } catch (...) {
-        return iso; // a date the service sent in another form prints as it came
-    }
-}
-
 } // namespace
 
 QByteArray buildReceiptBytes(const Invoice &invoice, const Firm &firm, const ReceiptOptions &options)
@@ -62,7 +53,7 @@ QByteArray buildReceiptBytes(const Invoice &invoice, const Firm &firm, const Rec
     p.rule();
     p.text(title, true, true);
     p.pair(invoice.number.isEmpty() ? QStringLiteral("Date") : QStringLiteral("No: ") + invoice.number,
-           dateOf(invoice.invoiceDate));
+           displayDateOr(invoice.invoiceDate));
     p.pair(kind.partyLabel, invoice.partyName);
     if (has(invoice.phone))
         p.pair(QStringLiteral("Phone"), *invoice.phone);
