@@ -5,7 +5,7 @@
 
 namespace orvane {
 
-// Lays its widgets out left to right, wrapping to a new line when the width runs out (chips).
+// Lays its widgets out left to right, wrapping to a new line when the width runs out (chips, form rows).
 class FlowLayout : public QLayout
 {
 public:
