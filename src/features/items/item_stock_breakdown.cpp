@@ -1,6 +1,6 @@
 #include "features/items/item_stock_breakdown.h"
 
-#include "features/items/flow_layout.h"
+#include "shared/flow_layout.h"
 #include "shared/format.h"
 #include "shared/info_field.h"
 

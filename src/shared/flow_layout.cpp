@@ -1,4 +1,4 @@
-#include "features/items/flow_layout.h"
+#include "shared/flow_layout.h"
 
 #include <QWidget>
 
@@ -20,6 +20,17 @@ FlowLayout::~FlowLayout()
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
+}
+
+void FlowLayout::insertWidget(int index, QWidget *widget)
+{
+    addChildWidget(widget);
+    auto *item = new QWidgetItem(widget);
+    if (index < 0 || index > m_items.size())
+        m_items.append(item);
+    else
+        m_items.insert(index, item);
+    invalidate();
 }
 
 int FlowLayout::count() const
