@@ -22,6 +22,17 @@ void FlowLayout::addItem(QLayoutItem *item)
     m_items.append(item);
 }
 
+void FlowLayout::insertWidget(int index, QWidget *widget)
+{
+    addChildWidget(widget);
+    auto *item = new QWidgetItem(widget);
+    if (index < 0 || index > m_items.size())
+        m_items.append(item);
+    else
+        m_items.insert(index, item);
+    invalidate();
+}
+
 int FlowLayout::count() const
 {
     return int(m_items.size());

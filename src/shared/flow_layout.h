@@ -13,6 +13,8 @@ public:
     ~FlowLayout() override;
 
     void addItem(QLayoutItem *item) override;
+    // Places `widget` at `index` (the end when out of range).
+    void insertWidget(int index, QWidget *widget);
     int count() const override;
     QLayoutItem *itemAt(int index) const override;
     QLayoutItem *takeAt(int index) override;
