@@ -327,6 +327,7 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     const QDate today = QDate::currentDate();
     struct Owed
     {
+        double open = 0; // every open sale invoice
         double overdue = 0;
         int invoices = 0;
         QDate oldest;
@@ -338,6 +339,8 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
         const QString partyId = invoice.value(s("partyId")).toString();
         if (partyId.isEmpty())
             continue;
+        Owed &o = owed[partyId];
+        o.open += num(invoice, "balance");
         // Due on its due date, or, without due dates, once unpaid for the reminder period.
         QDate due = QDate::fromString(invoice.value(s("invoiceDate")).toString(), Qt::ISODate);
         const QDate dueDate = QDate::fromString(invoice.value(s("dueDate")).toString(), Qt::ISODate);
@@ -347,20 +350,30 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
             due = due.addDays(reminderDays);
         if (!due.isValid() || due >= today)
             continue;
-        Owed &o = owed[partyId];
         o.overdue += num(invoice, "balance");
         ++o.invoices;
         if (!o.oldest.isValid() || due < o.oldest)
             o.oldest = due;
     }
+    // Money received and not set against an invoice pays the oldest first.
+    QHash<QString, double> unallocated;
+    for (const QJsonObject &payment : m_store.records(caller.firmId, s("payments"))) {
+        if (payment.value(s("type")).toString() != QLatin1String("in"))
+            continue;
+        double free = num(payment, "amount");
+        for (const QJsonValue &a : payment.value(s("allocations")).toArray())
+            free -= a.toObject().value(s("amount")).toDouble();
+        if (free > 0)
+            unallocated[payment.value(s("partyId")).toString()] += free;
+    }
     QList<QJsonObject> rows;
     for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
         const auto party = m_store.record(caller.firmId, s("parties"), it.key());
-        if (!party)
+        if (!party || it->invoices == 0)
             continue;
-        // Payments not set against an invoice still lower what the customer owes.
-        const double balance = num(*party, "balance");
-        const double overdue = std::round(std::min(it->overdue, balance) * 100) / 100;
+        const double credit = unallocated.value(it.key());
+        const double overdue = std::round(std::max(0.0, it->overdue - credit) * 100) / 100;
+        const double balance = std::round(std::max(0.0, it->open - credit) * 100) / 100;
         if (overdue <= 0.005)
             continue;
         QJsonObject row {{s("partyId"), it.key()},

@@ -3,6 +3,7 @@
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/location_repository.h"
+#include "data/repositories/parties_repository.h"
 #include "data/repositories/payments_repository.h"
 #include "data/repositories/utilities_repository.h"
 #include "features/reminders/payment_reminders_screen.h"
