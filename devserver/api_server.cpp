@@ -12,6 +12,7 @@
 #include "import_routes.h"
 #include "item_lot_routes.h"
 #include "journal_routes.h"
+#include "location_routes.h"
 #include "party_routes.h"
 #include "password_work.h"
 #include "passwords.h"
@@ -120,6 +121,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_tax(std::make_unique<TaxRoutes>(store))
     , m_cashBank(std::make_unique<CashBankRoutes>(store))
     , m_imports(std::make_unique<ImportRoutes>(store, *m_collections))
+    , m_locations(std::make_unique<LocationRoutes>(store))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -156,6 +158,17 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
         responder.send(toResponse(
             errorReply(HttpError(404, QStringLiteral("Not found."), QStringLiteral("not_found")))));
         return;
+    }
+    // Map tiles need no sign-in: the map shows them before any data.
+    if (httpRequest.method == "GET") {
+        if (auto tile = mapTileFor(path.mid(kBasePath.size()))) {
+            HttpResponse response;
+            response.contentType = QByteArrayLiteral("image/png");
+            response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=86400")});
+            response.body = *tile;
+            responder.send(response);
+            return;
+        }
     }
     Request request;
     request.method = QString::fromLatin1(httpRequest.method);
@@ -369,6 +382,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_tax->route(request, caller))
         return *reply;
     if (auto reply = m_cashBank->route(request, caller))
+        return *reply;
+    if (auto reply = m_locations->route(request, caller))
         return *reply;
     if (auto reply = m_collections->route(request, caller))
         return *reply;

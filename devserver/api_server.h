@@ -32,6 +32,7 @@ class TallyRoutes;
 class ReportRoutes;
 class TaxRoutes;
 class CashBankRoutes;
+class LocationRoutes;
 class Store;
 class TokenSigner;
 struct HttpRequest;
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<TaxRoutes> m_tax;
     std::unique_ptr<CashBankRoutes> m_cashBank;
     std::unique_ptr<ImportRoutes> m_imports;
+    std::unique_ptr<LocationRoutes> m_locations;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

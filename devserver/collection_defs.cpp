@@ -436,8 +436,9 @@ QList<CollectionDef> buildDefs()
     geofences.path = s("locations/geofences");
     geofences.name = s("geofences");
     geofences.write = Access::Admin;
-    geofences.required = QStringList {s("name")};
-    geofences.fields = {text("name", kName)};
+    geofences.required = QStringList {s("name"), s("latitude"), s("longitude"), s("radiusM")};
+    geofences.fields = {text("name", kName), number("latitude", -90, 90), number("longitude", -180, 180),
+                        integer("radiusM", 10, 100000)};
     defs.append(geofences);
 
     CollectionDef challans;

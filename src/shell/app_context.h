@@ -18,6 +18,7 @@ class ChangeBus;
 class FileDialogs;
 class FirmCubit;
 class KeyboardPrefsCubit;
+class LocationRepository;
 class PrefsStore;
 class SecureStore;
 class SyncCubit;
@@ -46,6 +47,11 @@ public:
         SecureStore *secrets = nullptr;
         // The signed-in user's keyboard preferences; none where the program runs without them.
         std::shared_ptr<KeyboardPrefsCubit> keyboard = {};
+        // Records this device's position for a new sale invoice ("sale") or payment-in ("payment") saved
+        // here, with its id, while location tracking is on; none in rigs without tracking.
+        std::function<void(const QString &context, const QString &id)> recordSaved = {};
+        // This device's positions and the team's (the tracking's own); none in rigs without it.
+        LocationRepository *location = nullptr;
     };
 
     explicit AppContext(Parts parts);
@@ -64,7 +70,14 @@ public:
     const std::shared_ptr<SyncCubit> &sync() const { return m_parts.sync; }
     const std::shared_ptr<TallyConnectorCubit> &tally() const { return m_parts.tally; }
     const std::shared_ptr<KeyboardPrefsCubit> &keyboard() const { return m_parts.keyboard; }
+    LocationRepository *location() const { return m_parts.location; }
     QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
+    // Call after a new sale invoice or payment-in was saved: returns at once and never fails.
+    void recordSaved(const QString &context, const QString &id) const
+    {
+        if (m_parts.recordSaved)
+            m_parts.recordSaved(context, id);
+    }
 
     // Dialogs owned by one area and opened from others (filled in at start-up).
     SharedDialogs &sharedDialogs() { return m_sharedDialogs; }

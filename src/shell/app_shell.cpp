@@ -130,6 +130,10 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     b->addWidget(m_toggle);
     b->addWidget(m_drawerButton);
     b->addWidget(m_title, 1);
+    if (m_actions.trackingIndicator) {
+        if (QWidget *indicator = m_actions.trackingIndicator(m_bar))
+            b->addWidget(indicator);
+    }
     b->addWidget(m_search);
     b->addWidget(m_searchIcon);
     b->addSpacing(8);

@@ -35,6 +35,8 @@ public:
         std::function<void()> quickSearch; // none until quick search exists: Search is then disabled
         // Builds the sync banner shown above every page (it hides itself when it has nothing to say).
         std::function<QWidget *(QWidget *parent)> syncBanner;
+        // Builds the location tracking indicator of the app bar (it shows itself only while it has a word).
+        std::function<QWidget *(QWidget *parent)> trackingIndicator;
     };
 
     AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sidebar, KeyboardPrefsCubit *keyboard,

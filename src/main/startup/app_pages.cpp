@@ -14,11 +14,13 @@
 #include "features/platform/platform_pages.h"
 #include "features/pos/pos_pages.h"
 #include "features/printing/printing_pages.h"
+#include "features/reminders/reminders_pages.h"
 #include "features/reports/reports_pages.h"
 #include "features/stock/stock_pages.h"
 #include "features/sync/sync_pages.h"
 #include "features/tax/tax_pages.h"
 #include "features/team/team_pages.h"
+#include "features/tracking/tracking_pages.h"
 #include "features/utilities/utilities_pages.h"
 #include "main/startup/pending_pages.h"
 #include "main/startup/placeholder_page.h"
@@ -66,6 +68,8 @@ const PageRegistry &appPages()
         registerInvoicesPages(r);
         registerKeyboardGuidePages(r);
         registerUtilitiesPages(r);
+        registerTrackingPages(r);
+        registerRemindersPages(r);
         return r;
     }();
     return pages;

@@ -13,9 +13,12 @@
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
+#include "data/repositories/location_repository.h"
 #include "data/repositories/tally_repository.h"
 #include "features/tally/connector_lock.h"
 #include "features/tally/tally_connector_cubit.h"
+#include "features/tracking/tracking_cubit.h"
+#include "platform/location/location_source.h"
 #include "platform/secure_store.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
@@ -25,6 +28,22 @@
 #include "shell/sidebar_cubit.h"
 
 namespace orvane {
+
+namespace {
+
+// The platform's position source, or a replayed NMEA file where the build names one (machines without a
+// location service, such as a test desktop).
+std::unique_ptr<LocationService> defaultLocationService()
+{
+    const QString replay = QStringLiteral(ORVANE_LOCATION_REPLAY);
+    if (replay.isEmpty())
+        return std::make_unique<LocationSource>();
+    return std::make_unique<LocationSource>(
+        QStringLiteral("nmea"),
+        QVariantMap {{QStringLiteral("nmea.source"), QUrl::fromLocalFile(replay).toString()}});
+}
+
+} // namespace
 
 AppServices::AppServices(std::unique_ptr<PrefsStore> prefs, std::unique_ptr<SecureStore> secrets, QUrl base,
                          ApiClient::Timeouts timeouts, QObject *parent)
@@ -47,13 +66,21 @@ AppServices::AppServices(std::unique_ptr<PrefsStore> prefs, std::unique_ptr<Secu
     m_firmIds = new IdStream(this);
     m_tallySignIns = new IdStream(this);
     m_tallyRepository = std::make_unique<TallyRepository>(*m_client);
+    m_locationService = defaultLocationService();
+    m_location = std::make_unique<LocationRepository>(*m_client, *m_locationService);
+}
+
+void AppServices::useLocationService(std::unique_ptr<LocationService> location)
+{
+    m_locationService = std::move(location);
+    m_location = std::make_unique<LocationRepository>(*m_client, *m_locationService);
 }
 
 AppServices::~AppServices()
 {
-    for (HolderBase *h : std::initializer_list<HolderBase *> {m_tally.get(), m_sync.get(), m_firmCubit.get(),
-                                                              m_lock.get(), m_theme.get(), m_keyboard.get(),
-                                                              m_sidebar.get(), m_session.get()}) {
+    for (HolderBase *h : std::initializer_list<HolderBase *> {
+             m_tracking.get(), m_tally.get(), m_sync.get(), m_firmCubit.get(), m_lock.get(), m_theme.get(),
+             m_keyboard.get(), m_sidebar.get(), m_session.get()}) {
         if (h)
             h->close();
     }
@@ -87,6 +114,9 @@ void AppServices::start()
                                                     tallySignIn, ConnectorLock::create());
     connect(m_tally.get(), &HolderBase::changed, this, &AppServices::tallyChanged);
     m_tally->start();
+
+    // Location tracking follows the current firm's setting from now until the program ends.
+    m_tracking = std::make_shared<TrackingCubit>(*m_location, m_firmCubit);
 }
 
 // When a linked Tally company mirrors the signed-in user's firm and the session does not know it yet, the

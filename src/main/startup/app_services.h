@@ -21,6 +21,8 @@ class IdStream;
 class InvoicesRepository;
 class ItemsRepository;
 class KeyboardPrefsCubit;
+class LocationRepository;
+class LocationService;
 class LockCubit;
 class PasscodeStore;
 class PrefsStore;
@@ -33,6 +35,7 @@ class TallyConnectorCubit;
 class TallyRepository;
 class ThemeCubit;
 class TokenStore;
+class TrackingCubit;
 
 // What start-up creates once and keeps for the life of the program: the device stores, the one REST client,
 // the change bus, the session's repositories and the long-lived state holders, in that order. The pages'
@@ -49,6 +52,8 @@ public:
 
     // Creates the holders in their order and starts their first loads (the session restore among them).
     void start();
+    // The device's location service the tracking uses; call before start() (the platform's by default).
+    void useLocationService(std::unique_ptr<LocationService> location);
 
     // After a sync run: fetches the firm, the items, the bank accounts and the next sale number again, one
     // after another, so the offline cache holds fresh copies; the first failure ends it.
@@ -70,6 +75,8 @@ public:
     const std::shared_ptr<FirmCubit> &firm() const { return m_firmCubit; }
     const std::shared_ptr<SyncCubit> &sync() const { return m_sync; }
     const std::shared_ptr<TallyConnectorCubit> &tally() const { return m_tally; }
+    const std::shared_ptr<TrackingCubit> &tracking() const { return m_tracking; }
+    LocationRepository &locationRepository() const { return *m_location; }
 
     // A calm word for the sign-in page about this device (no secure credential store), or empty.
     const QString &signInNotice() const { return m_signInNotice; }
@@ -94,6 +101,8 @@ private:
     std::unique_ptr<InvoicesRepository> m_invoices;
     std::unique_ptr<PasscodeStore> m_passcodes;
     std::unique_ptr<TallyRepository> m_tallyRepository;
+    std::unique_ptr<LocationService> m_locationService;
+    std::unique_ptr<LocationRepository> m_location;
     IdStream *m_userIds;
     IdStream *m_firmIds;
     IdStream *m_tallySignIns;
@@ -107,6 +116,7 @@ private:
     std::shared_ptr<FirmCubit> m_firmCubit;
     std::shared_ptr<SyncCubit> m_sync;
     std::shared_ptr<TallyConnectorCubit> m_tally;
+    std::shared_ptr<TrackingCubit> m_tracking;
 };
 
 } // namespace orvane

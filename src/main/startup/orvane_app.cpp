@@ -10,6 +10,8 @@
 #include "features/keyboard_guide/shortcut_overlay.h"
 #include "features/lock/app_lock.h"
 #include "features/sync/sync_banner.h"
+#include "features/tracking/tracking_cubit.h"
+#include "features/tracking/tracking_indicator.h"
 #include "main/startup/app_pages.h"
 #include "main/startup/app_redirect.h"
 #include "main/startup/app_routes.h"
@@ -81,7 +83,13 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent, const QString &star
         AppContext::Parts {m_services.client(), m_services.bus(), m_services.prefs(), *m_dialogs,
                            m_services.authRepository(), m_services.session(), m_services.firm(),
                            m_services.sync(), [this] { return m_services.signInNotice(); },
-                           m_services.tally(), &m_services.secrets(), m_services.keyboard()});
+                           m_services.tally(), &m_services.secrets(), m_services.keyboard(),
+                           [tracking = std::weak_ptr<TrackingCubit>(m_services.tracking())](
+                               const QString &context, const QString &id) {
+                               if (auto t = tracking.lock())
+                                   t->recordSaved(context, id);
+                           },
+                           &m_services.locationRepository()});
     installSharedDialogs(*m_context);
     m_shortcuts = new KeyboardShortcuts(this);
     m_enter = new EnterKeyNavigation(this);
@@ -339,6 +347,11 @@ void OrvaneApp::renderPages()
                 actions.syncBanner = [this](QWidget *parent) -> QWidget * {
                     return new SyncBanner(
                         m_services.sync(), [this] { go(QStringLiteral("/sync")); }, parent);
+                };
+            }
+            if (m_services.tracking()) {
+                actions.trackingIndicator = [this](QWidget *parent) -> QWidget * {
+                    return new TrackingIndicator(m_services.tracking(), parent);
                 };
             }
             m_shell = new AppShell(

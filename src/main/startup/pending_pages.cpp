@@ -20,7 +20,6 @@ struct Section
 
 constexpr Section kSale {"Sale", "receipt", 400};
 constexpr Section kPurchase {"Purchase & Expense", "cart", 500};
-constexpr Section kReminders {"Reminders", "bell", 800};
 constexpr Section kUtilities {"Utilities", "wrench", 1000};
 constexpr Section kSettings {"Settings", "gear", 1100};
 
@@ -126,14 +125,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/expenses", "Expenses"), kNoSalesman, {leaf(kPurchase, 3, "Expenses")});
     with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
 
-    with(p.shell("/payment-reminders", "Payment Reminders"), {leaf(kReminders, 1, "Payment Reminders")});
-    with(p.shell("/service-reminders", "Service Reminders"),
-         {leaf(kReminders, 2, "Service Reminders",
-               [](const FirmSettings &s) { return s.serviceRemindersEnabled; })});
-
-    with(p.shell("/team-locations", "Team Locations"), kAdmins,
-         {leaf(kUtilities, 6, "Team Locations",
-               [](const FirmSettings &s) { return s.locationTrackingEnabled; })});
     with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
     with(p.shell("/integrations", "Integrations"), kAdmins, {leaf(kUtilities, 13, "Integrations")});
     with(p.shell("/google-profile", "Google Business Profile",

@@ -22,8 +22,16 @@ void installPaymentForm(SharedDialogs &dialogs)
     dialogs.paymentForm = [](AppContext &app, QWidget *parent, QString type, std::optional<QString> partyId,
                              std::optional<Payment> payment, std::function<void(const Payment &)> onSaved) {
         const PaymentKind &kind = PaymentKind::of(payment ? payment->type : type);
+        // A new payment-in saved here records where this device was (while tracking is on).
+        const bool recordsPlace = !payment && kind.type == QStringLiteral("in");
+        auto saved = [&app, recordsPlace, onSaved = std::move(onSaved)](const Payment &stored) {
+            if (recordsPlace && !stored.id.isEmpty())
+                app.recordSaved(QStringLiteral("payment"), stored.id);
+            if (onSaved)
+                onSaved(stored);
+        };
         showPaymentForm(parent, app.area<PaymentsArea>().formDeps(), kind, std::move(partyId),
-                        std::move(payment), std::move(onSaved));
+                        std::move(payment), std::move(saved));
     };
 }
 

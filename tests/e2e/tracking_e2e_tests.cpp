@@ -1,0 +1,263 @@
+#include "core/api_client.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/firm_repository.h"
+#include "data/repositories/invoices_repository.h"
+#include "data/repositories/location_repository.h"
+#include "data/repositories/parties_repository.h"
+#include "data/repositories/payments_repository.h"
+#include "data/repositories/utilities_repository.h"
+#include "features/reminders/payment_reminders_screen.h"
+#include "features/tracking/team_locations_screen.h"
+#include "features/tracking/tracking_cubit.h"
+#include "local_service.h"
+#include "main/startup/app_services.h"
+#include "platform/location/location_source.h"
+#include "session/auth_bloc.h"
+#include "session/firm_cubit.h"
+#include "shared/file_dialogs.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kDemoPassword = u"demo-password-1"_s;
+constexpr int kServerWait = 30000;
+
+QVariantMap replayOf(const char *file)
+{
+    return {{u"nmea.source"_s,
+             QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_DATA_DIR "/") + QLatin1String(file)).toString()}};
+}
+
+class NoDialogs : public FileDialogs
+{
+public:
+    void openFile(const QStringList &, QWidget *, Picked) override { }
+    void saveFile(const QString &, QWidget *, Picked) override { }
+};
+
+// The local service and the program's long-lived holders, signed in as the demo owner; this device's position
+// is a replayed NMEA file, read by a tracking holder whose clock runs 160 times faster than the replay.
+class TrackingEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        devserver::SeedOptions options;
+        options.demoPassword = kDemoPassword;
+        options.masterPassword = u"master-password-1"_s;
+        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
+        ASSERT_NE(m_service->start(), 0);
+        m_services = std::make_unique<AppServices>(
+            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
+            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
+        // The program's own tracking finds no position source here; the test's holder reads the replay.
+        m_services->useLocationService(std::make_unique<LocationSource>(u"no-such-source"_s));
+        m_services->start();
+        AppUser owner = test::runTask(
+            m_services->authRepository().login(m_service->seedReport().ownerEmail, kDemoPassword),
+            kServerWait);
+        m_services->session()->add(AuthSignedIn {owner});
+        m_ownerId = owner.id;
+        ASSERT_TRUE(test::waitUntil([&] { return m_services->firm()->state().has_value(); }, kServerWait));
+    }
+
+    void TearDown() override
+    {
+        if (m_tracking)
+            m_tracking->close();
+        m_services.reset();
+        m_service->stop();
+    }
+
+    QJsonArray trailToday()
+    {
+        LocationRepository &repo = m_services->locationRepository();
+        const QList<TrailPoint> points =
+            test::runTask(repo.trail(m_ownerId, QDate::currentDate().toString(Qt::ISODate)), kServerWait);
+        QJsonArray out;
+        for (const TrailPoint &p : points)
+            out.append(QJsonObject {{u"context"_s, p.context},
+                                    {u"ref"_s, p.ref.value_or(QString())},
+                                    {u"zone"_s, p.zone.value_or(QString())}});
+        return out;
+    }
+
+    int count(const QJsonArray &points, const QString &context)
+    {
+        int n = 0;
+        for (const QJsonValue &p : points)
+            n += p.toObject().value(u"context"_s).toString() == context;
+        return n;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    std::unique_ptr<AppServices> m_services;
+    QString m_ownerId;
+    std::shared_ptr<TrackingCubit> m_tracking;
+};
+
+TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZone)
+{
+    LocationSource replay(u"nmea"_s, replayOf("shop_round.nmea"));
+    LocationRepository location(m_services->client(), replay);
+    QElapsedTimer sinceFirstFix;
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-3600);
+    m_tracking = std::make_shared<TrackingCubit>(location, m_services->firm(), [&] {
+        if (!sinceFirstFix.isValid())
+            sinceFirstFix.start();
+        return base.addMSecs(sinceFirstFix.elapsed() * 160);
+    });
+    QList<QDateTime> accepted;
+    QObject::connect(m_tracking.get(), &HolderBase::changed, [&] {
+        if (m_tracking->state().lastRecordedAt)
+            accepted << *m_tracking->state().lastRecordedAt;
+    });
+    EXPECT_EQ(m_tracking->state().status, TrackingStatus::off);
+
+    // The owner turns tracking on; the firm reloads and the replay starts.
+    test::runTask(m_services->firmRepository().update(
+                      QJsonObject {{u"settings"_s, QJsonObject {{u"locationTrackingEnabled"_s, true}}}}),
+                  kServerWait);
+    ASSERT_TRUE(test::waitUntil([&] { return m_tracking->enabled(); }, kServerWait));
+    // Five fixes a second apart, 67 m from each other: the clock sees 0, 160, 320, 480 and 640 s.
+    QTest::qWait(6500);
+    QJsonArray points = trailToday();
+    const int pings = count(points, u"ping"_s) - 1; // the seeded point of the day
+    EXPECT_EQ(pings, 3);
+    EXPECT_EQ(m_tracking->state().status, TrackingStatus::active);
+    for (qsizetype i = 1; i < accepted.size(); ++i)
+        EXPECT_GE(accepted[i - 1].secsTo(accepted[i]), 300);
+
+    // A new sale invoice records where the owner is, with its id.
+    InvoicesRepository invoices(m_services->client(), m_services->bus());
+    const Invoice sale = test::runTask(
+        invoices.save(
+            std::nullopt,
+            QJsonObject {{u"type"_s, u"sale"_s}, {u"partyName"_s, u"Walk-in"_s}, {u"total"_s, 250}}),
+        kServerWait);
+    m_tracking->recordSaved(u"sale"_s, sale.id);
+    ASSERT_TRUE(test::waitUntil([&] { return count(trailToday(), u"sale"_s) == 1; }, kServerWait));
+    points = trailToday();
+    for (const QJsonValue &p : points) {
+        if (p.toObject().value(u"context"_s).toString() == u"sale"_s) {
+            EXPECT_EQ(p.toObject().value(u"ref"_s).toString(), sale.number);
+            EXPECT_EQ(p.toObject().value(u"zone"_s).toString(), u"Shop"_s);
+        }
+    }
+
+    // The program's own holder, with no position source, says this device shares nothing.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return m_services->tracking()->state().status == TrackingStatus::denied; }, kServerWait));
+
+    // The team screen lists the owner in the shop.
+    TeamLocationsScreen screen({m_services->locationRepository(), MapView::Options {}, {}});
+    screen.resize(1000, 700);
+    screen.show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen.findChild<QWidget *>(u"member:"_s + m_ownerId); }, kServerWait));
+    QStringList texts;
+    for (auto *label : screen.findChild<QWidget *>(u"member:"_s + m_ownerId)->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) {
+        return t.startsWith(u"Last seen just now in Shop · "_s) && t.contains(u" 1 sales, 0 payments · "_s);
+    })) << texts.join(u" | "_s).toStdString();
+    EXPECT_EQ(screen.zonesButton()->text(), u"Zones (1)"_s);
+}
+
+TEST_F(TrackingEndToEnd, AnOverdueCustomerLeavesThePaymentRemindersOnceTheirPaymentIsRecordedFromTheRow)
+{
+    PartiesRepository parties(m_services->client(), m_services->bus());
+    InvoicesRepository invoices(m_services->client(), m_services->bus());
+    PaymentsRepository payments(m_services->client(), m_services->bus());
+    UtilitiesRepository utilities(m_services->client(), m_services->bus());
+    const QJsonObject partyBody {{u"name"_s, u"Late Payer"_s}, {u"phone"_s, u"98765 43210"_s}};
+    const QString partyId = test::runTask(parties.save(std::nullopt, partyBody), kServerWait).id;
+    test::runTask(invoices.save(std::nullopt,
+                                QJsonObject {{u"type"_s, u"sale"_s},
+                                             {u"partyId"_s, partyId},
+                                             {u"partyName"_s, u"Late Payer"_s},
+                                             {u"invoiceDate"_s,
+                                              QDate::currentDate().addDays(-30).toString(Qt::ISODate)},
+                                             {u"total"_s, 1200}}),
+                  kServerWait);
+
+    NoDialogs dialogs;
+    PaymentRemindersScreen screen({utilities,
+                                   m_services->bus(),
+                                   dialogs,
+                                   m_services->firm(),
+                                   m_services->session(),
+                                   {},
+                                   {},
+                                   [&](QWidget *, const QString &party) {
+                                       // What the payment dialog saves for the row's customer.
+                                       auto task = payments.save(std::nullopt,
+                                                                 QJsonObject {{u"type"_s, u"in"_s},
+                                                                              {u"partyId"_s, party},
+                                                                              {u"amount"_s, 1200}});
+                                       Q_UNUSED(task);
+                                   }});
+    screen.resize(1000, 700);
+    screen.show();
+    const QString rowName = u"reminder:"_s + partyId;
+    ASSERT_TRUE(test::waitUntil([&] { return screen.findChild<QWidget *>(rowName); }, kServerWait));
+    QWidget *row = screen.findChild<QWidget *>(rowName);
+    row->findChild<QPushButton *>(u"recordPayment"_s)->click();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const QList<PaymentReminder> &rows = screen.holder().state().items;
+            return std::none_of(rows.begin(), rows.end(),
+                                [&](const PaymentReminder &r) { return r.partyId == partyId; });
+        },
+        kServerWait));
+}
+
+TEST(LocationSourceReplay, PositionsArePassedOnAfterFiftyMetresAndAMissingSourceEndsEmpty)
+{
+    // The replay moves 67 m a second: a filter of 100 m passes every other fix.
+    LocationSource replay(u"nmea"_s, replayOf("shop_round.nmea"));
+    EXPECT_TRUE(test::runTask(replay.servicesEnabled()));
+    EXPECT_EQ(test::runTask(replay.checkPermission()), LocationPermission::whileInUse);
+    std::unique_ptr<GeoFixStream> stream = replay.positions(true, 100);
+    QList<GeoFix> fixes;
+    QObject::connect(stream.get(), &GeoFixStream::fix, [&](const GeoFix &f) { fixes << f; });
+    stream->start();
+    QTest::qWait(5500);
+    stream->cancel();
+    ASSERT_EQ(fixes.size(), 3) << fixes.size();
+    EXPECT_NEAR(fixes[0].latitude, 18.5205, 1e-6);
+    EXPECT_NEAR(fixes[1].latitude, 18.5217, 1e-6);
+    const GeoFix here = test::runTask(replay.currentPosition(), 8000);
+    EXPECT_NEAR(here.longitude, 73.8568, 1e-6);
+
+    LocationSource missing(u"no-such-source"_s);
+    EXPECT_FALSE(test::runTask(missing.servicesEnabled()));
+    std::unique_ptr<GeoFixStream> none = missing.positions(true, 50);
+    bool ended = false;
+    QObject::connect(none.get(), &GeoFixStream::finished, [&] { ended = true; });
+    none->start();
+    EXPECT_TRUE(test::waitUntil([&] { return ended; }));
+}
+
+} // namespace
+} // namespace orvane
