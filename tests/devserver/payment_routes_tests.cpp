@@ -117,13 +117,19 @@ TEST_F(PaymentRoutesTest, APaymentMovesItsDocumentsAndThePartyAndADeleteGivesEve
 
 TEST_F(PaymentRoutesTest, AForeignPaymentCountsInRupeesAtItsRate)
 {
+    const QJsonObject account = call("GET", u"/bank-accounts"_s, token).array().at(0).toObject();
+    const QString accountPath = u"/bank-accounts/"_s + account[u"id"_s].toString();
+    const double opening = figure(accountPath, u"balance"_s);
     QJsonObject body = payment(100);
     body.insert(u"currencyCode"_s, u"USD"_s);
     body.insert(u"exchangeRate"_s, 83.125);
+    body.insert(u"paymentMode"_s, u"bank"_s);
+    body.insert(u"bankAccountId"_s, account[u"id"_s]);
     const Answer saved = call("POST", u"/payments"_s, token, body);
     ASSERT_EQ(saved.status, 201) << saved.errorMessage().toStdString();
     EXPECT_DOUBLE_EQ(saved.object().value(u"baseAmount"_s).toDouble(), 8312.5);
     EXPECT_DOUBLE_EQ(partyBalance(), 1200 - 8312.5);
+    EXPECT_DOUBLE_EQ(figure(accountPath, u"balance"_s), opening + 8312.5);
     // A rupee document is not open to a dollar payment.
     body.insert(u"allocations"_s, QJsonArray {QJsonObject {{u"invoiceId"_s, first}, {u"amount"_s, 10}}});
     EXPECT_EQ(call("POST", u"/payments"_s, token, body).status, 422);

@@ -6,6 +6,7 @@
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/parties_repository.h"
 #include "data/repositories/payments_repository.h"
+#include "features/payments/link_payments_cubit.h"
 #include "features/payments/link_payments_dialog.h"
 #include "features/payments/payment_form_cubit.h"
 #include "features/payments/payment_form_dialog.h"
@@ -107,10 +108,13 @@ protected:
     void TearDown() override
     {
         delete m_screen.data();
+        QList<QPointer<QWidget>> dialogs;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog *>(w))
-                delete w;
+                dialogs << w;
         }
+        for (const QPointer<QWidget> &dialog : dialogs)
+            delete dialog.data();
         m_invoices.reset();
         m_accounting.reset();
         m_cashBank.reset();
