@@ -386,8 +386,12 @@ void PaymentsScreen::placeActions()
         view->setIndexWidget(shown->index(row, PaymentsModel::actions), cell);
     }
     QHeaderView *header = view->horizontalHeader();
+    // Wide enough for its buttons and for its heading.
+    const int heading = header->fontMetrics().horizontalAdvance(
+                            m_model->headerData(PaymentsModel::actions, Qt::Horizontal).toString())
+        + 24;
     header->setSectionResizeMode(PaymentsModel::actions, QHeaderView::Fixed);
-    header->resizeSection(PaymentsModel::actions, std::max(width + 8, 60));
+    header->resizeSection(PaymentsModel::actions, std::max({width + 8, heading, 60}));
 }
 
 QWidget *PaymentsScreen::actionsCell(const Payment &payment, QWidget *parent)
