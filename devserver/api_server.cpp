@@ -16,6 +16,7 @@
 #include "party_routes.h"
 #include "password_work.h"
 #include "passwords.h"
+#include "payment_routes.h"
 #include "platform_routes.h"
 #include "report_routes.h"
 #include "search_routes.h"
@@ -117,6 +118,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_journals(std::make_unique<JournalRoutes>(store, *m_collections))
     , m_godowns(std::make_unique<GodownRoutes>(store))
     , m_parties(std::make_unique<PartyRoutes>(store, *m_collections))
+    , m_payments(std::make_unique<PaymentRoutes>(store, *m_collections))
     , m_reports(std::make_unique<ReportRoutes>(store))
     , m_tax(std::make_unique<TaxRoutes>(store))
     , m_cashBank(std::make_unique<CashBankRoutes>(store))
@@ -374,6 +376,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_journals->route(request, caller))
         return *reply;
     if (auto reply = m_godowns->route(request, caller))
+        return *reply;
+    if (auto reply = m_payments->route(request, caller))
         return *reply;
     if (auto reply = m_parties->route(request, caller))
         return *reply;

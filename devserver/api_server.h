@@ -27,6 +27,7 @@ class SearchRoutes;
 class UtilitiesRoutes;
 class GodownRoutes;
 class PartyRoutes;
+class PaymentRoutes;
 class StockRoutes;
 class TallyRoutes;
 class ReportRoutes;
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<JournalRoutes> m_journals;
     std::unique_ptr<GodownRoutes> m_godowns;
     std::unique_ptr<PartyRoutes> m_parties;
+    std::unique_ptr<PaymentRoutes> m_payments;
     std::unique_ptr<ReportRoutes> m_reports;
     std::unique_ptr<TaxRoutes> m_tax;
     std::unique_ptr<CashBankRoutes> m_cashBank;

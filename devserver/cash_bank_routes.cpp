@@ -231,7 +231,10 @@ private:
             m.name = textOf(p, "partyName");
             m.number = textOf(p, "number");
             m.date = textOf(p, "paymentDate");
-            addParts(m, p, "parts", numberOf(p, "amount"), in ? 1 : -1);
+            // A payment in another currency moves the account by its value in rupees.
+            const double rate = textOf(p, "currencyCode").isEmpty() ? 0.0 : numberOf(p, "exchangeRate");
+            const double toRupees = rate > 0 ? rate : 1.0;
+            addParts(m, p, "parts", numberOf(p, "amount"), (in ? 1 : -1) * toRupees);
         }
     }
 

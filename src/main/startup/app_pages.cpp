@@ -11,6 +11,7 @@
 #include "features/keyboard_guide/keyboard_guide_pages.h"
 #include "features/loans/loans_pages.h"
 #include "features/parties/parties_pages.h"
+#include "features/payments/payments_pages.h"
 #include "features/platform/platform_pages.h"
 #include "features/pos/pos_pages.h"
 #include "features/printing/printing_pages.h"
@@ -54,6 +55,7 @@ const PageRegistry &appPages()
         registerItemsPages(r);
         registerStockPages(r);
         registerPartiesPages(r);
+        registerPaymentsPages(r);
         registerPlatformPages(r);
         registerSyncPages(r);
         registerAccountingPages(r);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+namespace orvane::devserver {
+
+class Collections;
+class Store;
+
+// What the generic collections leave to payments. A payment's own figures ("baseAmount", "fxGain",
+// "linkedAmount", "paymentLabel") and the documents it is set against ("allocations", each with the
+// document's number, date and total) are the service's; a save or a delete moves the party's balance and
+// the linked amount (and so the balance) of every document it is set against, undoing what the stored
+// version moved first. Refused with 422: parts that do not add up to the amount, an allocation above what
+// is left on its document (this payment's own share counted back), allocations above the amount.
+//
+// "/payments/linkable?invoiceId=" lists the party's payments that can go to one document and
+// "/payments/invoice-links/{id}" replaces the document's whole set of links; a salesman may use both for
+// payments-in only. A salesman may also read the unpaid debit notes of one party (what a payment-in is set
+// against), and no other debit-note read.
+class PaymentRoutes
+{
+public:
+    PaymentRoutes(Store &store, Collections &collections);
+
+    std::optional<Reply> route(const Request &request, const Caller &caller);
+
+private:
+    Reply save(const Request &request, const Caller &caller);
+    Reply remove(const Request &request, const Caller &caller);
+    Reply linkable(const Caller &caller, const QString &invoiceId);
+    Reply replaceLinks(const Request &request, const Caller &caller, const QString &invoiceId);
+    Reply unpaidDebitNotes(const Caller &caller, const QString &partyId);
+    Reply removeDocument(const Request &request, const Caller &caller);
+
+    // Moves the party balance and the linked amounts of the payment's documents: +1 applies, -1 undoes.
+    void move(const QString &firmId, const QJsonObject &payment, double sign);
+    // Adds `amount` of a payment (in the payment's currency) to the document's linked amount, in rupees.
+    void moveLinked(const QString &firmId, const QString &invoiceId, double amount);
+    // The stored document a payment of the caller's may be set against, or a refusal.
+    QJsonObject linkableDocument(const Caller &caller, const QString &invoiceId);
+
+    Store &m_store;
+    Collections &m_collections;
+};
+
+} // namespace orvane::devserver
