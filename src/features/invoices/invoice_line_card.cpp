@@ -180,6 +180,8 @@ void InvoiceLineCard::render(const InvoiceFormState &s)
                 previous = stop;
             }
         }
+        if (previous)
+            QWidget::setTabOrder(previous, m_addRow);
         m_order = order;
     }
     for (int i = 0; i < s.lines.size(); ++i)

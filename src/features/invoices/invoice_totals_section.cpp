@@ -95,6 +95,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     addFigure(u"TCS"_s);
 
     m_roundOff = new QCheckBox(u"Round Off"_s, this);
+    m_roundOff->setAccessibleName(u"Round Off"_s);
     connect(m_roundOff, &QCheckBox::clicked, this, [this](bool on) { m_cubit.roundOffToggled(on); });
     m_roundOffValue = new QLabel(this);
     m_roundOffValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -294,6 +295,7 @@ void InvoiceTotalsSection::render(const InvoiceFormState &s)
     m_receivedInFull->setChecked(fixed);
     m_receivedInFull->setEnabled(!s.isCash);
     m_receivedInFull->setText(split ? paid + u" ("_s + mainModeLabel(s.paymentMode) + u")"_s : paid);
+    m_receivedInFull->setAccessibleName(m_receivedInFull->text() + u" in full"_s);
     auto *stack = static_cast<QStackedWidget *>(m_received->parentWidget());
     stack->setCurrentWidget(fixed ? static_cast<QWidget *>(m_receivedFigure) : m_received);
     m_receivedFigure->setText(s.fmt(s.firstPartValue()));

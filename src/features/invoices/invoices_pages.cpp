@@ -7,9 +7,13 @@
 #include "features/invoices/invoices_area.h"
 #include "features/invoices/invoices_screen.h"
 #include "session/firm_cubit.h"
+#include "shared/app_icons.h"
+#include "shared/notices.h"
 #include "shell/app_context.h"
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
+
+#include <QPushButton>
 
 #include <QHash>
 
@@ -68,6 +72,15 @@ QWidget *makeEditor(const PageRequest &r, const QString &type, std::optional<QSt
     services.addParty = [app](QWidget *parent, std::function<void()> closed) {
         if (const auto &open = app->sharedDialogs().partyForm)
             open(*app, parent, std::nullopt, [closed](const Party &) { closed(); });
+    };
+    // Stand-in until the attachments control exists: the command is there and says so.
+    services.attachments = [] {
+        auto *attach = new QPushButton(AppIcons::named(u"add"_s), u"Attach a file"_s);
+        attach->setAccessibleName(u"Attach a file"_s);
+        attach->setAutoDefault(false);
+        QObject::connect(attach, &QPushButton::clicked, attach,
+                         [attach] { showError(attach, u"Attaching files is not available yet."_s); });
+        return attach;
     };
     return new InvoiceFormScreen(InvoiceKind::of(type), std::move(id), std::move(from), std::move(services));
 }

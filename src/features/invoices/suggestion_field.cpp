@@ -151,6 +151,7 @@ SuggestionField::SuggestionField(const QString &label, const QString &hint, int 
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) { picked(index.row()); });
 
+    m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_onTyped)
             m_onTyped(text);
@@ -168,6 +169,17 @@ SuggestionField::SuggestionField(const QString &label, const QString &hint, int 
                 picked(highlighted.row());
         });
     });
+}
+
+bool SuggestionField::eventFilter(QObject *watched, QEvent *event)
+{
+    // Down on a closed list opens it (every entry for an empty box).
+    if (watched == m_edit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && !popupVisible()) {
+        showSuggestions();
+        return popupVisible();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SuggestionField::setLabel(const QString &label)

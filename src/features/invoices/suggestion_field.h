@@ -54,6 +54,9 @@ public:
     // Filters for the current text and opens the popup.
     void showSuggestions();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void picked(int row);
 
