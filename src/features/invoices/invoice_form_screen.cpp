@@ -276,6 +276,14 @@ void InvoiceFormScreen::renderBody(const InvoiceFormState &s)
     if (!m_body || m_bodyRev != s.formRev) {
         QWidget *focus = QApplication::focusWidget();
         const bool hadFocus = m_body && focus && m_body->isAncestorOf(focus);
+        if (m_attachments && m_body) {
+            // The saved form's files are attached after the save's outcome is handled.
+            m_attachments->hide();
+            m_attachments->setParent(this);
+            if (m_retiredAttachments)
+                m_retiredAttachments->deleteLater();
+            m_retiredAttachments = m_attachments;
+        }
         if (m_body) {
             m_stack->removeWidget(m_body);
             m_body->hide();
@@ -384,10 +392,19 @@ void InvoiceFormScreen::afterSave(InvoiceFormState s)
         else if (self->m_services.go)
             self->m_services.go(self->previewRoute(savedId));
     };
-    if (m_services.commitAttachments && m_attachments)
-        m_services.commitAttachments(m_attachments, savedId, std::move(next));
-    else
+    QPointer<QWidget> control = s.result == InvoiceFormResult::savedAndNew && m_retiredAttachments
+        ? m_retiredAttachments
+        : m_attachments;
+    const bool retired = control && control == m_retiredAttachments;
+    auto finish = [control, retired, next = std::move(next)] {
+        if (retired && control)
+            control->deleteLater();
         next();
+    };
+    if (m_services.commitAttachments && control)
+        m_services.commitAttachments(control, savedId, std::move(finish));
+    else
+        finish();
 }
 
 void InvoiceFormScreen::confirmCreditLimit(const InvoiceFormState &s)

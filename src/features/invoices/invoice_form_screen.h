@@ -101,7 +101,9 @@ private:
     QWidget *m_failure = nullptr;
     InvoiceFormBody *m_body = nullptr;
     int m_bodyRev = -1;
-    QWidget *m_attachments = nullptr;
+    QPointer<QWidget> m_attachments;
+    // The control of the form a save-and-new replaced, kept until its files are attached.
+    QPointer<QWidget> m_retiredAttachments;
     QWidget *m_buttons;
     QPushButton *m_saveAndNew;
     QPushButton *m_main;

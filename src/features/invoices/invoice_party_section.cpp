@@ -74,6 +74,7 @@ InvoicePartySection::InvoicePartySection(InvoiceFormCubit &cubit, std::function<
             return rows;
         },
         this);
+    m_party->addDropDownArrow();
     m_party->setOnTyped([this](const QString &text) { m_cubit.partyNameChanged(text); });
     m_party->setOnPicked([this](int source) {
         const auto &parties = m_cubit.state().parties;

@@ -1,10 +1,12 @@
 #include "features/invoices/suggestion_field.h"
 
 #include "core/keyboard/pick_on_enter.h"
+#include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QAction>
 #include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -180,6 +182,16 @@ bool SuggestionField::eventFilter(QObject *watched, QEvent *event)
         return popupVisible();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SuggestionField::addDropDownArrow()
+{
+    QAction *arrow = m_edit->addAction(AppIcons::named(u"expand_more"_s), QLineEdit::TrailingPosition);
+    arrow->setToolTip(u"Show the list"_s);
+    connect(arrow, &QAction::triggered, this, [this] {
+        m_edit->setFocus(Qt::OtherFocusReason);
+        showSuggestions();
+    });
 }
 
 void SuggestionField::setLabel(const QString &label)

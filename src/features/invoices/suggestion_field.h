@@ -43,6 +43,8 @@ public:
     void setOnTyped(std::function<void(const QString &)> onTyped) { m_onTyped = std::move(onTyped); }
     void setOnPicked(std::function<void(int source)> onPicked) { m_onPicked = std::move(onPicked); }
     void setLabel(const QString &label);
+    // A drop-down arrow at the box's end that opens the list.
+    void addDropDownArrow();
 
     QLineEdit *editor() const { return m_edit; }
     QString text() const;

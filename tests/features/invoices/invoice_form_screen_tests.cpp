@@ -3,6 +3,7 @@
 #include "invoice_form_rig.h"
 
 #include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "core/keyboard/scan_field.h"
@@ -258,6 +259,35 @@ TEST_F(EditorTest, ColumnsAndTotalLineFollowTheDiscountAndGstSettings)
     EXPECT_FALSE(row(0)->taxRate()->isVisibleTo(screen));
     EXPECT_FALSE(body()->lines()->pricesIncludeTax()->isVisibleTo(screen));
     EXPECT_FALSE(body()->lines()->totalLine()->text().contains(u"Discount"_s));
+}
+
+TEST_F(EditorTest, StoreAndCurrencyRowsFollowTheLookups)
+{
+    rig.givenSettings({{s("godownsEnabled"), true}});
+    rig.rig.service.on(
+        "GET", s("/godowns"),
+        FakeAnswer::json(QJsonArray {QJsonObject {{s("id"), s("g1")}, {s("name"), s("Main")}},
+                                     QJsonObject {{s("id"), s("g2")}, {s("name"), s("Back")}}}));
+    rig.rig.service.on("GET", s("/currencies"),
+                       FakeAnswer::json(QJsonArray {QJsonObject {{s("id"), s("c1")},
+                                                                 {s("code"), s("USD")},
+                                                                 {s("name"), s("US Dollar")},
+                                                                 {s("symbol"), s("$")},
+                                                                 {s("rate"), 83}}}));
+    open(s("sale"));
+    InvoiceDetailsSection *details = body()->details();
+    EXPECT_TRUE(details->godownBox()->isVisibleTo(screen));
+    EXPECT_EQ(details->godown()->count(), 2);
+    ASSERT_TRUE(details->currencyRow()->isVisibleTo(screen));
+    EXPECT_FALSE(details->rateBox()->isVisibleTo(screen));
+    screen->holder().currencyChanged(u"USD"_s);
+    EXPECT_EQ(details->currency()->currentText(), u"$ USD"_s);
+    ASSERT_TRUE(details->rateBox()->isVisibleTo(screen));
+    EXPECT_EQ(details->rate()->accessibleName(), u"1 USD = ₹"_s);
+    EXPECT_EQ(details->rate()->text(), state().exchangeRate);
+    screen->holder().currencyChanged(std::nullopt);
+    EXPECT_EQ(details->currency()->currentText(), u"₹ INR"_s);
+    EXPECT_FALSE(details->rateBox()->isVisibleTo(screen));
 }
 
 // ---- the keyboard walk ----
@@ -754,6 +784,16 @@ TEST_F(EditorTest, TheLayoutSwitchesAt900WithoutChangingTheFocusOrder)
         return out;
     };
     const auto narrow = order();
+    const QList<QWidget *> stops = tabSequence(screen);
+    const auto at = [&stops](QWidget *w) {
+        return stops.indexOf(w);
+    };
+    EXPECT_LT(at(body()->party()->partyField()->editor()), at(body()->details()->number()));
+    EXPECT_LT(at(body()->details()->number()), at(row(0)->item()->editor()));
+    EXPECT_LT(at(row(0)->item()->editor()), at(body()->totals()->roundOff()));
+    EXPECT_LT(at(body()->totals()->roundOff()), at(body()->payment()->mode())) << "totals before payment";
+    EXPECT_LT(at(body()->payment()->mode()), at(screen->mainButton()));
+    EXPECT_LT(at(screen->mainButton()), at(screen->closeButton())) << "the title bar comes last";
     screen->resize(900, 760);
     QApplication::processEvents();
     ASSERT_TRUE(body()->isWideLayout());
