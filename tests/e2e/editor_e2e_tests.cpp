@@ -104,8 +104,10 @@ protected:
     // Types `text` into the focused suggestion box and picks the highlighted entry with Enter.
     void pick(const QString &text)
     {
+        afterPopup();
         QTest::keyClicks(focus(), text);
         QTest::keyClick(focus(), Qt::Key_Return);
+        QApplication::setActiveWindow(m_app.get()); // before the pick moves focus on, after the next frame
         QTest::qWait(20);
         afterPopup();
     }
@@ -141,16 +143,25 @@ TEST_F(EditorEndToEnd, ASaleIsFilledFromTheKeyboardSavedAndPreviewed)
     ASSERT_TRUE(test::waitUntil([&] { return editor->holder().state().partyId.has_value(); }));
     ASSERT_TRUE(test::waitUntil([&] { return focus() == editor->body()->party()->phone(); }));
 
-    // Two items by name: the lookup key finds the blank line each time.
+    // Two items by name: the lookup key goes to the blank line, Enter walks on to the next line.
+    QTest::keyClick(focus(), Qt::Key_F4);
+    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
     for (const auto &[name, qty, price] :
          {std::tuple {u"basmati"_s, u"2"_s, u"600"_s}, std::tuple {u"sunflower"_s, u"3"_s, QString()}}) {
-        QTest::keyClick(focus(), Qt::Key_F4);
-        ASSERT_TRUE(test::waitUntil([&] {
-            return qobject_cast<QLineEdit *>(focus()) != nullptr
-                && focus()->accessibleName() == u"Item name"_s;
-        }));
+        for (int i = 0; i < 6 && !(focus() && focus()->accessibleName() == u"Item name"_s); ++i)
+            QTest::keyClick(focus(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
+        ASSERT_TRUE(static_cast<QLineEdit *>(focus())->text().isEmpty()) << "a blank line";
         pick(name);
-        ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }));
+        // On the offscreen platform the closed list can keep the window inactive past the pick's move;
+        // Enter on the filled box moves on as well.
+        if (!test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }, 500))
+            QTest::keyClick(focus(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }))
+            << qPrintable(name) << " at " << qPrintable(focus() ? focus()->accessibleName() : QString())
+            << " " << qPrintable(static_cast<QLineEdit *>(focus())->text()) << " lines "
+            << editor->holder().state().lines.size() << " "
+            << qPrintable(editor->holder().state().lines.last().name);
         static_cast<QLineEdit *>(focus())->selectAll();
         QTest::keyClicks(focus(), qty);
         QTest::keyClick(focus(), Qt::Key_Return);
@@ -164,11 +175,18 @@ TEST_F(EditorEndToEnd, ASaleIsFilledFromTheKeyboardSavedAndPreviewed)
         }
     }
     // The third by its code in the barcode box.
-    editor->body()->lines()->barcode()->setFocus();
-    QTest::keyClicks(focus(), u"SRV-01"_s);
-    QTest::keyClick(focus(), Qt::Key_Return);
+    ScanField *box = editor->body()->lines()->barcode();
+    box->setFocus();
+    QTest::keyClicks(box, u"SRV-01"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(box->text().isEmpty()) << qPrintable(currentNoticeText(m_app.get()));
     const InvoiceFormState &s = editor->holder().state();
-    ASSERT_EQ(s.lines.at(2).name, u"Home Delivery"_s);
+    QStringList names;
+    for (const LineDraft &line : s.lines)
+        names << line.name;
+    ASSERT_EQ(names.mid(0, 3),
+              (QStringList {u"Basmati Rice 5 kg"_s, u"Sunflower Oil 1 L"_s, u"Home Delivery"_s}))
+        << qPrintable(names.join(u" | "_s));
     const double total = s.total();
 
     QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);

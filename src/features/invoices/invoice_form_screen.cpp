@@ -31,6 +31,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -137,7 +140,7 @@ InvoiceFormScreen::InvoiceFormScreen(const InvoiceKind &kind, std::optional<QStr
     auto *buttonLayout = new QHBoxLayout(m_buttons);
     buttonLayout->setContentsMargins(16, 8, 16, 8);
     buttonLayout->addStretch();
-    m_saveAndNew = new QPushButton(u"Save & New"_s, m_buttons);
+    m_saveAndNew = new QPushButton(u"Save && New"_s, m_buttons);
     m_saveAndNew->setAccessibleName(u"Save & New"_s);
     m_saveAndNew->setAutoDefault(false);
     AppButtons::apply(m_saveAndNew, AppButtons::Style::outlined);
@@ -151,6 +154,8 @@ InvoiceFormScreen::InvoiceFormScreen(const InvoiceKind &kind, std::optional<QStr
     auto *mainLabel =
         new ShortcutLabel(m_editId ? u"Update"_s : u"Save"_s, AppCommand::submit, prefs, true, false, m_main);
     mainLabel->placeIn(m_main);
+    // The label sits inside the filled button: its text takes the button's colour.
+    mainLabel->setStyleSheet(u"QLabel { color: white; background: transparent; font-weight: 600; }"_s);
     m_spinner = new InlineSpinner(Qt::white, m_main);
     m_spinner->hide();
     connect(m_main, &QPushButton::clicked, this, [this] { save(false); });
@@ -247,7 +252,33 @@ void InvoiceFormScreen::render(const InvoiceFormState &s)
         label->setVisible(!submitting);
     renderBody(s);
     renderCommands(s);
+    orderTabs();
     react(s);
+}
+
+void InvoiceFormScreen::orderTabs()
+{
+    const auto sectionOf = [this](const QWidget *w) {
+        for (const QWidget *p = w->parentWidget(); p && p != this; p = p->parentWidget()) {
+            if (const auto *section = qobject_cast<const FocusSection *>(p))
+                return section->order();
+        }
+        return std::numeric_limits<double>::infinity();
+    };
+    QList<QWidget *> stops;
+    QWidget *top = window();
+    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && isAncestorOf(w) && !stops.contains(w))
+            stops.append(w);
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [&](const QWidget *a, const QWidget *b) { return sectionOf(a) < sectionOf(b); });
+    QList<QPointer<QWidget>> guarded(stops.begin(), stops.end());
+    if (guarded == m_tabStops)
+        return;
+    m_tabStops = guarded;
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
 void InvoiceFormScreen::renderBody(const InvoiceFormState &s)

@@ -83,6 +83,8 @@ private:
     void save(bool andNew, bool andPrint = false);
     QString previewRoute(const QString &id) const;
     QString cancelKeyText() const;
+    // Puts the page's Tab stops into section order, so that Tab from the title bar wraps to the party.
+    void orderTabs();
 
     InvoiceKind m_kind;
     std::optional<QString> m_editId;
@@ -111,6 +113,7 @@ private:
     int m_lastPrompt = 0;
     SubmitStatus m_lastSubmit = SubmitStatus::idle;
     bool m_gone = false;
+    QList<QPointer<QWidget>> m_tabStops;
 };
 
 } // namespace orvane

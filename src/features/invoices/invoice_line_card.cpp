@@ -85,7 +85,8 @@ InvoiceLineCard::InvoiceLineCard(InvoiceFormCubit &cubit, InvoiceFormFocus &focu
     divider->setStyleSheet(u"color: #E5E7EB;"_s);
     layout->addWidget(divider);
     auto *bottom = new QHBoxLayout;
-    m_addRow = new QPushButton(AppIcons::named(u"add"_s), QString(), this);
+    // The shortcut label fills the button (an icon would sit under it).
+    m_addRow = new QPushButton(this);
     m_addRow->setAutoDefault(false);
     AppButtons::apply(m_addRow, AppButtons::Style::outlined);
     auto *label = new ShortcutLabel(u"ADD ROW"_s, AppCommand::addRow, prefs, false, false, m_addRow);

@@ -84,11 +84,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        QStyledItemDelegate::paint(painter, base, {});
+        const bool selected = option.state & QStyle::State_Selected;
         painter->save();
+        painter->fillRect(option.rect, selected ? AppColors::primarySoft() : option.palette.base().color());
         const QRect area = option.rect.adjusted(8, 5, -8, -5);
         const int line = option.fontMetrics.height();
         const QString end = index.data(EndRole).toString();
@@ -230,7 +228,7 @@ void SuggestionField::showSuggestions()
         m_completer->popup()->hide();
         return;
     }
-    const int width = std::min(m_popupWidth, std::max(m_edit->width(), 220));
+    const int width = m_popupWidth;
     m_completer->complete(QRect(0, 0, width, m_edit->height()));
     m_completer->popup()->setCurrentIndex(model->index(0, 0));
 }
