@@ -381,6 +381,23 @@ TEST_F(EditorTest, PartySuggestionsMatchNameOrPhoneAndPickingFillsTheFields)
         << "the typed name no longer is the party's";
 }
 
+TEST_F(EditorTest, AddPartyPutsTheSavedPartyIntoTheForm)
+{
+    open(s("sale"));
+    SuggestionField *field = body()->party()->partyField();
+    field->setFocus();
+    QTest::keyClicks(field->editor(), u"Ne"_s);
+    body()->party()->addPartyButton()->click();
+    ASSERT_TRUE(partyDialogClosed) << "the party dialog opened";
+    EXPECT_EQ(field->text(), u"Ne"_s) << "an open dialog changes nothing";
+    rig.givenParties({test::partyJson(s("p1"), s("Asha Stores")), test::partyJson(s("p2"), s("Bala Traders")),
+                      test::partyJson(s("p9"), s("New Co"), {{s("phone"), s("90000")}})});
+    partyDialogClosed();
+    ASSERT_TRUE(waitUntil([this] { return state().partyId == u"p9"_s; }));
+    EXPECT_EQ(field->text(), u"New Co"_s);
+    EXPECT_EQ(body()->party()->phone()->text(), u"90000"_s);
+}
+
 // ---- commands and leaving ----
 
 TEST_F(EditorTest, ANewUnchangedDocumentClosesAtOnceAndLeavesNewRecordToOthers)
