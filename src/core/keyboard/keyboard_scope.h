@@ -27,6 +27,7 @@ public:
     ~KeyboardScope() override;
 
     const QString &name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
     const Handlers &handlers() const { return m_handlers; }
     void setHandlers(Handlers handlers) { m_handlers = std::move(handlers); }
     void setHandler(AppCommand command, Action action) { m_handlers.insert(command, std::move(action)); }

@@ -6,6 +6,11 @@ namespace orvane {
 
 InvoicesArea::InvoicesArea(AppContext &app)
     : invoices(app.client(), app.bus())
+    , parties(app.client(), app.bus())
+    , items(app.client(), app.bus())
+    , cashBank(app.client(), app.bus())
+    , firm(app.client(), app.bus())
+    , accounting(app.client(), app.bus())
 { }
 
 } // namespace orvane

@@ -3,12 +3,17 @@
 #include "core/routing/router.h"
 #include "data/models/firm_settings.h"
 #include "data/models/invoice_kind.h"
+#include "features/invoices/invoice_form_screen.h"
 #include "features/invoices/invoices_area.h"
 #include "features/invoices/invoices_screen.h"
 #include "session/firm_cubit.h"
+#include "shared/app_icons.h"
+#include "shared/notices.h"
 #include "shell/app_context.h"
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
+
+#include <QPushButton>
 
 #include <QHash>
 
@@ -41,10 +46,73 @@ SidebarEntry kindEntry(const InvoiceKind &kind)
     return entries.value(kind.route);
 }
 
+// The editor of `kind` for a new document (`from`: converted from it) or the document `id`.
+QWidget *makeEditor(const PageRequest &r, const QString &type, std::optional<QString> id,
+                    std::optional<QString> from)
+{
+    InvoicesArea &area = r.app.area<InvoicesArea>();
+    AppContext *app = &r.app;
+    Router *router = &r.router;
+    InvoiceFormScreen::Services services;
+    services.repositories = {&area.invoices, &area.parties, &area.items,
+                             &area.cashBank, &area.firm,    &area.accounting};
+    services.bus = &r.app.bus();
+    services.keyboard = r.app.keyboard();
+    services.go = r.go
+        ? r.go
+        : std::function<void(const QString &)>([router](const QString &location) { router->go(location); });
+    services.push = [router](const QString &location) {
+        router->push(location);
+    };
+    services.back = [router] {
+        if (!router->canPop())
+            return false;
+        return router->pop();
+    };
+    services.addParty = [app](QWidget *parent, std::function<void()> closed) {
+        if (const auto &open = app->sharedDialogs().partyForm)
+            open(*app, parent, std::nullopt, [closed](const Party &) { closed(); });
+    };
+    // Stand-in until the attachments control exists: the command is there and says so.
+    services.attachments = [] {
+        auto *attach = new QPushButton(AppIcons::named(u"add"_s), u"Attach a file"_s);
+        attach->setAccessibleName(u"Attach a file"_s);
+        attach->setAutoDefault(false);
+        QObject::connect(attach, &QPushButton::clicked, attach,
+                         [attach] { showError(attach, u"Attaching files is not available yet."_s); });
+        return attach;
+    };
+    return new InvoiceFormScreen(InvoiceKind::of(type), std::move(id), std::move(from), std::move(services));
+}
+
 } // namespace
 
 void registerInvoicesPages(PageRegistry &pages)
 {
+    for (const InvoiceKind &kind : InvoiceKind::all()) {
+        const QString type = kind.type;
+        const RouteAccess access = kind.isPurchase ? RouteAccess::notSalesman : RouteAccess::everyone;
+        PageSpec fresh;
+        fresh.pattern = kind.route + u"/new"_s;
+        fresh.title = u"New "_s + kind.label;
+        fresh.key = [type](const RouteMatch &m) -> QString {
+            return type + u"-new-"_s + keyPart(m.queryValue(u"from"_s));
+        };
+        fresh.access = access;
+        fresh.factory = [type](const PageRequest &r) -> QWidget * {
+            return makeEditor(r, type, std::nullopt, r.match.queryValue(u"from"_s));
+        };
+        pages.add(std::move(fresh));
+        PageSpec edit;
+        edit.pattern = kind.route + u"/:id/edit"_s;
+        edit.title = u"Edit "_s + kind.label;
+        edit.key = pageKeyById();
+        edit.access = access;
+        edit.factory = [type](const PageRequest &r) -> QWidget * {
+            return makeEditor(r, type, r.match.param(u"id"_s), std::nullopt);
+        };
+        pages.add(std::move(edit));
+    }
     for (const InvoiceKind &kind : InvoiceKind::all()) {
         PageSpec list;
         list.pattern = kind.route;

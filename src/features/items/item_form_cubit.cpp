@@ -157,12 +157,14 @@ QCoro::Task<> ItemFormCubit::save(ItemTypedValues values, bool andNew)
         ItemFormState fresh = ItemFormState::from(std::nullopt, state().type, m_settings.defaultUnit);
         fresh.status = SubmitStatus::success;
         fresh.result = ItemFormResult::savedAndNew;
+        fresh.saved = saved.value();
         emit(std::move(fresh));
         co_return;
     }
     ItemFormState done = state();
     done.status = SubmitStatus::success;
     done.result = ItemFormResult::saved;
+    done.saved = saved.value();
     emit(std::move(done));
 }
 

@@ -705,9 +705,21 @@ void ItemFormDialog::resizeEvent(QResizeEvent *event)
 }
 
 ItemFormDialog *showItemForm(QWidget *context, const ItemsServices &services, const std::optional<Item> &item,
-                             const QString &type)
+                             const QString &type, std::function<void(const Item &)> onSaved)
 {
     auto *dialog = new ItemFormDialog(services, item, type, context);
+    if (onSaved) {
+        ItemFormCubit *holder = &dialog->holder();
+        auto reported = std::make_shared<std::optional<Item>>();
+        QObject::connect(holder, &HolderBase::changed, dialog, [holder, onSaved, reported] {
+            const ItemFormState &s = holder->state();
+            if (s.status == SubmitStatus::success && s.saved && *reported != s.saved
+                && (s.result == ItemFormResult::saved || s.result == ItemFormResult::savedAndNew)) {
+                *reported = s.saved;
+                onSaved(*s.saved);
+            }
+        });
+    }
     if (QWidget *window = context ? context->window() : nullptr) {
         const bool narrow = window->width() < 760;
         dialog->resize(narrow ? window->size()

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHash>
 
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -118,8 +119,10 @@ private:
 };
 
 // Opens the item dialog window-modal over `context`: `item` to edit, or none for a new item of `type`.
+// `onSaved` (when given) gets the stored item after each save.
 ItemFormDialog *showItemForm(QWidget *context, const ItemsServices &services,
                              const std::optional<Item> &item = std::nullopt,
-                             const QString &type = QStringLiteral("product"));
+                             const QString &type = QStringLiteral("product"),
+                             std::function<void(const Item &)> onSaved = {});
 
 } // namespace orvane

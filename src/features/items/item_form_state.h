@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/change_bus.h"
+#include "data/models/item.h"
 
 #include <QString>
 
@@ -29,6 +30,7 @@ struct ItemFormState
     std::optional<QString> imageFileId;
     SubmitStatus status = SubmitStatus::idle;
     ItemFormResult result = ItemFormResult::none;
+    std::optional<Item> saved; // the stored item of the last successful save
     std::optional<QString> error;
 
     bool isProduct() const { return type == QStringLiteral("product"); }

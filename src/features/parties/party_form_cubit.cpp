@@ -184,12 +184,14 @@ QCoro::Task<> PartyFormCubit::save(QJsonObject fields, bool saveAndNew)
         fresh.currencies = state().currencies;
         fresh.status = SubmitStatus::success;
         fresh.result = PartyFormResult::savedAndNew;
+        fresh.saved = saved.value();
         emit(std::move(fresh));
         co_return;
     }
     auto done = state();
     done.status = SubmitStatus::success;
     done.result = PartyFormResult::saved;
+    done.saved = saved.value();
     emit(std::move(done));
 }
 

@@ -699,7 +699,8 @@ void PartyFormDialog::onStatusChanged()
     }
 }
 
-QCoro::Task<> showPartyForm(QWidget *parent, PartyDialogServices services, std::optional<Party> party)
+QCoro::Task<> showPartyForm(QWidget *parent, PartyDialogServices services, std::optional<Party> party,
+                            std::function<void(const Party &)> onSaved)
 {
     const FirmSettings settings = settingsOf(services.firm.get());
     auto cubit = std::make_shared<PartyFormCubit>(services.parties, std::move(party), services.accounting,
@@ -707,6 +708,18 @@ QCoro::Task<> showPartyForm(QWidget *parent, PartyDialogServices services, std::
     auto loading = cubit->load();
     Q_UNUSED(loading);
     auto *dialog = new PartyFormDialog(cubit, settings, parent);
+    if (onSaved) {
+        PartyFormCubit *holder = cubit.get();
+        auto reported = std::make_shared<std::optional<Party>>();
+        QObject::connect(holder, &HolderBase::changed, dialog, [holder, onSaved, reported] {
+            const PartyFormState &s = holder->state();
+            if (s.status == SubmitStatus::success && s.saved && *reported != s.saved
+                && (s.result == PartyFormResult::saved || s.result == PartyFormResult::savedAndNew)) {
+                *reported = s.saved;
+                onSaved(*s.saved);
+            }
+        });
+    }
     // The task ends on the next turn of the event loop after the dialog is gone (a timer, not a signal of
     // the dialog itself, whose queued calls would die with it).
     auto closed = std::make_unique<QTimer>();

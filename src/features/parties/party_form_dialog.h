@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -138,8 +139,10 @@ private:
 
 // Opens the party dialog over `parent` for `party` (none: a new party), window-modal; a click outside does
 // not close it. The task ends once the dialog has closed; no nested event loop runs meanwhile. A new or
-// changed party reaches the caller through the parties topic.
+// changed party reaches the caller through the parties topic, and `onSaved` (when given) gets the stored
+// party after each save.
 QCoro::Task<> showPartyForm(QWidget *parent, PartyDialogServices services,
-                            std::optional<Party> party = std::nullopt);
+                            std::optional<Party> party = std::nullopt,
+                            std::function<void(const Party &)> onSaved = {});
 
 } // namespace orvane

@@ -33,6 +33,7 @@ struct PartyFormState
     QList<Currency> currencies;
     SubmitStatus status = SubmitStatus::idle;
     PartyFormResult result = PartyFormResult::none;
+    std::optional<Party> saved; // the stored party of the last successful save
     std::optional<QString> error;
 
     // The starting state for `party`, or for a new party (none); `today` is the date of a new opening

@@ -102,18 +102,6 @@ void registerPendingPages(PageRegistry &pages)
     Pending p(pages);
 
     // Full-screen editors.
-    for (const InvoiceKind &kind : InvoiceKind::all()) {
-        const QString type = kind.type;
-        const RouteAccess access = kind.isPurchase ? kNoSalesman : RouteAccess::everyone;
-        p.page(kind.route + QStringLiteral("/new"), QStringLiteral("New ") + kind.label, false,
-               [type](const RouteMatch &m) -> QString {
-                   return type + QStringLiteral("-new-") + keyPart(m.queryValue(QStringLiteral("from")));
-               })
-            .access = access;
-        p.page(kind.route + QStringLiteral("/:id/edit"), QStringLiteral("Edit ") + kind.label, false,
-               pageKeyById())
-            .access = access;
-    }
     with(p.top("/expenses/new", "New Expense"), kNoSalesman);
     with(p.top("/expenses/:id/edit", "Edit Expense", pageKeyById()), kNoSalesman);
 

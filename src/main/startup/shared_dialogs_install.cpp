@@ -2,6 +2,11 @@
 
 #include "core/routing/router.h"
 #include "data/models/payment_kind.h"
+#include "features/items/catalog_cubit.h"
+#include "features/items/item_form_dialog.h"
+#include "features/items/items_area.h"
+#include "features/parties/parties_area.h"
+#include "features/parties/party_form_dialog.h"
 #include "features/payments/link_payments_dialog.h"
 #include "features/payments/payment_form_dialog.h"
 #include "features/payments/payments_area.h"
@@ -81,10 +86,45 @@ void installPdfPreview(SharedDialogs &dialogs)
     };
 }
 
+void installPartyForm(SharedDialogs &dialogs)
+{
+    dialogs.partyForm = [](AppContext &app, QWidget *parent, std::optional<Party> party,
+                           std::function<void(const Party &)> onSaved) {
+        PartiesArea &area = app.area<PartiesArea>();
+        auto task = showPartyForm(
+            parent, PartyDialogServices {area.parties, &area.accounting, &app.auth(), app.firm()},
+            std::move(party), std::move(onSaved));
+        Q_UNUSED(task);
+    };
+}
+
+void installItemForm(SharedDialogs &dialogs)
+{
+    dialogs.itemForm = [](AppContext &app, QWidget *parent, std::optional<Item> item, QString type,
+                          std::function<void(const Item &)> onSaved) {
+        ItemsArea &area = app.area<ItemsArea>();
+        // The dialog's own catalog (units and categories), closed with it.
+        auto catalog = std::make_shared<CatalogCubit>(area.items, app.bus());
+        auto loading = catalog->load();
+        Q_UNUSED(loading);
+        ItemsServices services;
+        services.items = &area.items;
+        services.files = &area.files;
+        services.bus = &app.bus();
+        services.dialogs = &app.dialogs();
+        services.catalog = catalog;
+        services.firm = app.firm();
+        ItemFormDialog *dialog = showItemForm(parent, services, item, type, std::move(onSaved));
+        QObject::connect(dialog, &QObject::destroyed, [catalog] { catalog->close(); });
+    };
+}
+
 } // namespace
 
 void installSharedDialogs(AppContext &app)
 {
+    installPartyForm(app.sharedDialogs());
+    installItemForm(app.sharedDialogs());
     installPaymentForm(app.sharedDialogs());
     installStoredPaymentForm(app.sharedDialogs());
     installLinkPayments(app.sharedDialogs());

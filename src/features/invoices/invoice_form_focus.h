@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace orvane {
+
+class InvoiceFormCubit;
+struct InvoiceFormState;
+
+// The editor's focus registry: each line row enters its item box under the line's uid; the payment
+// section attaches the received-amount box and the received-in-full check box. Every move runs after the
+// next frame, once the rows of the new state exist.
+class InvoiceFormFocus : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InvoiceFormFocus(QObject *parent = nullptr);
+
+    QHash<int, QPointer<QWidget>> itemNodes;
+    QPointer<QWidget> receivedNode; // "Received"
+    QPointer<QWidget> receivedInFullNode; // "Received in full"
+
+    // The item box of line `uid`, if it has one.
+    void item(int uid);
+    // The quantity of line `uid`: the field after its item box in traversal order.
+    void quantity(int uid);
+    // The item box of the first blank line, or of the last line when none is blank.
+    void lookup(const InvoiceFormState &state);
+    // Adds a line (the holder may refuse) and focuses the item box of the last line.
+    void addRow(InvoiceFormCubit &cubit);
+    // The received-amount box when it is shown, else the received-in-full check box.
+    void payment();
+
+    // The uid `lookup` aims at.
+    static int lookupTarget(const InvoiceFormState &state);
+};
+
+} // namespace orvane

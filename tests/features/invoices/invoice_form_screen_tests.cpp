@@ -1,0 +1,822 @@
+// The document editor screen: what shows per kind, the keyboard walk, the commands, leaving, the outcome
+// of a save and the pickers, against the loopback service.
+#include "invoice_form_rig.h"
+
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/focus_traversal.h"
+#include "core/keyboard/keyboard_scope.h"
+#include "core/keyboard/keyboard_shortcuts.h"
+#include "core/keyboard/scan_field.h"
+#include "features/invoices/invoice_details_section.h"
+#include "features/invoices/invoice_form_body.h"
+#include "features/invoices/invoice_form_focus.h"
+#include "features/invoices/invoice_form_screen.h"
+#include "features/invoices/invoice_line_card.h"
+#include "features/invoices/invoice_line_extras.h"
+#include "features/invoices/invoice_line_row.h"
+#include "features/invoices/invoice_party_section.h"
+#include "features/invoices/invoice_payment_section.h"
+#include "features/invoices/invoice_totals_section.h"
+#include "features/invoices/seeded_line_edit.h"
+#include "features/invoices/suggestion_field.h"
+#include "shared/date_field.h"
+#include "shared/field_highlight.h"
+#include "shared/format.h"
+#include "shared/notices.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::runTask;
+using test::waitUntil;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class EditorTest : public testing::Test
+{
+protected:
+    EditorTest()
+    {
+        rig.givenParties(
+            {test::partyJson(s("p1"), s("Asha Stores"), {{s("phone"), s("98200")}, {s("balance"), 250}}),
+             test::partyJson(s("p2"), s("Bala Traders"))});
+        rig.givenItems({test::itemJson(s("i1"), s("Rice"), 50, {{s("itemCode"), s("RC1")}}),
+                        test::itemJson(s("i2"), s("Sugar"), 40), test::itemJson(s("i3"), s("Salt"), 20)});
+        rig.rig.service.on("POST", s("/invoices"),
+                           FakeAnswer::json(test::invoiceJson({{s("id"), s("new1")}}), 201));
+    }
+
+    ~EditorTest() override
+    {
+        delete screen;
+        shortcuts.uninstall();
+    }
+
+    // The editor of `type` (shown, loaded); `editId` opens a stored document.
+    InvoiceFormScreen *open(const QString &type, std::optional<QString> editId = std::nullopt,
+                            int width = 1280)
+    {
+        InvoiceFormScreen::Services services;
+        services.repositories = {&rig.invoices, &rig.parties,        &rig.items,
+                                 &rig.cashBank, rig.rig.firms.get(), &rig.accounting};
+        services.bus = &rig.rig.bus;
+        services.go = [this](const QString &location) {
+            went.append(location);
+        };
+        services.push = [this](const QString &location) {
+            pushed.append(location);
+        };
+        services.back = [this] {
+            ++backs;
+            return canGoBack;
+        };
+        services.addParty = [this](QWidget *, std::function<void()> closed) {
+            partyDialogClosed = closed;
+        };
+        services.recordSaved = [this](const QString &type, const QString &id) {
+            recorded.append(type + u":"_s + id);
+        };
+        screen = new InvoiceFormScreen(InvoiceKind::of(type), std::move(editId), std::nullopt,
+                                       std::move(services));
+        screen->resize(width, 760);
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        EXPECT_TRUE(waitUntil([this] { return screen->body() != nullptr; })) << "the form loads";
+        QApplication::processEvents();
+        return screen;
+    }
+
+    InvoiceFormBody *body() const { return screen->body(); }
+    const InvoiceFormState &state() const { return screen->holder().state(); }
+    InvoiceLineRow *row(int index) const { return body()->lines()->rows().at(index); }
+    QWidget *focus() const { return QApplication::focusWidget(); }
+
+    // Runs the editor's own command, as its key does.
+    bool command(AppCommand command)
+    {
+        for (KeyboardScope *scope : activeKeyboardScopes(focus() ? focus() : screen->scope())) {
+            if (scope->answers(command)) {
+                scope->handlers().value(command)();
+                return true;
+            }
+        }
+        return false;
+    }
+    bool editorAnswers(AppCommand command) const { return screen->scope()->answers(command); }
+
+    // The open question dialog, if any.
+    QDialog *question() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == u"question"_s)
+                return d;
+        }
+        return nullptr;
+    }
+    void answer(const char *button)
+    {
+        QDialog *dialog = question();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        QApplication::processEvents();
+    }
+
+    // The offscreen platform leaves a closed suggestion list as the active window; the desktop does not.
+    void afterPopup()
+    {
+        QPointer<QWidget> kept = focus();
+        QApplication::setActiveWindow(screen);
+        if (kept)
+            kept->setFocus(Qt::OtherFocusReason);
+    }
+
+    void useKeyboard()
+    {
+        shortcuts.setEnterNavigation(&enter);
+        shortcuts.install();
+    }
+
+    test::InvoiceFormRig rig;
+    InvoiceFormScreen *screen = nullptr;
+    QStringList went;
+    QStringList pushed;
+    QStringList recorded;
+    int backs = 0;
+    bool canGoBack = true;
+    std::function<void()> partyDialogClosed;
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+};
+
+// ---- what shows per kind and settings ----
+
+struct KindRow
+{
+    const char *name;
+    QString type;
+    QJsonObject settings;
+    QString partyLabel;
+    bool billing;
+    bool shipping;
+    bool payments; // payment type, received row, balance
+    bool tds;
+    QString paidLabel;
+};
+
+class EditorKinds : public EditorTest, public testing::WithParamInterface<KindRow>
+{ };
+
+TEST_P(EditorKinds, ShowsTheKindsFieldsAndRows)
+{
+    const KindRow &row = GetParam();
+    rig.givenSettings(row.settings);
+    open(row.type);
+    InvoicePartySection *party = body()->party();
+    EXPECT_EQ(party->partyField()->editor()->accessibleName(), row.partyLabel);
+    EXPECT_EQ(party->billingBox()->isVisibleTo(screen), row.billing);
+    EXPECT_EQ(party->shippingBox()->isVisibleTo(screen), row.shipping);
+    InvoiceTotalsSection *totals = body()->totals();
+    EXPECT_EQ(totals->isShown(u"received"_s), row.payments);
+    EXPECT_EQ(totals->isShown(u"Balance"_s), row.payments);
+    EXPECT_EQ(body()->payment()->modeBox()->isVisibleTo(screen), row.payments);
+    EXPECT_TRUE(body()->payment()->description()->isVisibleTo(screen)) << "every kind has a description";
+    EXPECT_EQ(totals->isShown(u"TDS %"_s), row.tds);
+    if (row.payments)
+        EXPECT_EQ(totals->receivedInFull()->text(), row.paidLabel);
+    EXPECT_EQ(editorAnswers(AppCommand::payment), row.payments);
+    EXPECT_EQ(screen->saveAndNewButton()->isVisibleTo(screen), true);
+}
+
+const QJsonObject kTds {{s("tdsEnabled"), true}};
+const QJsonObject kNoShipping {{s("shippingAddressEnabled"), false}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EditorKinds,
+    testing::Values(
+        KindRow {"sale", s("sale"), kTds, s("Customer *"), true, true, true, true, s("Received")},
+        KindRow {"purchase", s("purchase"), kTds, s("Party *"), false, false, true, true, s("Paid")},
+        KindRow {"estimate", s("estimate"), kTds, s("Party *"), false, true, false, false, {}},
+        KindRow {"estimateWithoutShipping",
+                 s("estimate"),
+                 kNoShipping,
+                 s("Party *"),
+                 false,
+                 false,
+                 false,
+                 false,
+                 {}},
+        KindRow {"creditNote", s("credit_note"), kTds, s("Customer *"), false, true, true, false, s("Paid")},
+        KindRow {"debitNote", s("debit_note"), kTds, s("Party *"), false, false, true, false, s("Received")},
+        KindRow {"purchaseOrder", s("purchase_order"), {}, s("Party *"), false, false, false, false, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, CashSaleMakesThePartyOptionalAndFixesTheReceivedAmount)
+{
+    rig.givenSettings({{s("dueDatesEnabled"), true}, {s("defaultCashSale"), false}});
+    open(s("sale"));
+    screen->cashSwitch()->click();
+    ASSERT_TRUE(state().isCash);
+    EXPECT_EQ(body()->party()->partyField()->editor()->accessibleName(), u"Customer (optional)"_s);
+    EXPECT_FALSE(body()->details()->dueDate()->isVisibleTo(screen));
+    EXPECT_TRUE(body()->totals()->receivedInFull()->isChecked());
+    EXPECT_FALSE(body()->totals()->receivedInFull()->isEnabled());
+    EXPECT_TRUE(body()->totals()->receivedFigure()->isVisibleTo(screen));
+    EXPECT_EQ(screen->focusRegistry().receivedNode, nullptr) << "the amount is a figure, not a field";
+    screen->cashSwitch()->click();
+    EXPECT_EQ(body()->party()->partyField()->editor()->accessibleName(), u"Customer *"_s);
+    EXPECT_TRUE(body()->totals()->received()->isVisibleTo(screen));
+}
+
+TEST_F(EditorTest, ColumnsAndTotalLineFollowTheDiscountAndGstSettings)
+{
+    rig.givenSettings({{s("itemWiseDiscount"), false}, {s("gstEnabled"), false}});
+    open(s("sale"));
+    EXPECT_FALSE(row(0)->discountPct()->isVisibleTo(screen));
+    EXPECT_FALSE(row(0)->taxRate()->isVisibleTo(screen));
+    EXPECT_FALSE(body()->lines()->pricesIncludeTax()->isVisibleTo(screen));
+    EXPECT_FALSE(body()->lines()->totalLine()->text().contains(u"Discount"_s));
+}
+
+TEST_F(EditorTest, StoreAndCurrencyRowsFollowTheLookups)
+{
+    rig.givenSettings({{s("godownsEnabled"), true}});
+    rig.rig.service.on(
+        "GET", s("/godowns"),
+        FakeAnswer::json(QJsonArray {QJsonObject {{s("id"), s("g1")}, {s("name"), s("Main")}},
+                                     QJsonObject {{s("id"), s("g2")}, {s("name"), s("Back")}}}));
+    rig.rig.service.on("GET", s("/currencies"),
+                       FakeAnswer::json(QJsonArray {QJsonObject {{s("id"), s("c1")},
+                                                                 {s("code"), s("USD")},
+                                                                 {s("name"), s("US Dollar")},
+                                                                 {s("symbol"), s("$")},
+                                                                 {s("rate"), 83}}}));
+    open(s("sale"));
+    InvoiceDetailsSection *details = body()->details();
+    EXPECT_TRUE(details->godownBox()->isVisibleTo(screen));
+    EXPECT_EQ(details->godown()->count(), 2);
+    ASSERT_TRUE(details->currencyRow()->isVisibleTo(screen));
+    EXPECT_FALSE(details->rateBox()->isVisibleTo(screen));
+    screen->holder().currencyChanged(u"USD"_s);
+    EXPECT_EQ(details->currency()->currentText(), u"$ USD"_s);
+    ASSERT_TRUE(details->rateBox()->isVisibleTo(screen));
+    EXPECT_EQ(details->rate()->accessibleName(), u"1 USD = ₹"_s);
+    EXPECT_EQ(details->rate()->text(), state().exchangeRate);
+    screen->holder().currencyChanged(std::nullopt);
+    EXPECT_EQ(details->currency()->currentText(), u"₹ INR"_s);
+    EXPECT_FALSE(details->rateBox()->isVisibleTo(screen));
+}
+
+// ---- the keyboard walk ----
+
+TEST_F(EditorTest, ANewSaleIsFilledAndSavedFromTheKeyboard)
+{
+    useKeyboard();
+    open(s("sale"));
+    QLineEdit *party = body()->party()->partyField()->editor();
+    party->setFocus();
+    QTest::keyClicks(party, u"bal"_s);
+    ASSERT_TRUE(body()->party()->partyField()->popupVisible());
+    QTest::keyClick(body()->party()->partyField()->editor(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return state().partyId == u"p2"_s; }));
+    EXPECT_EQ(party->text(), u"Bala Traders"_s);
+    ASSERT_TRUE(waitUntil([this] { return focus() == body()->party()->phone(); }))
+        << "Enter picks, then moves on";
+
+    afterPopup();
+    // The lookup key goes to the first blank line's item box.
+    QTest::keyClick(focus(), Qt::Key_F4);
+    ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->item()->editor(); }));
+    QTest::keyClicks(focus(), u"sug"_s);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->quantity(); }))
+        << "a picked item moves to its qty";
+    afterPopup();
+
+    EXPECT_EQ(state().lines.first().itemId, u"i2"_s);
+    row(0)->quantity()->selectAll();
+    QTest::keyClicks(focus(), u"3"_s);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_EQ(focus(), row(0)->price()) << "Enter skips the unit";
+    row(0)->price()->selectAll();
+    QTest::keyClicks(focus(), u"45"_s);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_EQ(focus(), row(0)->discountPct());
+    QTest::keyClicks(focus(), u"10"_s);
+    EXPECT_EQ(state().lines.first().discountAmount, u"13.5"_s);
+    EXPECT_EQ(row(0)->discountAmount()->text(), u"13.5"_s) << "the other discount box follows the holder";
+
+    // A second item by its code in the barcode box.
+    body()->lines()->barcode()->setFocus();
+    QTest::keyClicks(focus(), u"RC1"_s);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ASSERT_GE(state().lines.size(), 2);
+    EXPECT_EQ(state().lines.at(1).itemId, u"i1"_s) << "the blank line took the scanned item";
+    EXPECT_EQ(row(1)->item()->text(), u"Rice"_s);
+    EXPECT_TRUE(body()->lines()->barcode()->text().isEmpty());
+
+    QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }));
+    const QJsonObject sent = rig.rig.service.requestsTo("POST", s("/invoices")).last().json().toObject();
+    EXPECT_EQ(sent.value(u"partyId"_s), u"p2"_s);
+    EXPECT_EQ(sent.value(u"lines"_s).toArray().size(), 2);
+    EXPECT_EQ(currentNoticeText(screen), u"Sale saved"_s);
+    EXPECT_EQ(went, QStringList {u"/sale-invoices/new1/preview"_s});
+    EXPECT_EQ(recorded, QStringList {u"sale:new1"_s});
+}
+
+TEST_F(EditorTest, EnterOnAnEmptyPartyListMovesOnWithoutPicking)
+{
+    useKeyboard();
+    open(s("sale"));
+    QLineEdit *party = body()->party()->partyField()->editor();
+    party->setFocus();
+    QTest::keyClicks(party, u"zzz"_s);
+    EXPECT_FALSE(body()->party()->partyField()->popupVisible());
+    QTest::keyClick(party, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return focus() == body()->party()->phone(); }));
+    EXPECT_FALSE(state().partyId.has_value());
+    EXPECT_EQ(state().partyName, u"zzz"_s);
+}
+
+TEST_F(EditorTest, PartySuggestionsMatchNameOrPhoneAndPickingFillsTheFields)
+{
+    open(s("sale"));
+    SuggestionField *field = body()->party()->partyField();
+    field->setFocus();
+    QTest::keyClicks(field->editor(), u"982"_s);
+    ASSERT_EQ(field->offered().size(), 1);
+    EXPECT_EQ(field->offered().first().title, u"Asha Stores"_s);
+    EXPECT_EQ(field->offered().first().end, money(250));
+    body()->party()->phone()->setText(u"typed"_s);
+    screen->holder().partySelected(state().parties.first());
+    EXPECT_EQ(body()->party()->phone()->text(), u"98200"_s)
+        << "a picked party's phone replaces what was typed";
+    EXPECT_TRUE(body()->party()->balanceLine()->isVisibleTo(screen));
+    QTest::keyClicks(field->editor(), u"x"_s);
+    EXPECT_FALSE(body()->party()->balanceLine()->isVisibleTo(screen))
+        << "the typed name no longer is the party's";
+}
+
+TEST_F(EditorTest, AddPartyPutsTheSavedPartyIntoTheForm)
+{
+    open(s("sale"));
+    SuggestionField *field = body()->party()->partyField();
+    field->setFocus();
+    QTest::keyClicks(field->editor(), u"Ne"_s);
+    body()->party()->addPartyButton()->click();
+    ASSERT_TRUE(partyDialogClosed) << "the party dialog opened";
+    EXPECT_EQ(field->text(), u"Ne"_s) << "an open dialog changes nothing";
+    rig.givenParties({test::partyJson(s("p1"), s("Asha Stores")), test::partyJson(s("p2"), s("Bala Traders")),
+                      test::partyJson(s("p9"), s("New Co"), {{s("phone"), s("90000")}})});
+    partyDialogClosed();
+    ASSERT_TRUE(waitUntil([this] { return state().partyId == u"p9"_s; }));
+    EXPECT_EQ(field->text(), u"New Co"_s);
+    EXPECT_EQ(body()->party()->phone()->text(), u"90000"_s);
+}
+
+// ---- commands and leaving ----
+
+TEST_F(EditorTest, ANewUnchangedDocumentClosesAtOnceAndLeavesNewRecordToOthers)
+{
+    open(s("sale"));
+    EXPECT_FALSE(editorAnswers(AppCommand::newRecord));
+    ASSERT_TRUE(command(AppCommand::cancel));
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(backs, 1);
+    canGoBack = false;
+    screen->closeButton()->click();
+    EXPECT_EQ(went, QStringList {u"/sale-invoices"_s}) << "without history the close goes to the list";
+}
+
+TEST_F(EditorTest, LeavingAChangedDocumentAsksFirst)
+{
+    open(s("estimate"));
+    body()->details()->number()->setFocus();
+    QTest::keyClicks(body()->details()->number(), u"-X"_s);
+    ASSERT_TRUE(screen->holder().hasChanges());
+    ASSERT_TRUE(editorAnswers(AppCommand::newRecord));
+
+    ASSERT_TRUE(command(AppCommand::cancel));
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(question()->findChild<QLabel *>(u"text"_s)->text(),
+              u"What you entered on this form has not been saved."_s);
+    answer("no");
+    EXPECT_EQ(backs, 0) << "Keep Editing stays";
+    EXPECT_TRUE(body()->details()->number()->text().endsWith(u"-X"_s));
+
+    ASSERT_TRUE(command(AppCommand::newRecord));
+    answer("yes");
+    EXPECT_EQ(went, QStringList {u"/estimates/new"_s});
+
+    screen->closeButton()->click();
+    EXPECT_EQ(question(), nullptr) << "the close button does not ask";
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(EditorTest, WhileSavingOnlyCancelIsAnswered)
+{
+    rig.rig.service.on("POST", s("/invoices"),
+                       FakeAnswer::json(test::invoiceJson({{s("id"), s("new1")}}), 201).after(400));
+    open(s("estimate"));
+    auto &form = screen->holder();
+    form.partySelected(state().parties.first());
+    form.lineNameChanged(state().lines.first().uid, u"Rice"_s);
+    form.lineQtyChanged(state().lines.first().uid, u"1"_s);
+    ASSERT_TRUE(command(AppCommand::save));
+    ASSERT_EQ(state().submitStatus, SubmitStatus::submitting);
+    EXPECT_FALSE(screen->mainButton()->isEnabled());
+    for (AppCommand c :
+         {AppCommand::save, AppCommand::submit, AppCommand::print, AppCommand::addRow, AppCommand::lookup})
+        EXPECT_FALSE(editorAnswers(c)) << c.name().toStdString();
+    EXPECT_TRUE(editorAnswers(AppCommand::cancel));
+    ASSERT_TRUE(waitUntil([this] { return state().submitStatus == SubmitStatus::success; }));
+    EXPECT_EQ(rig.rig.service.requestsTo("POST", s("/invoices")).size(), 1);
+    EXPECT_TRUE(recorded.isEmpty()) << "an estimate records no position";
+}
+
+TEST_F(EditorTest, PrintOnAnUnchangedStoredDocumentPushesThePreview)
+{
+    rig.givenDocument(test::invoiceJson({{s("lines"), QJsonArray {test::lineJson({})}}}));
+    open(s("sale"), s("d1"));
+    EXPECT_FALSE(screen->saveAndNewButton()->isVisibleTo(screen));
+    ASSERT_TRUE(command(AppCommand::print));
+    EXPECT_EQ(pushed, QStringList {u"/sale-invoices/d1/preview"_s});
+    EXPECT_TRUE(rig.rig.service.requestsTo("PUT", s("/invoices/d1")).isEmpty());
+}
+
+TEST_F(EditorTest, AfterASaveThePreviewSettingAndThePrintWishDecide)
+{
+    rig.givenSettings({{s("showInvoicePreview"), false}});
+    rig.givenDocument(test::invoiceJson({{s("lines"), QJsonArray {test::lineJson({})}}}));
+    rig.rig.service.on("PUT", s("/invoices/d1"), FakeAnswer::json(test::invoiceJson({})));
+    open(s("sale"), s("d1"));
+    screen->holder().numberChanged(u"INV-9"_s);
+    ASSERT_TRUE(command(AppCommand::save));
+    ASSERT_TRUE(waitUntil([this] { return backs == 1; })) << "preview off: a plain save closes";
+    EXPECT_TRUE(recorded.isEmpty()) << "an edited sale records no position";
+    EXPECT_TRUE(went.isEmpty());
+
+    screen->holder().numberChanged(u"INV-10"_s);
+    ASSERT_TRUE(command(AppCommand::saveAndComplete));
+    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }));
+    EXPECT_EQ(went, QStringList {u"/sale-invoices/d1/preview"_s});
+}
+
+TEST_F(EditorTest, SaveAndNewStaysOnAFreshFormAndRecordsTheSale)
+{
+    open(s("sale"));
+    auto &form = screen->holder();
+    form.partySelected(state().parties.first());
+    form.itemSelected(state().lines.first().uid, state().items.first());
+    InvoiceFormBody *before = body();
+    row(0)->quantity()->setFocus();
+    screen->saveAndNewButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return state().result == InvoiceFormResult::savedAndNew; }));
+    QApplication::processEvents();
+    EXPECT_NE(body(), before) << "a new form revision builds a new body";
+    EXPECT_TRUE(body()->party()->partyField()->text().isEmpty());
+    EXPECT_TRUE(went.isEmpty());
+    EXPECT_EQ(backs, 0);
+    EXPECT_EQ(currentNoticeText(screen), u"Sale saved"_s);
+    EXPECT_EQ(recorded, QStringList {u"sale:new1"_s});
+    EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
+        << "the keyboard stays in the editor";
+}
+
+TEST_F(EditorTest, SaveAnywayKeepsTheNewAndPrintWishesOfTheFirstAttempt)
+{
+    rig.givenSettings({{s("showInvoicePreview"), false}});
+    rig.givenParties(
+        {test::partyJson(s("p1"), s("Asha Stores"), {{s("balance"), 1000}, {s("creditLimit"), 1200}})});
+    open(s("sale"));
+    auto &form = screen->holder();
+    const auto fill = [&] {
+        form.partySelected(state().parties.first());
+        const int uid = state().lines.first().uid;
+        form.lineNameChanged(uid, u"Rice"_s);
+        form.lineQtyChanged(uid, u"10"_s);
+        form.linePriceChanged(uid, u"100"_s);
+    };
+    fill();
+    runTask(form.save(true));
+    ASSERT_NE(question(), nullptr);
+    EXPECT_TRUE(question()->findChild<QLabel *>(u"text"_s)->text().endsWith(u"\n\nSave this sale anyway?"_s));
+    answer("yes");
+    ASSERT_TRUE(waitUntil([this] { return state().submitStatus == SubmitStatus::success; }));
+    EXPECT_EQ(state().result, InvoiceFormResult::savedAndNew);
+    EXPECT_TRUE(went.isEmpty());
+
+    QApplication::processEvents();
+    fill();
+    runTask(form.save(false, true));
+    answer("no");
+    EXPECT_EQ(rig.rig.service.requestsTo("POST", s("/invoices")).size(), 1) << "Go Back saves nothing";
+    runTask(form.save(false, true));
+    answer("yes");
+    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); })) << "the print wish opens the preview";
+    EXPECT_EQ(went, QStringList {u"/sale-invoices/new1/preview"_s});
+}
+
+// ---- problems found on saving ----
+
+TEST_F(EditorTest, AnIssueMarksOnlyItsRowAndLeavesFocusAlone)
+{
+    open(s("sale"));
+    auto &form = screen->holder();
+    form.partySelected(state().parties.first());
+    form.itemSelected(state().lines.first().uid, state().items.first());
+    form.addLine();
+    const int second = state().lines.at(1).uid;
+    form.lineNameChanged(second, u"Loose tea"_s);
+    form.lineQtyChanged(second, u"0"_s);
+    QApplication::processEvents();
+    QWidget *typing = row(0)->price();
+    typing->setFocus();
+    ASSERT_TRUE(command(AppCommand::save));
+    ASSERT_TRUE(waitUntil([this] { return state().issue.has_value(); }));
+    EXPECT_EQ(state().issue->key, u"row:"_s + QString::number(second));
+    EXPECT_FALSE(row(0)->highlight()->active());
+    EXPECT_TRUE(row(1)->highlight()->active());
+    EXPECT_FALSE(body()->highlight(u"items"_s)->active());
+    EXPECT_EQ(currentNoticeText(screen), state().error.value_or(QString()));
+    EXPECT_EQ(focus(), typing);
+    EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/invoices")).isEmpty());
+}
+
+TEST_F(EditorTest, KeysMarkTheirSections)
+{
+    open(s("sale"));
+    struct Mark
+    {
+        QString issue;
+        QString section;
+    };
+    for (const Mark &m : {Mark {u"party"_s, u"party"_s}, Mark {u"tax"_s, u"billDiscount"_s},
+                          Mark {u"currency"_s, u"payments"_s}, Mark {u"items"_s, u"items"_s}}) {
+        const std::optional<FormIssue> issue = FormIssue {m.issue, u"Problem."_s};
+        for (FieldHighlight *h : body()->highlights()) {
+            h->setIssue(issue);
+            EXPECT_EQ(h->active(), h->property("key").toString() == m.section)
+                << m.issue.toStdString() << " at " << h->property("key").toString().toStdString();
+        }
+    }
+}
+
+// ---- lines ----
+
+TEST_F(EditorTest, RowCommandsRemoveDuplicateAndLookUp)
+{
+    open(s("sale"));
+    auto &form = screen->holder();
+    form.itemSelected(state().lines.first().uid, state().items.at(0));
+    form.addLine();
+    form.itemSelected(state().lines.at(1).uid, state().items.at(1));
+    QApplication::processEvents();
+
+    const int count = state().lines.size(); // the two items and the blank line after them
+    row(0)->unit()->setFocus();
+    ASSERT_TRUE(command(AppCommand::duplicateRow));
+    ASSERT_EQ(state().lines.size(), count + 1);
+    EXPECT_EQ(state().lines.at(1).itemId, u"i1"_s) << "the copy follows its line";
+    ASSERT_TRUE(waitUntil([this] { return focus() == row(1)->item()->editor(); }));
+    EXPECT_FALSE(row(count)->scope()->answers(AppCommand::duplicateRow))
+        << "a blank line has nothing to copy";
+
+    row(count)->taxRate()->setFocus();
+    ASSERT_TRUE(command(AppCommand::removeRow));
+    ASSERT_EQ(state().lines.size(), count);
+    ASSERT_TRUE(waitUntil([this, count] { return focus() == row(count - 1)->item()->editor(); }))
+        << "the last row went: the new last";
+
+    row(0)->taxRate()->setFocus();
+    ASSERT_TRUE(command(AppCommand::lookup));
+    EXPECT_TRUE(waitUntil([this] { return focus() == row(0)->item()->editor(); })) << "the row's own lookup";
+
+    while (state().lines.size() > 1)
+        form.removeLine(state().lines.first().uid);
+    QApplication::processEvents();
+    row(0)->removeButton()->setFocus();
+    ASSERT_TRUE(command(AppCommand::removeRow));
+    ASSERT_EQ(state().lines.size(), 1);
+    EXPECT_TRUE(state().lines.first().isBlank());
+    EXPECT_TRUE(waitUntil([this] { return focus() == row(0)->item()->editor(); }));
+}
+
+TEST_F(EditorTest, AddRowRefusedOnAnEmptyFirstLineMarksIt)
+{
+    open(s("sale"));
+    ASSERT_TRUE(command(AppCommand::addRow));
+    EXPECT_EQ(state().lines.size(), 1);
+    EXPECT_EQ(currentNoticeText(screen), u"Enter the item details in row 1 before adding another row."_s);
+    EXPECT_TRUE(row(0)->highlight()->active());
+    EXPECT_TRUE(waitUntil([this] { return focus() == row(0)->item()->editor(); }));
+}
+
+TEST_F(EditorTest, BarcodeScansAddOrCountAndUnknownCodesStaySelected)
+{
+    open(s("sale"));
+    ScanField *box = body()->lines()->barcode();
+    box->setFocus();
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClicks(box, u" RC1 "_s);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    EXPECT_EQ(std::count_if(state().lines.begin(), state().lines.end(),
+                            [](const LineDraft &l) { return l.itemId == u"i1"_s; }),
+              1)
+        << "the blank line took the item, the second scan counted it";
+    EXPECT_EQ(state().lines.first().qty, u"2"_s);
+    EXPECT_EQ(row(0)->quantity()->text(), u"2"_s);
+    EXPECT_EQ(focus(), box);
+
+    QTest::keyClicks(box, u"NOPE"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->text(), u"NOPE"_s);
+    EXPECT_EQ(box->selectedText(), u"NOPE"_s);
+    EXPECT_EQ(currentNoticeText(screen), u"No item has the code \"NOPE\"."_s);
+}
+
+TEST_F(EditorTest, ATaxRateOutsideTheChoicesShowsNoneButStillCounts)
+{
+    open(s("sale"));
+    auto &form = screen->holder();
+    const int uid = state().lines.first().uid;
+    form.itemSelected(uid, state().items.first());
+    form.lineGstRateChanged(uid, 7.0);
+    form.lineQtyChanged(uid, u"1"_s);
+    form.linePriceChanged(uid, u"100"_s);
+    EXPECT_EQ(row(0)->taxRate()->currentText(), u"NONE"_s);
+    EXPECT_EQ(row(0)->tax()->text(), state().fmt(7));
+}
+
+TEST_F(EditorTest, StockPickersShowTheirNoneSentenceWhenTheRequestFails)
+{
+    rig.givenSettings({{s("batchTrackingEnabled"), true}, {s("serialTrackingEnabled"), true}});
+    rig.rig.service.on("GET", s("/items/i1/batches"), FakeAnswer::error(503, s("Down.")));
+    rig.rig.service.on("GET", s("/items/i1/serials"), FakeAnswer::error(503, s("Down.")));
+    open(s("sale"));
+    screen->holder().itemSelected(state().lines.first().uid, state().items.first());
+    InvoiceLineExtras *extras = row(0)->extras();
+    ASSERT_TRUE(extras->batchPick()->isVisibleTo(screen));
+    extras->pickBatch();
+    QDialog *batch = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (batch = screen->findChild<QDialog *>(u"batchPicker"_s)) != nullptr; }));
+    EXPECT_NE(batch->findChild<QLabel *>(), nullptr);
+    bool said = false;
+    for (QLabel *l : batch->findChildren<QLabel *>())
+        said = said || l->text() == u"No batch of this item has stock."_s;
+    EXPECT_TRUE(said);
+    batch->reject();
+
+    extras->pickSerials();
+    QDialog *serial = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (serial = screen->findChild<QDialog *>(u"serialPicker"_s)) != nullptr; }));
+    said = false;
+    for (QLabel *l : serial->findChildren<QLabel *>())
+        said = said || l->text() == u"No serial numbers of this item are in stock."_s;
+    EXPECT_TRUE(said);
+    serial->reject();
+}
+
+TEST_F(EditorTest, TheSerialPickerKeepsOnlyStockInStockOrder)
+{
+    rig.givenSettings({{s("serialTrackingEnabled"), true}});
+    rig.rig.service.on("GET", s("/items/i1/serials"),
+                       FakeAnswer::json(QJsonArray {s("S1"), s("S2"), s("S3")}));
+    open(s("sale"));
+    auto &form = screen->holder();
+    const int uid = state().lines.first().uid;
+    form.itemSelected(uid, state().items.first());
+    form.lineSerialsChanged(uid, u"S3, TYPED"_s);
+    row(0)->extras()->pickSerials();
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (dialog = screen->findChild<QDialog *>(u"serialPicker"_s)) != nullptr; }));
+    EXPECT_EQ(dialog->findChild<QLabel *>(u"title"_s)->text(), u"Serial numbers in stock (2 chosen)"_s);
+    const auto boxes = dialog->findChildren<QCheckBox *>();
+    ASSERT_EQ(boxes.size(), 3);
+    boxes.at(0)->click();
+    EXPECT_EQ(dialog->findChild<QLabel *>(u"title"_s)->text(), u"Serial numbers in stock (3 chosen)"_s);
+    dialog->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(state().lines.first().serials(), (QStringList {u"S1"_s, u"S3"_s}));
+}
+
+// ---- totals and payment ----
+
+TEST_F(EditorTest, SplitPaymentRowsComeAndGoWithTheirButton)
+{
+    open(s("sale"));
+    auto &form = screen->holder();
+    QPushButton *add = body()->payment()->addPartButton();
+    EXPECT_EQ(add->text(), u"Add another payment type (split payment)"_s);
+    form.addPart();
+    EXPECT_EQ(add->text(), u"Add another payment type"_s);
+    EXPECT_EQ(body()->totals()->receivedInFull()->text(), u"Received (Cash)"_s);
+    EXPECT_TRUE(body()->totals()->isShown(u"Total paid"_s));
+    form.addPart();
+    form.addPart();
+    EXPECT_TRUE(add->isVisibleTo(screen));
+    form.addPart();
+    EXPECT_FALSE(add->isVisibleTo(screen)) << "four further parts use every mode";
+    form.removePart(state().extraParts.first().key);
+    EXPECT_TRUE(add->isVisibleTo(screen));
+}
+
+TEST_F(EditorTest, BalanceIsRedAboveZeroAndGreenAtZero)
+{
+    open(s("sale"));
+    auto &form = screen->holder();
+    const int uid = state().lines.first().uid;
+    form.lineNameChanged(uid, u"Rice"_s);
+    form.lineQtyChanged(uid, u"1"_s);
+    form.linePriceChanged(uid, u"100"_s);
+    QLabel *balance = body()->totals()->findChild<QLabel *>();
+    Q_UNUSED(balance);
+    EXPECT_EQ(body()->totals()->figure(u"Balance"_s), state().fmt(100));
+    EXPECT_TRUE(body()
+                    ->totals()
+                    ->rowOf(u"Balance"_s)
+                    ->findChildren<QLabel *>()
+                    .last()
+                    ->styleSheet()
+                    .contains(u"#c92a2a"_s));
+    form.receivedChanged(u"100"_s);
+    EXPECT_TRUE(body()
+                    ->totals()
+                    ->rowOf(u"Balance"_s)
+                    ->findChildren<QLabel *>()
+                    .last()
+                    ->styleSheet()
+                    .contains(u"#2b8a3e"_s));
+    ASSERT_TRUE(command(AppCommand::payment));
+    EXPECT_TRUE(waitUntil([this] { return focus() == body()->totals()->received(); }));
+}
+
+// ---- layout ----
+
+TEST_F(EditorTest, TheLayoutSwitchesAt900WithoutChangingTheFocusOrder)
+{
+    open(s("sale"), std::nullopt, 899);
+    ASSERT_FALSE(body()->isWideLayout());
+    EXPECT_FALSE(body()->lines()->header()->isVisibleTo(screen));
+    const auto order = [this] {
+        QList<QWidget *> out;
+        QWidget *start = body()->party()->partyField()->editor();
+        QWidget *w = start;
+        for (int i = 0; i < 40; ++i) {
+            out.append(w);
+            w = w->nextInFocusChain();
+            while (w && !(w->focusPolicy() & Qt::TabFocus && w->isVisible() && w->isEnabled()))
+                w = w->nextInFocusChain();
+            if (!w || w == start)
+                break;
+        }
+        return out;
+    };
+    const auto narrow = order();
+    const QList<QWidget *> stops = tabSequence(screen);
+    const auto at = [&stops](QWidget *w) {
+        return stops.indexOf(w);
+    };
+    EXPECT_LT(at(body()->party()->partyField()->editor()), at(body()->details()->number()));
+    EXPECT_LT(at(body()->details()->number()), at(row(0)->item()->editor()));
+    EXPECT_LT(at(row(0)->item()->editor()), at(body()->totals()->roundOff()));
+    EXPECT_LT(at(body()->totals()->roundOff()), at(body()->payment()->mode())) << "totals before payment";
+    EXPECT_LT(at(body()->payment()->mode()), at(screen->mainButton()));
+    EXPECT_LT(at(screen->mainButton()), at(screen->closeButton())) << "the title bar comes last";
+    screen->resize(900, 760);
+    QApplication::processEvents();
+    ASSERT_TRUE(body()->isWideLayout());
+    EXPECT_TRUE(body()->lines()->header()->isVisibleTo(screen));
+    EXPECT_EQ(order(), narrow);
+}
+
+} // namespace
+} // namespace orvane
