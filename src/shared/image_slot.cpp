@@ -112,7 +112,11 @@ void ImageSlot::renderStatus()
     }
     m_placeholderText->setText(text);
     m_box->setAccessibleDescription(text);
-    m_remove->setVisible(m_image->fileId().has_value());
+    const bool removable = m_image->fileId().has_value();
+    // Hiding the focused "Remove" would throw the focus to the top of the form: it goes to the tile.
+    if (!removable && m_remove->hasFocus())
+        m_box->setFocus();
+    m_remove->setVisible(removable);
 }
 
 void ImageSlot::pick()

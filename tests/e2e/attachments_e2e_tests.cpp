@@ -1,3 +1,4 @@
+#include "core/keyboard/keyboard_scope.h"
 #include "core/routing/router.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/files_repository.h"
@@ -12,6 +13,7 @@
 #include "shared/attachments_cubit.h"
 #include "shared/attachments_field.h"
 #include "shared/file_dialogs.h"
+#include "shared/form_keys.h"
 #include "shared/image_slot.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
@@ -19,15 +21,18 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QGraphicsView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -142,8 +147,15 @@ TEST_F(AttachmentsEndToEnd, ANewInvoicesTwoFilesAreLinkedOnSaveAndShowWhenReopen
     auto reopened = holder(id);
     test::runTask(reopened->load(), kWait);
     NoDialogs dialogs;
-    auto *field = new AttachmentsField(reopened, dialogs, u"Attach a file"_s, m_app.get());
-    field->show();
+    // Inside a form whose Escape would close it, as in the payment dialog.
+    int cancelled = 0;
+    auto *form = new QWidget;
+    auto *formLayout = new QVBoxLayout(form);
+    auto *field = new AttachmentsField(reopened, dialogs, u"Attach a file"_s, form);
+    formLayout->addWidget(field);
+    std::unique_ptr<QWidget> scope(FormKeys::scope(
+        form, [] {}, [&cancelled] { ++cancelled; }, m_app.get()));
+    scope->show();
     ASSERT_EQ(field->chips().size(), 2);
     EXPECT_EQ(field->chips()[0]->toolTip(), u"front.png");
     EXPECT_EQ(field->chips()[1]->toolTip(), u"bill.pdf");
@@ -155,8 +167,11 @@ TEST_F(AttachmentsEndToEnd, ANewInvoicesTwoFilesAreLinkedOnSaveAndShowWhenReopen
         [&] { return (viewer = m_app->findChild<AttachmentViewer *>()) != nullptr && viewer->isVisible(); },
         kWait));
     EXPECT_EQ(viewer->windowTitle(), u"front.png");
-    viewer->reject();
-    delete field;
+    // Escape closes the viewer and leaves the form alone.
+    QPointer<AttachmentViewer> shown(viewer);
+    QTest::keyClick(viewer->view(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return shown.isNull() || !shown->isVisible(); }, kWait));
+    EXPECT_EQ(cancelled, 0);
 }
 
 TEST_F(AttachmentsEndToEnd, TheFirmsLogoSurvivesAReload)

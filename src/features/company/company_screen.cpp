@@ -193,8 +193,8 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
             *files, *dialogs, QStringLiteral("Signature"), std::nullopt,
             [this](const std::optional<QString> &id) { m_cubit->signatureChanged(id); }, 240, 100,
             AppIcons::named(QStringLiteral("edit")), m_card);
-        pictures->addWidget(m_logo);
-        pictures->addWidget(m_signature);
+        pictures->addWidget(m_logo, 0, Qt::AlignTop);
+        pictures->addWidget(m_signature, 0, Qt::AlignTop);
         pictures->addStretch();
         card->addLayout(pictures);
     }

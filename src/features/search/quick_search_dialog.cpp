@@ -1,5 +1,7 @@
 #include "features/search/quick_search_dialog.h"
 
+#include "core/keyboard/app_command.h"
+#include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/pick_on_enter.h"
 #include "features/search/search_hit_text.h"
 #include "shared/app_icons.h"
@@ -43,7 +45,17 @@ QuickSearchDialog::QuickSearchDialog(std::shared_ptr<SearchCubit> cubit, QWidget
 {
     setWindowTitle(u"Quick search"_s);
     setMaximumSize(maxWidth, maxHeight);
-    auto *layout = new QVBoxLayout(this);
+    // Escape closes quick search only, never a form of the page under it.
+    auto *content = new QWidget;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new KeyboardScope(u"Quick search"_s,
+                                       {{AppCommand::cancel,
+                                         [this] {
+                                             reject();
+                                         }}},
+                                       content, this));
+    auto *layout = new QVBoxLayout(content);
 
     auto *top = new QHBoxLayout;
     m_box = new QLineEdit(this);

@@ -3,6 +3,7 @@
 #include "shared/notices.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPointer>
@@ -102,6 +103,15 @@ TEST_F(Slot, APictureIsUploadedAsWhatItsBytesAreAndRemoveReportsNone)
     EXPECT_FALSE(changed->has_value());
     QTest::qWait(20);
     EXPECT_TRUE(backend.service.requestsTo("DELETE", QStringLiteral("/files/f9")).isEmpty());
+
+    // The form passes the empty id back: "Remove" goes, and the focus it had moves to the tile.
+    QApplication::setActiveWindow(&page);
+    s->removeButton()->setFocus();
+    ASSERT_TRUE(s->removeButton()->hasFocus());
+    s->setFileId(std::nullopt);
+    EXPECT_FALSE(s->removeButton()->isVisibleTo(&page));
+    EXPECT_TRUE(s->box()->hasFocus());
+    EXPECT_EQ(s->placeholderText(), QStringLiteral("Upload"));
 }
 
 TEST_F(Slot, APdfIsRefusedByThePicker)
