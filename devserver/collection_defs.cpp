@@ -417,7 +417,9 @@ QList<CollectionDef> buildDefs()
     files.path = files.name = s("files");
     files.write = Access::Member;
     files.required = QStringList {s("name"), s("mimeType")};
-    files.fields = {text("name", 255), text("mimeType", 100)};
+    files.fields = {
+        text("name", 255),
+        choice("mimeType", {s("image/png"), s("image/jpeg"), s("image/webp"), s("application/pdf")})};
     files.serverKeys = QStringList {s("size")};
     defs.append(files);
 

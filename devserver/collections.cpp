@@ -333,6 +333,13 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
                                          record.value(QStringLiteral("fileId")).toString());
         if (!file)
             throwBadRequest(QStringLiteral("The file does not exist."));
+        // The owner must be a record of this company (documents, payments and expenses).
+        const QString ownerType = record.value(QStringLiteral("ownerType")).toString();
+        const QString owners = ownerType == QLatin1String("invoice") ? QStringLiteral("invoices")
+            : ownerType == QLatin1String("payment")                  ? QStringLiteral("payments")
+                                                                     : QStringLiteral("expenses");
+        if (!m_store.record(firmId, owners, record.value(QStringLiteral("ownerId")).toString()))
+            throwBadRequest(QStringLiteral("ownerId does not name a record of this company."));
         if (!visible(caller, def, record))
             throwNotFound();
         for (const char *key : {"name", "mimeType", "size"})

@@ -1,6 +1,8 @@
 #include "shared/attachment_viewer.h"
 
 #include "core/api_result.h"
+#include "core/keyboard/app_command.h"
+#include "core/keyboard/keyboard_scope.h"
 #include "shared/design/app_buttons.h"
 #include "shared/file_io.h"
 #include "shared/notices.h"
@@ -102,7 +104,17 @@ AttachmentViewer::AttachmentViewer(FileDialogs &dialogs, const QString &name, co
     , m_bytes(std::move(bytes))
 {
     setWindowTitle(name);
-    auto *layout = new QVBoxLayout(this);
+    // Escape closes this window only, never the form the file belongs to.
+    auto *content = new QWidget;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new KeyboardScope(u"Picture"_s,
+                                       {{AppCommand::cancel,
+                                         [this] {
+                                             reject();
+                                         }}},
+                                       content, this));
+    auto *layout = new QVBoxLayout(content);
     auto *title = new QLabel(this);
     title->setTextFormat(Qt::PlainText);
     title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, maxWidth));

@@ -131,7 +131,14 @@ void AttachmentsField::render(const AttachmentsState &s)
     m_add->setText(s.items.isEmpty() ? m_label : u"Add another"_s);
     m_add->setAccessibleName(m_add->text());
     m_add->setIcon(s.busy ? QIcon() : AppIcons::named(u"attach_file"_s));
+    // Disabling the focused button would send the focus elsewhere: it comes back once the upload ends.
+    if (s.busy && m_add->hasFocus())
+        m_refocusAdd = true;
     m_add->setEnabled(!s.busy);
+    if (!s.busy && m_refocusAdd) {
+        m_refocusAdd = false;
+        m_add->setFocus();
+    }
     m_spinner->setVisible(s.busy);
 
     if (s.errorRev != m_shownErrorRev) {

@@ -49,6 +49,7 @@ private:
     QList<QWidget *> m_chipWidgets;
     QList<AttachmentDraft> m_shown;
     int m_shownErrorRev;
+    bool m_refocusAdd = false;
 };
 
 } // namespace orvane

@@ -3,7 +3,28 @@
 namespace orvane::test {
 namespace {
 
-using CollectionsTest = DevServerTest;
+class CollectionsTest : public DevServerTest
+{
+protected:
+    // A new sale invoice of the first party; attachments need an owner that exists.
+    QString newSale(const QString &token, const QString &number)
+    {
+        const QString party = call("GET", QStringLiteral("/parties"), token)
+                                  .array()[0]
+                                  .toObject()
+                                  .value(QStringLiteral("id"))
+                                  .toString();
+        return call("POST", QStringLiteral("/invoices"), token,
+                    QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                 {QStringLiteral("number"), number},
+                                 {QStringLiteral("partyId"), party},
+                                 {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-02")},
+                                 {QStringLiteral("total"), 100}})
+            .object()
+            .value(QStringLiteral("id"))
+            .toString();
+    }
+};
 
 QString idOf(const Answer &answer)
 {
@@ -111,14 +132,18 @@ TEST_F(CollectionsTest, SavesThatAnswerTheWholeListIncludeCounts)
                                                 {QStringLiteral("mimeType"), QStringLiteral("image/png")},
                                                 {QStringLiteral("dataBase64"), QString()}}));
     ASSERT_FALSE(file.isEmpty());
-    for (const QString &owner : {QStringLiteral("inv-1"), QStringLiteral("inv-2"), QStringLiteral("inv-2")}) {
+    const QString first = newSale(token, QStringLiteral("ATT-1"));
+    const QString second = newSale(token, QStringLiteral("ATT-2"));
+    ASSERT_FALSE(second.isEmpty());
+    for (const QString &owner : {first, second, second}) {
         call("POST", QStringLiteral("/attachments"), token,
              QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
                           {QStringLiteral("ownerId"), owner},
                           {QStringLiteral("fileId"), file}});
     }
     EXPECT_EQ(
-        call("GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=inv-2"), token).array().size(), 2);
+        call("GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=") + second, token).array().size(),
+        2);
 }
 
 // --- Files and attachments
@@ -139,9 +164,10 @@ TEST_F(CollectionsTest, FilesKeepTheirBytesAndAttachmentsDescribeTheirFile)
     EXPECT_EQ(QByteArray::fromBase64(stored.value(QStringLiteral("dataBase64")).toString().toLatin1()),
               bytes);
 
+    const QString sale = newSale(token, QStringLiteral("ATT-3"));
     const Answer attached = call("POST", QStringLiteral("/attachments"), token,
-                                 QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("payment")},
-                                              {QStringLiteral("ownerId"), QStringLiteral("p-1")},
+                                 QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                              {QStringLiteral("ownerId"), sale},
                                               {QStringLiteral("fileId"), idOf(uploaded)}});
     ASSERT_EQ(attached.status, 201);
     const QJsonObject link = attached.array()[0].toObject();
@@ -159,27 +185,48 @@ TEST_F(CollectionsTest, FilesKeepTheirBytesAndAttachmentsDescribeTheirFile)
     const Case refused[] = {
         {"not Base64", QStringLiteral("/files"),
          QJsonObject {{QStringLiteral("name"), QStringLiteral("x")},
-                      {QStringLiteral("mimeType"), QStringLiteral("a/b")},
+                      {QStringLiteral("mimeType"), QStringLiteral("image/png")},
                       {QStringLiteral("dataBase64"), QStringLiteral("%%%")}},
          400},
         {"over 5 MiB", QStringLiteral("/files"),
          QJsonObject {
              {QStringLiteral("name"), QStringLiteral("x")},
-             {QStringLiteral("mimeType"), QStringLiteral("a/b")},
+             {QStringLiteral("mimeType"), QStringLiteral("image/png")},
              {QStringLiteral("dataBase64"), QString::fromLatin1(QByteArray(5242881, 'x').toBase64())}},
          413},
+        {"another type", QStringLiteral("/files"),
+         QJsonObject {{QStringLiteral("name"), QStringLiteral("notes.txt")},
+                      {QStringLiteral("mimeType"), QStringLiteral("text/plain")},
+                      {QStringLiteral("dataBase64"), QStringLiteral("aGk=")}},
+         400},
         {"unknown file", QStringLiteral("/attachments"),
-         QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("payment")},
-                      {QStringLiteral("ownerId"), QStringLiteral("p-1")},
+         QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                      {QStringLiteral("ownerId"), sale},
                       {QStringLiteral("fileId"), QStringLiteral("nope")}},
+         400},
+        {"no such document", QStringLiteral("/attachments"),
+         QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                      {QStringLiteral("ownerId"), QStringLiteral("inv-none")},
+                      {QStringLiteral("fileId"), idOf(uploaded)}},
+         400},
+        {"no such payment", QStringLiteral("/attachments"),
+         QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("payment")},
+                      {QStringLiteral("ownerId"), sale},
+                      {QStringLiteral("fileId"), idOf(uploaded)}},
+         400},
+        {"no such expense", QStringLiteral("/attachments"),
+         QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("expense")},
+                      {QStringLiteral("ownerId"), sale},
+                      {QStringLiteral("fileId"), idOf(uploaded)}},
          400},
     };
     for (const Case &c : refused) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(call("POST", c.path, token, c.body).status, c.status);
     }
-    EXPECT_EQ(call("GET", QStringLiteral("/attachments?ownerType=payment&ownerId=p-1"), token).array().size(),
-              1);
+    EXPECT_EQ(
+        call("GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=") + sale, token).array().size(),
+        1);
 }
 
 // --- Lists and their filters

@@ -6,6 +6,7 @@ namespace orvane {
 
 CompanyArea::CompanyArea(AppContext &app)
     : firm(app.client(), app.bus())
+    , files(app.client())
 { }
 
 } // namespace orvane

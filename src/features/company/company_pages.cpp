@@ -15,7 +15,8 @@ void registerCompanyPages(PageRegistry &pages)
     company.access = RouteAccess::notSalesman;
     company.inShell = true;
     company.factory = [](const PageRequest &r) -> QWidget * {
-        return new CompanyScreen(r.app.area<CompanyArea>().firm, r.app.session());
+        CompanyArea &area = r.app.area<CompanyArea>();
+        return new CompanyScreen(area.firm, r.app.session(), &area.files, &r.app.dialogs());
     };
     pages.add(std::move(company));
 }

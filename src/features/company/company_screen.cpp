@@ -4,11 +4,13 @@
 #include "data/models/gst.h"
 #include "features/company/company_cubit.h"
 #include "session/auth_bloc.h"
+#include "shared/app_icons.h"
 #include "shared/date_field.h"
 #include "shared/design/app_colors.h"
 #include "shared/error_retry.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
+#include "shared/image_slot.h"
 #include "shared/inline_spinner.h"
 #include "shared/notices.h"
 
@@ -82,6 +84,11 @@ std::optional<QString> chosen(QComboBox *box)
 } // namespace
 
 CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBloc> session, QWidget *parent)
+    : CompanyScreen(repository, std::move(session), nullptr, nullptr, parent)
+{ }
+
+CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBloc> session,
+                             FilesRepository *files, FileDialogs *dialogs, QWidget *parent)
     : QWidget(parent)
     , m_cubit(std::make_shared<CompanyCubit>(repository, std::move(session)))
 {
@@ -173,6 +180,24 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     m_address->setTabChangesFocus(true);
     m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 4 + 12);
     m_fields << field(QStringLiteral("Business Address"), m_address);
+
+    if (files && dialogs) {
+        // The pictures printed documents carry; each slot reports a new file id, kept until Save.
+        auto *pictures = new QHBoxLayout;
+        pictures->setSpacing(24);
+        m_logo = new ImageSlot(
+            *files, *dialogs, QStringLiteral("Business logo"), std::nullopt,
+            [this](const std::optional<QString> &id) { m_cubit->logoChanged(id); }, 150, 100,
+            AppIcons::named(QStringLiteral("storefront")), m_card);
+        m_signature = new ImageSlot(
+            *files, *dialogs, QStringLiteral("Signature"), std::nullopt,
+            [this](const std::optional<QString> &id) { m_cubit->signatureChanged(id); }, 240, 100,
+            AppIcons::named(QStringLiteral("edit")), m_card);
+        pictures->addWidget(m_logo, 0, Qt::AlignTop);
+        pictures->addWidget(m_signature, 0, Qt::AlignTop);
+        pictures->addStretch();
+        card->addLayout(pictures);
+    }
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -297,6 +322,10 @@ void CompanyScreen::render()
     showChoice(m_state, s.stateCode);
     if (m_books->value() != s.booksStartDate.value_or(QString()))
         m_books->setValue(s.booksStartDate.value_or(QString()));
+    if (m_logo)
+        m_logo->setFileId(s.logoFileId);
+    if (m_signature)
+        m_signature->setFileId(s.signatureFileId);
     const bool submitting = s.submitStatus == SubmitStatus::submitting;
     m_save->setEnabled(!submitting);
     m_cancel->setEnabled(!submitting);

@@ -21,7 +21,10 @@ namespace orvane {
 class AuthBloc;
 class CompanyCubit;
 class DateField;
+class FileDialogs;
+class FilesRepository;
 class FirmRepository;
+class ImageSlot;
 
 // The company profile page ("/company").
 class CompanyScreen : public QWidget
@@ -30,6 +33,9 @@ class CompanyScreen : public QWidget
 
 public:
     CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBloc> session, QWidget *parent = nullptr);
+    // With the business logo and signature slots, which store their pictures through `files`.
+    CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBloc> session, FilesRepository *files,
+                  FileDialogs *dialogs, QWidget *parent = nullptr);
     ~CompanyScreen() override;
 
     std::shared_ptr<CompanyCubit> cubit() const { return m_cubit.shared(); }
@@ -38,6 +44,8 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
     QComboBox *businessTypeChoice() const { return m_type; }
+    ImageSlot *logoSlot() const { return m_logo; }
+    ImageSlot *signatureSlot() const { return m_signature; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -65,6 +73,8 @@ private:
     QComboBox *m_state;
     QPushButton *m_cancel;
     QPushButton *m_save;
+    ImageSlot *m_logo = nullptr;
+    ImageSlot *m_signature = nullptr;
     int m_columns = 0;
     QPointer<QWidget> m_focusBeforeSave;
 };

@@ -4,12 +4,14 @@ namespace orvane {
 
 class AccountingRepository;
 class CashBankRepository;
+class FileDialogs;
+class FilesRepository;
 class InvoicesRepository;
 class PartiesRepository;
 class PaymentsRepository;
 
 // The repositories the payment dialog reads and writes. Without accounting no currencies are offered;
-// without invoices there are no document links.
+// without invoices there are no document links; without files (and their dialogs) no attachments.
 struct PaymentFormDeps
 {
     PaymentsRepository &payments;
@@ -17,6 +19,8 @@ struct PaymentFormDeps
     CashBankRepository &cashBank;
     AccountingRepository *accounting = nullptr;
     InvoicesRepository *invoices = nullptr;
+    FilesRepository *files = nullptr;
+    FileDialogs *fileDialogs = nullptr;
 };
 
 } // namespace orvane

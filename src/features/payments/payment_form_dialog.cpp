@@ -5,6 +5,9 @@
 #include "data/models/money.h"
 #include "data/models/payment_modes.h"
 #include "features/payments/payment_form_cubit.h"
+#include "shared/attachments_commit.h"
+#include "shared/attachments_cubit.h"
+#include "shared/attachments_field.h"
 #include "shared/badge_tone.h"
 #include "shared/bank_account_field.h"
 #include "shared/date_field.h"
@@ -163,6 +166,14 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     if (payment && payment->description)
         m_description->setPlainText(*payment->description);
     left->addWidget(captioned(u"Description"_s, m_description, m_form));
+    if (deps.files && deps.fileDialogs) {
+        m_attachments = std::make_shared<AttachmentsCubit>(
+            *deps.files, payment ? std::optional<QString>(payment->id) : std::nullopt, u"payment"_s);
+        m_attachmentsField =
+            new AttachmentsField(m_attachments, *deps.fileDialogs, u"Attach a file"_s, m_form);
+        left->addWidget(m_attachmentsField);
+        m_attachments->load();
+    }
     left->addStretch();
 
     m_receipt = new QLineEdit(m_form);
@@ -264,7 +275,11 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     Q_UNUSED(task);
 }
 
-PaymentFormDialog::~PaymentFormDialog() = default;
+PaymentFormDialog::~PaymentFormDialog()
+{
+    if (m_attachments)
+        m_attachments->close();
+}
 
 void PaymentFormDialog::pickParty(const QString &text)
 {
@@ -377,7 +392,8 @@ void PaymentFormDialog::render(const PaymentFormState &s)
     m_amountLabel->setText(m_kind.paidLabel + u" *  ("_s + s.currencySymbol() + u")"_s);
     renderLinks(s);
 
-    m_save->setEnabled(s.loadStatus == LoadStatus::success && s.submitStatus != SubmitStatus::submitting);
+    m_save->setEnabled(s.loadStatus == LoadStatus::success && s.submitStatus != SubmitStatus::submitting
+                       && !m_saved);
     m_save->setText(s.submitStatus == SubmitStatus::submitting ? u"…"_s
                                                                : (m_editing ? u"Update"_s : u"Save"_s));
     m_rendering = false;
@@ -391,7 +407,11 @@ void PaymentFormDialog::render(const PaymentFormState &s)
         m_saved = s.saved;
         if (QWidget *context = parentWidget())
             showSuccess(context, m_kind.label + u" saved"_s);
-        accept();
+        m_save->setEnabled(false); // saved once; the files are being linked
+        if (m_attachments)
+            commitAttachments(this, m_attachments, s.saved->id, [this] { accept(); });
+        else
+            accept();
     }
 }
 

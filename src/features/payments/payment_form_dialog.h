@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -21,6 +22,8 @@ class QVBoxLayout;
 
 namespace orvane {
 
+class AttachmentsCubit;
+class AttachmentsField;
 class BankAccountField;
 class DateField;
 class PaymentFormCubit;
@@ -48,6 +51,9 @@ public:
     // The amount box of the link row for `invoiceId`, or null.
     QLineEdit *linkBox(const QString &invoiceId) const;
     QLabel *linkFooter() const { return m_linkFooter; }
+    // Null when the dialog was made without files.
+    AttachmentsField *attachmentsField() const { return m_attachmentsField; }
+    AttachmentsCubit *attachments() const { return m_attachments.get(); }
 
 private:
     void render(const PaymentFormState &s);
@@ -90,6 +96,8 @@ private:
     QGridLayout *m_linkGrid = nullptr;
     QLabel *m_linkFooter = nullptr;
     QPushButton *m_save = nullptr;
+    std::shared_ptr<AttachmentsCubit> m_attachments;
+    AttachmentsField *m_attachmentsField = nullptr;
 };
 
 // Opens the payment dialog over `context`: a new payment of `kind` (for `partyId` when given) or `payment`

@@ -10,6 +10,8 @@ PaymentsArea::PaymentsArea(AppContext &app)
     , cashBank(app.client(), app.bus())
     , accounting(app.client(), app.bus())
     , invoices(app.client(), app.bus())
+    , files(app.client())
+    , dialogs(&app.dialogs())
 { }
 
 } // namespace orvane

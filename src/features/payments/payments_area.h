@@ -2,6 +2,7 @@
 
 #include "data/repositories/accounting_repository.h"
 #include "data/repositories/cash_bank_repository.h"
+#include "data/repositories/files_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/parties_repository.h"
 #include "data/repositories/payments_repository.h"
@@ -16,13 +17,18 @@ struct PaymentsArea
 {
     explicit PaymentsArea(AppContext &app);
 
-    PaymentFormDeps formDeps() { return {payments, parties, cashBank, &accounting, &invoices}; }
+    PaymentFormDeps formDeps()
+    {
+        return {payments, parties, cashBank, &accounting, &invoices, &files, dialogs};
+    }
 
     PaymentsRepository payments;
     PartiesRepository parties;
     CashBankRepository cashBank;
     AccountingRepository accounting;
     InvoicesRepository invoices;
+    FilesRepository files;
+    FileDialogs *dialogs;
 };
 
 } // namespace orvane

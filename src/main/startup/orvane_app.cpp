@@ -9,6 +9,8 @@
 #include "data/repositories/reports_repository.h"
 #include "features/keyboard_guide/shortcut_overlay.h"
 #include "features/lock/app_lock.h"
+#include "features/search/quick_search.h"
+#include "features/search/search_area.h"
 #include "features/sync/sync_banner.h"
 #include "features/tracking/tracking_cubit.h"
 #include "features/tracking/tracking_indicator.h"
@@ -341,6 +343,11 @@ void OrvaneApp::renderPages()
             };
             actions.push = [this](const QString &l) {
                 push(l);
+            };
+            actions.quickSearch = [this] {
+                showQuickSearch(
+                    m_shell, m_context->area<SearchArea>().utilities, [this](const QString &l) { go(l); },
+                    [this](const QString &l) { push(l); });
             };
             // Bills and the daily sync belong to a firm's till; the master administrator has neither.
             if (!user || !user->master) {

@@ -1,10 +1,12 @@
-#include "features/items/image_slot.h"
 #include "items_backend.h"
+#include "shared/image_slot.h"
 #include "shared/notices.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,7 +76,7 @@ TEST_F(Slot, AFileNamedLikeAPictureThatIsNotOneIsRefusedWithoutUploading)
     file.close();
     backend.dialogs.paths << path;
     ImageSlot *s = slot();
-    EXPECT_EQ(s->box()->text(), QStringLiteral("Upload"));
+    EXPECT_EQ(s->placeholderText(), QStringLiteral("Upload"));
     EXPECT_FALSE(s->removeButton()->isVisibleTo(&page));
     QTest::mouseClick(s->box(), Qt::LeftButton);
     EXPECT_EQ(currentNoticeText(&page), QStringLiteral("Choose a PNG, JPEG or WebP file."));
@@ -99,6 +101,66 @@ TEST_F(Slot, APictureIsUploadedAsWhatItsBytesAreAndRemoveReportsNone)
     QTest::mouseClick(s->removeButton(), Qt::LeftButton);
     ASSERT_TRUE(changed.has_value());
     EXPECT_FALSE(changed->has_value());
+    QTest::qWait(20);
+    EXPECT_TRUE(backend.service.requestsTo("DELETE", QStringLiteral("/files/f9")).isEmpty());
+
+    // The form passes the empty id back: "Remove" goes, and the focus it had moves to the tile.
+    QApplication::setActiveWindow(&page);
+    s->removeButton()->setFocus();
+    ASSERT_TRUE(s->removeButton()->hasFocus());
+    s->setFileId(std::nullopt);
+    EXPECT_FALSE(s->removeButton()->isVisibleTo(&page));
+    EXPECT_TRUE(s->box()->hasFocus());
+    EXPECT_EQ(s->placeholderText(), QStringLiteral("Upload"));
+}
+
+TEST_F(Slot, APdfIsRefusedByThePicker)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scan.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.7");
+    file.close();
+    backend.dialogs.paths << path;
+    ImageSlot *s = slot();
+    QTest::mouseClick(s->box(), Qt::LeftButton);
+    EXPECT_EQ(currentNoticeText(&page), QStringLiteral("Choose a PNG, JPEG or WebP file."));
+    EXPECT_TRUE(backend.service.requests().isEmpty());
+}
+
+TEST_F(Slot, ANewFileIdLoadsItsPictureClosingTheOldHolderAndAFailedFetchSaysSo)
+{
+    const auto file = [](const char *id, const QByteArray &bytes) {
+        return FakeAnswer::json(
+            QJsonObject {{QStringLiteral("id"), QString::fromLatin1(id)},
+                         {QStringLiteral("name"), QStringLiteral("p.png")},
+                         {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                         {QStringLiteral("size"), bytes.size()},
+                         {QStringLiteral("dataBase64"), QString::fromLatin1(bytes.toBase64())}});
+    };
+    backend.service.on("GET", QStringLiteral("/files/f1"), file("f1", encoded("PNG")).after(300));
+    backend.service.on("GET", QStringLiteral("/files/f2"), file("f2", encoded("JPEG")));
+    backend.service.on("GET", QStringLiteral("/files/f3"),
+                       FakeAnswer::error(404, QStringLiteral("Not found.")));
+    ImageSlot *s = slot();
+    s->setFileId(QStringLiteral("f1"));
+    EXPECT_EQ(s->placeholderText(), QStringLiteral("Loading…"));
+    QPointer<StoredImageCubit> first = s->image()->holder();
+    ASSERT_FALSE(first.isNull());
+
+    s->setFileId(QStringLiteral("f2"));
+    EXPECT_TRUE(first.isNull() || first->isClosed());
+    ASSERT_TRUE(test::waitUntil([&] { return s->image()->status() == StoredImage::Status::shown; }));
+    EXPECT_EQ(s->placeholderText(), QString());
+    QTest::qWait(400); // the answer for the first id arrives late and changes nothing
+    EXPECT_EQ(s->image()->fileId(), QStringLiteral("f2"));
+    EXPECT_EQ(s->image()->status(), StoredImage::Status::shown);
+
+    s->setFileId(QStringLiteral("f3"));
+    ASSERT_TRUE(test::waitUntil([&] { return s->image()->status() == StoredImage::Status::failed; }));
+    EXPECT_EQ(s->placeholderText(), QStringLiteral("Could not load the picture"));
+    EXPECT_TRUE(s->removeButton()->isVisibleTo(&page));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "shared/stored_image.h"
+
 #include <QIcon>
 #include <QString>
 #include <QWidget>
@@ -17,14 +18,12 @@ namespace orvane {
 class FileDialogs;
 class FilesRepository;
 
-// The image format the bytes begin with ("image/png", "image/jpeg" or "image/webp"), whatever the file was
-// called; none for anything else.
-std::optional<QString> imageMimeOf(const QByteArray &bytes);
-
-// A picture picker: the caption, then a box showing the stored picture (the icon with "Upload" when there
-// is none, "Loading…" while it loads). A click on the box picks a PNG, JPEG or WebP file of at most 5 MB,
-// checks that its bytes are a picture of that kind that decodes, uploads it and reports the new file id;
-// "Remove", shown while a picture is set, reports none. Failures are shown as error notices.
+// A form's one stored picture (an item's picture, the firm's logo or signature): the label, then a tile
+// showing the picture (the icon with "Upload" when there is none, "Loading…" while it loads, "Could not
+// load the picture" when its content cannot be had). Pressing the tile picks a PNG, JPEG or WebP file of
+// at most 5 MB, checks that its bytes are a picture of that kind that decodes, uploads it and reports the
+// new file id; "Remove", shown while a picture is set, reports none and deletes nothing. The form keeps
+// the id and passes it back with setFileId.
 class ImageSlot : public QWidget
 {
     Q_OBJECT
@@ -38,34 +37,31 @@ public:
 
     // Shows the picture of another file id (the form's state changed).
     void setFileId(const std::optional<QString> &fileId);
-    const std::optional<QString> &fileId() const { return m_fileId; }
+    const std::optional<QString> &fileId() const { return m_image->fileId(); }
     void setCaption(const QString &label);
 
-    // What a click does: pick, check, upload.
+    // What pressing the tile does: pick, check, upload.
     void pick();
     // Checks and uploads bytes already read (the picker's second half).
     void upload(const QByteArray &bytes, const QString &name);
 
     QToolButton *box() const { return m_box; }
     QPushButton *removeButton() const { return m_remove; }
-    bool busy() const { return m_busy; }
+    StoredImage *image() const { return m_image; }
+    // The word under the icon while no picture shows.
+    QString placeholderText() const;
 
 private:
-    void showEmpty(const QString &text);
-    void fetch();
+    void renderStatus();
 
     FilesRepository *m_files;
     FileDialogs *m_dialogs;
     Changed m_onChanged;
-    QIcon m_icon;
-    QSize m_size;
-    std::optional<QString> m_fileId;
     QLabel *m_caption;
     QToolButton *m_box;
+    QLabel *m_placeholderText;
+    StoredImage *m_image;
     QPushButton *m_remove;
-    bool m_busy = false;
-    bool m_shown = false;
-    quint64 m_fetch = 0;
 };
 
 } // namespace orvane
