@@ -18,6 +18,7 @@ class BackupRoutes;
 class Collections;
 class DashboardRoutes;
 class ImportRoutes;
+class IntegrationRoutes;
 class ItemLotRoutes;
 class HttpResponder;
 class HttpServer;
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<TaxRoutes> m_tax;
     std::unique_ptr<CashBankRoutes> m_cashBank;
     std::unique_ptr<ImportRoutes> m_imports;
+    std::unique_ptr<IntegrationRoutes> m_integrations;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

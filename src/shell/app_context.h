@@ -15,6 +15,7 @@ class ApiClient;
 class AuthBloc;
 class AuthRepository;
 class ChangeBus;
+class Clipboard;
 class FileDialogs;
 class FirmCubit;
 class KeyboardPrefsCubit;
@@ -22,6 +23,7 @@ class PrefsStore;
 class SecureStore;
 class SyncCubit;
 class TallyConnectorCubit;
+class UrlOpener;
 
 // What start-up hands every feature area: the client, the change bus, the device's preferences, the file
 // dialogs and the session. An area keeps its own repositories and holders in one object of its own, made
@@ -46,6 +48,9 @@ public:
         SecureStore *secrets = nullptr;
         // The signed-in user's keyboard preferences; none where the program runs without them.
         std::shared_ptr<KeyboardPrefsCubit> keyboard = {};
+        // The system's link opener and clipboard; none: the real ones (tests give fakes).
+        UrlOpener *links = nullptr;
+        Clipboard *clipboard = nullptr;
     };
 
     explicit AppContext(Parts parts);
@@ -64,6 +69,8 @@ public:
     const std::shared_ptr<SyncCubit> &sync() const { return m_parts.sync; }
     const std::shared_ptr<TallyConnectorCubit> &tally() const { return m_parts.tally; }
     const std::shared_ptr<KeyboardPrefsCubit> &keyboard() const { return m_parts.keyboard; }
+    UrlOpener &links() const;
+    Clipboard &clipboard() const;
     QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
 
     // Dialogs owned by one area and opened from others (filled in at start-up).

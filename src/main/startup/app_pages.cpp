@@ -6,6 +6,7 @@
 #include "features/company/company_pages.h"
 #include "features/dashboard/dashboard_pages.h"
 #include "features/import/import_pages.h"
+#include "features/integrations/integrations_pages.h"
 #include "features/invoices/invoices_pages.h"
 #include "features/items/items_pages.h"
 #include "features/keyboard_guide/keyboard_guide_pages.h"
@@ -66,6 +67,7 @@ const PageRegistry &appPages()
         registerInvoicesPages(r);
         registerKeyboardGuidePages(r);
         registerUtilitiesPages(r);
+        registerIntegrationsPages(r);
         return r;
     }();
     return pages;

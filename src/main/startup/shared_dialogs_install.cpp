@@ -1,6 +1,7 @@
 #include "main/startup/shared_dialogs_install.h"
 
 #include "data/models/payment_kind.h"
+#include "features/integrations/integrations_pages.h"
 #include "features/payments/link_payments_dialog.h"
 #include "features/payments/payment_form_dialog.h"
 #include "features/payments/payments_area.h"
@@ -63,6 +64,7 @@ void installSharedDialogs(AppContext &app)
     installPaymentForm(app.sharedDialogs());
     installStoredPaymentForm(app.sharedDialogs());
     installLinkPayments(app.sharedDialogs());
+    installIntegrationsDialogs(app.sharedDialogs());
 }
 
 } // namespace orvane
