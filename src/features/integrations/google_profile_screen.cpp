@@ -244,7 +244,8 @@ QWidget *GoogleProfileScreen::pickPage(const GoogleProfileState &state)
         auto *chevron = new QLabel(row);
         chevron->setPixmap(AppIcons::named(u"chevron_right"_s).pixmap(20, 20));
         layout->addWidget(chevron);
-        row->setMinimumHeight(location.address ? 56 : 44);
+        row->setMinimumHeight(location.address ? 64 : 44);
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         connect(row, &QPushButton::clicked, row, [cubit, location] {
             auto task = cubit->choose(location);
             Q_UNUSED(task);

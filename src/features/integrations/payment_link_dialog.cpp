@@ -70,6 +70,7 @@ PaymentLinkDialog::PaymentLinkDialog(IntegrationsRepository &repository, Clipboa
     m_unpaid->setWordWrap(true);
     m_unpaid->setStyleSheet(u"color: #6B7280;"_s);
     c->addWidget(m_unpaid);
+    c->addStretch();
     m_body->addWidget(content);
     layout->addWidget(m_body);
     auto *progress = new QProgressBar(this);

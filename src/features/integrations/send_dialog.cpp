@@ -84,6 +84,7 @@ SendDialog::SendDialog(IntegrationsRepository &repository, UrlOpener &links, QSt
     layout->addLayout(m_buttonRow);
     auto *device =
         new QPushButton(AppIcons::named(u"open_in_new"_s), u"Open WhatsApp on this device"_s, this);
+    m_device = device;
     device->setObjectName(u"openOnDevice"_s);
     AppButtons::apply(device, AppButtons::Style::outlined);
     device->setAutoDefault(false);
@@ -139,6 +140,13 @@ void SendDialog::renderChannels()
         m_buttons.append(button);
     }
     m_notConnected->setVisible(m_buttons.isEmpty());
+    // Tab goes from the number to the channels, then to this device and Close.
+    QWidget *previous = m_number;
+    for (QPushButton *button : std::as_const(m_buttons)) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    QWidget::setTabOrder(previous, m_device);
     const bool busy = m_submit->state().status == SubmitStatus::submitting;
     for (QPushButton *button : std::as_const(m_buttons))
         button->setEnabled(!busy);

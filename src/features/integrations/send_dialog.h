@@ -56,6 +56,7 @@ private:
     QLabel *m_notConnected;
     QVBoxLayout *m_buttonRow;
     QList<QPushButton *> m_buttons;
+    QPushButton *m_device = nullptr;
     QPointer<QWidget> m_caller;
 };
 

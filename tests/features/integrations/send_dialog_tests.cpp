@@ -71,6 +71,17 @@ TEST(SendDialog, OneButtonPerConnectedChannel)
     for (const auto &c : cases) {
         SendFixture f(c.list);
         EXPECT_EQ(f.channelButtons(), c.buttons) << c.name;
+        // Tab goes from the number through the channels to this device.
+        QWidget *next = f.dialog->numberField()->nextInFocusChain();
+        for (QPushButton *b : f.dialog->channelButtons()) {
+            EXPECT_EQ(next, b) << c.name;
+            next = b->nextInFocusChain();
+        }
+        while (next && next != f.dialog && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, f.dialog->findChild<QPushButton *>(u"openOnDevice"_s))
+            << c.name << " " << (next ? next->metaObject()->className() : "none") << " "
+            << (next ? next->objectName().toStdString() : std::string());
         EXPECT_EQ(f.dialog->findChild<QLabel *>(u"notConnected"_s)->isVisibleTo(f.dialog),
                   c.buttons.isEmpty())
             << c.name;
