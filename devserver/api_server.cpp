@@ -10,6 +10,7 @@
 #include "http_responder.h"
 #include "http_server.h"
 #include "import_routes.h"
+#include "integration_routes.h"
 #include "item_lot_routes.h"
 #include "journal_routes.h"
 #include "location_routes.h"
@@ -124,6 +125,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_cashBank(std::make_unique<CashBankRoutes>(store))
     , m_imports(std::make_unique<ImportRoutes>(store, *m_collections))
     , m_locations(std::make_unique<LocationRoutes>(store))
+    , m_integrations(std::make_unique<IntegrationRoutes>(store, *m_collections, limits.integrationTestRoutes))
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
@@ -366,6 +368,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_dashboard->route(request, caller))
         return *reply;
     if (auto reply = m_imports->route(request, caller))
+        return *reply;
+    if (auto reply = m_integrations->route(request, caller))
         return *reply;
     if (auto reply = m_itemLots->route(request, caller))
         return *reply;

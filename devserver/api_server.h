@@ -18,6 +18,7 @@ class BackupRoutes;
 class Collections;
 class DashboardRoutes;
 class ImportRoutes;
+class IntegrationRoutes;
 class ItemLotRoutes;
 class HttpResponder;
 class HttpServer;
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<CashBankRoutes> m_cashBank;
     std::unique_ptr<ImportRoutes> m_imports;
     std::unique_ptr<LocationRoutes> m_locations;
+    std::unique_ptr<IntegrationRoutes> m_integrations;
     std::unique_ptr<QThreadPool> m_passwordPool;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

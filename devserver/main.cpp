@@ -55,6 +55,12 @@ int main(int argc, char **argv)
         QStringLiteral("utility-test-routes"),
         QStringLiteral("Answer POST /utilities/test/stock, which sets an item's stock figure by hand (for "
                        "trying the data checks)."));
+    const QCommandLineOption integrationTestOption(
+        QStringLiteral("integration-test-routes"),
+        QStringLiteral(
+            "Answer POST /online-payments/links/<id>/test-pay and POST /google-profile/test-connect "
+            "(for trying payment links and the Google listing)."));
+    parser.addOption(integrationTestOption);
     parser.addOptions({utilityTestOption, portOption, databaseOption, demoPasswordOption, masterEmailOption,
                        masterPasswordOption, noDemoOption, tallyTestOption, noPrintSamplesOption,
                        driveClientOption});
@@ -85,6 +91,7 @@ int main(int argc, char **argv)
         limits.tally.testRoutes = parser.isSet(tallyTestOption);
         limits.driveClientId = parser.value(driveClientOption).trimmed();
         limits.utilityTestRoutes = parser.isSet(utilityTestOption);
+        limits.integrationTestRoutes = parser.isSet(integrationTestOption);
         LocalService service(database, seed, limits);
         service.start(static_cast<quint16>(port));
         std::printf("orvane_devserver listening on %s\nDatabase: %s\n%s", qPrintable(service.baseUrl()),

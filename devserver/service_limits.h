@@ -46,6 +46,8 @@ struct ServiceLimits
     QString driveClientId;
     // Answer the route that breaks an item's stock figure on purpose (for trying the data checks).
     bool utilityTestRoutes = false;
+    // Answer the knobs that mark a payment link paid and sign a made-up Google account in (integrations).
+    bool integrationTestRoutes = false;
 };
 
 } // namespace orvane::devserver

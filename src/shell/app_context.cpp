@@ -1,5 +1,8 @@
 #include "shell/app_context.h"
 
+#include "platform/clipboard.h"
+#include "platform/url_opener.h"
+
 namespace orvane {
 
 AppContext::AppContext(Parts parts)
@@ -7,5 +10,15 @@ AppContext::AppContext(Parts parts)
 { }
 
 AppContext::~AppContext() = default;
+
+UrlOpener &AppContext::links() const
+{
+    return m_parts.links ? *m_parts.links : UrlOpener::system();
+}
+
+Clipboard &AppContext::clipboard() const
+{
+    return m_parts.clipboard ? *m_parts.clipboard : Clipboard::system();
+}
 
 } // namespace orvane

@@ -15,6 +15,7 @@ class ApiClient;
 class AuthBloc;
 class AuthRepository;
 class ChangeBus;
+class Clipboard;
 class FileDialogs;
 class FirmCubit;
 class KeyboardPrefsCubit;
@@ -23,6 +24,7 @@ class PrefsStore;
 class SecureStore;
 class SyncCubit;
 class TallyConnectorCubit;
+class UrlOpener;
 
 // What start-up hands every feature area: the client, the change bus, the device's preferences, the file
 // dialogs and the session. An area keeps its own repositories and holders in one object of its own, made
@@ -52,6 +54,9 @@ public:
         std::function<void(const QString &context, const QString &id)> recordSaved = {};
         // This device's positions and the team's (the tracking's own); none in rigs without it.
         LocationRepository *location = nullptr;
+        // The system's link opener and clipboard; none: the real ones (tests give fakes).
+        UrlOpener *links = nullptr;
+        Clipboard *clipboard = nullptr;
     };
 
     explicit AppContext(Parts parts);
@@ -71,6 +76,8 @@ public:
     const std::shared_ptr<TallyConnectorCubit> &tally() const { return m_parts.tally; }
     const std::shared_ptr<KeyboardPrefsCubit> &keyboard() const { return m_parts.keyboard; }
     LocationRepository *location() const { return m_parts.location; }
+    UrlOpener &links() const;
+    Clipboard &clipboard() const;
     QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
     // Call after a new sale invoice or payment-in was saved: returns at once and never fails.
     void recordSaved(const QString &context, const QString &id) const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "data/models/document.h"
 #include "data/models/item.h"
 #include "data/models/party.h"
 #include "data/models/payment.h"
 #include "shared/pdf/rendered_pdf.h"
 
 #include <QString>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -21,6 +24,11 @@ namespace orvane {
 
 class AppContext;
 class Router;
+class IntegrationsRepository;
+
+// The server call that sends a prepared message over `channel` ("whatsapp" or "sms") to `phone` (the
+// typed number trimmed; empty: the party's own number).
+using SendAction = std::function<QCoro::Task<>(IntegrationsRepository &, QString channel, QString phone)>;
 
 // Dialogs that one area owns and other areas open. Feature areas never include each other, so start-up
 // fills these in from the owning areas (installSharedDialogs) and a page asks its AppContext for them. An
@@ -58,6 +66,27 @@ struct SharedDialogs
     std::function<void(AppContext &app, Router &router, QString title, QString backPath,
                        std::function<QCoro::Task<RenderedPdf>()> render)>
         pdfPreview;
+    // The send dialog for a document of the sale list ("Send to customer"): a note naming the document, its
+    // total and the balance due, sent by the server or opened in WhatsApp on this device.
+    std::function<void(AppContext &app, QWidget *parent, InvoiceSummary document)> sendDocument;
+
+    // The e-invoice and e-way bill dialog of document `invoiceId`; `number` titles it.
+    std::function<void(AppContext &app, QWidget *parent, QString invoiceId, QString number)> einvoice;
+
+    // The online payment link dialog of sale invoice `invoiceId` of `partyName`.
+    std::function<void(AppContext &app, QWidget *parent, QString partyName, QString invoiceId,
+                       QString number)>
+        paymentLink;
+
+    // The send dialog for a received payment's receipt (the payment list's "Send receipt").
+    std::function<void(AppContext &app, QWidget *parent, Payment payment)> sendPayment;
+
+    // The send dialog for a free text `text` (opened as it is in WhatsApp on this device), titled `title`,
+    // with `phone` filled in; `send` is the server call for a chosen channel (the reminders pass
+    // IntegrationsRepository::sendReminder for the party and amount).
+    std::function<void(AppContext &app, QWidget *parent, QString title, QString text,
+                       std::optional<QString> phone, SendAction send)>
+        sendMessage;
 };
 
 } // namespace orvane

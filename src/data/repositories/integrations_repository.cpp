@@ -4,6 +4,8 @@
 #include "data/repositories/repository_support.h"
 #include "data/repositories/safe_file_name.h"
 
+#include <QJsonDocument>
+
 #include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
@@ -120,12 +122,26 @@ QCoro::Task<EinvoiceInfo> IntegrationsRepository::cancelEinvoice(QString invoice
 
 QCoro::Task<JsonFile> IntegrationsRepository::jsonFile(QString path, QString fallbackName)
 {
-    const QJsonValue answer = co_await m_api->get(path);
+    // Read from the answer's own text, so that the document keeps the order the server wrote it in.
+    const QByteArray text = co_await m_api->getText(path);
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    const QJsonValue answer =
+        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     const JsonReader reader(asObject(answer));
     const QString name = reader.text(u"fileName"_s);
     if (!reader.has(u"json"_s))
         throw JsonReadError(u"json"_s, u"missing"_s);
-    co_return JsonFile {safeFileName(name, fallbackName), reader.value(u"json"_s)};
+    QByteArray indented;
+    try {
+        indented = jsonIndentedBytes(parseOrderedJson(text).at("json"));
+    } catch (const std::exception &) {
+        indented.clear(); // the sorted document is written instead
+    }
+    // Always saved as a JSON file, whatever the server called it.
+    QString safe = safeFileName(name, fallbackName);
+    if (!safe.endsWith(u".json"_s, Qt::CaseInsensitive))
+        safe = safeFileName(safe + u".json"_s, fallbackName);
+    co_return JsonFile {safe, reader.value(u"json"_s), indented};
 }
 
 QCoro::Task<JsonFile> IntegrationsRepository::einvoiceJson(QString invoiceId)

@@ -139,6 +139,23 @@ void registerInvoicesPages(PageRegistry &pages)
             services.go = r.go ? r.go
                                : std::function<void(const QString &)>(
                                    [router](const QString &location) { router->push(location); });
+            // The row menu's neighbours: payment linking, sending, e-invoices and payment links.
+            AppContext *app = &r.app;
+            services.neighbour = [app](QWidget *parent, const QString &action, const InvoiceSummary &doc) {
+                const SharedDialogs &d = app->sharedDialogs();
+                const QString title =
+                    u"Link payments · "_s + InvoiceKind::of(doc.type).label + u" "_s + doc.number;
+                if (action == u"link"_s && d.linkPayments)
+                    d.linkPayments(*app, parent, doc.id, title);
+                else if (action == u"send"_s && d.sendDocument)
+                    d.sendDocument(*app, parent, doc);
+                else if (action == u"einvoice"_s && d.einvoice)
+                    d.einvoice(*app, parent, doc.id, doc.number);
+                else if (action == u"paylink"_s && d.paymentLink)
+                    d.paymentLink(*app, parent, doc.partyName, doc.id, doc.number);
+                else
+                    showError(parent, u"This feature is not available yet"_s);
+            };
             return new InvoicesScreen(InvoiceKind::of(type), std::move(services));
         };
         pages.add(std::move(list));

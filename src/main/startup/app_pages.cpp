@@ -6,6 +6,7 @@
 #include "features/company/company_pages.h"
 #include "features/dashboard/dashboard_pages.h"
 #include "features/import/import_pages.h"
+#include "features/integrations/integrations_pages.h"
 #include "features/invoices/invoices_pages.h"
 #include "features/items/items_pages.h"
 #include "features/keyboard_guide/keyboard_guide_pages.h"
@@ -72,6 +73,7 @@ const PageRegistry &appPages()
         registerUtilitiesPages(r);
         registerTrackingPages(r);
         registerRemindersPages(r);
+        registerIntegrationsPages(r);
         return r;
     }();
     return pages;

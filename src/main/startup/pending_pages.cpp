@@ -110,11 +110,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
 
     with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
-    with(p.shell("/integrations", "Integrations"), kAdmins, {leaf(kUtilities, 13, "Integrations")});
-    with(p.shell("/google-profile", "Google Business Profile",
-                 pageKeyByQuery(QStringLiteral("google-"), QStringLiteral("connected"))),
-         kAdmins, {leaf(kUtilities, 14, "Google Business Profile")});
-    p.shell("/messages", "Messages");
 
     // Settings: one sidebar leaf per tab, each tab with its own access.
     struct Tab

@@ -7,6 +7,7 @@
 #include "features/items/items_area.h"
 #include "features/parties/parties_area.h"
 #include "features/parties/party_form_dialog.h"
+#include "features/integrations/integrations_pages.h"
 #include "features/payments/link_payments_dialog.h"
 #include "features/payments/payment_form_dialog.h"
 #include "features/payments/payments_area.h"
@@ -129,6 +130,7 @@ void installSharedDialogs(AppContext &app)
     installStoredPaymentForm(app.sharedDialogs());
     installLinkPayments(app.sharedDialogs());
     installPdfPreview(app.sharedDialogs());
+    installIntegrationsDialogs(app.sharedDialogs());
 }
 
 } // namespace orvane

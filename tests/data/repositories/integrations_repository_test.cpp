@@ -212,3 +212,25 @@ TEST(IntegrationsRepositoryReads, JsonFileWithoutNameOrWithNullJsonFails)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST(IntegrationsRepositoryReads, JsonFilesKeepTheServersOrderAndAreNamedAsJson)
+{
+    Harness h;
+    IntegrationsRepository repo(h.api, h.bus);
+    h.service.on(
+        "GET", QStringLiteral("/einvoice/i1/einvoice-json"),
+        FakeAnswer::raw(R"({"fileName":"INV-7","json":{"Version":"1.1","DocDtls":{"No":"7","Dt":"x"}}})", 200,
+                        "application/json"));
+    const JsonFile file = runTask(repo.einvoiceJson(QStringLiteral("i1")));
+    EXPECT_EQ(file.fileName, QStringLiteral("INV-7.json"));
+    EXPECT_EQ(
+        file.indented,
+        QByteArray(
+            "{\n  \"Version\": \"1.1\",\n  \"DocDtls\": {\n    \"No\": \"7\",\n    \"Dt\": \"x\"\n  }\n}"));
+}
+
+} // namespace
+} // namespace orvane::test

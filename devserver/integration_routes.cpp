@@ -1,0 +1,962 @@
+#include "integration_routes.h"
+
+#include "collections.h"
+#include "document_rules.h"
+#include "store.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cmath>
+
+namespace orvane::devserver {
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Where each kind of state is kept beside the firm's records.
+const QString kIntegrations = s("integration-keys");
+const QString kMessages = s("message-log");
+const QString kEinvoices = s("einvoice-states");
+const QString kLinks = s("payment-links");
+const QString kGoogle = s("google-profile");
+
+const int kMarketingLimit = 500;
+
+struct Field
+{
+    const char *key;
+    const char *label;
+    bool secret;
+    bool required;
+    const char *help;
+    QStringList options;
+};
+
+struct Provider
+{
+    const char *id;
+    const char *title;
+    const char *help;
+    QList<Field> fields;
+};
+
+const QList<Provider> &providers()
+{
+    static const QList<Provider> list {
+        {"whatsapp",
+         "WhatsApp",
+         "Send invoices, receipts and reminders by WhatsApp from your WhatsApp Business account.",
+         {{"phoneNumberId", "Phone number ID", false, true, "From the WhatsApp Business settings.", {}},
+          {"accessToken", "Access token", true, true, "A permanent token of your business app.", {}},
+          {"template", "Template name", false, false, "The approved template for a first message.", {}}}},
+        {"sms",
+         "SMS",
+         "Send invoices, receipts and reminders by SMS.",
+         {{"senderId", "Sender ID", false, true, "Six letters, as registered for DLT.", {}},
+          {"apiKey", "API key", true, true, "", {}},
+          {"dltTemplateId",
+           "DLT template ID",
+           false,
+           false,
+           "The approved template for these messages.",
+           {}}}},
+        {"einvoice",
+         "E-invoice portal",
+         "File e-invoices and e-way bills on the government portal directly.",
+         {{"gstin", "GSTIN", false, true, "", {}},
+          {"username", "API user name", false, true, "", {}},
+          {"password", "API password", true, true, "", {}},
+          {"environment", "Environment", false, true, "", {s("sandbox"), s("production")}},
+          {"publicKey", "Portal public key", true, false, "Paste the key the portal gave you.", {}}}},
+        {"razorpay",
+         "Online payments (Razorpay)",
+         "Make payment links for invoices; paid links are recorded as Payment-In by themselves.",
+         {{"keyId", "Key ID", false, true, "", {}},
+          {"keySecret", "Key secret", true, true, "", {}},
+          {"webhookSecret", "Webhook secret", true, false, "Set the same secret on the webhook.", {}}}},
+        {"google_profile",
+         "Google Business Profile",
+         "Update your listing, post offers and answer reviews.",
+         {}},
+    };
+    return list;
+}
+
+const Provider *providerOf(const QString &id)
+{
+    for (const Provider &p : providers()) {
+        if (id == QLatin1String(p.id))
+            return &p;
+    }
+    return nullptr;
+}
+
+QString channelName(const QString &channel)
+{
+    return channel == QLatin1String("sms") ? s("SMS") : s("WhatsApp");
+}
+
+QString digitsOf(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digits.append(c);
+    }
+    return digits;
+}
+
+QString money(double amount)
+{
+    return QString::number(amount, 'f', 2);
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+// A short marker of a secret: never more than its last four characters, and only of a long one.
+QString markerOf(const QString &secret)
+{
+    const QString dots = s("••••");
+    return secret.size() >= 12 ? dots + secret.right(4) : dots;
+}
+
+QString randomDigits(int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out.append(QChar(u'0' + QRandomGenerator::global()->bounded(10)));
+    if (out.startsWith(QLatin1Char('0')))
+        out[0] = QLatin1Char('1');
+    return out;
+}
+
+// JSON text whose object keys keep the order given (QJsonObject sorts them): the portal's upload files.
+QByteArray orderedObject(const QList<QPair<const char *, QByteArray>> &members)
+{
+    QByteArray out = "{";
+    for (const auto &[key, value] : members) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"' + QByteArray(key) + "\":" + value;
+    }
+    return out + '}';
+}
+
+QByteArray jsonOf(const QJsonValue &value)
+{
+    // A value on its own: wrapped in an array to encode, then unwrapped.
+    const QByteArray wrapped = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+Reply failedReply(int status, const QString &message, const QString &code)
+{
+    // Answered without throwing, so that what was recorded on the way stays.
+    return Reply {status, HttpError(status, message, code).toJson()};
+}
+
+} // namespace
+
+IntegrationRoutes::IntegrationRoutes(Store &store, Collections &collections, bool testRoutes)
+    : m_store(store)
+    , m_collections(collections)
+    , m_testRoutes(testRoutes)
+{ }
+
+bool IntegrationRoutes::isFailingNumber(const QString &phone)
+{
+    const QString digits = digitsOf(phone);
+    return digits.size() >= 10 && digits.right(10).startsWith(QLatin1String("99999"));
+}
+
+std::optional<Reply> IntegrationRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    const QString &area = seg.first();
+    if (area == QLatin1String("integrations")) {
+        if (!caller.isAdmin())
+            throwForbidden();
+        return integrations(request, caller);
+    }
+    if (area == QLatin1String("messages"))
+        return messages(request, caller);
+    if (area == QLatin1String("einvoice"))
+        return einvoice(request, caller);
+    if (area == QLatin1String("online-payments"))
+        return payments(request, caller);
+    if (area == QLatin1String("google-profile")) {
+        if (!caller.isAdmin())
+            throwForbidden();
+        return google(request, caller);
+    }
+    return std::nullopt;
+}
+
+QJsonObject IntegrationRoutes::stored(const Caller &caller, const QString &collection, const QString &id)
+{
+    return m_store.record(caller.firmId, collection, id).value_or(QJsonObject {});
+}
+
+void IntegrationRoutes::keep(const Caller &caller, const QString &collection, QJsonObject record)
+{
+    const QString id = record.value(s("id")).toString();
+    if (m_store.record(caller.firmId, collection, id))
+        m_store.updateRecord(caller.firmId, collection, record);
+    else
+        m_store.insertRecord(caller.firmId, collection, record);
+}
+
+bool IntegrationRoutes::connected(const Caller &caller, const QString &provider)
+{
+    if (provider == QLatin1String("google_profile"))
+        return googleState(caller).value(s("connected")).toBool();
+    return m_store.record(caller.firmId, kIntegrations, provider).has_value();
+}
+
+// ---- Key forms ----
+
+QJsonArray IntegrationRoutes::integrationList(const Caller &caller)
+{
+    QJsonArray list;
+    for (const Provider &p : providers()) {
+        const QJsonObject keys = stored(caller, kIntegrations, s(p.id)).value(s("values")).toObject();
+        QJsonArray fields;
+        for (const Field &f : p.fields) {
+            QJsonObject field {{s("key"), s(f.key)},
+                               {s("label"), s(f.label)},
+                               {s("secret"), f.secret},
+                               {s("required"), f.required}};
+            if (*f.help)
+                field.insert(s("help"), s(f.help));
+            if (!f.options.isEmpty())
+                field.insert(s("options"), QJsonArray::fromStringList(f.options));
+            const QString value = keys.value(s(f.key)).toString();
+            if (f.secret) {
+                if (!value.isEmpty())
+                    field.insert(s("stored"), markerOf(value));
+            } else if (!value.isEmpty()) {
+                field.insert(s("value"), value);
+            }
+            fields.append(field);
+        }
+        QJsonObject entry {{s("provider"), s(p.id)},
+                           {s("title"), s(p.title)},
+                           {s("help"), s(p.help)},
+                           {s("connected"), connected(caller, s(p.id))},
+                           {s("fields"), fields}};
+        if (s(p.id) == QLatin1String("google_profile")) {
+            const QJsonObject google = googleState(caller);
+            if (google.value(s("connected")).toBool()) {
+                QJsonObject info {{s("email"), google.value(s("email"))}};
+                const QJsonObject chosen = google.value(s("chosen")).toObject();
+                if (!chosen.isEmpty())
+                    info.insert(s("location"), chosen.value(s("title")));
+                entry.insert(s("info"), info);
+            }
+        }
+        list.append(entry);
+    }
+    return list;
+}
+
+std::optional<Reply> IntegrationRoutes::integrations(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    if (seg.size() == 1 && request.method == QLatin1String("GET"))
+        return Reply {200, integrationList(caller)};
+    if (seg.size() != 2)
+        return std::nullopt;
+    const QString provider = seg[1];
+    if (!providerOf(provider))
+        throwNotFound();
+    if (request.method == QLatin1String("PUT"))
+        return save(request, caller, provider);
+    if (request.method == QLatin1String("DELETE")) {
+        if (provider == QLatin1String("google_profile"))
+            m_store.deleteRecord(caller.firmId, kGoogle, s("state"));
+        else
+            m_store.deleteRecord(caller.firmId, kIntegrations, provider);
+        return Reply {204, QJsonValue()};
+    }
+    return std::nullopt;
+}
+
+Reply IntegrationRoutes::save(const Request &request, const Caller &caller, const QString &provider)
+{
+    const Provider &p = *providerOf(provider);
+    if (p.fields.isEmpty())
+        throwBadRequest(s("Google is connected by signing in on the listing screen."));
+    const QJsonValue sent = request.bodyObject().value(s("values"));
+    if (!sent.isObject())
+        throwBadRequest(s("values must be an object."));
+    const QJsonObject values = sent.toObject();
+    const QJsonObject before = stored(caller, kIntegrations, provider).value(s("values")).toObject();
+    QJsonObject kept;
+    for (const Field &f : p.fields) {
+        const QJsonValue value = values.value(s(f.key));
+        if (!value.isUndefined() && !value.isNull() && !value.isString())
+            throwBadRequest(s(f.label) + s(" must be a text."));
+        QString text = value.toString();
+        // An empty secret keeps the one already held.
+        if (f.secret && text.isEmpty())
+            text = before.value(s(f.key)).toString();
+        if (f.required && text.trimmed().isEmpty())
+            throwBadRequest(s(f.label) + s(" is required"));
+        if (!f.options.isEmpty() && !text.isEmpty() && !f.options.contains(text))
+            throwBadRequest(s("Choose ") + s(f.label));
+        if (text.size() > 8000)
+            throwBadRequest(s(f.label) + s(" is too long."));
+        if (!text.isEmpty())
+            kept.insert(s(f.key), text);
+    }
+    keep(caller, kIntegrations,
+         QJsonObject {{s("id"), provider}, {s("values"), kept}, {s("savedAt"), nowText()}});
+    return Reply {200, integrationList(caller)};
+}
+
+// ---- Messages ----
+
+QString IntegrationRoutes::checkedChannel(const Caller &caller, const QJsonObject &body)
+{
+    const QString channel = body.value(s("channel")).toString();
+    if (channel != QLatin1String("whatsapp") && channel != QLatin1String("sms"))
+        throwBadRequest(s("channel must be \"whatsapp\" or \"sms\"."));
+    if (!connected(caller, channel))
+        throwBadRequest(channelName(channel)
+                        + s(" is not connected. Connect it under Settings → Integrations."));
+    return channel;
+}
+
+Reply IntegrationRoutes::logMessage(const Caller &caller, const QString &channel, const QString &kind,
+                                    const QString &to, const QString &body, const QString &partyName)
+{
+    const bool fails = isFailingNumber(to);
+    const QString error = channel == QLatin1String("sms") ? s("The number did not accept the SMS.")
+                                                          : s("This number is not on WhatsApp.");
+    QJsonObject entry {{s("id"), Store::newId()},  {s("channel"), channel},
+                       {s("kind"), kind},          {s("to"), to},
+                       {s("body"), body},          {s("status"), fails ? s("failed") : s("sent")},
+                       {s("createdAt"), nowText()}};
+    if (fails)
+        entry.insert(s("error"), error);
+    if (!partyName.isEmpty())
+        entry.insert(s("partyName"), partyName);
+    m_store.insertRecord(caller.firmId, kMessages, entry);
+    if (fails)
+        return failedReply(422, error, s("send_failed"));
+    return Reply {200, QJsonObject {{s("status"), s("sent")}}};
+}
+
+std::optional<Reply> IntegrationRoutes::messages(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    if (seg.size() == 1 && request.method == QLatin1String("GET")) {
+        QList<QJsonObject> entries = m_store.records(caller.firmId, kMessages);
+        std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            return a.value(s("createdAt")).toString() > b.value(s("createdAt")).toString();
+        });
+        QJsonArray list;
+        for (const QJsonObject &e : entries)
+            list.append(e);
+        return Reply {200, list};
+    }
+    if (request.method != QLatin1String("POST") || seg.size() < 2)
+        return std::nullopt;
+    const QJsonObject body = request.bodyObject();
+    const QJsonObject firm = m_store.firm(caller.firmId).value_or(QJsonObject {});
+    const QString business = firm.value(s("name")).toString();
+    const auto phoneOf = [&](const QString &partyId) {
+        const QString typed = body.value(s("phone")).toString().trimmed();
+        if (!typed.isEmpty())
+            return typed;
+        const auto party = m_store.record(caller.firmId, s("parties"), partyId);
+        const QString own = party ? party->value(s("phone")).toString().trimmed() : QString();
+        if (own.isEmpty())
+            throwBadRequest(s("The party has no mobile number. Enter one."));
+        return own;
+    };
+
+    if (seg.size() == 2 && seg[1] == QLatin1String("test")) {
+        const QString channel = checkedChannel(caller, body);
+        const QString to = requiredText(body, s("to"), s("Mobile number"));
+        return logMessage(caller, channel, s("test"), to,
+                          s("Test message from ") + business + s(". Your ") + channelName(channel)
+                              + s(" connection works."),
+                          QString());
+    }
+    if (seg.size() == 3 && seg[1] == QLatin1String("invoices")) {
+        const QString channel = checkedChannel(caller, body);
+        const QJsonObject invoice = invoiceOf(caller, seg[2]);
+        const QString to = phoneOf(invoice.value(s("partyId")).toString());
+        const QString text = s("Dear ") + invoice.value(s("partyName")).toString() + s(", your invoice ")
+            + invoice.value(s("number")).toString() + s(" for ₹")
+            + money(invoice.value(s("total")).toDouble()) + s(" from ") + business
+            + s(" is ready. Balance due: ₹") + money(invoice.value(s("balance")).toDouble()) + s(".");
+        return logMessage(caller, channel, s("invoice"), to, text, invoice.value(s("partyName")).toString());
+    }
+    if (seg.size() == 3 && seg[1] == QLatin1String("payments")) {
+        const QString channel = checkedChannel(caller, body);
+        const auto payment = m_store.record(caller.firmId, s("payments"), seg[2]);
+        if (!payment)
+            throwNotFound();
+        const QString to = phoneOf(payment->value(s("partyId")).toString());
+        const QString text = s("Dear ") + payment->value(s("partyName")).toString() + s(", we received ₹")
+            + money(payment->value(s("amount")).toDouble()) + s(" (receipt ")
+            + payment->value(s("number")).toString() + s("). Thank you! — ") + business;
+        return logMessage(caller, channel, s("receipt"), to, text, payment->value(s("partyName")).toString());
+    }
+    if (seg.size() == 2 && seg[1] == QLatin1String("reminders")) {
+        const QString channel = checkedChannel(caller, body);
+        const QString partyId = requiredText(body, s("partyId"), s("partyId"));
+        const auto party = m_store.record(caller.firmId, s("parties"), partyId);
+        if (!party)
+            throwBadRequest(s("The party does not exist."));
+        const QString to = phoneOf(partyId);
+        const QString text = s("Dear ") + party->value(s("name")).toString() + s(", a payment of ₹")
+            + money(body.value(s("amount")).toDouble()) + s(" to ") + business
+            + s(" is overdue. Please pay at your earliest.");
+        return logMessage(caller, channel, s("reminder"), to, text, party->value(s("name")).toString());
+    }
+    if (seg.size() == 2 && seg[1] == QLatin1String("marketing")) {
+        if (!caller.isAdmin())
+            throwForbidden();
+        const QString channel = checkedChannel(caller, body);
+        const QString text = body.value(s("text")).toString().trimmed();
+        if (text.isEmpty())
+            throwBadRequest(s("Write the message first."));
+        int recipients = 0;
+        int sent = 0;
+        QJsonArray failed;
+        for (const QJsonObject &party : m_store.records(caller.firmId, s("parties"))) {
+            const QString phone = party.value(s("phone")).toString().trimmed();
+            if (phone.isEmpty())
+                continue;
+            if (++recipients > kMarketingLimit) {
+                recipients = kMarketingLimit;
+                break;
+            }
+            const QString name = party.value(s("name")).toString();
+            QString personal = text;
+            personal.replace(s("{customer}"), name).replace(s("{business}"), business);
+            const Reply one = logMessage(caller, channel, s("marketing"), phone, personal, name);
+            if (one.status == 200)
+                ++sent;
+            else
+                failed.append(QJsonObject {
+                    {s("name"), name},
+                    {s("error"), one.body.toObject().value(s("error")).toObject().value(s("message"))}});
+        }
+        return Reply {200,
+                      QJsonObject {{s("recipients"), recipients}, {s("sent"), sent}, {s("failed"), failed}}};
+    }
+    return std::nullopt;
+}
+
+// ---- E-invoices and e-way bills ----
+
+QJsonObject IntegrationRoutes::invoiceOf(const Caller &caller, const QString &id)
+{
+    const auto invoice = m_store.record(caller.firmId, s("invoices"), id);
+    if (!invoice)
+        throwNotFound();
+    return *invoice;
+}
+
+QStringList IntegrationRoutes::einvoiceProblems(const Caller &caller, const QJsonObject &invoice)
+{
+    QStringList problems;
+    const QString type = invoice.value(s("type")).toString();
+    if (type != QLatin1String("sale") && type != QLatin1String("credit_note"))
+        problems << s("Only sale invoices and credit notes can be e-invoiced.");
+    const auto party = m_store.record(caller.firmId, s("parties"), invoice.value(s("partyId")).toString());
+    if (!party || party->value(s("gstin")).toString().trimmed().isEmpty())
+        problems << s("The party has no GSTIN.");
+    int line = 0;
+    for (const QJsonValue &value : invoice.value(s("lines")).toArray()) {
+        ++line;
+        const QJsonObject l = value.toObject();
+        if (l.value(s("hsnCode")).toString().trimmed().isEmpty())
+            problems << s("Line ") + QString::number(line) + s(" (") + l.value(s("name")).toString()
+                    + s(") has no HSN code.");
+    }
+    if (line == 0)
+        problems << s("The invoice has no items.");
+    return problems;
+}
+
+QStringList IntegrationRoutes::ewayProblems(const QJsonObject &state)
+{
+    QStringList problems;
+    const QJsonObject t = state.value(s("transport")).toObject();
+    const auto blank = [&t](const char *key) {
+        return t.value(s(key)).toString().trimmed().isEmpty();
+    };
+    if (blank("vehicleNo") && blank("transporterId"))
+        problems << s("Enter the vehicle number or the transporter's GSTIN.");
+    if (t.value(s("distanceKm")).toDouble() <= 0)
+        problems << s("Enter the distance.");
+    return problems;
+}
+
+QJsonObject IntegrationRoutes::einvoiceInfo(const Caller &caller, const QJsonObject &invoice)
+{
+    const QString id = invoice.value(s("id")).toString();
+    const QJsonObject state = stored(caller, kEinvoices, id);
+    QJsonObject transport = state.value(s("transport")).toObject();
+    for (const char *key :
+         {"mode", "transporterId", "transporterName", "docNo", "docDate", "vehicleNo", "distanceKm"}) {
+        if (!transport.contains(s(key)))
+            transport.insert(s(key), QJsonValue::Null);
+    }
+    QJsonObject info {{s("einvoiceStatus"), state.value(s("status")).toString(s("none"))},
+                      {s("transport"), transport},
+                      {s("einvoiceProblems"), QJsonArray::fromStringList(einvoiceProblems(caller, invoice))},
+                      {s("ewayProblems"), QJsonArray::fromStringList(ewayProblems(state))},
+                      {s("portalConnected"), connected(caller, s("einvoice"))}};
+    for (const char *key : {"irn", "ackNo", "ewayBillNo", "ewayValidUpto"}) {
+        if (state.contains(s(key)))
+            info.insert(s(key), state.value(s(key)));
+    }
+    return info;
+}
+
+void IntegrationRoutes::keepEinvoice(const Caller &caller, QJsonObject invoice, const QJsonObject &state)
+{
+    keep(caller, kEinvoices, state);
+    // The document list shows where each document stands.
+    invoice.insert(s("einvoiceStatus"), state.value(s("status")).toString(s("none")));
+    for (const char *key : {"irn", "ewayBillNo"}) {
+        if (state.contains(s(key)))
+            invoice.insert(s(key), state.value(s(key)));
+        else
+            invoice.remove(s(key));
+    }
+    m_store.updateRecord(caller.firmId, s("invoices"), invoice);
+}
+
+std::optional<Reply> IntegrationRoutes::einvoice(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    if (seg.size() < 2)
+        return std::nullopt;
+    if (caller.isSalesman())
+        throwForbidden();
+    const QJsonObject invoice = invoiceOf(caller, seg[1]);
+    const QString id = seg[1];
+    const QString rest = seg.mid(2).join(QLatin1Char('/'));
+    const QString &method = request.method;
+    QJsonObject state = stored(caller, kEinvoices, id);
+    state.insert(s("id"), id);
+    const bool hasIrn = state.value(s("status")).toString() == QLatin1String("generated");
+    const QJsonObject body = request.bodyObject();
+    const auto answer = [&] {
+        keepEinvoice(caller, invoice, state);
+        return Reply {200, einvoiceInfo(caller, invoice)};
+    };
+    const auto requirePortal = [&] {
+        if (!connected(caller, s("einvoice")))
+            throwBadRequest(s("Connect the e-invoice portal under Settings → Integrations first."));
+    };
+
+    if (rest.isEmpty() && method == QLatin1String("GET"))
+        return Reply {200, einvoiceInfo(caller, invoice)};
+    if (rest == QLatin1String("generate") && method == QLatin1String("POST")) {
+        requirePortal();
+        if (hasIrn)
+            throwBadRequest(s("This invoice already has an IRN."));
+        const QStringList problems = einvoiceProblems(caller, invoice);
+        if (!problems.isEmpty())
+            throwBadRequest(problems.first());
+        const QByteArray seed = (caller.firmId + id + nowText()).toUtf8();
+        state.insert(s("status"), s("generated"));
+        state.insert(s("irn"),
+                     QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex()));
+        state.insert(s("ackNo"), randomDigits(15));
+        state.insert(s("ackDate"), nowText());
+        return answer();
+    }
+    if (rest == QLatin1String("record") && method == QLatin1String("POST")) {
+        if (hasIrn)
+            throwBadRequest(s("This invoice already has an IRN."));
+        const QString irn = body.value(s("irn")).toString().trimmed();
+        if (irn.isEmpty())
+            throwBadRequest(s("Enter the IRN."));
+        if (irn.size() > 64)
+            throwBadRequest(s("An IRN has 64 characters."));
+        state.insert(s("status"), s("generated"));
+        state.insert(s("irn"), irn);
+        for (const char *key : {"ackNo", "ackDate"}) {
+            const QString value = body.value(s(key)).toString().trimmed();
+            if (value.isEmpty())
+                state.remove(s(key));
+            else
+                state.insert(s(key), value.left(40));
+        }
+        return answer();
+    }
+    if (rest == QLatin1String("cancel") && method == QLatin1String("POST")) {
+        if (!hasIrn)
+            throwBadRequest(s("This invoice has no IRN to cancel."));
+        const QString reason = body.value(s("reason")).toString();
+        if (!QStringList {s("1"), s("2"), s("3"), s("4")}.contains(reason))
+            throwBadRequest(s("reason must be \"1\" to \"4\"."));
+        if (body.value(s("onPortal")).toBool())
+            requirePortal();
+        state.insert(s("status"), s("cancelled"));
+        state.insert(s("cancelledIrn"), state.value(s("irn")));
+        state.insert(s("cancelReason"), reason);
+        state.insert(s("cancelRemark"), body.value(s("remark")).toString().left(100));
+        state.remove(s("irn"));
+        state.remove(s("ackNo"));
+        state.remove(s("ackDate"));
+        return answer();
+    }
+    if (rest == QLatin1String("transport") && method == QLatin1String("PUT")) {
+        QJsonObject transport;
+        const QJsonValue mode = body.value(s("mode"));
+        if (!mode.isNull() && !mode.isUndefined()
+            && !QStringList {s("road"), s("rail"), s("air"), s("ship")}.contains(mode.toString()))
+            throwBadRequest(s("mode must be road, rail, air or ship."));
+        for (const char *key :
+             {"mode", "transporterId", "transporterName", "docNo", "docDate", "vehicleNo"}) {
+            const QJsonValue value = body.value(s(key));
+            transport.insert(s(key),
+                             value.isString() ? QJsonValue(value.toString().left(100)) : QJsonValue());
+        }
+        const QJsonValue distance = body.value(s("distanceKm"));
+        if (distance.isDouble() && (distance.toDouble() < 0 || distance.toDouble() > 4000))
+            throwBadRequest(s("The distance must be between 0 and 4000 km."));
+        transport.insert(s("distanceKm"),
+                         distance.isDouble() ? QJsonValue(qint64(std::floor(distance.toDouble())))
+                                             : QJsonValue());
+        state.insert(s("transport"), transport);
+        return answer();
+    }
+    if (rest == QLatin1String("eway/generate") && method == QLatin1String("POST")) {
+        requirePortal();
+        if (!hasIrn)
+            throwBadRequest(s("Generate the e-invoice first."));
+        const QStringList problems = ewayProblems(state);
+        if (!problems.isEmpty())
+            throwBadRequest(problems.first());
+        const qint64 km = qint64(state.value(s("transport")).toObject().value(s("distanceKm")).toDouble());
+        state.insert(s("ewayBillNo"), randomDigits(12));
+        state.insert(s("ewayValidUpto"),
+                     QDateTime::currentDateTime().addDays(1 + km / 200).toString(s("yyyy-MM-dd hh:mm:ss")));
+        return answer();
+    }
+    if (rest == QLatin1String("eway/record") && method == QLatin1String("POST")) {
+        const QString number = body.value(s("no")).toString().trimmed();
+        if (number.isEmpty())
+            throwBadRequest(s("Enter the e-way bill number."));
+        if (number.size() > 20)
+            throwBadRequest(s("An e-way bill number has 12 digits."));
+        state.insert(s("ewayBillNo"), number);
+        state.remove(s("ewayValidUpto"));
+        return answer();
+    }
+    const bool einvoiceFile = rest == QLatin1String("einvoice-json");
+    if ((einvoiceFile || rest == QLatin1String("eway-json")) && method == QLatin1String("GET")) {
+        const QStringList problems = einvoiceFile ? einvoiceProblems(caller, invoice) : ewayProblems(state);
+        if (!problems.isEmpty())
+            throwBadRequest(problems.first());
+        const QJsonObject firm = m_store.firm(caller.firmId).value_or(QJsonObject {});
+        const auto party =
+            m_store.record(caller.firmId, s("parties"), invoice.value(s("partyId")).toString());
+        const QString number = invoice.value(s("number")).toString();
+        const QString buyerGstin = party ? party->value(s("gstin")).toString() : QString();
+        QByteArray document;
+        if (einvoiceFile) {
+            QByteArray items = "[";
+            int line = 0;
+            for (const QJsonValue &value : invoice.value(s("lines")).toArray()) {
+                const QJsonObject l = value.toObject();
+                if (line++)
+                    items += ',';
+                items += orderedObject({{"SlNo", jsonOf(QString::number(line))},
+                                        {"PrdDesc", jsonOf(l.value(s("name")))},
+                                        {"HsnCd", jsonOf(l.value(s("hsnCode")))},
+                                        {"Qty", jsonOf(l.value(s("quantity")))},
+                                        {"UnitPrice", jsonOf(l.value(s("price")))},
+                                        {"GstRt", jsonOf(l.value(s("gstRate")))},
+                                        {"TotItemVal", jsonOf(l.value(s("amount")))}});
+            }
+            items += ']';
+            document = orderedObject(
+                {{"Version", jsonOf(s("1.1"))},
+                 {"TranDtls", orderedObject({{"TaxSch", jsonOf(s("GST"))}, {"SupTyp", jsonOf(s("B2B"))}})},
+                 {"DocDtls",
+                  orderedObject({{"Typ", jsonOf(s("INV"))},
+                                 {"No", jsonOf(number)},
+                                 {"Dt", jsonOf(invoice.value(s("invoiceDate")))}})},
+                 {"SellerDtls",
+                  orderedObject({{"Gstin", jsonOf(firm.value(s("gstin")).toString())},
+                                 {"LglNm", jsonOf(firm.value(s("name")))}})},
+                 {"BuyerDtls",
+                  orderedObject(
+                      {{"Gstin", jsonOf(buyerGstin)}, {"LglNm", jsonOf(invoice.value(s("partyName")))}})},
+                 {"ItemList", items},
+                 {"ValDtls", orderedObject({{"TotInvVal", jsonOf(invoice.value(s("total")))}})}});
+        } else {
+            const QJsonObject t = state.value(s("transport")).toObject();
+            document = orderedObject({{"Irn", jsonOf(state.value(s("irn")).toString())},
+                                      {"Distance", jsonOf(t.value(s("distanceKm")))},
+                                      {"TransMode", jsonOf(t.value(s("mode")).toString(s("road")))},
+                                      {"TransId", jsonOf(t.value(s("transporterId")))},
+                                      {"TransName", jsonOf(t.value(s("transporterName")))},
+                                      {"TransDocNo", jsonOf(t.value(s("docNo")))},
+                                      {"TransDocDt", jsonOf(t.value(s("docDate")))},
+                                      {"VehNo", jsonOf(t.value(s("vehicleNo")))},
+                                      {"VehType", jsonOf(s("R"))}});
+        }
+        const QString fileName = number + (einvoiceFile ? s("-einvoice.json") : s("-eway.json"));
+        Reply reply {200, QJsonValue()};
+        reply.raw = orderedObject({{"fileName", jsonOf(fileName)}, {"json", document}});
+        return reply;
+    }
+    return std::nullopt;
+}
+
+// ---- Payment links ----
+
+std::optional<Reply> IntegrationRoutes::payments(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    if (seg.size() == 2 && seg[1] == QLatin1String("webhook-url") && request.method == QLatin1String("GET")) {
+        if (!caller.isAdmin())
+            throwForbidden();
+        return Reply {
+            200,
+            QJsonObject {
+                {s("url"), QString(s("https://hooks.orvane.in/online-payments/webhook/") + caller.firmId)}}};
+    }
+    if (seg.size() == 4 && seg[1] == QLatin1String("invoices") && seg[3] == QLatin1String("link")
+        && request.method == QLatin1String("POST")) {
+        const QJsonObject invoice = invoiceOf(caller, seg[2]);
+        for (const QJsonObject &link : m_store.records(caller.firmId, kLinks)) {
+            if (link.value(s("invoiceId")).toString() == seg[2])
+                return Reply {200, link};
+        }
+        if (!connected(caller, s("razorpay")))
+            throwBadRequest(s("Connect online payments under Settings → Integrations first."));
+        if (invoice.value(s("type")).toString() != QLatin1String("sale"))
+            throwBadRequest(s("Payment links are made for sale invoices."));
+        const double balance = invoice.value(s("balance")).toDouble();
+        if (balance < 1)
+            throwBadRequest(s("This invoice has nothing left to pay."));
+        const QString id = Store::newId();
+        const QJsonObject link {{s("id"), id},
+                                {s("invoiceId"), seg[2]},
+                                {s("url"), QString(s("https://pay.orvane.in/l/") + id)},
+                                {s("amount"), balance},
+                                {s("status"), s("created")}};
+        m_store.insertRecord(caller.firmId, kLinks, link);
+        return Reply {200, link};
+    }
+    if (seg.size() == 4 && seg[1] == QLatin1String("links") && request.method == QLatin1String("POST")) {
+        auto link = m_store.record(caller.firmId, kLinks, seg[2]);
+        if (!link)
+            throwNotFound();
+        if (seg[3] == QLatin1String("test-pay") && m_testRoutes) {
+            link->insert(s("gatewayPaid"), true);
+            m_store.updateRecord(caller.firmId, kLinks, *link);
+            return Reply {200, *link};
+        }
+        if (seg[3] != QLatin1String("refresh"))
+            return std::nullopt;
+        if (link->value(s("gatewayPaid")).toBool()
+            && link->value(s("status")).toString() != QLatin1String("paid")) {
+            // The gateway reports the payment: a Payment-In set against the invoice.
+            const QJsonObject invoice = invoiceOf(caller, link->value(s("invoiceId")).toString());
+            const double amount = link->value(s("amount")).toDouble();
+            Request record;
+            record.method = s("POST");
+            record.segments = QStringList {s("payments")};
+            record.body = QJsonObject {
+                {s("type"), s("in")},
+                {s("partyId"), invoice.value(s("partyId"))},
+                {s("amount"), amount},
+                {s("paymentMode"), s("upi")},
+                {s("description"),
+                 QString(s("Paid online by link for ") + invoice.value(s("number")).toString())},
+                {s("allocations"),
+                 QJsonArray {QJsonObject {{s("invoiceId"), invoice.value(s("id"))}, {s("amount"), amount}}}}};
+            const auto saved = m_collections.route(record, caller);
+            if (saved)
+                link->insert(s("paymentId"), saved->body.toObject().value(s("id")));
+            // Set against the invoice, unless saving the payment did that already.
+            auto after = m_store.record(caller.firmId, s("invoices"), invoice.value(s("id")).toString());
+            if (after
+                && after->value(s("linkedAmount")).toDouble()
+                    == invoice.value(s("linkedAmount")).toDouble()) {
+                after->insert(s("linkedAmount"), after->value(s("linkedAmount")).toDouble() + amount);
+                DocumentRules::settle(*after);
+                m_store.updateRecord(caller.firmId, s("invoices"), *after);
+                if (saved) {
+                    const QString paymentId = saved->body.toObject().value(s("id")).toString();
+                    if (auto payment = m_store.record(caller.firmId, s("payments"), paymentId)) {
+                        payment->insert(s("linkedAmount"), amount);
+                        m_store.updateRecord(caller.firmId, s("payments"), *payment);
+                    }
+                }
+            }
+            link->insert(s("status"), s("paid"));
+            m_store.updateRecord(caller.firmId, kLinks, *link);
+        }
+        return Reply {200, *link};
+    }
+    return std::nullopt;
+}
+
+// ---- Google listing ----
+
+QJsonObject IntegrationRoutes::googleState(const Caller &caller)
+{
+    return stored(caller, kGoogle, s("state"));
+}
+
+std::optional<Reply> IntegrationRoutes::google(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    if (seg.size() < 2 || seg.size() > 3)
+        return std::nullopt;
+    const QString what = seg.mid(1).join(QLatin1Char('/'));
+    const QString &method = request.method;
+    QJsonObject state = googleState(caller);
+    state.insert(s("id"), s("state"));
+    const QJsonObject body = request.bodyObject();
+    const QString firmName = m_store.firm(caller.firmId).value_or(QJsonObject {}).value(s("name")).toString();
+
+    if (what == QLatin1String("auth-url") && method == QLatin1String("GET")) {
+        QUrl url(s("https://accounts.google.com/o/oauth2/v2/auth"));
+        QUrlQuery query;
+        query.addQueryItem(s("client_id"), s("orvane-local"));
+        query.addQueryItem(s("response_type"), s("code"));
+        query.addQueryItem(s("scope"), s("https://www.googleapis.com/auth/business.manage"));
+        query.addQueryItem(s("state"), caller.firmId);
+        url.setQuery(query);
+        return Reply {200, QJsonObject {{s("url"), url.toString(QUrl::FullyEncoded)}}};
+    }
+    if (what == QLatin1String("test-connect") && method == QLatin1String("POST") && m_testRoutes) {
+        state.insert(s("connected"), true);
+        state.insert(s("email"), body.value(s("email")).toString(s("owner@example.com")));
+        state.remove(s("chosen"));
+        keep(caller, kGoogle, state);
+        return Reply {200, QJsonObject {}};
+    }
+    if (!state.value(s("connected")).toBool())
+        throwBadRequest(s("Google is not connected."));
+    const QJsonObject chosen = state.value(s("chosen")).toObject();
+    if (what == QLatin1String("locations") && method == QLatin1String("GET")) {
+        return Reply {200,
+                      QJsonArray {QJsonObject {{s("account"), s("accounts/1001")},
+                                               {s("location"), s("locations/2001")},
+                                               {s("title"), firmName},
+                                               {s("address"), s("12 MG Road, Pune")}},
+                                  QJsonObject {{s("account"), s("accounts/1001")},
+                                               {s("location"), s("locations/2002")},
+                                               {s("title"), QString(firmName + s(" (Warehouse)"))}}}};
+    }
+    if (what == QLatin1String("location") && method == QLatin1String("POST")) {
+        const QString location = requiredText(body, s("location"), s("location"));
+        state.insert(s("chosen"),
+                     QJsonObject {{s("account"), body.value(s("account"))},
+                                  {s("location"), location},
+                                  {s("title"), body.value(s("title"))}});
+        keep(caller, kGoogle, state);
+        return Reply {200, QJsonObject {}};
+    }
+    if (chosen.isEmpty())
+        throwBadRequest(s("Choose the listing to manage first."));
+    QJsonObject profile = state.value(s("profile")).toObject();
+    if (profile.isEmpty())
+        profile = QJsonObject {{s("title"), chosen.value(s("title"))},
+                               {s("description"), s("Wholesale and retail since 1998.")},
+                               {s("website"), QString()},
+                               {s("phone"), s("+91 20 2612 3456")}};
+    QJsonArray reviews = state.value(s("reviews")).toArray();
+    if (!state.contains(s("reviews")))
+        reviews = QJsonArray {QJsonObject {{s("id"), s("r1")},
+                                           {s("name"), s("Meera K")},
+                                           {s("stars"), 5},
+                                           {s("comment"), s("Quick service and fair prices.")}},
+                              QJsonObject {{s("id"), s("r2")},
+                                           {s("name"), s("Arjun P")},
+                                           {s("stars"), 3},
+                                           {s("comment"), s("Good range, but the billing counter was slow.")},
+                                           {s("reply"), s("Thank you, we have added a second counter.")}},
+                              QJsonObject {{s("id"), s("r3")}, {s("name"), s("Farah S")}, {s("stars"), 1}}};
+    const auto reviewsAnswer = [&reviews] {
+        double sum = 0;
+        for (const QJsonValue &r : reviews)
+            sum += r.toObject().value(s("stars")).toDouble();
+        QJsonObject out {{s("total"), reviews.size()}, {s("reviews"), reviews}};
+        if (!reviews.isEmpty())
+            out.insert(s("average"), std::round(sum / reviews.size() * 10) / 10);
+        return out;
+    };
+
+    if (what == QLatin1String("profile") && method == QLatin1String("GET"))
+        return Reply {200, profile};
+    if (what == QLatin1String("profile") && method == QLatin1String("PUT")) {
+        const QString description = body.value(s("description")).toString();
+        if (description.size() > 750)
+            throwBadRequest(s("The description can have at most 750 characters."));
+        profile.insert(s("description"), description);
+        profile.insert(s("website"), body.value(s("website")).toString().left(300));
+        state.insert(s("profile"), profile);
+        keep(caller, kGoogle, state);
+        return Reply {200, profile};
+    }
+    if (what == QLatin1String("posts") && method == QLatin1String("POST")) {
+        const QString summary = body.value(s("summary")).toString().trimmed();
+        if (summary.isEmpty())
+            throwBadRequest(s("Write what you want to post."));
+        if (summary.size() > 1500)
+            throwBadRequest(s("A post can have at most 1500 characters."));
+        QJsonArray posts = state.value(s("posts")).toArray();
+        posts.append(QJsonObject {{s("summary"), summary},
+                                  {s("learnMoreUrl"), body.value(s("learnMoreUrl"))},
+                                  {s("postedAt"), nowText()}});
+        state.insert(s("posts"), posts);
+        keep(caller, kGoogle, state);
+        return Reply {200, QJsonObject {}};
+    }
+    if (what == QLatin1String("reviews") && method == QLatin1String("GET"))
+        return Reply {200, reviewsAnswer()};
+    if (what == QLatin1String("reviews/reply") && method == QLatin1String("POST")) {
+        const QString reviewId = requiredText(body, s("reviewId"), s("reviewId"));
+        const QString comment = requiredText(body, s("comment"), s("Reply"));
+        if (comment.size() > 4000)
+            throwBadRequest(s("A reply can have at most 4000 characters."));
+        bool found = false;
+        for (qsizetype i = 0; i < reviews.size(); ++i) {
+            QJsonObject review = reviews.at(i).toObject();
+            if (review.value(s("id")).toString() == reviewId) {
+                review.insert(s("reply"), comment);
+                reviews.replace(i, review);
+                found = true;
+            }
+        }
+        if (!found)
+            throwNotFound();
+        state.insert(s("reviews"), reviews);
+        keep(caller, kGoogle, state);
+        return Reply {200, QJsonObject {}};
+    }
+    return std::nullopt;
+}
+
+} // namespace orvane::devserver
