@@ -61,14 +61,14 @@ QWidget *card(QWidget *content)
 
 } // namespace
 
-UrlOpener systemUrlOpener()
+LinkOpener systemLinkOpener()
 {
     return [](const QUrl &url) {
         return QDesktopServices::openUrl(url);
     };
 }
 
-void openMapAt(QWidget *context, const UrlOpener &open, double latitude, double longitude)
+void openMapAt(QWidget *context, const LinkOpener &open, double latitude, double longitude)
 {
     QPointer<QWidget> guard(context);
     const bool opened = open && open(mapUri(latitude, longitude));

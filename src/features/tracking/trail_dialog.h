@@ -28,7 +28,7 @@ public:
     {
         LocationRepository &location;
         MapView::Options map;
-        UrlOpener openUrl;
+        LinkOpener openUrl;
     };
 
     TrailDialog(Deps deps, TeamMemberLocation member, QWidget *parent = nullptr);
