@@ -24,10 +24,12 @@ namespace orvane {
 class BankAccountField;
 class DateField;
 class PaymentFormCubit;
+class SplitPartsEditor;
 struct PaymentFormState;
 
-// Records or edits one payment-in or payment-out over a PaymentFormCubit. Split rows are kept by their part
-// key and the link boxes are rebuilt only when the rows are replaced as a whole, so typed text survives.
+// Records or edits one payment-in or payment-out over a PaymentFormCubit. Split rows (the shared editor) are
+// kept by their part key and the link boxes are rebuilt only when the rows are replaced as a whole, so typed
+// text survives.
 class PaymentFormDialog : public QDialog
 {
     Q_OBJECT
@@ -48,10 +50,10 @@ public:
     // The amount box of the link row for `invoiceId`, or null.
     QLineEdit *linkBox(const QString &invoiceId) const;
     QLabel *linkFooter() const { return m_linkFooter; }
+    SplitPartsEditor *splitPartsEditor() const { return m_parts; }
 
 private:
     void render(const PaymentFormState &s);
-    void renderParts(const PaymentFormState &s);
     void renderLinks(const PaymentFormState &s);
     void updateLinkFooter();
     void pickParty(const QString &text);
@@ -63,7 +65,6 @@ private:
     bool m_rendering = false;
     int m_lastErrorRev = 0;
     int m_shownLinksRev = -1;
-    QList<int> m_shownPartKeys;
     std::optional<Payment> m_saved;
 
     QStackedWidget *m_body = nullptr;
@@ -73,8 +74,7 @@ private:
     QLabel *m_balance = nullptr;
     QComboBox *m_mode = nullptr;
     BankAccountField *m_bank = nullptr;
-    QVBoxLayout *m_partsLayout = nullptr;
-    QPushButton *m_addPart = nullptr;
+    SplitPartsEditor *m_parts = nullptr;
     QPlainTextEdit *m_description = nullptr;
     QLineEdit *m_receipt = nullptr;
     DateField *m_date = nullptr;
