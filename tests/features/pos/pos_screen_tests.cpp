@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,17 @@ TEST_F(PosScreenTest, SplitPartsEditorDrivesTheHoldersParts)
     EXPECT_EQ(parts->modeBox(key)->currentData().toString(), u"bank"_s);
     // Bank is taken with the firm's only account.
     EXPECT_EQ(parts->bankField(key)->selectedId(), std::optional(u"b1"_s));
+    // Tab goes from the bill's own payment mode into the part's row, and on to the add button.
+    QCoreApplication::processEvents();
+    bill()->paymentField()->setFocus();
+    QList<QWidget *> walked;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget();
+    }
+    EXPECT_EQ(walked,
+              (QList<QWidget *> {parts->modeBox(key), parts->bankField(key)->comboBox(),
+                                 parts->amountBox(key), parts->removeButton(key), parts->addButton()}));
 
     // An empty part is refused and stays on screen.
     saveAndWait(bill()->saveButton());
