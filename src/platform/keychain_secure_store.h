@@ -26,6 +26,7 @@ public:
     QCoro::Task<> remove(QString key) override;
 
     bool usingFallback() const { return m_fallback; }
+    bool keepsAcrossRestarts() const override { return !m_fallback; }
     static QString fallbackNotice();
 
 Q_SIGNALS:

@@ -18,6 +18,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     virtual QCoro::Task<> remove(QString key) = 0;
+    // False once the store keeps what it is given only until the program ends (no keychain service).
+    virtual bool keepsAcrossRestarts() const { return true; }
 };
 
 } // namespace orvane

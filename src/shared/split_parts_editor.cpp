@@ -239,8 +239,9 @@ void SplitPartsEditor::linkFocusChain()
 {
     // Rows made after the add button join the window's chain at its end: put every row's controls, in
     // order, between what comes before this editor and the add button.
+    // The anchor must take focus itself: Qt leaves the order alone for a widget that takes none (a slot).
     QWidget *before = m_add->previousInFocusChain();
-    while (before && before != m_add && isAncestorOf(before))
+    while (before && before != m_add && (isAncestorOf(before) || before->focusPolicy() == Qt::NoFocus))
         before = before->previousInFocusChain();
     if (before == m_add)
         before = nullptr;

@@ -9,16 +9,23 @@
 #include "features/pos/item_picker.h"
 #include "features/pos/pos_screen.h"
 #include "features/pos/pos_view.h"
+#include "features/printing/direct_print_button.h"
+#include "features/printing/pdf_preview_screen.h"
+#include "features/printing/printer_choice_dialog.h"
 #include "local_service.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
+#include "shared/split_parts_editor.h"
+#include "support/fake_receipt_printer.h"
 #include "support/lossy_proxy.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +162,80 @@ TEST_F(PosEndToEnd, OnlineBillsAreStoredWithTheTillsTotalAndMoveStock)
         },
         kWait))
         << m_app->router().currentLocation().toStdString();
+}
+
+// Save & Print from the till to a receipt printer: the preview of the new bill sends it to the address typed
+// once; the next bill's receipt goes to the remembered address.
+TEST_F(PosEndToEnd, SaveAndPrintSendsTheBillToTheReceiptPrinter)
+{
+    test::FakeReceiptPrinter printer;
+    PosScreen *till = openTill();
+    ASSERT_NE(till, nullptr);
+    const auto saveAndPrint = [&]() -> DirectPrintButton * {
+        saveAndWait(till, till->view()->bill()->savePrintButton());
+        const std::optional<QString> id = till->holder().state().savedId;
+        EXPECT_TRUE(id.has_value());
+        PdfPreviewScreen *preview = nullptr;
+        const bool shown = test::waitUntil(
+            [&] {
+                preview = qobject_cast<PdfPreviewScreen *>(m_app->currentPage());
+                return preview && id
+                    && m_app->router().currentLocation()
+                    == u"/sale-invoices/"_s + *id + u"/preview?layout=thermal"_s
+                    && preview->receiptButton() && preview->receiptButton()->isVisible();
+            },
+            kWait);
+        return shown ? preview->receiptButton() : nullptr;
+    };
+    const auto dialogOf = [&](DirectPrintButton *button) -> PrinterChoiceDialog * {
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        PrinterChoiceDialog *dialog = nullptr;
+        test::waitUntil([&] { return (dialog = button->findChild<PrinterChoiceDialog *>()) != nullptr; });
+        return dialog;
+    };
+
+    // A bill paid partly by UPI through the split editor.
+    scan(till, kRiceCode);
+    SplitPartsEditor *parts = till->view()->bill()->splitPartsEditor();
+    parts->addButton()->click();
+    ASSERT_EQ(till->holder().state().extraParts.size(), 1);
+    const int key = till->holder().state().extraParts.first().key;
+    QTest::keyClicks(parts->amountBox(key), u"10"_s);
+    DirectPrintButton *button = saveAndPrint();
+    ASSERT_NE(button, nullptr) << m_app->router().currentLocation().toStdString();
+    const QString firstNumber = test::runTask(m_services->invoicesRepository().get(
+                                                  m_app->router().currentLocation().section(u'/', 2, 2)),
+                                              kWait)
+                                    .number;
+    PrinterChoiceDialog *dialog = dialogOf(button);
+    ASSERT_NE(dialog, nullptr);
+    dialog->drawer()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return button->cubit().state().prefs.openDrawer; }, kWait));
+    QTest::keyClicks(dialog->address(), printer.address());
+    QTest::keyClick(dialog->address(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return button->cubit().state().attempts == 1; }, kWait));
+    EXPECT_EQ(button->cubit().state().message, u"Sent to the printer"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return printer.closedByClient; }, kWait));
+    EXPECT_TRUE(printer.received.startsWith(QByteArray("\x1b@", 2)));
+    EXPECT_TRUE(printer.received.contains(firstNumber.toLatin1())) << firstNumber.toStdString();
+    EXPECT_TRUE(printer.received.contains("TOTAL"));
+    EXPECT_TRUE(
+        printer.received.endsWith(QByteArray("\x1d\x56\x42\x00\x1bp\x00\x19\xfa\x1bp\x01\x19\xfa", 14)));
+
+    // Back to the till for the next bill: its receipt goes to the remembered printer.
+    m_app->router().pop();
+    ASSERT_TRUE(test::waitUntil([&] { return m_app->currentPage() == till; }, kWait));
+    scan(till, kRiceCode);
+    button = saveAndPrint();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return button->cubit().state().address == printer.address(); }, kWait));
+    dialog = dialogOf(button);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->address()->text(), printer.address());
+    QTest::keyClick(dialog->address(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return button->cubit().state().attempts == 1; }, kWait));
+    EXPECT_EQ(button->cubit().state().status, SubmitStatus::success);
+    EXPECT_EQ(printer.connections, 2);
 }
 
 TEST_F(PosEndToEnd, BillsKeptWhileTheServiceIsAwayAreSentOnceEachAtTheSync)

@@ -27,13 +27,15 @@ BankAccount account(const QString &id, const QString &name)
     return a;
 }
 
-// A window with a box before and after the editor, and an owner that keeps the parts the way the forms'
-// holders do (the shared split-part rules) and hands every change back to the editor.
+// A window with a box before and after the editor (which stands in a slot of its own, as in the forms), and
+// an owner that keeps the parts the way the forms' holders do (the shared split-part rules) and hands every
+// change back to the editor.
 struct Owner
 {
     QWidget window;
     QLineEdit *before = new QLineEdit(&window);
-    SplitPartsEditor *editor = new SplitPartsEditor(&window);
+    QWidget *slot = new QWidget(&window);
+    SplitPartsEditor *editor = new SplitPartsEditor(slot);
     QLineEdit *after = new QLineEdit(&window);
     QString firstMode = u"cash"_s;
     QList<PartDraft> parts;
@@ -46,7 +48,8 @@ struct Owner
     {
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(before);
-        layout->addWidget(editor);
+        layout->addWidget(slot);
+        (new QVBoxLayout(slot))->addWidget(editor);
         layout->addWidget(after);
         QObject::connect(editor, &SplitPartsEditor::addRequested, editor, [this] {
             log << u"add"_s;

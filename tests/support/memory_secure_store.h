@@ -14,8 +14,11 @@ public:
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
+    bool keepsAcrossRestarts() const override { return lasting; }
+
     QHash<QString, QString> values;
     int reads = 0;
+    bool lasting = true;
 };
 
 } // namespace orvane::test

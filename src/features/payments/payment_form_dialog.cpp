@@ -19,6 +19,7 @@
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "shared/split_parts_editor.h"
 #include "shared/validators.h"
 
 #include <QComboBox>
@@ -153,13 +154,20 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
         },
         m_form);
     left->addWidget(m_bank);
-    m_partsLayout = new QVBoxLayout;
-    left->addLayout(m_partsLayout);
-    m_addPart = new QPushButton(u"Add another payment type (split)"_s, m_form);
-    AppButtons::apply(m_addPart, AppButtons::Style::text);
-    m_addPart->setAutoDefault(false);
-    left->addWidget(m_addPart);
-    connect(m_addPart, &QPushButton::clicked, this, [this] { m_cubit->addPart(); });
+    m_parts = new SplitPartsEditor(m_form);
+    m_parts->setFirstAddText(u"Add another payment type (split)"_s);
+    left->addWidget(m_parts);
+    connect(m_parts, &SplitPartsEditor::addRequested, this, [this] { m_cubit->addPart(); });
+    connect(m_parts, &SplitPartsEditor::removeRequested, this, [this](int key) { m_cubit->removePart(key); });
+    connect(m_parts, &SplitPartsEditor::modeChanged, this,
+            [this](int key, const QString &mode) { m_cubit->partModeChanged(key, mode); });
+    connect(m_parts, &SplitPartsEditor::bankAccountChanged, this,
+            [this](int key, const std::optional<QString> &id) {
+                if (!m_rendering)
+                    m_cubit->partBankAccountChanged(key, id);
+            });
+    connect(m_parts, &SplitPartsEditor::amountChanged, this,
+            [this](int key, const QString &text) { m_cubit->partAmountChanged(key, text); });
     m_description = new QPlainTextEdit(m_form);
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(64);
@@ -368,7 +376,8 @@ void PaymentFormDialog::render(const PaymentFormState &s)
     m_mode->setCurrentIndex(m_mode->findData(s.paymentMode));
     m_bank->setVisible(modeUsesBank(s.paymentMode));
     m_bank->update(accountPairs(s.bankAccounts), s.bankAccountId);
-    renderParts(s);
+    m_parts->setSymbol(s.currencySymbol());
+    m_parts->setParts(s.extraParts, s.bankAccounts);
 
     if (s.loadStatus == LoadStatus::success && m_receipt->text().isEmpty())
         m_receipt->setText(s.number);
@@ -413,84 +422,6 @@ void PaymentFormDialog::render(const PaymentFormState &s)
         else
             accept();
     }
-}
-
-void PaymentFormDialog::renderParts(const PaymentFormState &s)
-{
-    QList<int> keys;
-    for (const PartDraft &p : s.extraParts)
-        keys << p.key;
-    if (keys != m_shownPartKeys) {
-        // Rows are rebuilt only when parts come or go; a typed amount never rebuilds its own row.
-        m_shownPartKeys = keys;
-        while (QLayoutItem *item = m_partsLayout->takeAt(0)) {
-            if (QWidget *gone = item->widget()) {
-                gone->hide();
-                gone->setParent(nullptr);
-                gone->deleteLater();
-            }
-            delete item;
-        }
-        for (const PartDraft &part : s.extraParts) {
-            const int key = part.key;
-            auto *row = new QWidget(m_form);
-            row->setProperty("partKey", key);
-            auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto *mode = new QComboBox(row);
-            mode->setObjectName(u"partMode"_s);
-            mode->setFixedWidth(120);
-            mode->setAccessibleName(u"Payment Type"_s);
-            fillModes(mode);
-            layout->addWidget(mode);
-            auto *bank = new BankAccountField(
-                {}, std::nullopt,
-                [this, key](const QString &id) {
-                    if (!m_rendering)
-                        m_cubit->partBankAccountChanged(
-                            key, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-                },
-                row);
-            bank->setObjectName(u"partBank"_s);
-            bank->setFixedWidth(180);
-            layout->addWidget(bank);
-            auto *amount = new QLineEdit(row);
-            amount->setObjectName(u"partAmount"_s);
-            amount->setFixedWidth(120);
-            amount->setAlignment(Qt::AlignRight);
-            amount->setAccessibleName(u"Amount"_s);
-            amount->setPlaceholderText(u"Amount"_s);
-            amount->setText(part.amount);
-            layout->addWidget(amount);
-            auto *remove = new QPushButton(u"✕"_s, row);
-            remove->setToolTip(u"Remove"_s);
-            remove->setAccessibleName(u"Remove"_s);
-            remove->setAutoDefault(false);
-            layout->addWidget(remove);
-            layout->addStretch();
-            connect(mode, &QComboBox::activated, this, [this, key, mode](int i) {
-                m_cubit->partModeChanged(key, mode->itemData(i).toString());
-            });
-            connect(amount, &QLineEdit::textEdited, this,
-                    [this, key](const QString &text) { m_cubit->partAmountChanged(key, text); });
-            connect(remove, &QPushButton::clicked, this, [this, key] { m_cubit->removePart(key); });
-            m_partsLayout->addWidget(row);
-        }
-    }
-    for (int i = 0; i < m_partsLayout->count(); ++i) {
-        QWidget *row = m_partsLayout->itemAt(i)->widget();
-        if (!row || i >= s.extraParts.size())
-            continue;
-        const PartDraft &part = s.extraParts.at(i);
-        auto *mode = row->findChild<QComboBox *>(u"partMode"_s);
-        mode->setCurrentIndex(mode->findData(part.mode));
-        auto *bank = row->findChild<BankAccountField *>(u"partBank"_s);
-        bank->setVisible(modeUsesBank(part.mode));
-        bank->update(accountPairs(s.bankAccounts), part.bankAccountId);
-    }
-    m_addPart->setVisible(s.extraParts.size() < 4);
-    m_addPart->setText(s.extraParts.isEmpty() ? u"+ Add another payment type (split)"_s
-                                              : u"+ Add another payment type"_s);
 }
 
 void PaymentFormDialog::renderLinks(const PaymentFormState &s)

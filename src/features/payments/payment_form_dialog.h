@@ -27,10 +27,12 @@ class AttachmentsField;
 class BankAccountField;
 class DateField;
 class PaymentFormCubit;
+class SplitPartsEditor;
 struct PaymentFormState;
 
-// Records or edits one payment-in or payment-out over a PaymentFormCubit. Split rows are kept by their part
-// key and the link boxes are rebuilt only when the rows are replaced as a whole, so typed text survives.
+// Records or edits one payment-in or payment-out over a PaymentFormCubit. Split rows (the shared editor) are
+// kept by their part key and the link boxes are rebuilt only when the rows are replaced as a whole, so typed
+// text survives.
 class PaymentFormDialog : public QDialog
 {
     Q_OBJECT
@@ -54,10 +56,10 @@ public:
     // Null when the dialog was made without files.
     AttachmentsField *attachmentsField() const { return m_attachmentsField; }
     AttachmentsCubit *attachments() const { return m_attachments.get(); }
+    SplitPartsEditor *splitPartsEditor() const { return m_parts; }
 
 private:
     void render(const PaymentFormState &s);
-    void renderParts(const PaymentFormState &s);
     void renderLinks(const PaymentFormState &s);
     void updateLinkFooter();
     void pickParty(const QString &text);
@@ -69,7 +71,6 @@ private:
     bool m_rendering = false;
     int m_lastErrorRev = 0;
     int m_shownLinksRev = -1;
-    QList<int> m_shownPartKeys;
     std::optional<Payment> m_saved;
 
     QStackedWidget *m_body = nullptr;
@@ -79,8 +80,7 @@ private:
     QLabel *m_balance = nullptr;
     QComboBox *m_mode = nullptr;
     BankAccountField *m_bank = nullptr;
-    QVBoxLayout *m_partsLayout = nullptr;
-    QPushButton *m_addPart = nullptr;
+    SplitPartsEditor *m_parts = nullptr;
     QPlainTextEdit *m_description = nullptr;
     QLineEdit *m_receipt = nullptr;
     DateField *m_date = nullptr;

@@ -7,6 +7,7 @@
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/format.h"
+#include "shared/split_parts_editor.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -129,6 +130,17 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
     m_splitSlot->setObjectName(u"SplitPartsSlot"_s);
     new QVBoxLayout(m_splitSlot);
     m_splitSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    m_splitParts = new SplitPartsEditor(m_splitSlot);
+    m_splitSlot->layout()->addWidget(m_splitParts);
+    connect(m_splitParts, &SplitPartsEditor::addRequested, this, [this] { m_cubit->addPart(); });
+    connect(m_splitParts, &SplitPartsEditor::removeRequested, this,
+            [this](int key) { m_cubit->removePart(key); });
+    connect(m_splitParts, &SplitPartsEditor::modeChanged, this,
+            [this](int key, const QString &mode) { m_cubit->partModeChanged(key, mode); });
+    connect(m_splitParts, &SplitPartsEditor::bankAccountChanged, this,
+            [this](int key, const std::optional<QString> &id) { m_cubit->partBankAccountChanged(key, id); });
+    connect(m_splitParts, &SplitPartsEditor::amountChanged, this,
+            [this](int key, const QString &text) { m_cubit->partAmountChanged(key, text); });
     form->addWidget(m_splitSlot);
 
     m_roundOffRow = new QWidget(payment);
@@ -282,9 +294,12 @@ void BillPanel::render(const PosState &state)
     if (bank)
         m_bankAccount->update(accountsOf(state.bankAccounts), state.bankAccountId);
 
+    m_splitParts->setParts(state.extraParts, state.bankAccounts);
+
+    // Money, like the total beneath it: a rounding down reads "-₹ 0.20", not a bare "-0.2".
     const double roundOff = state.roundOff();
     m_roundOffRow->setVisible(roundOff != 0);
-    m_roundOff->setText(numText(roundOff));
+    m_roundOff->setText(money(roundOff));
     m_total->setText(money(state.total()));
     const bool submitting = state.submitStatus == SubmitStatus::submitting;
     m_save->setEnabled(!submitting);

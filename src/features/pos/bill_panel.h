@@ -15,6 +15,7 @@ namespace orvane {
 
 class BankAccountField;
 class PosCubit;
+class SplitPartsEditor;
 
 // The bill being rung up: its lines with Less / More, the customer, how it is paid, the round-off and total,
 // and the two save buttons. Rebuilt from the holder's state on every change.
@@ -27,8 +28,9 @@ public:
 
     void render(const PosState &state);
 
-    // Where the split-payment editor stands: an empty slot until that editor is placed in it.
+    // Where the split-payment editor stands.
     QWidget *splitPartsSlot() const { return m_splitSlot; }
+    SplitPartsEditor *splitPartsEditor() const { return m_splitParts; }
     QLineEdit *customerField() const { return m_customer; }
     QComboBox *paymentField() const { return m_payment; }
     BankAccountField *bankAccountField() const { return m_bankAccount; }
@@ -57,6 +59,7 @@ private:
     QLabel *m_bankLabel;
     BankAccountField *m_bankAccount;
     QWidget *m_splitSlot;
+    SplitPartsEditor *m_splitParts;
     QWidget *m_roundOffRow;
     QLabel *m_roundOff;
     QLabel *m_total;

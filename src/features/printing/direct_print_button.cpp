@@ -12,9 +12,11 @@
 
 namespace orvane {
 
-DirectPrintButton::DirectPrintButton(SecureStore &store, DirectPrintCubit::BytesFor bytes, QWidget *parent)
+DirectPrintButton::DirectPrintButton(SecureStore &store, DirectPrintCubit::BytesFor bytes, QWidget *parent,
+                                     BluetoothLinks bluetooth)
     : QWidget(parent)
     , m_bytes(std::move(bytes))
+    , m_bluetooth(std::move(bluetooth))
     , m_cubit(std::make_shared<DirectPrintCubit>(std::make_shared<PrinterStore>(store)))
 {
     auto *row = new QHBoxLayout(this);
@@ -36,7 +38,7 @@ void DirectPrintButton::choose()
 {
     if (m_cubit->state().status == SubmitStatus::submitting)
         return;
-    auto *dialog = new PrinterChoiceDialog(m_cubit.shared(), this);
+    auto *dialog = new PrinterChoiceDialog(m_cubit.shared(), m_bluetooth, this);
     QPointer<PrinterChoiceDialog> picked(dialog);
     openDialog(dialog, this, [this, picked] {
         if (!picked || !picked->chosen())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/printing/thermal/bluetooth_platform.h"
 #include "features/printing/thermal/direct_print_cubit.h"
 #include "shared/bound_holder.h"
 
@@ -19,7 +20,9 @@ class DirectPrintButton : public QWidget
     Q_OBJECT
 
 public:
-    DirectPrintButton(SecureStore &store, DirectPrintCubit::BytesFor bytes, QWidget *parent = nullptr);
+    // `bluetooth` gives the Bluetooth links (the platform's unless a test passes fakes).
+    DirectPrintButton(SecureStore &store, DirectPrintCubit::BytesFor bytes, QWidget *parent = nullptr,
+                      BluetoothLinks bluetooth = BluetoothLinks::platform());
 
     DirectPrintCubit &cubit() const { return *m_cubit; }
     QPushButton *button() const { return m_button; }
@@ -31,6 +34,7 @@ private:
     void render(const DirectPrintState &state);
 
     DirectPrintCubit::BytesFor m_bytes;
+    BluetoothLinks m_bluetooth;
     BoundHolder<DirectPrintCubit> m_cubit;
     QPushButton *m_button;
     InlineSpinner *m_spinner;

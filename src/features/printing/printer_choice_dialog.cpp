@@ -1,7 +1,13 @@
 #include "features/printing/printer_choice_dialog.h"
 
 #include "core/keyboard/focus_markers.h"
+#include "features/printing/bluetooth_picker.h"
+#include "features/printing/thermal/bluetooth_transport.h"
 #include "features/printing/thermal/network_transport.h"
+#include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
+#include "shared/notices.h"
+#include "shared/open_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,19 +39,40 @@ QLabel *note(const QString &text)
     return label;
 }
 
+const QString kNotSaved = QStringLiteral("Could not save the printer on this device. Try again.");
+
 QCoro::Task<> storeThenChoose(QPointer<PrinterChoiceDialog> dialog, std::shared_ptr<DirectPrintCubit> cubit,
                               QString address, std::function<void(std::shared_ptr<ReceiptTransport>)> choose)
 {
     const bool stored = co_await cubit->saveHost(address);
-    if (stored && dialog)
+    if (!dialog)
+        co_return;
+    if (stored)
         choose(std::make_shared<NetworkTransport>(networkPrinter(address)));
+    else
+        showError(dialog, kNotSaved); // the dialog stays open with what was typed
+}
+
+QCoro::Task<> storeBluetoothThenChoose(QPointer<PrinterChoiceDialog> dialog,
+                                       std::shared_ptr<DirectPrintCubit> cubit, BluetoothPrinterInfo printer,
+                                       std::function<void(BluetoothPrinterInfo)> choose)
+{
+    const bool stored = co_await cubit->saveBluetooth(printer);
+    if (!dialog)
+        co_return;
+    if (stored)
+        choose(printer);
+    else
+        showError(dialog, kNotSaved);
 }
 
 } // namespace
 
-PrinterChoiceDialog::PrinterChoiceDialog(std::shared_ptr<DirectPrintCubit> cubit, QWidget *parent)
+PrinterChoiceDialog::PrinterChoiceDialog(std::shared_ptr<DirectPrintCubit> cubit, BluetoothLinks links,
+                                         QWidget *parent)
     : QDialog(parent)
     , m_cubit(std::move(cubit))
+    , m_links(std::move(links))
 {
     setWindowTitle(QStringLiteral("Print to a receipt printer"));
     setMinimumWidth(460);
@@ -59,7 +86,8 @@ PrinterChoiceDialog::PrinterChoiceDialog(std::shared_ptr<DirectPrintCubit> cubit
     addressLabel->setBuddy(m_address);
     column->addWidget(addressLabel);
     column->addWidget(m_address);
-    column->addWidget(note(QStringLiteral("Remembered on this device")));
+    m_rememberNote = note(QStringLiteral("Remembered on this device"));
+    column->addWidget(m_rememberNote);
     m_print = new QPushButton(QStringLiteral("Print"));
     m_print->setAccessibleName(QStringLiteral("Print"));
     m_print->setDefault(true);
@@ -68,13 +96,28 @@ PrinterChoiceDialog::PrinterChoiceDialog(std::shared_ptr<DirectPrintCubit> cubit
     connect(m_address, &QLineEdit::returnPressed, this, &PrinterChoiceDialog::printToAddress);
     column->addWidget(m_print, 0, Qt::AlignLeft);
 
+    if (bluetoothSupported && m_links.complete()) {
+        column->addWidget(heading(QStringLiteral("Bluetooth printer")));
+        m_printBluetooth = new QPushButton(AppIcons::named(QStringLiteral("bluetooth")), QString());
+        connect(m_printBluetooth, &QPushButton::clicked, this, [this] {
+            if (const std::optional<BluetoothPrinterInfo> &printer = m_cubit->state().bluetooth)
+                printBluetooth(*printer);
+        });
+        column->addWidget(m_printBluetooth, 0, Qt::AlignLeft);
+        m_chooseBluetooth =
+            new QPushButton(AppIcons::named(QStringLiteral("bluetooth_searching")), QString());
+        m_chooseBluetooth->setAutoDefault(false);
+        connect(m_chooseBluetooth, &QPushButton::clicked, this, &PrinterChoiceDialog::pickBluetooth);
+        column->addWidget(m_chooseBluetooth, 0, Qt::AlignLeft);
+        column->addWidget(
+            note(QStringLiteral("Switch the printer on first. Printers that need a PIN must be paired in the "
+                                "phone’s Bluetooth settings (Android); they then show up in the list.")));
+    }
+
     for (const std::shared_ptr<ReceiptTransport> &transport : availableTransports()) {
         auto *button = new QPushButton(transport->label());
         button->setAccessibleName(transport->label());
-        connect(button, &QPushButton::clicked, this, [this, transport] {
-            m_chosen = transport;
-            accept();
-        });
+        connect(button, &QPushButton::clicked, this, [this, transport] { choose(transport); });
         column->addWidget(button, 0, Qt::AlignLeft);
     }
 
@@ -131,6 +174,56 @@ void PrinterChoiceDialog::render(const DirectPrintState &state)
     m_drawer->setChecked(state.prefs.openDrawer);
     m_logo->setChecked(state.prefs.logo);
     m_qr->setChecked(state.prefs.qr);
+
+    // Without a keychain service the store keeps choices only while the program runs: say so where the
+    // user would otherwise read that they are remembered.
+    const bool lasting = m_cubit->choicesLast();
+    m_rememberNote->setText(lasting
+                                ? QStringLiteral("Remembered on this device")
+                                : QStringLiteral("Remembered only until Orvane closes: this computer has no "
+                                                 "secure credential store."));
+    m_rememberNote->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                                      .arg(lasting ? QStringLiteral("#6B7280") : AppColors::error().name()));
+
+    if (m_chooseBluetooth) {
+        const std::optional<BluetoothPrinterInfo> &printer = state.bluetooth;
+        m_printBluetooth->setVisible(printer.has_value());
+        m_printBluetooth->setText(printer ? QStringLiteral("Print to ") + printer->name : QString());
+        m_printBluetooth->setAccessibleName(m_printBluetooth->text());
+        m_chooseBluetooth->setText(printer ? QStringLiteral("Choose another")
+                                           : QStringLiteral("Choose a Bluetooth printer"));
+        m_chooseBluetooth->setAccessibleName(m_chooseBluetooth->text());
+    }
+}
+
+void PrinterChoiceDialog::choose(std::shared_ptr<ReceiptTransport> transport)
+{
+    m_chosen = std::move(transport);
+    accept();
+}
+
+void PrinterChoiceDialog::printBluetooth(BluetoothPrinterInfo printer)
+{
+    choose(
+        std::make_shared<BluetoothTransport>(std::move(printer), m_links.bleClient(), m_links.classicLink()));
+}
+
+void PrinterChoiceDialog::pickBluetooth()
+{
+    if (!m_links.complete())
+        return;
+    auto *picker = new BluetoothPicker(m_links.scanner(), this);
+    QPointer<BluetoothPicker> picked(picker);
+    openDialog(picker, this, [this, picked] {
+        if (!picked || !picked->chosen())
+            return;
+        QPointer<PrinterChoiceDialog> self(this);
+        auto task =
+            storeBluetoothThenChoose(self, m_cubit, *picked->chosen(), [self](BluetoothPrinterInfo printer) {
+                if (self)
+                    self->printBluetooth(std::move(printer));
+            });
+    });
 }
 
 void PrinterChoiceDialog::savePrefs(PrinterPrefs prefs)
@@ -139,8 +232,10 @@ void PrinterChoiceDialog::savePrefs(PrinterPrefs prefs)
     auto task = [](QPointer<PrinterChoiceDialog> self, std::shared_ptr<DirectPrintCubit> cubit,
                    PrinterPrefs next) -> QCoro::Task<> {
         const bool stored = co_await cubit->savePrefs(next);
-        if (!stored && self)
+        if (!stored && self) {
             self->render(cubit->state());
+            showError(self, QStringLiteral("Could not save the receipt options on this device. Try again."));
+        }
     }(this, m_cubit, std::move(prefs));
 }
 
@@ -151,10 +246,8 @@ void PrinterChoiceDialog::printToAddress()
         return;
     QPointer<PrinterChoiceDialog> self(this);
     auto task = storeThenChoose(self, m_cubit, address, [self](std::shared_ptr<ReceiptTransport> transport) {
-        if (!self)
-            return;
-        self->m_chosen = std::move(transport);
-        self->accept();
+        if (self)
+            self->choose(std::move(transport));
     });
 }
 

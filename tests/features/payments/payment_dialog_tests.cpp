@@ -1,7 +1,12 @@
 #include "features/payments/payment_form_dialog.h"
 #include "payments_rig.h"
+#include "shared/bank_account_field.h"
+#include "shared/split_parts_editor.h"
 #include "support/run_task.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -59,6 +64,36 @@ TEST_F(PaymentDialogTest, KeyboardWalkSavesThePayment)
     EXPECT_EQ(body.value(s("amount")).toDouble(), 1250.5);
     EXPECT_EQ(body.value(s("partyId")).toString(), s("p1"));
     EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+}
+
+// A split part added and filled from the keyboard goes into the saved parts; the dialog keeps its own label
+// for the first add button.
+TEST_F(PaymentDialogTest, SplitPartFromTheKeyboard)
+{
+    QPointer<PaymentFormDialog> dialog = open(s("p1"));
+    SplitPartsEditor *parts = dialog->splitPartsEditor();
+    ASSERT_TRUE(test::waitUntil([&] { return parts->isVisible(); }));
+    EXPECT_EQ(parts->addButton()->text(), s("Add another payment type (split)"));
+    EXPECT_EQ(parts->addButton()->accessibleName(), s("Add another payment type (split)"));
+    parts->addButton()->setFocus();
+    QTest::keyClick(parts->addButton(), Qt::Key_Space);
+    ASSERT_EQ(parts->shownKeys(), QList<int> {0});
+    ASSERT_EQ(QApplication::focusWidget(), parts->modeBox(0));
+    // bank → upi → cheque with the arrow keys, then on to the amount (cheque has no account choice).
+    QTest::keyClick(parts->modeBox(0), Qt::Key_Down);
+    QTest::keyClick(parts->modeBox(0), Qt::Key_Down);
+    EXPECT_FALSE(parts->bankField(0)->isVisible());
+    QTest::keyClick(parts->modeBox(0), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), parts->amountBox(0));
+    QTest::keyClicks(parts->amountBox(0), s("40"));
+    QTest::keyClicks(dialog->amountBox(), s("100"));
+    QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }));
+    QStringList sent;
+    for (const auto &part : rig.lastBody("POST", s("/payments")).value(s("parts")).toArray())
+        sent << part.toObject().value(s("mode")).toString() + u' '
+                + QString::number(part.toObject().value(s("amount")).toDouble());
+    EXPECT_EQ(sent, QStringList({s("cash 60"), s("cheque 40")}));
 }
 
 TEST_F(PaymentDialogTest, UnpickedPartyIsRefusedEveryTime)

@@ -7,15 +7,19 @@
 #include "pos_backend.h"
 #include "shared/bank_account_field.h"
 #include "shared/notices.h"
+#include "shared/split_parts_editor.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -120,7 +124,7 @@ TEST_F(PosScreenTest, BillPanelFollowsTheState)
     QTest::keyClicks(scan(), u"rb-01"_s);
     QTest::keyClick(scan(), Qt::Key_Return);
     EXPECT_EQ(bill()->heading()->text(), u"Bill · 1 items"_s);
-    EXPECT_EQ(bill()->roundOffLabel()->text(), u"0.43"_s);
+    EXPECT_EQ(bill()->roundOffLabel()->text(), u"₹ 0.43"_s);
     EXPECT_TRUE(bill()->roundOffLabel()->isVisible());
     EXPECT_EQ(bill()->totalLabel()->text(), u"₹ 319.00"_s);
     // More and Less on the line.
@@ -133,12 +137,66 @@ TEST_F(PosScreenTest, BillPanelFollowsTheState)
     ASSERT_NE(plus, nullptr);
     QTest::mouseClick(plus, Qt::LeftButton);
     EXPECT_EQ(bill()->heading()->text(), u"Bill · 2 items"_s);
+    // 637.14 rounds down: the round-off reads as money with its sign.
+    EXPECT_EQ(bill()->roundOffLabel()->text(), u"-₹ 0.14"_s);
     // The bank account field shows only for a mode that uses a bank.
     EXPECT_FALSE(bill()->bankAccountField()->isVisible());
     bill()->paymentField()->setCurrentIndex(bill()->paymentField()->findData(u"upi"_s));
     Q_EMIT bill()->paymentField()->activated(bill()->paymentField()->currentIndex());
     EXPECT_TRUE(bill()->bankAccountField()->isVisible());
     EXPECT_EQ(screen->holder().state().bankAccountId, std::optional(u"b1"_s));
+}
+
+// The split-payment editor works the holder's parts: added from the keyboard, typed into, checked on save,
+// sent in the body, and gone after the bill.
+TEST_F(PosScreenTest, SplitPartsEditorDrivesTheHoldersParts)
+{
+    open();
+    QTest::keyClicks(scan(), u"rb-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+    SplitPartsEditor *parts = bill()->splitPartsEditor();
+    ASSERT_TRUE(parts->isVisible());
+    EXPECT_EQ(parts->addButton()->text(), u"Add another payment type (split payment)"_s);
+
+    parts->addButton()->setFocus();
+    QTest::keyClick(parts->addButton(), Qt::Key_Space);
+    ASSERT_EQ(screen->holder().state().extraParts.size(), 1);
+    const int key = screen->holder().state().extraParts.first().key;
+    EXPECT_EQ(QApplication::focusWidget(), parts->modeBox(key));
+    EXPECT_EQ(parts->modeBox(key)->currentData().toString(), u"bank"_s);
+    // Bank is taken with the firm's only account.
+    EXPECT_EQ(parts->bankField(key)->selectedId(), std::optional(u"b1"_s));
+    // Tab goes from the bill's own payment mode into the part's row, and on to the add button.
+    QCoreApplication::processEvents();
+    bill()->paymentField()->setFocus();
+    QList<QWidget *> walked;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget();
+    }
+    EXPECT_EQ(walked,
+              (QList<QWidget *> {parts->modeBox(key), parts->bankField(key)->comboBox(),
+                                 parts->amountBox(key), parts->removeButton(key), parts->addButton()}));
+
+    // An empty part is refused and stays on screen.
+    saveAndWait(bill()->saveButton());
+    EXPECT_EQ(currentNoticeText(screen.get()),
+              u"Enter the amount of each payment type, or remove the empty one."_s);
+    EXPECT_EQ(parts->shownKeys(), QList<int> {key});
+
+    QTest::keyClicks(parts->amountBox(key), u"100"_s);
+    EXPECT_EQ(screen->holder().state().extraParts.first().amount, u"100"_s);
+    saveAndWait(bill()->saveButton());
+    ASSERT_EQ(screen->holder().state().submitStatus, SubmitStatus::success);
+    const QJsonArray payments =
+        b.service.requestsTo("POST", u"/invoices"_s).last().json()[u"payments"_s].toArray();
+    ASSERT_EQ(payments.size(), 2);
+    EXPECT_DOUBLE_EQ(payments.at(0).toObject().value(u"amount"_s).toDouble(), 219);
+    EXPECT_EQ(payments.at(1).toObject().value(u"mode"_s).toString(), u"bank"_s);
+    EXPECT_DOUBLE_EQ(payments.at(1).toObject().value(u"amount"_s).toDouble(), 100);
+    // The next bill starts without parts.
+    EXPECT_TRUE(parts->shownKeys().isEmpty());
+    EXPECT_EQ(parts->addButton()->text(), u"Add another payment type (split payment)"_s);
 }
 
 TEST_F(PosScreenTest, SavedBillNoticeEmptiesTheCustomerAndOpensTheReceipt)

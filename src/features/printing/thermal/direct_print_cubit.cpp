@@ -112,4 +112,9 @@ QCoro::Task<> DirectPrintCubit::print(std::shared_ptr<ReceiptTransport> transpor
     emit(next);
 }
 
+bool DirectPrintCubit::choicesLast() const
+{
+    return m_store->lasting();
+}
+
 } // namespace orvane

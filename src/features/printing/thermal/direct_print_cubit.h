@@ -31,6 +31,8 @@ public:
     QCoro::Task<bool> saveBluetooth(BluetoothPrinterInfo printer);
     QCoro::Task<bool> savePrefs(PrinterPrefs prefs);
     QCoro::Task<> print(std::shared_ptr<ReceiptTransport> transport, BytesFor bytes);
+    // Whether the saved choices outlive this run of the program (not without a keychain service).
+    bool choicesLast() const;
 
 private:
     std::shared_ptr<PrinterStore> m_store;

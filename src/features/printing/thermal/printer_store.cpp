@@ -58,4 +58,9 @@ QCoro::Task<> PrinterStore::savePrefs(PrinterPrefs prefs)
     co_await m_store->write(kPrefs, compact(prefs.toJson()));
 }
 
+bool PrinterStore::lasting() const
+{
+    return m_store->keepsAcrossRestarts();
+}
+
 } // namespace orvane

@@ -27,6 +27,8 @@ public:
     // The defaults when nothing is stored or the stored text cannot be read as options.
     QCoro::Task<PrinterPrefs> prefs();
     QCoro::Task<> savePrefs(PrinterPrefs prefs);
+    // False when the secure store forgets its contents when the program ends.
+    bool lasting() const;
 
 private:
     SecureStore *m_store;

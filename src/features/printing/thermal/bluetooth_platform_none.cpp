@@ -1,0 +1,10 @@
+#include "features/printing/thermal/bluetooth_platform.h"
+
+namespace orvane {
+
+BluetoothLinks BluetoothLinks::platform()
+{
+    return {};
+}
+
+} // namespace orvane
