@@ -22,6 +22,8 @@ class PrefsStore;
 class SecureStore;
 class SyncCubit;
 class TallyConnectorCubit;
+class ThemeCubit;
+class LockCubit;
 
 // What start-up hands every feature area: the client, the change bus, the device's preferences, the file
 // dialogs and the session. An area keeps its own repositories and holders in one object of its own, made
@@ -46,6 +48,10 @@ public:
         SecureStore *secrets = nullptr;
         // The signed-in user's keyboard preferences; none where the program runs without them.
         std::shared_ptr<KeyboardPrefsCubit> keyboard = {};
+        // The signed-in user's accent colour on this device; none where the program runs without it.
+        std::shared_ptr<ThemeCubit> theme = {};
+        // The app PIN lock of this device; none where the program runs without it.
+        std::shared_ptr<LockCubit> lock = {};
     };
 
     explicit AppContext(Parts parts);
@@ -64,6 +70,8 @@ public:
     const std::shared_ptr<SyncCubit> &sync() const { return m_parts.sync; }
     const std::shared_ptr<TallyConnectorCubit> &tally() const { return m_parts.tally; }
     const std::shared_ptr<KeyboardPrefsCubit> &keyboard() const { return m_parts.keyboard; }
+    const std::shared_ptr<ThemeCubit> &theme() const { return m_parts.theme; }
+    const std::shared_ptr<LockCubit> &lock() const { return m_parts.lock; }
     QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
 
     // Dialogs owned by one area and opened from others (filled in at start-up).

@@ -8,12 +8,15 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
 namespace orvane {
 
 class AppContext;
+class Router;
+class Router;
 
 // Dialogs that one area owns and other areas open. Feature areas never include each other, so start-up
 // fills these in from the owning areas (installSharedDialogs) and a page asks its AppContext for them. An
@@ -44,6 +47,16 @@ struct SharedDialogs
 
     // The dialog that sets recorded payments against document `invoiceId`, titled `title`.
     std::function<void(AppContext &app, QWidget *parent, QString invoiceId, QString title)> linkPayments;
+
+    // The app PIN dialog of this device over `parent`: "Remove PIN" when `remove`, else "Change PIN" when
+    // `hasPin`, else "Set PIN".
+    std::function<void(AppContext &app, QWidget *parent, bool hasPin, bool remove)> pinDialog;
+
+    // "Change Password" for the signed-in user over `parent`.
+    std::function<void(AppContext &app, QWidget *parent)> changePassword;
+
+    // The Tally connector's set-up guide and company list, made for the settings page's two Tally cards.
+    std::function<std::pair<QWidget *, QWidget *>(AppContext &app, Router &router)> tallyCards;
 };
 
 } // namespace orvane

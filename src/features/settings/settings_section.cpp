@@ -36,6 +36,11 @@ void SettingsSection::add(QWidget *control)
     m_body->addWidget(control, 0, Qt::AlignLeft);
 }
 
+bool SettingsSection::isEmpty() const
+{
+    return m_body->count() == 0;
+}
+
 void SettingsSection::follow()
 {
     if (SettingsGroup *group = SettingsGroup::find(this))

@@ -18,6 +18,8 @@ public:
     const QString &title() const { return m_title; }
     const QString &group() const { return m_group; }
     void add(QWidget *control);
+    // Whether no control has been added.
+    bool isEmpty() const;
     // Shows the card when `shown` is its group. Call once the card sits below the group holder.
     void follow();
 

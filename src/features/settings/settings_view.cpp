@@ -136,14 +136,10 @@ void SettingsView::buildSections()
 
     const AppUser *user = m_services.session ? m_services.session->state().currentUser() : nullptr;
     SettingsControls &c = *m_controls;
-    const bool tallyShown = sectionShownTo(SectionAudience::notSalesman, user);
-    std::pair<QWidget *, QWidget *> tally {nullptr, nullptr};
-    if (tallyShown && m_services.tallyWidgets)
-        tally = m_services.tallyWidgets();
-    const auto holding = [](const QString &title, QWidget *child) {
+    m_tallyCards = {nullptr, nullptr};
+    const auto holding = [this](const QString &title, bool first) {
         auto *card = new SettingsSection(title, QStringLiteral("tally"));
-        if (child)
-            card->add(child);
+        (first ? m_tallyCards.first : m_tallyCards.second) = card;
         return card;
     };
     using Make = std::function<SettingsSection *()>;
@@ -214,11 +210,11 @@ void SettingsView::buildSections()
          }},
         {SectionAudience::notSalesman,
          [&] {
-             return holding(QStringLiteral("Set up the connector"), tally.first);
+             return holding(QStringLiteral("Set up the connector"), true);
          }},
         {SectionAudience::notSalesman,
          [&] {
-             return holding(QStringLiteral("Tally companies"), tally.second);
+             return holding(QStringLiteral("Tally companies"), false);
          }},
         {SectionAudience::everyone,
          [&] {
@@ -248,6 +244,7 @@ void SettingsView::buildSections()
         section->follow();
     }
     m_lastRev = -1;
+    fillTallyCards(SettingsGroup::of(this));
     if (focusInside)
         focusFirstControl();
 }
@@ -256,6 +253,20 @@ void SettingsView::groupChanged(const QString &group)
 {
     // The shell gives the new group's first field the focus where the keyboard mode asks for it.
     m_title->setText(settingsGroupTitle(group));
+    fillTallyCards(group);
+}
+
+void SettingsView::fillTallyCards(const QString &group)
+{
+    // Made the first time the group is shown: the guide asks Tally at once.
+    if (group != QLatin1String("tally") || !m_tallyCards.first || !m_services.tallyWidgets
+        || !m_tallyCards.first->isEmpty())
+        return;
+    const auto [guide, companies] = m_services.tallyWidgets();
+    if (guide)
+        m_tallyCards.first->add(guide);
+    if (companies)
+        m_tallyCards.second->add(companies);
 }
 
 void SettingsView::focusFirstControl()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -45,6 +46,7 @@ private:
     void render(const SettingsState &state);
     void buildSections();
     void groupChanged(const QString &group);
+    void fillTallyCards(const QString &group);
     Audience audience() const;
 
     std::shared_ptr<SettingsCubit> m_cubit;
@@ -58,6 +60,7 @@ private:
     QVBoxLayout *m_sectionsLayout;
     SettingsControls *m_controls = nullptr;
     QList<SettingsSection *> m_sections;
+    std::pair<SettingsSection *, SettingsSection *> m_tallyCards {nullptr, nullptr};
     QWidget *m_bar;
     QPushButton *m_discard;
     QPushButton *m_save;

@@ -15,6 +15,7 @@
 #include "features/pos/pos_pages.h"
 #include "features/printing/printing_pages.h"
 #include "features/reports/reports_pages.h"
+#include "features/settings/settings_pages.h"
 #include "features/stock/stock_pages.h"
 #include "features/sync/sync_pages.h"
 #include "features/tax/tax_pages.h"
@@ -66,6 +67,7 @@ const PageRegistry &appPages()
         registerInvoicesPages(r);
         registerKeyboardGuidePages(r);
         registerUtilitiesPages(r);
+        registerSettingsPages(r);
         return r;
     }();
     return pages;

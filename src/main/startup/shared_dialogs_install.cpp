@@ -1,9 +1,12 @@
 #include "main/startup/shared_dialogs_install.h"
 
 #include "data/models/payment_kind.h"
+#include "features/lock/pin_dialog.h"
 #include "features/payments/link_payments_dialog.h"
 #include "features/payments/payment_form_dialog.h"
 #include "features/payments/payments_area.h"
+#include "features/platform/change_password_dialog.h"
+#include "features/tally/tally_pages.h"
 #include "shared/notices.h"
 #include "shell/app_context.h"
 
@@ -56,6 +59,24 @@ void installLinkPayments(SharedDialogs &dialogs)
     };
 }
 
+void installAccountDialogs(SharedDialogs &dialogs)
+{
+    dialogs.pinDialog = [](AppContext &app, QWidget *parent, bool hasPin, bool remove) {
+        if (app.lock())
+            showPinDialog(parent, app.lock(), hasPin, remove);
+    };
+    dialogs.changePassword = [](AppContext &app, QWidget *parent) {
+        showChangePasswordDialog(parent, app.auth());
+    };
+}
+
+void installTallyCards(SharedDialogs &dialogs)
+{
+    dialogs.tallyCards = [](AppContext &app, Router &router) {
+        return makeTallyCards(app, router);
+    };
+}
+
 } // namespace
 
 void installSharedDialogs(AppContext &app)
@@ -63,6 +84,8 @@ void installSharedDialogs(AppContext &app)
     installPaymentForm(app.sharedDialogs());
     installStoredPaymentForm(app.sharedDialogs());
     installLinkPayments(app.sharedDialogs());
+    installAccountDialogs(app.sharedDialogs());
+    installTallyCards(app.sharedDialogs());
 }
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include "support/run_task.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,28 @@ TEST(SettingsGroupsTest, ASalesmanNeverSeesTheSaveBar)
     });
     ASSERT_TRUE(s.screen->cubit().dirty());
     EXPECT_FALSE(s.barShown());
+}
+
+TEST(SettingsGroupsTest, TheTallyCardsAreMadeOnceWhenTheirGroupIsFirstShown)
+{
+    test::SettingsRig s;
+    int made = 0;
+    s.tallyWidgets = [&made] {
+        ++made;
+        return std::pair<QWidget *, QWidget *> {new QLabel(u"guide"_s), new QLabel(u"companies"_s)};
+    };
+    s.open({}, u"general"_s, u"accountant"_s);
+    EXPECT_EQ(made, 0) << "nothing asks Tally while another group is shown";
+    s.screen->setTab(u"tally"_s);
+    s.screen->setTab(u"print"_s);
+    s.screen->setTab(u"tally"_s);
+    EXPECT_EQ(made, 1);
+    QStringList texts;
+    for (const QLabel *label : s.screen->findChildren<QLabel *>()) {
+        if (label->text() == u"guide"_s || label->text() == u"companies"_s)
+            texts.append(label->text() + u"@"_s + label->parentWidget()->accessibleName());
+    }
+    EXPECT_EQ(texts, (QStringList {u"guide@Set up the connector"_s, u"companies@Tally companies"_s}));
 }
 
 // ---- tabs ----

@@ -43,6 +43,7 @@ SettingsScreen &SettingsRig::open(const QJsonObject &settings, const QString &ta
     services.go = [this](const QString &to) {
         wentTo.append(to);
     };
+    services.tallyWidgets = tallyWidgets;
     screen = std::make_unique<SettingsScreen>(tab, std::move(services));
     screen->resize(1000, 800);
     screen->show();

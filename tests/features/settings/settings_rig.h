@@ -43,6 +43,8 @@ struct SettingsRig
     std::shared_ptr<AuthBloc> session;
     std::unique_ptr<SettingsScreen> screen;
     QList<QString> wentTo;
+    // What the page gets for its two Tally cards; none: they stay empty.
+    std::function<std::pair<QWidget *, QWidget *>()> tallyWidgets;
 };
 
 } // namespace test
