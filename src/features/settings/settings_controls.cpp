@@ -171,7 +171,12 @@ QWidget *SettingsControls::link(const QString &icon, const QString &title, const
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(true); // Enter follows it as a click does
     button->setMinimumWidth(420);
-    button->setMinimumHeight(52);
+    button->setFixedHeight(58);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton#settingsLink { background: white; border: 1px solid %1; "
+                       "border-radius: 8px; padding: 0; min-height: 56px; max-height: 58px; }"
+                       "QPushButton#settingsLink:focus { border: 2px solid %2; }")
+            .arg(AppColors::hairline().name(), AppColors::ink().name()));
     auto *line = new QHBoxLayout(button);
     line->setContentsMargins(8, 6, 8, 6);
     auto *glyph = new QLabel(button);
@@ -208,6 +213,14 @@ QWidget *SettingsControls::segmented(const QString &name, const QList<std::pair<
     line->setSpacing(0);
     auto *group = new QButtonGroup(box);
     group->setExclusive(true);
+    // The chosen segment in the accent's soft tint, the others plain.
+    box->setStyleSheet(
+        QStringLiteral("QPushButton#segment { background: white; border: 1px solid %1; padding: 6px 14px; }"
+                       "QPushButton#segment:checked { background: %2; color: %3; border-color: %4; "
+                       "font-weight: 600; }"
+                       "QPushButton#segment:focus { border: 2px solid %5; }")
+            .arg(AppColors::strongLine().name(), AppColors::primarySoft().name(),
+                 AppColors::primaryDark().name(), AppColors::primary().name(), AppColors::ink().name()));
     for (const auto &[optionValue, text] : options) {
         auto *button = new QPushButton(text, box);
         button->setCheckable(true);

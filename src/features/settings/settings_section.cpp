@@ -33,7 +33,7 @@ SettingsSection::SettingsSection(const QString &title, QString group, QWidget *p
 void SettingsSection::add(QWidget *control)
 {
     control->setParent(this);
-    m_body->addWidget(control, 0, Qt::AlignLeft);
+    m_body->addWidget(control); // full width: wrapped texts take the height they need
 }
 
 bool SettingsSection::isEmpty() const

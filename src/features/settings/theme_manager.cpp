@@ -1,5 +1,6 @@
 #include "features/settings/theme_manager.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "features/settings/colour_swatch.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
@@ -116,6 +117,7 @@ ThemeManager::ThemeManager(std::shared_ptr<ThemeCubit> theme, QWidget *parent)
     customLine->setAlignment(applyButton, Qt::AlignBottom);
     customLine->addStretch(1);
     layout->addLayout(customLine);
+    setHasOwnSubmit(m_custom); // Enter applies the colour instead of moving on
     connect(m_custom, &QLineEdit::returnPressed, this, &ThemeManager::apply);
     connect(applyButton, &QPushButton::clicked, this, &ThemeManager::apply);
     connect(resetButton, &QPushButton::clicked, this, &ThemeManager::reset);
