@@ -175,6 +175,20 @@ void ThemeManager::render()
     AppButtons::apply(primary, AppButtons::Style::filled);
     AppButtons::apply(tonal, AppButtons::Style::tonal);
     AppButtons::apply(outlined, AppButtons::Style::outlined);
+    // The badge takes its tone's colours when made: made again in the new accent.
+    if (auto *old = qobject_cast<StatusBadge *>(m_accented.value(3))) {
+        auto *badge = new StatusBadge(old->text(), BadgeTone::brand, this);
+        const QList<QHBoxLayout *> rows = findChildren<QHBoxLayout *>();
+        for (QHBoxLayout *line : rows) {
+            const int at = line->indexOf(old);
+            if (at >= 0) {
+                line->insertWidget(at, badge);
+                break;
+            }
+        }
+        m_accented[3] = badge;
+        delete old;
+    }
 }
 
 void ThemeManager::apply()
