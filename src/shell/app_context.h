@@ -25,6 +25,8 @@ class SecureStore;
 class SyncCubit;
 class TallyConnectorCubit;
 class UrlOpener;
+class ThemeCubit;
+class LockCubit;
 
 // What start-up hands every feature area: the client, the change bus, the device's preferences, the file
 // dialogs and the session. An area keeps its own repositories and holders in one object of its own, made
@@ -57,6 +59,10 @@ public:
         // The system's link opener and clipboard; none: the real ones (tests give fakes).
         UrlOpener *links = nullptr;
         Clipboard *clipboard = nullptr;
+        // The signed-in user's accent colour on this device; none where the program runs without it.
+        std::shared_ptr<ThemeCubit> theme = {};
+        // The app PIN lock of this device; none where the program runs without it.
+        std::shared_ptr<LockCubit> lock = {};
     };
 
     explicit AppContext(Parts parts);
@@ -78,6 +84,8 @@ public:
     LocationRepository *location() const { return m_parts.location; }
     UrlOpener &links() const;
     Clipboard &clipboard() const;
+    const std::shared_ptr<ThemeCubit> &theme() const { return m_parts.theme; }
+    const std::shared_ptr<LockCubit> &lock() const { return m_parts.lock; }
     QString signInNotice() const { return m_parts.signInNotice ? m_parts.signInNotice() : QString(); }
     // Call after a new sale invoice or payment-in was saved: returns at once and never fails.
     void recordSaved(const QString &context, const QString &id) const

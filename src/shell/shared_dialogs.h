@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -29,6 +30,7 @@ class IntegrationsRepository;
 // The server call that sends a prepared message over `channel` ("whatsapp" or "sms") to `phone` (the
 // typed number trimmed; empty: the party's own number).
 using SendAction = std::function<QCoro::Task<>(IntegrationsRepository &, QString channel, QString phone)>;
+class Router;
 
 // Dialogs that one area owns and other areas open. Feature areas never include each other, so start-up
 // fills these in from the owning areas (installSharedDialogs) and a page asks its AppContext for them. An
@@ -87,6 +89,15 @@ struct SharedDialogs
     std::function<void(AppContext &app, QWidget *parent, QString title, QString text,
                        std::optional<QString> phone, SendAction send)>
         sendMessage;
+    // The app PIN dialog of this device over `parent`: "Remove PIN" when `remove`, else "Change PIN" when
+    // `hasPin`, else "Set PIN".
+    std::function<void(AppContext &app, QWidget *parent, bool hasPin, bool remove)> pinDialog;
+
+    // "Change Password" for the signed-in user over `parent`.
+    std::function<void(AppContext &app, QWidget *parent)> changePassword;
+
+    // The Tally connector's set-up guide and company list, made for the settings page's two Tally cards.
+    std::function<std::pair<QWidget *, QWidget *>(AppContext &app, Router &router)> tallyCards;
 };
 
 } // namespace orvane

@@ -150,6 +150,9 @@ TEST(AppRoutesTest, PageKeysFollowTheirQueryValues)
     EXPECT_NE(keyOf("/items?open=1"), keyOf("/items?open=2"));
     EXPECT_EQ(keyOf("/items?open=1&type=service"), keyOf("/items?open=1"));
     EXPECT_NE(keyOf("/google-profile?connected=1"), keyOf("/google-profile"));
+    // The settings page is known by its path: another group keeps the page and its draft.
+    EXPECT_EQ(keyOf("/settings?tab=print"), keyOf("/settings?tab=theme"));
+    EXPECT_EQ(keyOf("/settings"), keyOf("/tally/companies"));
     EXPECT_TRUE(router.resolve(QStringLiteral("/")).route->inShell);
     EXPECT_FALSE(router.resolve(QStringLiteral("/sale-invoices/5/edit")).route->inShell);
     EXPECT_TRUE(router.resolve(QStringLiteral("/sale-invoices")).route->inShell);

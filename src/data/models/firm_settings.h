@@ -16,6 +16,9 @@ struct PartyFieldDef
 {
     QString name;
     bool showInPrint = false; // the value is printed on the party's documents
+    // 0 for an entry as read or written. The settings screen gives every entry it edits a new mark, so an
+    // edited entry never equals the stored one, even when its old text is typed back; never sent.
+    quint64 editMark = 0;
 
     static PartyFieldDef fromJson(const QJsonObject &json);
     QJsonObject toJson() const; // {"name", "showInPrint"}

@@ -4,11 +4,11 @@
 #include "core/routing/router.h"
 #include "data/repositories/auth_repository.h"
 #include "features/tally/tally_area.h"
-#include "features/tally/tally_settings_page.h"
+#include "features/tally/tally_companies_list.h"
+#include "features/tally/tally_setup_guide.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "shell/app_context.h"
-#include "shell/page_spec.h"
 
 #include <QPointer>
 
@@ -33,33 +33,34 @@ QCoro::Task<> switchToFirm(AuthRepository *auth, std::shared_ptr<AuthBloc> sessi
 
 } // namespace
 
-QWidget *makeTallySettingsTab(const PageRequest &r)
+std::pair<QWidget *, QWidget *> makeTallyCards(AppContext &app, Router &router)
 {
-    if (r.match.queryValue(QStringLiteral("tab")) != QLatin1String("tally") || !r.app.tally())
-        return nullptr;
-    TallyArea &area = r.app.area<TallyArea>();
-    std::shared_ptr<AuthBloc> session = r.app.session();
-    AuthRepository *auth = &r.app.auth();
-    QPointer<Router> router = &r.router;
-    // The page, once made: where a failed switch is told.
-    auto page = std::make_shared<QPointer<QWidget>>();
-    TallyCompanyRow::Services services {r.app.tally(), &area.repository,
+    if (!app.tally())
+        return {nullptr, nullptr};
+    TallyArea &area = app.area<TallyArea>();
+    std::shared_ptr<AuthBloc> session = app.session();
+    AuthRepository *auth = &app.auth();
+    QPointer<Router> routerGuard = &router;
+    // The list, once made: where a failed switch is told.
+    auto shownIn = std::make_shared<QPointer<QWidget>>();
+    TallyCompanyRow::Services services {app.tally(), &area.repository,
                                         [session] {
                                             const AppUser *user = session->state().currentUser();
                                             return user ? user->firmId : QString();
                                         },
-                                        [auth, session, router, page](const QString &firmId) {
-                                            switchToFirm(auth, session, router, *page, firmId);
+                                        [auth, session, routerGuard, shownIn](const QString &firmId) {
+                                            switchToFirm(auth, session, routerGuard, *shownIn, firmId);
                                         },
                                         [] {
                                             return QDateTime::currentDateTime();
                                         }};
-    auto *made = new TallySettingsPage(std::move(services), [session] {
+    auto *guide = new TallySetupGuide(services.cubit, [session] {
         const AppUser *user = session->state().currentUser();
         return user ? user->email : QString();
     });
-    *page = made;
-    return made;
+    auto *list = new TallyCompaniesList(std::move(services));
+    *shownIn = list;
+    return {guide, list};
 }
 
 } // namespace orvane

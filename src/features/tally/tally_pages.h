@@ -1,13 +1,16 @@
 #pragma once
 
+#include <utility>
+
 class QWidget;
 
 namespace orvane {
 
-struct PageRequest;
+class AppContext;
+class Router;
 
-// The connector's tab of the settings page ("/settings?tab=tally"), or null for any other tab (which keeps
-// the placeholder until the settings screen exists).
-QWidget *makeTallySettingsTab(const PageRequest &request);
+// The connector's set-up guide and its company list, made for the settings page's two Tally cards
+// ("Set up the connector" and "Tally companies"); both null when the program runs without a connector.
+std::pair<QWidget *, QWidget *> makeTallyCards(AppContext &app, Router &router);
 
 } // namespace orvane

@@ -18,6 +18,7 @@
 #include "features/printing/printing_pages.h"
 #include "features/reminders/reminders_pages.h"
 #include "features/reports/reports_pages.h"
+#include "features/settings/settings_pages.h"
 #include "features/stock/stock_pages.h"
 #include "features/sync/sync_pages.h"
 #include "features/tax/tax_pages.h"
@@ -74,6 +75,7 @@ const PageRegistry &appPages()
         registerTrackingPages(r);
         registerRemindersPages(r);
         registerIntegrationsPages(r);
+        registerSettingsPages(r);
         return r;
     }();
     return pages;

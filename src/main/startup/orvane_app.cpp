@@ -91,7 +91,8 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent, const QString &star
                                if (auto t = tracking.lock())
                                    t->recordSaved(context, id);
                            },
-                           &m_services.locationRepository()});
+                           &m_services.locationRepository(), nullptr, nullptr, m_services.theme(),
+                           m_services.lock()});
     installSharedDialogs(*m_context);
     m_shortcuts = new KeyboardShortcuts(this);
     m_enter = new EnterKeyNavigation(this);

@@ -2,7 +2,6 @@
 
 #include "data/models/firm_settings.h"
 #include "data/models/invoice_kind.h"
-#include "features/tally/tally_pages.h"
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
 
@@ -21,7 +20,6 @@ struct Section
 constexpr Section kSale {"Sale", "receipt", 400};
 constexpr Section kPurchase {"Purchase & Expense", "cart", 500};
 constexpr Section kUtilities {"Utilities", "wrench", 1000};
-constexpr Section kSettings {"Settings", "gear", 1100};
 
 // The section itself as a link.
 SidebarEntry link(const Section &s)
@@ -110,43 +108,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
 
     with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
-
-    // Settings: one sidebar leaf per tab, each tab with its own access.
-    struct Tab
-    {
-        const char *key;
-        const char *title;
-        RouteAccess access;
-    };
-    const Tab tabs[] = {
-        {"general", "General", RouteAccess::everyone},
-        {"transaction", "Transaction", kNoSalesman},
-        {"print", "Print", kNoSalesman},
-        {"tax", "Taxes & GST", kNoSalesman},
-        {"message", "Transaction message", kNoSalesman},
-        {"party", "Party", kNoSalesman},
-        {"item", "Item", kNoSalesman},
-        {"service", "Service reminders", kNoSalesman},
-        {"accounting", "Accounting", kNoSalesman},
-        {"currency", "Multi currency", kNoSalesman},
-        {"tally", "Tally Connector", kNoSalesman},
-        {"keyboard", "Keyboard", RouteAccess::everyone},
-        {"theme", "Theme", RouteAccess::everyone},
-    };
-    PageSpec &settings =
-        p.shell("/settings", "Settings", pageKeyByQuery(QStringLiteral("settings-"), QStringLiteral("tab")));
-    settings.queryAccess = QueryAccess {QStringLiteral("tab"), QStringLiteral("general"), {}};
-    settings.factory = makeTallySettingsTab; // the other tabs keep the placeholder
-    int position = 0;
-    for (const Tab &tab : tabs) {
-        const QString key = QString::fromLatin1(tab.key);
-        settings.queryAccess->values.append({key, tab.access});
-        SidebarEntry entry = leaf(kSettings, ++position, tab.title);
-        entry.location = QStringLiteral("/settings?tab=") + key;
-        settings.sidebar.append(std::move(entry));
-    }
-    PageSpec &tally = with(p.shell("/tally/*", "Tally Connector"), kNoSalesman);
-    tally.redirectTo = QStringLiteral("/settings?tab=tally");
 
     p.flush();
 }

@@ -12,6 +12,9 @@
 #include "features/payments/payment_form_dialog.h"
 #include "features/payments/payments_area.h"
 #include "features/printing/printing_area.h"
+#include "features/lock/pin_dialog.h"
+#include "features/platform/change_password_dialog.h"
+#include "features/tally/tally_pages.h"
 #include "shared/notices.h"
 #include "shell/app_context.h"
 
@@ -120,6 +123,24 @@ void installItemForm(SharedDialogs &dialogs)
     };
 }
 
+void installAccountDialogs(SharedDialogs &dialogs)
+{
+    dialogs.pinDialog = [](AppContext &app, QWidget *parent, bool hasPin, bool remove) {
+        if (app.lock())
+            showPinDialog(parent, app.lock(), hasPin, remove);
+    };
+    dialogs.changePassword = [](AppContext &app, QWidget *parent) {
+        showChangePasswordDialog(parent, app.auth());
+    };
+}
+
+void installTallyCards(SharedDialogs &dialogs)
+{
+    dialogs.tallyCards = [](AppContext &app, Router &router) {
+        return makeTallyCards(app, router);
+    };
+}
+
 } // namespace
 
 void installSharedDialogs(AppContext &app)
@@ -131,6 +152,8 @@ void installSharedDialogs(AppContext &app)
     installLinkPayments(app.sharedDialogs());
     installPdfPreview(app.sharedDialogs());
     installIntegrationsDialogs(app.sharedDialogs());
+    installAccountDialogs(app.sharedDialogs());
+    installTallyCards(app.sharedDialogs());
 }
 
 } // namespace orvane

@@ -3,9 +3,11 @@
 #include "core/sqlite_prefs_store.h"
 #include "main/app_entry.h"
 #include "main/startup/app_services.h"
+#include "main/startup/motion_feed.h"
 #include "main/startup/orvane_app.h"
 #include "main/startup/placeholder_page.h"
 #include "platform/keychain_secure_store.h"
+#include "platform/motion_source.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -92,6 +94,8 @@ QString startLocation(const std::vector<std::string> &arguments)
 QWidget *startApp(const AppStart &start)
 {
     auto *root = new StartupRoot(startLocation(start.arguments));
+    // The desktop's reduced-motion setting, followed while the program runs.
+    feedReduceMotion(createSystemMotionSource(root));
     root->boot();
     return root;
 }

@@ -1,0 +1,182 @@
+#include "core/api_client.h"
+#include "data/models/tax_statement.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/firm_repository.h"
+#include "data/repositories/tax_statements_repository.h"
+#include "features/platform/change_password_dialog.h"
+#include "features/settings/settings_cubit.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_view.h"
+#include "local_service.h"
+#include "main/startup/app_services.h"
+#include "session/auth_bloc.h"
+#include "shared/notices.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kServerWait = 30000;
+const QString kPassword = u"demo-password-1"_s;
+
+// The local service in this process and the program's services signed in as the demo owner.
+class SettingsEndToEndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        devserver::SeedOptions options;
+        options.demoPassword = kPassword;
+        options.masterPassword = u"master-password-1"_s;
+        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
+        ASSERT_NE(m_service->start(), 0);
+        m_services = std::make_unique<AppServices>(
+            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
+            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
+        m_services->start();
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return m_services->session()->state().status != AuthStatus::unknown; }, kServerWait));
+        m_email = m_service->seedReport().ownerEmail;
+        AppUser owner = test::runTask(m_services->authRepository().login(m_email, kPassword), kServerWait);
+        m_services->session()->add(AuthSignedIn {owner});
+        m_firm = std::make_unique<FirmRepository>(m_services->client(), m_services->bus());
+        m_host.resize(1200, 800);
+        m_host.show();
+    }
+
+    void TearDown() override
+    {
+        m_screen.reset();
+        m_firm.reset();
+        m_services.reset();
+        m_service->stop();
+    }
+
+    SettingsScreen &openSettings(const QString &tab)
+    {
+        m_screen.reset();
+        SettingsServices services;
+        services.firm = m_firm.get();
+        services.session = m_services->session();
+        m_screen = std::make_unique<SettingsScreen>(tab, std::move(services), &m_host);
+        m_screen->show();
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return m_screen->cubit().state().loadStatus == LoadStatus::success; }, kServerWait));
+        return *m_screen;
+    }
+
+    QLineEdit *box(const QString &name) const
+    {
+        for (QLineEdit *edit : m_screen->findChildren<QLineEdit *>()) {
+            if (edit->accessibleName() == name)
+                return edit;
+        }
+        return nullptr;
+    }
+
+    QAbstractButton *button(const QString &name) const
+    {
+        for (QAbstractButton *b : m_screen->findChildren<QAbstractButton *>()) {
+            if (b->accessibleName() == name)
+                return b;
+        }
+        return nullptr;
+    }
+
+    static void retype(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<FirmRepository> m_firm;
+    std::unique_ptr<SettingsScreen> m_screen;
+    QString m_email;
+    QWidget m_host;
+};
+
+TEST_F(SettingsEndToEndTest, SavedSettingsComeBackAndKeepTheDeductorOfTheTaxPage)
+{
+    TaxStatementsRepository tax(m_services->client(), m_services->bus());
+    Deductor deductor = test::runTask(tax.deductor(), kServerWait);
+    deductor.responsibleName = u"Asha Rao"_s;
+    test::runTask(tax.saveDeductor(deductor), kServerWait);
+
+    openSettings(u"transaction"_s);
+    QAbstractButton *dueDates = button(u"Due dates on credit invoices"_s);
+    const bool wasOn = dueDates->isChecked();
+    if (!wasOn)
+        QTest::keyClick(dueDates, Qt::Key_Space);
+    QAbstractButton *cashSale = button(u"Cash sale by default"_s);
+    const bool cashWas = cashSale->isChecked();
+    cashSale->setFocus();
+    QTest::keyClick(cashSale, Qt::Key_Space);
+    retype(box(u"Sale Invoice"_s), u"S/"_s);
+    retype(box(u"Default credit period"_s), u"45"_s);
+    m_screen->view()->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return currentNoticeText(m_screen.get()) == u"Settings saved"_s; },
+                                kServerWait));
+
+    openSettings(u"transaction"_s);
+    EXPECT_EQ(button(u"Cash sale by default"_s)->isChecked(), !cashWas);
+    EXPECT_TRUE(button(u"Due dates on credit invoices"_s)->isChecked());
+    EXPECT_EQ(box(u"Sale Invoice"_s)->text(), u"S/"_s);
+    EXPECT_EQ(box(u"Default credit period"_s)->text(), u"45"_s);
+    EXPECT_EQ(test::runTask(tax.deductor(), kServerWait).responsibleName, u"Asha Rao"_s)
+        << "the settings save leaves the keys it does not know";
+}
+
+TEST_F(SettingsEndToEndTest, AWrongPasswordShowsTheServersMessageAndTheNewOneSignsIn)
+{
+    showChangePasswordDialog(&m_host, m_services->authRepository());
+    auto *dialog = m_host.findChild<ChangePasswordDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    const auto fill = [dialog](const QString &current) {
+        const QList<QLineEdit *> boxes = dialog->findChildren<QLineEdit *>();
+        for (QLineEdit *edit : boxes) {
+            if (edit->accessibleName() == u"Current password"_s)
+                edit->setText(current);
+            else
+                edit->setText(u"fresh-password-9"_s);
+        }
+    };
+    fill(u"not-my-password"_s);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return currentNoticeText(dialog) == u"The current password is not correct."_s; }, kServerWait));
+    EXPECT_TRUE(dialog->isVisible());
+
+    fill(kPassword);
+    dialog->saveButton()->click();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return currentNoticeText(&m_host) == u"Password changed"_s; }, kServerWait));
+
+    const AppUser again =
+        test::runTask(m_services->authRepository().login(m_email, u"fresh-password-9"_s), kServerWait);
+    EXPECT_EQ(again.email, m_email);
+}
+
+} // namespace
+} // namespace orvane
