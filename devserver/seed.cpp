@@ -6,6 +6,7 @@
 #include "seed_accounting.h"
 #include "seed_cash_bank.h"
 #include "seed_documents.h"
+#include "seed_expenses.h"
 #include "store.h"
 
 #include <QDate>
@@ -116,6 +117,7 @@ void seedDemoCompany(Store &store, const QString &password, const SeedOptions &o
     if (options.printSamples)
         seedPrintSamples(store, firmId, today);
     seedCashBank(store, firmId);
+    seedExpenses(store, firmId);
 }
 
 } // namespace

@@ -115,16 +115,12 @@ void registerPendingPages(PageRegistry &pages)
                pageKeyById())
             .access = access;
     }
-    with(p.top("/expenses/new", "New Expense"), kNoSalesman);
-    with(p.top("/expenses/:id/edit", "Edit Expense", pageKeyById()), kNoSalesman);
 
     // Pages of the shell.
     with(p.shell("/payment-in", "Payment-In", pageKeyFixed(QStringLiteral("in"))),
          {leaf(kSale, 3, "Payment-In")});
     with(p.shell("/payment-out", "Payment-Out", pageKeyFixed(QStringLiteral("out"))), kNoSalesman,
          {leaf(kPurchase, 2, "Payment-Out")});
-    with(p.shell("/expenses", "Expenses"), kNoSalesman, {leaf(kPurchase, 3, "Expenses")});
-    with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
 
     with(p.shell("/payment-reminders", "Payment Reminders"), {leaf(kReminders, 1, "Payment Reminders")});
     with(p.shell("/service-reminders", "Service Reminders"),
