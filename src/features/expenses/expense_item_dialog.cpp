@@ -40,7 +40,8 @@ QDialog *showExpenseItemDialog(QWidget *context, ExpensesRepository &repository,
     auto *price = new QLineEdit;
     price->setObjectName(u"itemPrice"_s);
     price->setAlignment(Qt::AlignRight);
-    QWidget *priceBox = expenseLabelled(u"Usual Price (₹)"_s, price,
+    price->setPlaceholderText(u"₹ "_s);
+    QWidget *priceBox = expenseLabelled(u"Usual Price"_s, price,
                                         u"Filled in when you pick this item; can be changed each time"_s);
     NumberOptions priceRule;
     priceRule.nonNegative = true;

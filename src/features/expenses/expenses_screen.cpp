@@ -132,6 +132,7 @@ void ExpensesScreen::forgetContent()
 {
     m_content = nullptr;
     m_search = nullptr;
+    m_noMatch = nullptr;
     m_listCard = nullptr;
     m_detailColumn = nullptr;
     m_backBar = nullptr;
@@ -170,7 +171,10 @@ void ExpensesScreen::render(const ExpensesState &s)
     }
     if (m_search->text() != s.search)
         m_search->setText(s.search);
-    m_categoryModel->setRecords(s.visible());
+    const QList<ExpenseCategory> visible = s.visible();
+    m_categoryModel->setRecords(visible);
+    m_noMatch->setVisible(visible.isEmpty());
+    m_categories->setVisible(!visible.isEmpty());
     renderDetail(s);
     const bool wide = isWide(this);
     const bool narrowDetail = m_narrowDetail && !wide;
@@ -251,6 +255,10 @@ QWidget *ExpensesScreen::buildContent()
                  [this](const ExpenseCategory &c, const QPoint &at) { categoryMenu(c, at); });
     m_categories->tableView()->installEventFilter(this);
     listColumn->addWidget(m_categories, 1);
+    m_noMatch = new QLabel(u"No matching categories"_s, listCard);
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    m_noMatch->setStyleSheet(u"color: #6B7280;"_s);
+    listColumn->addWidget(m_noMatch, 1);
     auto *addCategory = new QPushButton(AppIcons::named(u"add"_s), u"Add Category"_s, listCard);
     addCategory->setObjectName(u"addCategory"_s);
     AppButtons::apply(addCategory, AppButtons::Style::outlined);

@@ -78,6 +78,7 @@ private:
     StateSwitcher *m_switcher;
     QPointer<QWidget> m_content;
     QLineEdit *m_search = nullptr;
+    QLabel *m_noMatch = nullptr;
     QWidget *m_listCard = nullptr;
     QWidget *m_detailColumn = nullptr;
     QWidget *m_backBar = nullptr;
