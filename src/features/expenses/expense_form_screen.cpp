@@ -19,6 +19,7 @@
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -280,6 +281,7 @@ void ExpenseFormScreen::render(const ExpenseFormState &s)
     if (m_saveNew)
         m_saveNew->setEnabled(!busy);
     m_rendering = false;
+    orderTabs();
     renderIssue(s);
     reactToSubmit(s);
     if (first)
@@ -375,6 +377,7 @@ QWidget *ExpenseFormScreen::buildForm()
     linesLayout->addWidget(divider);
     auto *foot = new QHBoxLayout;
     auto *addRow = new QPushButton(AppIcons::named(u"add"_s), u"ADD ROW"_s, lines);
+    m_addRow = addRow;
     addRow->setObjectName(u"addRow"_s);
     addRow->setAutoDefault(false);
     AppButtons::apply(addRow, AppButtons::Style::outlined);
@@ -614,6 +617,13 @@ ExpenseFormScreen::Row *ExpenseFormScreen::makeRow(const ExpenseLineDraft &line)
     row->qty->setAlignment(Qt::AlignRight);
     connect(row->qty, &QLineEdit::textEdited, this,
             [this, id](const QString &t) { m_cubit->lineQtyChanged(id, t); });
+    // Enter with no suggestion on show keeps the typed name and moves on to the quantity; with the list
+    // open it picks the highlighted item (and PickOnEnter moves on).
+    QLineEdit *qtyBox = row->qty;
+    connect(row->name, &QLineEdit::returnPressed, row->name, [qtyBox, completer] {
+        if (!completer->popup()->isVisible())
+            QTimer::singleShot(0, qtyBox, [qtyBox] { qtyBox->setFocus(Qt::TabFocusReason); });
+    });
     row->price = new QLineEdit(row->widget);
     row->price->setObjectName(u"linePrice"_s);
     row->price->setAccessibleName(u"Price/Unit"_s);
@@ -741,6 +751,28 @@ void ExpenseFormScreen::renderLines(const ExpenseFormState &s, bool retype)
         m_gstHeading->setVisible(s.gstEnabled);
     m_linesTotal->setText(
         QString(u"TOTAL   Qty "_s + qty(s.totalQty()) + u"   <b>"_s + money(s.subtotal()) + u"</b>"_s));
+}
+
+void ExpenseFormScreen::orderTabs()
+{
+    // Rows and parts made after the form join the focus chain at its end; put everything back in reading
+    // order, so Tab and Enter walk the form from top to bottom.
+    QList<QWidget *> chain {m_category, m_number, m_date->editor(), m_priceMode};
+    for (int id : std::as_const(m_rowOrder)) {
+        const Row *row = m_rows.value(id);
+        chain << row->name << row->qty << row->price << row->gst;
+    }
+    chain << m_addRow << m_mode << m_bank->comboBox();
+    for (QWidget *part : m_parts->rows())
+        chain << part->findChild<QWidget *>(u"mode"_s) << part->findChild<QWidget *>(u"bank"_s)
+              << part->findChild<QWidget *>(u"amount"_s);
+    chain << m_parts->addButton() << m_gstin << m_state << m_description << m_roundOff;
+    if (m_saveNew)
+        chain << m_saveNew;
+    chain << m_save;
+    chain.removeAll(nullptr);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void ExpenseFormScreen::renderTotals(const ExpenseFormState &s)

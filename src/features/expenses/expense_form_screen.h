@@ -79,6 +79,7 @@ private:
     void renderLines(const ExpenseFormState &state, bool retype);
     void renderTotals(const ExpenseFormState &state);
     void renderIssue(const ExpenseFormState &state);
+    void orderTabs();
     void reactToSubmit(const ExpenseFormState &state);
     Row *makeRow(const ExpenseLineDraft &line);
     void fillRow(Row &row, const ExpenseLineDraft &line);
@@ -110,6 +111,7 @@ private:
     QString m_suggestionsSignature;
     bool m_rowsGst = false;
     QLabel *m_linesTotal = nullptr;
+    QPushButton *m_addRow = nullptr;
     QComboBox *m_mode = nullptr;
     BankAccountField *m_bank = nullptr;
     ExpensePartsRows *m_parts = nullptr;

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,6 +109,8 @@ ExpenseItemsScreen::ExpenseItemsScreen(ExpensesRepository &repository, ChangeBus
     layout->addWidget(scope);
     auto task = m_cubit->load();
     Q_UNUSED(task);
+    // The add button takes the focus on open.
+    QTimer::singleShot(0, add, [add] { add->setFocus(Qt::OtherFocusReason); });
 }
 
 ExpenseItemsScreen::~ExpenseItemsScreen()

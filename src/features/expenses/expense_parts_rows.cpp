@@ -90,6 +90,14 @@ QWidget *ExpensePartsRows::makeRow(const PartDraft &part)
     return row;
 }
 
+QList<QWidget *> ExpensePartsRows::rows() const
+{
+    QList<QWidget *> out;
+    for (int key : m_order)
+        out << m_rows.value(key);
+    return out;
+}
+
 void ExpensePartsRows::setParts(const QList<PartDraft> &parts, const QList<BankAccount> &accounts,
                                 bool retype)
 {
@@ -125,6 +133,9 @@ void ExpensePartsRows::setParts(const QList<PartDraft> &parts, const QList<BankA
         gone->deleteLater();
     }
     m_rows = kept;
+    m_order.clear();
+    for (const PartDraft &part : parts)
+        m_order << part.key;
     const int modes = int(paymentModeLabels().size());
     m_add->setVisible(parts.size() < modes - 1);
     m_add->setText(parts.isEmpty() ? u"Add another payment type (split payment)"_s

@@ -37,6 +37,8 @@ public:
     void setParts(const QList<PartDraft> &parts, const QList<BankAccount> &accounts, bool retype = false);
     QPushButton *addButton() const { return m_add; }
     QWidget *rowOf(int key) const { return m_rows.value(key); }
+    // The part rows top to bottom.
+    QList<QWidget *> rows() const;
 
 private:
     QWidget *makeRow(const PartDraft &part);
@@ -45,6 +47,7 @@ private:
     QVBoxLayout *m_list;
     QPushButton *m_add;
     QHash<int, QWidget *> m_rows;
+    QList<int> m_order;
     bool m_rendering = false;
 };
 

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -168,6 +169,13 @@ void ExpensesScreen::render(const ExpensesState &s)
     if (!m_content) {
         m_content = buildContent();
         m_switcher->show(u"content"_s, m_content);
+        // The category list takes the focus on open: Enter opens a category, Ctrl+N adds an expense.
+        QTimer::singleShot(0, m_categories, [table = m_categories] {
+            if (table->isVisible())
+                table->tableView()->setFocus(Qt::OtherFocusReason);
+            else if (QWidget *next = table->parentWidget()->findChild<QPushButton *>(u"addCategory"_s))
+                next->setFocus(Qt::OtherFocusReason);
+        });
     }
     if (m_search->text() != s.search)
         m_search->setText(s.search);
