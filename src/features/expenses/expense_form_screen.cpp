@@ -178,6 +178,16 @@ void ExpenseFormScreen::save(bool andNew)
     Q_UNUSED(task);
 }
 
+void ExpenseFormScreen::addRow()
+{
+    m_cubit->addLine();
+    // After the key or click that asked for it is over, so nothing takes the focus back.
+    if (!m_rowOrder.isEmpty())
+        QTimer::singleShot(
+            0, m_rows.value(m_rowOrder.last())->name,
+            [name = m_rows.value(m_rowOrder.last())->name] { name->setFocus(Qt::OtherFocusReason); });
+}
+
 void ExpenseFormScreen::closePage()
 {
     if (m_deps.close)
@@ -381,11 +391,7 @@ QWidget *ExpenseFormScreen::buildForm()
     addRow->setObjectName(u"addRow"_s);
     addRow->setAutoDefault(false);
     AppButtons::apply(addRow, AppButtons::Style::outlined);
-    connect(addRow, &QPushButton::clicked, this, [this] {
-        m_cubit->addLine();
-        if (!m_rowOrder.isEmpty())
-            m_rows.value(m_rowOrder.last())->name->setFocus(Qt::OtherFocusReason);
-    });
+    connect(addRow, &QPushButton::clicked, this, &ExpenseFormScreen::addRow);
     foot->addWidget(addRow);
     foot->addStretch();
     m_linesTotal = new QLabel(lines);

@@ -68,6 +68,8 @@ public:
     FieldHighlight *highlightOf(const QString &key) const;
 
     void save(bool andNew);
+    // Adds a line and puts the focus in its name (the "ADD ROW" button and the add-row key).
+    void addRow();
     void closePage();
 
 private:
