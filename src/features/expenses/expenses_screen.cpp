@@ -386,6 +386,10 @@ void ExpensesScreen::renderDetail(const ExpensesState &s)
     m_expenses->searchBox()->setAccessibleName(u"Search expenses"_s);
     m_expenses->tableView()->setAccessibleName(u"Expenses"_s);
     m_expenses->tableView()->installEventFilter(this);
+    // The four columns share the width; the menu column keeps to its mark.
+    QHeaderView *heads = m_expenses->tableView()->horizontalHeader();
+    heads->setSectionResizeMode(QHeaderView::Stretch);
+    heads->setSectionResizeMode(ExpenseSummaryModel::menu, QHeaderView::ResizeToContents);
     connect(m_expenses, &PagedDataTable::rowActivated, this, [this](int record) {
         if (m_expenseModel && record >= 0 && record < m_expenseModel->records().size())
             openExpense(m_expenseModel->records().at(record));
