@@ -100,9 +100,10 @@ protected:
     ExpenseFormScreen *form(const QString &location)
     {
         ExpenseFormScreen *screen = page<ExpenseFormScreen>(location);
-        if (screen)
+        if (screen) {
             EXPECT_TRUE(test::waitUntil(
                 [&] { return screen->holder().state().loadStatus == LoadStatus::success; }, kServerWait));
+        }
         return screen;
     }
 
