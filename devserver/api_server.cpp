@@ -6,6 +6,7 @@
 #include "cash_bank_routes.h"
 #include "collections.h"
 #include "dashboard_routes.h"
+#include "expense_routes.h"
 #include "godown_routes.h"
 #include "http_responder.h"
 #include "http_server.h"
@@ -117,6 +118,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_tally(std::make_unique<TallyRoutes>(store, limits.tally))
     , m_itemLots(std::make_unique<ItemLotRoutes>(store))
     , m_journals(std::make_unique<JournalRoutes>(store, *m_collections))
+    , m_expenses(std::make_unique<ExpenseRoutes>(store, *m_collections))
     , m_godowns(std::make_unique<GodownRoutes>(store))
     , m_parties(std::make_unique<PartyRoutes>(store, *m_collections))
     , m_payments(std::make_unique<PaymentRoutes>(store, *m_collections))
@@ -376,6 +378,8 @@ Reply ApiServer::route(const Request &request, const Caller &caller)
     if (auto reply = m_stock->route(request, caller))
         return *reply;
     if (auto reply = m_tally->route(request, caller))
+        return *reply;
+    if (auto reply = m_expenses->route(request, caller))
         return *reply;
     if (auto reply = m_journals->route(request, caller))
         return *reply;

@@ -23,6 +23,7 @@ class ItemLotRoutes;
 class HttpResponder;
 class HttpServer;
 class JournalRoutes;
+class ExpenseRoutes;
 class PlatformRoutes;
 class SearchRoutes;
 class UtilitiesRoutes;
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<TallyRoutes> m_tally;
     std::unique_ptr<ItemLotRoutes> m_itemLots;
     std::unique_ptr<JournalRoutes> m_journals;
+    std::unique_ptr<ExpenseRoutes> m_expenses;
     std::unique_ptr<GodownRoutes> m_godowns;
     std::unique_ptr<PartyRoutes> m_parties;
     std::unique_ptr<PaymentRoutes> m_payments;

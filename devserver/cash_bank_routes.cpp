@@ -268,7 +268,7 @@ private:
                 m.name = textOf(e, "partyName");
             m.number = textOf(e, "number");
             m.date = textOf(e, "date");
-            addParts(m, e, "parts", numberOf(e, "total"), -1);
+            addParts(m, e, "payments", numberOf(e, "total"), -1);
         }
     }
 

@@ -7,6 +7,7 @@
 #include "seed_cash_bank.h"
 #include "seed_documents.h"
 #include "seed_tracking.h"
+#include "seed_expenses.h"
 #include "store.h"
 
 #include <QDate>
@@ -118,6 +119,7 @@ void seedDemoCompany(Store &store, const QString &password, const SeedOptions &o
         seedPrintSamples(store, firmId, today);
     seedCashBank(store, firmId);
     seedTracking(store, firmId, owner.id, salesman.id);
+    seedExpenses(store, firmId);
 }
 
 } // namespace

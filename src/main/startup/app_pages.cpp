@@ -5,6 +5,7 @@
 #include "features/cash_bank/cash_bank_pages.h"
 #include "features/company/company_pages.h"
 #include "features/dashboard/dashboard_pages.h"
+#include "features/expenses/expenses_pages.h"
 #include "features/import/import_pages.h"
 #include "features/integrations/integrations_pages.h"
 #include "features/invoices/invoices_pages.h"
@@ -67,6 +68,7 @@ const PageRegistry &appPages()
         registerTaxPages(r);
         registerCashBankPages(r);
         registerLoansPages(r);
+        registerExpensesPages(r);
         registerPosPages(r);
         registerImportPages(r);
         registerInvoicesPages(r);

@@ -100,12 +100,6 @@ void registerPendingPages(PageRegistry &pages)
     Pending p(pages);
 
     // Full-screen editors.
-    with(p.top("/expenses/new", "New Expense"), kNoSalesman);
-    with(p.top("/expenses/:id/edit", "Edit Expense", pageKeyById()), kNoSalesman);
-
-    // Pages of the shell.
-    with(p.shell("/expenses", "Expenses"), kNoSalesman, {leaf(kPurchase, 3, "Expenses")});
-    with(p.shell("/expense-items", "Expense Items"), kNoSalesman, {leaf(kPurchase, 4, "Expense Items")});
 
     with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
 

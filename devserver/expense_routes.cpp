@@ -1,0 +1,216 @@
+#include "expense_routes.h"
+
+#include "collection_defs.h"
+#include "collections.h"
+#include "data/doc_math/expense_math.h"
+#include "data/models/money.h"
+#include "store.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace orvane::devserver {
+
+namespace {
+
+const QString kExpenses = QStringLiteral("expenses");
+const QString kCategories = QStringLiteral("expense-categories");
+const QString kItems = QStringLiteral("expense-items");
+
+QString s(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw HttpError(422, message, s("invalid"));
+}
+
+// A number of the body: absent or null gives `fallback`; anything else must be a finite number in range.
+double figure(const QJsonObject &o, const char *key, const QString &message, double fallback = 0)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (!v.isDouble() || !std::isfinite(v.toDouble()) || std::abs(v.toDouble()) > kMaxFigure)
+        refuse(message);
+    return v.toDouble();
+}
+
+QString nameKey(const QString &name)
+{
+    return name.trimmed().toLower();
+}
+
+QJsonValue decode(const Reply &reply)
+{
+    if (reply.raw.isEmpty())
+        return reply.body;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.raw);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+} // namespace
+
+ExpenseRoutes::ExpenseRoutes(Store &store, Collections &collections)
+    : m_store(store)
+    , m_collections(collections)
+{ }
+
+std::optional<Reply> ExpenseRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    const QString &m = request.method;
+    if (seg.isEmpty() || seg.size() > 2)
+        return std::nullopt;
+    if (seg[0] == kExpenses) {
+        if (seg.size() == 1 && m == QLatin1String("POST"))
+            return saveExpense(request, caller, std::nullopt);
+        if (seg.size() == 2 && m == QLatin1String("PUT"))
+            return saveExpense(request, caller, seg[1]);
+        return std::nullopt;
+    }
+    if (seg[0] != kCategories && seg[0] != kItems)
+        return std::nullopt;
+    std::optional<Reply> reply = m_collections.route(request, caller);
+    if (!reply)
+        return std::nullopt;
+    return withTotals(caller, seg[0], std::move(*reply));
+}
+
+QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString &firmId)
+{
+    const QString categoryId = body.value(s("categoryId")).toString();
+    const std::optional<QJsonObject> category =
+        categoryId.isEmpty() ? std::nullopt : m_store.record(firmId, kCategories, categoryId);
+    if (!category)
+        refuse(s("Select an expense category."));
+    const bool withTax = body.value(s("pricesIncludeTax")).toBool();
+    const QJsonValue linesValue = body.value(s("lines"));
+    if (!linesValue.isArray() || linesValue.toArray().isEmpty())
+        refuse(s("Add at least one item."));
+    QJsonArray lines;
+    QList<ExpenseLineFigures> figures;
+    int position = 0;
+    for (const QJsonValue &value : linesValue.toArray()) {
+        const QString row = s("Row ") + QString::number(++position);
+        const QJsonObject line = value.toObject();
+        const QString name = line.value(s("name")).toString().trimmed();
+        if (name.isEmpty())
+            refuse(row + s(": enter the item name."));
+        const double quantity = figure(line, "quantity", row + s(": enter a quantity greater than 0."));
+        if (!(quantity > 0))
+            refuse(row + s(": enter a quantity greater than 0."));
+        const double price = figure(line, "price", row + s(": enter a valid price."));
+        if (price < 0)
+            refuse(row + s(": enter a valid price."));
+        const double rate = figure(line, "gstRate", row + s(": enter a valid GST rate."));
+        if (rate < 0 || rate > 100)
+            refuse(row + s(": enter a valid GST rate."));
+        const ExpenseLineFigures f = expenseLineFigures(quantity, price, rate, withTax);
+        figures << f;
+        QJsonObject kept {{s("name"), name},
+                          {s("quantity"), quantity},
+                          {s("price"), price},
+                          {s("tax"), f.tax},
+                          {s("amount"), f.amount}};
+        if (line.contains(s("gstRate")) && !line.value(s("gstRate")).isNull())
+            kept.insert(s("gstRate"), rate);
+        lines.append(kept);
+    }
+    const ExpenseTotals totals = expenseTotals(figures, body.value(s("roundOff")).toBool());
+
+    const QJsonArray parts = body.value(s("payments")).toArray();
+    QJsonArray keptParts;
+    qint64 partsPaise = 0;
+    for (const QJsonValue &value : parts) {
+        const QJsonObject part = value.toObject();
+        const double amount = roundMoney(figure(part, "amount", s("Enter the amount of each payment type.")));
+        if (amount <= 0)
+            refuse(s("Enter the amount of each payment type, or remove the empty one."));
+        partsPaise += std::llround(amount * 100.0);
+        QJsonObject kept = part;
+        kept.insert(s("amount"), amount);
+        keptParts.append(kept);
+    }
+    if (!parts.isEmpty() && partsPaise != std::llround(totals.total * 100.0))
+        refuse(s("The payment types add up to ") + QString::number(double(partsPaise) / 100.0, 'f', 2)
+               + s(", not to the total of ") + QString::number(totals.total, 'f', 2) + s("."));
+
+    QJsonObject expense = body;
+    expense.insert(s("categoryName"), category->value(s("name")).toString());
+    // The business date under the key the books lock and the cash statements read.
+    expense.insert(s("date"), body.value(s("expenseDate")).toString());
+    expense.insert(s("lines"), lines);
+    if (!parts.isEmpty())
+        expense.insert(s("payments"), keptParts);
+    else
+        expense.remove(s("payments"));
+    expense.insert(s("subtotal"), totals.subtotal);
+    expense.insert(s("taxableAmount"), totals.taxableTotal);
+    expense.insert(s("taxAmount"), totals.taxTotal);
+    expense.insert(s("roundOff"), totals.roundOffValue);
+    expense.insert(s("total"), totals.total);
+    return expense;
+}
+
+Reply ExpenseRoutes::saveExpense(const Request &request, const Caller &caller,
+                                 const std::optional<QString> &id)
+{
+    const CollectionDef &def = collectionDef(kExpenses);
+    if (!allows(def.write, caller))
+        throwForbidden();
+    if (id && !m_store.record(caller.firmId, kExpenses, *id))
+        throwNotFound();
+    Request checked = request;
+    checked.body = checkedExpense(request.bodyObject(), caller.firmId);
+    std::optional<Reply> reply = m_collections.route(checked, caller);
+    if (!reply)
+        throwNotFound();
+    return *reply;
+}
+
+Reply ExpenseRoutes::withTotals(const Caller &caller, const QString &collection, Reply reply)
+{
+    if (reply.status >= 300)
+        return reply;
+    const QJsonValue answer = decode(reply);
+    if (!answer.isArray() && !answer.isObject())
+        return reply;
+    // What the firm's expenses spent, by category id and by item name.
+    QHash<QString, double> spent;
+    for (const QJsonObject &e : m_store.records(caller.firmId, kExpenses)) {
+        if (collection == kCategories) {
+            spent[e.value(s("categoryId")).toString()] += e.value(s("total")).toDouble();
+            continue;
+        }
+        for (const QJsonValue &line : e.value(s("lines")).toArray())
+            spent[nameKey(line.toObject().value(s("name")).toString())] +=
+                line.toObject().value(s("amount")).toDouble();
+    }
+    const auto withTotal = [&](QJsonObject record) {
+        if (!record.contains(s("id")))
+            return record;
+        const QString key = collection == kCategories ? record.value(s("id")).toString()
+                                                      : nameKey(record.value(s("name")).toString());
+        record.insert(s("total"), roundMoney(spent.value(key)));
+        return record;
+    };
+    Reply out = reply;
+    out.raw.clear();
+    if (answer.isArray()) {
+        QJsonArray list;
+        for (const QJsonValue &v : answer.toArray())
+            list.append(withTotal(v.toObject()));
+        out.body = list;
+    } else {
+        out.body = withTotal(answer.toObject());
+    }
+    return out;
+}
+
+} // namespace orvane::devserver

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <optional>
+
+namespace orvane::devserver {
+
+class Collections;
+class Store;
+
+// Expenses, expense categories and expense items on top of the generic collections. A saved expense is
+// checked (a category that exists, every line with a name and a quantity above 0, payment parts adding up
+// to the total) and stored with the figures the expense form shows: each line's tax and amount, the
+// subtotal, taxable amount, tax, the amount rounded off ("roundOff") and the total, worked out by the same
+// arithmetic the client uses. Categories and expense items are answered with the "total" spent on them.
+// Expenses move cash and bank through their payment parts (cash_bank_routes.h reads them).
+class ExpenseRoutes
+{
+public:
+    ExpenseRoutes(Store &store, Collections &collections);
+
+    std::optional<Reply> route(const Request &request, const Caller &caller);
+
+private:
+    Reply saveExpense(const Request &request, const Caller &caller, const std::optional<QString> &id);
+    QJsonObject checkedExpense(const QJsonObject &body, const QString &firmId);
+    Reply withTotals(const Caller &caller, const QString &collection, Reply reply);
+
+    Store &m_store;
+    Collections &m_collections;
+};
+
+} // namespace orvane::devserver

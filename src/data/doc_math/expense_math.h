@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+
+namespace orvane {
+
+// The figures of one expense line: quantity × price, split into taxable value and GST. Shared by the expense
+// form and the local service, so that the total a user sees is the total stored.
+struct ExpenseLineFigures
+{
+    double gross = 0; // quantity × price
+    double taxable = 0;
+    double tax = 0;
+    double amount = 0; // taxable + tax
+
+    bool operator==(const ExpenseLineFigures &) const = default;
+};
+
+// The figures of a whole expense over its lines.
+struct ExpenseTotals
+{
+    double subtotal = 0; // the lines' amounts before round-off
+    double total = 0;
+    double roundOffValue = 0; // total − subtotal
+    double taxableTotal = 0;
+    double taxTotal = 0;
+
+    bool operator==(const ExpenseTotals &) const = default;
+};
+
+// One line: `rate` is the GST rate in per cent (0 for none); with `pricesIncludeTax` the price carries the
+// GST, otherwise it is added on top.
+ExpenseLineFigures expenseLineFigures(double quantity, double price, double rate, bool pricesIncludeTax);
+
+// The expense's totals; with `roundOff` the subtotal is rounded to a whole rupee, halves away from zero.
+ExpenseTotals expenseTotals(const QList<ExpenseLineFigures> &lines, bool roundOff);
+
+} // namespace orvane

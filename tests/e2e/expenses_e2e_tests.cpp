@@ -1,0 +1,255 @@
+#include "core/api_client.h"
+#include "core/routing/router.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/cash_bank_repository.h"
+#include "data/repositories/expenses_repository.h"
+#include "features/cash_bank/open_money_txn.h"
+#include "features/expenses/expense_form_cubit.h"
+#include "features/expenses/expense_form_screen.h"
+#include "features/expenses/expense_items_screen.h"
+#include "features/expenses/expense_parts_rows.h"
+#include "features/expenses/expenses_bloc.h"
+#include "features/expenses/expenses_screen.h"
+#include "local_service.h"
+#include "main/startup/app_services.h"
+#include "main/startup/orvane_app.h"
+#include "session/auth_bloc.h"
+#include "shared/notices.h"
+#include "shared/submit_dialog_base.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kDemoPassword = u"demo-password-1"_s;
+constexpr int kServerWait = 30000;
+
+// The owner of the demo firm signed in to the program, which runs against the local service in this process.
+class ExpensesEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        devserver::SeedOptions options;
+        options.demoPassword = kDemoPassword;
+        options.masterPassword = u"master-password-1"_s;
+        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
+        ASSERT_NE(m_service->start(), 0);
+        m_services = std::make_unique<AppServices>(
+            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
+            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
+        m_services->start();
+        ASSERT_TRUE(
+            test::waitUntil([&] { return session().state().status != AuthStatus::unknown; }, kServerWait));
+        AuthRepository &auth = m_services->authRepository();
+        const AppUser owner =
+            test::runTask(auth.login(m_service->seedReport().ownerEmail, kDemoPassword), kServerWait);
+        session().add(AuthSignedIn {owner});
+        ASSERT_TRUE(test::waitUntil([&] { return session().state().currentUser() != nullptr; }));
+        m_app = std::make_unique<OrvaneApp>(*m_services);
+        m_app->resize(1280, 720);
+        m_app->show();
+        ASSERT_TRUE(
+            test::waitUntil([&] { return m_app->router().currentLocation() == u"/"_s; }, kServerWait));
+        m_cashBank = std::make_unique<CashBankRepository>(m_services->client(), m_services->bus());
+        m_expenses = std::make_unique<ExpensesRepository>(m_services->client(), m_services->bus());
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        m_cashBank.reset();
+        m_expenses.reset();
+        m_services.reset();
+        m_service->stop();
+    }
+
+    AuthBloc &session() const { return *m_services->session(); }
+
+    template<typename W>
+    W *page(const QString &location)
+    {
+        m_app->go(location);
+        W *found = nullptr;
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return (found = qobject_cast<W *>(m_app->currentPage())) != nullptr; }, kServerWait));
+        return found;
+    }
+
+    ExpenseFormScreen *form(const QString &location)
+    {
+        ExpenseFormScreen *screen = page<ExpenseFormScreen>(location);
+        if (screen) {
+            EXPECT_TRUE(test::waitUntil(
+                [&] { return screen->holder().state().loadStatus == LoadStatus::success; }, kServerWait));
+        }
+        return screen;
+    }
+
+    SubmitDialogBase *dialogOver(QWidget *screen)
+    {
+        SubmitDialogBase *found = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            for (SubmitDialogBase *d : screen->findChildren<SubmitDialogBase *>()) {
+                if (d->isVisible())
+                    found = d;
+            }
+            return found != nullptr;
+        }));
+        return found;
+    }
+
+    double categoryTotal(const QString &name)
+    {
+        for (const ExpenseCategory &c : test::runTask(m_expenses->categories(), kServerWait)) {
+            if (c.name == name)
+                return c.total;
+        }
+        return -1;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<OrvaneApp> m_app;
+    std::unique_ptr<CashBankRepository> m_cashBank;
+    std::unique_ptr<ExpensesRepository> m_expenses;
+};
+
+TEST_F(ExpensesEndToEnd, AnExpenseWithAPickedItemAndASplitPaymentIsSavedEditedAndDeleted)
+{
+    // The expense item, from its screen.
+    auto *items = page<ExpenseItemsScreen>(u"/expense-items"_s);
+    ASSERT_NE(items, nullptr);
+    items->addItem();
+    SubmitDialogBase *itemDialog = dialogOver(items);
+    ASSERT_NE(itemDialog, nullptr);
+    QTest::keyClicks(itemDialog->findChild<QLineEdit *>(u"itemName"_s), u"Petrol"_s);
+    QTest::keyClicks(itemDialog->findChild<QLineEdit *>(u"itemPrice"_s), u"100"_s);
+    auto *rate = itemDialog->findChild<QComboBox *>(u"itemGstRate"_s);
+    ASSERT_NE(rate, nullptr);
+    rate->setCurrentIndex(rate->findData(18.0));
+    Q_EMIT rate->activated(rate->currentIndex());
+    QPointer<QDialog> itemGuard = itemDialog;
+    itemDialog->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return itemGuard.isNull(); }, kServerWait))
+        << currentNoticeText(items).toStdString();
+
+    // The form: category "Fuel" added from the choice.
+    ExpenseFormScreen *screen = form(u"/expenses/new"_s);
+    ASSERT_NE(screen, nullptr);
+    QComboBox *category = screen->categoryBox();
+    category->setCurrentIndex(category->count() - 1);
+    Q_EMIT category->activated(category->count() - 1);
+    SubmitDialogBase *categoryDialog = dialogOver(screen);
+    ASSERT_NE(categoryDialog, nullptr);
+    QLineEdit *categoryName = categoryDialog->findChild<QLineEdit *>(u"expenseCategoryName"_s);
+    QTest::keyClicks(categoryName, u"Fuel"_s);
+    QTest::keyClick(categoryName, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return category->currentText() == u"Fuel"_s; }, kServerWait));
+    const double fuelBefore = categoryTotal(u"Fuel"_s);
+    EXPECT_EQ(fuelBefore, 0);
+
+    // Line 1 picks Petrol, quantity 2, prices with tax.
+    ExpenseFormCubit &holder = screen->holder();
+    ASSERT_TRUE(holder.state().gstEnabled);
+    const int first = holder.state().lines.at(0).id;
+    auto *name = qobject_cast<QLineEdit *>(screen->lineInput(first, u"name"_s));
+    name->setFocus();
+    QTest::keyClicks(name, u"Pet"_s);
+    QAbstractItemView *popup = name->completer()->popup();
+    ASSERT_TRUE(test::waitUntil([&] { return popup->isVisible(); }));
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return holder.state().lines.at(0).name == u"Petrol"_s; }));
+    auto *qty = qobject_cast<QLineEdit *>(screen->lineInput(first, u"qty"_s));
+    qty->selectAll();
+    QTest::keyClicks(qty, u"2"_s);
+    holder.pricesIncludeTaxChanged(true);
+
+    // Split: cash and UPI 50 on the firm's only bank account.
+    screen->parts()->addButton()->click();
+    ASSERT_EQ(holder.state().extraParts.size(), 1);
+    const int part = holder.state().extraParts.at(0).key;
+    auto *mode = screen->parts()->rowOf(part)->findChild<QComboBox *>(u"mode"_s);
+    mode->setCurrentIndex(mode->findData(u"upi"_s));
+    Q_EMIT mode->activated(mode->currentIndex());
+    QTest::keyClicks(screen->parts()->rowOf(part)->findChild<QLineEdit *>(u"amount"_s), u"50"_s);
+    const double formTotal = holder.state().total();
+    EXPECT_EQ(formTotal, 200);
+    EXPECT_EQ(holder.state().taxTotal(), 30.51);
+
+    screen->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return holder.state().savedId.has_value(); }, kServerWait))
+        << holder.state().error.value_or(QString()).toStdString();
+    const QString id = *holder.state().savedId;
+    const Expense stored = test::runTask(m_expenses->get(id), kServerWait);
+    EXPECT_EQ(stored.total, formTotal);
+    EXPECT_EQ(stored.taxAmount, 30.51);
+    ASSERT_EQ(stored.payments.size(), 2);
+    EXPECT_EQ(stored.payments.at(0).amount, 150);
+    EXPECT_EQ(categoryTotal(u"Fuel"_s), 200);
+
+    // Cash in hand lists its cash part; the row leads back to the form.
+    const CashInHand cash = test::runTask(m_cashBank->cash(), kServerWait);
+    std::optional<MoneyTxn> row;
+    for (const MoneyTxn &txn : cash.transactions) {
+        if (txn.source == u"expense"_s && txn.id == id)
+            row = txn;
+    }
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->amount, -150);
+    ExpenseFormScreen *edit = form(moneyTxnLocation(*row));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->saveButton()->text(), u"Update"_s);
+    EXPECT_EQ(edit->saveAndNewButton(), nullptr);
+    EXPECT_EQ(edit->holder().state().paymentMode, u"cash"_s);
+    ASSERT_EQ(edit->holder().state().extraParts.size(), 1);
+
+    // Edit: three litres; the main part is worked out again.
+    const int line = edit->holder().state().lines.at(0).id;
+    auto *editQty = qobject_cast<QLineEdit *>(edit->lineInput(line, u"qty"_s));
+    editQty->selectAll();
+    QTest::keyClicks(editQty, u"3"_s);
+    edit->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return edit->holder().state().savedId.has_value(); }, kServerWait));
+    EXPECT_EQ(test::runTask(m_expenses->get(id), kServerWait).total, 300);
+    EXPECT_EQ(categoryTotal(u"Fuel"_s), 300);
+
+    // Delete it from the expenses screen.
+    auto *list = page<ExpensesScreen>(u"/expenses"_s);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !list->holder().state().categories.isEmpty(); }, kServerWait));
+    for (const ExpenseCategory &c : list->holder().state().categories) {
+        if (c.name == u"Fuel"_s)
+            list->openCategory(c);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return list->holder().state().expenses.size() == 1; }, kServerWait));
+    list->holder().add(ExpenseDeleted {id});
+    ASSERT_TRUE(test::waitUntil([&] { return list->holder().state().expenses.isEmpty(); }, kServerWait));
+    EXPECT_EQ(categoryTotal(u"Fuel"_s), 0);
+}
+
+} // namespace
+} // namespace orvane
