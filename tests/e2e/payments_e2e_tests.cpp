@@ -18,6 +18,7 @@
 #include "shared/format.h"
 #include "shared/paged_data_table.h"
 #include "shared/table_rows_model.h"
+#include "shared/split_parts_editor.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -237,15 +238,16 @@ TEST_F(PaymentsEndToEndTest, ASplitPaymentIsAutoLinkedEditedRelinkedAndDeleted)
     PaymentFormDialog *dialog = openForm(partyId);
     ASSERT_EQ(dialog->cubit().state().links.size(), 2);
     QTest::keyClicks(dialog->amountBox(), u"1000"_s);
-    QPushButton *split = buttonStartingWith(dialog, u"+ Add another payment type"_s);
-    ASSERT_NE(split, nullptr);
-    split->click();
-    QComboBox *mode = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (mode = dialog->findChild<QComboBox *>(u"partMode"_s)); }));
+    SplitPartsEditor *parts = dialog->splitPartsEditor();
+    ASSERT_NE(parts, nullptr);
+    parts->addButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return parts->shownKeys().size() == 1; }));
+    const int key = parts->shownKeys().first();
+    QComboBox *mode = parts->modeBox(key);
     const int upi = mode->findText(u"UPI"_s);
     mode->setCurrentIndex(upi);
     Q_EMIT mode->activated(upi);
-    QTest::keyClicks(dialog->findChild<QLineEdit *>(u"partAmount"_s), u"400"_s);
+    QTest::keyClicks(parts->amountBox(key), u"400"_s);
     ASSERT_EQ(dialog->cubit().state().extraParts.size(), 1);
     EXPECT_TRUE(dialog->cubit().state().extraParts.first().bankAccountId.has_value());
     buttonStartingWith(dialog, u"Auto link"_s)->click();
