@@ -134,7 +134,6 @@ void registerPendingPages(PageRegistry &pages)
     with(p.shell("/team-locations", "Team Locations"), kAdmins,
          {leaf(kUtilities, 6, "Team Locations",
                [](const FirmSettings &s) { return s.locationTrackingEnabled; })});
-    with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
     with(p.shell("/integrations", "Integrations"), kAdmins, {leaf(kUtilities, 13, "Integrations")});
     with(p.shell("/google-profile", "Google Business Profile",
                  pageKeyByQuery(QStringLiteral("google-"), QStringLiteral("connected"))),
