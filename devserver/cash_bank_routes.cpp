@@ -1,5 +1,6 @@
 #include "cash_bank_routes.h"
 
+#include "books_lock.h"
 #include "collection_defs.h"
 #include "journal_routes.h"
 #include "store.h"
@@ -549,6 +550,7 @@ Reply CashBankRoutes::deposit(const Request &request, const Caller &caller, cons
         throwBadRequest(s("Select the bank account."));
     if (!m_store.record(caller.firmId, kBanks, bankAccountId))
         throwBadRequest(s("The bank account does not exist."));
+    requireBooksOpen(m_store, caller.firmId, QDate::currentDate().toString(Qt::ISODate));
     const QJsonObject record {{s("id"), Store::newId()},
                               {s("source"), source},
                               {s("sourceId"), id},
@@ -630,6 +632,7 @@ void CashBankRoutes::checkAdjustment(const Request &request, const Caller &calle
     const QString date = textOf(body, "date");
     if (!date.isEmpty() && !QDate::fromString(date, Qt::ISODate).isValid())
         throwBadRequest(s("date must be a date."));
+    requireBooksOpen(m_store, caller.firmId, date);
     const QString bank = textOf(body, "bankAccountId");
     const QString to = textOf(body, "toBankAccountId");
     if (kind == QLatin1String("bank_to_bank")) {
@@ -662,6 +665,11 @@ void CashBankRoutes::checkLoanTransaction(const Request &request, const Caller &
     if (kind != QLatin1String("payment") && kind != QLatin1String("increase")
         && kind != QLatin1String("charge"))
         throwBadRequest(QString(s("Unknown loan transaction kind: ") + kind));
+    requireBooksOpen(m_store, caller.firmId, textOf(body, "date"));
+    if (!editedId.isEmpty()) {
+        if (const auto stored = m_store.record(caller.firmId, kLoanTxns, editedId))
+            requireBooksOpen(m_store, caller.firmId, textOf(*stored, "date"));
+    }
     const double principal = amountIn(body, "principal");
     const double interest = amountIn(body, "interest");
     const QString bank = textOf(body, "bankAccountId");

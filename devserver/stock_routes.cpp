@@ -1,5 +1,6 @@
 #include "stock_routes.h"
 
+#include "books_lock.h"
 #include "collection_defs.h"
 #include "stock_figures.h"
 #include "store.h"
@@ -59,6 +60,7 @@ Reply StockRoutes::adjust(const Request &request, const Caller &caller, QJsonObj
         date = QDate::currentDate().toString(Qt::ISODate);
     if (!QDate::fromString(date, Qt::ISODate).isValid())
         throwBadRequest(QStringLiteral("date must be a date."));
+    requireBooksOpen(m_store, caller.firmId, date);
 
     const double signedQuantity = type == QLatin1String("add") ? quantity.toDouble() : -quantity.toDouble();
     QJsonObject movement {

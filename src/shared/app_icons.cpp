@@ -91,6 +91,7 @@ const QMap<QString, char32_t> &codePoints()
         {QStringLiteral("place"), 0xe55f},
         {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("print"), 0xe8ad},
+        {QStringLiteral("qr_code"), 0xef6b},
         {QStringLiteral("radio_button_unchecked"), 0xe836},
         {QStringLiteral("receipt"), 0xe8b0},
         {QStringLiteral("receipt_long"), 0xef6e},

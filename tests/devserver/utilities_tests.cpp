@@ -45,7 +45,21 @@ TEST_F(UtilitiesTest, ClosedBooksRefuseEveryWriteDatedOnOrBeforeTheDateUntilReop
         QString path;
         QJsonObject body;
     };
+    QString productId;
+    for (const QJsonValue &v : call("GET", QStringLiteral("/items"), owner).array()) {
+        if (v.toObject().value(QStringLiteral("type")).toString() == QLatin1String("product"))
+            productId = v.toObject().value(QStringLiteral("id")).toString();
+    }
+    ASSERT_FALSE(productId.isEmpty());
     const Write refused[] = {
+        {"aStockAdjustment", "POST", QStringLiteral("/items/") + productId + QStringLiteral("/adjust"),
+         QJsonObject {{QStringLiteral("type"), QStringLiteral("add")},
+                      {QStringLiteral("quantity"), 2},
+                      {QStringLiteral("date"), QStringLiteral("2026-03-31")}}},
+        {"aCashAdjustment", "POST", QStringLiteral("/fund-adjustments"),
+         QJsonObject {{QStringLiteral("kind"), QStringLiteral("cash_add")},
+                      {QStringLiteral("amount"), 100},
+                      {QStringLiteral("date"), QStringLiteral("2026-03-01")}}},
         {"aNewRecordOnTheDate", "POST", QStringLiteral("/invoices"),
          sale(QStringLiteral("L-2"), QStringLiteral("2026-03-31"))},
         {"movingAClosedRecordOutOfTheClosedYear", "PUT", earlyPath,
@@ -65,6 +79,17 @@ TEST_F(UtilitiesTest, ClosedBooksRefuseEveryWriteDatedOnOrBeforeTheDateUntilReop
                       "change anything dated on or before it."))
             << w.name;
     }
+    const QJsonArray loans = call("GET", QStringLiteral("/loan-accounts"), owner).array();
+    ASSERT_FALSE(loans.isEmpty());
+    const Answer loanTxn = call("POST",
+                                QStringLiteral("/loan-accounts/")
+                                    + loans.first().toObject().value(QStringLiteral("id")).toString()
+                                    + QStringLiteral("/transactions"),
+                                owner,
+                                QJsonObject {{QStringLiteral("kind"), QStringLiteral("increase")},
+                                             {QStringLiteral("principal"), 500},
+                                             {QStringLiteral("date"), QStringLiteral("2026-02-10")}});
+    EXPECT_EQ(loanTxn.status, 400) << "a loan entry inside the closed year";
     EXPECT_EQ(call("POST", QStringLiteral("/invoices"), owner,
                    sale(QStringLiteral("L-4"), QStringLiteral("2026-04-01")))
                   .status,

@@ -4,6 +4,8 @@
 #include "core/routing/router.h"
 #include "data/repositories/auth_repository.h"
 #include "features/utilities/backup_screen.h"
+#include "features/utilities/barcode_generator_screen.h"
+#include "features/utilities/barcode_sheet.h"
 #include "features/utilities/bulk_update_items_screen.h"
 #include "features/utilities/close_year_screen.h"
 #include "features/utilities/setup_screen.h"
@@ -11,9 +13,11 @@
 #include "features/utilities/verify_data_screen.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
+#include "shared/pdf/rendered_pdf.h"
 #include "shell/app_context.h"
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
+#include "shell/shared_dialogs.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -46,10 +50,34 @@ QCoro::Task<> switchToCompany(AuthRepository *auth, std::shared_ptr<AuthBloc> se
         router->go(u"/"_s);
 }
 
+QCoro::Task<RenderedPdf> renderLabels(QList<BarcodeEntry> entries, bool showPrice)
+{
+    co_return RenderedPdf {u"barcode-labels.pdf"_s, buildBarcodeSheet(entries, showPrice)};
+}
+
 } // namespace
 
 void registerUtilitiesPages(PageRegistry &pages)
 {
+    PageSpec barcode;
+    barcode.pattern = u"/barcode"_s;
+    barcode.title = u"Barcode Generator"_s;
+    barcode.inShell = true;
+    barcode.access = RouteAccess::notSalesman;
+    barcode.sidebar = {utilitiesLeaf(7, u"Barcode Generator"_s)};
+    barcode.factory = [](const PageRequest &r) -> QWidget * {
+        BarcodeGeneratorScreen::Preview preview;
+        if (const auto &open = r.app.sharedDialogs().pdfPreview) {
+            preview = [open, &app = r.app, &router = r.router](QList<BarcodeEntry> entries, bool showPrice) {
+                open(app, router, u"Barcode Labels"_s, u"/barcode"_s,
+                     [entries = std::move(entries), showPrice] { return renderLabels(entries, showPrice); });
+            };
+        }
+        return new BarcodeGeneratorScreen(std::make_shared<BarcodeCubit>(r.app.area<UtilitiesArea>().items),
+                                          std::move(preview));
+    };
+    pages.add(std::move(barcode));
+
     PageSpec backup;
     backup.pattern = u"/backup"_s;
     backup.title = u"Backup & Restore"_s;

@@ -101,7 +101,6 @@ void registerPendingPages(PageRegistry &pages)
 
     // Full-screen editors.
 
-    with(p.shell("/barcode", "Barcode Generator"), kNoSalesman, {leaf(kUtilities, 7, "Barcode Generator")});
 
     p.flush();
 }

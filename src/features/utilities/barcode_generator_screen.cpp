@@ -1,0 +1,193 @@
+#include "features/utilities/barcode_generator_screen.h"
+
+#include "shared/app_icons.h"
+#include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/empty_state.h"
+#include "shared/error_retry.h"
+#include "shared/format.h"
+#include "shared/loading_view.h"
+#include "shared/state_switcher.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+BarcodeGeneratorScreen::BarcodeGeneratorScreen(std::shared_ptr<BarcodeCubit> cubit, Preview preview,
+                                               QWidget *parent)
+    : QWidget(parent)
+    , m_cubit(std::move(cubit))
+    , m_preview(std::move(preview))
+    , m_switcher(new StateSwitcher)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+    auto *title = new QLabel(u"Barcode Generator"_s, this);
+    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    layout->addWidget(title);
+    layout->addWidget(m_switcher, 1);
+    m_cubit.bind(this, &BarcodeGeneratorScreen::render);
+    render(m_cubit->state());
+    reload();
+}
+
+BarcodeGeneratorScreen::~BarcodeGeneratorScreen() = default;
+
+void BarcodeGeneratorScreen::reload()
+{
+    auto task = m_cubit->load();
+    Q_UNUSED(task);
+}
+
+QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
+{
+    auto *card = new QFrame;
+    card->setObjectName(u"labelsCard"_s);
+    card->setStyleSheet(
+        u"QFrame#labelsCard { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
+            AppColors::hairline().name()));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+
+    auto *head = new QHBoxLayout;
+    m_showPrice = new QCheckBox(u"Print sale price on labels"_s, card);
+    m_showPrice->setObjectName(u"showPrice"_s);
+    m_showPrice->setAccessibleName(u"Print sale price on labels"_s);
+    m_showPrice->setChecked(s.showPrice);
+    std::weak_ptr<BarcodeCubit> weak = m_cubit.shared();
+    connect(m_showPrice, &QCheckBox::toggled, this, [weak](bool on) {
+        if (auto c = weak.lock())
+            c->showPriceChanged(on);
+    });
+    head->addWidget(m_showPrice, 1);
+    m_previewButton = new QPushButton(AppIcons::named(u"print"_s), QString(), card);
+    m_previewButton->setObjectName(u"preview"_s);
+    AppButtons::apply(m_previewButton, AppButtons::Style::filled);
+    m_previewButton->setVisible(bool(m_preview));
+    connect(m_previewButton, &QPushButton::clicked, this, [this] {
+        if (m_preview && m_cubit->state().total() > 0)
+            m_preview(m_cubit->entries(), m_cubit->state().showPrice);
+    });
+    head->addWidget(m_previewButton);
+    column->addLayout(head);
+
+    auto *divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(u"color: %1;"_s.arg(AppColors::hairline().name()));
+    column->addWidget(divider);
+
+    QWidget *previous = m_previewButton;
+    for (const Item &item : s.items) {
+        auto *row = new QHBoxLayout;
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new QLabel(item.name, card);
+        name->setStyleSheet(u"font-weight: 600;"_s);
+        texts->addWidget(name);
+        auto *code = new QLabel(
+            u"Code "_s + item.itemCode.value_or(QString()) + u" · "_s + money(item.salePrice), card);
+        code->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(AppColors::muted().name()));
+        texts->addWidget(code);
+        row->addLayout(texts, 1);
+        auto *count = new QLineEdit(card);
+        count->setObjectName(u"labels:"_s + item.id);
+        count->setAccessibleName(u"Labels for "_s + item.name);
+        count->setPlaceholderText(u"Labels"_s);
+        count->setToolTip(u"Labels"_s);
+        count->setFixedWidth(120);
+        count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        count->setInputMethodHints(Qt::ImhDigitsOnly);
+        if (const int n = s.labels.value(item.id); n > 0)
+            count->setText(QString::number(n));
+        const QString id = item.id;
+        connect(count, &QLineEdit::textEdited, this, [weak, id](const QString &text) {
+            bool ok = false;
+            const int n = text.trimmed().toInt(&ok);
+            if (auto c = weak.lock())
+                c->setLabels(id, ok ? n : 0);
+        });
+        // Enter in a count opens the preview, as the button would.
+        connect(count, &QLineEdit::returnPressed, m_previewButton, [button = m_previewButton] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+        row->addWidget(count);
+        column->addLayout(row);
+        QWidget::setTabOrder(previous, count);
+        previous = count;
+    }
+    QWidget::setTabOrder(m_showPrice, m_previewButton);
+
+    auto *page = new QWidget;
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->addWidget(card);
+    pageColumn->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+void BarcodeGeneratorScreen::render(const BarcodeState &s)
+{
+    if (s.loadStatus == LoadStatus::failure) {
+        if (m_switcher->key() != u"failure"_s) {
+            m_hasContent = false;
+            m_switcher->show(u"failure"_s,
+                             new ErrorRetry(s.error.value_or(u"Could not load"_s), [this] { reload(); }));
+        }
+        return;
+    }
+    if (s.loadStatus != LoadStatus::success) {
+        if (m_switcher->key() != u"loading"_s) {
+            m_hasContent = false;
+            m_switcher->show(u"loading"_s, new LoadingView);
+        }
+        return;
+    }
+    if (s.items.isEmpty()) {
+        if (m_switcher->key() != u"empty"_s) {
+            m_hasContent = false;
+            auto *holder = new QWidget;
+            auto *column = new QVBoxLayout(holder);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto *empty = new EmptyState(
+                AppIcons::named(u"qr_code"_s), u"No items with an item code"_s,
+                u"Open an item and use \"Assign Code\" (or type your own) to print barcodes for it."_s);
+            empty->setFixedHeight(260);
+            column->addWidget(empty);
+            column->addStretch();
+            m_switcher->show(u"empty"_s, holder);
+        }
+        return;
+    }
+    if (!m_hasContent || s.items != m_shownItems) {
+        m_shownItems = s.items;
+        m_hasContent = true;
+        m_switcher->show(u"content"_s, makeContent(s));
+        if (QWidget *first = m_switcher->current()->findChild<QLineEdit *>())
+            first->setFocus();
+    }
+    const int total = s.total();
+    m_previewButton->setText(total > 0 ? u"Preview "_s + QString::number(total) + u" labels"_s
+                                       : u"Enter label counts"_s);
+    m_previewButton->setAccessibleName(m_previewButton->text());
+    m_previewButton->setEnabled(total > 0);
+    if (m_showPrice->isChecked() != s.showPrice)
+        m_showPrice->setChecked(s.showPrice);
+}
+
+} // namespace orvane

@@ -1,0 +1,241 @@
+#include "../items/items_backend.h"
+#include "../printing/pdf_probe.h"
+#include "features/utilities/barcode_generator_screen.h"
+#include "features/utilities/barcode_sheet.h"
+#include "shared/empty_state.h"
+#include "shared/error_retry.h"
+#include "support/run_task.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+using test::FakeAnswer;
+using test::ItemsBackend;
+
+const QJsonArray kItems {
+    ItemsBackend::item(u"a"_s, u"Basmati Rice"_s, u"product"_s,
+                       {{u"itemCode"_s, u"RICE-01"_s}, {u"salePrice"_s, 45}}),
+    ItemsBackend::item(u"b"_s, u"No Code"_s, u"product"_s, {{u"itemCode"_s, u""_s}}),
+    ItemsBackend::item(u"c"_s, u"Also None"_s, u"product"_s),
+    ItemsBackend::item(u"d"_s, u"Sugar 1kg"_s, u"product"_s,
+                       {{u"itemCode"_s, u"8901234"_s}, {u"salePrice"_s, 1250}}),
+};
+
+Item product(const QString &id, const QString &name, const QString &code, double price)
+{
+    Item item;
+    item.id = id;
+    item.type = u"product"_s;
+    item.name = name;
+    item.itemCode = code;
+    item.salePrice = price;
+    return item;
+}
+
+// Replaces a field's text as a user would, so that the edit signals fire.
+void retype(QLineEdit *field, const QString &text)
+{
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+class Barcode : public testing::Test
+{
+protected:
+    Barcode() { backend.service.on("GET", u"/items"_s, FakeAnswer::json(kItems)); }
+
+    std::shared_ptr<BarcodeCubit> loaded()
+    {
+        auto cubit = std::make_shared<BarcodeCubit>(backend.items);
+        test::runTask(cubit->load());
+        return cubit;
+    }
+
+    ItemsBackend backend;
+};
+
+TEST_F(Barcode, LoadsOnlyProductsWithACodeAndClampsCounts)
+{
+    auto cubit = loaded();
+    ASSERT_EQ(cubit->state().loadStatus, LoadStatus::success);
+    QStringList ids;
+    for (const Item &i : cubit->state().items)
+        ids << i.id;
+    EXPECT_EQ(ids, (QStringList {u"a"_s, u"d"_s}));
+    const QList<test::FakeRequest> asked = backend.service.requestsTo("GET", u"/items"_s);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().query.contains(u"type=product"_s)) << asked.first().query.toStdString();
+
+    struct Case
+    {
+        int count;
+        int stored; // 0: no entry
+    };
+    for (const Case &c :
+         {Case {3, 3}, Case {600, 500}, Case {500, 500}, Case {1, 1}, Case {0, 0}, Case {-2, 0}}) {
+        cubit->setLabels(u"a"_s, 7);
+        cubit->setLabels(u"a"_s, c.count);
+        EXPECT_EQ(cubit->state().labels.contains(u"a"_s), c.stored > 0) << c.count;
+        EXPECT_EQ(cubit->state().labels.value(u"a"_s), c.stored) << c.count;
+    }
+
+    cubit->setLabels(u"d"_s, 2);
+    cubit->setLabels(u"a"_s, 3);
+    EXPECT_EQ(cubit->state().total(), 5);
+    const QList<BarcodeEntry> entries = cubit->entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(0).item.id, u"a"_s) << "in list order, not in the order counts were typed";
+    EXPECT_EQ(entries.at(0).count, 3);
+    EXPECT_EQ(entries.at(1).count, 2);
+}
+
+TEST_F(Barcode, ScreenCountsWhatIsTypedAndPreviewsTheEntries)
+{
+    QList<BarcodeEntry> previewed;
+    bool priced = true;
+    QWidget window;
+    auto cubit = std::make_shared<BarcodeCubit>(backend.items);
+    BarcodeGeneratorScreen screen(
+        cubit,
+        [&](QList<BarcodeEntry> entries, bool showPrice) {
+            previewed = entries;
+            priced = showPrice;
+        },
+        &window);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.findChild<QLineEdit *>(u"labels:d"_s) != nullptr; }));
+    auto *button = screen.findChild<QPushButton *>(u"preview"_s);
+    EXPECT_EQ(button->text(), u"Enter label counts"_s);
+    EXPECT_FALSE(button->isEnabled());
+
+    auto *rice = screen.findChild<QLineEdit *>(u"labels:a"_s);
+    auto *sugar = screen.findChild<QLineEdit *>(u"labels:d"_s);
+    EXPECT_EQ(rice->accessibleName(), u"Labels for Basmati Rice"_s);
+    struct Case
+    {
+        QString rice;
+        QString sugar;
+        QString button;
+    };
+    for (const Case &c :
+         {Case {u"3"_s, u"2"_s, u"Preview 5 labels"_s}, Case {u"600"_s, u""_s, u"Preview 500 labels"_s},
+          Case {u"abc"_s, u" 4 "_s, u"Preview 4 labels"_s},
+          Case {u"-2"_s, u"0"_s, u"Enter label counts"_s}}) {
+        retype(rice, c.rice);
+        retype(sugar, c.sugar);
+        EXPECT_EQ(button->text(), c.button) << c.rice.toStdString() << "/" << c.sugar.toStdString();
+        EXPECT_EQ(rice->text(), c.rice) << "the field keeps what was typed";
+    }
+
+    retype(rice, u"1"_s);
+    retype(sugar, u"4"_s);
+    screen.findChild<QCheckBox *>(u"showPrice"_s)->click();
+    EXPECT_FALSE(cubit->state().showPrice);
+    QTest::keyClick(rice, Qt::Key_Return);
+    ASSERT_EQ(previewed.size(), 2);
+    EXPECT_EQ(previewed.at(0).item.id, u"a"_s);
+    EXPECT_EQ(previewed.at(0).count, 1);
+    EXPECT_EQ(previewed.at(1).count, 4);
+    EXPECT_FALSE(priced);
+}
+
+TEST_F(Barcode, ScreenShowsEmptyAndFailedLoads)
+{
+    backend.service.on("GET", u"/items"_s, FakeAnswer::json(QJsonArray {kItems.at(1), kItems.at(2)}));
+    {
+        BarcodeGeneratorScreen screen(std::make_shared<BarcodeCubit>(backend.items), {});
+        ASSERT_TRUE(test::waitUntil([&] { return screen.findChild<EmptyState *>() != nullptr; }));
+        EXPECT_EQ(screen.findChild<EmptyState *>()->title(), u"No items with an item code"_s);
+    }
+    backend.service.on("GET", u"/items"_s, FakeAnswer::error(500, u"Server down"_s));
+    BarcodeGeneratorScreen screen(std::make_shared<BarcodeCubit>(backend.items), {});
+    ASSERT_TRUE(test::waitUntil([&] { return screen.findChild<ErrorRetry *>() != nullptr; }));
+    EXPECT_TRUE(screen.findChild<ErrorRetry *>()->message().contains(u"Server down"_s));
+    backend.service.on("GET", u"/items"_s, FakeAnswer::json(kItems));
+    screen.findChild<ErrorRetry *>()->actionButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return screen.findChild<QLineEdit *>(u"labels:a"_s) != nullptr; }));
+}
+
+TEST(BarcodeSheet, LabelsSitInThreeColumnsAndEightRowsPerA4Page)
+{
+    struct Case
+    {
+        int index;
+        int page;
+        double x;
+        double y;
+    };
+    for (const Case &c : {Case {0, 0, 24, 24}, Case {2, 0, 392, 24}, Case {3, 0, 24, 116},
+                          Case {23, 0, 392, 668}, Case {24, 1, 24, 24}}) {
+        const BarcodeLabelPlace place = barcodeLabelPlace(c.index);
+        EXPECT_EQ(place.page, c.page) << c.index;
+        EXPECT_DOUBLE_EQ(place.box.x(), c.x) << c.index;
+        EXPECT_DOUBLE_EQ(place.box.y(), c.y) << c.index;
+        EXPECT_DOUBLE_EQ(place.box.width(), 176);
+        EXPECT_DOUBLE_EQ(place.box.height(), 84);
+    }
+}
+
+TEST(BarcodeSheet, PrintsNamesCodesAndPricesWithBaseFontsOnly)
+{
+    const QList<BarcodeEntry> entries {
+        {product(u"a"_s, u"Basmati Rice"_s, u"RICE-01"_s, 45), 24},
+        {product(u"b"_s, u"Chai \u091A\u093E\u092F"_s, u"8901234"_s, 1250), 1}};
+    const test::PdfProbe pdf(buildBarcodeSheet(entries, true));
+    EXPECT_EQ(pdf.pageCount(), 2) << "24 labels fill the first page";
+    EXPECT_NEAR(pdf.pageSize(0).width(), 595.28, 0.5);
+    EXPECT_NEAR(pdf.pageSize(0).height(), 841.89, 0.5);
+    EXPECT_EQ(pdf.title(), u"Barcode labels"_s);
+    EXPECT_EQ(pdf.text(1).count(u"Basmati Rice"_s), 24);
+    EXPECT_EQ(pdf.text(1).count(u"Rs. 45.00"_s), 24);
+    for (const QString &line : {u"Chai ???"_s, u"8901234"_s, u"Rs. 1250.00"_s})
+        EXPECT_TRUE(pdf.text(2).contains(line)) << line.toStdString();
+
+    const QString fonts = pdf.fonts();
+    EXPECT_TRUE(fonts.contains(u"Helvetica-Bold"_s)) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(u"Helvetica "_s)) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(u" yes "_s)) << "no font file embedded:\n" << fonts.toStdString();
+
+    const double dpi300 = 300.0 / 72;
+    EXPECT_EQ(pdf.codes(0, dpi300), QStringList {u"RICE-01"_s}) << "the scanner reports equal codes once";
+    EXPECT_EQ(pdf.codes(1, dpi300), QStringList {u"8901234"_s});
+
+    // The label's border: light grey on its left edge, white just outside it.
+    const QImage page = pdf.render(0, 2);
+    const BarcodeLabelPlace last = barcodeLabelPlace(23);
+    const QPoint edge(qRound(last.box.left() * 2), qRound(last.box.center().y() * 2));
+    EXPECT_LT(qGray(page.pixel(edge)), 235);
+    EXPECT_GT(qGray(page.pixel(edge)), 120);
+    EXPECT_EQ(qGray(page.pixel(edge - QPoint(6, 0))), 255);
+}
+
+TEST(BarcodeSheet, WithoutPricesTheLabelsCarryNoPriceAndStillScan)
+{
+    const QList<BarcodeEntry> entries {
+        {product(u"a"_s, u"A very long product name that cannot fit on one label line"_s,
+                 u"LONG-CODE-000123"_s, 45),
+         1},
+        {product(u"b"_s, u"Salt"_s, u"S"_s, 10), 1},
+        {product(u"c"_s, u"Tea"_s, u"tea/leaf 250g"_s, 99.5), 1}};
+    const test::PdfProbe pdf(buildBarcodeSheet(entries, false));
+    EXPECT_EQ(pdf.pageCount(), 1);
+    EXPECT_FALSE(pdf.text().contains(u"Rs."_s));
+    EXPECT_FALSE(pdf.text().contains(u"label line"_s)) << "the name is cut to one line";
+    QStringList codes = pdf.codes(0, 300.0 / 72);
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList {u"LONG-CODE-000123"_s, u"S"_s, u"tea/leaf 250g"_s}))
+        << "each code decodes";
+}
+
+} // namespace
+} // namespace orvane
