@@ -26,7 +26,6 @@
 #include "features/team/team_pages.h"
 #include "features/tracking/tracking_pages.h"
 #include "features/utilities/utilities_pages.h"
-#include "main/startup/pending_pages.h"
 #include "main/startup/placeholder_page.h"
 #include "shell/page_registry.h"
 
@@ -52,7 +51,6 @@ const PageRegistry &appPages()
         PageRegistry r;
         registerStartupPages(r);
         registerAuthPages(r);
-        registerPendingPages(r);
         registerCompanyPages(r);
         registerTeamPages(r);
         registerItemsPages(r);
