@@ -116,10 +116,14 @@ TEST(GoogleProfileScreen, AReplyReloadsTheReviews)
     EXPECT_EQ(
         backend.service.requestsTo("POST", u"/google-profile/reviews/reply"_s).first().json().toObject(),
         (QJsonObject {{u"reviewId"_s, u"r3"_s}, {u"comment"_s, u"Sorry"_s}}));
-    EXPECT_EQ(screen->findChild<QWidget *>(u"review:r3"_s)->findChild<QPushButton *>(u"reply"_s)->text(),
-              u"Edit reply"_s);
-    EXPECT_EQ(screen->findChild<QWidget *>(u"review:r3"_s)->findChild<QLabel *>(u"detail"_s)->text(),
-              u"Your reply: Sorry"_s);
+    // The reviews reload after the notice; the list is rebuilt when they arrive.
+    auto replyShown = [&] {
+        auto *row = screen->findChild<QWidget *>(u"review:r3"_s);
+        auto *button = row ? row->findChild<QPushButton *>(u"reply"_s) : nullptr;
+        auto *detail = row ? row->findChild<QLabel *>(u"detail"_s) : nullptr;
+        return button && detail && button->text() == u"Edit reply"_s && detail->text() == u"Your reply: Sorry"_s;
+    };
+    EXPECT_TRUE(test::waitUntil(replyShown));
 }
 
 TEST(GoogleProfileScreen, AFailedPostKeepsWhatWasWritten)
