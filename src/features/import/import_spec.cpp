@@ -15,9 +15,33 @@ namespace orvane {
 
 namespace {
 
-QString cell(const ImportValues &values, const QString &label)
+// The definitions' columns by position, in the order partyImportSpec() and itemImportSpec() list them.
+enum PartyColumn { PartyName, Phone, Email, Gstin, StateCode, BillingAddress, OpeningBalance, BalanceType };
+enum ItemColumn {
+    ItemName,
+    Type,
+    ItemCode,
+    Hsn,
+    Unit,
+    Category,
+    SalePrice,
+    PurchasePrice,
+    GstRate,
+    OpeningStock,
+    MinStock
+};
+
+QString cell(const ImportValues &values, qsizetype column)
 {
-    return values.value(label).trimmed();
+    return values.cells.value(column).trimmed();
+}
+
+QString requiredAt(const ImportValues &values, qsizetype column)
+{
+    const QString text = cell(values, column);
+    if (text.isEmpty())
+        throw FormatError(values.columns.value(column) + u" is required"_s);
+    return text;
 }
 
 QJsonValue orNull(std::optional<double> value)
@@ -92,6 +116,27 @@ std::optional<double> plainNumber(QStringView text)
     return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
+// A trimmed cell as a number, none when empty; a problem names the label.
+std::optional<double> numberOf(const QString &text, const QString &label)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    std::optional<double> value = plainNumber(text);
+    if (!value) {
+        QString bare = text;
+        bare.remove(u"₹"_s).remove(u'%');
+        value = parseNum(bare);
+    }
+    if (!value || *value < 0)
+        throw FormatError(label + u" \""_s + text + u"\" is not a valid number"_s);
+    return value;
+}
+
+std::optional<double> numberAt(const ImportValues &values, qsizetype column)
+{
+    return numberOf(cell(values, column), values.columns.value(column));
+}
+
 bool isStateCode(const QString &code)
 {
     for (const GstState &state : gstStateCodes()) {
@@ -103,28 +148,28 @@ bool isStateCode(const QString &code)
 
 void partyRecord(const ImportValues &values, QJsonObject *record)
 {
-    const QString gstin = cell(values, u"GSTIN"_s).toUpper();
+    const QString gstin = cell(values, Gstin).toUpper();
     if (!gstin.isEmpty() && !isGstinForm(gstin))
         throw FormatError(u"GSTIN is not valid"_s);
-    const QString stateText = cell(values, u"State Code"_s);
+    const QString stateText = cell(values, StateCode);
     const QString state = stateText.rightJustified(2, u'0');
     if (!stateText.isEmpty() && !isStateCode(state))
         throw FormatError(u"State Code is not a GST state code"_s);
-    const QString balanceType = cell(values, u"Balance Type"_s).toLower();
+    const QString balanceType = cell(values, BalanceType).toLower();
     if (!balanceType.isEmpty() && balanceType != u"receive"_s && balanceType != u"pay"_s)
         throw FormatError(u"Balance Type must be receive or pay"_s);
-    const double balance = _number(values, u"Opening Balance"_s).value_or(0);
-    const QString name = _required(values, u"Party Name"_s);
+    const double balance = numberAt(values, OpeningBalance).value_or(0);
+    const QString name = requiredAt(values, PartyName);
     if (!record)
         return;
     *record = QJsonObject {
         {u"name"_s, name},
-        {u"phone"_s, cell(values, u"Phone"_s)},
-        {u"email"_s, cell(values, u"Email"_s)},
+        {u"phone"_s, cell(values, Phone)},
+        {u"email"_s, cell(values, Email)},
         {u"gstin"_s, gstin},
         {u"gstType"_s, gstin.isEmpty() ? u"unregistered"_s : u"regular"_s},
         {u"stateCode"_s, stateText.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(state)},
-        {u"billingAddress"_s, cell(values, u"Billing Address"_s)},
+        {u"billingAddress"_s, cell(values, BillingAddress)},
         {u"openingBalance"_s, balanceType == u"pay"_s && balance != 0 ? -balance : balance},
     };
 }
@@ -140,30 +185,30 @@ bool isGstSlab(double rate)
 
 void itemRecord(const ImportValues &values, QJsonObject *out)
 {
-    const QString type = cell(values, u"Type"_s).toLower();
+    const QString type = cell(values, Type).toLower();
     if (!type.isEmpty() && type != u"product"_s && type != u"service"_s)
         throw FormatError(u"Type must be product or service"_s);
-    const QString hsn = cell(values, u"HSN"_s);
+    const QString hsn = cell(values, Hsn);
     if (!hsn.isEmpty() && !isHsnForm(hsn))
         throw FormatError(u"HSN must be 4 to 8 digits"_s);
-    const std::optional<double> gstRate = _number(values, u"GST Rate"_s);
+    const std::optional<double> gstRate = numberAt(values, GstRate);
     if (gstRate && !isGstSlab(*gstRate))
         throw FormatError(u"GST Rate "_s + numText(gstRate) + u"% is not a valid GST slab"_s);
-    const QString name = _required(values, u"Item Name"_s);
-    const double salePrice = _number(values, u"Sale Price"_s).value_or(0);
-    const double purchasePrice = _number(values, u"Purchase Price"_s).value_or(0);
+    const QString name = requiredAt(values, ItemName);
+    const double salePrice = numberAt(values, SalePrice).value_or(0);
+    const double purchasePrice = numberAt(values, PurchasePrice).value_or(0);
     const bool stocked = type != u"service"_s;
-    const double openingQty = stocked ? _number(values, u"Opening Stock"_s).value_or(0) : 0;
-    const std::optional<double> minStock = stocked ? _number(values, u"Min Stock"_s) : std::nullopt;
+    const double openingQty = stocked ? numberAt(values, OpeningStock).value_or(0) : 0;
+    const std::optional<double> minStock = stocked ? numberAt(values, MinStock) : std::nullopt;
     if (!out)
         return;
     QJsonObject record {
         {u"name"_s, name},
         {u"type"_s, type.isEmpty() ? u"product"_s : type},
-        {u"itemCode"_s, cell(values, u"Item Code"_s)},
+        {u"itemCode"_s, cell(values, ItemCode)},
         {u"hsnCode"_s, hsn},
-        {u"unit"_s, cell(values, u"Unit"_s).toUpper()},
-        {u"categoryName"_s, cell(values, u"Category"_s)},
+        {u"unit"_s, cell(values, Unit).toUpper()},
+        {u"categoryName"_s, cell(values, Category)},
         {u"salePrice"_s, salePrice},
         {u"purchasePrice"_s, purchasePrice},
         {u"gstRate"_s, orNull(gstRate)},
@@ -179,7 +224,7 @@ void itemRecord(const ImportValues &values, QJsonObject *out)
 
 QString _required(const ImportValues &values, const QString &label)
 {
-    const QString text = cell(values, label);
+    const QString text = values.value(label).trimmed();
     if (text.isEmpty())
         throw FormatError(label + u" is required"_s);
     return text;
@@ -187,18 +232,7 @@ QString _required(const ImportValues &values, const QString &label)
 
 std::optional<double> _number(const ImportValues &values, const QString &label)
 {
-    const QString text = cell(values, label);
-    if (text.isEmpty())
-        return std::nullopt;
-    std::optional<double> value = plainNumber(text);
-    if (!value) {
-        QString bare = text;
-        bare.remove(u"₹"_s).remove(u'%');
-        value = parseNum(bare);
-    }
-    if (!value || *value < 0)
-        throw FormatError(label + u" \""_s + text + u"\" is not a valid number"_s);
-    return value;
+    return numberOf(values.value(label).trimmed(), label);
 }
 
 QList<ImportRow> ImportSpec::read(const CsvTable &rows) const
