@@ -70,6 +70,13 @@ bool isNumberColumn(const QString &label)
 QString cleanNumber(const QString &value)
 {
     // Drops "₹", "%", commas, white space and "Rs" / "Rs." in any case.
+    bool plain = !value.startsWith(u'(');
+    for (qsizetype i = 0; plain && i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+';
+    }
+    if (plain) // nothing to drop: the text as it is, without a copy
+        return value;
     QString text;
     text.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
