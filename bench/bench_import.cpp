@@ -95,11 +95,14 @@ int read(const QString &kind, const QString &path)
     qint64 rows = 0;
     double checksum = 0;
     if (kind == QLatin1String("tally")) {
-        const TallyData data = parseTally(QString::fromUtf8(bytes));
-        for (const ImportRow &row : partyImportSpec().read(data.parties)) {
+        const TallyData data = parseTallyMasters(QString::fromUtf8(bytes));
+        const ImportSpec &spec = partyImportSpec();
+        for (const ImportRow &row : spec.read(data.parties)) {
             if (row.valid()) {
                 ++rows;
-                checksum += row.values.value(QStringLiteral("openingBalance")).toDouble();
+                const ImportValues values {spec.columns, row.cells};
+                const double balance = _number(values, QStringLiteral("Opening Balance")).value_or(0);
+                checksum += values.value(QStringLiteral("Balance Type")) == u"pay" ? -balance : balance;
             }
         }
     } else {
@@ -108,7 +111,10 @@ int read(const QString &kind, const QString &path)
         for (const ImportRow &row : spec.read(applyMapping(table, spec, autoMap(table.first(), spec)))) {
             if (row.valid()) {
                 ++rows;
-                checksum += row.values.value(QStringLiteral("salePrice")).toDouble();
+                // What a chosen file costs: the rows are read and checked; the records for the server are
+                // built only when they are sent.
+                checksum +=
+                    _number(ImportValues {spec.columns, row.cells}, QStringLiteral("Sale Price")).value_or(0);
             }
         }
     }

@@ -55,23 +55,29 @@ CsvTable parseCsv(const QString &text)
             }
         }
         if (any)
-            table.append(row);
+            table.append(std::move(row));
         row.clear();
     };
 
     const qsizetype n = text.size();
+    const QChar *data = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
+        const QChar ch = data[i];
         if (inQuotes) {
             if (ch == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                if (i + 1 < n && data[i + 1] == QLatin1Char('"')) {
                     cell += QLatin1Char('"');
                     ++i;
                 } else {
                     inQuotes = false;
                 }
             } else {
-                cell += ch;
+                // the run up to the next quote in one go
+                qsizetype end = i + 1;
+                while (end < n && data[end] != QLatin1Char('"'))
+                    ++end;
+                cell.append(data + i, end - i);
+                i = end - 1;
             }
             continue;
         }
@@ -86,7 +92,17 @@ CsvTable parseCsv(const QString &text)
         } else if (ch == QLatin1Char('\r')) {
             // dropped
         } else {
-            cell += ch;
+            // the run of plain characters in one go
+            qsizetype end = i + 1;
+            while (end < n) {
+                const QChar next = data[end];
+                if (next == QLatin1Char('"') || next == QLatin1Char(',') || next == QLatin1Char('\n')
+                    || next == QLatin1Char('\r'))
+                    break;
+                ++end;
+            }
+            cell.append(data + i, end - i);
+            i = end - 1;
             cellStarted = true;
         }
     }

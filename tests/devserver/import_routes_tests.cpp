@@ -27,7 +27,7 @@ QJsonObject bodyFor(const ImportSpec &spec, const QByteArray &bytes, const QStri
     int bad = 0;
     for (const ImportRow &row : spec.read(applyMapping(table, spec, autoMap(table.first(), spec)))) {
         if (row.valid())
-            records.append(row.values);
+            records.append(spec.record(row));
         else
             ++bad;
     }
@@ -123,7 +123,7 @@ TEST_F(ImportRoutesTest, ItemsSampleAsAWorkbookThenExportedAndReadBackUnchanged)
     for (const QJsonValue &v : body.value(u"items"_s).toArray())
         sent.insert(v.toObject().value(u"name"_s).toString(), v);
     for (const ImportRow &row : itemImportSpec().read(applyMapping(exported, itemImportSpec(), mapping)))
-        EXPECT_EQ(QJsonDocument(row.values).toJson().toStdString(),
+        EXPECT_EQ(QJsonDocument(itemImportSpec().record(row)).toJson().toStdString(),
                   QJsonDocument(sent.value(row.name).toObject()).toJson().toStdString());
 }
 

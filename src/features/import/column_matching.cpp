@@ -3,7 +3,6 @@
 #include "data/models/gst.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -71,6 +70,13 @@ bool isNumberColumn(const QString &label)
 QString cleanNumber(const QString &value)
 {
     // Drops "₹", "%", commas, white space and "Rs" / "Rs." in any case.
+    bool plain = !value.startsWith(u'(');
+    for (qsizetype i = 0; plain && i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+';
+    }
+    if (plain) // nothing to drop: the text as it is, without a copy
+        return value;
     QString text;
     text.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -100,20 +106,36 @@ QString unguarded(const QString &value)
     return value;
 }
 
-QString cleaned(const QString &label, const QString &raw)
+enum class CellKind { Text, BalanceType, StateCode, ItemType, Number };
+
+CellKind kindOf(const QString &label)
+{
+    if (label == u"Balance Type"_s)
+        return CellKind::BalanceType;
+    if (label == u"State Code"_s)
+        return CellKind::StateCode;
+    if (label == u"Type"_s)
+        return CellKind::ItemType;
+    return isNumberColumn(label) ? CellKind::Number : CellKind::Text;
+}
+
+QString cleaned(CellKind kind, const QString &raw)
 {
     const QString value = unguarded(raw);
-    if (label == u"Balance Type"_s)
+    switch (kind) {
+    case CellKind::BalanceType:
         return _balanceType(value);
-    if (label == u"State Code"_s)
+    case CellKind::StateCode:
         return _stateCode(value);
-    if (label == u"Type"_s) {
+    case CellKind::ItemType:
         if (value.toLower().contains(u"serv"_s))
             return u"service"_s;
         return value.isEmpty() ? QString() : u"product"_s;
-    }
-    if (isNumberColumn(label))
+    case CellKind::Number:
         return cleanNumber(value);
+    case CellKind::Text:
+        break;
+    }
     return value;
 }
 
@@ -185,9 +207,11 @@ ColumnMapping autoMap(const QStringList &headerRow, const ImportSpec &spec)
 CsvTable applyMapping(const CsvTable &table, const ImportSpec &spec, const ColumnMapping &mapping)
 {
     QList<int> positions; // per label; -1 for none
+    QList<CellKind> kinds;
     for (const QString &label : spec.columns) {
         const std::optional<int> at = mappedPosition(mapping, label);
         positions.append(at && *at >= 0 ? *at : -1);
+        kinds.append(kindOf(label));
     }
     CsvTable out {spec.columns};
     out.reserve(table.size());
@@ -198,7 +222,7 @@ CsvTable applyMapping(const CsvTable &table, const ImportSpec &spec, const Colum
         for (qsizetype c = 0; c < spec.columns.size(); ++c) {
             const int at = positions.at(c);
             const QString raw = at >= 0 && at < row.size() ? row.at(at).trimmed() : QString();
-            cells.append(raw.isEmpty() ? raw : cleaned(spec.columns.at(c), raw));
+            cells.append(raw.isEmpty() ? raw : cleaned(kinds.at(c), raw));
         }
         out.append(std::move(cells));
     }
@@ -210,18 +234,28 @@ QString _stateCode(const QString &text)
     const QString value = text.trimmed();
     if (value.isEmpty())
         return value;
-    static const QRegularExpression shortCode(u"^[0-9]{1,2}$"_s);
-    if (shortCode.match(value).hasMatch())
+    auto digit = [&](qsizetype i) {
+        return i < value.size() && value.at(i) >= u'0' && value.at(i) <= u'9';
+    };
+    if (digit(0) && (value.size() == 1 || (value.size() == 2 && digit(1))))
         return value.rightJustified(2, u'0');
-    static const QRegularExpression leading(u"^([0-9]{2})(?![A-Za-z0-9_])"_s);
-    if (const QRegularExpressionMatch m = leading.match(value); m.hasMatch())
-        return m.captured(1);
-    const QString normal = _norm(value);
-    for (const GstState &state : gstStateCodes()) {
-        if (_norm(state.name) == normal)
-            return state.code;
+    if (digit(0) && digit(1)) { // two leading digits not followed by a letter, digit or underscore
+        const QChar next = value.size() > 2 ? value.at(2) : QChar();
+        const bool word = (next >= u'A' && next <= u'Z') || (next >= u'a' && next <= u'z')
+            || (next >= u'0' && next <= u'9') || next == u'_';
+        if (!word)
+            return value.left(2);
     }
-    return value;
+    static const QHash<QString, QString> codeOfName = [] {
+        QHash<QString, QString> codes;
+        for (const GstState &state : gstStateCodes()) {
+            const QString name = _norm(state.name);
+            if (!codes.contains(name)) // the first state of a name wins
+                codes.insert(name, state.code);
+        }
+        return codes;
+    }();
+    return codeOfName.value(_norm(value), value);
 }
 
 QString _balanceType(const QString &text)

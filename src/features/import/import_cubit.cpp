@@ -54,7 +54,7 @@ void ImportCubit::dataFileChosen(const QString &fileName, const QByteArray &byte
         if (bytes.size() > kMaxImportFileBytes)
             throw FormatError(u"That file is too large to import."_s);
         if (fileName.toLower().endsWith(u".xml"_s)) {
-            const TallyData tally = parseTally(QString::fromUtf8(bytes));
+            const TallyData tally = parseTallyMasters(QString::fromUtf8(bytes));
             CsvTable table = items ? tally.items : tally.parties;
             QList<ImportRow> rows = m_spec->read(table);
             if (rows.isEmpty()) {
@@ -154,7 +154,7 @@ QCoro::Task<> ImportCubit::import()
 
     QJsonArray records;
     for (const ImportRow &row : sent)
-        records.append(row.values);
+        records.append(m_spec->record(row));
     const QJsonObject body {{m_spec->key, records}};
     ApiResult<QJsonValue> answer =
         co_await attempt(request(&ApiClient::post, m_client, m_spec->path, std::optional<QJsonValue>(body)));

@@ -6,7 +6,6 @@
 #include "shared/format.h"
 
 #include <QJsonValue>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -16,14 +15,126 @@ namespace orvane {
 
 namespace {
 
-QString cell(const QHash<QString, QString> &values, const QString &label)
+// The definitions' columns by position, in the order partyImportSpec() and itemImportSpec() list them.
+enum PartyColumn { PartyName, Phone, Email, Gstin, StateCode, BillingAddress, OpeningBalance, BalanceType };
+enum ItemColumn {
+    ItemName,
+    Type,
+    ItemCode,
+    Hsn,
+    Unit,
+    Category,
+    SalePrice,
+    PurchasePrice,
+    GstRate,
+    OpeningStock,
+    MinStock
+};
+
+QString cell(const ImportValues &values, qsizetype column)
 {
-    return values.value(label).trimmed();
+    return values.cells.value(column).trimmed();
+}
+
+QString requiredAt(const ImportValues &values, qsizetype column)
+{
+    const QString text = cell(values, column);
+    if (text.isEmpty())
+        throw FormatError(values.columns.value(column) + u" is required"_s);
+    return text;
 }
 
 QJsonValue orNull(std::optional<double> value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isCapital(QChar c)
+{
+    return c >= u'A' && c <= u'Z';
+}
+
+// Two digits, five capitals, four digits, a capital, 1-9 or a capital, "Z", a digit or a capital.
+bool isGstinForm(QStringView gstin)
+{
+    if (gstin.size() != 15)
+        return false;
+    for (qsizetype i = 0; i < 15; ++i) {
+        const QChar c = gstin[i];
+        bool ok = false;
+        if (i < 2 || (i >= 7 && i < 11))
+            ok = isDigit(c);
+        else if (i < 7 || i == 11)
+            ok = isCapital(c);
+        else if (i == 12)
+            ok = (c >= u'1' && c <= u'9') || isCapital(c);
+        else if (i == 13)
+            ok = c == u'Z';
+        else
+            ok = isDigit(c) || isCapital(c);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool isHsnForm(QStringView hsn)
+{
+    if (hsn.size() < 4 || hsn.size() > 8)
+        return false;
+    for (const QChar c : hsn) {
+        if (!isDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// Plain digits with at most one point and at least one digit read directly; the general reader takes the
+// rest.
+std::optional<double> plainNumber(QStringView text)
+{
+    bool point = false;
+    bool digit = false;
+    for (const QChar c : text) {
+        if (isDigit(c)) {
+            digit = true;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
+// A trimmed cell as a number, none when empty; a problem names the label.
+std::optional<double> numberOf(const QString &text, const QString &label)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    std::optional<double> value = plainNumber(text);
+    if (!value) {
+        QString bare = text;
+        bare.remove(u"₹"_s).remove(u'%');
+        value = parseNum(bare);
+    }
+    if (!value || *value < 0)
+        throw FormatError(label + u" \""_s + text + u"\" is not a valid number"_s);
+    return value;
+}
+
+std::optional<double> numberAt(const ImportValues &values, qsizetype column)
+{
+    return numberOf(cell(values, column), values.columns.value(column));
 }
 
 bool isStateCode(const QString &code)
@@ -35,29 +146,30 @@ bool isStateCode(const QString &code)
     return false;
 }
 
-QJsonObject partyRecord(const QHash<QString, QString> &values)
+void partyRecord(const ImportValues &values, QJsonObject *record)
 {
-    const QString gstin = cell(values, u"GSTIN"_s).toUpper();
-    static const QRegularExpression gstinForm(u"^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][1-9A-Z]Z[0-9A-Z]$"_s);
-    if (!gstin.isEmpty() && !gstinForm.match(gstin).hasMatch())
+    const QString gstin = cell(values, Gstin).toUpper();
+    if (!gstin.isEmpty() && !isGstinForm(gstin))
         throw FormatError(u"GSTIN is not valid"_s);
-    const QString stateText = cell(values, u"State Code"_s);
+    const QString stateText = cell(values, StateCode);
     const QString state = stateText.rightJustified(2, u'0');
     if (!stateText.isEmpty() && !isStateCode(state))
         throw FormatError(u"State Code is not a GST state code"_s);
-    const QString balanceType = cell(values, u"Balance Type"_s).toLower();
+    const QString balanceType = cell(values, BalanceType).toLower();
     if (!balanceType.isEmpty() && balanceType != u"receive"_s && balanceType != u"pay"_s)
         throw FormatError(u"Balance Type must be receive or pay"_s);
-    const double balance = _number(values, u"Opening Balance"_s).value_or(0);
-    const QString name = _required(values, u"Party Name"_s);
-    return {
+    const double balance = numberAt(values, OpeningBalance).value_or(0);
+    const QString name = requiredAt(values, PartyName);
+    if (!record)
+        return;
+    *record = QJsonObject {
         {u"name"_s, name},
-        {u"phone"_s, cell(values, u"Phone"_s)},
-        {u"email"_s, cell(values, u"Email"_s)},
+        {u"phone"_s, cell(values, Phone)},
+        {u"email"_s, cell(values, Email)},
         {u"gstin"_s, gstin},
         {u"gstType"_s, gstin.isEmpty() ? u"unregistered"_s : u"regular"_s},
         {u"stateCode"_s, stateText.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(state)},
-        {u"billingAddress"_s, cell(values, u"Billing Address"_s)},
+        {u"billingAddress"_s, cell(values, BillingAddress)},
         {u"openingBalance"_s, balanceType == u"pay"_s && balance != 0 ? -balance : balance},
     };
 }
@@ -71,60 +183,56 @@ bool isGstSlab(double rate)
     return false;
 }
 
-QJsonObject itemRecord(const QHash<QString, QString> &values)
+void itemRecord(const ImportValues &values, QJsonObject *out)
 {
-    const QString type = cell(values, u"Type"_s).toLower();
+    const QString type = cell(values, Type).toLower();
     if (!type.isEmpty() && type != u"product"_s && type != u"service"_s)
         throw FormatError(u"Type must be product or service"_s);
-    const QString hsn = cell(values, u"HSN"_s);
-    static const QRegularExpression hsnForm(u"^[0-9]{4,8}$"_s);
-    if (!hsn.isEmpty() && !hsnForm.match(hsn).hasMatch())
+    const QString hsn = cell(values, Hsn);
+    if (!hsn.isEmpty() && !isHsnForm(hsn))
         throw FormatError(u"HSN must be 4 to 8 digits"_s);
-    const std::optional<double> gstRate = _number(values, u"GST Rate"_s);
+    const std::optional<double> gstRate = numberAt(values, GstRate);
     if (gstRate && !isGstSlab(*gstRate))
         throw FormatError(u"GST Rate "_s + numText(gstRate) + u"% is not a valid GST slab"_s);
-    const QString name = _required(values, u"Item Name"_s);
-    const double salePrice = _number(values, u"Sale Price"_s).value_or(0);
-    const double purchasePrice = _number(values, u"Purchase Price"_s).value_or(0);
+    const QString name = requiredAt(values, ItemName);
+    const double salePrice = numberAt(values, SalePrice).value_or(0);
+    const double purchasePrice = numberAt(values, PurchasePrice).value_or(0);
+    const bool stocked = type != u"service"_s;
+    const double openingQty = stocked ? numberAt(values, OpeningStock).value_or(0) : 0;
+    const std::optional<double> minStock = stocked ? numberAt(values, MinStock) : std::nullopt;
+    if (!out)
+        return;
     QJsonObject record {
         {u"name"_s, name},
         {u"type"_s, type.isEmpty() ? u"product"_s : type},
-        {u"itemCode"_s, cell(values, u"Item Code"_s)},
+        {u"itemCode"_s, cell(values, ItemCode)},
         {u"hsnCode"_s, hsn},
-        {u"unit"_s, cell(values, u"Unit"_s).toUpper()},
-        {u"categoryName"_s, cell(values, u"Category"_s)},
+        {u"unit"_s, cell(values, Unit).toUpper()},
+        {u"categoryName"_s, cell(values, Category)},
         {u"salePrice"_s, salePrice},
         {u"purchasePrice"_s, purchasePrice},
         {u"gstRate"_s, orNull(gstRate)},
     };
-    if (type != u"service"_s) {
-        record.insert(u"openingQty"_s, _number(values, u"Opening Stock"_s).value_or(0));
-        record.insert(u"minStock"_s, orNull(_number(values, u"Min Stock"_s)));
+    if (stocked) {
+        record.insert(u"openingQty"_s, openingQty);
+        record.insert(u"minStock"_s, orNull(minStock));
     }
-    return record;
+    *out = std::move(record);
 }
 
 } // namespace
 
-QString _required(const QHash<QString, QString> &values, const QString &label)
+QString _required(const ImportValues &values, const QString &label)
 {
-    const QString text = cell(values, label);
+    const QString text = values.value(label).trimmed();
     if (text.isEmpty())
         throw FormatError(label + u" is required"_s);
     return text;
 }
 
-std::optional<double> _number(const QHash<QString, QString> &values, const QString &label)
+std::optional<double> _number(const ImportValues &values, const QString &label)
 {
-    const QString text = cell(values, label);
-    if (text.isEmpty())
-        return std::nullopt;
-    QString bare = text;
-    bare.remove(u"₹"_s).remove(u'%');
-    const std::optional<double> value = parseNum(bare);
-    if (!value || *value < 0)
-        throw FormatError(label + u" \""_s + text + u"\" is not a valid number"_s);
-    return value;
+    return numberOf(values.value(label).trimmed(), label);
 }
 
 QList<ImportRow> ImportSpec::read(const CsvTable &rows) const
@@ -135,36 +243,60 @@ QList<ImportRow> ImportSpec::read(const CsvTable &rows) const
     QHash<QString, QString> labelOf; // normalised label -> label
     for (const QString &label : columns)
         labelOf.insert(_norm(label), label);
-    QList<std::pair<int, QString>> header; // position -> label
+    QList<std::pair<int, qsizetype>> header; // position -> column
     bool hasName = false;
     const QStringList &first = rows.first();
     for (int i = 0; i < first.size(); ++i) {
         const QString label = labelOf.value(_norm(first.at(i)));
         if (label.isEmpty())
             continue;
-        header.append({i, label});
+        header.append({i, columns.indexOf(label)});
         hasName = hasName || label == columns.first();
     }
     if (!hasName) {
         throw FormatError(u"The file has no \""_s + columns.first()
                           + u"\" column. Download the sample file to see the expected format."_s);
     }
+    // A table already in the definition's order (a mapped table, a Tally table) lends its rows as they are.
+    bool inOrder = header.size() == columns.size();
+    for (qsizetype i = 0; inOrder && i < header.size(); ++i)
+        inOrder = header.at(i).first == i && header.at(i).second == i;
+    out.reserve(rows.size() - 1);
+    QStringList cells;
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QStringList &row = rows.at(r);
-        QHash<QString, QString> values;
-        for (const auto &[position, label] : header) {
-            if (position < row.size())
-                values.insert(label, row.at(position));
+        if (inOrder && row.size() <= columns.size()) {
+            cells = row;
+        } else {
+            cells = QStringList(columns.size());
+            for (const auto &[position, column] : header) {
+                if (position < row.size())
+                    cells[column] = row.at(position);
+            }
         }
         ImportRow item;
         item.line = int(r) + 1;
-        item.name = values.value(columns.first());
+        item.name = cells.value(0);
         try {
-            item.values = converter(values);
+            converter(ImportValues {columns, cells}, nullptr);
         } catch (const FormatError &error) {
             item.error = error.message();
         }
+        item.cells = cells;
         out.append(std::move(item));
+    }
+    return out;
+}
+
+QJsonObject ImportSpec::record(const ImportRow &row) const
+{
+    QJsonObject out;
+    if (!row.valid())
+        return out;
+    try {
+        converter(ImportValues {columns, row.cells}, &out);
+    } catch (const FormatError &) {
+        return {}; // not reached: a valid row passed these checks when it was read
     }
     return out;
 }

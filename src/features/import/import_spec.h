@@ -14,22 +14,41 @@
 namespace orvane {
 
 // One data row of an import as read: its line in the table read (the header is line 1), its name cell,
-// and either the record for the server or the first problem found.
+// its cells in the definition's column order, and the first problem found. The record for the server is
+// built from the cells only when it is sent (ImportSpec::record).
 struct ImportRow
 {
     int line = 0;
     QString name;
-    QJsonObject values; // empty when the row has a problem
+    QStringList cells;
     std::optional<QString> error;
 
     bool valid() const { return !error.has_value(); }
     bool operator==(const ImportRow &) const = default;
 };
 
+// One row's cells in a definition's column order (a missing cell reads empty), looked up by label.
+struct ImportValues
+{
+    const QStringList &columns;
+    const QStringList &cells;
+
+    QString value(const QString &label) const
+    {
+        for (qsizetype i = 0; i < columns.size() && i < cells.size(); ++i) {
+            if (columns.at(i) == label)
+                return cells.at(i);
+        }
+        return {};
+    }
+};
+
 // What differs between importing parties and importing items.
 struct ImportSpec
 {
-    using Converter = std::function<QJsonObject(const QHash<QString, QString> &values)>;
+    // Checks the values in a fixed order and throws FormatError with the first problem; fills `record`
+    // for the server when it is given.
+    using Converter = std::function<void(const ImportValues &values, QJsonObject *record)>;
 
     QString title;
     QString kind; // "party" or "item"
@@ -42,6 +61,8 @@ struct ImportSpec
 
     // One ImportRow per row after the header. Throws FormatError when no header cell names the name column.
     QList<ImportRow> read(const CsvTable &rows) const;
+    // The record a valid row sends; empty for a row with a problem.
+    QJsonObject record(const ImportRow &row) const;
     // The labels followed by their two sample rows, as CSV.
     QString sampleCsv() const;
 };
@@ -50,9 +71,9 @@ const ImportSpec &partyImportSpec();
 const ImportSpec &itemImportSpec();
 
 // The label's cell, trimmed; throws FormatError "<label> is required" when it is empty.
-QString _required(const QHash<QString, QString> &values, const QString &label);
+QString _required(const ImportValues &values, const QString &label);
 // The label's cell as a number, none when empty; throws FormatError "<label> "<text>" is not a valid
 // number" when it does not read or is negative.
-std::optional<double> _number(const QHash<QString, QString> &values, const QString &label);
+std::optional<double> _number(const ImportValues &values, const QString &label);
 
 } // namespace orvane

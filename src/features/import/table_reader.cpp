@@ -7,7 +7,6 @@
 #include <zip.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -58,8 +57,13 @@ std::optional<zip_uint64_t> partIndex(zip_t *archive, const QString &name)
 }
 
 // Walks one part's XML as it inflates. `onToken` sees the reader after each token it is given; a
-// declaration, a malformed document or a part past the limits is a format error.
-void streamPart(zip_t *archive, zip_uint64_t index, const std::function<void(QXmlStreamReader &)> &onToken)
+// declaration, a malformed document or a part past the limits is a format error. The shared strings and
+// the sheet are read by their plain names, without the cost of resolving namespaces.
+enum class Namespaces { Resolved, Plain };
+
+template<typename OnToken>
+void streamPart(zip_t *archive, zip_uint64_t index, OnToken &&onToken,
+                Namespaces namespaces = Namespaces::Resolved)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -74,6 +78,7 @@ void streamPart(zip_t *archive, zip_uint64_t index, const std::function<void(QXm
         throw FormatError(kNotXlsx);
 
     QXmlStreamReader xml;
+    xml.setNamespaceProcessing(namespaces == Namespaces::Resolved);
     auto pump = [&] {
         while (true) {
             const QXmlStreamReader::TokenType token = xml.readNext();
@@ -174,33 +179,55 @@ QStringList sharedStrings(zip_t *archive)
     int siDepth = 0; // > 0 inside an si
     int tDepth = 0; // > 0 inside a t of it
     QString current;
-    streamPart(archive, *part, [&](QXmlStreamReader &xml) {
-        if (xml.isStartElement()) {
-            if (siDepth > 0) {
-                ++siDepth;
+    streamPart(
+        archive, *part,
+        [&](QXmlStreamReader &xml) {
+            if (xml.isStartElement()) {
+                if (siDepth > 0) {
+                    ++siDepth;
+                    if (tDepth > 0)
+                        ++tDepth;
+                    else if (xml.qualifiedName() == u"t"_s)
+                        tDepth = 1;
+                } else if (xml.qualifiedName() == u"si"_s) {
+                    siDepth = 1;
+                    current.resize(0);
+                }
+            } else if (xml.isEndElement()) {
+                if (siDepth == 0)
+                    return;
                 if (tDepth > 0)
-                    ++tDepth;
-                else if (xml.qualifiedName() == u"t"_s)
-                    tDepth = 1;
-            } else if (xml.qualifiedName() == u"si"_s) {
-                siDepth = 1;
-                current.clear();
+                    --tDepth;
+                if (--siDepth == 0) {
+                    if (strings.size() >= kMaxImportRows * 16)
+                        throw FormatError(kTooLarge);
+                    strings.append(current);
+                }
+            } else if (xml.isCharacters() && tDepth > 0) {
+                current.append(xml.text());
             }
-        } else if (xml.isEndElement()) {
-            if (siDepth == 0)
-                return;
-            if (tDepth > 0)
-                --tDepth;
-            if (--siDepth == 0) {
-                if (strings.size() >= kMaxImportRows * 16)
-                    throw FormatError(kTooLarge);
-                strings.append(current);
-            }
-        } else if (xml.isCharacters() && tDepth > 0) {
-            current.append(xml.text());
-        }
-    });
+        },
+        Namespaces::Plain);
     return strings;
+}
+
+// A cell's "t": a number when absent.
+enum class CellType { Number, Shared, Inline, Boolean, Other };
+
+CellType typeOf(const QXmlStreamAttributes &attributes)
+{
+    if (!attributes.hasAttribute(u"t"_s))
+        return CellType::Number;
+    const QStringView type = attributes.value(u"t"_s);
+    if (type == u"n")
+        return CellType::Number;
+    if (type == u"s")
+        return CellType::Shared;
+    if (type == u"inlineStr")
+        return CellType::Inline;
+    if (type == u"b")
+        return CellType::Boolean;
+    return CellType::Other;
 }
 
 // Reads the rows of a sheet part as its tokens pass.
@@ -251,10 +278,9 @@ private:
                 const QXmlStreamAttributes attributes = xml.attributes();
                 m_hasReference = attributes.hasAttribute(u"r"_s);
                 m_column = m_hasReference ? columnOf(attributes.value(u"r"_s)) : -1;
-                m_type = attributes.hasAttribute(u"t"_s) ? std::optional(attributes.value(u"t"_s).toString())
-                                                         : std::nullopt;
-                m_raw.clear();
-                m_inline.clear();
+                m_type = typeOf(attributes);
+                m_raw.resize(0); // keeps the buffers for the next cell
+                m_inline.resize(0);
                 m_sawV = false;
             }
             return;
@@ -262,6 +288,7 @@ private:
         if (name == u"row"_s) {
             m_rowDepth = m_depth;
             m_row.clear();
+            m_row.reserve(m_lastRowSize);
         }
     }
 
@@ -282,6 +309,7 @@ private:
             bool any = false;
             for (const QString &cell : std::as_const(m_row))
                 any = any || !cell.isEmpty();
+            m_lastRowSize = m_row.size();
             if (any) {
                 if (m_table.size() >= kMaxImportRows)
                     throw FormatError(kTooLarge);
@@ -301,18 +329,18 @@ private:
         if (m_row.size() >= kMaxXlsxColumns)
             throw FormatError(kNotXlsx);
         QString value;
-        if (m_type == u"s"_s) {
+        if (m_type == CellType::Shared) {
             if (!m_raw.isEmpty()) {
                 const qsizetype index = sharedIndex(m_raw.trimmed());
                 if (index < 0 || index >= m_shared.size())
                     throw std::out_of_range("a shared-string reference outside the list");
                 value = m_shared.at(index);
             }
-        } else if (m_type == u"inlineStr"_s) {
+        } else if (m_type == CellType::Inline) {
             value = m_inline;
-        } else if (m_type == u"b"_s) {
+        } else if (m_type == CellType::Boolean) {
             value = m_raw == u"1"_s ? u"TRUE"_s : u"FALSE"_s;
-        } else if (!m_type || *m_type == u"n"_s) {
+        } else if (m_type == CellType::Number) {
             value = _xlsxNumberText(m_raw);
         } else {
             value = m_raw;
@@ -323,6 +351,7 @@ private:
     const QStringList &m_shared;
     CsvTable m_table;
     QStringList m_row;
+    qsizetype m_lastRowSize = 0;
     int m_depth = 0;
     int m_rowDepth = 0; // the open row's depth, 0 outside rows
     int m_cellDepth = 0; // the open cell's depth, 0 outside cells
@@ -331,7 +360,7 @@ private:
     bool m_sawV = false;
     bool m_hasReference = false;
     int m_column = -1;
-    std::optional<QString> m_type;
+    CellType m_type = CellType::Number;
     QString m_raw;
     QString m_inline;
 };
@@ -368,7 +397,8 @@ CsvTable _readXlsx(const QByteArray &bytes)
         throw FormatError(kEmptySheet);
     const QStringList shared = sharedStrings(archive.get());
     SheetRows rows(shared);
-    streamPart(archive.get(), *sheet, [&](QXmlStreamReader &xml) { rows.token(xml); });
+    streamPart(
+        archive.get(), *sheet, [&](QXmlStreamReader &xml) { rows.token(xml); }, Namespaces::Plain);
     CsvTable table = rows.take();
     if (table.isEmpty())
         throw FormatError(kEmptySheet);

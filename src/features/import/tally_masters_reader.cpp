@@ -211,8 +211,74 @@ QString _text(const TallyNode *element)
     return element ? element->text.simplified() : QString();
 }
 
+namespace {
+
+bool isAsciiSpace(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The amount of a plain ASCII text: an optional minus, digits with commas and an optional fraction, then
+// an optional "Dr" or "Cr"; a zero amount when the text does not start that way.
+TallyAmount asciiAmount(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    while (at < n && isAsciiSpace(text[at]))
+        ++at;
+    const bool minus = at < n && text[at] == u'-';
+    if (minus) {
+        ++at;
+        while (at < n && isAsciiSpace(text[at]))
+            ++at;
+    }
+    const qsizetype start = at;
+    qsizetype lastDigit = -1;
+    while (at < n && (isAsciiDigit(text[at]) || text[at] == u',')) {
+        if (isAsciiDigit(text[at]))
+            lastDigit = at;
+        ++at;
+    }
+    qsizetype end = 0; // one past the number
+    if (at + 1 < n && text[at] == u'.' && isAsciiDigit(text[at + 1])) {
+        end = at + 1;
+        while (end < n && isAsciiDigit(text[end]))
+            ++end;
+    } else if (lastDigit >= 0) {
+        end = lastDigit + 1;
+    } else {
+        return TallyAmount {};
+    }
+    QString digits = text.mid(start, end - start).toString();
+    digits.remove(u',');
+    at = end;
+    while (at < n && isAsciiSpace(text[at]))
+        ++at;
+    bool debit = minus;
+    if (at + 1 < n && (text[at + 1] == u'r' || text[at + 1] == u'R')) {
+        const QChar c = text[at];
+        if (c == u'd' || c == u'D')
+            debit = true;
+        else if (c == u'c' || c == u'C')
+            debit = false;
+    }
+    return TallyAmount {std::fabs(digits.toDouble()), debit};
+}
+
+} // namespace
+
 TallyAmount _tallyAmount(const QString &text)
 {
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        return asciiAmount(text);
     static const QRegularExpression form(u"^\\s*(-)?\\s*([0-9,]*\\.?[0-9]+)\\s*(dr|cr)?"_s,
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = form.match(text);
@@ -225,7 +291,7 @@ TallyAmount _tallyAmount(const QString &text)
     return {std::fabs(digits.toDouble()), debit};
 }
 
-TallyData parseTally(const QString &text)
+TallyData parseTallyMasters(const QString &text)
 {
     MastersReader reader;
     TallyScanner scanner({u"GROUP"_s, u"LEDGER"_s, u"STOCKITEM"_s},

@@ -26,7 +26,7 @@ struct TallyAmount
 // Reads a masters export (decoded text) in one streaming pass, holding one ledger or stock item at a time.
 // Throws FormatError when the text is not XML (a document type declaration included) or holds no ledger
 // and no stock item.
-TallyData parseTally(const QString &text);
+TallyData parseTallyMasters(const QString &text);
 
 // An element's text with its white space runs folded to one blank, trimmed; empty for no element.
 QString _text(const TallyNode *element);

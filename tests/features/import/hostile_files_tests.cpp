@@ -108,7 +108,7 @@ TEST(HostileFiles, EndInAFormatErrorOrCleanRowsWithinTheirBudget)
         const QString name = c.name;
         const ChildRun run = inChild([&] {
             if (name.endsWith(QStringLiteral(".xml")))
-                parseTally(QString::fromUtf8(bytes));
+                parseTallyMasters(QString::fromUtf8(bytes));
             else
                 readTable(bytes, name);
         });

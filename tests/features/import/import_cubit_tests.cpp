@@ -154,13 +154,17 @@ TEST_F(ImportHolder, TallyFileGivesTheNoteAndTheSwapForParties)
     EXPECT_TRUE(parties->state().swapOffered);
     EXPECT_TRUE(
         parties->state().note->startsWith(QStringLiteral("1 other ledgers (banks, cash, expenses, taxes…)")));
-    const QJsonObject first = parties->state().rows.first().values;
+    const QJsonObject first = partyImportSpec().record(parties->state().rows.first());
     EXPECT_EQ(first.value(QStringLiteral("openingBalance")).toDouble(), 100);
     parties->swapBalances();
-    EXPECT_EQ(parties->state().rows.first().values.value(QStringLiteral("openingBalance")).toDouble(), -100);
+    EXPECT_EQ(partyImportSpec()
+                  .record(parties->state().rows.first())
+                  .value(QStringLiteral("openingBalance"))
+                  .toDouble(),
+              -100);
     EXPECT_TRUE(parties->state().note.has_value());
     parties->swapBalances();
-    EXPECT_EQ(parties->state().rows.first().values, first);
+    EXPECT_EQ(partyImportSpec().record(parties->state().rows.first()), first);
 
     auto items = make(itemImportSpec());
     items->dataFileChosen(QStringLiteral("m.xml"), tally);

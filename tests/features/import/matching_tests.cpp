@@ -109,18 +109,19 @@ TEST(PartyDefinition, ChecksInOrderAndBuildsTheRecord)
         const QList<ImportRow> rows = readOne(partyImportSpec(), header, c.row);
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].error, c.error) << c.row.join(u'|').toStdString();
-        EXPECT_TRUE(rows[0].values.isEmpty());
+        EXPECT_TRUE(partyImportSpec().record(rows[0]).isEmpty());
     }
     const ImportRow ok =
         readOne(partyImportSpec(), header, {"Shop", "27aapfu0939f1zv", "7", "1,500", "pay"}).first();
     EXPECT_EQ(ok.line, 2);
-    EXPECT_EQ(QJsonDocument(ok.values).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(QJsonDocument(partyImportSpec().record(ok)).toJson(QJsonDocument::Compact),
               QByteArray(R"({"billingAddress":"","email":"","gstType":"regular","gstin":"27AAPFU0939F1ZV",)"
                          R"("name":"Shop","openingBalance":-1500,"phone":"","stateCode":"07"})"));
     const ImportRow bare = readOne(partyImportSpec(), header, {"Shop", "", "", "", "pay"}).first();
-    EXPECT_EQ(bare.values.value(QStringLiteral("gstType")), QStringLiteral("unregistered"));
-    EXPECT_TRUE(bare.values.value(QStringLiteral("stateCode")).isNull());
-    EXPECT_EQ(bare.values.value(QStringLiteral("openingBalance")).toDouble(), 0);
+    EXPECT_EQ(partyImportSpec().record(bare).value(QStringLiteral("gstType")),
+              QStringLiteral("unregistered"));
+    EXPECT_TRUE(partyImportSpec().record(bare).value(QStringLiteral("stateCode")).isNull());
+    EXPECT_EQ(partyImportSpec().record(bare).value(QStringLiteral("openingBalance")).toDouble(), 0);
 }
 
 TEST(ItemDefinition, ChecksInOrderAndBuildsTheRecord)
@@ -146,14 +147,13 @@ TEST(ItemDefinition, ChecksInOrderAndBuildsTheRecord)
         const QList<ImportRow> rows = readOne(itemImportSpec(), header, c.row);
         EXPECT_EQ(rows[0].error, c.error) << c.row.join(u'|').toStdString();
     }
-    const QJsonObject service =
-        readOne(itemImportSpec(), header, {"Fee", "service", "", "", "", "", "", "", "18%", "abc"})[0].values;
+    const QJsonObject service = itemImportSpec().record(
+        readOne(itemImportSpec(), header, {"Fee", "service", "", "", "", "", "", "", "18%", "abc"})[0]);
     EXPECT_FALSE(service.contains(QStringLiteral("openingQty")));
     EXPECT_FALSE(service.contains(QStringLiteral("minStock")));
     EXPECT_EQ(service.value(QStringLiteral("gstRate")).toDouble(), 18);
-    const QJsonObject product =
-        readOne(itemImportSpec(), header, {"Rice", "", "R1", "1006", "pcs", "Grocery", "650", "", ""})[0]
-            .values;
+    const QJsonObject product = itemImportSpec().record(
+        readOne(itemImportSpec(), header, {"Rice", "", "R1", "1006", "pcs", "Grocery", "650", "", ""})[0]);
     EXPECT_EQ(product.value(QStringLiteral("type")), QStringLiteral("product"));
     EXPECT_EQ(product.value(QStringLiteral("unit")), QStringLiteral("PCS"));
     EXPECT_TRUE(product.value(QStringLiteral("gstRate")).isNull());
@@ -226,12 +226,12 @@ TEST(ItemsCsv, WritesTheImportLayoutAndImportsBackUnchanged)
         EXPECT_EQ(mapping[i].second, i) << mapping[i].first.toStdString(); // every column in the exact pass
     const QList<ImportRow> rows = itemImportSpec().read(applyMapping(table, itemImportSpec(), mapping));
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].values.value(QStringLiteral("name")), rice.name);
-    EXPECT_EQ(rows[0].values.value(QStringLiteral("itemCode")), QStringLiteral("-R5"));
-    EXPECT_EQ(rows[0].values.value(QStringLiteral("purchasePrice")).toDouble(), 12.5);
-    EXPECT_EQ(rows[0].values.value(QStringLiteral("gstRate")).toDouble(), 0.25);
-    EXPECT_EQ(rows[0].values.value(QStringLiteral("openingQty")).toDouble(), 42);
-    EXPECT_EQ(rows[1].values.value(QStringLiteral("type")), QStringLiteral("service"));
+    EXPECT_EQ(itemImportSpec().record(rows[0]).value(QStringLiteral("name")), rice.name);
+    EXPECT_EQ(itemImportSpec().record(rows[0]).value(QStringLiteral("itemCode")), QStringLiteral("-R5"));
+    EXPECT_EQ(itemImportSpec().record(rows[0]).value(QStringLiteral("purchasePrice")).toDouble(), 12.5);
+    EXPECT_EQ(itemImportSpec().record(rows[0]).value(QStringLiteral("gstRate")).toDouble(), 0.25);
+    EXPECT_EQ(itemImportSpec().record(rows[0]).value(QStringLiteral("openingQty")).toDouble(), 42);
+    EXPECT_EQ(itemImportSpec().record(rows[1]).value(QStringLiteral("type")), QStringLiteral("service"));
 }
 
 } // namespace

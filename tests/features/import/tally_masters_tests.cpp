@@ -33,7 +33,7 @@ QString stockItem(const QString &name, const QString &inner)
 QString errorOf(const QString &text)
 {
     try {
-        parseTally(text);
+        parseTallyMasters(text);
     } catch (const FormatError &error) {
         return error.message();
     }
@@ -58,7 +58,7 @@ TEST(ParseTally, WalksGroupsToDebtorsAndCreditorsWithinTwentyNames)
         + ledger(QStringLiteral("HDFC Bank"), QStringLiteral("Bank Accounts"))
         + ledger(QStringLiteral("DIRECT"), QStringLiteral("Sundry Debtors")) // same name again: passed over
         + groups); // groups after the ledgers still count
-    const TallyData data = parseTally(text);
+    const TallyData data = parseTallyMasters(text);
     ASSERT_EQ(data.parties.size(), 3);
     EXPECT_EQ(data.parties[0].first(), QStringLiteral("Party Name"));
     EXPECT_EQ(data.parties[1][0], QStringLiteral("Direct"));
@@ -93,8 +93,8 @@ TEST(ParseTally, LedgerCells)
          {"99", "", "", "33", "12 Main Road, Chennai", "0", ""}},
     };
     for (const Case &c : cases) {
-        const TallyData data =
-            parseTally(envelope(ledger(QStringLiteral("P"), QStringLiteral("Sundry Debtors"), c.inner)));
+        const TallyData data = parseTallyMasters(
+            envelope(ledger(QStringLiteral("P"), QStringLiteral("Sundry Debtors"), c.inner)));
         ASSERT_EQ(data.parties.size(), 2) << c.inner.toStdString();
         EXPECT_EQ(data.parties[1].mid(1), c.cells) << c.inner.toStdString();
     }
@@ -129,14 +129,14 @@ TEST(ParseTally, StockItemCells)
          {"product", "", "", "", "", "", "1200.50", "", "2", ""}},
     };
     for (const Case &c : cases) {
-        const TallyData data = parseTally(envelope(stockItem(QStringLiteral("Soap"), c.inner)));
+        const TallyData data = parseTallyMasters(envelope(stockItem(QStringLiteral("Soap"), c.inner)));
         ASSERT_EQ(data.items.size(), 2) << c.inner.toStdString();
         EXPECT_EQ(data.items[0].size(), 11);
         EXPECT_EQ(data.items[1][0], QStringLiteral("Soap"));
         EXPECT_EQ(data.items[1].mid(1), c.cells) << c.inner.toStdString();
     }
-    const TallyData twice =
-        parseTally(envelope(stockItem(QStringLiteral("Soap"), {}) + stockItem(QStringLiteral("SOAP"), {})));
+    const TallyData twice = parseTallyMasters(
+        envelope(stockItem(QStringLiteral("Soap"), {}) + stockItem(QStringLiteral("SOAP"), {})));
     EXPECT_EQ(twice.items.size(), 2);
 }
 
