@@ -121,7 +121,8 @@ TEST(GoogleProfileScreen, AReplyReloadsTheReviews)
         auto *row = screen->findChild<QWidget *>(u"review:r3"_s);
         auto *button = row ? row->findChild<QPushButton *>(u"reply"_s) : nullptr;
         auto *detail = row ? row->findChild<QLabel *>(u"detail"_s) : nullptr;
-        return button && detail && button->text() == u"Edit reply"_s && detail->text() == u"Your reply: Sorry"_s;
+        return button && detail && button->text() == u"Edit reply"_s
+            && detail->text() == u"Your reply: Sorry"_s;
     };
     EXPECT_TRUE(test::waitUntil(replyShown));
 }

@@ -137,7 +137,9 @@ TEST(IntegrationsScreen, TheKeyFormKeepsAStoredSecretAndSendsValuesAsTyped)
               (QJsonObject {
                   {u"phoneNumberId"_s, u" 1234 "_s}, {u"accessToken"_s, u""_s}, {u"publicKey"_s, u""_s}}));
     ASSERT_TRUE(test::waitUntil([&] { return currentNoticeText(f.screen) == u"WHATSAPP saved"_s; }));
-    EXPECT_GE(f.backend.service.requestsTo("GET", u"/integrations"_s).size(), 2) << "the list is read again";
+    EXPECT_TRUE(test::waitUntil([&] {
+        return f.backend.service.requestsTo("GET", u"/integrations"_s).size() >= 2;
+    })) << "the list is read again";
 }
 
 TEST(IntegrationsScreen, DisconnectAsksThenDeletesAndReloads)
