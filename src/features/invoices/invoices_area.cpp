@@ -11,6 +11,7 @@ InvoicesArea::InvoicesArea(AppContext &app)
     , cashBank(app.client(), app.bus())
     , firm(app.client(), app.bus())
     , accounting(app.client(), app.bus())
+    , files(app.client())
 { }
 
 } // namespace orvane

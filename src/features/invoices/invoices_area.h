@@ -2,6 +2,7 @@
 
 #include "data/repositories/accounting_repository.h"
 #include "data/repositories/cash_bank_repository.h"
+#include "data/repositories/files_repository.h"
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
@@ -11,7 +12,7 @@ namespace orvane {
 
 class AppContext;
 
-// What the document pages share: the lists read documents; the editor reads the lookups too.
+// What the document pages share: the lists read documents; the editor reads the lookups and files too.
 struct InvoicesArea
 {
     explicit InvoicesArea(AppContext &app);
@@ -22,6 +23,7 @@ struct InvoicesArea
     CashBankRepository cashBank;
     FirmRepository firm;
     AccountingRepository accounting;
+    FilesRepository files;
 };
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "core/routing/router.h"
 #include "data/models/firm_settings.h"
 #include "data/models/invoice_kind.h"
+#include "features/invoices/invoice_attachments.h"
 #include "features/invoices/invoice_form_screen.h"
 #include "features/invoices/invoices_area.h"
 #include "features/invoices/invoices_screen.h"
@@ -13,9 +14,10 @@
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
 
-#include <QPushButton>
-
 #include <QHash>
+
+#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -73,14 +75,17 @@ QWidget *makeEditor(const PageRequest &r, const QString &type, std::optional<QSt
         if (const auto &open = app->sharedDialogs().partyForm)
             open(*app, parent, std::nullopt, [closed](const Party &) { closed(); });
     };
-    // Stand-in until the attachments control exists: the command is there and says so.
-    services.attachments = [] {
-        auto *attach = new QPushButton(AppIcons::named(u"add"_s), u"Attach a file"_s);
-        attach->setAccessibleName(u"Attach a file"_s);
-        attach->setAutoDefault(false);
-        QObject::connect(attach, &QPushButton::clicked, attach,
-                         [attach] { showError(attach, u"Attaching files is not available yet."_s); });
-        return attach;
+    // The first form shows the document's own files; a form a save-and-new opens is a new document's.
+    FilesRepository *files = &area.files;
+    FileDialogs *fileDialogs = &r.app.dialogs();
+    auto owner = std::make_shared<std::optional<QString>>(id);
+    services.attachments = [files, fileDialogs, owner]() -> QWidget * {
+        auto *list = new InvoiceAttachments(*files, *fileDialogs, std::exchange(*owner, std::nullopt));
+        return list;
+    };
+    services.commitAttachments = &InvoiceAttachments::commit;
+    services.recordSaved = [app](const QString &type, const QString &id) {
+        app->recordSaved(type, id);
     };
     return new InvoiceFormScreen(InvoiceKind::of(type), std::move(id), std::move(from), std::move(services));
 }

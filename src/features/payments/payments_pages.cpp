@@ -38,7 +38,14 @@ PaymentsScreen::Services servicesFor(const PageRequest &r, const PaymentKind &ki
     services.openForm = [&area, kind](QWidget *parent, std::optional<Payment> payment) {
         showPaymentForm(parent, area.formDeps(), kind, std::nullopt, std::move(payment));
     };
-    // Sending a receipt stays hidden until a sender is wired in.
+    // "Send receipt" shows only when the program has a sender; the message is the sender's own.
+    AppContext *app = &r.app;
+    if (app->sharedDialogs().sendPayment) {
+        services.sendReceipt = [app](QWidget *parent, const Payment &payment, const QString &) {
+            if (const auto &send = app->sharedDialogs().sendPayment)
+                send(*app, parent, payment);
+        };
+    }
     return services;
 }
 

@@ -1,6 +1,7 @@
 #include "features/reminders/message_actions.h"
 
 #include "features/reminders/reminder_texts.h"
+#include "platform/whatsapp_link.h"
 #include "shared/app_icons.h"
 #include "shared/notices.h"
 
@@ -24,7 +25,7 @@ LinkOpener desktopLinkOpener()
 void openWhatsApp(QWidget *context, const LinkOpener &open, const std::optional<QString> &phone,
                   const QString &message)
 {
-    const std::optional<QString> digits = whatsappDigits(phone);
+    const std::optional<QString> digits = whatsappNumber(phone);
     if (!digits) {
         showError(context, u"This party has no valid mobile number. Use \"Copy message\" instead."_s);
         return;

@@ -152,7 +152,17 @@ QWidget *PaymentRemindersScreen::rowFor(const PaymentReminder &r)
         line->setStyleSheet(u"font-size: 11px; color: #6B7280;"_s);
         column->addWidget(line);
     }
-    QList<QWidget *> actions = messageActions(this, m_deps.openLink, r.phone, paymentMessage(r, firmName()));
+    const QString message = paymentMessage(r, firmName());
+    QList<QWidget *> actions = messageActions(this, m_deps.openLink, r.phone, message);
+    if (m_deps.sendReminder) {
+        auto *send = new QPushButton(AppIcons::named(u"send"_s), u"Send reminder from the app"_s);
+        send->setObjectName(u"sendReminder"_s);
+        send->setAccessibleName(u"Send reminder from the app to "_s + r.name);
+        AppButtons::apply(send, AppButtons::Style::text);
+        connect(send, &QPushButton::clicked, this,
+                [this, r, message] { m_deps.sendReminder(this, r, message); });
+        actions << send;
+    }
     if (m_deps.recordPayment) {
         auto *record = new QPushButton(AppIcons::named(u"payments"_s), u"Record payment"_s);
         record->setObjectName(u"recordPayment"_s);

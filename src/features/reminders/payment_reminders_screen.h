@@ -43,6 +43,10 @@ public:
         std::function<void(const QString &)> go;
         // Opens the payment dialog for a payment-in from the party; none hides "Record payment".
         std::function<void(QWidget *context, const QString &partyId)> recordPayment;
+        // Opens the program's own send dialog with the reminder's message; none hides "Send reminder from the
+        // app".
+        std::function<void(QWidget *context, const PaymentReminder &reminder, const QString &message)>
+            sendReminder = {};
     };
 
     explicit PaymentRemindersScreen(Deps deps, QWidget *parent = nullptr);

@@ -101,22 +101,6 @@ TableExport serviceExport(const QList<ServiceReminder> &rows)
     return data;
 }
 
-std::optional<QString> whatsappDigits(const std::optional<QString> &phone)
-{
-    if (!phone)
-        return std::nullopt;
-    QString digits;
-    for (const QChar c : *phone) {
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    }
-    if (digits.size() == 10)
-        return u"91"_s + digits;
-    if (digits.size() == 12 && digits.startsWith(u"91"_s))
-        return digits;
-    return std::nullopt;
-}
-
 QUrl whatsappLink(const QString &digits, const QString &message)
 {
     QString base = QStringLiteral(ORVANE_WHATSAPP_BASE);

@@ -29,10 +29,8 @@ bool daysLeftUrgent(qint64 daysLeft);
 QString serviceMessage(const ServiceReminder &r, const QString &firmName);
 TableExport serviceExport(const QList<ServiceReminder> &rows);
 
-// A phone number as WhatsApp's click-to-chat wants it: ten digits get "91" in front, twelve starting "91"
-// stay; anything else (spaces, "+" and dashes dropped first) is no usable number.
-std::optional<QString> whatsappDigits(const std::optional<QString> &phone);
-// The click-to-chat address of a number with the message ready, built from the digits and the encoded text.
+// The click-to-chat address of a number (as whatsappNumber gives it) with the message ready, built from the
+// digits and the encoded text.
 QUrl whatsappLink(const QString &digits, const QString &message);
 
 } // namespace orvane

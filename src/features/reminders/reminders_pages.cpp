@@ -2,6 +2,7 @@
 
 #include "core/routing/router.h"
 #include "data/models/firm_settings.h"
+#include "data/repositories/integrations_repository.h"
 #include "features/reminders/payment_reminders_screen.h"
 #include "features/reminders/reminders_area.h"
 #include "features/reminders/service_reminders_screen.h"
@@ -43,9 +44,25 @@ void registerRemindersPages(PageRegistry &pages)
                                                  {});
             };
         }
+        // The program's own sending, when it has one: the server sends the reminder for the party and the
+        // overdue amount over the chosen channel.
+        std::function<void(QWidget *, const PaymentReminder &, const QString &)> send;
+        if (app->sharedDialogs().sendMessage) {
+            send = [app](QWidget *context, const PaymentReminder &reminder, const QString &message) {
+                const QString partyId = reminder.partyId;
+                const double amount = reminder.overdueAmount;
+                SendAction action = [partyId, amount](IntegrationsRepository &repository, QString channel,
+                                                      QString phone) {
+                    return repository.sendReminder(partyId, amount, std::move(channel), std::move(phone));
+                };
+                if (const auto &open = app->sharedDialogs().sendMessage)
+                    open(*app, context, QStringLiteral("Send reminder · ") + reminder.name, message,
+                         reminder.phone, std::move(action));
+            };
+        }
         return new PaymentRemindersScreen({app->area<RemindersArea>().utilities, app->bus(), app->dialogs(),
                                            app->firm(), app->session(), desktopLinkOpener(), r.go,
-                                           std::move(record)});
+                                           std::move(record), std::move(send)});
     };
     pages.add(std::move(payments));
 

@@ -7,6 +7,8 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "core/keyboard/scan_field.h"
+#include "data/repositories/files_repository.h"
+#include "features/invoices/invoice_attachments.h"
 #include "features/invoices/invoice_details_section.h"
 #include "features/invoices/invoice_form_body.h"
 #include "features/invoices/invoice_form_focus.h"
@@ -19,8 +21,11 @@
 #include "features/invoices/invoice_totals_section.h"
 #include "features/invoices/seeded_line_edit.h"
 #include "features/invoices/suggestion_field.h"
+#include "shared/attachments_cubit.h"
+#include "shared/attachments_field.h"
 #include "shared/date_field.h"
 #include "shared/field_highlight.h"
+#include "shared/file_dialogs.h"
 #include "shared/format.h"
 #include "shared/notices.h"
 #include "support/fake_service.h"
@@ -54,6 +59,14 @@ QString s(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// File dialogs that pick nothing: files reach the list through its holder.
+class NoFileDialogs : public FileDialogs
+{
+public:
+    void openFile(const QStringList &, QWidget *, Picked) override { }
+    void saveFile(const QString &, QWidget *, Picked) override { }
+};
 
 class EditorTest : public testing::Test
 {
@@ -98,7 +111,16 @@ protected:
         };
         services.recordSaved = [this](const QString &type, const QString &id) {
             recorded.append(type + u":"_s + id);
+            linksWhenRecorded = rig.rig.service.requestsTo("POST", s("/attachments")).size();
         };
+        if (withFiles) {
+            // As the document pages wire it: the stored document's files first, a new one's after that.
+            auto owner = std::make_shared<std::optional<QString>>(editId);
+            services.attachments = [this, owner]() -> QWidget * {
+                return new InvoiceAttachments(files, fileDialogs, std::exchange(*owner, std::nullopt));
+            };
+            services.commitAttachments = &InvoiceAttachments::commit;
+        }
         screen = new InvoiceFormScreen(InvoiceKind::of(type), std::move(editId), std::nullopt,
                                        std::move(services));
         screen->resize(width, 760);
@@ -111,6 +133,11 @@ protected:
     }
 
     InvoiceFormBody *body() const { return screen->body(); }
+    InvoiceAttachments *attachments() const
+    {
+        auto *field = body() ? body()->findChild<AttachmentsField *>() : nullptr;
+        return field ? dynamic_cast<InvoiceAttachments *>(field->parentWidget()) : nullptr;
+    }
     const InvoiceFormState &state() const { return screen->holder().state(); }
     InvoiceLineRow *row(int index) const { return body()->lines()->rows().at(index); }
     QWidget *focus() const { return QApplication::focusWidget(); }
@@ -165,8 +192,12 @@ protected:
     QStringList went;
     QStringList pushed;
     QStringList recorded;
+    qsizetype linksWhenRecorded = -1;
     int backs = 0;
     bool canGoBack = true;
+    bool withFiles = false;
+    FilesRepository files {*rig.rig.client};
+    NoFileDialogs fileDialogs;
     std::function<void()> partyDialogClosed;
     KeyboardShortcuts shortcuts;
     EnterKeyNavigation enter;
@@ -505,6 +536,64 @@ TEST_F(EditorTest, SaveAndNewStaysOnAFreshFormAndRecordsTheSale)
     EXPECT_EQ(recorded, QStringList {u"sale:new1"_s});
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
         << "the keyboard stays in the editor";
+}
+
+QJsonObject fileLink(const QString &id, const QString &fileId)
+{
+    return {{s("id"), id},
+            {s("fileId"), fileId},
+            {s("name"), s("bill.png")},
+            {s("mimeType"), s("image/png")},
+            {s("size"), 10}};
+}
+
+TEST_F(EditorTest, ANewDocumentsFilesAreLinkedToTheSavedIdBeforeTheSaleIsRecorded)
+{
+    rig.rig.service.on("POST", s("/files"),
+                       FakeAnswer::json(QJsonObject {{s("id"), s("f1")},
+                                                     {s("name"), s("bill.png")},
+                                                     {s("mimeType"), s("image/png")},
+                                                     {s("size"), 10}},
+                                        201));
+    rig.rig.service.on("POST", s("/attachments"), FakeAnswer::json(QJsonArray {fileLink(s("a1"), s("f1"))}));
+    withFiles = true;
+    open(s("sale"));
+    InvoiceAttachments *first = attachments();
+    ASSERT_NE(first, nullptr);
+    runTask(first->cubit()->add("x", s("image/png"), s("bill.png")));
+    EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/attachments")).isEmpty())
+        << "a new document's file waits";
+
+    auto &form = screen->holder();
+    form.partySelected(state().parties.first());
+    form.itemSelected(state().lines.first().uid, state().items.first());
+    screen->saveAndNewButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return !recorded.isEmpty(); }));
+    const QList<test::FakeRequest> links = rig.rig.service.requestsTo("POST", s("/attachments"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].json()[s("ownerId")].toString(), s("new1"));
+    EXPECT_EQ(links[0].json()[s("ownerType")].toString(), s("invoice"));
+    EXPECT_EQ(links[0].json()[s("fileId")].toString(), s("f1"));
+    EXPECT_EQ(linksWhenRecorded, 1) << "the sale is recorded once its files are linked";
+    EXPECT_EQ(recorded, QStringList {s("sale:new1")});
+    ASSERT_NE(attachments(), nullptr);
+    EXPECT_TRUE(attachments()->cubit()->state().items.isEmpty()) << "the fresh form starts without files";
+    EXPECT_FALSE(attachments()->cubit()->ownerId().has_value());
+}
+
+TEST_F(EditorTest, AStoredDocumentShowsItsOwnFiles)
+{
+    rig.givenDocument(test::invoiceJson({{s("lines"), QJsonArray {test::lineJson({})}}}));
+    rig.rig.service.on("GET", s("/attachments"), FakeAnswer::json(QJsonArray {fileLink(s("a1"), s("f1"))}));
+    withFiles = true;
+    open(s("sale"), s("d1"));
+    ASSERT_NE(attachments(), nullptr);
+    EXPECT_EQ(attachments()->cubit()->ownerId(), std::optional<QString>(s("d1")));
+    ASSERT_TRUE(waitUntil([this] { return attachments()->field()->chips().size() == 1; }));
+    const QList<test::FakeRequest> lists = rig.rig.service.requestsTo("GET", s("/attachments"));
+    ASSERT_FALSE(lists.isEmpty());
+    EXPECT_TRUE(lists[0].query.contains(s("ownerId=d1")));
+    EXPECT_TRUE(lists[0].query.contains(s("ownerType=invoice")));
 }
 
 TEST_F(EditorTest, SaveAnywayKeepsTheNewAndPrintWishesOfTheFirstAttempt)

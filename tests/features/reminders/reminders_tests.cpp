@@ -4,6 +4,7 @@
 #include "features/reminders/payment_reminders_screen.h"
 #include "features/reminders/reminder_texts.h"
 #include "features/reminders/service_reminders_screen.h"
+#include "platform/whatsapp_link.h"
 #include "shared/notices.h"
 #include "support/run_task.h"
 
@@ -105,16 +106,16 @@ struct NumberCase
     std::optional<QString> expected;
 };
 
-class WhatsappDigits : public ::testing::TestWithParam<NumberCase>
+class WhatsappNumbers : public ::testing::TestWithParam<NumberCase>
 { };
 
-TEST_P(WhatsappDigits, NormalisesIndianMobiles)
+TEST_P(WhatsappNumbers, NormalisesIndianMobiles)
 {
-    EXPECT_EQ(whatsappDigits(GetParam().phone), GetParam().expected);
+    EXPECT_EQ(whatsappNumber(GetParam().phone), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WhatsappDigits,
+    Cases, WhatsappNumbers,
     ::testing::Values(NumberCase {"TenDigitsWithSpaces", u"98110 12345"_s, u"919811012345"_s},
                       NumberCase {"PlusNinetyOneAndDash", u"+91 98110-12345"_s, u"919811012345"_s},
                       NumberCase {"TwelveStartingNinetyOne", u"919811012345"_s, u"919811012345"_s},
@@ -217,6 +218,47 @@ TEST(PaymentReminders, RowsShowTheAmountsAndRecordPaymentOpensForTheParty)
     EXPECT_EQ(screen.findChild<QLabel *>(u"owed"_s)->text(), u"of ₹ 900.00 owed"_s);
     screen.findChild<QPushButton *>(u"recordPayment"_s)->click();
     EXPECT_EQ(recorded, QStringList {u"p1"_s});
+}
+
+TEST(PaymentReminders, SendFromTheAppShowsOnlyWithASenderAndHandsItTheRowAndMessage)
+{
+    TeamBackend backend;
+    QJsonObject row {{u"partyId"_s, u"p1"_s},           {u"name"_s, u"Sharma Stores"_s},
+                     {u"phone"_s, u"98110 12345"_s},    {u"balance"_s, 900},
+                     {u"overdueAmount"_s, 500},         {u"invoices"_s, 2},
+                     {u"oldestDue"_s, u"2025-03-05"_s}, {u"daysOverdue"_s, 12}};
+    backend.service.on("GET", u"/reminders/payments"_s, FakeAnswer::json(QJsonArray {row}));
+    for (const bool withSender : {false, true}) {
+        SCOPED_TRACE(withSender ? "with a sender" : "without a sender");
+        QList<PaymentReminder> sent;
+        QStringList messages;
+        PaymentRemindersScreen::Deps deps {
+            backend.utilities, backend.bus, backend.dialogs, nullptr, nullptr, {}, {}, {}};
+        if (withSender) {
+            deps.sendReminder = [&](QWidget *, const PaymentReminder &reminder, const QString &message) {
+                sent << reminder;
+                messages << message;
+            };
+        }
+        PaymentRemindersScreen screen(std::move(deps));
+        screen.resize(1100, 600);
+        screen.show();
+        ASSERT_TRUE(waitUntil([&] { return screen.findChild<QLabel *>(u"overdue"_s) != nullptr; }));
+        auto *send = screen.findChild<QPushButton *>(u"sendReminder"_s);
+        if (!withSender) {
+            EXPECT_EQ(send, nullptr);
+            continue;
+        }
+        ASSERT_NE(send, nullptr);
+        EXPECT_EQ(send->accessibleName(), u"Send reminder from the app to Sharma Stores"_s);
+        send->click();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].partyId, u"p1"_s);
+        EXPECT_DOUBLE_EQ(sent[0].overdueAmount, 500);
+        EXPECT_EQ(sent[0].phone, std::optional<QString>(u"98110 12345"_s));
+        EXPECT_TRUE(messages[0].startsWith(u"Dear Sharma Stores, this is a gentle reminder that ₹ 500.00"_s))
+            << messages[0].toStdString();
+    }
 }
 
 } // namespace
