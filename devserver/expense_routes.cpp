@@ -76,6 +76,8 @@ std::optional<Reply> ExpenseRoutes::route(const Request &request, const Caller &
     }
     if (seg[0] != kCategories && seg[0] != kItems)
         return std::nullopt;
+    if (seg[0] == kCategories && seg.size() == 2 && m == QLatin1String("DELETE"))
+        refuseUsedCategory(caller.firmId, seg[1]);
     std::optional<Reply> reply = m_collections.route(request, caller);
     if (!reply)
         return std::nullopt;
@@ -172,6 +174,22 @@ Reply ExpenseRoutes::saveExpense(const Request &request, const Caller &caller,
     if (!reply)
         throwNotFound();
     return *reply;
+}
+
+void ExpenseRoutes::refuseUsedCategory(const QString &firmId, const QString &categoryId)
+{
+    // Deleting a category would leave its expenses pointing at nothing; they must be moved or deleted
+    // first.
+    qsizetype used = 0;
+    for (const QJsonObject &e : m_store.records(firmId, kExpenses)) {
+        if (e.value(s("categoryId")).toString() == categoryId)
+            ++used;
+    }
+    if (used == 1)
+        refuse(s("This category has an expense. Delete it or move it to another category first."));
+    if (used > 1)
+        refuse(s("This category has ") + QString::number(used)
+               + s(" expenses. Delete them or move them to another category first."));
 }
 
 Reply ExpenseRoutes::withTotals(const Caller &caller, const QString &collection, Reply reply)

@@ -14,7 +14,8 @@ class Store;
 // to the total) and stored with the figures the expense form shows: each line's tax and amount, the
 // subtotal, taxable amount, tax, the amount rounded off ("roundOff") and the total, worked out by the same
 // arithmetic the client uses. Categories and expense items are answered with the "total" spent on them.
-// Expenses move cash and bank through their payment parts (cash_bank_routes.h reads them).
+// Expenses move cash and bank through their payment parts (cash_bank_routes.h reads them). A category
+// that expenses still use cannot be deleted.
 class ExpenseRoutes
 {
 public:
@@ -25,6 +26,8 @@ public:
 private:
     Reply saveExpense(const Request &request, const Caller &caller, const std::optional<QString> &id);
     QJsonObject checkedExpense(const QJsonObject &body, const QString &firmId);
+    // Refuses (422) deleting a category that expenses still use.
+    void refuseUsedCategory(const QString &firmId, const QString &categoryId);
     Reply withTotals(const Caller &caller, const QString &collection, Reply reply);
 
     Store &m_store;

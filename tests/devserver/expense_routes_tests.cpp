@@ -152,5 +152,22 @@ TEST_F(ExpenseRoutesTest, ASplitExpenseMovesCashAndBankAndFollowsEditsAndDeletes
     EXPECT_EQ(totalOf(u"/expense-categories"_s, u"Fuel"_s), 0);
 }
 
+TEST_F(ExpenseRoutesTest, ACategoryWithExpensesCannotBeDeleted)
+{
+    const Answer saved = call("POST", u"/expenses"_s, token, expense({line(u"Petrol"_s, 1, 100)}));
+    ASSERT_EQ(saved.status, 201) << saved.errorMessage().toStdString();
+    const Answer refused = call("DELETE", u"/expense-categories/"_s + category, token);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.errorMessage(),
+              u"This category has an expense. Delete it or move it to another category first."_s);
+    EXPECT_EQ(totalOf(u"/expense-categories"_s, u"Fuel"_s), 100); // still there, with its expense
+
+    // Once its expense is gone the category goes too; an unused one goes at once.
+    ASSERT_EQ(call("DELETE", u"/expenses/"_s + saved.object().value(u"id"_s).toString(), token).status, 200);
+    EXPECT_EQ(call("DELETE", u"/expense-categories/"_s + category, token).status, 200);
+    for (const QJsonValue &v : call("GET", u"/expense-categories"_s, token).array())
+        EXPECT_NE(v.toObject().value(u"id"_s).toString(), category);
+}
+
 } // namespace
 } // namespace orvane::test

@@ -7,7 +7,6 @@
 #include "features/expenses/expense_form_cubit.h"
 #include "features/expenses/expense_form_screen.h"
 #include "features/expenses/expense_items_screen.h"
-#include "features/expenses/expense_parts_rows.h"
 #include "features/expenses/expenses_bloc.h"
 #include "features/expenses/expenses_screen.h"
 #include "local_service.h"
@@ -15,6 +14,7 @@
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
+#include "shared/split_parts_editor.h"
 #include "shared/submit_dialog_base.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
@@ -192,10 +192,10 @@ TEST_F(ExpensesEndToEnd, AnExpenseWithAPickedItemAndASplitPaymentIsSavedEditedAn
     screen->parts()->addButton()->click();
     ASSERT_EQ(holder.state().extraParts.size(), 1);
     const int part = holder.state().extraParts.at(0).key;
-    auto *mode = screen->parts()->rowOf(part)->findChild<QComboBox *>(u"mode"_s);
+    QComboBox *mode = screen->parts()->modeBox(part);
     mode->setCurrentIndex(mode->findData(u"upi"_s));
     Q_EMIT mode->activated(mode->currentIndex());
-    QTest::keyClicks(screen->parts()->rowOf(part)->findChild<QLineEdit *>(u"amount"_s), u"50"_s);
+    QTest::keyClicks(screen->parts()->amountBox(part), u"50"_s);
     const double formTotal = holder.state().total();
     EXPECT_EQ(formTotal, 200);
     EXPECT_EQ(holder.state().taxTotal(), 30.51);

@@ -7,8 +7,10 @@
 #include "features/expenses/expense_category_dialog.h"
 #include "features/expenses/expense_fields.h"
 #include "features/expenses/expense_form_cubit.h"
-#include "features/expenses/expense_parts_rows.h"
 #include "shared/app_icons.h"
+#include "shared/attachments_commit.h"
+#include "shared/attachments_cubit.h"
+#include "shared/attachments_field.h"
 #include "shared/bank_account_field.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
@@ -17,6 +19,7 @@
 #include "shared/format.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/split_parts_editor.h"
 #include "shared/state_switcher.h"
 
 #include <QAbstractItemView>
@@ -159,6 +162,11 @@ ExpenseFormScreen::ExpenseFormScreen(Deps deps, std::optional<QString> categoryI
     m_bottomBar->hide();
     outer->addWidget(m_bottomBar);
 
+    if (m_deps.files && m_deps.fileDialogs) {
+        m_attachments = std::make_shared<AttachmentsCubit>(*m_deps.files, m_id, u"expense"_s);
+        auto attachmentsTask = m_attachments->load();
+        Q_UNUSED(attachmentsTask);
+    }
     m_cubit.bind(this, &ExpenseFormScreen::render);
     auto task = m_cubit->load();
     Q_UNUSED(task);
@@ -167,12 +175,14 @@ ExpenseFormScreen::ExpenseFormScreen(Deps deps, std::optional<QString> categoryI
 
 ExpenseFormScreen::~ExpenseFormScreen()
 {
+    if (m_attachments)
+        m_attachments->close();
     qDeleteAll(m_rows);
 }
 
 void ExpenseFormScreen::save(bool andNew)
 {
-    if (andNew && m_id)
+    if ((andNew && m_id) || m_leaving)
         return;
     auto task = m_cubit->save(andNew);
     Q_UNUSED(task);
@@ -280,16 +290,16 @@ void ExpenseFormScreen::render(const ExpenseFormState &s)
         accounts << BankAccountField::Account {a.id, a.name};
     m_bank->update(accounts, s.bankAccountId);
     m_bank->setVisible(modeUsesBank(s.paymentMode));
-    m_parts->setParts(s.extraParts, s.bankAccounts, retype);
+    m_parts->setParts(s.extraParts, s.bankAccounts);
     m_supplier->setVisible(s.gstEnabled);
     const int stateIndex = s.supplierState ? m_state->findData(*s.supplierState) : 0;
     m_state->setCurrentIndex(stateIndex < 0 ? 0 : stateIndex);
     renderTotals(s);
     const bool busy = s.submitStatus == SubmitStatus::submitting;
-    m_save->setEnabled(!busy);
+    m_save->setEnabled(!busy && !m_leaving);
     m_save->setText(busy ? u"…"_s : (m_id ? u"Update"_s : u"Save"_s));
     if (m_saveNew)
-        m_saveNew->setEnabled(!busy);
+        m_saveNew->setEnabled(!busy && !m_leaving);
     m_rendering = false;
     orderTabs();
     renderIssue(s);
@@ -424,23 +434,18 @@ QWidget *ExpenseFormScreen::buildForm()
         },
         payment);
     paymentLayout->addWidget(m_bank);
-    ExpensePartsRows::Actions actions;
-    actions.onAdd = [this] {
-        m_cubit->addPart();
-    };
-    actions.onRemove = [this](int key) {
-        m_cubit->removePart(key);
-    };
-    actions.onModeChanged = [this](int key, const QString &mode) {
-        m_cubit->partModeChanged(key, mode);
-    };
-    actions.onBankAccountChanged = [this](int key, const std::optional<QString> &id) {
-        m_cubit->partBankAccountChanged(key, id);
-    };
-    actions.onAmountChanged = [this](int key, const QString &text) {
-        m_cubit->partAmountChanged(key, text);
-    };
-    m_parts = new ExpensePartsRows(actions, payment);
+    m_parts = new SplitPartsEditor(payment);
+    connect(m_parts, &SplitPartsEditor::addRequested, this, [this] { m_cubit->addPart(); });
+    connect(m_parts, &SplitPartsEditor::removeRequested, this, [this](int key) { m_cubit->removePart(key); });
+    connect(m_parts, &SplitPartsEditor::modeChanged, this,
+            [this](int key, const QString &mode) { m_cubit->partModeChanged(key, mode); });
+    connect(m_parts, &SplitPartsEditor::bankAccountChanged, this,
+            [this](int key, const std::optional<QString> &id) {
+                if (!m_rendering)
+                    m_cubit->partBankAccountChanged(key, id);
+            });
+    connect(m_parts, &SplitPartsEditor::amountChanged, this,
+            [this](int key, const QString &text) { m_cubit->partAmountChanged(key, text); });
     paymentLayout->addWidget(m_parts);
 
     m_supplier = new QWidget(payment);
@@ -483,12 +488,11 @@ QWidget *ExpenseFormScreen::buildForm()
     });
     paymentLayout->addWidget(expenseLabelled(u"Description"_s, m_description));
 
-    // The bill's attachments are kept by the attachments field once it is part of the program; until then
-    // this slot stands in its place.
-    auto *attachments = new QLabel(u"Attach the bill"_s, payment);
-    attachments->setObjectName(u"attachmentsSlot"_s);
-    attachments->setStyleSheet(u"color: #6B7280;"_s);
-    paymentLayout->addWidget(attachments);
+    if (m_attachments) {
+        m_attachmentsField =
+            new AttachmentsField(m_attachments, *m_deps.fileDialogs, u"Attach the bill"_s, payment);
+        paymentLayout->addWidget(m_attachmentsField);
+    }
     paymentLayout->addStretch();
 
     auto *paymentHighlight = new FieldHighlight(u"payments"_s, payment, {}, money);
@@ -769,10 +773,13 @@ void ExpenseFormScreen::orderTabs()
         chain << row->name << row->qty << row->price << row->gst;
     }
     chain << m_addRow << m_mode << m_bank->comboBox();
-    for (QWidget *part : m_parts->rows())
-        chain << part->findChild<QWidget *>(u"mode"_s) << part->findChild<QWidget *>(u"bank"_s)
-              << part->findChild<QWidget *>(u"amount"_s);
-    chain << m_parts->addButton() << m_gstin << m_state << m_description << m_roundOff;
+    for (int key : m_parts->shownKeys())
+        chain << m_parts->modeBox(key) << m_parts->bankField(key)->comboBox() << m_parts->amountBox(key)
+              << m_parts->removeButton(key);
+    chain << m_parts->addButton() << m_gstin << m_state << m_description;
+    if (m_attachmentsField)
+        chain << m_attachmentsField->addButton();
+    chain << m_roundOff;
     if (m_saveNew)
         chain << m_saveNew;
     chain << m_save;
@@ -813,15 +820,30 @@ void ExpenseFormScreen::reactToSubmit(const ExpenseFormState &s)
     if (s.submitStatus != SubmitStatus::success)
         return;
     showSuccess(this, u"Expense saved"_s);
+    // The bills added here belong to the saved expense; the page closes only once they are linked (or the
+    // user goes on without them).
     if (s.result == ExpenseFormResult::saved) {
-        QPointer<ExpenseFormScreen> self = this;
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->closePage();
-        });
-    } else if (s.result == ExpenseFormResult::savedAndNew && !m_rowOrder.isEmpty()) {
-        m_category->setFocus(Qt::OtherFocusReason);
+        // Saved once: a second save while the files are linked would enter the expense twice.
+        m_leaving = true;
+        m_save->setEnabled(false);
+        if (m_saveNew)
+            m_saveNew->setEnabled(false);
     }
+    const auto afterFiles = [this, result = s.result] {
+        if (result == ExpenseFormResult::saved) {
+            QPointer<ExpenseFormScreen> self = this;
+            QTimer::singleShot(0, this, [self] {
+                if (self)
+                    self->closePage();
+            });
+        } else if (result == ExpenseFormResult::savedAndNew && !m_rowOrder.isEmpty()) {
+            m_category->setFocus(Qt::OtherFocusReason);
+        }
+    };
+    if (m_attachments && s.savedId)
+        commitAttachments(this, m_attachments, *s.savedId, afterFiles);
+    else
+        afterFiles();
 }
 
 } // namespace orvane

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -20,14 +21,18 @@ class QVBoxLayout;
 
 namespace orvane {
 
+class AttachmentsCubit;
+class AttachmentsField;
 class BankAccountField;
 class CashBankRepository;
 class ChangeBus;
 class DateField;
 class ExpenseFormCubit;
-class ExpensePartsRows;
+class SplitPartsEditor;
 class ExpensesRepository;
 class FieldHighlight;
+class FileDialogs;
+class FilesRepository;
 class FirmRepository;
 class StateSwitcher;
 struct ExpenseFormState;
@@ -49,6 +54,9 @@ public:
         ChangeBus &bus;
         FirmRepository *firm = nullptr;
         std::function<void()> close; // leaves the page (back, or to the expenses screen)
+        // The bill attachments; without both the form has no attachment control.
+        FilesRepository *files = nullptr;
+        FileDialogs *fileDialogs = nullptr;
     };
 
     ExpenseFormScreen(Deps deps, std::optional<QString> categoryId, std::optional<QString> id,
@@ -64,8 +72,11 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *saveAndNewButton() const { return m_saveNew; }
     QComboBox *paymentModeBox() const { return m_mode; }
-    ExpensePartsRows *parts() const { return m_parts; }
+    SplitPartsEditor *parts() const { return m_parts; }
     FieldHighlight *highlightOf(const QString &key) const;
+    // Null when the page was made without files.
+    AttachmentsCubit *attachments() const { return m_attachments.get(); }
+    AttachmentsField *attachmentsField() const { return m_attachmentsField; }
 
     void save(bool andNew);
     // Adds a line and puts the focus in its name (the "ADD ROW" button and the add-row key).
@@ -90,11 +101,14 @@ private:
     Deps m_deps;
     std::optional<QString> m_id;
     BoundHolder<ExpenseFormCubit> m_cubit;
+    std::shared_ptr<AttachmentsCubit> m_attachments;
+    AttachmentsField *m_attachmentsField = nullptr;
     StateSwitcher *m_switcher;
     QWidget *m_bottomBar = nullptr;
     QPointer<QWidget> m_form;
     bool m_wide = true;
     bool m_rendering = false;
+    bool m_leaving = false; // saved with a plain save: the page closes once the bills are linked
     int m_formRev = -1;
     int m_lastSubmit = -1;
     QString m_categorySignature;
@@ -116,7 +130,7 @@ private:
     QPushButton *m_addRow = nullptr;
     QComboBox *m_mode = nullptr;
     BankAccountField *m_bank = nullptr;
-    ExpensePartsRows *m_parts = nullptr;
+    SplitPartsEditor *m_parts = nullptr;
     QWidget *m_supplier = nullptr;
     QLineEdit *m_gstin = nullptr;
     QComboBox *m_state = nullptr;

@@ -8,6 +8,8 @@ ExpensesArea::ExpensesArea(AppContext &app)
     : expenses(app.client(), app.bus())
     , cashBank(app.client(), app.bus())
     , firm(app.client(), app.bus())
+    , files(app.client())
+    , dialogs(&app.dialogs())
 { }
 
 } // namespace orvane

@@ -48,9 +48,9 @@ QWidget *expenseForm(const PageRequest &r, std::optional<QString> categoryId, st
                 router->go(u"/expenses"_s);
         });
     };
-    return new ExpenseFormScreen(
-        ExpenseFormScreen::Deps {area.expenses, area.cashBank, r.app.bus(), &area.firm, close},
-        std::move(categoryId), std::move(id));
+    return new ExpenseFormScreen(ExpenseFormScreen::Deps {area.expenses, area.cashBank, r.app.bus(),
+                                                          &area.firm, close, &area.files, area.dialogs},
+                                 std::move(categoryId), std::move(id));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "data/repositories/files_repository.h"
 #include "expenses_backend.h"
 #include "features/expenses/expense_form_cubit.h"
 #include "features/expenses/expense_form_screen.h"
@@ -5,7 +6,11 @@
 #include "features/expenses/expense_items_screen.h"
 #include "features/expenses/expenses_bloc.h"
 #include "features/expenses/expenses_screen.h"
+#include "shared/attachments_cubit.h"
+#include "shared/attachments_field.h"
+#include "shared/bank_account_field.h"
 #include "shared/field_highlight.h"
+#include "shared/split_parts_editor.h"
 #include "shared/submit_dialog_base.h"
 #include "support/run_task.h"
 
@@ -14,8 +19,11 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -53,14 +61,12 @@ protected:
         window.show();
     }
 
-    ExpenseFormScreen *open(std::optional<QString> categoryId = {})
+    ExpenseFormScreen *open(std::optional<QString> categoryId = {}, std::optional<QString> id = {})
     {
-        auto *screen = new ExpenseFormScreen(ExpenseFormScreen::Deps {backend.expenses, backend.cashBank,
-                                                                      backend.bus, &backend.firmRepo,
-                                                                      [this] {
-                                                                          ++closed;
-                                                                      }},
-                                             std::move(categoryId), std::nullopt, &window);
+        auto *screen = new ExpenseFormScreen(
+            ExpenseFormScreen::Deps {backend.expenses, backend.cashBank, backend.bus, &backend.firmRepo,
+                                     [this] { ++closed; }, &files, &backend.dialogs},
+            std::move(categoryId), std::move(id), &window);
         screen->resize(1100, 800);
         screen->show();
         EXPECT_TRUE(
@@ -82,6 +88,7 @@ protected:
     }
 
     ExpensesBackend backend;
+    FilesRepository files {backend.api};
     QWidget window;
     int closed = 0;
 };
@@ -123,6 +130,124 @@ TEST_F(ExpenseFormScreenTest, AKeyboardWalkSavesTheExpense)
     EXPECT_EQ(
         lines[0].toObject(),
         (QJsonObject {{u"name"_s, u"Petrol"_s}, {u"quantity"_s, 2}, {u"price"_s, 100}, {u"gstRate"_s, 18}}));
+}
+
+// A split part from the keyboard: the add button puts the cursor in the new part's mode, Tab walks the
+// part's controls in reading order and on to the supplier, and the remove button takes the part away.
+TEST_F(ExpenseFormScreenTest, ASplitPartIsWalkedFromTheKeyboard)
+{
+    ExpenseFormScreen *screen = open(u"c1"_s);
+    SplitPartsEditor *parts = screen->parts();
+    parts->addButton()->setFocus();
+    QTest::keyClick(parts->addButton(), Qt::Key_Space);
+    ASSERT_EQ(screen->holder().state().extraParts.size(), 1);
+    const int key = screen->holder().state().extraParts.at(0).key;
+    QLineEdit *amount = parts->amountBox(key);
+    ASSERT_NE(amount, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == parts->modeBox(key); }));
+    QTest::keyClicks(amount, u"50"_s);
+    EXPECT_EQ(screen->holder().state().extraParts.at(0).amount, u"50"_s);
+
+    const auto tabFrom = [&](QWidget *from) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Tab);
+        return window.focusWidget();
+    };
+    // The firm has no bank account, so the part's bank field offers nothing to stop at.
+    EXPECT_EQ(parts->bankField(key)->comboBox(), nullptr);
+    EXPECT_EQ(tabFrom(parts->modeBox(key)), amount);
+    EXPECT_EQ(tabFrom(amount), parts->removeButton(key));
+    EXPECT_EQ(tabFrom(parts->removeButton(key)), parts->addButton());
+    EXPECT_EQ(tabFrom(parts->addButton()), screen->findChild<QLineEdit *>(u"supplierGstin"_s));
+    // Rendering the holder's state again keeps what was typed.
+    screen->holder().descriptionChanged(u"trip"_s);
+    EXPECT_EQ(amount->text(), u"50"_s);
+
+    parts->removeButton(key)->setFocus();
+    QTest::keyClick(parts->removeButton(key), Qt::Key_Space);
+    EXPECT_TRUE(screen->holder().state().extraParts.isEmpty());
+    EXPECT_TRUE(parts->shownKeys().isEmpty());
+}
+
+// A bill added to a new expense waits until the save, is then linked to the saved expense, and only then
+// does the page close; a failed link asks first and the expense is not saved a second time.
+class ExpenseFormBills : public ExpenseFormScreenTest
+{
+protected:
+    ExpenseFormBills()
+    {
+        backend.service.on("POST", u"/files"_s,
+                           FakeAnswer::json(QJsonObject {{u"id"_s, u"f1"_s},
+                                                         {u"name"_s, u"bill.png"_s},
+                                                         {u"mimeType"_s, u"image/png"_s},
+                                                         {u"size"_s, 3}},
+                                            201));
+    }
+
+    ExpenseFormScreen *saveWithABill()
+    {
+        ExpenseFormScreen *screen = open(u"c1"_s);
+        EXPECT_NE(screen->attachmentsField(), nullptr);
+        EXPECT_EQ(screen->findChild<QLabel *>(u"attachmentsSlot"_s), nullptr);
+        test::runTask(screen->attachments()->add("png", u"image/png"_s, u"bill.png"_s));
+        EXPECT_EQ(screen->attachments()->state().items.size(), 1);
+        EXPECT_TRUE(backend.service.requestsTo("POST", u"/attachments"_s).isEmpty()); // not before the save
+        const int first = screen->holder().state().lines.at(0).id;
+        screen->holder().itemDefSelected(first, ExpenseItemDef {u"i2"_s, u"Tea"_s, 10, {}, {}, 0});
+        screen->save(false);
+        return screen;
+    }
+};
+
+TEST_F(ExpenseFormBills, SavingLinksTheBillToTheSavedExpenseAndThenCloses)
+{
+    backend.service.on("POST", u"/attachments"_s,
+                       FakeAnswer::json(QJsonArray {QJsonObject {{u"id"_s, u"a1"_s},
+                                                                 {u"fileId"_s, u"f1"_s},
+                                                                 {u"name"_s, u"bill.png"_s},
+                                                                 {u"mimeType"_s, u"image/png"_s},
+                                                                 {u"size"_s, 3}}},
+                                        201));
+    saveWithABill();
+    ASSERT_TRUE(test::waitUntil([&] { return closed == 1; }));
+    const auto links = backend.service.requestsTo("POST", u"/attachments"_s);
+    ASSERT_EQ(links.size(), 1);
+    const QJsonObject link = links.last().json().toObject();
+    EXPECT_EQ(link.value(u"ownerType"_s), u"expense"_s);
+    EXPECT_EQ(link.value(u"ownerId"_s), u"e9"_s);
+    EXPECT_EQ(link.value(u"fileId"_s), u"f1"_s);
+}
+
+TEST_F(ExpenseFormBills, AFailedLinkAsksBeforeClosingAndNothingSavesTwice)
+{
+    backend.service.on("POST", u"/attachments"_s, FakeAnswer::error(500, u"Storage is full."_s));
+    ExpenseFormScreen *screen = saveWithABill();
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (box = screen->findChild<QMessageBox *>()) != nullptr; }));
+    EXPECT_EQ(box->text(), u"Some files could not be attached: Storage is full.");
+    EXPECT_EQ(closed, 0);
+    EXPECT_FALSE(screen->saveButton()->isEnabled());
+    screen->save(false); // the save key while the question is open
+    QTest::keyClick(box, Qt::Key_Escape); // "Close without them"
+    ASSERT_TRUE(test::waitUntil([&] { return closed == 1; }));
+    EXPECT_EQ(backend.service.requestsTo("POST", u"/expenses"_s).size(), 1);
+}
+
+TEST_F(ExpenseFormBills, AnExpenseOpenedForChangeListsItsBills)
+{
+    backend.service.on("GET", u"/expenses/e9"_s, FakeAnswer::json(storedExpense()));
+    backend.service.on("GET", u"/attachments"_s,
+                       FakeAnswer::json(QJsonArray {QJsonObject {{u"id"_s, u"a1"_s},
+                                                                 {u"fileId"_s, u"f1"_s},
+                                                                 {u"name"_s, u"bill.png"_s},
+                                                                 {u"mimeType"_s, u"image/png"_s},
+                                                                 {u"size"_s, 3}}}));
+    ExpenseFormScreen *screen = open(std::nullopt, u"e9"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->attachments()->state().items.size() == 1; }));
+    const auto lists = backend.service.requestsTo("GET", u"/attachments"_s);
+    ASSERT_FALSE(lists.isEmpty());
+    EXPECT_TRUE(lists.last().query.contains(u"ownerType=expense"_s));
+    EXPECT_TRUE(lists.last().query.contains(u"ownerId=e9"_s));
 }
 
 TEST_F(ExpenseFormScreenTest, AddingACategoryFromTheChoiceSelectsItAndCancelKeepsTheFormer)
