@@ -6,8 +6,8 @@
 #include "seed_accounting.h"
 #include "seed_cash_bank.h"
 #include "seed_documents.h"
-#include "seed_tracking.h"
 #include "seed_expenses.h"
+#include "seed_tracking.h"
 #include "store.h"
 
 #include <QDate>

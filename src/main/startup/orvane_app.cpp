@@ -81,18 +81,17 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent, const QString &star
     m_root->addWidget(m_content);
 
     m_dialogs = std::make_unique<NativeFileDialogs>(this);
-    m_context = std::make_unique<AppContext>(
-        AppContext::Parts {m_services.client(), m_services.bus(), m_services.prefs(), *m_dialogs,
-                           m_services.authRepository(), m_services.session(), m_services.firm(),
-                           m_services.sync(), [this] { return m_services.signInNotice(); },
-                           m_services.tally(), &m_services.secrets(), m_services.keyboard(),
-                           [tracking = std::weak_ptr<TrackingCubit>(m_services.tracking())](
-                               const QString &context, const QString &id) {
-                               if (auto t = tracking.lock())
-                                   t->recordSaved(context, id);
-                           },
-                           &m_services.locationRepository(), nullptr, nullptr, m_services.theme(),
-                           m_services.lock()});
+    m_context = std::make_unique<AppContext>(AppContext::Parts {
+        m_services.client(), m_services.bus(), m_services.prefs(), *m_dialogs, m_services.authRepository(),
+        m_services.session(), m_services.firm(), m_services.sync(),
+        [this] { return m_services.signInNotice(); }, m_services.tally(), &m_services.secrets(),
+        m_services.keyboard(),
+        [tracking = std::weak_ptr<TrackingCubit>(m_services.tracking())](const QString &context,
+                                                                         const QString &id) {
+            if (auto t = tracking.lock())
+                t->recordSaved(context, id);
+        },
+        &m_services.locationRepository(), nullptr, nullptr, m_services.theme(), m_services.lock()});
     installSharedDialogs(*m_context);
     m_shortcuts = new KeyboardShortcuts(this);
     m_enter = new EnterKeyNavigation(this);
