@@ -7,6 +7,18 @@ if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+# Every test program links the whole application. The default linker holds all of it, debug sections
+# included, in memory: under the sanitizers a few such links at once exhaust a 24 GiB machine. lld needs a
+# fraction of that and is faster; links are also capped so that compiling keeps the other cores.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" ORVANE_HAVE_LLD)
+if(ORVANE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+set(ORVANE_LINK_JOBS 2 CACHE STRING "How many programs may link at once")
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS orvane_link=${ORVANE_LINK_JOBS})
+set(CMAKE_JOB_POOL_LINK orvane_link)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 add_library(orvane_options INTERFACE)
