@@ -1,0 +1,102 @@
+#include "support/e2e/e2e_fixture.h"
+
+#include "core/api_client.h"
+#include "core/routing/router.h"
+#include "data/repositories/auth_repository.h"
+#include "session/auth_bloc.h"
+
+#include <QTest>
+
+#include <chrono>
+
+namespace orvane::test {
+
+void E2eFixture::TearDown()
+{
+    m_app.reset();
+    stopProgram();
+    ServiceFixture::TearDown();
+}
+
+void E2eFixture::startProgram(const std::function<void(AppServices &)> &beforeStart)
+{
+    auto prefs = std::make_unique<MemoryPrefsStore>();
+    auto secrets = std::make_unique<MemorySecureStore>();
+    prefs->values = m_keptPrefs;
+    secrets->values = m_keptSecrets;
+    m_programPrefs = prefs.get();
+    m_programSecrets = secrets.get();
+    m_services = std::make_unique<AppServices>(
+        std::move(prefs), std::move(secrets), QUrl(m_service->baseUrl()),
+        ApiClient::Timeouts {std::chrono::milliseconds(2000), std::chrono::milliseconds(kRigWait)});
+    if (beforeStart)
+        beforeStart(*m_services);
+    m_services->start();
+    EXPECT_TRUE(
+        waitUntil([&] { return m_services->session()->state().status != AuthStatus::unknown; }, kRigWait));
+}
+
+void E2eFixture::stopProgram()
+{
+    if (!m_services)
+        return;
+    m_keptPrefs = m_programPrefs->values;
+    m_keptSecrets = m_programSecrets->values;
+    m_app.reset();
+    m_services.reset();
+    m_programPrefs = nullptr;
+    m_programSecrets = nullptr;
+}
+
+AppUser E2eFixture::signIn(const QString &email, const QString &password, bool master)
+{
+    AuthRepository &auth = m_services->authRepository();
+    AppUser signedIn =
+        runTask(master ? auth.masterLogin(email, password) : auth.login(email, password), kRigWait);
+    AuthBloc &session = *m_services->session();
+    session.add(AuthSignedIn {signedIn});
+    EXPECT_TRUE(waitUntil([&] {
+        const AppUser *user = session.state().currentUser();
+        return user && user->id == signedIn.id;
+    }));
+    return signedIn;
+}
+
+void E2eFixture::startSignedIn(const ServiceSetup &setup)
+{
+    startService(setup);
+    if (HasFatalFailure())
+        return;
+    startProgram();
+    signInOwner();
+}
+
+void E2eFixture::showApp(int width, int height)
+{
+    m_app = std::make_unique<OrvaneApp>(*m_services);
+    m_app->resize(width, height);
+    m_app->show();
+    QApplication::setActiveWindow(m_app.get());
+}
+
+void E2eFixture::showHome(int width, int height)
+{
+    showApp(width, height);
+    ASSERT_TRUE(
+        waitUntil([&] { return m_app->router().currentLocation() == QStringLiteral("/"); }, kRigWait));
+}
+
+void E2eFixture::retype(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+void E2eFixture::typeIntoFocus(const QString &text)
+{
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+} // namespace orvane::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/api_client.h"
+#include "core/response_cache.h"
+#include "core/sync_queue.h"
+#include "core/token_store.h"
+#include "local_service.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvane::test {
+
+// How a test's local service starts: the demo company with the documents' extra data, and the limits and
+// test routes it answers.
+struct ServiceSetup
+{
+    bool documentData = false;
+    devserver::ServiceLimits limits;
+};
+
+// The local service in this process on a free port over a temporary database, with the demo company; and,
+// for tests below the program, a client of their own over memory stores. E2eFixture adds the program.
+class ServiceFixture : public testing::Test
+{
+protected:
+    static constexpr int kRigWait = 30000; // sign-ins wait for the service's slow password digests
+    static inline const QString kDemoPassword = QStringLiteral("demo-password-1");
+    static inline const QString kMasterPassword = QStringLiteral("master-password-1");
+
+    using ServiceSetup = test::ServiceSetup;
+
+    void TearDown() override;
+
+    // Starts the local service with the demo company (passwords kDemoPassword and kMasterPassword).
+    void startService(const ServiceSetup &setup = {});
+    const devserver::SeedReport &seed() const { return m_service->seedReport(); }
+
+    // Makes m_api, a client of the test's own against the service, and signs it in as the demo owner.
+    void startClient(ApiClient::Timeouts timeouts);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<devserver::LocalService> m_service;
+    MemorySecureStore m_secure;
+    MemoryPrefsStore m_prefs;
+    TokenStore m_tokens {m_secure};
+    ResponseCache m_cache {m_prefs};
+    SyncQueue m_queue {m_prefs};
+    std::unique_ptr<ApiClient> m_api;
+};
+
+} // namespace orvane::test
