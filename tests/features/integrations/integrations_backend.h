@@ -2,37 +2,12 @@
 
 #include "../team/team_backend.h"
 #include "data/repositories/integrations_repository.h"
-#include "platform/clipboard.h"
-#include "platform/url_opener.h"
+#include "support/fake_links.h"
 
 #include <QList>
 #include <QUrl>
 
 namespace orvane::test {
-
-// Keeps every address it is asked to open and opens none.
-class FakeUrlOpener : public UrlOpener
-{
-public:
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return accepts;
-    }
-
-    QList<QUrl> opened;
-    bool accepts = true;
-};
-
-class FakeClipboard : public Clipboard
-{
-public:
-    void setText(const QString &text) override { m_text = text; }
-    QString text() const override { return m_text; }
-
-private:
-    QString m_text;
-};
 
 // Save dialogs that hand back the next prepared path; none (a cancel) once they run out.
 class SavingFileDialogs : public FileDialogs
