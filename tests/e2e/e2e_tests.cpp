@@ -20,15 +20,13 @@
 #include "features/sync/sync_banner.h"
 #include "features/team/companies_screen.h"
 #include "features/team/users_screen.h"
-#include "local_service.h"
 #include "main/startup/app_redirect.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "shell/app_shell.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QAbstractButton>
@@ -37,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -50,67 +47,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kDemoPassword = QStringLiteral("demo-password-1");
-const QString kMasterPassword = QStringLiteral("master-password-1");
 // Sign-ins wait for the service's slow password digests.
 constexpr int kServerWait = 30000;
 
-// The local service in this process over a temporary database, and the program's long-lived holders (and,
-// where a test shows it, the root view) talking to it through the real client. The device stores outlive a
-// "restart" of the program, as the files on a desktop would.
-class EndToEndTest : public testing::Test
+// The program's long-lived holders (and, where a test shows it, the root view) against the local service.
+class EndToEndTest : public test::E2eFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = kDemoPassword;
-        options.masterPassword = kMasterPassword;
-        m_service = std::make_unique<devserver::LocalService>(
-            m_dir.filePath(QStringLiteral("service.sqlite")), options);
-        ASSERT_NE(m_service->start(), 0);
-    }
-
-    void TearDown() override
-    {
-        stopProgram();
-        m_service->stop();
-    }
-
-    const devserver::SeedReport &seed() const { return m_service->seedReport(); }
-
-    // Starts the program over the device stores kept so far (none at first).
-    void startProgram()
-    {
-        auto prefs = std::make_unique<test::MemoryPrefsStore>();
-        auto secrets = std::make_unique<test::MemorySecureStore>();
-        prefs->values = m_keptPrefs;
-        secrets->values = m_keptSecrets;
-        m_prefs = prefs.get();
-        m_secrets = secrets.get();
-        m_services = std::make_unique<AppServices>(
-            std::move(prefs), std::move(secrets), QUrl(m_service->baseUrl()),
-            ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_services->start();
-    }
-
-    void stopProgram()
-    {
-        if (!m_services)
-            return;
-        m_keptPrefs = m_prefs->values;
-        m_keptSecrets = m_secrets->values;
-        m_app.reset();
-        m_services.reset();
-    }
-
-    void showApp()
-    {
-        m_app = std::make_unique<OrvaneApp>(*m_services);
-        m_app->resize(1280, 720);
-        m_app->show();
-    }
+    void SetUp() override { startService(); }
 
     AuthBloc &session() const { return *m_services->session(); }
     const AppUser *user() const { return session().state().currentUser(); }
@@ -118,17 +62,6 @@ protected:
     bool sessionSettled()
     {
         return test::waitUntil([&] { return session().state().status != AuthStatus::unknown; }, kServerWait);
-    }
-
-    // Signs in the way the sign-in page does: the repository stores the token, the session takes the user.
-    AppUser signIn(const QString &email, const QString &password, bool master = false)
-    {
-        AuthRepository &auth = m_services->authRepository();
-        AppUser signedIn = test::runTask(
-            master ? auth.masterLogin(email, password) : auth.login(email, password), kServerWait);
-        session().add(AuthSignedIn {signedIn});
-        EXPECT_TRUE(test::waitUntil([&] { return user() && user()->id == signedIn.id; }));
-        return signedIn;
     }
 
     // The firm in the stored token, as the client reads it.
@@ -150,15 +83,6 @@ protected:
         return test::waitUntil(
             [&] { return m_app->shell() && m_app->shell()->titleLabel()->text() == firmName; }, kServerWait);
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    QMap<QString, QString> m_keptPrefs;
-    QHash<QString, QString> m_keptSecrets;
-    test::MemoryPrefsStore *m_prefs = nullptr;
-    test::MemorySecureStore *m_secrets = nullptr;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<OrvaneApp> m_app;
 };
 
 TEST_F(EndToEndTest, RegisterSignOutSignInAndRestoreAfterRestart)
