@@ -8,14 +8,12 @@
 #include "features/accounting/journal_form_cubit.h"
 #include "features/accounting/journals_screen.h"
 #include "features/accounting/ledger_accounts_screen.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "shared/submit_dialog.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QComboBox>
@@ -23,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,37 +34,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kDemoPassword = u"demo-password-1"_s;
 constexpr int kServerWait = 30000;
 
 // The owner of the demo firm signed in to the program, which runs against the local service in this process.
-class AccountingEndToEnd : public testing::Test
+class AccountingEndToEnd : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = kDemoPassword;
-        options.masterPassword = u"master-password-1"_s;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_services->start();
-        ASSERT_TRUE(
-            test::waitUntil([&] { return session().state().status != AuthStatus::unknown; }, kServerWait));
-        AuthRepository &auth = m_services->authRepository();
-        const AppUser owner =
-            test::runTask(auth.login(m_service->seedReport().ownerEmail, kDemoPassword), kServerWait);
-        session().add(AuthSignedIn {owner});
-        ASSERT_TRUE(test::waitUntil([&] { return session().state().currentUser() != nullptr; }));
-        m_app = std::make_unique<OrvaneApp>(*m_services);
-        m_app->resize(1280, 720);
-        m_app->show();
-        ASSERT_TRUE(
-            test::waitUntil([&] { return m_app->router().currentLocation() == u"/"_s; }, kServerWait));
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
+        showHome(1280, 720);
         m_cashBank = std::make_unique<CashBankRepository>(m_services->client(), m_services->bus());
     }
 
@@ -75,19 +52,16 @@ protected:
     {
         m_app.reset();
         m_cashBank.reset();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     AuthBloc &session() const { return *m_services->session(); }
 
+    // Goes to `location` and waits for its list to load.
     template<typename W>
     W *open(const QString &location)
     {
-        m_app->go(location);
-        W *page = nullptr;
-        EXPECT_TRUE(
-            test::waitUntil([&] { return (page = qobject_cast<W *>(m_app->currentPage())) != nullptr; }));
+        W *page = go<W>(location);
         if (page) {
             EXPECT_TRUE(test::waitUntil([&] { return page->holder().state().status == LoadStatus::success; },
                                         kServerWait));
@@ -169,10 +143,6 @@ protected:
         return accounts.isEmpty() ? 0 : accounts.first().balance;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<OrvaneApp> m_app;
     std::unique_ptr<CashBankRepository> m_cashBank;
 };
 
