@@ -5,7 +5,6 @@
 #include "features/company/company_cubit.h"
 #include "features/company/company_screen.h"
 #include "features/search/quick_search_dialog.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
@@ -15,8 +14,7 @@
 #include "shared/file_dialogs.h"
 #include "shared/form_keys.h"
 #include "shared/image_slot.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -29,7 +27,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,29 +62,14 @@ QByteArray png(Qt::GlobalColor color)
 }
 
 // The program against the local service in this process, signed in as the demo company's owner.
-class AttachmentsEndToEnd : public testing::Test
+class AttachmentsEndToEnd : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = u"demo-password-1"_s;
-        options.masterPassword = u"master-password-1"_s;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kWait)});
-        m_services->start();
-        AppUser owner = test::runTask(
-            m_services->authRepository().login(m_service->seedReport().ownerEmail, u"demo-password-1"_s),
-            kWait);
-        m_services->session()->add(AuthSignedIn {owner});
-        m_app = std::make_unique<OrvaneApp>(*m_services);
-        m_app->resize(1280, 800);
-        m_app->show();
-        ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/"; }, kWait));
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
+        showHome();
     }
 
     void TearDown() override
@@ -96,8 +78,7 @@ protected:
             h->close();
         m_app.reset();
         m_files.reset();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     QJsonArray list(const QString &path)
@@ -114,10 +95,6 @@ protected:
         return made;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<OrvaneApp> m_app;
     std::unique_ptr<FilesRepository> m_files;
     QList<std::shared_ptr<AttachmentsCubit>> m_holders;
 };
