@@ -2,23 +2,15 @@
 // document and moves stock and balances.
 #include "core/api_client.h"
 #include "core/change_bus.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/repositories/accounting_repository.h"
-#include "data/repositories/auth_repository.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
 #include "data/repositories/parties_repository.h"
 #include "features/invoices/invoice_form_cubit.h"
-#include "local_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,36 +28,30 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-class DocumentsEndToEnd : public testing::Test
+class DocumentsEndToEnd : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = s("demo-password-1");
-        options.masterPassword = s("master-password-1");
-        options.documentData = true;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(s("service.sqlite")), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_client =
-            std::make_unique<ApiClient>(m_tokens, m_cache, m_queue, QUrl(m_service->baseUrl()),
-                                        ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_auth = std::make_unique<AuthRepository>(*m_client, m_prefs);
-        test::runTask(m_auth->login(m_service->seedReport().ownerEmail, s("demo-password-1")), kServerWait);
-        m_invoices = std::make_unique<InvoicesRepository>(*m_client, m_bus);
-        m_parties = std::make_unique<PartiesRepository>(*m_client, m_bus);
-        m_items = std::make_unique<ItemsRepository>(*m_client, m_bus);
-        m_cashBank = std::make_unique<CashBankRepository>(*m_client, m_bus);
-        m_firm = std::make_unique<FirmRepository>(*m_client, m_bus);
-        m_accounting = std::make_unique<AccountingRepository>(*m_client, m_bus);
+        ServiceSetup setup;
+        setup.documentData = true;
+        startSignedIn(setup);
+        ASSERT_FALSE(HasFatalFailure());
+        ApiClient &client = m_services->client();
+        ChangeBus &bus = m_services->bus();
+        m_invoices = std::make_unique<InvoicesRepository>(client, bus);
+        m_parties = std::make_unique<PartiesRepository>(client, bus);
+        m_items = std::make_unique<ItemsRepository>(client, bus);
+        m_cashBank = std::make_unique<CashBankRepository>(client, bus);
+        m_firm = std::make_unique<FirmRepository>(client, bus);
+        m_accounting = std::make_unique<AccountingRepository>(client, bus);
     }
 
     void TearDown() override
     {
         for (const auto &form : m_forms)
             form->close();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     void givenSettings(const QJsonObject &settings)
@@ -79,7 +65,7 @@ protected:
         InvoiceFormRepositories repos {m_invoices.get(), m_parties.get(), m_items.get(),
                                        m_cashBank.get(), m_firm.get(),    m_accounting.get()};
         auto form = std::make_shared<InvoiceFormCubit>(InvoiceKind::of(type), std::move(editId),
-                                                       std::move(convertId), repos, m_bus);
+                                                       std::move(convertId), repos, m_services->bus());
         m_forms.append(form);
         test::runTask(form->load());
         EXPECT_EQ(form->state().loadStatus, LoadStatus::success);
@@ -123,16 +109,6 @@ protected:
 
     double balanceOf(const QString &partyId) { return test::runTask(m_parties->get(partyId)).balance; }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    test::MemoryPrefsStore m_prefs;
-    test::MemorySecureStore m_secrets;
-    TokenStore m_tokens {m_secrets};
-    ResponseCache m_cache {m_prefs};
-    SyncQueue m_queue {m_prefs};
-    ChangeBus m_bus;
-    std::unique_ptr<ApiClient> m_client;
-    std::unique_ptr<AuthRepository> m_auth;
     std::unique_ptr<InvoicesRepository> m_invoices;
     std::unique_ptr<PartiesRepository> m_parties;
     std::unique_ptr<ItemsRepository> m_items;
