@@ -13,13 +13,11 @@
 #include "features/invoices/invoice_party_section.h"
 #include "features/invoices/seeded_line_edit.h"
 #include "features/invoices/suggestion_field.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -28,7 +26,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,37 +40,14 @@ using namespace Qt::StringLiterals;
 
 constexpr int kWait = 30000;
 
-class EditorEndToEnd : public testing::Test
+class EditorEndToEnd : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = u"demo-password-1"_s;
-        options.masterPassword = u"master-password-1"_s;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kWait)});
-        m_services->start();
-        AppUser owner = test::runTask(
-            m_services->authRepository().login(m_service->seedReport().ownerEmail, u"demo-password-1"_s),
-            kWait);
-        m_services->session()->add(AuthSignedIn {owner});
-        m_app = std::make_unique<OrvaneApp>(*m_services);
-        m_app->resize(1280, 800);
-        m_app->show();
-        QApplication::setActiveWindow(m_app.get());
-        ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/"_s; }, kWait));
-    }
-
-    void TearDown() override
-    {
-        m_app.reset();
-        m_services.reset();
-        m_service->stop();
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
+        showHome();
     }
 
     InvoiceFormScreen *openEditor(const QString &location)
@@ -126,11 +100,6 @@ protected:
         }
         return -1;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<OrvaneApp> m_app;
 };
 
 TEST_F(EditorEndToEnd, ASaleIsFilledFromTheKeyboardSavedAndPreviewed)
