@@ -9,15 +9,13 @@
 #include "features/expenses/expense_items_screen.h"
 #include "features/expenses/expenses_bloc.h"
 #include "features/expenses/expenses_screen.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "shared/split_parts_editor.h"
 #include "shared/submit_dialog_base.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QAbstractItemView>
@@ -27,7 +25,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,37 +38,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kDemoPassword = u"demo-password-1"_s;
 constexpr int kServerWait = 30000;
 
 // The owner of the demo firm signed in to the program, which runs against the local service in this process.
-class ExpensesEndToEnd : public testing::Test
+class ExpensesEndToEnd : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = kDemoPassword;
-        options.masterPassword = u"master-password-1"_s;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_services->start();
-        ASSERT_TRUE(
-            test::waitUntil([&] { return session().state().status != AuthStatus::unknown; }, kServerWait));
-        AuthRepository &auth = m_services->authRepository();
-        const AppUser owner =
-            test::runTask(auth.login(m_service->seedReport().ownerEmail, kDemoPassword), kServerWait);
-        session().add(AuthSignedIn {owner});
-        ASSERT_TRUE(test::waitUntil([&] { return session().state().currentUser() != nullptr; }));
-        m_app = std::make_unique<OrvaneApp>(*m_services);
-        m_app->resize(1280, 720);
-        m_app->show();
-        ASSERT_TRUE(
-            test::waitUntil([&] { return m_app->router().currentLocation() == u"/"_s; }, kServerWait));
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
+        showHome(1280, 720);
         m_cashBank = std::make_unique<CashBankRepository>(m_services->client(), m_services->bus());
         m_expenses = std::make_unique<ExpensesRepository>(m_services->client(), m_services->bus());
     }
@@ -81,25 +58,14 @@ protected:
         m_app.reset();
         m_cashBank.reset();
         m_expenses.reset();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     AuthBloc &session() const { return *m_services->session(); }
 
-    template<typename W>
-    W *page(const QString &location)
-    {
-        m_app->go(location);
-        W *found = nullptr;
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return (found = qobject_cast<W *>(m_app->currentPage())) != nullptr; }, kServerWait));
-        return found;
-    }
-
     ExpenseFormScreen *form(const QString &location)
     {
-        ExpenseFormScreen *screen = page<ExpenseFormScreen>(location);
+        ExpenseFormScreen *screen = go<ExpenseFormScreen>(location);
         if (screen) {
             EXPECT_TRUE(test::waitUntil(
                 [&] { return screen->holder().state().loadStatus == LoadStatus::success; }, kServerWait));
@@ -129,10 +95,6 @@ protected:
         return -1;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<OrvaneApp> m_app;
     std::unique_ptr<CashBankRepository> m_cashBank;
     std::unique_ptr<ExpensesRepository> m_expenses;
 };
@@ -140,7 +102,7 @@ protected:
 TEST_F(ExpensesEndToEnd, AnExpenseWithAPickedItemAndASplitPaymentIsSavedEditedAndDeleted)
 {
     // The expense item, from its screen.
-    auto *items = page<ExpenseItemsScreen>(u"/expense-items"_s);
+    auto *items = go<ExpenseItemsScreen>(u"/expense-items"_s);
     ASSERT_NE(items, nullptr);
     items->addItem();
     SubmitDialogBase *itemDialog = dialogOver(items);
@@ -238,7 +200,7 @@ TEST_F(ExpensesEndToEnd, AnExpenseWithAPickedItemAndASplitPaymentIsSavedEditedAn
     EXPECT_EQ(categoryTotal(u"Fuel"_s), 300);
 
     // Delete it from the expenses screen.
-    auto *list = page<ExpensesScreen>(u"/expenses"_s);
+    auto *list = go<ExpensesScreen>(u"/expenses"_s);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !list->holder().state().categories.isEmpty(); }, kServerWait));
     for (const ExpenseCategory &c : list->holder().state().categories) {
