@@ -6,20 +6,17 @@
 #include "features/items/items_screen.h"
 #include "features/items/items_tab.h"
 #include "features/stock/godowns_screen.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "shared/submit_dialog.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,65 +31,14 @@ using namespace std::chrono_literals;
 constexpr int kWait = 30000;
 
 // The program against the local service in this process, signed in as the demo company's owner.
-class ItemsEndToEnd : public testing::Test
+class ItemsEndToEnd : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = QStringLiteral("demo-password-1");
-        options.masterPassword = QStringLiteral("master-password-1");
-        m_service = std::make_unique<devserver::LocalService>(
-            m_dir.filePath(QStringLiteral("service.sqlite")), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kWait)});
-        m_services->start();
-        AppUser owner = test::runTask(m_services->authRepository().login(m_service->seedReport().ownerEmail,
-                                                                         QStringLiteral("demo-password-1")),
-                                      kWait);
-        m_services->session()->add(AuthSignedIn {owner});
-        m_app = std::make_unique<OrvaneApp>(*m_services);
-        m_app->resize(1280, 800);
-        m_app->show();
-        ASSERT_TRUE(
-            test::waitUntil([&] { return m_app->router().currentLocation() == QStringLiteral("/"); }, kWait));
-    }
-
-    void TearDown() override
-    {
-        m_app.reset();
-        m_services.reset();
-        m_service->stop();
-    }
-
-    template<typename W>
-    W *open(const QString &location)
-    {
-        m_app->go(location);
-        W *page = nullptr;
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return (page = qobject_cast<W *>(m_app->currentPage())) != nullptr; }, kWait));
-        return page;
-    }
-
-    template<typename D>
-    D *waitForDialog(QWidget *over, const QString &title = {})
-    {
-        D *found = nullptr;
-        EXPECT_TRUE(test::waitUntil(
-            [&] {
-                for (D *d : over->window()->findChildren<D *>()) {
-                    if (d->isVisible() && (title.isEmpty() || d->windowTitle() == title))
-                        found = d;
-                }
-                return found != nullptr;
-            },
-            kWait))
-            << title.toStdString();
-        return found;
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
+        showHome();
     }
 
     // Picks the choice labelled `text` of `combo` as a user would.
@@ -103,16 +49,11 @@ protected:
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<OrvaneApp> m_app;
 };
 
 TEST_F(ItemsEndToEnd, AProductWithOpeningStockIsAdjustedAndMovedToANewGodown)
 {
-    auto *screen = open<ItemsScreen>(QStringLiteral("/items"));
+    auto *screen = go<ItemsScreen>(QStringLiteral("/items"));
     ASSERT_NE(screen, nullptr);
     auto *products = qobject_cast<ItemsTab *>(screen->currentContent());
     ASSERT_NE(products, nullptr);
@@ -180,7 +121,7 @@ TEST_F(ItemsEndToEnd, AProductWithOpeningStockIsAdjustedAndMovedToANewGodown)
     const QString itemId = listed()->id;
 
     // A new godown takes 2 from the main store.
-    auto *godowns = open<GodownsScreen>(QStringLiteral("/godowns"));
+    auto *godowns = go<GodownsScreen>(QStringLiteral("/godowns"));
     ASSERT_NE(godowns, nullptr);
     godowns->showGodownDialog(std::nullopt);
     auto *storeDialog = waitForDialog<SubmitDialogBase>(godowns, QStringLiteral("Add Godown"));
