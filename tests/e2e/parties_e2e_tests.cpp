@@ -4,11 +4,9 @@
 #include "features/parties/parties_bloc.h"
 #include "features/parties/party_form_cubit.h"
 #include "features/parties/party_form_dialog.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "session/auth_bloc.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QComboBox>
@@ -16,7 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,27 +31,13 @@ constexpr int kServerWait = 30000;
 
 // The local service in this process and the program's services signed in as the demo owner; parties are
 // added and changed through the real party dialog and read back through the real repository.
-class PartiesEndToEndTest : public testing::Test
+class PartiesEndToEndTest : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = u"demo-password-1"_s;
-        options.masterPassword = u"master-password-1"_s;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_services->start();
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return m_services->session()->state().status != AuthStatus::unknown; }, kServerWait));
-        AppUser owner = test::runTask(
-            m_services->authRepository().login(m_service->seedReport().ownerEmail, u"demo-password-1"_s),
-            kServerWait);
-        m_services->session()->add(AuthSignedIn {owner});
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
         m_parties = std::make_unique<PartiesRepository>(m_services->client(), m_services->bus());
         m_host.resize(1200, 800);
         m_host.show();
@@ -64,8 +47,7 @@ protected:
     {
         delete m_dialog.data();
         m_parties.reset();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     PartyFormDialog *openDialog(std::optional<Party> party, FirmSettings settings)
@@ -79,14 +61,7 @@ protected:
         return m_dialog;
     }
 
-    QLineEdit *box(const QString &label) const
-    {
-        for (auto *edit : m_dialog->findChildren<QLineEdit *>()) {
-            if (edit->accessibleName() == label)
-                return edit;
-        }
-        return nullptr;
-    }
+    QLineEdit *box(const QString &label) const { return named<QLineEdit>(m_dialog.data(), label); }
 
     // Saves with the main button and waits for the dialog to close.
     bool saveAndClose()
@@ -104,9 +79,6 @@ protected:
         return std::nullopt;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<PartiesRepository> m_parties;
     QWidget m_host;
     QPointer<PartyFormDialog> m_dialog;
