@@ -11,7 +11,6 @@
 #include "features/payments/payment_form_cubit.h"
 #include "features/payments/payment_form_dialog.h"
 #include "features/payments/payments_screen.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "session/auth_bloc.h"
 #include "shared/file_dialogs.h"
@@ -19,8 +18,7 @@
 #include "shared/paged_data_table.h"
 #include "shared/split_parts_editor.h"
 #include "shared/table_rows_model.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -32,7 +30,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,24 +74,15 @@ QPushButton *buttonStartingWith(QWidget *root, const QString &text)
 
 // The local service in this process and the program's services signed in as the demo owner; payments are
 // recorded, linked and deleted through the real dialogs and the real list, and read back through the service.
-class PaymentsEndToEndTest : public testing::Test
+class PaymentsEndToEndTest : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = kPassword;
-        options.masterPassword = u"master-password-1"_s;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_services->start();
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return m_services->session()->state().status != AuthStatus::unknown; }, kServerWait));
-        signInAs(m_service->seedReport().ownerEmail);
+        startService();
+        ASSERT_FALSE(HasFatalFailure());
+        startProgram();
+        signInAs(seed().ownerEmail);
         ApiClient &client = m_services->client();
         ChangeBus &bus = m_services->bus();
         m_payments = std::make_unique<PaymentsRepository>(client, bus);
@@ -121,15 +109,10 @@ protected:
         m_cashBank.reset();
         m_parties.reset();
         m_payments.reset();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
-    void signInAs(const QString &email)
-    {
-        AppUser user = test::runTask(m_services->authRepository().login(email, kPassword), kServerWait);
-        m_services->session()->add(AuthSignedIn {user});
-    }
+    void signInAs(const QString &email) { signIn(email, kPassword); }
 
     QJsonObject call(const QByteArray &verb, const QString &path, const QJsonObject &body = {})
     {
@@ -213,9 +196,6 @@ protected:
         return {};
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<PaymentsRepository> m_payments;
     std::unique_ptr<PartiesRepository> m_parties;
     std::unique_ptr<CashBankRepository> m_cashBank;
