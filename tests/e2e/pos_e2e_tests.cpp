@@ -12,22 +12,19 @@
 #include "features/printing/direct_print_button.h"
 #include "features/printing/pdf_preview_screen.h"
 #include "features/printing/printer_choice_dialog.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "shared/split_parts_editor.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/fake_receipt_printer.h"
 #include "support/lossy_proxy.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,36 +41,14 @@ constexpr int kWait = 30000;
 const QString kRiceCode = u"8901000000011"_s;
 
 // The till of the running program against the local service in this process, signed in as the demo owner.
-class PosEndToEnd : public testing::Test
+class PosEndToEnd : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = u"demo-password-1"_s;
-        options.masterPassword = u"master-password-1"_s;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kWait)});
-        m_services->start();
-        AppUser owner = test::runTask(
-            m_services->authRepository().login(m_service->seedReport().ownerEmail, u"demo-password-1"_s),
-            kWait);
-        m_services->session()->add(AuthSignedIn {owner});
-        m_app = std::make_unique<OrvaneApp>(*m_services);
-        m_app->resize(1280, 800);
-        m_app->show();
-        ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/"_s; }, kWait));
-    }
-
-    void TearDown() override
-    {
-        m_app.reset();
-        m_services.reset();
-        m_service->stop();
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
+        showHome();
     }
 
     PosScreen *openTill()
@@ -125,11 +100,6 @@ protected:
         }
         return -1;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<OrvaneApp> m_app;
 };
 
 TEST_F(PosEndToEnd, OnlineBillsAreStoredWithTheTillsTotalAndMoveStock)
