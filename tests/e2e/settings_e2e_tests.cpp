@@ -7,18 +7,15 @@
 #include "features/settings/settings_cubit.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_view.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,26 +33,14 @@ constexpr int kServerWait = 30000;
 const QString kPassword = u"demo-password-1"_s;
 
 // The local service in this process and the program's services signed in as the demo owner.
-class SettingsEndToEndTest : public testing::Test
+class SettingsEndToEndTest : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = kPassword;
-        options.masterPassword = u"master-password-1"_s;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_services->start();
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return m_services->session()->state().status != AuthStatus::unknown; }, kServerWait));
-        m_email = m_service->seedReport().ownerEmail;
-        AppUser owner = test::runTask(m_services->authRepository().login(m_email, kPassword), kServerWait);
-        m_services->session()->add(AuthSignedIn {owner});
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
+        m_email = seed().ownerEmail;
         m_firm = std::make_unique<FirmRepository>(m_services->client(), m_services->bus());
         m_host.resize(1200, 800);
         m_host.show();
@@ -65,8 +50,7 @@ protected:
     {
         m_screen.reset();
         m_firm.reset();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     SettingsScreen &openSettings(const QString &tab)
@@ -82,35 +66,12 @@ protected:
         return *m_screen;
     }
 
-    QLineEdit *box(const QString &name) const
-    {
-        for (QLineEdit *edit : m_screen->findChildren<QLineEdit *>()) {
-            if (edit->accessibleName() == name)
-                return edit;
-        }
-        return nullptr;
-    }
-
+    QLineEdit *box(const QString &name) const { return named<QLineEdit>(m_screen.get(), name); }
     QAbstractButton *button(const QString &name) const
     {
-        for (QAbstractButton *b : m_screen->findChildren<QAbstractButton *>()) {
-            if (b->accessibleName() == name)
-                return b;
-        }
-        return nullptr;
+        return named<QAbstractButton>(m_screen.get(), name);
     }
 
-    static void retype(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<FirmRepository> m_firm;
     std::unique_ptr<SettingsScreen> m_screen;
     QString m_email;
