@@ -6,12 +6,10 @@
 #include "data/repositories/utilities_repository.h"
 #include "features/utilities/close_year_screen.h"
 #include "features/utilities/verify_data_screen.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QDialog>
@@ -19,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,30 +33,15 @@ constexpr int kServerWait = 30000;
 
 // The local service in this process (with its test route for breaking a stock figure) and the program's
 // services signed in as the demo owner.
-class UtilitiesEndToEndTest : public testing::Test
+class UtilitiesEndToEndTest : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = u"demo-password-1"_s;
-        options.masterPassword = u"master-password-1"_s;
-        devserver::ServiceLimits limits;
-        limits.utilityTestRoutes = true;
-        m_service =
-            std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options, limits);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_services->start();
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return m_services->session()->state().status != AuthStatus::unknown; }, kServerWait));
-        AppUser owner = test::runTask(
-            m_services->authRepository().login(m_service->seedReport().ownerEmail, u"demo-password-1"_s),
-            kServerWait);
-        m_services->session()->add(AuthSignedIn {owner});
+        ServiceSetup setup;
+        setup.limits.utilityTestRoutes = true;
+        startSignedIn(setup);
+        ASSERT_FALSE(HasFatalFailure());
         m_utilities = std::make_unique<UtilitiesRepository>(m_services->client(), m_services->bus());
         m_firm = std::make_unique<FirmRepository>(m_services->client(), m_services->bus());
         m_host.resize(1200, 800);
@@ -70,8 +52,7 @@ protected:
     {
         m_utilities.reset();
         m_firm.reset();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     void switchTo(const QString &firmId)
@@ -88,9 +69,6 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<UtilitiesRepository> m_utilities;
     std::unique_ptr<FirmRepository> m_firm;
     QWidget m_host;
