@@ -7,14 +7,13 @@
 #include "features/integrations/messages_screen.h"
 #include "features/integrations/payment_link_cubit.h"
 #include "features/integrations/send_dialog.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "platform/clipboard.h"
 #include "platform/url_opener.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
+#include "support/fake_links.h"
 #include "support/run_task.h"
 
 #include <QDialog>
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,55 +40,27 @@ QCoro::Task<QList<int>> noRows()
     co_return QList<int> {};
 }
 
-class NoLinks : public UrlOpener
-{
-public:
-    bool open(const QUrl &) override { return false; }
-};
-
-class NoClipboard : public Clipboard
-{
-public:
-    void setText(const QString &) override { }
-    QString text() const override { return {}; }
-};
-
 // The local service in this process (with its test knobs) and the program's services signed in as the demo
 // owner.
-class IntegrationsEndToEndTest : public testing::Test
+class IntegrationsEndToEndTest : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = u"demo-password-1"_s;
-        options.masterPassword = u"master-password-1"_s;
-        devserver::ServiceLimits limits;
-        limits.integrationTestRoutes = true;
-        m_service =
-            std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options, limits);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_services->start();
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return m_services->session()->state().status != AuthStatus::unknown; }, kServerWait));
-        AppUser owner = test::runTask(
-            m_services->authRepository().login(m_service->seedReport().ownerEmail, u"demo-password-1"_s),
-            kServerWait);
-        m_services->session()->add(AuthSignedIn {owner});
+        ServiceSetup setup;
+        setup.limits.integrationTestRoutes = true;
+        startSignedIn(setup);
+        ASSERT_FALSE(HasFatalFailure());
         m_repository = std::make_unique<IntegrationsRepository>(m_services->client(), m_services->bus());
         m_host.resize(1200, 800);
         m_host.show();
+        m_links.accepts = false; // nothing opens outside the program here
     }
 
     void TearDown() override
     {
         m_repository.reset();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     // A party with a phone and an unpaid sale invoice of 1000.
@@ -118,12 +88,9 @@ protected:
         return doc.toObject().value(u"id"_s).toString();
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<IntegrationsRepository> m_repository;
-    NoLinks m_links;
-    NoClipboard m_clipboard;
+    test::FakeUrlOpener m_links;
+    test::FakeClipboard m_clipboard;
     QWidget m_host;
 };
 
