@@ -9,26 +9,22 @@
 #include "features/reports/report_view_screen.h"
 #include "features/reports/reports_area.h"
 #include "features/tax/tax_statements_cubit.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "session/auth_bloc.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
 #include "shared/period_filter_bar.h"
 #include "shared/state_switcher.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
+#include "support/zip_part.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <zip.h>
 
 #include <chrono>
 
@@ -37,7 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kDemoPassword = QStringLiteral("demo-password-1");
 constexpr int kServerWait = 30000;
 
 class SavingDialogs : public FileDialogs
@@ -54,59 +49,23 @@ public:
     QString suggested;
 };
 
-QByteArray zipPart(const QByteArray &bytes, const char *name)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *src =
-        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    zip_t *archive = zip_open_from_source(src, ZIP_RDONLY, &error);
-    if (!archive) {
-        zip_source_free(src);
-        return {};
-    }
-    QByteArray out;
-    if (zip_file_t *f = zip_fopen(archive, name, 0)) {
-        char buf[8192];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
-            out.append(buf, static_cast<qsizetype>(n));
-        zip_fclose(f);
-    }
-    zip_close(archive);
-    return out;
-}
+using test::zipPart;
 
 // The local service with its demo company and the program's services signed in as the demo owner.
-class ReportsEndToEndTest : public testing::Test
+class ReportsEndToEndTest : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = kDemoPassword;
-        options.masterPassword = QStringLiteral("master-password-1");
-        m_service = std::make_unique<devserver::LocalService>(
-            m_dir.filePath(QStringLiteral("service.sqlite")), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
-        m_services->start();
-        const AppUser owner = test::runTask(
-            m_services->authRepository().login(m_service->seedReport().ownerEmail, kDemoPassword),
-            kServerWait);
-        m_services->session()->add(AuthSignedIn {owner});
-        ASSERT_TRUE(test::waitUntil([&] { return m_services->session()->state().currentUser() != nullptr; }));
+        startSignedIn();
+        ASSERT_FALSE(HasFatalFailure());
         m_invoices = std::make_unique<InvoicesRepository>(m_services->client(), m_services->bus());
     }
 
     void TearDown() override
     {
         m_invoices.reset();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     // A sale of today to the first party, through the repository (which announces it).
@@ -128,9 +87,6 @@ protected:
             kServerWait);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<InvoicesRepository> m_invoices;
     SavingDialogs m_dialogs;
 };
