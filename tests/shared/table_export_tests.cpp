@@ -1,5 +1,6 @@
 #include "shared/table_export.h"
 #include "shared/table_pdf.h"
+#include "support/zip_part.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -7,36 +8,16 @@
 #include <QPdfSelection>
 #include <QRegularExpression>
 
-#include <zip.h>
-
 #include <gtest/gtest.h>
 
 using namespace orvane;
 
 namespace {
 
-// Reads one part of a ZIP archive held in memory.
+// One part of a ZIP archive held in memory, as text.
 QString zipPart(const QByteArray &bytes, const char *name)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *src =
-        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    zip_t *archive = zip_open_from_source(src, ZIP_RDONLY, &error);
-    if (!archive) {
-        zip_source_free(src);
-        return {};
-    }
-    QByteArray out;
-    if (zip_file_t *f = zip_fopen(archive, name, 0)) {
-        char buf[8192];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
-            out.append(buf, static_cast<qsizetype>(n));
-        zip_fclose(f);
-    }
-    zip_close(archive);
-    return QString::fromUtf8(out);
+    return QString::fromUtf8(orvane::test::zipPart(bytes, name));
 }
 
 TEST(TableExport, FileBase)
