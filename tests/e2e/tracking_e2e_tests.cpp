@@ -9,21 +9,18 @@
 #include "features/reminders/payment_reminders_screen.h"
 #include "features/tracking/team_locations_screen.h"
 #include "features/tracking/tracking_cubit.h"
-#include "local_service.h"
 #include "main/startup/app_services.h"
 #include "platform/location/location_source.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "shared/file_dialogs.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,7 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kDemoPassword = u"demo-password-1"_s;
 constexpr int kServerWait = 30000;
 
 QVariantMap replayOf(const char *file)
@@ -55,28 +51,18 @@ public:
 
 // The local service and the program's long-lived holders, signed in as the demo owner; this device's position
 // is a replayed NMEA file, read by a tracking holder whose clock runs 160 times faster than the replay.
-class TrackingEndToEnd : public testing::Test
+class TrackingEndToEnd : public test::E2eFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions options;
-        options.demoPassword = kDemoPassword;
-        options.masterPassword = u"master-password-1"_s;
-        m_service = std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), options);
-        ASSERT_NE(m_service->start(), 0);
-        m_services = std::make_unique<AppServices>(
-            std::make_unique<test::MemoryPrefsStore>(), std::make_unique<test::MemorySecureStore>(),
-            QUrl(m_service->baseUrl()), ApiClient::Timeouts {2000ms, std::chrono::milliseconds(kServerWait)});
+        startService();
+        ASSERT_FALSE(HasFatalFailure());
         // The program's own tracking finds no position source here; the test's holder reads the replay.
-        m_services->useLocationService(std::make_unique<LocationSource>(u"no-such-source"_s));
-        m_services->start();
-        AppUser owner = test::runTask(
-            m_services->authRepository().login(m_service->seedReport().ownerEmail, kDemoPassword),
-            kServerWait);
-        m_services->session()->add(AuthSignedIn {owner});
-        m_ownerId = owner.id;
+        startProgram([](AppServices &services) {
+            services.useLocationService(std::make_unique<LocationSource>(u"no-such-source"_s));
+        });
+        m_ownerId = signInOwner().id;
         ASSERT_TRUE(test::waitUntil([&] { return m_services->firm()->state().has_value(); }, kServerWait));
     }
 
@@ -84,8 +70,7 @@ protected:
     {
         if (m_tracking)
             m_tracking->close();
-        m_services.reset();
-        m_service->stop();
+        E2eFixture::TearDown();
     }
 
     QJsonArray trailToday()
@@ -109,9 +94,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    std::unique_ptr<AppServices> m_services;
     QString m_ownerId;
     std::shared_ptr<TrackingCubit> m_tracking;
 };
