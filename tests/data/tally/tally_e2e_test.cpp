@@ -1,21 +1,14 @@
 #include "core/api_client.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
-#include "data/repositories/auth_repository.h"
 #include "data/repositories/tally_repository.h"
 #include "data/tally/tally_client.h"
 #include "data/tally/tally_sync.h"
-#include "local_service.h"
+#include "support/e2e/service_fixture.h"
 #include "support/fake_tally.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,25 +25,17 @@ constexpr int kWait = 60000;
 
 // FakeTally with one company, the local service in this process (jobs claimable again at once, the seeding
 // route on) and the connector's two sides between them, signed in as the demo owner.
-class TallyEndToEnd : public testing::Test
+class TallyEndToEnd : public ServiceFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions seed;
-        seed.demoPassword = u"demo-password-1"_s;
-        seed.masterPassword = u"master-password-1"_s;
-        devserver::ServiceLimits limits;
-        limits.tally.reclaimAfterMs = 0;
-        limits.tally.testRoutes = true;
-        m_service =
-            std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), seed, limits);
-        ASSERT_NE(m_service->start(), 0);
-        m_api = std::make_unique<ApiClient>(m_tokens, m_cache, m_queue, QUrl(m_service->baseUrl()),
-                                            ApiClient::Timeouts {5000ms, 60000ms});
-        AuthRepository auth(*m_api, m_prefs);
-        runTask(auth.login(m_service->seedReport().ownerEmail, seed.demoPassword), kWait);
+        ServiceSetup setup;
+        setup.limits.tally.reclaimAfterMs = 0;
+        setup.limits.tally.testRoutes = true;
+        startService(setup);
+        ASSERT_FALSE(HasFatalFailure());
+        startClient(ApiClient::Timeouts {5000ms, 60000ms});
         m_repo = std::make_unique<TallyRepository>(*m_api);
 
         tally.addCompany(kCompany, u"asha-guid"_s, u"20240401"_s);
@@ -62,8 +47,6 @@ protected:
             m_guids.append(tally.addSale(kCompany, i <= 3 ? u"2024-04-1%1"_s.arg(i) : u"2024-05-0%1"_s.arg(i),
                                          QString::number(i), u"Ravi Stores"_s, 100.0 * i));
     }
-
-    void TearDown() override { m_service->stop(); }
 
     TallyCompanyInfo info()
     {
@@ -123,14 +106,6 @@ protected:
 
     FakeTally tally;
     QList<QString> m_guids;
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    MemorySecureStore m_secure;
-    MemoryPrefsStore m_prefs;
-    TokenStore m_tokens {m_secure};
-    ResponseCache m_cache {m_prefs};
-    SyncQueue m_queue {m_prefs};
-    std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<TallyRepository> m_repo;
 };
 

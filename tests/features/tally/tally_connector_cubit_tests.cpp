@@ -1,19 +1,13 @@
 #include "core/api_client.h"
 #include "core/id_stream.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
-#include "data/repositories/auth_repository.h"
 #include "data/repositories/tally_repository.h"
 #include "features/tally/connector_lock.h"
 #include "features/tally/tally_connector_cubit.h"
 #include "features/tally/tally_waiting_badges.h"
 #include "features/tally/tally_waiting_dialog.h"
-#include "local_service.h"
 #include "platform/file_lock.h"
+#include "support/e2e/service_fixture.h"
 #include "support/fake_tally.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -22,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -50,25 +43,17 @@ QDateTime at(const char *text)
 
 // The connector against FakeTally and the local service in this process, signed in as the demo owner, with
 // a clock the test sets and the lock file in a folder of its own.
-class TallyConnectorTest : public testing::Test
+class TallyConnectorTest : public ServiceFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        devserver::SeedOptions seed;
-        seed.demoPassword = u"demo-password-1"_s;
-        seed.masterPassword = u"master-password-1"_s;
-        devserver::ServiceLimits limits;
-        limits.tally.reclaimAfterMs = 0;
-        limits.tally.testRoutes = true;
-        m_service =
-            std::make_unique<devserver::LocalService>(m_dir.filePath(u"service.sqlite"_s), seed, limits);
-        ASSERT_NE(m_service->start(), 0);
-        m_api = std::make_unique<ApiClient>(m_tokens, m_cache, m_queue, QUrl(m_service->baseUrl()),
-                                            ApiClient::Timeouts {5000ms, 60000ms});
-        AuthRepository auth(*m_api, m_prefs);
-        runTask(auth.login(m_service->seedReport().ownerEmail, seed.demoPassword), kWait);
+        ServiceSetup setup;
+        setup.limits.tally.reclaimAfterMs = 0;
+        setup.limits.tally.testRoutes = true;
+        startService(setup);
+        ASSERT_FALSE(HasFatalFailure());
+        startClient(ApiClient::Timeouts {5000ms, 60000ms});
         m_repo = std::make_unique<TallyRepository>(*m_api);
 
         addCompany(kAsha, kAshaGuid);
@@ -79,7 +64,7 @@ protected:
     {
         if (cubit)
             cubit->close();
-        m_service->stop();
+        ServiceFixture::TearDown();
     }
 
     void addCompany(const QString &name, const QString &guid)
@@ -154,14 +139,6 @@ protected:
     IdStream signIns;
     QDateTime now;
     std::shared_ptr<TallyConnectorCubit> cubit;
-    QTemporaryDir m_dir;
-    std::unique_ptr<devserver::LocalService> m_service;
-    MemorySecureStore m_secure;
-    MemoryPrefsStore m_prefs;
-    TokenStore m_tokens {m_secure};
-    ResponseCache m_cache {m_prefs};
-    SyncQueue m_queue {m_prefs};
-    std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<TallyRepository> m_repo;
 };
 
