@@ -1,5 +1,7 @@
 #include "support/fake_service.h"
 
+#include "support/loopback_listener.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,18 +144,18 @@ struct FakeService::Stall
 
 FakeService::FakeService(QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_listener(new LoopbackListener(
+          [this](QTcpSocket *socket, const WireRequest &wire) { receive(socket, wire); }, 0, this))
 {
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
+    if (!m_listener->isListening())
         throw std::runtime_error("the fake service cannot listen on 127.0.0.1");
-    connect(m_server, &QTcpServer::newConnection, this, &FakeService::onNewConnection);
 }
 
 FakeService::~FakeService() = default;
 
 quint16 FakeService::port() const
 {
-    return m_server->serverPort();
+    return m_listener->port();
 }
 
 QUrl FakeService::base() const
@@ -230,52 +232,21 @@ QList<FakeRequest> FakeService::requestsTo(const QByteArray &method, const QStri
     return out;
 }
 
-void FakeService::onNewConnection()
+void FakeService::receive(QTcpSocket *socket, const WireRequest &wire)
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        m_buffers.insert(socket, {});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
-}
-
-void FakeService::onReadyRead(QTcpSocket *socket)
-{
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    for (;;) {
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-        FakeRequest request;
-        const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-        request.method = start.value(0);
-        const QByteArray target = start.value(1);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-        }
-        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        request.body = buffer.mid(headerEnd + 4, length);
-        buffer.remove(0, headerEnd + 4 + length);
-        const qsizetype mark = target.indexOf('?');
-        QString path = QString::fromUtf8(mark < 0 ? target : target.left(mark));
-        path = QUrl::fromPercentEncoding(path.toUtf8());
-        if (path.startsWith(apiPrefix))
-            path = path.mid(apiPrefix.size());
-        request.path = path;
-        request.query = mark < 0 ? QString() : QString::fromUtf8(target.mid(mark + 1));
-        m_requests.append(request);
-        respond(socket, request);
-    }
+    FakeRequest request;
+    request.method = wire.method;
+    request.headers = wire.headers;
+    request.body = wire.body;
+    const qsizetype mark = wire.target.indexOf('?');
+    QString path = QString::fromUtf8(mark < 0 ? wire.target : wire.target.left(mark));
+    path = QUrl::fromPercentEncoding(path.toUtf8());
+    if (path.startsWith(apiPrefix))
+        path = path.mid(apiPrefix.size());
+    request.path = path;
+    request.query = mark < 0 ? QString() : QString::fromUtf8(wire.target.mid(mark + 1));
+    m_requests.append(request);
+    respond(socket, request);
 }
 
 FakeAnswer FakeService::answerFor(const FakeRequest &request)

@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 
-class QTcpServer;
 class QTcpSocket;
 
 namespace orvane::test {
+
+class LoopbackListener;
+struct WireRequest;
 
 // One request as the fake service received it. `path` is relative to the base address (no "/api/v1").
 struct FakeRequest
@@ -95,16 +97,14 @@ private:
     };
     struct Connection;
 
-    void onNewConnection();
-    void onReadyRead(QTcpSocket *socket);
+    void receive(QTcpSocket *socket, const WireRequest &wire);
     void respond(QTcpSocket *socket, const FakeRequest &request);
     FakeAnswer answerFor(const FakeRequest &request);
 
-    QTcpServer *m_server;
+    LoopbackListener *m_listener;
     QList<Route> m_routes;
     Handler m_handler;
     QList<FakeRequest> m_requests;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
     struct Stall;
     std::unique_ptr<Stall> m_stall;
 };

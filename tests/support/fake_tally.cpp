@@ -1,9 +1,10 @@
 #include "fake_tally.h"
 
+#include "support/loopback_listener.h"
+
 #include <QDate>
 #include <QHostAddress>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -113,21 +114,18 @@ QString isoOf(const QString &tallyDate)
 
 FakeTally::FakeTally(QObject *parent, quint16 port)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_listener(new LoopbackListener(
+          [this](QTcpSocket *socket, const WireRequest &wire) { handle(socket, wire.method, wire.body); },
+          port, this))
 {
-    m_server->listen(QHostAddress::LocalHost, port);
-    m_port = m_server->serverPort();
-    connect(m_server, &QTcpServer::newConnection, this, &FakeTally::onNewConnection);
+    m_port = m_listener->port();
 }
 
 FakeTally::~FakeTally() = default;
 
 void FakeTally::close()
 {
-    m_server->close();
-    const QList<QTcpSocket *> sockets = m_buffers.keys();
-    for (QTcpSocket *socket : sockets)
-        socket->abort();
+    m_listener->close();
 }
 
 qint64 FakeTally::nextAlterId(FakeTallyCompany &company, bool master)
@@ -238,41 +236,6 @@ QList<FakeTallyRequest> FakeTally::requestsFor(const QString &collection) const
             out.append(request);
     }
     return out;
-}
-
-void FakeTally::onNewConnection()
-{
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        m_buffers.insert(socket, {});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
-}
-
-void FakeTally::onReadyRead(QTcpSocket *socket)
-{
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    for (;;) {
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-        const QByteArray method = lines.value(0).trimmed().split(' ').value(0);
-        qsizetype length = 0;
-        for (const QByteArray &line : lines) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        }
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        const QByteArray body = buffer.mid(headerEnd + 4, length);
-        buffer.remove(0, headerEnd + 4 + length);
-        handle(socket, method, body);
-    }
 }
 
 void FakeTally::handle(QTcpSocket *socket, const QByteArray &method, const QByteArray &body)

@@ -9,10 +9,11 @@
 #include <optional>
 #include <utility>
 
-class QTcpServer;
 class QTcpSocket;
 
 namespace orvane::test {
+
+class LoopbackListener;
 
 // A ledger line of a voucher in the fake's book: debit positive.
 struct FakeTallyLine
@@ -138,8 +139,6 @@ public:
     void clearRequests() { m_requests.clear(); }
 
 private:
-    void onNewConnection();
-    void onReadyRead(QTcpSocket *socket);
     void handle(QTcpSocket *socket, const QByteArray &method, const QByteArray &body);
     QString exportAnswer(const QString &request);
     QString importAnswer(const QString &request, bool *applied);
@@ -147,12 +146,11 @@ private:
     QString name(const QString &text) const;
     qint64 nextAlterId(FakeTallyCompany &company, bool master);
 
-    QTcpServer *m_server;
+    LoopbackListener *m_listener;
     quint16 m_port = 0;
     Knobs m_knobs;
     QList<FakeTallyCompany> m_companies;
     QList<FakeTallyRequest> m_requests;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
     int m_answered = 0;
     qint64 m_guidCounter = 0;
 };
