@@ -15,6 +15,7 @@
 #include "session/firm_cubit.h"
 #include "shared/file_dialogs.h"
 #include "support/e2e/e2e_fixture.h"
+#include "support/fake_links.h"
 #include "support/run_task.h"
 
 #include <QElapsedTimer>
@@ -96,6 +97,8 @@ protected:
 
     QString m_ownerId;
     std::shared_ptr<TrackingCubit> m_tracking;
+    test::FakeUrlOpener m_links;
+    test::FakeClipboard m_clipboard;
 };
 
 TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZone)
@@ -155,7 +158,7 @@ TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZ
         [&] { return m_services->tracking()->state().status == TrackingStatus::denied; }, kServerWait));
 
     // The team screen lists the owner in the shop.
-    TeamLocationsScreen screen({m_services->locationRepository(), MapView::Options {}, {}});
+    TeamLocationsScreen screen({m_services->locationRepository(), MapView::Options {}, m_links});
     screen.resize(1000, 700);
     screen.show();
     ASSERT_TRUE(
@@ -192,7 +195,8 @@ TEST_F(TrackingEndToEnd, AnOverdueCustomerLeavesThePaymentRemindersOnceTheirPaym
                                    dialogs,
                                    m_services->firm(),
                                    m_services->session(),
-                                   {},
+                                   m_links,
+                                   m_clipboard,
                                    {},
                                    [&](QWidget *, const QString &party) {
                                        // What the payment dialog saves for the row's customer.

@@ -1,13 +1,11 @@
 #include "features/reminders/message_actions.h"
 
-#include "features/reminders/reminder_texts.h"
+#include "platform/clipboard.h"
+#include "platform/url_opener.h"
 #include "platform/whatsapp_link.h"
 #include "shared/app_icons.h"
 #include "shared/notices.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QToolButton>
 
@@ -15,14 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-LinkOpener desktopLinkOpener()
-{
-    return [](const QUrl &url) {
-        return QDesktopServices::openUrl(url);
-    };
-}
-
-void openWhatsApp(QWidget *context, const LinkOpener &open, const std::optional<QString> &phone,
+void openWhatsApp(QWidget *context, UrlOpener &links, const std::optional<QString> &phone,
                   const QString &message)
 {
     const std::optional<QString> digits = whatsappNumber(phone);
@@ -31,20 +22,20 @@ void openWhatsApp(QWidget *context, const LinkOpener &open, const std::optional<
         return;
     }
     QPointer<QWidget> guard(context);
-    const bool opened = open && open(whatsappLink(*digits, message));
+    const bool opened = links.open(whatsappChatUrl(*digits, message));
     if (!opened && guard)
         showError(guard, u"Could not open WhatsApp."_s);
 }
 
-void copyMessage(QWidget *context, const QString &message)
+void copyMessage(QWidget *context, Clipboard &clipboard, const QString &message)
 {
-    QGuiApplication::clipboard()->setText(message);
+    clipboard.setText(message);
     if (context)
         showSuccess(context, u"Message copied"_s);
 }
 
-QList<QWidget *> messageActions(QWidget *context, const LinkOpener &open, const std::optional<QString> &phone,
-                                const QString &message)
+QList<QWidget *> messageActions(QWidget *context, UrlOpener &links, Clipboard &clipboard,
+                                const std::optional<QString> &phone, const QString &message)
 {
     auto *whatsapp = new QToolButton;
     whatsapp->setObjectName(u"remindOnWhatsApp"_s);
@@ -53,7 +44,7 @@ QList<QWidget *> messageActions(QWidget *context, const LinkOpener &open, const 
     whatsapp->setAccessibleName(u"Remind on WhatsApp"_s);
     whatsapp->setAutoRaise(true);
     QObject::connect(whatsapp, &QToolButton::clicked, context,
-                     [context, open, phone, message] { openWhatsApp(context, open, phone, message); });
+                     [context, &links, phone, message] { openWhatsApp(context, links, phone, message); });
     auto *copy = new QToolButton;
     copy->setObjectName(u"copyMessage"_s);
     copy->setIcon(AppIcons::named(u"content_copy"_s));
@@ -61,7 +52,7 @@ QList<QWidget *> messageActions(QWidget *context, const LinkOpener &open, const 
     copy->setAccessibleName(u"Copy message"_s);
     copy->setAutoRaise(true);
     QObject::connect(copy, &QToolButton::clicked, context,
-                     [context, message] { copyMessage(context, message); });
+                     [context, &clipboard, message] { copyMessage(context, clipboard, message); });
     return {whatsapp, copy};
 }
 

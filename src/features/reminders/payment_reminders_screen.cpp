@@ -153,7 +153,7 @@ QWidget *PaymentRemindersScreen::rowFor(const PaymentReminder &r)
         column->addWidget(line);
     }
     const QString message = paymentMessage(r, firmName());
-    QList<QWidget *> actions = messageActions(this, m_deps.openLink, r.phone, message);
+    QList<QWidget *> actions = messageActions(this, m_deps.links, m_deps.clipboard, r.phone, message);
     if (m_deps.sendReminder) {
         auto *send = new QPushButton(AppIcons::named(u"send"_s), u"Send reminder from the app"_s);
         send->setObjectName(u"sendReminder"_s);

@@ -39,7 +39,8 @@ public:
         FileDialogs &dialogs;
         std::shared_ptr<FirmCubit> firm;
         std::shared_ptr<AuthBloc> session;
-        LinkOpener openLink;
+        UrlOpener &links;
+        Clipboard &clipboard;
         std::function<void(const QString &)> go;
         // Opens the payment dialog for a payment-in from the party; none hides "Record payment".
         std::function<void(QWidget *context, const QString &partyId)> recordPayment;

@@ -101,14 +101,4 @@ TableExport serviceExport(const QList<ServiceReminder> &rows)
     return data;
 }
 
-QUrl whatsappLink(const QString &digits, const QString &message)
-{
-    QString base = QStringLiteral(ORVANE_WHATSAPP_BASE);
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    // Only our own parts: the digits and the message encoded as one query value.
-    const QString text = QString::fromLatin1(QUrl::toPercentEncoding(message));
-    return QUrl(base + u"/"_s + digits + u"?text="_s + text, QUrl::StrictMode);
-}
-
 } // namespace orvane

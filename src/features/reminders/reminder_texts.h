@@ -29,8 +29,4 @@ bool daysLeftUrgent(qint64 daysLeft);
 QString serviceMessage(const ServiceReminder &r, const QString &firmName);
 TableExport serviceExport(const QList<ServiceReminder> &rows);
 
-// The click-to-chat address of a number (as whatsappNumber gives it) with the message ready, built from the
-// digits and the encoded text.
-QUrl whatsappLink(const QString &digits, const QString &message);
-
 } // namespace orvane

@@ -61,7 +61,7 @@ void registerRemindersPages(PageRegistry &pages)
             };
         }
         return new PaymentRemindersScreen({app->area<RemindersArea>().utilities, app->bus(), app->dialogs(),
-                                           app->firm(), app->session(), desktopLinkOpener(), r.go,
+                                           app->firm(), app->session(), app->links(), app->clipboard(), r.go,
                                            std::move(record), std::move(send)});
     };
     pages.add(std::move(payments));
@@ -75,7 +75,7 @@ void registerRemindersPages(PageRegistry &pages)
     services.factory = [](const PageRequest &r) -> QWidget * {
         QPointer<Router> router = &r.router;
         return new ServiceRemindersScreen({r.app.area<RemindersArea>().utilities, r.app.bus(),
-                                           r.app.dialogs(), r.app.session(), desktopLinkOpener(),
+                                           r.app.dialogs(), r.app.session(), r.app.links(), r.app.clipboard(),
                                            [router](const QString &l) {
                                                if (router)
                                                    router->push(l);

@@ -154,7 +154,8 @@ QWidget *ServiceRemindersScreen::rowFor(const ServiceReminder &r, bool busy)
     column->addWidget(due);
     column->addWidget(left);
 
-    QList<QWidget *> actions = messageActions(this, m_deps.openLink, r.phone, serviceMessage(r, firmName()));
+    QList<QWidget *> actions =
+        messageActions(this, m_deps.links, m_deps.clipboard, r.phone, serviceMessage(r, firmName()));
     auto *done = new QPushButton(AppIcons::named(u"check"_s, AppColors::success()), u"Mark as done"_s);
     done->setObjectName(u"markDone"_s);
     done->setAccessibleName(u"Mark as done: "_s + serviceTitle(r));

@@ -33,7 +33,8 @@ public:
         ChangeBus &bus;
         FileDialogs &dialogs;
         std::shared_ptr<AuthBloc> session;
-        LinkOpener openLink;
+        UrlOpener &links;
+        Clipboard &clipboard;
         std::function<void(const QString &)> push; // opens a page over this one
     };
 

@@ -6,6 +6,7 @@
 #include "features/tracking/team_texts.h"
 #include "features/tracking/trail_dialog.h"
 #include "features/tracking/zones_dialog.h"
+#include "platform/url_opener.h"
 #include "session/roles.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
@@ -18,7 +19,6 @@
 #include "shared/rows_card.h"
 #include "shared/titled_page.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -61,17 +61,10 @@ QWidget *card(QWidget *content)
 
 } // namespace
 
-LinkOpener systemLinkOpener()
-{
-    return [](const QUrl &url) {
-        return QDesktopServices::openUrl(url);
-    };
-}
-
-void openMapAt(QWidget *context, const LinkOpener &open, double latitude, double longitude)
+void openMapAt(QWidget *context, UrlOpener &links, double latitude, double longitude)
 {
     QPointer<QWidget> guard(context);
-    const bool opened = open && open(mapUri(latitude, longitude));
+    const bool opened = links.open(mapUri(latitude, longitude));
     if (!opened && guard)
         showError(guard, u"Could not open the map."_s);
 }
@@ -187,7 +180,7 @@ QWidget *TeamLocationsScreen::rowFor(const TeamMemberLocation &member)
         open->setAutoRaise(true);
         const double lat = *member.latitude, lon = *member.longitude;
         connect(open, &QToolButton::clicked, this,
-                [this, lat, lon] { openMapAt(this, m_deps.openUrl, lat, lon); });
+                [this, lat, lon] { openMapAt(this, m_deps.links, lat, lon); });
         actions << trail << open;
     }
     auto *row =
@@ -200,7 +193,7 @@ QWidget *TeamLocationsScreen::rowFor(const TeamMemberLocation &member)
 
 void TeamLocationsScreen::showTrail(const TeamMemberLocation &member)
 {
-    openDialog(new TrailDialog({m_deps.location, m_deps.map, m_deps.openUrl}, member, this), this);
+    openDialog(new TrailDialog({m_deps.location, m_deps.map, m_deps.links}, member, this), this);
 }
 
 void TeamLocationsScreen::showZones()

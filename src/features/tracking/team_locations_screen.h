@@ -18,14 +18,10 @@ namespace orvane {
 class LocationRepository;
 class RowsCard;
 class TeamMap;
-
-// Opens an address in an outside application; false when that failed.
-using LinkOpener = std::function<bool(const QUrl &)>;
-// The desktop's own way of opening an address.
-LinkOpener systemLinkOpener();
+class UrlOpener;
 
 // Opens the web map at a point; "Could not open the map." when that fails while `context` is shown.
-void openMapAt(QWidget *context, const LinkOpener &open, double latitude, double longitude);
+void openMapAt(QWidget *context, UrlOpener &links, double latitude, double longitude);
 
 // "/team-locations": where each member of the firm last was, how far they went and what they did today,
 // each member's day trail, and the firm's zones.
@@ -38,7 +34,7 @@ public:
     {
         LocationRepository &location;
         MapView::Options map;
-        LinkOpener openUrl;
+        UrlOpener &links;
     };
 
     explicit TeamLocationsScreen(Deps deps, QWidget *parent = nullptr);

@@ -23,7 +23,7 @@ void registerTrackingPages(PageRegistry &pages)
         LocationRepository *location = r.app.location();
         if (!location)
             return nullptr;
-        return new TeamLocationsScreen({*location, TeamMap::defaultOptions(), systemLinkOpener()});
+        return new TeamLocationsScreen({*location, TeamMap::defaultOptions(), r.app.links()});
     };
     pages.add(std::move(team));
 }

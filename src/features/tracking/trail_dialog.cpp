@@ -205,7 +205,7 @@ void TrailDialog::renderDay(const TrailState &s)
         open->setAutoRaise(true);
         const double lat = point.latitude, lon = point.longitude;
         connect(open, &QToolButton::clicked, this,
-                [this, lat, lon] { openMapAt(this, m_deps.openUrl, lat, lon); });
+                [this, lat, lon] { openMapAt(this, m_deps.links, lat, lon); });
         h->addWidget(open);
         m_pointsLayout->addWidget(row);
     }

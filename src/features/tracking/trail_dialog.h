@@ -28,7 +28,7 @@ public:
     {
         LocationRepository &location;
         MapView::Options map;
-        LinkOpener openUrl;
+        UrlOpener &links;
     };
 
     TrailDialog(Deps deps, TeamMemberLocation member, QWidget *parent = nullptr);

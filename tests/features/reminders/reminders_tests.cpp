@@ -6,10 +6,10 @@
 #include "features/reminders/service_reminders_screen.h"
 #include "platform/whatsapp_link.h"
 #include "shared/notices.h"
+#include "support/fake_links.h"
 #include "support/run_task.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -125,36 +125,28 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase {"Missing", std::nullopt, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(ReminderTexts, TheWhatsAppLinkCarriesOnlyTheDigitsAndTheEncodedMessage)
-{
-    const QUrl link = whatsappLink(u"919811012345"_s, u"Pay ₹5 & thanks?#x"_s);
-    EXPECT_TRUE(link.isValid());
-    EXPECT_EQ(link.path(), u"/919811012345"_s);
-    EXPECT_TRUE(
-        link.toString(QUrl::FullyEncoded).endsWith(u"?text=Pay%20%E2%82%B95%20%26%20thanks%3F%23x"_s));
-}
-
 // --- the pages ---
 
 TEST(MessageActions, AnEmptyPhoneReportsTheMissingNumberAndCopyFillsTheClipboard)
 {
     QWidget page;
     page.show();
-    int opens = 0;
-    const QList<QWidget *> buttons = messageActions(
-        &page, [&](const QUrl &) { return ++opens, true; }, u""_s, u"Hello"_s);
+    FakeUrlOpener links;
+    FakeClipboard clipboard;
+    const QList<QWidget *> buttons = messageActions(&page, links, clipboard, u""_s, u"Hello"_s);
     ASSERT_EQ(buttons.size(), 2);
     for (QWidget *b : buttons)
         b->setParent(&page);
     static_cast<QToolButton *>(buttons[0])->click();
-    EXPECT_EQ(opens, 0);
+    EXPECT_TRUE(links.opened.isEmpty());
     EXPECT_EQ(currentNoticeText(&page),
               u"This party has no valid mobile number. Use \"Copy message\" instead."_s);
     static_cast<QToolButton *>(buttons[1])->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Hello"_s);
+    EXPECT_EQ(clipboard.text(), u"Hello"_s);
     EXPECT_EQ(currentNoticeText(&page), u"Message copied"_s);
-    openWhatsApp(
-        &page, [](const QUrl &) { return false; }, u"9811012345"_s, u"Hi"_s);
+    links.accepts = false;
+    openWhatsApp(&page, links, u"98110 12345"_s, u"Hi & bye"_s);
+    EXPECT_EQ(links.opened, QList<QUrl> {whatsappChatUrl(u"919811012345"_s, u"Hi & bye"_s)});
     EXPECT_EQ(currentNoticeText(&page), u"Could not open WhatsApp."_s);
 }
 
@@ -170,8 +162,10 @@ TEST(ServiceReminders, TwoQuickPressesOnMarkAsDonePostOnce)
     backend.service.on("POST", u"/reminders/services/inv1-0/done"_s,
                        FakeAnswer::json(QJsonObject {}).after(100));
     QStringList pushed;
+    FakeUrlOpener links;
+    FakeClipboard clipboard;
     ServiceRemindersScreen screen(
-        {backend.utilities, backend.bus, backend.dialogs, nullptr, {}, [&](const QString &l) {
+        {backend.utilities, backend.bus, backend.dialogs, nullptr, links, clipboard, [&](const QString &l) {
              pushed << l;
          }});
     screen.resize(900, 600);
@@ -197,12 +191,15 @@ TEST(PaymentReminders, RowsShowTheAmountsAndRecordPaymentOpensForTheParty)
                      {u"daysOverdue"_s, 12}};
     backend.service.on("GET", u"/reminders/payments"_s, FakeAnswer::json(QJsonArray {row}));
     QStringList recorded;
+    FakeUrlOpener links;
+    FakeClipboard clipboard;
     PaymentRemindersScreen screen({backend.utilities,
                                    backend.bus,
                                    backend.dialogs,
                                    nullptr,
                                    nullptr,
-                                   {},
+                                   links,
+                                   clipboard,
                                    {},
                                    [&](QWidget *, const QString &partyId) {
                                        recorded << partyId;
@@ -232,8 +229,10 @@ TEST(PaymentReminders, SendFromTheAppShowsOnlyWithASenderAndHandsItTheRowAndMess
         SCOPED_TRACE(withSender ? "with a sender" : "without a sender");
         QList<PaymentReminder> sent;
         QStringList messages;
+        FakeUrlOpener links;
+        FakeClipboard clipboard;
         PaymentRemindersScreen::Deps deps {
-            backend.utilities, backend.bus, backend.dialogs, nullptr, nullptr, {}, {}, {}};
+            backend.utilities, backend.bus, backend.dialogs, nullptr, nullptr, links, clipboard, {}, {}};
         if (withSender) {
             deps.sendReminder = [&](QWidget *, const PaymentReminder &reminder, const QString &message) {
                 sent << reminder;

@@ -7,6 +7,7 @@
 #include "features/tracking/zones_dialog.h"
 #include "shared/notices.h"
 #include "shared/rows_card.h"
+#include "support/fake_links.h"
 #include "support/run_task.h"
 
 #include <QComboBox>
@@ -90,7 +91,8 @@ TEST_F(TeamScreenTest, TheTrailDialogShowsAFailureWithRetryOnItsFirstDayThenTheD
     member.userId = u"u1"_s;
     member.fullName = u"Ravi"_s;
     QWidget host;
-    auto *dialog = new TrailDialog({rig.repository, MapView::Options {}, {}}, member, &host);
+    FakeUrlOpener links;
+    auto *dialog = new TrailDialog({rig.repository, MapView::Options {}, links}, member, &host);
     dialog->show();
     EXPECT_EQ(dialog->windowTitle(), u"Ravi's day"_s);
     ASSERT_TRUE(waitUntil([&] { return dialog->shownView() == u"failure"_s; }));
@@ -201,11 +203,10 @@ TEST_F(TeamScreenTest, MembersWithoutAPositionAreListedWithoutTrailOrMarker)
                       {u"pointsToday"_s, 9}};
     QJsonObject meera {{u"userId"_s, u"u2"_s}, {u"fullName"_s, u"Meera"_s}, {u"role"_s, u"cashier"_s}};
     rig.service.on("GET", u"/locations/latest"_s, FakeAnswer::json(QJsonArray {ravi, meera}));
-    QList<QUrl> opened;
-    TeamLocationsScreen screen({rig.repository, MapView::Options {}, [&](const QUrl &u) {
-                                    opened << u;
-                                    return false;
-                                }});
+    FakeUrlOpener links;
+    links.accepts = false;
+    const QList<QUrl> &opened = links.opened;
+    TeamLocationsScreen screen({rig.repository, MapView::Options {}, links});
     screen.resize(900, 700);
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return screen.findChild<QWidget *>(u"member:u2"_s) != nullptr; }));
