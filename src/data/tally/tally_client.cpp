@@ -12,6 +12,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -277,6 +278,8 @@ QCoro::Task<TallyClient::Outcome> TallyClient::exchange(QByteArray verb, QByteAr
     request += "\r\n" + body;
     QPointer<Exchange> exchange = new Exchange(m_host, m_port, std::move(request), m_limits.connect, receive,
                                                m_limits.maxAnswerBytes, this);
+    m_exchanges.removeAll(nullptr);
+    m_exchanges.append(exchange.data());
     Exchange::Outcome done = co_await ExchangeDone(exchange.data());
     if (exchange)
         exchange->deleteLater();
@@ -328,6 +331,13 @@ QCoro::Task<bool> TallyClient::isRunning()
 {
     const Outcome outcome = co_await exchange("GET", {}, m_limits.probe);
     co_return outcome.failure == Failure::None &&decodeTally(outcome.body).contains(u"Running"_s);
+}
+
+void TallyClient::cancel()
+{
+    const QList<QPointer<QObject>> underWay = std::exchange(m_exchanges, {});
+    for (const QPointer<QObject> &exchange : underWay)
+        delete exchange.data(); // ends it as failed ("cancelled")
 }
 
 QCoro::Task<std::optional<QString>> TallyClient::version()

@@ -5,6 +5,7 @@
 #include "data/tally/tally_source.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -47,6 +48,8 @@ public:
     // "TallyPrime " and the release, or none on any failure.
     QCoro::Task<std::optional<QString>> version();
     QCoro::Task<QList<TallyCompanyInfo>> companies();
+    // Ends every exchange under way as failed; their callers resume from the event loop.
+    void cancel();
 
 private:
     using Failure = TallyExchangeFailure;
@@ -63,6 +66,7 @@ private:
     QString m_host;
     int m_port;
     Limits m_limits;
+    QList<QPointer<QObject>> m_exchanges;
 };
 
 } // namespace orvane

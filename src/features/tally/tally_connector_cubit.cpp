@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -100,6 +101,11 @@ std::optional<QString> TallyConnectorCubit::signInKey(const AppUser *user)
 
 void TallyConnectorCubit::onClose()
 {
+    // A check or sync waiting on Tally would keep the connector until Tally answers or times out.
+    for (const QPointer<TallyClient> &client : std::exchange(m_clientsUnderWay, {})) {
+        if (client)
+            client->cancel();
+    }
     m_timer->stop();
     disconnect(m_subscription);
     ++m_generation;
@@ -171,7 +177,10 @@ bool TallyConnectorCubit::own()
 
 std::unique_ptr<TallyClient> TallyConnectorCubit::tally() const
 {
-    return m_clients(state().settings.host, state().settings.port);
+    std::unique_ptr<TallyClient> client = m_clients(state().settings.host, state().settings.port);
+    m_clientsUnderWay.removeAll(nullptr);
+    m_clientsUnderWay.append(client.get());
+    return client;
 }
 
 QCoro::Task<> TallyConnectorCubit::refresh()

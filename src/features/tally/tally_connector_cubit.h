@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <QCoroTask>
 
@@ -93,6 +94,8 @@ private:
     std::unique_ptr<ConnectorLock> m_lock;
     Clock m_clock;
     ClientFactory m_clients;
+    // The clients handed out, so that closing ends their exchanges instead of waiting for Tally's answer.
+    mutable QList<QPointer<TallyClient>> m_clientsUnderWay;
     QTimer *m_timer;
     QMetaObject::Connection m_subscription;
     std::optional<QDateTime> m_lastForced;

@@ -332,6 +332,25 @@ TEST_F(TallyConnectorTest, SigningOutStopsTheRunBeforeItsNextRequestAndThenFrees
     EXPECT_EQ(other.tryLock(), FileLock::Outcome::Held);
 }
 
+TEST_F(TallyConnectorTest, ClosingWhileTallyIsSilentLetsTheConnectorGoAtOnce)
+{
+    tally.knobs().silentAfter = 0; // takes every request and answers none
+    TallyConnectorSettings settings;
+    settings.host = u"127.0.0.1"_s;
+    settings.port = tally.port();
+    runTask(m_prefs.write(u"tally.connector"_s, QString::fromUtf8(settings.toJson())));
+    signIns.push(kOwner);
+    auto connector = std::make_shared<TallyConnectorCubit>(
+        *m_repo, m_prefs, signIns, kOwner, ConnectorLock::create(m_dir.path()), [this] { return now; });
+    connector->start();
+    ASSERT_TRUE(waitUntil([this] { return !tally.requests().isEmpty(); }, kWait)) << "the check is under way";
+    const std::weak_ptr<TallyConnectorCubit> kept = connector;
+    connector->close();
+    connector.reset();
+    // The check's own time-out is 5 s; closing must not wait for it.
+    EXPECT_TRUE(waitUntil([&] { return kept.expired(); }, 1500));
+}
+
 TEST_F(TallyConnectorTest, AnotherConnectorHoldingTheLockMakesThisOneOnlyWatch)
 {
     FileLock other(m_dir.filePath(ConnectorLock::fileName()));
