@@ -430,14 +430,12 @@ void PartiesScreen::openTransaction(const PartyTxn &txn)
 
 void PartiesScreen::addParty()
 {
-    auto task = showPartyForm(this, m_services.dialog);
-    Q_UNUSED(task);
+    showPartyForm(this, m_services.dialog);
 }
 
 void PartiesScreen::editParty(const Party &party)
 {
-    auto task = showPartyForm(this, m_services.dialog, party);
-    Q_UNUSED(task);
+    showPartyForm(this, m_services.dialog, party);
 }
 
 } // namespace orvane

@@ -26,10 +26,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 
-#include <QCoroSignal>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -699,13 +697,13 @@ void PartyFormDialog::onStatusChanged()
     }
 }
 
-QCoro::Task<> showPartyForm(QWidget *parent, PartyDialogServices services, std::optional<Party> party,
-                            std::function<void(const Party &)> onSaved)
+PartyFormDialog *showPartyForm(QWidget *parent, PartyDialogServices services, std::optional<Party> party,
+                               std::function<void(const Party &)> onSaved)
 {
     const FirmSettings settings = settingsOf(services.firm.get());
     auto cubit = std::make_shared<PartyFormCubit>(services.parties, std::move(party), services.accounting,
                                                   services.auth);
-    auto loading = cubit->load();
+    auto loading = cubit->load(); // runs on; the dialog keeps its holder
     Q_UNUSED(loading);
     auto *dialog = new PartyFormDialog(cubit, settings, parent);
     if (onSaved) {
@@ -720,14 +718,8 @@ QCoro::Task<> showPartyForm(QWidget *parent, PartyDialogServices services, std::
             }
         });
     }
-    // The task ends on the next turn of the event loop after the dialog is gone (a timer, not a signal of
-    // the dialog itself, whose queued calls would die with it).
-    auto closed = std::make_unique<QTimer>();
-    closed->setSingleShot(true);
-    QTimer *timer = closed.get();
-    QObject::connect(dialog, &QObject::destroyed, timer, [timer] { timer->start(0); });
     openDialog(dialog, parent);
-    co_await qCoro(timer, &QTimer::timeout);
+    return dialog;
 }
 
 } // namespace orvane

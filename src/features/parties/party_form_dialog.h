@@ -137,12 +137,12 @@ private:
     QString m_mainText;
 };
 
-// Opens the party dialog over `parent` for `party` (none: a new party), window-modal; a click outside does
-// not close it. The task ends once the dialog has closed; no nested event loop runs meanwhile. A new or
-// changed party reaches the caller through the parties topic, and `onSaved` (when given) gets the stored
+// Opens the party dialog over `parent` for `party` (none: a new party), window-modal, and returns it; a click
+// outside does not close it, and it deletes itself once closed (no nested event loop runs meanwhile). A new
+// or changed party reaches the caller through the parties topic, and `onSaved` (when given) gets the stored
 // party after each save.
-QCoro::Task<> showPartyForm(QWidget *parent, PartyDialogServices services,
-                            std::optional<Party> party = std::nullopt,
-                            std::function<void(const Party &)> onSaved = {});
+PartyFormDialog *showPartyForm(QWidget *parent, PartyDialogServices services,
+                               std::optional<Party> party = std::nullopt,
+                               std::function<void(const Party &)> onSaved = {});
 
 } // namespace orvane

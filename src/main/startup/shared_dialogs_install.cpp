@@ -95,10 +95,8 @@ void installPartyForm(SharedDialogs &dialogs)
     dialogs.partyForm = [](AppContext &app, QWidget *parent, std::optional<Party> party,
                            std::function<void(const Party &)> onSaved) {
         PartiesArea &area = app.area<PartiesArea>();
-        auto task = showPartyForm(
-            parent, PartyDialogServices {area.parties, &area.accounting, &app.auth(), app.firm()},
-            std::move(party), std::move(onSaved));
-        Q_UNUSED(task);
+        showPartyForm(parent, PartyDialogServices {area.parties, &area.accounting, &app.auth(), app.firm()},
+                      std::move(party), std::move(onSaved));
     };
 }
 
