@@ -1,6 +1,5 @@
 #include "features/stock/godowns_screen.h"
 
-#include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/items_repository.h"
 #include "features/stock/transfer_dialog.h"
 #include "session/firm_cubit.h"
@@ -12,9 +11,11 @@
 #include "shared/export_menu.h"
 #include "shared/field_validator.h"
 #include "shared/format.h"
+#include "shared/labelled_field.h"
 #include "shared/list_cubit_view.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog.h"
 #include "shared/table_export.h"
@@ -36,20 +37,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QWidget *labelled(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 6);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    return box;
-}
 
 QString keyOf(const Godown &g)
 {
@@ -136,15 +123,7 @@ GodownsScreen::GodownsScreen(ItemsRepository &repository, ChangeBus &bus, FileDi
         u"Godowns"_s,
         u"Stores that hold your stock. Pick the store on a sale or purchase; stock without one is in the main store."_s,
         {exportMenu, m_transfer, m_add}, {list}, this);
-    auto *scope = new KeyboardScope(u"Godowns"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          showGodownDialog(std::nullopt);
-                                      }}},
-                                    page, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    fillWithPage(this, u"Godowns"_s, page, [this] { showGodownDialog(std::nullopt); });
     m_cubit.bind(this, &GodownsScreen::render);
     render();
     auto task = m_cubit->load();
@@ -242,11 +221,11 @@ void GodownsScreen::showGodownDialog(const std::optional<Godown> &godown)
     auto *name = new QLineEdit;
     name->setObjectName(u"godownName"_s);
     name->setPlaceholderText(u"e.g. Warehouse, Shop Floor"_s);
-    QWidget *nameBox = labelled(u"Godown Name *"_s, name);
+    QWidget *nameBox = dialogField(u"Godown Name *"_s, name);
     FieldValidator::attach(name, Validators::required(u"Name"_s));
     auto *address = new QLineEdit;
     address->setObjectName(u"godownAddress"_s);
-    QWidget *addressBox = labelled(u"Address"_s, address);
+    QWidget *addressBox = dialogField(u"Address"_s, address);
     if (godown) {
         name->setText(godown->name);
         address->setText(godown->address.value_or(QString()));
