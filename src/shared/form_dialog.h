@@ -25,17 +25,19 @@ public:
     ~FormDialog() override;
 
     QWidget *form() const { return m_form; }
+    QVBoxLayout *formLayout() const { return m_formLayout; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-protected:
-    QLabel *heading() const { return m_heading; }
-    QVBoxLayout *formLayout() const { return m_formLayout; }
     // The window title and the heading.
     void setTitle(const QString &title);
     // Called once the fields are in the form: adds the form's keys and the buttons; `save` answers the
-    // save button, the save keys and Enter in the last field.
+    // save button, the save keys and Enter in the last field. A dialog that only collects values passes
+    // its own accept() and reads them in openDialog's onAccepted.
     void finishForm(std::function<void()> save, const QString &saveText = QStringLiteral("Save"));
+
+protected:
+    QLabel *heading() const { return m_heading; }
     // Puts the buttons after the last field again and lets Enter in it save, for fields added later.
     void placeButtonsLast();
     // How a save ended, acted on once per status: a failure shows its message over the dialog; a success
