@@ -182,8 +182,7 @@ QWidget *ItemsTab::buildContent()
     top->addWidget(m_search, 1);
     std::shared_ptr<FirmCubit> firm = m_services.firm;
     auto *exportMenu =
-        new ExportMenu([this] { return exportRows(); }, *m_services.dialogs,
-                       [firm] { return firm && firm->state() ? firm->state()->name : QString(); });
+        new ExportMenu([this] { return exportRows(); }, *m_services.dialogs, firmNameReader(firm));
     top->addWidget(exportMenu);
     m_add = new QPushButton(AppIcons::named(u"add"_s), u"Add"_s, m_listColumn);
     m_add->setAccessibleName(product ? u"Add item"_s : u"Add service"_s);

@@ -102,9 +102,7 @@ GodownsScreen::GodownsScreen(ItemsRepository &repository, ChangeBus &bus, FileDi
     , m_cubit(std::make_shared<ListCubit<Godown>>([repo = &repository] { return repo->godowns(); }, &bus,
                                                   QSet<DataTopic> {DataTopic::items}))
 {
-    auto *exportMenu =
-        new ExportMenu([this] { return exportRows(); }, dialogs,
-                       [firm] { return firm && firm->state() ? firm->state()->name : QString(); });
+    auto *exportMenu = new ExportMenu([this] { return exportRows(); }, dialogs, firmNameReader(firm));
     m_transfer = new QPushButton(AppIcons::named(u"swap_horiz"_s), u"Transfer Stock"_s);
     AppButtons::apply(m_transfer, AppButtons::Style::outlined);
     connect(m_transfer, &QPushButton::clicked, this, &GodownsScreen::transfer);
