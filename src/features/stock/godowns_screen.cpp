@@ -4,6 +4,7 @@
 #include "features/stock/transfer_dialog.h"
 #include "session/firm_cubit.h"
 #include "shared/app_icons.h"
+#include "shared/click_row.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -58,39 +58,6 @@ QCoro::Task<QList<Godown>> saveStore(ItemsRepository *repository, std::optional<
     QList<Godown> list = co_await repository->saveGodown(std::move(id), std::move(address), std::move(name));
     co_return list;
 }
-
-// A store's row: a click shows its stock.
-class StoreRow : public QFrame
-{
-public:
-    StoreRow(std::function<void()> onClick, QWidget *parent = nullptr)
-        : QFrame(parent)
-        , m_onClick(std::move(onClick))
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-            || event->key() == Qt::Key_Space) {
-            m_onClick();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
 
 } // namespace
 
@@ -159,7 +126,7 @@ void GodownsScreen::renderRows(RowsCard *card, const ListState<Godown> &state)
 QWidget *GodownsScreen::rowFor(const Godown &godown)
 {
     const Godown store = godown;
-    auto *row = new StoreRow([this, store] { showStoreStock(store); });
+    auto *row = new ClickRow([this, store] { showStoreStock(store); });
     row->setObjectName(u"godown:"_s + keyOf(godown));
     row->setAccessibleName(godown.name);
     auto *layout = new QHBoxLayout(row);
