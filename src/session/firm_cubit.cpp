@@ -74,4 +74,11 @@ FirmSettings settingsOf(const FirmCubit *firm)
     return firm->state()->settings;
 }
 
+std::function<QString()> firmNameReader(std::shared_ptr<FirmCubit> firm)
+{
+    return [firm = std::move(firm)] {
+        return firm && firm->state() ? firm->state()->name : QString();
+    };
+}
+
 } // namespace orvane

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,5 +46,8 @@ private:
 
 // The current firm's settings, or every default when no firm is loaded or there is no holder.
 FirmSettings settingsOf(const FirmCubit *firm);
+// Reads the current firm's name each time it is called (empty while no firm is loaded or there is no
+// holder), for the exports and printouts that show it.
+std::function<QString()> firmNameReader(std::shared_ptr<FirmCubit> firm);
 
 } // namespace orvane

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "shared/form_dialog.h"
 
 #include <functional>
-
-class QPushButton;
-class QVBoxLayout;
 
 namespace orvane {
 
 // The frame of a submit dialog: title, a form 360 wide, "Cancel" and "Save". The typed dialog runs the
 // action; this part validates and lays out.
-class SubmitDialogBase : public QDialog
+class SubmitDialogBase : public FormDialog
 {
     Q_OBJECT
 
@@ -21,20 +18,10 @@ public:
     // Validates the form and, when it passes, starts the action (ignored while one runs).
     void submit();
 
-    QWidget *form() const { return m_form; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
 protected:
     void addInputs(const QList<QWidget *> &inputs);
     void setSubmitting(bool submitting);
     virtual void runAction() = 0;
-
-private:
-    QWidget *m_form;
-    QVBoxLayout *m_formLayout;
-    QPushButton *m_save;
-    QPushButton *m_cancel;
 };
 
 } // namespace orvane

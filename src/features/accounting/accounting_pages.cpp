@@ -23,14 +23,6 @@ SidebarEntry accountingLeaf(int position, const QString &title)
             }};
 }
 
-std::function<QString()> firmNameOf(AppContext &app)
-{
-    const std::shared_ptr<FirmCubit> firm = app.firm();
-    return [firm] {
-        return firm && firm->state() ? firm->state()->name : QString();
-    };
-}
-
 } // namespace
 
 void registerAccountingPages(PageRegistry &pages)
@@ -44,7 +36,7 @@ void registerAccountingPages(PageRegistry &pages)
     journals.factory = [](const PageRequest &r) -> QWidget * {
         AccountingArea &area = r.app.area<AccountingArea>();
         return new JournalsScreen(area.accounting, area.cashBank, r.app.bus(), r.app.dialogs(),
-                                  firmNameOf(r.app));
+                                  firmNameReader(r.app.firm()));
     };
     pages.add(std::move(journals));
 
@@ -56,7 +48,7 @@ void registerAccountingPages(PageRegistry &pages)
     ledgers.sidebar = {accountingLeaf(2, u"Accounts"_s)};
     ledgers.factory = [](const PageRequest &r) -> QWidget * {
         return new LedgerAccountsScreen(r.app.area<AccountingArea>().accounting, r.app.bus(), r.app.dialogs(),
-                                        firmNameOf(r.app));
+                                        firmNameReader(r.app.firm()));
     };
     pages.add(std::move(ledgers));
 
@@ -67,7 +59,7 @@ void registerAccountingPages(PageRegistry &pages)
     currencies.inShell = true;
     currencies.factory = [](const PageRequest &r) -> QWidget * {
         return new CurrenciesScreen(r.app.area<AccountingArea>().accounting, r.app.dialogs(),
-                                    firmNameOf(r.app));
+                                    firmNameReader(r.app.firm()));
     };
     pages.add(std::move(currencies));
 }

@@ -1,6 +1,5 @@
 #include "features/accounting/currencies_screen.h"
 
-#include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/accounting_repository.h"
 #include "features/accounting/accounting_row.h"
 #include "shared/confirm_delete.h"
@@ -10,6 +9,7 @@
 #include "shared/field_validator.h"
 #include "shared/format.h"
 #include "shared/list_cubit_view.h"
+#include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog.h"
 #include "shared/table_export.h"
@@ -81,15 +81,7 @@ CurrenciesScreen::CurrenciesScreen(AccountingRepository &accounting, FileDialogs
                        u"Add a currency to print sale documents in it. You pick the currency and rate on "
                        "the invoice; your books, party balances and reports stay in rupees."_s,
                        {exportMenu, add}, {list}, this);
-    auto *scope = new KeyboardScope(u"Currencies"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          showCurrencyDialog(std::nullopt);
-                                      }}},
-                                    page, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    fillWithPage(this, u"Currencies"_s, page, [this] { showCurrencyDialog(std::nullopt); });
 
     auto task = m_cubit->load();
     Q_UNUSED(task);

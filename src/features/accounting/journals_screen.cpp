@@ -1,6 +1,5 @@
 #include "features/accounting/journals_screen.h"
 
-#include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/accounting_repository.h"
 #include "features/accounting/accounting_row.h"
 #include "features/accounting/journal_dialog.h"
@@ -10,13 +9,13 @@
 #include "shared/export_menu.h"
 #include "shared/format.h"
 #include "shared/list_cubit_view.h"
+#include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/table_export.h"
 #include "shared/titled_page.h"
 
 #include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -63,15 +62,7 @@ JournalsScreen::JournalsScreen(AccountingRepository &accounting, CashBankReposit
                        u"For anything that is not a sale, purchase, payment or expense: capital brought "
                        "in, assets bought, depreciation, corrections."_s,
                        {exportMenu, add}, {list}, this);
-    auto *scope = new KeyboardScope(u"Journal Entries"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          addEntry();
-                                      }}},
-                                    page, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    fillWithPage(this, u"Journal Entries"_s, page, [this] { addEntry(); });
 
     auto task = m_cubit->load();
     Q_UNUSED(task);

@@ -1,7 +1,6 @@
 #include "features/accounting/ledger_accounts_screen.h"
 
 #include "core/keyboard/focus_markers.h"
-#include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/accounting_repository.h"
 #include "features/accounting/accounting_row.h"
 #include "features/accounting/ledger_account_types.h"
@@ -10,8 +9,9 @@
 #include "shared/empty_state.h"
 #include "shared/export_menu.h"
 #include "shared/field_validator.h"
-#include "shared/helper_text.h"
+#include "shared/labelled_field.h"
 #include "shared/list_cubit_view.h"
+#include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog.h"
 #include "shared/table_export.h"
@@ -22,31 +22,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace orvane {
-
-namespace {
-
-QWidget *labelled(const QString &label, QWidget *input, const std::optional<QString> &helper = std::nullopt)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 6);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    if (helper)
-        layout->addWidget(new HelperText(*helper, box));
-    return box;
-}
-
-} // namespace
 
 LedgerAccountsScreen::LedgerAccountsScreen(AccountingRepository &accounting, ChangeBus &bus,
                                            FileDialogs &dialogs, std::function<QString()> firmName,
@@ -79,15 +58,7 @@ LedgerAccountsScreen::LedgerAccountsScreen(AccountingRepository &accounting, Cha
                                 "purchases and expenses are kept for you already."_s,
                                 {exportMenu, add}, {list}, this);
     // The new-record key adds an account, as the button does.
-    auto *scope = new KeyboardScope(u"Accounts"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          addAccount();
-                                      }}},
-                                    page, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    fillWithPage(this, u"Accounts"_s, page, [this] { addAccount(); });
 
     auto task = m_cubit->load();
     Q_UNUSED(task);
@@ -178,7 +149,7 @@ showLedgerAccountDialog(QWidget *context, AccountingRepository &accounting,
 {
     auto *name = new QLineEdit;
     name->setPlaceholderText(u"e.g. Furniture, Capital, Commission received"_s);
-    QWidget *nameBox = labelled(u"Account Name *"_s, name);
+    QWidget *nameBox = dialogField(u"Account Name *"_s, name);
     FieldValidator::attach(name, Validators::required(u"Name"_s));
     auto *type = new QComboBox;
     for (const auto &[value, label] : ledgerAccountTypes())
@@ -192,9 +163,9 @@ showLedgerAccountDialog(QWidget *context, AccountingRepository &accounting,
     }
     type->setCurrentIndex(type->findData(current));
     QWidget *typeBox =
-        labelled(u"Type"_s, type,
-                 u"Decides where it appears: Balance Sheet (asset, liability, equity) or Profit & "
-                 "Loss (income, expense)"_s);
+        dialogField(u"Type"_s, type,
+                    u"Decides where it appears: Balance Sheet (asset, liability, equity) or Profit & "
+                    "Loss (income, expense)"_s);
 
     const std::optional<QString> id = account ? std::optional<QString>(account->id) : std::nullopt;
     AccountingRepository *repository = &accounting;

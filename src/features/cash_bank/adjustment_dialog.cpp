@@ -1,14 +1,12 @@
 #include "features/cash_bank/adjustment_dialog.h"
-#include "core/keyboard/keyboard_scope.h"
 
 #include "features/cash_bank/adjustment_form_cubit.h"
 #include "features/cash_bank/adjustment_kinds.h"
-#include "features/cash_bank/cash_bank_fields.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/field_validator.h"
-#include "shared/form_keys.h"
 #include "shared/format.h"
+#include "shared/labelled_field.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
 
@@ -42,18 +40,13 @@ QString firstAccountLabel(const QString &kind)
 
 AdjustmentDialog::AdjustmentDialog(CashBankRepository &repository, QStringList kinds,
                                    AdjustmentDialogOptions options, QWidget *parent)
-    : QDialog(parent)
+    : FormDialog(parent)
     , m_cubit(std::make_shared<AdjustmentFormCubit>(repository, kinds, options.bankAccountId, options.editId))
 {
     setModal(true);
     setFixedWidth(460);
-    auto *outer = new QVBoxLayout(this);
-    m_heading = new QLabel(windowTitle(), this);
-    m_heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
-    outer->addWidget(m_heading);
-    auto *form = new QWidget(this);
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *form = this->form();
+    QVBoxLayout *layout = formLayout();
 
     if (AdjustmentFormCubit::cashOnly(kinds)) {
         auto *toggle = new QWidget(form);
@@ -120,25 +113,7 @@ AdjustmentDialog::AdjustmentDialog(CashBankRepository &repository, QStringList k
     amountRow->addWidget(m_date, 1);
     layout->addLayout(amountRow);
     m_description = addLabelledEdit(layout, u"Description"_s, form);
-    // The form answers the save command (Ctrl+S, F10) and Escape like every form.
-    outer->addWidget(FormKeys::scope(
-        form, [this] { save(); }, [this] { reject(); }, this));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(u"Cancel"_s, this);
-    AppButtons::apply(cancel, AppButtons::Style::text);
-    m_save = new QPushButton(options.editId ? u"Update"_s : u"Save"_s, this);
-    AppButtons::apply(m_save, AppButtons::Style::filled);
-    cancel->setAutoDefault(false);
-    m_save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    outer->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &AdjustmentDialog::save);
-    FormKeys::buttonsLast(form, {cancel, m_save});
-    FormKeys::submitFromLastField(form, [this] { save(); });
+    finishForm([this] { save(); }, options.editId ? u"Update"_s : u"Save"_s);
     // Adding starts in the Amount box; the kind and the account come chosen by the caller.
     if (!options.editId)
         QTimer::singleShot(0, m_amount, [amount = m_amount] { amount->setFocus(Qt::OtherFocusReason); });
@@ -179,8 +154,7 @@ void AdjustmentDialog::fillAccounts(QComboBox *box, QLabel *caption, const QStri
 void AdjustmentDialog::render(const AdjustmentFormState &s)
 {
     m_rendering = true;
-    setWindowTitle(AdjustmentFormCubit::title(m_cubit->kinds(), m_cubit->editId().has_value(), s.kind));
-    m_heading->setText(windowTitle());
+    setTitle(AdjustmentFormCubit::title(m_cubit->kinds(), m_cubit->editId().has_value(), s.kind));
     if (m_kindBox)
         m_kindBox->setCurrentIndex(m_kindBox->findData(s.kind));
     if (m_kindButtons) {
@@ -196,7 +170,7 @@ void AdjustmentDialog::render(const AdjustmentFormState &s)
         fillAccounts(m_toAccount, m_toAccountCaption, u"To Account"_s, s.toBankAccountId, s);
     if (m_date->value() != s.date)
         m_date->setValue(s.date);
-    m_save->setEnabled(s.status != SubmitStatus::submitting && s.loadStatus == LoadStatus::success);
+    saveButton()->setEnabled(s.status != SubmitStatus::submitting && s.loadStatus == LoadStatus::success);
     m_rendering = false;
 
     if (s.loadStatus == LoadStatus::success && m_cubit->editId() && !m_filledFromLoad) {
@@ -222,7 +196,7 @@ void AdjustmentDialog::render(const AdjustmentFormState &s)
 
 void AdjustmentDialog::save()
 {
-    if (!m_save->isEnabled())
+    if (!saveButton()->isEnabled())
         return;
     if (!validateForm(this, this))
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shared/bound_holder.h"
+#include "shared/form_dialog.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <optional>
@@ -28,7 +28,7 @@ struct AdjustmentDialogOptions
 };
 
 // Creates or edits one fund adjustment offering `kinds` (wire names, in order).
-class AdjustmentDialog : public QDialog
+class AdjustmentDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -44,7 +44,6 @@ public:
     QComboBox *toAccountBox() const { return m_toAccount; }
     QLineEdit *amountBox() const { return m_amount; }
     QLineEdit *descriptionBox() const { return m_description; }
-    QPushButton *saveButton() const { return m_save; }
 
     void save();
 
@@ -54,7 +53,6 @@ private:
                       const std::optional<QString> &chosen, const AdjustmentFormState &state);
 
     BoundHolder<AdjustmentFormCubit> m_cubit;
-    QLabel *m_heading;
     QComboBox *m_kindBox = nullptr;
     QButtonGroup *m_kindButtons = nullptr;
     QWidget *m_accountRow;
@@ -66,7 +64,6 @@ private:
     QLineEdit *m_amount;
     DateField *m_date;
     QLineEdit *m_description;
-    QPushButton *m_save;
     bool m_filledFromLoad = false;
     int m_lastErrorRev = 0;
     bool m_rendering = false;

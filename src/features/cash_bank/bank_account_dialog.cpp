@@ -1,19 +1,16 @@
 #include "features/cash_bank/bank_account_dialog.h"
-#include "core/keyboard/keyboard_scope.h"
 
 #include "features/cash_bank/bank_account_body.h"
 #include "features/cash_bank/bank_account_form_cubit.h"
-#include "features/cash_bank/cash_bank_fields.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
 #include "shared/format.h"
-#include "shared/notices.h"
+#include "shared/labelled_field.h"
 #include "shared/open_dialog.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,20 +40,15 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
 
 BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::optional<BankAccount> account,
                                      QWidget *parent)
-    : QDialog(parent)
+    : FormDialog(parent)
     , m_cubit(std::make_shared<BankAccountFormCubit>(repository, account))
 {
     const bool editing = account.has_value();
-    setWindowTitle(editing ? u"Edit Bank Account"_s : u"Add Bank Account"_s);
+    setTitle(editing ? u"Edit Bank Account"_s : u"Add Bank Account"_s);
     setModal(true);
     setFixedWidth(520);
-    auto *outer = new QVBoxLayout(this);
-    m_heading = new QLabel(windowTitle(), this);
-    m_heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
-    outer->addWidget(m_heading);
-    auto *form = new QWidget(this);
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *form = this->form();
+    QVBoxLayout *layout = formLayout();
 
     m_name = addLabelledEdit(layout, u"Account Display Name *"_s, form);
     FieldValidator::attach(m_name, Validators::required(u"Account name"_s));
@@ -100,9 +92,6 @@ BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::option
         m_accountNumber->setFocus();
     });
     layout->addWidget(m_more, 0, Qt::AlignLeft);
-    // The form answers the save command (Ctrl+S, F10) and Escape like every form.
-    outer->addWidget(FormKeys::scope(
-        form, [this] { save(); }, [this] { reject(); }, this));
 
     if (account) {
         m_name->setText(account->name);
@@ -110,21 +99,7 @@ BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::option
             m_opening->setText(numText(account->openingBalance));
     }
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(u"Cancel"_s, this);
-    AppButtons::apply(cancel, AppButtons::Style::text);
-    m_save = new QPushButton(u"Save Details"_s, this);
-    AppButtons::apply(m_save, AppButtons::Style::filled);
-    cancel->setAutoDefault(false);
-    m_save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    outer->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &BankAccountDialog::save);
-    FormKeys::buttonsLast(form, {cancel, m_save});
-    FormKeys::submitFromLastField(form, [this] { save(); });
+    finishForm([this] { save(); }, u"Save Details"_s);
     if (!editing)
         FormKeys::focusFirstFieldOnShow(form);
     m_cubit.bind(this, &BankAccountDialog::render);
@@ -137,24 +112,15 @@ void BankAccountDialog::render(const BankAccountFormState &s)
 {
     m_details->setVisible(s.showMore);
     m_more->setVisible(!s.showMore);
-    m_save->setEnabled(s.status != SubmitStatus::submitting);
+    saveButton()->setEnabled(s.status != SubmitStatus::submitting);
     if (m_date->value() != s.openingDate)
         m_date->setValue(s.openingDate);
-    if (s.status == m_lastStatus)
-        return;
-    m_lastStatus = s.status;
-    if (s.status == SubmitStatus::failure) {
-        showError(this, s.error.value_or(QString()));
-    } else if (s.status == SubmitStatus::success && !wasDropped(this)) {
-        if (QWidget *context = parentWidget())
-            showSuccess(context, u"Bank account saved"_s);
-        accept();
-    }
+    showSaveOutcome(s.status, s.error, u"Bank account saved"_s);
 }
 
 void BankAccountDialog::save()
 {
-    if (!m_save->isEnabled())
+    if (!saveButton()->isEnabled())
         return;
     if (!validateForm(this, this))
         return;

@@ -3,8 +3,7 @@
 #include "core/change_bus.h"
 #include "data/models/bank_account.h"
 #include "shared/bound_holder.h"
-
-#include <QDialog>
+#include "shared/form_dialog.h"
 
 #include <optional>
 
@@ -20,7 +19,7 @@ class DateField;
 struct BankAccountFormState;
 
 // Adds a bank account or edits one; a click outside does not close it.
-class BankAccountDialog : public QDialog
+class BankAccountDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -34,7 +33,6 @@ public:
     QLineEdit *openingBox() const { return m_opening; }
     QLineEdit *ifscBox() const { return m_ifsc; }
     QPushButton *moreButton() const { return m_more; }
-    QPushButton *saveButton() const { return m_save; }
     QWidget *detailBoxes() const { return m_details; }
 
     void save();
@@ -43,7 +41,6 @@ private:
     void render(const BankAccountFormState &state);
 
     BoundHolder<BankAccountFormCubit> m_cubit;
-    QLabel *m_heading;
     QLineEdit *m_name;
     QLineEdit *m_opening;
     DateField *m_date;
@@ -54,8 +51,6 @@ private:
     QLineEdit *m_holderName;
     QLineEdit *m_upi;
     QPushButton *m_more;
-    QPushButton *m_save;
-    SubmitStatus m_lastStatus = SubmitStatus::idle;
 };
 
 // Opens the dialog over `context`; none adds a new account.

@@ -35,9 +35,7 @@ CashBankDeps depsFor(const PageRequest &r)
             router->push(location);
     };
     links.openPayment = area.openPayment;
-    return CashBankDeps {area.cashBank, r.app.bus(), r.app.dialogs(),
-                         [firm] { return firm && firm->state() ? firm->state()->name : QString(); },
-                         std::move(links)};
+    return CashBankDeps {area.cashBank, r.app.bus(), r.app.dialogs(), firmNameReader(firm), std::move(links)};
 }
 
 void addPage(PageRegistry &pages, const QString &pattern, const QString &title, int position,

@@ -1,6 +1,5 @@
 #include "features/cash_bank/cash_in_hand_screen.h"
 
-#include "core/keyboard/keyboard_scope.h"
 #include "features/cash_bank/adjustment_dialog.h"
 #include "features/cash_bank/adjustment_kinds.h"
 #include "features/cash_bank/cash_cubit.h"
@@ -10,11 +9,11 @@
 #include "shared/design/app_buttons.h"
 #include "shared/empty_state.h"
 #include "shared/format.h"
+#include "shared/page_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -54,15 +53,7 @@ CashInHandScreen::CashInHandScreen(CashBankDeps deps, QWidget *parent)
     parts.firmName = m_deps.firmName;
     m_page = new MoneyListPage(m_cubit.shared(), std::move(parts), this);
     // The new-record key opens "Adjust Cash".
-    auto *scope = new KeyboardScope(u"Cash in hand"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          adjustCash();
-                                      }}},
-                                    m_page, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    fillWithPage(this, u"Cash in hand"_s, m_page, [this] { adjustCash(); });
     m_cubit.bind(this, &CashInHandScreen::render);
     render(m_cubit->state());
     auto task = m_cubit->load();

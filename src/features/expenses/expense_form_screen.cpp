@@ -19,6 +19,7 @@
 #include "shared/format.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/split_parts_binding.h"
 #include "shared/split_parts_editor.h"
 #include "shared/state_switcher.h"
 
@@ -435,17 +436,7 @@ QWidget *ExpenseFormScreen::buildForm()
         payment);
     paymentLayout->addWidget(m_bank);
     m_parts = new SplitPartsEditor(payment);
-    connect(m_parts, &SplitPartsEditor::addRequested, this, [this] { m_cubit->addPart(); });
-    connect(m_parts, &SplitPartsEditor::removeRequested, this, [this](int key) { m_cubit->removePart(key); });
-    connect(m_parts, &SplitPartsEditor::modeChanged, this,
-            [this](int key, const QString &mode) { m_cubit->partModeChanged(key, mode); });
-    connect(m_parts, &SplitPartsEditor::bankAccountChanged, this,
-            [this](int key, const std::optional<QString> &id) {
-                if (!m_rendering)
-                    m_cubit->partBankAccountChanged(key, id);
-            });
-    connect(m_parts, &SplitPartsEditor::amountChanged, this,
-            [this](int key, const QString &text) { m_cubit->partAmountChanged(key, text); });
+    bindSplitParts(m_parts, this, m_cubit.get(), &m_rendering);
     paymentLayout->addWidget(m_parts);
 
     m_supplier = new QWidget(payment);

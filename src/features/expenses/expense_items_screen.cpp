@@ -1,6 +1,5 @@
 #include "features/expenses/expense_items_screen.h"
 
-#include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/expenses_repository.h"
 #include "features/expenses/expense_item_dialog.h"
 #include "shared/app_icons.h"
@@ -10,6 +9,7 @@
 #include "shared/export_menu.h"
 #include "shared/format.h"
 #include "shared/list_cubit_view.h"
+#include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/table_export.h"
 #include "shared/titled_page.h"
@@ -98,15 +98,7 @@ ExpenseItemsScreen::ExpenseItemsScreen(ExpensesRepository &repository, ChangeBus
                        u"Things you spend on again and again. Pick them while entering an expense to "
                        u"fill in the price and GST."_s,
                        {exportMenu, add}, {list});
-    auto *scope = new KeyboardScope(u"Expense items"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          addItem();
-                                      }}},
-                                    page, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    fillWithPage(this, u"Expense items"_s, page, [this] { addItem(); });
     auto task = m_cubit->load();
     Q_UNUSED(task);
     // The add button takes the focus on open.

@@ -24,14 +24,6 @@ SidebarEntry purchaseLeaf(int position, const QString &title)
     return {u"Purchase & Expense"_s, u"cart"_s, title, 500 + position, QString(), {}};
 }
 
-std::function<QString()> firmNameOf(const PageRequest &r)
-{
-    const std::shared_ptr<FirmCubit> firm = r.app.firm();
-    return [firm] {
-        return firm && firm->state() ? firm->state()->name : QString();
-    };
-}
-
 QWidget *expenseForm(const PageRequest &r, std::optional<QString> categoryId, std::optional<QString> id)
 {
     ExpensesArea &area = r.app.area<ExpensesArea>();
@@ -66,7 +58,7 @@ void registerExpensesPages(PageRegistry &pages)
     list.factory = [](const PageRequest &r) -> QWidget * {
         ExpensesArea &area = r.app.area<ExpensesArea>();
         QPointer<Router> router = &r.router;
-        return new ExpensesScreen(area.expenses, r.app.bus(), r.app.dialogs(), firmNameOf(r),
+        return new ExpensesScreen(area.expenses, r.app.bus(), r.app.dialogs(), firmNameReader(r.app.firm()),
                                   [router](const QString &location) {
                                       if (router)
                                           router->push(location);
@@ -83,7 +75,8 @@ void registerExpensesPages(PageRegistry &pages)
     items.factory = [](const PageRequest &r) -> QWidget * {
         ExpensesArea &area = r.app.area<ExpensesArea>();
         const std::shared_ptr<FirmCubit> firm = r.app.firm();
-        return new ExpenseItemsScreen(area.expenses, r.app.bus(), r.app.dialogs(), firmNameOf(r),
+        return new ExpenseItemsScreen(area.expenses, r.app.bus(), r.app.dialogs(),
+                                      firmNameReader(r.app.firm()),
                                       [firm] { return settingsOf(firm.get()).gstEnabled; });
     };
     pages.add(std::move(items));

@@ -7,7 +7,9 @@
 #include "shared/design/app_buttons.h"
 #include "shared/file_dialogs.h"
 #include "shared/file_io.h"
+#include "shared/form_dialog.h"
 #include "shared/form_keys.h"
+#include "shared/labelled_field.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
@@ -77,50 +79,20 @@ QWidget *problems(const QStringList &list, const QString &name, QWidget *parent)
 void enterTexts(QWidget *context, const QString &title, const QList<std::pair<QString, QString>> &fields,
                 std::function<void(const QStringList &)> save)
 {
-    auto *dialog = new QDialog(context);
-    dialog->setWindowTitle(title);
+    auto *dialog = new FormDialog(context);
+    dialog->setTitle(title);
     dialog->setFixedWidth(360);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
-    layout->addWidget(heading);
-    auto *form = new QWidget(dialog);
-    auto *formLayout = new QVBoxLayout(form);
-    formLayout->setContentsMargins(0, 0, 0, 0);
+    QWidget *form = dialog->form();
     QList<QLineEdit *> edits;
     for (const auto &[label, note] : fields) {
-        auto *caption = new QLabel(label, form);
-        auto *edit = new QLineEdit(form);
+        QLineEdit *edit = addLabelledEdit(dialog->formLayout(), label, form);
         edit->setObjectName(u"entry"_s + QString::number(edits.size()));
-        edit->setAccessibleName(label);
-        caption->setBuddy(edit);
-        formLayout->addWidget(caption);
-        formLayout->addWidget(edit);
         if (!note.isEmpty())
-            formLayout->addWidget(grey(note, form));
+            dialog->formLayout()->addWidget(grey(note, form));
         edits << edit;
     }
-    const auto accept = [dialog] {
-        dialog->accept();
-    };
-    layout->addWidget(FormKeys::scope(
-        form, accept, [dialog] { dialog->reject(); }, dialog));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(u"Cancel"_s, dialog);
-    AppButtons::apply(cancel, AppButtons::Style::text);
-    auto *ok = new QPushButton(u"Save"_s, dialog);
-    ok->setObjectName(u"save"_s);
-    AppButtons::apply(ok, AppButtons::Style::filled);
-    cancel->setAutoDefault(false);
-    ok->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    FormKeys::buttonsLast(form, {cancel, ok});
-    FormKeys::submitFromLastField(form, accept);
+    dialog->finishForm([dialog] { dialog->accept(); });
+    dialog->saveButton()->setObjectName(u"save"_s);
     FormKeys::focusFirstFieldOnShow(dialog);
     openDialog(dialog, context, [edits, save] {
         QStringList texts;

@@ -8,6 +8,7 @@
 #include "shared/design/app_buttons.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
+#include "shared/form_dialog.h"
 #include "shared/form_keys.h"
 #include "shared/helper_text.h"
 #include "shared/loading_view.h"
@@ -427,41 +428,15 @@ void GoogleProfileScreen::post()
 
 void GoogleProfileScreen::replyTo(const GoogleReview &review)
 {
-    auto *dialog = new QDialog(this);
+    auto *dialog = new FormDialog(this);
     dialog->setObjectName(u"replyDialog"_s);
-    const QString title = u"Reply to "_s + review.name;
-    dialog->setWindowTitle(title);
+    dialog->setTitle(u"Reply to "_s + review.name);
     dialog->setFixedWidth(360);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *heading = new QLabel(title, dialog);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
-    layout->addWidget(heading);
-    auto *form = new QWidget(dialog);
-    auto *f = new QVBoxLayout(form);
-    f->setContentsMargins(0, 0, 0, 0);
-    QPlainTextEdit *text =
-        limitedText(u"Reply"_s, review.reply.value_or(QString()), 3, 6, kReplyLimit, f, form);
+    QPlainTextEdit *text = limitedText(u"Reply"_s, review.reply.value_or(QString()), 3, 6, kReplyLimit,
+                                       dialog->formLayout(), dialog->form());
     text->setObjectName(u"replyText"_s);
-    const auto accept = [dialog] {
-        dialog->accept();
-    };
-    layout->addWidget(FormKeys::scope(
-        form, accept, [dialog] { dialog->reject(); }, dialog));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(u"Cancel"_s, dialog);
-    AppButtons::apply(cancel, AppButtons::Style::text);
-    auto *send = new QPushButton(u"Post reply"_s, dialog);
-    send->setObjectName(u"postReply"_s);
-    AppButtons::apply(send, AppButtons::Style::filled);
-    cancel->setAutoDefault(false);
-    send->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(send);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(send, &QPushButton::clicked, dialog, &QDialog::accept);
-    FormKeys::buttonsLast(form, {cancel, send});
+    dialog->finishForm([dialog] { dialog->accept(); }, u"Post reply"_s);
+    dialog->saveButton()->setObjectName(u"postReply"_s);
     FormKeys::focusFirstFieldOnShow(dialog);
     std::shared_ptr<GoogleProfileCubit> cubit = m_cubit.shared();
     const QString id = review.id;

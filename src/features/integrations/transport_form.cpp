@@ -1,6 +1,7 @@
 #include "features/integrations/transport_form.h"
 
 #include "shared/design/app_buttons.h"
+#include "shared/labelled_field.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,20 +22,6 @@ std::optional<QString> present(const QString &text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-QWidget *labelled(const QString &label, QWidget *input, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    return box;
 }
 
 } // namespace
@@ -93,13 +80,13 @@ TransportForm::TransportForm(const Transport &transport, bool busy,
     m_docDate = line(u"docDate"_s, transport.docDate);
     m_docDate->setPlaceholderText(u"yyyy-mm-dd"_s);
 
-    grid->addWidget(labelled(u"Transport mode"_s, m_mode, this), 0, 0, 1, 2);
-    grid->addWidget(labelled(u"Vehicle number"_s, m_vehicle, this), 1, 0);
-    grid->addWidget(labelled(u"Distance (km)"_s, m_distance, this), 1, 1);
-    grid->addWidget(labelled(u"Transporter GSTIN"_s, m_transporterId, this), 2, 0);
-    grid->addWidget(labelled(u"Transporter name"_s, m_transporterName, this), 2, 1);
-    grid->addWidget(labelled(u"Transport doc no."_s, m_docNo, this), 3, 0);
-    grid->addWidget(labelled(u"Doc date"_s, m_docDate, this), 3, 1);
+    grid->addWidget(labelledColumn(u"Transport mode"_s, m_mode, this), 0, 0, 1, 2);
+    grid->addWidget(labelledColumn(u"Vehicle number"_s, m_vehicle, this), 1, 0);
+    grid->addWidget(labelledColumn(u"Distance (km)"_s, m_distance, this), 1, 1);
+    grid->addWidget(labelledColumn(u"Transporter GSTIN"_s, m_transporterId, this), 2, 0);
+    grid->addWidget(labelledColumn(u"Transporter name"_s, m_transporterName, this), 2, 1);
+    grid->addWidget(labelledColumn(u"Transport doc no."_s, m_docNo, this), 3, 0);
+    grid->addWidget(labelledColumn(u"Doc date"_s, m_docDate, this), 3, 1);
     auto *row = new QHBoxLayout;
     row->addStretch();
     m_saveButton = new QPushButton(u"Save transport details"_s, this);

@@ -3,8 +3,7 @@
 #include "data/models/item.h"
 #include "features/items/adjust_stock_cubit.h"
 #include "shared/bound_holder.h"
-
-#include <QDialog>
+#include "shared/form_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +14,7 @@ namespace orvane {
 class DateField;
 
 // "Stock Adjustment": adds to or takes from one product's stock on a date, at a price, with a note.
-class AdjustStockDialog : public QDialog
+class AdjustStockDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -31,7 +30,6 @@ public:
     QLineEdit *quantityBox() const { return m_quantity; }
     QLineEdit *priceBox() const { return m_price; }
     QLineEdit *detailsBox() const { return m_details; }
-    QPushButton *saveButton() const { return m_save; }
     QLabel *quantitySuffix() const { return m_quantitySuffix; }
     QLabel *priceSuffix() const { return m_priceSuffix; }
 
@@ -48,9 +46,6 @@ private:
     QLineEdit *m_price;
     QLabel *m_priceSuffix;
     QLineEdit *m_details;
-    QPushButton *m_save;
-    QWidget *m_form;
-    SubmitStatus m_lastStatus = SubmitStatus::idle;
 };
 
 // Opens the stock adjustment for `item` over `context`.

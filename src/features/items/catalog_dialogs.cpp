@@ -2,6 +2,7 @@
 
 #include "data/repositories/items_repository.h"
 #include "shared/field_validator.h"
+#include "shared/labelled_field.h"
 #include "shared/submit_dialog.h"
 
 #include <QLabel>
@@ -13,20 +14,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QWidget *labelled(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 6);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    return box;
-}
 
 template<typename T>
 void whenCancelled(SubmitDialog<T> *dialog, std::function<void()> onCancelled)
@@ -46,7 +33,7 @@ void showCategoryDialog(QWidget *context, ItemsRepository &repository,
     name->setObjectName(u"categoryName"_s);
     if (category)
         name->setText(category->name);
-    QWidget *nameBox = labelled(u"Category Name"_s, name);
+    QWidget *nameBox = dialogField(u"Category Name"_s, name);
     FieldValidator::attach(name, Validators::required(u"Name"_s));
     auto build = [nameBox, name](std::function<void()>) {
         name->setFocus();
@@ -70,7 +57,7 @@ void showUnitDialog(QWidget *context, ItemsRepository &repository, std::function
     auto *name = new QLineEdit;
     name->setObjectName(u"unitName"_s);
     name->setPlaceholderText(u"e.g. Kilograms"_s);
-    QWidget *nameBox = labelled(u"Unit Name"_s, name);
+    QWidget *nameBox = dialogField(u"Unit Name"_s, name);
     FieldValidator::attach(name, Validators::required(u"Name"_s));
     auto *shortName = new QLineEdit;
     shortName->setObjectName(u"unitShortName"_s);
@@ -84,7 +71,7 @@ void showUnitDialog(QWidget *context, ItemsRepository &repository, std::function
             shortName->setCursorPosition(at);
         }
     });
-    QWidget *shortBox = labelled(u"Short Name"_s, shortName);
+    QWidget *shortBox = dialogField(u"Short Name"_s, shortName);
     FieldValidator::attach(shortName, Validators::required(u"Short name"_s));
     auto build = [nameBox, shortBox, name](std::function<void()>) {
         name->setFocus();

@@ -6,6 +6,7 @@
 #include "features/items/catalog_dialogs.h"
 #include "features/items/item_form_dialog.h"
 #include "shared/app_icons.h"
+#include "shared/click_row.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/empty_state.h"
@@ -17,7 +18,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,39 +28,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-// A row that runs `onClick` on a click or on Enter / Space.
-class ClickRow : public QFrame
-{
-public:
-    explicit ClickRow(std::function<void()> onClick, QWidget *parent = nullptr)
-        : QFrame(parent)
-        , m_onClick(std::move(onClick))
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-            || event->key() == Qt::Key_Space) {
-            m_onClick();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
 
 QFrame *card(QWidget *parent)
 {

@@ -8,6 +8,7 @@
 #include "features/items/item_form_dialog.h"
 #include "session/firm_cubit.h"
 #include "shared/app_icons.h"
+#include "shared/click_row.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/empty_state.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -62,50 +62,6 @@ QCoro::Task<> nothingToDo()
 {
     co_return;
 }
-
-// One row of the list: a click opens the item, taking the focus selects it (on a wide window).
-class ItemRow : public QFrame
-{
-public:
-    ItemRow(QString id, std::function<void()> onClick, std::function<void()> onFocus,
-            QWidget *parent = nullptr)
-        : QFrame(parent)
-        , m_onClick(std::move(onClick))
-        , m_onFocus(std::move(onFocus))
-    {
-        setObjectName(u"itemRow"_s);
-        setProperty("itemId", id);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
-            m_onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            && m_onClick) {
-            m_onClick();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-    void focusInEvent(QFocusEvent *event) override
-    {
-        QFrame::focusInEvent(event);
-        if (m_onFocus)
-            m_onFocus();
-    }
-
-private:
-    std::function<void()> m_onClick;
-    std::function<void()> m_onFocus;
-};
 
 } // namespace
 
@@ -182,8 +138,7 @@ QWidget *ItemsTab::buildContent()
     top->addWidget(m_search, 1);
     std::shared_ptr<FirmCubit> firm = m_services.firm;
     auto *exportMenu =
-        new ExportMenu([this] { return exportRows(); }, *m_services.dialogs,
-                       [firm] { return firm && firm->state() ? firm->state()->name : QString(); });
+        new ExportMenu([this] { return exportRows(); }, *m_services.dialogs, firmNameReader(firm));
     top->addWidget(exportMenu);
     m_add = new QPushButton(AppIcons::named(u"add"_s), u"Add"_s, m_listColumn);
     m_add->setAccessibleName(product ? u"Add item"_s : u"Add service"_s);
@@ -359,8 +314,8 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
 {
     const bool showsStock = m_type == u"product"_s && settings.stockMaintenance;
     const QString id = item.id;
-    auto *row = new ItemRow(
-        id,
+    // A click opens the item, taking the focus selects it (on a wide window).
+    auto *row = new ClickRow(
         [this, id] {
             for (const Item &i : m_bloc->state().items) {
                 if (i.id == id) {
@@ -369,10 +324,13 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
                 }
             }
         },
+        nullptr,
         [this, id] {
             if (wide() && m_bloc->state().selectedId != id)
                 m_bloc->add(ItemSelected {id});
         });
+    row->setObjectName(u"itemRow"_s);
+    row->setProperty("itemId", id);
     row->setAccessibleName(item.name);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 4, 8);

@@ -1,19 +1,15 @@
 #include "features/loans/loan_dialog.h"
-#include "core/keyboard/keyboard_scope.h"
 
-#include "features/loans/loan_fields.h"
 #include "features/loans/loan_form_cubit.h"
 #include "features/loans/money_account_field.h"
 #include "shared/date_field.h"
-#include "shared/design/app_buttons.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
 #include "shared/format.h"
-#include "shared/notices.h"
+#include "shared/labelled_field.h"
 #include "shared/open_dialog.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,32 +50,27 @@ QJsonObject loanAccountBody(const LoanAccountTexts &t)
 
 LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std::optional<LoanAccount> loan,
                        QWidget *parent)
-    : QDialog(parent)
+    : FormDialog(parent)
     , m_cubit(std::make_shared<LoanFormCubit>(loans, cashBank,
                                               LoanFormCubit::Options {u"payment"_s, loan, {}, {}}))
 {
     const bool editing = loan.has_value();
-    setWindowTitle(editing ? u"Edit Loan Account"_s : u"Add Loan Account"_s);
+    setTitle(editing ? u"Edit Loan Account"_s : u"Add Loan Account"_s);
     setModal(true);
     setFixedWidth(560);
-    auto *outer = new QVBoxLayout(this);
-    m_heading = new QLabel(windowTitle(), this);
-    m_heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
-    outer->addWidget(m_heading);
-    auto *form = new QWidget(this);
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *form = this->form();
+    QVBoxLayout *layout = formLayout();
 
-    m_name = addLoanEdit(layout, u"Account Name *"_s, form);
+    m_name = addLabelledEdit(layout, u"Account Name *"_s, form);
     FieldValidator::attach(m_name, Validators::required(u"Loan name"_s));
     m_lender = new QLineEdit(form);
     m_number = new QLineEdit(form);
-    layout->addLayout(
-        pair(loanColumn(u"Lender Bank"_s, m_lender, form), loanColumn(u"Account Number"_s, m_number, form)));
+    layout->addLayout(pair(labelledColumn(u"Lender Bank"_s, m_lender, form),
+                           labelledColumn(u"Account Number"_s, m_number, form)));
     m_balance = new QLineEdit(form);
     m_balance->setPlaceholderText(u"₹ "_s);
     m_balance->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    QWidget *balanceColumn = loanColumn(u"Current Loan Balance"_s, m_balance, form);
+    QWidget *balanceColumn = labelledColumn(u"Current Loan Balance"_s, m_balance, form);
     FieldValidator::attach(m_balance, [](const QVariant &value) -> std::optional<QString> {
         const QString text = value.toString();
         if (!text.trimmed().isEmpty() && !parseNum(text))
@@ -102,16 +93,13 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
     m_term = new QLineEdit(form);
     m_term->setPlaceholderText(u"months"_s);
     m_term->setInputMethodHints(Qt::ImhDigitsOnly);
-    layout->addLayout(
-        pair(loanColumn(u"Interest Rate"_s, m_rate, form), loanColumn(u"Term Duration"_s, m_term, form)));
+    layout->addLayout(pair(labelledColumn(u"Interest Rate"_s, m_rate, form),
+                           labelledColumn(u"Term Duration"_s, m_term, form)));
     FieldValidator::attach(
         m_rate, Validators::number(u"Interest rate"_s, NumberOptions {false, false, true, false, 100.0}));
     FieldValidator::attach(
         m_term, Validators::number(u"Term"_s, NumberOptions {false, true, false, true, std::nullopt}));
-    m_description = addLoanEdit(layout, u"Description"_s, form);
-    // The form answers the save command (Ctrl+S, F10) and Escape like every form.
-    outer->addWidget(FormKeys::scope(
-        form, [this] { save(); }, [this] { reject(); }, this));
+    m_description = addLabelledEdit(layout, u"Description"_s, form);
 
     if (loan) {
         m_name->setText(loan->name);
@@ -126,21 +114,7 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
         m_description->setText(loan->description.value_or(QString()));
     }
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(u"Cancel"_s, this);
-    AppButtons::apply(cancel, AppButtons::Style::text);
-    m_save = new QPushButton(u"Save"_s, this);
-    AppButtons::apply(m_save, AppButtons::Style::filled);
-    cancel->setAutoDefault(false);
-    m_save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    outer->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &LoanDialog::save);
-    FormKeys::buttonsLast(form, {cancel, m_save});
-    FormKeys::submitFromLastField(form, [this] { save(); });
+    finishForm([this] { save(); });
     if (!editing)
         FormKeys::focusFirstFieldOnShow(form);
     m_cubit.bind(this, &LoanDialog::render);
@@ -156,22 +130,13 @@ void LoanDialog::render(const LoanFormState &s)
     m_account->update(s.accounts, s.bankAccountId);
     if (m_date->value() != s.date)
         m_date->setValue(s.date);
-    m_save->setEnabled(s.status != SubmitStatus::submitting);
-    if (s.status == m_lastStatus)
-        return;
-    m_lastStatus = s.status;
-    if (s.status == SubmitStatus::failure) {
-        showError(this, s.error.value_or(QString()));
-    } else if (s.status == SubmitStatus::success && !wasDropped(this)) {
-        if (QWidget *context = parentWidget())
-            showSuccess(context, u"Loan account saved"_s);
-        accept();
-    }
+    saveButton()->setEnabled(s.status != SubmitStatus::submitting);
+    showSaveOutcome(s.status, s.error, u"Loan account saved"_s);
 }
 
 void LoanDialog::save()
 {
-    if (!m_save->isEnabled())
+    if (!saveButton()->isEnabled())
         return;
     if (!validateForm(this, this))
         return;

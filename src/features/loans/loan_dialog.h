@@ -3,8 +3,8 @@
 #include "core/change_bus.h"
 #include "data/models/loan.h"
 #include "shared/bound_holder.h"
+#include "shared/form_dialog.h"
 
-#include <QDialog>
 #include <QJsonObject>
 
 #include <optional>
@@ -39,7 +39,7 @@ struct LoanAccountTexts
 QJsonObject loanAccountBody(const LoanAccountTexts &texts);
 
 // Adds a loan account or edits one; a click outside does not close it.
-class LoanDialog : public QDialog
+class LoanDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -54,7 +54,6 @@ public:
     QLineEdit *rateBox() const { return m_rate; }
     QLineEdit *termBox() const { return m_term; }
     MoneyAccountField *accountField() const { return m_account; }
-    QPushButton *saveButton() const { return m_save; }
 
     void save();
 
@@ -62,7 +61,6 @@ private:
     void render(const LoanFormState &state);
 
     BoundHolder<LoanFormCubit> m_cubit;
-    QLabel *m_heading;
     QLineEdit *m_name;
     QLineEdit *m_lender;
     QLineEdit *m_number;
@@ -72,8 +70,6 @@ private:
     QLineEdit *m_rate;
     QLineEdit *m_term;
     QLineEdit *m_description;
-    QPushButton *m_save;
-    SubmitStatus m_lastStatus = SubmitStatus::idle;
 };
 
 LoanDialog *showLoanForm(QWidget *context, LoansRepository &loans, CashBankRepository &cashBank,

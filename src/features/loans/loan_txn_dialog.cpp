@@ -1,16 +1,13 @@
 #include "features/loans/loan_txn_dialog.h"
-#include "core/keyboard/keyboard_scope.h"
 
-#include "features/loans/loan_fields.h"
 #include "features/loans/loan_form_cubit.h"
 #include "features/loans/loan_txn_checks.h"
 #include "features/loans/money_account_field.h"
 #include "shared/date_field.h"
-#include "shared/design/app_buttons.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
 #include "shared/format.h"
-#include "shared/notices.h"
+#include "shared/labelled_field.h"
 #include "shared/open_dialog.h"
 
 #include <QHBoxLayout>
@@ -56,23 +53,18 @@ QString LoanTxnDialog::titleFor(const QString &kind, const std::optional<LoanTxn
 
 LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBank, LoanAccount loan,
                              QString kind, std::optional<LoanTxn> txn, QWidget *parent)
-    : QDialog(parent)
+    : FormDialog(parent)
     , m_cubit(std::make_shared<LoanFormCubit>(loans, cashBank,
                                               LoanFormCubit::Options {kind, std::nullopt, txn, {}}))
     , m_loan(std::move(loan))
 {
     const QString shownKind = m_cubit->state().kind;
     const KindTexts texts = textsOf(shownKind);
-    setWindowTitle(titleFor(shownKind, txn));
+    setTitle(titleFor(shownKind, txn));
     setModal(true);
     setFixedWidth(460);
-    auto *outer = new QVBoxLayout(this);
-    m_heading = new QLabel(windowTitle(), this);
-    m_heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
-    outer->addWidget(m_heading);
-    auto *form = new QWidget(this);
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *form = this->form();
+    QVBoxLayout *layout = formLayout();
     auto *line = new QLabel(QString(m_loan.name + u" · outstanding "_s + money(m_loan.balance)), form);
     line->setObjectName(u"loanLine"_s);
     layout->addWidget(line);
@@ -81,12 +73,12 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
     m_principal = new QLineEdit(form);
     m_principal->setPlaceholderText(u"₹ "_s);
     m_principal->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    amounts->addWidget(loanColumn(texts.principal, m_principal, form), 1);
+    amounts->addWidget(labelledColumn(texts.principal, m_principal, form), 1);
     if (shownKind == u"payment"_s) {
         m_interest = new QLineEdit(form);
         m_interest->setPlaceholderText(u"₹ "_s);
         m_interest->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        amounts->addWidget(loanColumn(u"Interest Amount"_s, m_interest, form), 1);
+        amounts->addWidget(labelledColumn(u"Interest Amount"_s, m_interest, form), 1);
     }
     layout->addLayout(amounts);
     const double payable = LoanTxnChecks::payable(m_loan, txn);
@@ -111,10 +103,7 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
         dateRow->addWidget(m_account, 1);
     }
     layout->addLayout(dateRow);
-    m_description = addLoanEdit(layout, u"Description"_s, form);
-    // The form answers the save command (Ctrl+S, F10) and Escape like every form.
-    outer->addWidget(FormKeys::scope(
-        form, [this] { save(); }, [this] { reject(); }, this));
+    m_description = addLabelledEdit(layout, u"Description"_s, form);
 
     if (txn) {
         m_principal->setText(filled(txn->principal));
@@ -123,21 +112,7 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
         m_description->setText(txn->description.value_or(QString()));
     }
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(u"Cancel"_s, this);
-    AppButtons::apply(cancel, AppButtons::Style::text);
-    m_save = new QPushButton(u"Save"_s, this);
-    AppButtons::apply(m_save, AppButtons::Style::filled);
-    cancel->setAutoDefault(false);
-    m_save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    outer->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &LoanTxnDialog::save);
-    FormKeys::buttonsLast(form, {cancel, m_save});
-    FormKeys::submitFromLastField(form, [this] { save(); });
+    finishForm([this] { save(); });
     if (!txn)
         FormKeys::focusFirstFieldOnShow(form);
     m_cubit.bind(this, &LoanTxnDialog::render);
@@ -154,22 +129,13 @@ void LoanTxnDialog::render(const LoanFormState &s)
         m_account->update(s.accounts, s.bankAccountId);
     if (m_date->value() != s.date)
         m_date->setValue(s.date);
-    m_save->setEnabled(s.status != SubmitStatus::submitting);
-    if (s.status == m_lastStatus)
-        return;
-    m_lastStatus = s.status;
-    if (s.status == SubmitStatus::failure) {
-        showError(this, s.error.value_or(QString()));
-    } else if (s.status == SubmitStatus::success && !wasDropped(this)) {
-        if (QWidget *context = parentWidget())
-            showSuccess(context, u"Saved"_s);
-        accept();
-    }
+    saveButton()->setEnabled(s.status != SubmitStatus::submitting);
+    showSaveOutcome(s.status, s.error, u"Saved"_s);
 }
 
 void LoanTxnDialog::save()
 {
-    if (!m_save->isEnabled())
+    if (!saveButton()->isEnabled())
         return;
     if (!validateForm(this, this))
         return;

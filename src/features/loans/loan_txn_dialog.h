@@ -3,8 +3,7 @@
 #include "core/change_bus.h"
 #include "data/models/loan.h"
 #include "shared/bound_holder.h"
-
-#include <QDialog>
+#include "shared/form_dialog.h"
 
 #include <optional>
 
@@ -22,7 +21,7 @@ class MoneyAccountField;
 struct LoanFormState;
 
 // A payment, more loan taken or a charge on one loan; or an edit of one of its transactions.
-class LoanTxnDialog : public QDialog
+class LoanTxnDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -36,7 +35,6 @@ public:
     QLineEdit *interestBox() const { return m_interest; }
     QLineEdit *descriptionBox() const { return m_description; }
     MoneyAccountField *accountField() const { return m_account; }
-    QPushButton *saveButton() const { return m_save; }
 
     void save();
 
@@ -47,15 +45,12 @@ private:
     void render(const LoanFormState &state);
 
     BoundHolder<LoanFormCubit> m_cubit;
-    QLabel *m_heading;
     LoanAccount m_loan;
     QLineEdit *m_principal;
     QLineEdit *m_interest = nullptr;
     DateField *m_date;
     MoneyAccountField *m_account = nullptr;
     QLineEdit *m_description;
-    QPushButton *m_save;
-    SubmitStatus m_lastStatus = SubmitStatus::idle;
 };
 
 LoanTxnDialog *showLoanTxnForm(QWidget *context, LoansRepository &loans, CashBankRepository &cashBank,

@@ -21,9 +21,8 @@ void registerLoansPages(PageRegistry &pages)
     loans.factory = [](const PageRequest &r) -> QWidget * {
         LoansArea &area = r.app.area<LoansArea>();
         const std::shared_ptr<FirmCubit> firm = r.app.firm();
-        return new LoanAccountsScreen(area.loans, area.cashBank, r.app.bus(), r.app.dialogs(), [firm] {
-            return firm && firm->state() ? firm->state()->name : QString();
-        });
+        return new LoanAccountsScreen(area.loans, area.cashBank, r.app.bus(), r.app.dialogs(),
+                                      firmNameReader(firm));
     };
     pages.add(std::move(loans));
 }

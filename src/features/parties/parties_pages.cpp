@@ -13,17 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-namespace {
-
-std::function<QString()> firmNameOf(const std::shared_ptr<FirmCubit> &firm)
-{
-    return [firm] {
-        return firm && firm->state() ? firm->state()->name : QString();
-    };
-}
-
-} // namespace
-
 void registerPartiesPages(PageRegistry &pages)
 {
     PageSpec parties;
@@ -39,7 +28,7 @@ void registerPartiesPages(PageRegistry &pages)
             PartyDialogServices {area.parties, &area.accounting, &r.app.auth(), r.app.firm()},
             &r.app.bus(),
             r.app.dialogs(),
-            firmNameOf(r.app.firm()),
+            firmNameReader(r.app.firm()),
             [router](const QString &location) { router->push(location); },
         };
         AppContext *app = &r.app;
@@ -67,7 +56,8 @@ void registerPartiesPages(PageRegistry &pages)
          }}};
     groups.factory = [](const PageRequest &r) -> QWidget * {
         PartiesArea &area = r.app.area<PartiesArea>();
-        return new PartyGroupsScreen(area.parties, r.app.bus(), r.app.dialogs(), firmNameOf(r.app.firm()));
+        return new PartyGroupsScreen(area.parties, r.app.bus(), r.app.dialogs(),
+                                     firmNameReader(r.app.firm()));
     };
     pages.add(std::move(groups));
 }

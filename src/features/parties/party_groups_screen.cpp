@@ -1,6 +1,5 @@
 #include "features/parties/party_groups_screen.h"
 
-#include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/parties_repository.h"
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
@@ -10,6 +9,7 @@
 #include "shared/field_validator.h"
 #include "shared/list_cubit_view.h"
 #include "shared/list_row.h"
+#include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog.h"
 #include "shared/table_export.h"
@@ -78,15 +78,7 @@ PartyGroupsScreen::PartyGroupsScreen(PartiesRepository &parties, ChangeBus &bus,
         u"Group parties (retailers, wholesalers, a city) and filter the party list by group."_s,
         {exportMenu, add}, {list}, this);
     // The new-record key adds a group, as the button does.
-    auto *scope = new KeyboardScope(u"Party Groups"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          showGroupDialog(std::nullopt);
-                                      }}},
-                                    page, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    fillWithPage(this, u"Party Groups"_s, page, [this] { showGroupDialog(std::nullopt); });
 
     auto task = m_cubit->load();
     Q_UNUSED(task);

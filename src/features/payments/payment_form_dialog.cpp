@@ -19,6 +19,7 @@
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "shared/split_parts_binding.h"
 #include "shared/split_parts_editor.h"
 #include "shared/validators.h"
 
@@ -157,17 +158,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     m_parts = new SplitPartsEditor(m_form);
     m_parts->setFirstAddText(u"Add another payment type (split)"_s);
     left->addWidget(m_parts);
-    connect(m_parts, &SplitPartsEditor::addRequested, this, [this] { m_cubit->addPart(); });
-    connect(m_parts, &SplitPartsEditor::removeRequested, this, [this](int key) { m_cubit->removePart(key); });
-    connect(m_parts, &SplitPartsEditor::modeChanged, this,
-            [this](int key, const QString &mode) { m_cubit->partModeChanged(key, mode); });
-    connect(m_parts, &SplitPartsEditor::bankAccountChanged, this,
-            [this](int key, const std::optional<QString> &id) {
-                if (!m_rendering)
-                    m_cubit->partBankAccountChanged(key, id);
-            });
-    connect(m_parts, &SplitPartsEditor::amountChanged, this,
-            [this](int key, const QString &text) { m_cubit->partAmountChanged(key, text); });
+    bindSplitParts(m_parts, this, m_cubit.get(), &m_rendering);
     m_description = new QPlainTextEdit(m_form);
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(64);

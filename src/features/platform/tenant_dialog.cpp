@@ -6,6 +6,7 @@
 #include "shared/design/app_colors.h"
 #include "shared/form_keys.h"
 #include "shared/helper_text.h"
+#include "shared/labelled_field.h"
 #include "shared/notices.h"
 
 #include <QComboBox>
@@ -46,21 +47,6 @@ QJsonObject signUpBody(const QString &firmName, const QString &stateCode, const 
             {u"ownerPassword"_s, password}};
 }
 
-namespace {
-
-QLineEdit *addField(QVBoxLayout *layout, const QString &label, QWidget *parent)
-{
-    auto *caption = new QLabel(label, parent);
-    auto *edit = new QLineEdit(parent);
-    caption->setBuddy(edit);
-    edit->setAccessibleName(label);
-    layout->addWidget(caption);
-    layout->addWidget(edit);
-    return edit;
-}
-
-} // namespace
-
 TenantDialog::TenantDialog(std::shared_ptr<PlatformCubit> cubit, QWidget *parent)
     : QDialog(parent)
     , m_cubit(std::move(cubit))
@@ -79,7 +65,7 @@ TenantDialog::TenantDialog(std::shared_ptr<PlatformCubit> cubit, QWidget *parent
     auto *body = new QWidget(scroll);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_firmName = addField(layout, u"Business name *"_s, body);
+    m_firmName = addLabelledEdit(layout, u"Business name *"_s, body);
 
     auto *stateCaption = new QLabel(u"State *"_s, body);
     m_state = new QComboBox(body);
@@ -91,10 +77,10 @@ TenantDialog::TenantDialog(std::shared_ptr<PlatformCubit> cubit, QWidget *parent
     layout->addWidget(stateCaption);
     layout->addWidget(m_state);
 
-    m_ownerName = addField(layout, u"Owner's name *"_s, body);
-    m_ownerEmail = addField(layout, u"Owner's email (sign-in) *"_s, body);
+    m_ownerName = addLabelledEdit(layout, u"Owner's name *"_s, body);
+    m_ownerEmail = addLabelledEdit(layout, u"Owner's email (sign-in) *"_s, body);
     m_ownerEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_password = addField(layout, u"First password *"_s, body);
+    m_password = addLabelledEdit(layout, u"First password *"_s, body);
     layout->addWidget(new HelperText(u"The owner can change it after signing in."_s, body));
 
     m_error = new QLabel(body);

@@ -1,10 +1,10 @@
 #include "features/stock/godowns_screen.h"
 
-#include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/items_repository.h"
 #include "features/stock/transfer_dialog.h"
 #include "session/firm_cubit.h"
 #include "shared/app_icons.h"
+#include "shared/click_row.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
@@ -12,9 +12,11 @@
 #include "shared/export_menu.h"
 #include "shared/field_validator.h"
 #include "shared/format.h"
+#include "shared/labelled_field.h"
 #include "shared/list_cubit_view.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog.h"
 #include "shared/table_export.h"
@@ -24,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,20 +37,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QWidget *labelled(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 6);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    return box;
-}
 
 QString keyOf(const Godown &g)
 {
@@ -72,39 +59,6 @@ QCoro::Task<QList<Godown>> saveStore(ItemsRepository *repository, std::optional<
     co_return list;
 }
 
-// A store's row: a click shows its stock.
-class StoreRow : public QFrame
-{
-public:
-    StoreRow(std::function<void()> onClick, QWidget *parent = nullptr)
-        : QFrame(parent)
-        , m_onClick(std::move(onClick))
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-            || event->key() == Qt::Key_Space) {
-            m_onClick();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
 } // namespace
 
 GodownsScreen::GodownsScreen(ItemsRepository &repository, ChangeBus &bus, FileDialogs &dialogs,
@@ -115,9 +69,7 @@ GodownsScreen::GodownsScreen(ItemsRepository &repository, ChangeBus &bus, FileDi
     , m_cubit(std::make_shared<ListCubit<Godown>>([repo = &repository] { return repo->godowns(); }, &bus,
                                                   QSet<DataTopic> {DataTopic::items}))
 {
-    auto *exportMenu =
-        new ExportMenu([this] { return exportRows(); }, dialogs,
-                       [firm] { return firm && firm->state() ? firm->state()->name : QString(); });
+    auto *exportMenu = new ExportMenu([this] { return exportRows(); }, dialogs, firmNameReader(firm));
     m_transfer = new QPushButton(AppIcons::named(u"swap_horiz"_s), u"Transfer Stock"_s);
     AppButtons::apply(m_transfer, AppButtons::Style::outlined);
     connect(m_transfer, &QPushButton::clicked, this, &GodownsScreen::transfer);
@@ -136,15 +88,7 @@ GodownsScreen::GodownsScreen(ItemsRepository &repository, ChangeBus &bus, FileDi
         u"Godowns"_s,
         u"Stores that hold your stock. Pick the store on a sale or purchase; stock without one is in the main store."_s,
         {exportMenu, m_transfer, m_add}, {list}, this);
-    auto *scope = new KeyboardScope(u"Godowns"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          showGodownDialog(std::nullopt);
-                                      }}},
-                                    page, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    fillWithPage(this, u"Godowns"_s, page, [this] { showGodownDialog(std::nullopt); });
     m_cubit.bind(this, &GodownsScreen::render);
     render();
     auto task = m_cubit->load();
@@ -182,7 +126,7 @@ void GodownsScreen::renderRows(RowsCard *card, const ListState<Godown> &state)
 QWidget *GodownsScreen::rowFor(const Godown &godown)
 {
     const Godown store = godown;
-    auto *row = new StoreRow([this, store] { showStoreStock(store); });
+    auto *row = new ClickRow([this, store] { showStoreStock(store); });
     row->setObjectName(u"godown:"_s + keyOf(godown));
     row->setAccessibleName(godown.name);
     auto *layout = new QHBoxLayout(row);
@@ -242,11 +186,11 @@ void GodownsScreen::showGodownDialog(const std::optional<Godown> &godown)
     auto *name = new QLineEdit;
     name->setObjectName(u"godownName"_s);
     name->setPlaceholderText(u"e.g. Warehouse, Shop Floor"_s);
-    QWidget *nameBox = labelled(u"Godown Name *"_s, name);
+    QWidget *nameBox = dialogField(u"Godown Name *"_s, name);
     FieldValidator::attach(name, Validators::required(u"Name"_s));
     auto *address = new QLineEdit;
     address->setObjectName(u"godownAddress"_s);
-    QWidget *addressBox = labelled(u"Address"_s, address);
+    QWidget *addressBox = dialogField(u"Address"_s, address);
     if (godown) {
         name->setText(godown->name);
         address->setText(godown->address.value_or(QString()));

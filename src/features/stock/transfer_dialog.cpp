@@ -5,6 +5,7 @@
 #include "shared/date_field.h"
 #include "shared/field_validator.h"
 #include "shared/format.h"
+#include "shared/labelled_field.h"
 #include "shared/notices.h"
 #include "shared/submit_dialog.h"
 
@@ -22,20 +23,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QWidget *labelled(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 6);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    return box;
-}
 
 std::optional<QString> storeOf(const QComboBox *combo)
 {
@@ -60,7 +47,7 @@ void openTransfer(QWidget *context, ItemsRepository *repository, const QList<God
     for (const Item &p : products)
         item->addItem(metrics.elidedText(p.name, Qt::ElideRight, 300), p.id);
     item->setCurrentIndex(0);
-    QWidget *itemBox = labelled(u"Item *"_s, item);
+    QWidget *itemBox = dialogField(u"Item *"_s, item);
     FieldValidator::attach(item, Validators::choose(u"item"_s));
 
     auto *from = new QComboBox;
@@ -74,8 +61,8 @@ void openTransfer(QWidget *context, ItemsRepository *repository, const QList<God
     // From the main store, to the second store of the list.
     from->setCurrentIndex(std::max(0, from->findData(QString())));
     to->setCurrentIndex(godowns.size() >= 2 ? 1 : -1);
-    QWidget *fromBox = labelled(u"From"_s, from);
-    QWidget *toBox = labelled(u"To"_s, to);
+    QWidget *fromBox = dialogField(u"From"_s, from);
+    QWidget *toBox = dialogField(u"To"_s, to);
     FieldValidator::attach(
         to, [to] { return to->currentIndex() < 0 ? QVariant() : to->currentData(); },
         [from, to](const QVariant &) -> std::optional<QString> {
@@ -87,11 +74,11 @@ void openTransfer(QWidget *context, ItemsRepository *repository, const QList<God
     auto *quantity = new QLineEdit;
     quantity->setObjectName(u"transferQuantity"_s);
     quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    QWidget *quantityBox = labelled(u"Quantity *"_s, quantity);
+    QWidget *quantityBox = dialogField(u"Quantity *"_s, quantity);
     FieldValidator::attach(quantity, Validators::number(u"Quantity"_s, {.required = true, .positive = true}));
     auto *batch = new QLineEdit;
     batch->setObjectName(u"transferBatch"_s);
-    QWidget *batchBox = labelled(u"Batch (optional)"_s, batch);
+    QWidget *batchBox = dialogField(u"Batch (optional)"_s, batch);
     auto *pair = new QWidget;
     auto *pairLayout = new QHBoxLayout(pair);
     pairLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,5 @@
 #include "features/team/companies_screen.h"
 
-#include "core/keyboard/keyboard_scope.h"
 #include "data/models/gst.h"
 #include "data/repositories/auth_repository.h"
 #include "features/team/backup_file.h"
@@ -10,8 +9,10 @@
 #include "shared/design/app_buttons.h"
 #include "shared/empty_state.h"
 #include "shared/field_validator.h"
+#include "shared/labelled_field.h"
 #include "shared/list_cubit_view.h"
 #include "shared/notices.h"
+#include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog.h"
 #include "shared/titled_page.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -34,20 +34,6 @@ QCoro::Task<bool> deleteFirm(AuthRepository *auth, QString id, QString typed)
 {
     co_await auth->deleteFirm(std::move(id), std::move(typed));
     co_return true;
-}
-
-QWidget *labelled(const QString &label, QWidget *input)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 6);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    return box;
 }
 
 QString quoted(const QString &text)
@@ -83,15 +69,7 @@ CompaniesScreen::CompaniesScreen(AuthRepository &auth, UtilitiesRepository &util
                                 u"Each company has its own parties, items, transactions and settings."_s,
                                 {m_restore, add}, {list}, this);
     // The new-record key (Ctrl+N unless the user chose another) adds a company, as the button does.
-    auto *scope = new KeyboardScope(u"Companies"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          showAddCompanyDialog();
-                                      }}},
-                                    page, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    fillWithPage(this, u"Companies"_s, page, [this] { showAddCompanyDialog(); });
 
     m_cubit.bind(this, &CompaniesScreen::render);
     render();
@@ -173,13 +151,13 @@ void CompaniesScreen::open(const Company &company)
 void CompaniesScreen::showAddCompanyDialog()
 {
     auto *name = new QLineEdit;
-    QWidget *nameBox = labelled(u"Business Name *"_s, name);
+    QWidget *nameBox = dialogField(u"Business Name *"_s, name);
     FieldValidator::attach(name, Validators::minLength(u"Business name"_s, 2));
     auto *state = new QComboBox;
     for (const GstState &s : gstStateCodes())
         state->addItem(s.name, s.code);
     state->setCurrentIndex(-1);
-    QWidget *stateBox = labelled(u"State *"_s, state);
+    QWidget *stateBox = dialogField(u"State *"_s, state);
     FieldValidator::attach(state, Validators::choose(u"state"_s));
     auto build = [nameBox, stateBox, name](std::function<void()>) {
         name->setFocus();
@@ -203,7 +181,7 @@ void CompaniesScreen::deleteCompany(const Company &company)
     const QString companyName = company.name;
     auto *typed = new QLineEdit;
     typed->setObjectName(u"confirmName"_s);
-    QWidget *typedBox = labelled(u"Type the company name to confirm"_s, typed);
+    QWidget *typedBox = dialogField(u"Type the company name to confirm"_s, typed);
     FieldValidator::attach(typed, [companyName](const QVariant &value) {
         return companyNameProblem(value.toString(), companyName);
     });

@@ -33,8 +33,7 @@ void registerTeamPages(PageRegistry &pages)
         if (!me)
             return nullptr;
         const std::shared_ptr<FirmCubit> firm = r.app.firm();
-        return new UsersScreen(r.app.auth(), *me, r.app.dialogs(),
-                               [firm] { return firm && firm->state() ? firm->state()->name : QString(); });
+        return new UsersScreen(r.app.auth(), *me, r.app.dialogs(), firmNameReader(firm));
     };
     pages.add(std::move(users));
 }

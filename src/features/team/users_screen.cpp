@@ -9,6 +9,7 @@
 #include "shared/export_menu.h"
 #include "shared/field_validator.h"
 #include "shared/helper_text.h"
+#include "shared/labelled_field.h"
 #include "shared/list_cubit_view.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog.h"
@@ -28,22 +29,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QWidget *labelled(const QString &label, QWidget *input, const std::optional<QString> &helper = std::nullopt)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 6);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    if (helper)
-        layout->addWidget(new HelperText(*helper, box));
-    return box;
-}
 
 QComboBox *rolePicker(const QString &current)
 {
@@ -207,20 +192,20 @@ void UsersScreen::showAddUserDialog()
 {
     QList<QWidget *> fields;
     auto *name = new QLineEdit;
-    fields << labelled(u"Full Name *"_s, name);
+    fields << dialogField(u"Full Name *"_s, name);
     FieldValidator::attach(name, Validators::minLength(u"Name"_s, 2));
     auto *email = new QLineEdit;
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    fields << labelled(u"Email *"_s, email, u"They sign in with this email"_s);
+    fields << dialogField(u"Email *"_s, email, u"They sign in with this email"_s);
     FieldValidator::attach(email, Validators::email(u"Email"_s, true), nullptr,
                            FieldValidator::Judge::onLeave);
     auto *password = new QLineEdit;
     password->setEchoMode(QLineEdit::Password);
-    fields << labelled(u"Password *"_s, password,
-                       u"At least 8 characters. Not used if they already have a login."_s);
+    fields << dialogField(u"Password *"_s, password,
+                          u"At least 8 characters. Not used if they already have a login."_s);
     FieldValidator::attach(password, Validators::minLength(u"Password"_s, 8));
     QComboBox *role = rolePicker(u"accountant"_s);
-    fields << labelled(u"Role"_s, role);
+    fields << dialogField(u"Role"_s, role);
     for (const RoleDescription &d : roleDescriptions())
         fields << new HelperText(QString(d.label + u": "_s + d.description));
     auto build = [fields, name](std::function<void()>) {

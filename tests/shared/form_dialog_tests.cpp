@@ -1,0 +1,106 @@
+#include "shared/form_dialog.h"
+#include "shared/notices.h"
+#include "shared/open_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+// A form dialog with one field whose save only counts.
+class CountingDialog : public FormDialog
+{
+public:
+    explicit CountingDialog(QWidget *parent)
+        : FormDialog(parent)
+    {
+        setTitle(QStringLiteral("Add Godown"));
+        field = new QLineEdit(form());
+        formLayout()->addWidget(field);
+        finishForm([this] { ++saves; }, QStringLiteral("Save Details"));
+    }
+
+    using FormDialog::heading;
+    using FormDialog::showSaveOutcome;
+
+    QLineEdit *field;
+    int saves = 0;
+};
+
+class FormDialogTest : public ::testing::Test
+{
+protected:
+    CountingDialog *open()
+    {
+        auto *dialog = new CountingDialog(&page);
+        openDialog(dialog, &page, [this] { ++accepted; });
+        return dialog;
+    }
+
+    QWidget page;
+    int accepted = 0;
+};
+
+TEST_F(FormDialogTest, TheFrameSavesFromItsButtonAndTheLastField)
+{
+    page.show();
+    CountingDialog *dialog = open();
+    EXPECT_EQ(dialog->heading()->text(), QStringLiteral("Add Godown"));
+    EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("Save Details"));
+    QTest::keyClick(dialog->field, Qt::Key_Return);
+    dialog->saveButton()->click();
+    EXPECT_EQ(dialog->saves, 2);
+    QTest::keyClick(dialog->field, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->saves, 2) << "Escape only leaves";
+    EXPECT_EQ(accepted, 0);
+}
+
+// Each status of a save is acted on once: a render that repeats a failure does not show it again, a new
+// attempt that fails does.
+TEST_F(FormDialogTest, ASaveOutcomeIsShownOncePerStatus)
+{
+    page.show();
+    CountingDialog *dialog = open();
+    QPointer<CountingDialog> alive(dialog);
+    dialog->showSaveOutcome(SubmitStatus::failure, QStringLiteral("Name already taken"),
+                            QStringLiteral("Saved"));
+    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Name already taken"));
+    showError(dialog, QStringLiteral("Marker"));
+    dialog->showSaveOutcome(SubmitStatus::failure, QStringLiteral("Name already taken"),
+                            QStringLiteral("Saved"));
+    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Marker")) << "the same failure again shows nothing";
+    dialog->showSaveOutcome(SubmitStatus::submitting, std::nullopt, QStringLiteral("Saved"));
+    dialog->showSaveOutcome(SubmitStatus::failure, QStringLiteral("Try again"), QStringLiteral("Saved"));
+    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Try again"));
+    EXPECT_TRUE(dialog->isVisible()) << "a failure keeps the dialog and what was typed";
+
+    dialog->showSaveOutcome(SubmitStatus::success, std::nullopt, QStringLiteral("Godown saved"));
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(currentNoticeText(&page), QStringLiteral("Godown saved")) << "shown over the page below";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "accepted, the dialog deletes itself";
+}
+
+// The lock closed the dialog while its save was out: the late success closes nothing and tells no one.
+TEST_F(FormDialogTest, ALateSuccessOnADroppedDialogDoesNothing)
+{
+    page.show();
+    CountingDialog *dialog = open();
+    closeDialogsWithin(&page);
+    dialog->showSaveOutcome(SubmitStatus::success, std::nullopt, QStringLiteral("Godown saved"));
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(currentNoticeText(&page).isEmpty());
+    EXPECT_EQ(accepted, 0);
+}
+
+} // namespace
