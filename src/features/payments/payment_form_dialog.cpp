@@ -444,6 +444,8 @@ void PaymentFormDialog::renderLinks(const PaymentFormState &s)
             m_linkGrid->addWidget(head, 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
         }
         const QString symbol = s.currencySymbol();
+        // The boxes come after the panel's buttons in the tab order, before Save, whenever they are built.
+        QWidget *before = m_clearLinks;
         for (int r = 0; r < s.links.size(); ++r) {
             const LinkRow &row = s.links.at(r);
             m_linkGrid->addWidget(new QLabel(displayDate(row.date)), r + 1, 0);
@@ -464,6 +466,8 @@ void PaymentFormDialog::renderLinks(const PaymentFormState &s)
             connect(box, &QLineEdit::textEdited, this,
                     [this, id](const QString &text) { m_cubit->linkAmountChanged(id, text); });
             m_linkGrid->addWidget(box, r + 1, 4, Qt::AlignRight);
+            QWidget::setTabOrder(before, box);
+            before = box;
         }
     }
     updateLinkFooter();
