@@ -407,6 +407,27 @@ TEST_F(Attachments, TheControlShowsAFailureOnceAndRemovesWithTheCross)
     EXPECT_FALSE(currentNoticeText(&page).isEmpty());
 }
 
+// Removing from the keyboard keeps the focus in the field: on the chip now in that place, then on the add
+// button once none is left.
+TEST_F(Attachments, TheFocusStaysInTheFieldWhenAChipIsRemoved)
+{
+    auto cubit = withDrafts({u"f1"_s, u"f2"_s});
+    auto *field = new AttachmentsField(cubit, dialogs, u"Attach a file"_s, &page);
+    field->show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    field->removeButton(1)->setFocus();
+    QTest::keyClick(field->removeButton(1), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return field->chips().size() == 1; }));
+    EXPECT_EQ(QApplication::focusWidget(), field->chips()[0]);
+
+    field->removeButton(0)->setFocus();
+    QTest::keyClick(field->removeButton(0), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return field->chips().isEmpty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), field->addButton());
+}
+
 TEST_F(Attachments, OpeningShowsAPictureZoomableAndOffersAPdfForSaving)
 {
     service.on("GET", u"/files/f1"_s,
