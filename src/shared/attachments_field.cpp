@@ -147,8 +147,9 @@ void AttachmentsField::render(const AttachmentsState &s)
     m_add->setText(s.items.isEmpty() ? m_label : u"Add another"_s);
     m_add->setAccessibleName(m_add->text());
     m_add->setIcon(s.busy ? QIcon() : AppIcons::named(u"attach_file"_s));
-    // Disabling the focused button would send the focus elsewhere: it comes back once the upload ends.
-    if (s.busy && m_add->hasFocus())
+    // Disabling the focused button would send the focus elsewhere: it comes back once the upload ends. The
+    // window may not be active yet (the file picker has just closed), so ask the window, not the button.
+    if (s.busy && window()->focusWidget() == m_add)
         m_refocusAdd = true;
     m_add->setEnabled(!s.busy);
     if (!s.busy && m_refocusAdd) {

@@ -428,6 +428,27 @@ TEST_F(Attachments, TheFocusStaysInTheFieldWhenAChipIsRemoved)
     EXPECT_EQ(QApplication::focusWidget(), field->addButton());
 }
 
+// The picker has just closed and the window is not active again yet: the add button still gets the focus
+// back once the upload ends.
+TEST_F(Attachments, TheAddButtonKeepsTheFocusThroughAnUploadWhileTheWindowIsInactive)
+{
+    auto cubit = holder();
+    auto *field = new AttachmentsField(cubit, dialogs, u"Attach a file"_s, &page);
+    field->show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    field->addButton()->setFocus();
+    ASSERT_EQ(page.focusWidget(), field->addButton());
+
+    service.on("POST", u"/files"_s,
+               FakeAnswer::json(stored(u"f1"_s, u"bill.png"_s, u"image/png"_s), 201).after(50));
+    test::runTask(cubit->add("x", u"image/png"_s, u"bill.png"_s));
+    ASSERT_EQ(field->chips().size(), 1);
+    EXPECT_EQ(page.focusWidget(), field->addButton());
+}
+
 TEST_F(Attachments, OpeningShowsAPictureZoomableAndOffersAPdfForSaving)
 {
     service.on("GET", u"/files/f1"_s,
