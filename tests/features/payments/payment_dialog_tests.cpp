@@ -140,6 +140,8 @@ TEST_F(PaymentDialogTest, TabWalksTheLinkBoxesBeforeSave)
     PaymentFormDialog *dialog = open(s("p1"));
     dialog->amountBox()->setText(s("800"));
     dialog->cubit().autoLink(800);
+    // The rebuilt boxes show on the next turn of the event loop.
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->linkBox(s("b"))->isVisible(); }));
     QPushButton *clear = nullptr;
     for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
         if (button->text() == s("Clear"))
