@@ -439,7 +439,9 @@ TEST_F(Attachments, TheAddButtonKeepsTheFocusThroughAnUploadWhileTheWindowIsInac
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(page.isActiveWindow());
     field->addButton()->setFocus();
+    ASSERT_FALSE(field->addButton()->hasFocus());
     ASSERT_EQ(page.focusWidget(), field->addButton());
 
     service.on("POST", u"/files"_s,
