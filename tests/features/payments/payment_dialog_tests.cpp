@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -160,6 +163,22 @@ TEST_F(PaymentDialogTest, TabWalksTheLinkBoxesBeforeSave)
     auto *next = qobject_cast<QPushButton *>(QApplication::focusWidget());
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->text(), s("Save"));
+}
+
+// Loaded, the dialog grows to show its form and link rows without scrolling, as far as the screen allows.
+TEST_F(PaymentDialogTest, GrowsToItsContentOnceLoaded)
+{
+    rig.givenUnpaid(s("sale"), s("p1"),
+                    {test::docJson(s("a"), s("sale"), s("2024-04-01"), 600),
+                     test::docJson(s("b"), s("sale"), s("2024-04-02"), 300)});
+    PaymentFormDialog *dialog = open(s("p1"));
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const int room = dialog->screen()->availableGeometry().height() * 9 / 10;
+    EXPECT_TRUE(test::waitUntil([&] {
+        return scroll->verticalScrollBar()->maximum() == 0 || dialog->height() >= room;
+    })) << dialog->height()
+        << " of " << room << ", scrolling " << scroll->verticalScrollBar()->maximum();
 }
 
 } // namespace
