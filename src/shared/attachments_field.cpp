@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -87,9 +89,17 @@ QToolButton *AttachmentsField::removeButton(int index) const
 void AttachmentsField::render(const AttachmentsState &s)
 {
     if (s.items != m_shown) {
-        const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+        // A chip that held the focus goes with the rebuild: the focus moves to the chip now in its place,
+        // or to the add button when none is.
+        QWidget *focused = QApplication::focusWidget();
+        qsizetype focusedChip = -1;
+        for (qsizetype i = 0; i < m_chipWidgets.size(); ++i) {
+            if (m_chipWidgets.at(i)->isAncestorOf(focused))
+                focusedChip = i;
+        }
         for (QWidget *chip : std::as_const(m_chipWidgets)) {
             m_flow->removeWidget(chip);
+            chip->hide();
             chip->deleteLater();
         }
         m_chipWidgets.clear();
@@ -124,15 +134,22 @@ void AttachmentsField::render(const AttachmentsState &s)
             m_flow->insertWidget(static_cast<int>(i), chip);
             m_chipWidgets.append(chip);
         }
-        if (hadFocus && !isAncestorOf(QApplication::focusWidget()))
-            m_add->setFocus();
+        if (focusedChip >= 0) {
+            if (m_chipWidgets.isEmpty())
+                m_add->setFocus(Qt::OtherFocusReason);
+            else
+                m_chipWidgets.at(std::min(focusedChip, m_chipWidgets.size() - 1))
+                    ->findChild<QToolButton *>(u"open"_s)
+                    ->setFocus(Qt::OtherFocusReason);
+        }
     }
 
     m_add->setText(s.items.isEmpty() ? m_label : u"Add another"_s);
     m_add->setAccessibleName(m_add->text());
     m_add->setIcon(s.busy ? QIcon() : AppIcons::named(u"attach_file"_s));
-    // Disabling the focused button would send the focus elsewhere: it comes back once the upload ends.
-    if (s.busy && m_add->hasFocus())
+    // Disabling the focused button would send the focus elsewhere: it comes back once the upload ends. The
+    // window may not be active yet (the file picker has just closed), so ask the window, not the button.
+    if (s.busy && window()->focusWidget() == m_add)
         m_refocusAdd = true;
     m_add->setEnabled(!s.busy);
     if (!s.busy && m_refocusAdd) {

@@ -28,6 +28,8 @@ ListRow::ListRow(QWidget *leading, const QString &title, const QString &subtitle
     t->setStyleSheet(QStringLiteral("font-size: 13px; color: #111827;"));
     auto *s = new QLabel(subtitle, entry);
     s->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    // A long subtitle takes more lines rather than pushing the row's actions past the page's edge.
+    s->setWordWrap(true);
     texts->addWidget(t);
     texts->addWidget(s);
     m_line->addLayout(texts, 1);

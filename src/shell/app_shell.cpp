@@ -112,6 +112,8 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
         (new ShortcutLabel(QStringLiteral("Search"), AppCommand::quickSearch, m_keyboard, false, true,
                            m_search))
             ->placeIn(m_search);
+        // With its text in the label, the button would paint the glass in its middle, over the label.
+        m_search->setIcon(QIcon());
         m_searchIcon->setToolTip(QStringLiteral("Search"));
     } else {
         // Nothing answers the quick-search key yet: the control says so instead of promising it.

@@ -407,6 +407,50 @@ TEST_F(Attachments, TheControlShowsAFailureOnceAndRemovesWithTheCross)
     EXPECT_FALSE(currentNoticeText(&page).isEmpty());
 }
 
+// Removing from the keyboard keeps the focus in the field: on the chip now in that place, then on the add
+// button once none is left.
+TEST_F(Attachments, TheFocusStaysInTheFieldWhenAChipIsRemoved)
+{
+    auto cubit = withDrafts({u"f1"_s, u"f2"_s});
+    auto *field = new AttachmentsField(cubit, dialogs, u"Attach a file"_s, &page);
+    field->show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    field->removeButton(1)->setFocus();
+    QTest::keyClick(field->removeButton(1), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return field->chips().size() == 1; }));
+    EXPECT_EQ(QApplication::focusWidget(), field->chips()[0]);
+
+    field->removeButton(0)->setFocus();
+    QTest::keyClick(field->removeButton(0), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return field->chips().isEmpty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), field->addButton());
+}
+
+// The picker has just closed and the window is not active again yet: the add button still gets the focus
+// back once the upload ends.
+TEST_F(Attachments, TheAddButtonKeepsTheFocusThroughAnUploadWhileTheWindowIsInactive)
+{
+    auto cubit = holder();
+    auto *field = new AttachmentsField(cubit, dialogs, u"Attach a file"_s, &page);
+    field->show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(page.isActiveWindow());
+    field->addButton()->setFocus();
+    ASSERT_FALSE(field->addButton()->hasFocus());
+    ASSERT_EQ(page.focusWidget(), field->addButton());
+
+    service.on("POST", u"/files"_s,
+               FakeAnswer::json(stored(u"f1"_s, u"bill.png"_s, u"image/png"_s), 201).after(50));
+    test::runTask(cubit->add("x", u"image/png"_s, u"bill.png"_s));
+    ASSERT_EQ(field->chips().size(), 1);
+    EXPECT_EQ(page.focusWidget(), field->addButton());
+}
+
 TEST_F(Attachments, OpeningShowsAPictureZoomableAndOffersAPdfForSaving)
 {
     service.on("GET", u"/files/f1"_s,

@@ -228,4 +228,25 @@ TEST(CommonControls, ListRowWrapsActionsOnlyWhenNarrow)
     EXPECT_FALSE(row->wrapped());
 }
 
+// A long subtitle wraps: the row with its actions on one line still fits a page narrower than the text.
+TEST(CommonControls, ListRowWithALongSubtitleFitsItsPage)
+{
+    QStringList words;
+    for (int i = 0; i < 40; ++i)
+        words << QStringLiteral("overdue");
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *row = new ListRow(nullptr, QStringLiteral("Asha Traders"), words.join(QLatin1Char(' ')),
+                            new QLabel(QStringLiteral("\u20B9 10.00")),
+                            {new QPushButton(QStringLiteral("Send reminder from the app")),
+                             new QPushButton(QStringLiteral("Record payment"))});
+    layout->addWidget(row);
+    window.resize(900, 300);
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(row->wrapped());
+    EXPECT_LE(window.minimumSizeHint().width(), 900);
+    EXPECT_LE(row->width(), 900);
+}
+
 } // namespace

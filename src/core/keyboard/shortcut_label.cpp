@@ -3,6 +3,7 @@
 #include "core/keyboard/keyboard_prefs_cubit.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,11 +83,25 @@ void ShortcutLabel::render()
     m_keyLabel->setText(shown ? keyText() : QString());
     m_keyLabel->setVisible(shown);
     setAccessibleName(accessibleText());
-    if (m_button) {
+    if (m_button)
         m_button->setAccessibleName(accessibleText());
-        const auto hint = sizeHint();
-        m_button->setMinimumWidth(hint.width() + 24);
-    }
+    fitButton();
+}
+
+void ShortcutLabel::fitButton()
+{
+    if (m_button)
+        m_button->setMinimumWidth(sizeHint().width() + 24);
+}
+
+bool ShortcutLabel::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The texts' size changes after the label is placed too (a style sheet's bold font, a new key): the
+    // button widens with them instead of cutting them off.
+    if (event->type() == QEvent::LayoutRequest)
+        fitButton();
+    return handled;
 }
 
 } // namespace orvane

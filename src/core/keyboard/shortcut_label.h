@@ -30,8 +30,12 @@ public:
     QString keyText() const;
     QString accessibleText() const;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void render();
+    void fitButton();
 
     QString m_text;
     AppCommand m_command;

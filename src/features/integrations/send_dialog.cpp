@@ -150,6 +150,10 @@ void SendDialog::renderChannels()
     const bool busy = m_submit->state().status == SubmitStatus::submitting;
     for (QPushButton *button : std::as_const(m_buttons))
         button->setEnabled(!busy);
+    // The dialog took its height while the channels loaded: it grows to what it shows now (the wrapped
+    // note, the buttons), or the note would be cut off.
+    if (isVisible())
+        adjustSize();
 }
 
 void SendDialog::renderSubmit()

@@ -394,7 +394,8 @@ void PaymentFormCubit::clearLinks()
     emit(std::move(next));
 }
 
-std::optional<QString> PaymentFormCubit::linkProblem(const QList<LinkRow> &links, double amount)
+std::optional<QString> PaymentFormCubit::linkProblem(const QList<LinkRow> &links, double amount,
+                                                     const QString &symbol)
 {
     for (const LinkRow &row : links) {
         const std::optional<double> typed = typedLink(row.amount);
@@ -403,14 +404,15 @@ std::optional<QString> PaymentFormCubit::linkProblem(const QList<LinkRow> &links
         if (std::isnan(*typed) || *typed < 0)
             return u"Invoice "_s + row.number + u": enter a valid amount."_s;
         if (roundMoney(*typed) > row.unpaid)
-            return u"Invoice "_s + row.number + u" only has "_s + money(row.unpaid) + u" left to pay."_s;
+            return u"Invoice "_s + row.number + u" only has "_s + moneyIn(symbol, row.unpaid)
+                + u" left to pay."_s;
     }
     PaymentFormState probe;
     probe.links = links;
     const double linked = probe.linkedTotal();
     if (linked > amount)
-        return u"The linked amount "_s + money(linked) + u" is more than the payment of "_s + money(amount)
-            + u"."_s;
+        return u"The linked amount "_s + moneyIn(symbol, linked) + u" is more than the payment of "_s
+            + moneyIn(symbol, amount) + u"."_s;
     return std::nullopt;
 }
 
@@ -422,7 +424,7 @@ std::optional<QString> PaymentFormCubit::problem(double typedAmount) const
         return u"Select a party from the list."_s;
     if (auto bank = bankAccountProblem(s.paymentMode, s.bankAccountId, s.bankAccounts))
         return bank;
-    if (auto links = linkProblem(s.links, amount))
+    if (auto links = linkProblem(s.links, amount, s.currencySymbol()))
         return links;
     for (const PartDraft &part : s.extraParts) {
         if (typedMoney(part.amount) <= 0)

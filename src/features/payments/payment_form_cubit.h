@@ -57,8 +57,10 @@ public:
 
     // The first failing check, or none. `amount` is read with the money rounding rule first.
     std::optional<QString> problem(double amount) const;
-    // The link rows' own problem (bad entry, more than unpaid, more than the payment), or none.
-    static std::optional<QString> linkProblem(const QList<LinkRow> &links, double amount);
+    // The link rows' own problem (bad entry, more than unpaid, more than the payment), or none; amounts
+    // are shown in the payment's currency.
+    static std::optional<QString> linkProblem(const QList<LinkRow> &links, double amount,
+                                              const QString &symbol);
     // The request body for `amount` (already rounded), in the wire's key order.
     QJsonObject body(double amount, const QString &description, const QString &number) const;
 

@@ -32,11 +32,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -250,7 +253,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     linkLayout->addWidget(m_linkFooter);
     formLayout->addWidget(m_linkPanel);
 
-    auto *scroll = new QScrollArea(m_body);
+    auto *scroll = m_scroll = new QScrollArea(m_body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(m_form);
@@ -343,6 +346,8 @@ void PaymentFormDialog::render(const PaymentFormState &s)
                 first->setFocus(Qt::OtherFocusReason);
             });
         }
+        if (m_body->currentIndex() != 1)
+            QTimer::singleShot(0, this, &PaymentFormDialog::growToContent);
         m_body->setCurrentIndex(1);
         break;
     }
@@ -435,6 +440,8 @@ void PaymentFormDialog::renderLinks(const PaymentFormState &s)
             m_linkGrid->addWidget(head, 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
         }
         const QString symbol = s.currencySymbol();
+        // The boxes come after the panel's buttons in the tab order, before Save, whenever they are built.
+        QWidget *before = m_clearLinks;
         for (int r = 0; r < s.links.size(); ++r) {
             const LinkRow &row = s.links.at(r);
             m_linkGrid->addWidget(new QLabel(displayDate(row.date)), r + 1, 0);
@@ -455,7 +462,10 @@ void PaymentFormDialog::renderLinks(const PaymentFormState &s)
             connect(box, &QLineEdit::textEdited, this,
                     [this, id](const QString &text) { m_cubit->linkAmountChanged(id, text); });
             m_linkGrid->addWidget(box, r + 1, 4, Qt::AlignRight);
+            QWidget::setTabOrder(before, box);
+            before = box;
         }
+        QTimer::singleShot(0, this, &PaymentFormDialog::growToContent);
     }
     updateLinkFooter();
 }
@@ -475,6 +485,24 @@ void PaymentFormDialog::updateLinkFooter()
                                          : u"font-size: 12px; color: #6B7280;"_s);
     m_autoLink->setEnabled(parseNum(m_amount->text()).value_or(0) > 0);
     m_clearLinks->setEnabled(linked > 0);
+}
+
+void PaymentFormDialog::growToContent()
+{
+    // The dialog takes its size while it loads: it grows (never shrinks) to show the form and the link rows
+    // without scrolling, as far as the screen allows.
+    if (m_body->currentIndex() != 1)
+        return;
+    const QSize viewport = m_scroll->viewport()->size();
+    const QSize content = m_form->sizeHint();
+    QSize wanted = size()
+        + QSize(std::max(0, content.width() - viewport.width()),
+                std::max(0, content.height() - viewport.height()));
+    if (const QScreen *shown = screen())
+        wanted = wanted.boundedTo(shown->availableGeometry().size() * 0.9);
+    wanted = wanted.boundedTo(maximumSize()).expandedTo(size());
+    if (wanted != size())
+        resize(wanted);
 }
 
 void PaymentFormDialog::save()

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -64,6 +65,7 @@ private:
     void updateLinkFooter();
     void pickParty(const QString &text);
     void save();
+    void growToContent();
 
     BoundHolder<PaymentFormCubit> m_cubit;
     PaymentKind m_kind;
@@ -76,6 +78,7 @@ private:
     QStackedWidget *m_body = nullptr;
     QWidget *m_errorPage = nullptr;
     QWidget *m_form = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QLineEdit *m_party = nullptr;
     QLabel *m_balance = nullptr;
     QComboBox *m_mode = nullptr;

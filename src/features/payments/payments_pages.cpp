@@ -2,6 +2,7 @@
 
 #include "core/routing/router.h"
 #include "data/models/payment_kind.h"
+#include "data/repositories/integrations_repository.h"
 #include "features/payments/payment_form_dialog.h"
 #include "features/payments/payments_area.h"
 #include "features/payments/payments_screen.h"
@@ -38,12 +39,18 @@ PaymentsScreen::Services servicesFor(const PageRequest &r, const PaymentKind &ki
     services.openForm = [&area, kind](QWidget *parent, std::optional<Payment> payment) {
         showPaymentForm(parent, area.formDeps(), kind, std::nullopt, std::move(payment));
     };
-    // "Send receipt" shows only when the program has a sender; the message is the sender's own.
+    // "Send receipt" shows only when the program has a sender. The message is the list's own, which gives a
+    // foreign payment's amount in its currency; the server sends the receipt.
     AppContext *app = &r.app;
-    if (app->sharedDialogs().sendPayment) {
-        services.sendReceipt = [app](QWidget *parent, const Payment &payment, const QString &) {
-            if (const auto &send = app->sharedDialogs().sendPayment)
-                send(*app, parent, payment);
+    if (app->sharedDialogs().sendMessage) {
+        services.sendReceipt = [app](QWidget *parent, const Payment &payment, const QString &message) {
+            const QString id = payment.id;
+            SendAction send = [id](IntegrationsRepository &repository, QString channel, QString phone) {
+                return repository.sendPayment(id, std::move(channel), std::move(phone));
+            };
+            if (const auto &open = app->sharedDialogs().sendMessage)
+                open(*app, parent, u"Send receipt "_s + payment.number, message, std::nullopt,
+                     std::move(send));
         };
     }
     return services;

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +89,20 @@ TEST_F(KeyVisuals, LabelPlacedInAButtonNamesIt)
     EXPECT_EQ(button.accessibleName(), u"Save, shortcut F10"_s);
     test::runTask(cubit->setMode(KeyboardMode::standard));
     EXPECT_EQ(button.accessibleName(), u"Save"_s);
+}
+
+// A style sheet given after placing (a bold text on a filled button) widens the button with the text.
+TEST_F(KeyVisuals, AButtonFollowsItsLabelsStyledWidth)
+{
+    QPushButton button;
+    auto *label = new ShortcutLabel(u"Update"_s, C::submit, nullptr, true);
+    label->placeIn(&button);
+    label->setStyleSheet(u"QLabel { font-size: 22px; font-weight: 700; }"_s);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QCoreApplication::processEvents();
+    EXPECT_GE(button.minimumWidth(), label->sizeHint().width() + 24);
+    EXPECT_GE(button.width(), label->sizeHint().width());
 }
 
 // --- key chips -------------------------------------------------------------------------------------

@@ -99,7 +99,13 @@ TEST(SendDialog, AFailedListStillOffersWhatsappOnThisDevice)
                                                  u"98450 12345"_s, {}, u"Remind Asha"_s);
     ASSERT_TRUE(test::waitUntil([&] { return dialog->channels().state().status == LoadStatus::failure; }));
     EXPECT_TRUE(dialog->channelButtons().isEmpty());
-    EXPECT_TRUE(dialog->findChild<QLabel *>(u"notConnected"_s)->isVisibleTo(dialog));
+    auto *note = dialog->findChild<QLabel *>(u"notConnected"_s);
+    EXPECT_TRUE(note->isVisibleTo(dialog));
+    // Shown after the load, the wrapped note gets the height it needs and sits above this device's button.
+    EXPECT_TRUE(test::waitUntil([&] { return note->height() >= note->heightForWidth(note->width()); }))
+        << note->height() << " " << note->heightForWidth(note->width());
+    EXPECT_LE(note->geometry().bottom(),
+              dialog->findChild<QPushButton *>(u"openOnDevice"_s)->geometry().top());
     EXPECT_EQ(dialog->numberField()->text(), u"98450 12345"_s);
     dialog->openOnDevice();
     ASSERT_EQ(backend.links.opened.size(), 1);

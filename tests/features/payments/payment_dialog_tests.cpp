@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +132,53 @@ TEST_F(PaymentDialogTest, LinkPanelKeepsTypedTextAndShowsWhatIsLeft)
         << dialog->linkFooter()->text().toStdString();
     dialog->cubit().autoLink(800);
     EXPECT_EQ(dialog->linkBox(s("b"))->text(), s("200"));
+}
+
+// From the link panel's buttons Tab goes through the link boxes in row order, then on to Save.
+TEST_F(PaymentDialogTest, TabWalksTheLinkBoxesBeforeSave)
+{
+    rig.givenUnpaid(s("sale"), s("p1"),
+                    {test::docJson(s("a"), s("sale"), s("2024-04-01"), 600),
+                     test::docJson(s("b"), s("sale"), s("2024-04-02"), 300)});
+    PaymentFormDialog *dialog = open(s("p1"));
+    dialog->amountBox()->setText(s("800"));
+    dialog->cubit().autoLink(800);
+    // The rebuilt boxes show on the next turn of the event loop.
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->linkBox(s("b"))->isVisible(); }));
+    QPushButton *clear = nullptr;
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == s("Clear"))
+            clear = button;
+    }
+    ASSERT_NE(clear, nullptr);
+    ASSERT_TRUE(clear->isEnabled());
+    dialog->activateWindow();
+    clear->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return clear->hasFocus(); }));
+    QTest::keyClick(clear, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->linkBox(s("a")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->linkBox(s("b")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto *next = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->text(), s("Save"));
+}
+
+// Loaded, the dialog grows to show its form and link rows without scrolling, as far as the screen allows.
+TEST_F(PaymentDialogTest, GrowsToItsContentOnceLoaded)
+{
+    rig.givenUnpaid(s("sale"), s("p1"),
+                    {test::docJson(s("a"), s("sale"), s("2024-04-01"), 600),
+                     test::docJson(s("b"), s("sale"), s("2024-04-02"), 300)});
+    PaymentFormDialog *dialog = open(s("p1"));
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const int room = dialog->screen()->availableGeometry().height() * 9 / 10;
+    EXPECT_TRUE(test::waitUntil([&] {
+        return scroll->verticalScrollBar()->maximum() == 0 || dialog->height() >= room;
+    })) << dialog->height()
+        << " of " << room << ", scrolling " << scroll->verticalScrollBar()->maximum();
 }
 
 } // namespace

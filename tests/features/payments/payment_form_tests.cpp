@@ -84,6 +84,13 @@ TEST_F(PaymentFormTest, ForeignRowsUseTheirOwnCurrencyFigures)
     ASSERT_EQ(rowIds(form->state()), QStringList {s("u1")});
     EXPECT_EQ(form->state().links[0].total, 100);
     EXPECT_EQ(form->state().links[0].unpaid, 100);
+    // The link checks speak in the payment's currency too.
+    form->linkAmountChanged(s("u1"), s("100.5"));
+    test::runTask(form->save(200, QString(), s("9")));
+    EXPECT_EQ(form->state().error, s("Invoice U1 only has $ 100.00 left to pay."));
+    form->linkAmountChanged(s("u1"), s("100"));
+    test::runTask(form->save(50, QString(), s("9")));
+    EXPECT_EQ(form->state().error, s("The linked amount $ 100.00 is more than the payment of $ 50.00."));
 
     test::runTask(form->currencyChanged(std::nullopt));
     EXPECT_EQ(form->state().exchangeRate, QString());
