@@ -10,6 +10,7 @@
 #include "shared/report_cell.h"
 #include "shared/smooth_curve.h"
 
+#include <QApplication>
 #include <QAreaSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -501,6 +502,10 @@ QChart *ReportChartCard::pie(const ChartSpec &spec, const std::optional<QString>
 
 void ReportChartCard::fillLegend(const ChartSpec &spec, const std::optional<QString> &selected)
 {
+    // A row picked from the keyboard is made again: the new row of the same point takes the focus back.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedLabel =
+        focused && m_legend->isAncestorOf(focused) ? focused->property("label").toString() : QString();
     while (QLayoutItem *item = m_legendRows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -508,6 +513,7 @@ void ReportChartCard::fillLegend(const ChartSpec &spec, const std::optional<QStr
         }
         delete item;
     }
+    QWidget *previous = kindButton(ChartKind::pie);
     for (int i = 0; i < spec.points.size(); ++i) {
         const ChartPoint &p = spec.points[i];
         auto *row = new QToolButton(m_legend);
@@ -532,8 +538,15 @@ void ReportChartCard::fillLegend(const ChartSpec &spec, const std::optional<QStr
         font.setBold(selected && p.label == *selected);
         row->setFont(font);
         const QString full = p.label;
+        row->setProperty("label", full);
         connect(row, &QToolButton::clicked, this, [this, full] { pick(full); });
         m_legendRows->addWidget(row);
+        row->show(); // at once, not on the next turn of the event loop: the focus may move to it now
+        // Made after the rest of the page: Tab reaches the rows right after the kind buttons.
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+        if (!focusedLabel.isEmpty() && full == focusedLabel)
+            row->setFocus(Qt::OtherFocusReason);
     }
     m_legendRows->addStretch(1);
 }

@@ -355,6 +355,17 @@ TEST_F(ReportViewScreenTest, TabReachesEveryChartKindAndEnterOnARowSelectsItsPoi
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), card->kindButton(kind));
     }
+    // Share: the legend rows follow the kind buttons and pick their point.
+    QTest::keyClick(card->kindButton(ChartKind::pie), Qt::Key_Space);
+    EXPECT_EQ(card->shownKind(), ChartKind::pie);
+    QTest::keyClick(card->kindButton(ChartKind::pie), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Ravi ₹ 300.00"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(screen->choice().state().selected, QStringLiteral("Ravi"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr); // the legend is made again; its row keeps the focus
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Ravi ₹ 300.00"));
+
     QTest::keyClick(card->kindButton(ChartKind::line), Qt::Key_Space);
     EXPECT_EQ(card->shownKind(), ChartKind::line);
     QTest::keyClick(card->kindButton(ChartKind::line), Qt::Key_Space); // the shown kind stays marked
