@@ -105,6 +105,25 @@ TEST(ReportTableScreenTest, OnlyTotalAtTheEndIsPinnedSubtotalsKeepTheOrder)
     EXPECT_EQ(table.model()->data(table.model()->index(1, 2)).toString(), QStringLiteral("₹ 100.00"));
 }
 
+TEST(ReportTableScreenTest, NoRowsOrOnlyATotalRowShowNoData)
+{
+    auto choice = std::make_shared<ChartChoiceCubit>();
+    ReportTable table(choice);
+    QJsonObject empty = ReportBackend::result(QStringLiteral("sales"));
+    for (const QJsonArray &rows :
+         {QJsonArray {},
+          QJsonArray {QJsonObject {{QStringLiteral("party"), QStringLiteral("Total")},
+                                   {QStringLiteral("total"), 0},
+                                   {QStringLiteral("_bold"), true}}}}) {
+        table.setData(dataOf(ReportBackend::result(QStringLiteral("sales"))));
+        EXPECT_TRUE(table.emptyView()->isHidden());
+        empty.insert(QStringLiteral("rows"), rows);
+        table.setData(dataOf(empty));
+        EXPECT_FALSE(table.emptyView()->isHidden()) << rows.size();
+        EXPECT_EQ(table.emptyView()->title(), QStringLiteral("No data for this selection"));
+    }
+}
+
 TEST(ReportTableScreenTest, ARowClickTogglesTheChartSelectionAndTotalsOfferNone)
 {
     auto choice = std::make_shared<ChartChoiceCubit>();
@@ -235,6 +254,16 @@ TEST_F(ReportViewScreenTest, PrintOpensThePreviewWhosePrintoutOutlivesThePage)
     ASSERT_TRUE(preview.has_value());
     EXPECT_EQ(preview->backPath, QStringLiteral("/reports/sales"));
     EXPECT_FALSE(preview->title.isEmpty());
+
+    // Closing the preview (the page hidden under it, then shown) gives the focus back to Print.
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    screen->printButton()->setFocus();
+    screen->print();
+    screen->exportButton()->setFocus();
+    screen->hide();
+    screen->show();
+    EXPECT_TRUE(test::waitUntil([&] { return screen->focusWidget() == screen->printButton(); }));
 
     // The preview may render again (Retry) after the report page is gone.
     screen.reset();
