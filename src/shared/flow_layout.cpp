@@ -94,7 +94,9 @@ int FlowLayout::place(const QRect &rect, bool apply) const
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint();
+        QSize hint = item->sizeHint();
+        // An item wider than the line gets the line's width (a label inside can then cut its text).
+        hint.setWidth(std::min(hint.width(), std::max(area.width(), item->minimumSize().width())));
         if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
             x = area.x();
             y += lineHeight + m_spacing;

@@ -5,12 +5,14 @@
 #include "shared/app_icons.h"
 #include "shared/compact_number.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
+#include "shared/reduce_motion.h"
 #include "shared/report_cell.h"
 #include "shared/smooth_curve.h"
 
+#include <QApplication>
 #include <QAreaSeries>
 #include <QBarSet>
-#include <QButtonGroup>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -21,6 +23,7 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPropertyAnimation>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <QToolButton>
@@ -123,7 +126,9 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     header->addStretch(1);
     const char *icons[3] = {"bar_chart", "show_chart", "pie_chart"};
     const char *tips[3] = {"Bars", "Line", "Share"};
-    auto *group = new QButtonGroup(this);
+    // Three buttons, each reached with Tab (a button group would leave only the checked one in the Tab
+    // chain), marked as the current kind by their checked state.
+    const AppFocus::Ring ring = AppFocus::ring();
     for (int i = 0; i < 3; ++i) {
         auto *button = new QToolButton(this);
         button->setIcon(AppIcons::named(QString::fromLatin1(icons[i])));
@@ -131,16 +136,23 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
         button->setAccessibleName(QString::fromLatin1(tips[i]));
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setStyleSheet(QStringLiteral("QToolButton:checked { background: %1; border-radius: 6px; }")
-                                  .arg(AppColors::primarySoft().name()));
-        group->addButton(button, i);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton:checked { background: %1; border-radius: 6px; }"
+                           "QToolButton:focus { border: %2px solid %3; border-radius: 6px; }")
+                .arg(AppColors::primarySoft().name())
+                .arg(ring.width)
+                .arg(ring.color.name()));
         header->addWidget(button);
         m_kinds[i] = button;
-        connect(button, &QToolButton::clicked, this, [this, i] {
+        connect(button, &QToolButton::clicked, this, [this, i, button] {
             ChartChoice next = m_choice->state();
             next.kind = static_cast<ChartKind>(i);
             next.selected.reset();
-            m_choice->set(next);
+            if (next == m_choice->state())
+                button->setChecked(true); // the kind shown stays marked
+            else
+                m_choice->set(next);
         });
     }
     column->addLayout(header);
@@ -162,10 +174,14 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     body->addWidget(m_legend);
     column->addLayout(body);
 
-    m_hint = new QLabel(QStringLiteral("Click a bar, point or slice to see its rows in the table."), this);
+    // Under the chart: the hint or the selection line, the change of height animated.
+    m_under = new QWidget(this);
+    auto *under = new QVBoxLayout(m_under);
+    under->setContentsMargins(0, 0, 0, 0);
+    m_hint = new QLabel(QStringLiteral("Click a bar, point or slice to see its rows in the table."), m_under);
     m_hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
-    column->addWidget(m_hint);
-    m_detail = new QFrame(this);
+    under->addWidget(m_hint);
+    m_detail = new QFrame(m_under);
     m_detail->setObjectName(QStringLiteral("chartDetail"));
     m_detail->setStyleSheet(QStringLiteral("#chartDetail { background: %1; border-radius: 8px; }")
                                 .arg(AppColors::primarySoft().name()));
@@ -179,7 +195,13 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     m_clear->setAccessibleName(QStringLiteral("Clear"));
     detail->addWidget(m_detailText, 1);
     detail->addWidget(m_clear);
-    column->addWidget(m_detail);
+    under->addWidget(m_detail);
+    column->addWidget(m_under);
+    m_grow = new QPropertyAnimation(m_under, "maximumHeight", this);
+    m_grow->setDuration(150);
+    m_grow->setEasingCurve(QEasingCurve::Linear);
+    connect(m_grow, &QPropertyAnimation::finished, this,
+            [this] { m_under->setMaximumHeight(QWIDGETSIZE_MAX); });
 
     connect(m_clear, &QToolButton::clicked, this, [this] {
         ChartChoice next = m_choice->state();
@@ -308,8 +330,25 @@ void ReportChartCard::render()
                               + (rows == 1 ? QString() : QStringLiteral("s"))
                               + QStringLiteral(" highlighted in the table"));
     }
+    const bool wasDetail = !m_detail->isHidden();
+    const int from = m_under->height();
     m_detail->setVisible(selectedPoint.has_value());
     m_hint->setVisible(!selectedPoint);
+    if (wasDetail != selectedPoint.has_value())
+        growUnder(from);
+}
+
+void ReportChartCard::growUnder(int from)
+{
+    m_grow->stop();
+    const int to = m_under->sizeHint().height();
+    if (from <= 0 || from == to || !isVisible() || reduceMotion(this)) {
+        m_under->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    m_grow->setStartValue(from);
+    m_grow->setEndValue(to);
+    m_grow->start();
 }
 
 QChart *ReportChartCard::bars(const ChartSpec &spec, const std::optional<QString> &selected)
@@ -463,6 +502,10 @@ QChart *ReportChartCard::pie(const ChartSpec &spec, const std::optional<QString>
 
 void ReportChartCard::fillLegend(const ChartSpec &spec, const std::optional<QString> &selected)
 {
+    // A row picked from the keyboard is made again: the new row of the same point takes the focus back.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedLabel =
+        focused && m_legend->isAncestorOf(focused) ? focused->property("label").toString() : QString();
     while (QLayoutItem *item = m_legendRows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -470,6 +513,7 @@ void ReportChartCard::fillLegend(const ChartSpec &spec, const std::optional<QStr
         }
         delete item;
     }
+    QWidget *previous = kindButton(ChartKind::pie);
     for (int i = 0; i < spec.points.size(); ++i) {
         const ChartPoint &p = spec.points[i];
         auto *row = new QToolButton(m_legend);
@@ -494,8 +538,15 @@ void ReportChartCard::fillLegend(const ChartSpec &spec, const std::optional<QStr
         font.setBold(selected && p.label == *selected);
         row->setFont(font);
         const QString full = p.label;
+        row->setProperty("label", full);
         connect(row, &QToolButton::clicked, this, [this, full] { pick(full); });
         m_legendRows->addWidget(row);
+        row->show(); // at once, not on the next turn of the event loop: the focus may move to it now
+        // Made after the rest of the page: Tab reaches the rows right after the kind buttons.
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+        if (!focusedLabel.isEmpty() && full == focusedLabel)
+            row->setFocus(Qt::OtherFocusReason);
     }
     m_legendRows->addStretch(1);
 }

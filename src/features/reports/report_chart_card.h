@@ -13,6 +13,7 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
+class QPropertyAnimation;
 class QToolButton;
 class QVBoxLayout;
 
@@ -53,6 +54,7 @@ protected:
 private:
     void render();
     void fitBars();
+    void growUnder(int from);
     QChart *bars(const ChartSpec &spec, const std::optional<QString> &selected);
     QChart *line(const ChartSpec &spec, const std::optional<QString> &selected);
     QChart *pie(const ChartSpec &spec, const std::optional<QString> &selected);
@@ -72,6 +74,8 @@ private:
     QLabel *m_detailText;
     QToolButton *m_clear;
     QLabel *m_hint;
+    QWidget *m_under;
+    QPropertyAnimation *m_grow;
     QPointer<QAbstractBarSeries> m_bars; // of the bar chart on screen, whose width follows the card's
     int m_barCount = 0;
 };

@@ -7,9 +7,11 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/file_io.h"
+#include "shared/flow_layout.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/period_filter_bar.h"
@@ -19,18 +21,77 @@
 #include "shared/state_switcher.h"
 #include "shared/table_export.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvane {
 
 namespace {
+
+// The widest a summary figure card grows before its label and figure are cut.
+constexpr int kFigureCardWidth = 320;
+
+// The header line: the back button and the title on the left, the buttons on the right; when the title
+// would have too little room beside the buttons, the buttons move to a second line.
+class WrappingHeader : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    void place(QWidget *back, QWidget *title, QWidget *buttons)
+    {
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setSpacing(8);
+        m_back = back;
+        m_title = title;
+        m_buttons = buttons;
+        m_grid->addWidget(back, 0, 0);
+        m_grid->addWidget(title, 0, 1);
+        m_grid->setColumnStretch(1, 1);
+        arrange(false);
+    }
+    bool wrapped() const { return m_wrapped; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int room = width() - m_back->sizeHint().width() - m_buttons->sizeHint().width()
+            - 2 * m_grid->horizontalSpacing();
+        arrange(room < kTitleRoom);
+    }
+
+private:
+    static constexpr int kTitleRoom = 180;
+
+    void arrange(bool wrap)
+    {
+        if (m_grid->indexOf(m_buttons) >= 0 && wrap == m_wrapped)
+            return;
+        m_wrapped = wrap;
+        m_grid->removeWidget(m_buttons);
+        if (wrap)
+            m_grid->addWidget(m_buttons, 1, 0, 1, 3, Qt::AlignRight);
+        else
+            m_grid->addWidget(m_buttons, 0, 2);
+    }
+
+    QGridLayout *m_grid = nullptr;
+    QWidget *m_back = nullptr;
+    QWidget *m_title = nullptr;
+    QWidget *m_buttons = nullptr;
+    bool m_wrapped = false;
+};
 
 QFrame *cardFrame(const QString &name)
 {
@@ -79,8 +140,8 @@ void ReportViewScreen::build()
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(12);
 
-    auto *header = new QHBoxLayout;
-    auto *back = new QToolButton(inner);
+    auto *header = new WrappingHeader(inner);
+    auto *back = new QToolButton(header);
     back->setIcon(AppIcons::named(QStringLiteral("arrow_back"), AppColors::ink()));
     back->setToolTip(QStringLiteral("All reports"));
     back->setAccessibleName(QStringLiteral("All reports"));
@@ -89,23 +150,27 @@ void ReportViewScreen::build()
         if (m_services.go)
             m_services.go(QStringLiteral("/reports"));
     });
-    m_title = new QLabel(inner);
+    m_title = new ElidedLabel(QString(), header);
     m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
-    m_title->setMinimumWidth(80);
+    auto *buttons = new QWidget(header);
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
     m_export = new QPushButton(AppIcons::named(QStringLiteral("table_chart")),
-                               QStringLiteral("Export to Excel"), inner);
+                               QStringLiteral("Export to Excel"), buttons);
     AppButtons::apply(m_export, AppButtons::Style::outlined);
     m_print = new QPushButton(AppIcons::named(QStringLiteral("print"), Qt::white),
-                              QStringLiteral("Print / PDF"), inner);
+                              QStringLiteral("Print / PDF"), buttons);
     AppButtons::apply(m_print, AppButtons::Style::filled);
+    m_export->setAccessibleName(m_export->text());
+    m_print->setAccessibleName(m_print->text());
     connect(m_export, &QPushButton::clicked, this, &ReportViewScreen::exportToExcel);
     connect(m_print, &QPushButton::clicked, this, &ReportViewScreen::print);
     m_print->setVisible(bool(m_services.preview));
-    header->addWidget(back);
-    header->addWidget(m_title, 1);
-    header->addWidget(m_export);
-    header->addWidget(m_print);
-    column->addLayout(header);
+    buttonRow->addWidget(m_export);
+    buttonRow->addWidget(m_print);
+    header->place(back, m_title, buttons);
+    m_header = header;
+    column->addWidget(header);
 
     m_selectorCard = cardFrame(QStringLiteral("selectorCard"));
     auto *selector = new QHBoxLayout(m_selectorCard);
@@ -114,6 +179,9 @@ void ReportViewScreen::build()
     selector->addWidget(m_selectorLabel);
     m_selector = new QComboBox(m_selectorCard);
     m_selector->setMinimumWidth(260);
+    // A long name is cut with an ellipsis rather than widening the page.
+    m_selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_selector->setMinimumContentsLength(24);
     m_selectorLabel->setBuddy(m_selector);
     selector->addWidget(m_selector, 1);
     column->addWidget(m_selectorCard);
@@ -135,7 +203,7 @@ void ReportViewScreen::build()
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(12);
     m_summary = new QWidget(m_result);
-    m_summaryRow = new QHBoxLayout(m_summary);
+    m_summaryRow = new FlowLayout(m_summary, 12);
     m_summaryRow->setContentsMargins(0, 0, 0, 0);
     result->addWidget(m_summary);
     auto *dimmed = new QWidget(m_result);
@@ -184,8 +252,7 @@ void ReportViewScreen::render()
         m_switcher->showKept(QStringLiteral("content"), m_page);
 
     const ReportDef &def = *s.def;
-    m_title->setText(def.title);
-    m_title->setToolTip(def.title);
+    m_title->setFullText(def.title);
     m_export->setEnabled(s.data.has_value());
     m_print->setEnabled(s.data.has_value());
     renderSelector(s);
@@ -272,21 +339,25 @@ void ReportViewScreen::renderResult(const ReportData &data)
         delete item;
     }
     for (const ReportFigure &figure : data.summary) {
+        const QString shown = reportCell(figure.value.value_or(QJsonValue()), figure.type);
         auto *card = cardFrame(QStringLiteral("figureCard"));
-        card->setProperty("figure",
-                          QString(figure.label + QStringLiteral(": ")
-                                  + reportCell(figure.value.value_or(QJsonValue()), figure.type)));
+        card->setProperty("figure", QString(figure.label + QStringLiteral(": ") + shown));
+        card->setAccessibleName(figure.label + QStringLiteral(": ") + shown);
+        // One line each: a long label or figure is cut with an ellipsis inside a card of bounded width, and
+        // the cards wrap onto further rows.
+        card->setMaximumWidth(kFigureCardWidth);
         auto *layout = new QVBoxLayout(card);
         layout->setContentsMargins(12, 8, 12, 8);
-        auto *label = new QLabel(figure.label, card);
+        auto *label = new ElidedLabel(figure.label, card);
+        label->setObjectName(QStringLiteral("figureLabel"));
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
-        auto *value = new QLabel(reportCell(figure.value.value_or(QJsonValue()), figure.type), card);
+        auto *value = new ElidedLabel(shown, card);
+        value->setObjectName(QStringLiteral("figureValue"));
         value->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
         layout->addWidget(label);
         layout->addWidget(value);
         m_summaryRow->addWidget(card);
     }
-    m_summaryRow->addStretch(1);
     m_summary->setVisible(!data.summary.isEmpty());
     m_chart->setData(data);
     m_table->setData(data);
@@ -302,6 +373,24 @@ QStringList ReportViewScreen::summaryTexts() const
             out.append(w->property("figure").toString());
     }
     return out;
+}
+
+bool ReportViewScreen::headerWrapped() const
+{
+    return m_header && static_cast<WrappingHeader *>(m_header.data())->wrapped();
+}
+
+void ReportViewScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_refocus)
+        return;
+    // After the page is back on screen: whatever focus the window gives out on the way is replaced.
+    QTimer::singleShot(0, m_refocus.data(), [target = m_refocus] {
+        if (target && target->isVisible())
+            target->setFocus(Qt::OtherFocusReason);
+    });
+    m_refocus.clear();
 }
 
 double ReportViewScreen::resultOpacity() const
@@ -349,6 +438,8 @@ void ReportViewScreen::print()
     const std::optional<ReportData> &data = m_cubit->state().data;
     if (!data || !m_services.preview)
         return;
+    // The preview covers the page; when it closes, the focus comes back to where it was.
+    m_refocus = QApplication::focusWidget();
     const QString firm = m_services.firmName ? m_services.firmName() : QString();
     m_services.preview(data->title, QStringLiteral("/reports/") + data->id,
                        [report = *data, firm] { return reportPrintout(report, firm); });

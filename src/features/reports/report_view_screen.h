@@ -22,7 +22,9 @@ class QToolButton;
 namespace orvane {
 
 class ChartChoiceCubit;
+class ElidedLabel;
 class FileDialogs;
+class FlowLayout;
 class PeriodFilterBar;
 class ReportChartCard;
 class ReportTable;
@@ -53,7 +55,7 @@ public:
     ChartChoiceCubit &choice() const { return *m_choice; }
     StateSwitcher *switcher() const { return m_switcher; }
     StateSwitcher *body() const { return m_body; }
-    QLabel *titleLabel() const { return m_title; }
+    ElidedLabel *titleLabel() const { return m_title; }
     QPushButton *exportButton() const { return m_export; }
     QPushButton *printButton() const { return m_print; }
     QComboBox *selector() const { return m_selector; }
@@ -62,9 +64,13 @@ public:
     ReportTable *table() const { return m_table; }
     QStringList summaryTexts() const; // "label: value" of each figure card
     double resultOpacity() const;
+    bool headerWrapped() const; // the buttons stand on a line of their own under the title
 
     void exportToExcel();
     void print();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
@@ -77,7 +83,9 @@ private:
     Services m_services;
     StateSwitcher *m_switcher;
     QPointer<QWidget> m_page;
-    QLabel *m_title = nullptr;
+    QPointer<QWidget> m_header;
+    QPointer<QWidget> m_refocus; // focused when the print preview opened
+    ElidedLabel *m_title = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_print = nullptr;
     QWidget *m_selectorCard = nullptr;
@@ -88,7 +96,7 @@ private:
     StateSwitcher *m_body = nullptr;
     QPointer<QWidget> m_result;
     QWidget *m_summary = nullptr;
-    QHBoxLayout *m_summaryRow = nullptr;
+    FlowLayout *m_summaryRow = nullptr;
     ReportChartCard *m_chart = nullptr;
     ReportTable *m_table = nullptr;
     QGraphicsOpacityEffect *m_dim = nullptr;

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -179,6 +180,8 @@ void TaxStatementsScreen::render()
         build();
     else if (m_switcher->key() != QLatin1String("content"))
         m_switcher->showKept(QStringLiteral("content"), m_view);
+    if (s.busy && !previous.busy)
+        keepFocusThroughAction(false, true);
 
     // The period card shows the held choice.
     {
@@ -213,6 +216,8 @@ void TaxStatementsScreen::render()
     }
     m_deductor->setBusy(s.busy);
     m_rendered = true;
+    if (!s.busy && previous.busy)
+        keepFocusThroughAction(true, false);
 
     // A fetched annual return: ask where to save it.
     if (s.pendingFile && (!previous.pendingFile || previous.pendingFile->number != s.pendingFile->number)) {
@@ -220,6 +225,40 @@ void TaxStatementsScreen::render()
         m_dialogs->saveFile(s.pendingFile->name, this,
                             [cubit](const QString &path) { cubit->savePendingFile(path); });
     }
+}
+
+void TaxStatementsScreen::keepFocusThroughAction(bool wasBusy, bool busy)
+{
+    // An action turns the buttons off while it runs (Qt then moves the focus on) and a saved deductor makes
+    // its card again: the focus the action took away comes back when it ends, to the same control or, when
+    // that was made again, to the one with the same name.
+    if (busy && !wasBusy) {
+        QWidget *focused = window()->focusWidget(); // also while a dialog of this page is in front
+        m_actionFocus = focused && isAncestorOf(focused) ? focused : nullptr;
+        m_actionFocusName = m_actionFocus ? m_actionFocus->accessibleName() : QString();
+        return;
+    }
+    QPointer<QWidget> target = m_actionFocus;
+    const QString name = m_actionFocusName;
+    m_actionFocus.clear();
+    m_actionFocusName.clear();
+    if (!target && name.isEmpty())
+        return;
+    QPointer<TaxStatementsScreen> self(this);
+    QTimer::singleShot(0, this, [self, target, name] {
+        QWidget *to = target;
+        if ((!to || to->isHidden()) && !name.isEmpty()) {
+            to = nullptr;
+            for (QWidget *w : self->findChildren<QWidget *>()) {
+                if (w->accessibleName() == name && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+                    to = w;
+                    break;
+                }
+            }
+        }
+        if (to && to->isEnabled() && to->isVisible())
+            to->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TaxStatementsScreen::downloadStatement()

@@ -49,6 +49,7 @@ private:
     void build();
     void render();
     void downloadStatement();
+    void keepFocusThroughAction(bool wasBusy, bool busy);
 
     BoundHolder<TaxStatementsCubit> m_cubit;
     FileDialogs *m_dialogs;
@@ -67,6 +68,8 @@ private:
     QVBoxLayout *m_deductorSlot = nullptr;
     TaxStatementsState m_last;
     bool m_rendered = false;
+    QPointer<QWidget> m_actionFocus; // focused when the running action began
+    QString m_actionFocusName;
 };
 
 } // namespace orvane

@@ -11,6 +11,7 @@
 #include "features/tax/tax_statements_cubit.h"
 #include "main/startup/app_services.h"
 #include "session/auth_bloc.h"
+#include "shared/elided_label.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
 #include "shared/period_filter_bar.h"

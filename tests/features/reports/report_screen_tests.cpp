@@ -4,6 +4,7 @@
 #include "features/reports/report_table.h"
 #include "features/reports/report_view_screen.h"
 #include "report_backend.h"
+#include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
@@ -13,6 +14,7 @@
 #include "support/run_task.h"
 
 #include <QAbstractBarSeries>
+#include <QApplication>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -100,6 +103,25 @@ TEST(ReportTableScreenTest, OnlyTotalAtTheEndIsPinnedSubtotalsKeepTheOrder)
     EXPECT_TRUE(!table.table()->searchBox() || table.table()->searchBox()->isHidden());
     EXPECT_FALSE(table.model()->data(table.model()->index(3, 0), TableRoles::pinned).toBool());
     EXPECT_EQ(table.model()->data(table.model()->index(1, 2)).toString(), QStringLiteral("₹ 100.00"));
+}
+
+TEST(ReportTableScreenTest, NoRowsOrOnlyATotalRowShowNoData)
+{
+    auto choice = std::make_shared<ChartChoiceCubit>();
+    ReportTable table(choice);
+    QJsonObject empty = ReportBackend::result(QStringLiteral("sales"));
+    for (const QJsonArray &rows :
+         {QJsonArray {},
+          QJsonArray {QJsonObject {{QStringLiteral("party"), QStringLiteral("Total")},
+                                   {QStringLiteral("total"), 0},
+                                   {QStringLiteral("_bold"), true}}}}) {
+        table.setData(dataOf(ReportBackend::result(QStringLiteral("sales"))));
+        EXPECT_TRUE(table.emptyView()->isHidden());
+        empty.insert(QStringLiteral("rows"), rows);
+        table.setData(dataOf(empty));
+        EXPECT_FALSE(table.emptyView()->isHidden()) << rows.size();
+        EXPECT_EQ(table.emptyView()->title(), QStringLiteral("No data for this selection"));
+    }
 }
 
 TEST(ReportTableScreenTest, ARowClickTogglesTheChartSelectionAndTotalsOfferNone)
@@ -233,6 +255,16 @@ TEST_F(ReportViewScreenTest, PrintOpensThePreviewWhosePrintoutOutlivesThePage)
     EXPECT_EQ(preview->backPath, QStringLiteral("/reports/sales"));
     EXPECT_FALSE(preview->title.isEmpty());
 
+    // Closing the preview (the page hidden under it, then shown) gives the focus back to Print.
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    screen->printButton()->setFocus();
+    screen->print();
+    screen->exportButton()->setFocus();
+    screen->hide();
+    screen->show();
+    EXPECT_TRUE(test::waitUntil([&] { return screen->focusWidget() == screen->printButton(); }));
+
     // The preview may render again (Retry) after the report page is gone.
     screen.reset();
     const RenderedPdf pdf = test::runTask(preview->render());
@@ -277,6 +309,107 @@ TEST_F(ReportViewScreenTest, APeriodChangeDimsTheResultUntilTheNewOneArrives)
     EXPECT_EQ(screen->summaryTexts(), QStringList {QStringLiteral("Total Sales: ₹ 400.00")});
     ASSERT_TRUE(test::waitUntil([&] { return screen->resultOpacity() == 1.0; }));
     EXPECT_EQ(screen->summaryTexts(), QStringList {QStringLiteral("Total Sales: ₹ 10.00")});
+}
+
+TEST_F(ReportViewScreenTest, LongTitleAndFiguresStayOnOneLineCutWithAnEllipsis)
+{
+    const QString title =
+        QStringLiteral("Sales by Party across every branch, godown and salesman of the firm");
+    const QString longLabel = QStringLiteral("Taxable value of every sale in the period, before discounts");
+    QJsonArray catalogue = ReportBackend::catalogue();
+    QJsonObject first = catalogue.at(0).toObject();
+    first.insert(QStringLiteral("title"), title);
+    catalogue.replace(0, first);
+    backend.rig.service.on("GET", QStringLiteral("/reports"), FakeAnswer::json(catalogue));
+    QJsonObject answer = ReportBackend::result(QStringLiteral("sales"));
+    QJsonArray summary;
+    for (const QString &label : {longLabel, QStringLiteral("Invoices")})
+        summary.append(QJsonObject {{QStringLiteral("label"), label},
+                                    {QStringLiteral("value"), 123456789012.25},
+                                    {QStringLiteral("type"), QStringLiteral("money")}});
+    answer.insert(QStringLiteral("summary"), summary);
+    backend.rig.service.on("GET", QStringLiteral("/reports/sales"), FakeAnswer::json(answer));
+
+    auto screen = open(QStringLiteral("sales"));
+    screen->resize(420, 800);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
+    QCoreApplication::processEvents();
+    const auto labelsOf = [&screen](const char *name) {
+        return screen->findChildren<ElidedLabel *>(QString::fromLatin1(name));
+    };
+    ASSERT_EQ(labelsOf("figureLabel").size(), 2);
+    const auto oneLine = [](ElidedLabel *l) {
+        return l->height() <= l->fontMetrics().height() + 4;
+    };
+
+    // Narrow: the buttons go under the title; the title and the long label are cut, on one line, whole in
+    // their tooltips; every card fits.
+    EXPECT_TRUE(screen->headerWrapped());
+    EXPECT_TRUE(screen->titleLabel()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(screen->titleLabel()->toolTip(), title);
+    EXPECT_EQ(screen->titleLabel()->accessibleName(), title);
+    ElidedLabel *label = labelsOf("figureLabel").first();
+    EXPECT_TRUE(label->isElided());
+    EXPECT_TRUE(oneLine(label));
+    EXPECT_EQ(label->toolTip(), longLabel);
+    for (ElidedLabel *value : labelsOf("figureValue")) {
+        EXPECT_TRUE(oneLine(value));
+        QWidget *card = value->parentWidget();
+        EXPECT_LE(card->mapTo(screen.get(), QPoint(card->width(), 0)).x(), screen->width());
+    }
+    EXPECT_TRUE(screen->summaryTexts().value(0).startsWith(longLabel + QStringLiteral(": ₹ ")));
+
+    // Wide: one header line; the title and the short label are whole, with no tooltip.
+    screen->resize(1600, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->headerWrapped());
+    EXPECT_EQ(screen->titleLabel()->text(), title);
+    EXPECT_TRUE(screen->titleLabel()->toolTip().isEmpty());
+    ElidedLabel *shortLabel = labelsOf("figureLabel").last();
+    EXPECT_EQ(shortLabel->text(), QStringLiteral("Invoices"));
+    EXPECT_TRUE(shortLabel->toolTip().isEmpty());
+}
+
+TEST_F(ReportViewScreenTest, TabReachesEveryChartKindAndEnterOnARowSelectsItsPoint)
+{
+    auto screen = open(QStringLiteral("sales"));
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
+    ReportChartCard *card = screen->chartCard();
+    card->valueChoice()->setFocus();
+    for (ChartKind kind : {ChartKind::bar, ChartKind::line, ChartKind::pie}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), card->kindButton(kind));
+    }
+    // Share: the legend rows follow the kind buttons and pick their point.
+    QTest::keyClick(card->kindButton(ChartKind::pie), Qt::Key_Space);
+    EXPECT_EQ(card->shownKind(), ChartKind::pie);
+    QTest::keyClick(card->kindButton(ChartKind::pie), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Ravi ₹ 300.00"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(screen->choice().state().selected, QStringLiteral("Ravi"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr); // the legend is made again; its row keeps the focus
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Ravi ₹ 300.00"));
+
+    QTest::keyClick(card->kindButton(ChartKind::line), Qt::Key_Space);
+    EXPECT_EQ(card->shownKind(), ChartKind::line);
+    QTest::keyClick(card->kindButton(ChartKind::line), Qt::Key_Space); // the shown kind stays marked
+    EXPECT_TRUE(card->kindButton(ChartKind::line)->isChecked());
+
+    QTableView *view = screen->table()->table()->tableView();
+    const QModelIndexList ravi =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Ravi"));
+    ASSERT_EQ(ravi.size(), 1);
+    view->setFocus();
+    view->setCurrentIndex(ravi.first());
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(screen->choice().state().selected, QStringLiteral("Ravi"));
+    EXPECT_EQ(card->detailText(),
+              QStringLiteral("Ravi  ·  Total ₹ 300.00  ·  1 row highlighted in the table"));
 }
 
 TEST_F(ReportViewScreenTest, RequiredPartyAsksForOneAndUnknownIdFailsWhole)

@@ -454,13 +454,28 @@ TEST_F(TaxTest, NewRecordAddsAChallanAndSaveSavesTheDeductorFromTheKeyboard)
                   .value(QStringLiteral("responsibleName")),
               QStringLiteral("Asha Rao"));
 
+    // The saved deductor makes its card again; the focus comes back to the name box, not lost.
     ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().busy; }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return screen.focusWidget() == screen.deductorCard()->box(QStringLiteral("responsibleName"));
+    }));
     screen.challansCard()->addButton()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     ChallanDialog *dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (dialog = screen.findChild<ChallanDialog *>()) != nullptr; }));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Challan for Q1 2026-27"));
     dialog->reject();
+
+    // An added challan turns "Add Challan" off while it is sent; the focus comes back to it.
+    screen.addChallan();
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = screen.findChild<ChallanDialog *>()) != nullptr; }));
+    dialog->bsrCode()->setText(QStringLiteral("1234567"));
+    dialog->challanNo()->setText(QStringLiteral("42"));
+    dialog->tax()->setText(QStringLiteral("500"));
+    dialog->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", "/tax-statements/challans") == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().busy; }));
+    EXPECT_TRUE(test::waitUntil([&] { return screen.focusWidget() == screen.challansCard()->addButton(); }));
 }
 
 } // namespace
