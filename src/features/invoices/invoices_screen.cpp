@@ -55,6 +55,7 @@ InvoicesScreen::InvoicesScreen(InvoiceKind kind, Services services, QWidget *par
     setup.emptyText = u"Nothing was billed in this period."_s;
     setup.sortColumn = InvoicesModel::date;
     setup.stretchColumn = InvoicesModel::party;
+    setup.actionsFitHeading = true;
     setup.range = bloc->state().range;
     setup.periodChanged = [bloc](const PeriodRange &range) {
         bloc->add(InvoicesPeriodChanged {range});
