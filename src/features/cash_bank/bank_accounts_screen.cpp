@@ -22,9 +22,6 @@
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
 #include "shared/paged_list_pane.h"
-#include "shared/refresh_scope.h"
-#include "shared/reload_and_wait.h"
-#include "shared/state_switcher.h"
 #include "shared/table_export.h"
 
 #include <QFrame>
@@ -48,13 +45,6 @@ namespace {
 QString balanceColor(double balance)
 {
     return balance < 0 ? u"#C92A2A"_s : u"#2B8A3E"_s;
-}
-
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
-    return frame;
 }
 
 TableExport banksExport(const QList<BankAccount> &accounts)
@@ -90,21 +80,23 @@ QString accountSignature(const BankAccount &a)
 } // namespace
 
 BankAccountsScreen::BankAccountsScreen(CashBankDeps deps, QWidget *parent)
-    : QWidget(parent)
+    : MasterDetailScreen(parent)
     , m_deps(std::move(deps))
     , m_bloc(std::make_shared<BankAccountsBloc>(m_deps.cashBank, m_deps.bus))
-    , m_switcher(new StateSwitcher(this))
 {
+    std::weak_ptr<BankAccountsBloc> weak = m_bloc.shared();
+    Setup setup;
     // The new-record key (Ctrl+N unless the user chose another) adds an account, as "Add Bank" does.
-    auto *scope = new KeyboardScope(u"Bank accounts"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          addAccount();
-                                      }}},
-                                    m_switcher, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    setup.scopeName = u"Bank accounts"_s;
+    setup.addRecord = [this] {
+        addAccount();
+    };
+    setup.reload = [weak] {
+        if (auto bloc = weak.lock())
+            bloc->add(BankAccountsRequested {});
+    };
+    setup.holder = weak;
+    setUp(std::move(setup));
     m_bloc.bind(this, &BankAccountsScreen::render);
     m_bloc->add(BankAccountsRequested {});
     render(m_bloc->state());
@@ -114,11 +106,6 @@ BankAccountsScreen::~BankAccountsScreen() = default;
 
 void BankAccountsScreen::forgetContent()
 {
-    m_content = nullptr;
-    m_backBar = nullptr;
-    m_backTitle = nullptr;
-    m_listCard = nullptr;
-    m_detailColumn = nullptr;
     m_emptyCard = nullptr;
     m_master = nullptr;
     m_search = nullptr;
@@ -134,38 +121,22 @@ void BankAccountsScreen::forgetContent()
     m_table = nullptr;
 }
 
+void BankAccountsScreen::renderAgain()
+{
+    render(m_bloc->state());
+}
+
 void BankAccountsScreen::render(const BankAccountsState &s)
 {
-    const bool newError = s.errorRev != m_lastErrorRev;
-    m_lastErrorRev = s.errorRev;
-    if (s.status == LoadStatus::initial || s.status == LoadStatus::loading) {
-        forgetContent();
-        if (m_switcher->key() != u"loading"_s)
-            m_switcher->show(u"loading"_s, new LoadingView);
+    const bool newError = takeNewError(s.errorRev);
+    if (!showContent(s.status, !s.accounts.isEmpty(), s.error))
         return;
-    }
-    if (s.status == LoadStatus::failure && s.accounts.isEmpty()) {
-        forgetContent();
-        std::weak_ptr<BankAccountsBloc> weak = m_bloc.shared();
-        m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(u"Could not load"_s), [weak] {
-                             if (auto bloc = weak.lock())
-                                 bloc->add(BankAccountsRequested {});
-                         }));
-        return;
-    }
-    if (!m_content) {
-        m_content = buildContent();
-        m_switcher->show(u"content"_s, m_content);
-    }
     m_emptyCard->setVisible(s.accounts.isEmpty());
     m_master->setVisible(!s.accounts.isEmpty());
     renderList(s);
     renderDetail(s);
-    const bool narrowDetail = m_narrowDetail && !isWide(this) && !s.accounts.isEmpty();
-    m_backBar->setVisible(narrowDetail);
-    m_backTitle->setText(s.selected() ? s.selected()->name : m_openedName);
-    m_listCard->setVisible(isWide(this) || !narrowDetail);
-    m_detailColumn->setVisible(isWide(this) || narrowDetail);
+    placeDetail(!s.accounts.isEmpty(),
+                s.selected() ? std::optional<QString>(s.selected()->name) : std::nullopt);
     orderTabs();
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
@@ -207,28 +178,12 @@ QWidget *BankAccountsScreen::buildContent()
 
     // In a narrow window the chosen account's detail stands in place of the list, under a bar that leads
     // back to it.
-    m_backBar = new QWidget(page);
-    auto *backLine = new QHBoxLayout(m_backBar);
-    backLine->setContentsMargins(0, 0, 0, 0);
-    auto *back = new QToolButton(m_backBar);
-    back->setArrowType(Qt::LeftArrow);
-    back->setToolTip(u"Back"_s);
-    back->setAccessibleName(u"Back"_s);
-    connect(back, &QToolButton::clicked, this, &BankAccountsScreen::closeNarrowDetail);
-    backLine->addWidget(back);
-    m_backTitle = new QLabel(m_backBar);
-    m_backTitle->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
-    backLine->addWidget(m_backTitle, 1);
-    m_backBar->hide();
-    layout->addWidget(m_backBar);
+    layout->addWidget(backBar(page));
 
     m_master = new QWidget(page);
     auto *master = new QBoxLayout(isWide(this) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_master);
     master->setContentsMargins(0, 0, 0, 0);
-    auto *listCard = card(m_master);
-    m_listCard = listCard;
-    if (isWide(this))
-        listCard->setFixedWidth(320);
+    QFrame *listCard = this->listCard(m_master);
     auto *listColumn = new QVBoxLayout(listCard);
     m_search = new QLineEdit(listCard);
     m_search->setPlaceholderText(u"Search by account"_s);
@@ -241,9 +196,7 @@ QWidget *BankAccountsScreen::buildContent()
     listColumn->addLayout(m_listLayout, 1);
     master->addWidget(listCard);
 
-    auto *scroll = new QScrollArea(m_master);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = detailColumn(m_master);
     auto *detailPage = new QWidget(scroll);
     auto *detailColumn = new QVBoxLayout(detailPage);
     detailColumn->setContentsMargins(0, 0, 0, 0);
@@ -273,16 +226,9 @@ QWidget *BankAccountsScreen::buildContent()
     detailColumn->addWidget(txnCard, 1);
     scroll->setWidget(detailPage);
     master->addWidget(scroll, 1);
-    m_detailColumn = scroll;
     layout->addWidget(m_master, 1);
 
-    RefreshScope::attach(page, [weak]() -> QCoro::Task<> {
-        auto bloc = weak.lock();
-        if (!bloc)
-            co_return;
-        std::shared_ptr<HolderBase> holder = bloc;
-        co_await reloadAndWait(holder, [bloc] { bloc->add(BankAccountsRequested {}); });
-    });
+    attachRefresh(page);
     return page;
 }
 
@@ -353,7 +299,7 @@ void BankAccountsScreen::renderDetail(const BankAccountsState &s)
         }
         if (account) {
             const BankAccount a = *account;
-            auto *detail = card(m_content);
+            auto *detail = card(content());
             detail->setObjectName(u"accountDetail"_s);
             auto *layout = new QVBoxLayout(detail);
             auto *top = new QHBoxLayout;
@@ -408,8 +354,8 @@ void BankAccountsScreen::renderDetail(const BankAccountsState &s)
     const QString txnSignature = account ? QString(account->id + u"|"_s + QString::number(int(s.txnStatus))
                                                    + (s.txns.isEmpty() ? u"|empty"_s : u"|rows"_s))
                                          : QString();
-    if (m_content) {
-        if (auto *txnExport = m_content->findChild<QWidget *>(u"txnExport"_s))
+    if (content()) {
+        if (auto *txnExport = content()->findChild<QWidget *>(u"txnExport"_s))
             txnExport->setVisible(!s.txns.isEmpty());
     }
     if (txnSignature == m_txnSignature) {
@@ -446,7 +392,7 @@ void BankAccountsScreen::renderDetail(const BankAccountsState &s)
     } else {
         m_table = new MoneyTxnTable(
             s.txns, m_deps.links, [this](const MoneyTxn &txn) { deleteAdjustment(txn); }, std::nullopt,
-            m_content);
+            content());
         m_table->setProperty("account", accountId);
         m_txnView = m_table;
     }
@@ -474,18 +420,14 @@ void BankAccountsScreen::orderTabs()
 
 void BankAccountsScreen::openAccount(const BankAccount &account)
 {
-    if (!isWide(this)) {
-        m_narrowDetail = true;
-        m_openedName = account.name;
-    }
+    noteOpened(account.name);
     m_bloc->add(BankAccountSelected {account.id});
     render(m_bloc->state());
 }
 
 void BankAccountsScreen::closeNarrowDetail()
 {
-    m_narrowDetail = false;
-    render(m_bloc->state());
+    MasterDetailScreen::closeNarrowDetail();
     if (!accountRows().isEmpty())
         accountRows().first()->setFocus();
 }

@@ -2,9 +2,7 @@
 
 #include "features/cash_bank/cash_bank_deps.h"
 #include "shared/bound_holder.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "shared/master_detail_screen.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -16,14 +14,13 @@ namespace orvane {
 
 class BankAccountsBloc;
 class MoneyTxnTable;
-class StateSwitcher;
 struct BankAccount;
 struct BankAccountsState;
 struct MoneyTxn;
 
 // "/bank-accounts": the firm's bank accounts with their balances, the chosen account's details and
 // transactions, adding, editing and deleting accounts and the deposit, withdrawal and transfer menu.
-class BankAccountsScreen : public QWidget
+class BankAccountsScreen : public MasterDetailScreen
 {
     Q_OBJECT
 
@@ -40,31 +37,26 @@ public:
 
     // Chooses the account; in a narrow window its detail then stands in place of the list.
     void openAccount(const BankAccount &account);
-    void closeNarrowDetail();
+    void closeNarrowDetail() override;
     void addAccount();
     void editAccount(const BankAccount &account);
     void deleteAccount(const BankAccount &account);
     void adjust(const QString &kind, const QString &accountId);
     void deleteAdjustment(const MoneyTxn &txn);
 
+protected:
+    QWidget *buildContent() override;
+    void forgetContent() override;
+    void renderAgain() override;
+
 private:
     void render(const BankAccountsState &state);
-    QWidget *buildContent();
     void renderList(const BankAccountsState &state);
     void renderDetail(const BankAccountsState &state);
-    void forgetContent();
     void orderTabs();
 
     CashBankDeps m_deps;
     BoundHolder<BankAccountsBloc> m_bloc;
-    StateSwitcher *m_switcher;
-    QPointer<QWidget> m_content;
-    QWidget *m_backBar = nullptr;
-    QLabel *m_backTitle = nullptr;
-    QWidget *m_listCard = nullptr;
-    QWidget *m_detailColumn = nullptr;
-    bool m_narrowDetail = false;
-    QString m_openedName;
     QWidget *m_emptyCard = nullptr;
     QWidget *m_master = nullptr;
     QLineEdit *m_search = nullptr;
@@ -78,7 +70,6 @@ private:
     QWidget *m_txnView = nullptr;
     QString m_txnSignature;
     MoneyTxnTable *m_table = nullptr;
-    int m_lastErrorRev = 0;
 };
 
 } // namespace orvane

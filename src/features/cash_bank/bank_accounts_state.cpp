@@ -1,29 +1,17 @@
 #include "features/cash_bank/bank_accounts_state.h"
 
+#include "core/entry_search.h"
+
 namespace orvane {
 
 const BankAccount *BankAccountsState::selected() const
 {
-    if (!selectedId)
-        return nullptr;
-    for (const BankAccount &account : accounts) {
-        if (account.id == *selectedId)
-            return &account;
-    }
-    return nullptr;
+    return entryWithId(accounts, selectedId);
 }
 
 QList<BankAccount> BankAccountsState::visible() const
 {
-    const QString query = search.trimmed().toLower();
-    if (query.isEmpty())
-        return accounts;
-    QList<BankAccount> shown;
-    for (const BankAccount &account : accounts) {
-        if (account.name.toLower().contains(query))
-            shown << account;
-    }
-    return shown;
+    return entriesMatching(accounts, search, &BankAccount::name);
 }
 
 } // namespace orvane

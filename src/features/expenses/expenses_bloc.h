@@ -1,22 +1,16 @@
 #pragma once
 
-#include "core/state/bloc.h"
+#include "core/master_detail_bloc.h"
 #include "features/expenses/expenses_state.h"
-
-#include <QMetaObject>
-
-#include <QCoroTask>
-
-#include <functional>
 
 namespace orvane {
 
-class ChangeBus;
 class ExpensesRepository;
 
 // The expenses screen's holder. Reloads on every expenses notice; the expenses (or the failure) of a
-// category that is no longer chosen are dropped when they arrive.
-class ExpensesBloc : public Bloc<ExpensesEvent, ExpensesState>
+// category that is no longer chosen are dropped when they arrive. While it holds no category a reload shows
+// the loading state again.
+class ExpensesBloc : public MasterDetailBloc<ExpensesEvent, ExpensesState, ExpenseCategory, ExpenseSummary>
 {
     Q_OBJECT
 
@@ -25,15 +19,12 @@ public:
 
 protected:
     void dispatch(ExpensesEvent event) override;
-    void onClose() override;
+    QCoro::Task<QList<ExpenseCategory>> fetchList() override;
+    QCoro::Task<QList<ExpenseSummary>> fetchRows(QString id) override;
+    bool showsLoading() const override;
 
 private:
-    QCoro::Task<> load();
-    QCoro::Task<> loadExpenses();
-    QCoro::Task<> guard(std::function<QCoro::Task<>()> action);
-
     ExpensesRepository *m_repository;
-    QMetaObject::Connection m_subscription;
 };
 
 } // namespace orvane

@@ -17,9 +17,6 @@
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
-#include "shared/refresh_scope.h"
-#include "shared/reload_and_wait.h"
-#include "shared/state_switcher.h"
 #include "shared/table_export.h"
 
 #include <QFrame>
@@ -41,13 +38,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
-    return frame;
-}
 
 TableExport categoriesExport(const QList<ExpenseCategory> &categories)
 {
@@ -92,24 +82,26 @@ void onMenuColumn(PagedDataTable *table, M *model, int menuColumn, F open)
 
 ExpensesScreen::ExpensesScreen(ExpensesRepository &repository, ChangeBus &bus, FileDialogs &dialogs,
                                std::function<QString()> firmName, Push push, QWidget *parent)
-    : QWidget(parent)
+    : MasterDetailScreen(parent)
     , m_repository(&repository)
     , m_dialogs(&dialogs)
     , m_firmName(std::move(firmName))
     , m_push(std::move(push))
     , m_bloc(std::make_shared<ExpensesBloc>(repository, bus))
-    , m_switcher(new StateSwitcher(this))
 {
+    std::weak_ptr<ExpensesBloc> weak = m_bloc.shared();
+    Setup setup;
     // The new-record key adds an expense, as "Add Expense" does.
-    auto *scope = new KeyboardScope(u"Expenses"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          addExpense();
-                                      }}},
-                                    m_switcher, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    setup.scopeName = u"Expenses"_s;
+    setup.addRecord = [this] {
+        addExpense();
+    };
+    setup.reload = [weak] {
+        if (auto bloc = weak.lock())
+            bloc->add(ExpensesRequested {});
+    };
+    setup.holder = weak;
+    setUp(std::move(setup));
     m_bloc.bind(this, &ExpensesScreen::render);
     m_bloc->add(ExpensesRequested {});
     render(m_bloc->state());
@@ -131,13 +123,8 @@ QString ExpensesScreen::editLocation(const QString &expenseId)
 
 void ExpensesScreen::forgetContent()
 {
-    m_content = nullptr;
     m_search = nullptr;
     m_noMatch = nullptr;
-    m_listCard = nullptr;
-    m_detailColumn = nullptr;
-    m_backBar = nullptr;
-    m_backTitle = nullptr;
     m_categoryModel = nullptr;
     m_categories = nullptr;
     m_detailHolder = nullptr;
@@ -147,36 +134,16 @@ void ExpensesScreen::forgetContent()
     m_expenses = nullptr;
 }
 
+void ExpensesScreen::renderAgain()
+{
+    render(m_bloc->state());
+}
+
 void ExpensesScreen::render(const ExpensesState &s)
 {
-    const bool newError = s.errorRev != m_lastErrorRev;
-    m_lastErrorRev = s.errorRev;
-    if (s.status == LoadStatus::initial || s.status == LoadStatus::loading) {
-        forgetContent();
-        if (m_switcher->key() != u"loading"_s)
-            m_switcher->show(u"loading"_s, new LoadingView);
+    const bool newError = takeNewError(s.errorRev);
+    if (!showContent(s.status, !s.categories.isEmpty(), s.error))
         return;
-    }
-    if (s.status == LoadStatus::failure && s.categories.isEmpty()) {
-        forgetContent();
-        std::weak_ptr<ExpensesBloc> weak = m_bloc.shared();
-        m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(u"Could not load"_s), [weak] {
-                             if (auto bloc = weak.lock())
-                                 bloc->add(ExpensesRequested {});
-                         }));
-        return;
-    }
-    if (!m_content) {
-        m_content = buildContent();
-        m_switcher->show(u"content"_s, m_content);
-        // The category list takes the focus on open: Enter opens a category, Ctrl+N adds an expense.
-        QTimer::singleShot(0, m_categories, [table = m_categories] {
-            if (table->isVisible())
-                table->tableView()->setFocus(Qt::OtherFocusReason);
-            else if (QWidget *next = table->parentWidget()->findChild<QPushButton *>(u"addCategory"_s))
-                next->setFocus(Qt::OtherFocusReason);
-        });
-    }
     if (m_search->text() != s.search)
         m_search->setText(s.search);
     const QList<ExpenseCategory> visible = s.visible();
@@ -184,12 +151,7 @@ void ExpensesScreen::render(const ExpensesState &s)
     m_noMatch->setVisible(visible.isEmpty());
     m_categories->setVisible(!visible.isEmpty());
     renderDetail(s);
-    const bool wide = isWide(this);
-    const bool narrowDetail = m_narrowDetail && !wide;
-    m_backBar->setVisible(narrowDetail);
-    m_backTitle->setText(s.selected() ? s.selected()->name : m_openedName);
-    m_listCard->setVisible(wide || !narrowDetail);
-    m_detailColumn->setVisible(wide || narrowDetail);
+    placeDetail(true, s.selected() ? std::optional<QString>(s.selected()->name) : std::nullopt);
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
 }
@@ -200,30 +162,11 @@ QWidget *ExpensesScreen::buildContent()
     auto *layout = new QVBoxLayout(page);
     std::weak_ptr<ExpensesBloc> weak = m_bloc.shared();
 
-    m_backBar = new QWidget(page);
-    auto *backLine = new QHBoxLayout(m_backBar);
-    backLine->setContentsMargins(0, 0, 0, 0);
-    auto *back = new QToolButton(m_backBar);
-    back->setArrowType(Qt::LeftArrow);
-    back->setToolTip(u"Back"_s);
-    back->setAccessibleName(u"Back"_s);
-    connect(back, &QToolButton::clicked, this, [this] {
-        m_narrowDetail = false;
-        render(m_bloc->state());
-    });
-    backLine->addWidget(back);
-    m_backTitle = new QLabel(m_backBar);
-    m_backTitle->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
-    backLine->addWidget(m_backTitle, 1);
-    m_backBar->hide();
-    layout->addWidget(m_backBar);
+    layout->addWidget(backBar(page));
 
     auto *master = new QHBoxLayout;
     master->setContentsMargins(0, 0, 0, 0);
-    auto *listCard = card(page);
-    m_listCard = listCard;
-    if (isWide(this))
-        listCard->setFixedWidth(320);
+    QFrame *listCard = this->listCard(page);
     auto *listColumn = new QVBoxLayout(listCard);
     auto *header = new QHBoxLayout;
     m_search = new QLineEdit(listCard);
@@ -274,23 +217,21 @@ QWidget *ExpensesScreen::buildContent()
     listColumn->addWidget(addCategory);
     master->addWidget(listCard);
 
-    auto *scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = detailColumn(page);
     auto *detailPage = new QWidget(scroll);
     m_detailHolder = new QVBoxLayout(detailPage);
     m_detailHolder->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(detailPage);
     master->addWidget(scroll, 1);
-    m_detailColumn = scroll;
     layout->addLayout(master, 1);
 
-    RefreshScope::attach(page, [weak]() -> QCoro::Task<> {
-        auto bloc = weak.lock();
-        if (!bloc)
-            co_return;
-        std::shared_ptr<HolderBase> holder = bloc;
-        co_await reloadAndWait(holder, [bloc] { bloc->add(ExpensesRequested {}); });
+    attachRefresh(page);
+    // The category list takes the focus on open: Enter opens a category, Ctrl+N adds an expense.
+    QTimer::singleShot(0, m_categories, [table = m_categories] {
+        if (table->isVisible())
+            table->tableView()->setFocus(Qt::OtherFocusReason);
+        else if (QWidget *next = table->parentWidget()->findChild<QPushButton *>(u"addCategory"_s))
+            next->setFocus(Qt::OtherFocusReason);
     });
     return page;
 }
@@ -477,10 +418,7 @@ void ExpensesScreen::expenseMenu(const ExpenseSummary &expense, const QPoint &at
 
 void ExpensesScreen::openCategory(const ExpenseCategory &category)
 {
-    if (!isWide(this)) {
-        m_narrowDetail = true;
-        m_openedName = category.name;
-    }
+    noteOpened(category.name);
     m_bloc->add(ExpenseCategorySelected {category.id});
     render(m_bloc->state());
     if (m_expenses && isWide(this))

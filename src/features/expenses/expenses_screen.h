@@ -1,9 +1,7 @@
 #pragma once
 
 #include "shared/bound_holder.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "shared/master_detail_screen.h"
 
 #include <functional>
 
@@ -21,7 +19,6 @@ class ExpensesBloc;
 class ExpensesRepository;
 class FileDialogs;
 class PagedDataTable;
-class StateSwitcher;
 struct ExpenseCategory;
 struct ExpenseSummary;
 struct ExpensesState;
@@ -29,7 +26,7 @@ struct ExpensesState;
 // "/expenses": the expense categories with what was spent in each beside the chosen category's expenses.
 // Categories are added, renamed and deleted here; expenses are entered on the expense form, opened by route
 // through `push`.
-class ExpensesScreen : public QWidget
+class ExpensesScreen : public MasterDetailScreen
 {
     Q_OBJECT
 
@@ -59,12 +56,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *buildContent() override;
+    void forgetContent() override;
+    void renderAgain() override;
 
 private:
     void render(const ExpensesState &state);
-    QWidget *buildContent();
     void renderDetail(const ExpensesState &state);
-    void forgetContent();
     void categoryMenu(const ExpenseCategory &category, const QPoint &at);
     void expenseMenu(const ExpenseSummary &expense, const QPoint &at);
     const ExpenseCategory *currentCategory() const;
@@ -75,14 +73,8 @@ private:
     std::function<QString()> m_firmName;
     Push m_push;
     BoundHolder<ExpensesBloc> m_bloc;
-    StateSwitcher *m_switcher;
-    QPointer<QWidget> m_content;
     QLineEdit *m_search = nullptr;
     QLabel *m_noMatch = nullptr;
-    QWidget *m_listCard = nullptr;
-    QWidget *m_detailColumn = nullptr;
-    QWidget *m_backBar = nullptr;
-    QLabel *m_backTitle = nullptr;
     ExpenseCategoryModel *m_categoryModel = nullptr;
     PagedDataTable *m_categories = nullptr;
     QVBoxLayout *m_detailHolder = nullptr;
@@ -90,9 +82,6 @@ private:
     QString m_detailSignature;
     ExpenseSummaryModel *m_expenseModel = nullptr;
     PagedDataTable *m_expenses = nullptr;
-    bool m_narrowDetail = false;
-    QString m_openedName;
-    int m_lastErrorRev = 0;
 };
 
 } // namespace orvane

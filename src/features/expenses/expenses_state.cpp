@@ -1,29 +1,17 @@
 #include "features/expenses/expenses_state.h"
 
+#include "core/entry_search.h"
+
 namespace orvane {
 
 const ExpenseCategory *ExpensesState::selected() const
 {
-    if (!selectedId)
-        return nullptr;
-    for (const ExpenseCategory &c : categories) {
-        if (c.id == *selectedId)
-            return &c;
-    }
-    return nullptr;
+    return entryWithId(categories, selectedId);
 }
 
 QList<ExpenseCategory> ExpensesState::visible() const
 {
-    const QString needle = search.trimmed().toLower();
-    if (needle.isEmpty())
-        return categories;
-    QList<ExpenseCategory> out;
-    for (const ExpenseCategory &c : categories) {
-        if (c.name.toLower().contains(needle))
-            out << c;
-    }
-    return out;
+    return entriesMatching(categories, search, &ExpenseCategory::name);
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "features/invoices/invoice_form_state.h"
 
+#include "core/entry_search.h"
 #include "data/models/money.h"
 #include "shared/format.h"
 
@@ -73,24 +74,14 @@ double InvoiceFormState::totalQty() const
 
 std::optional<Party> InvoiceFormState::party() const
 {
-    if (!partyId)
-        return std::nullopt;
-    for (const Party &p : parties) {
-        if (p.id == *partyId)
-            return p;
-    }
-    return std::nullopt;
+    const Party *found = entryWithId(parties, partyId);
+    return found ? std::optional<Party>(*found) : std::nullopt;
 }
 
 std::optional<Currency> InvoiceFormState::currency() const
 {
-    if (!currencyCode)
-        return std::nullopt;
-    for (const Currency &c : currencies) {
-        if (c.code == *currencyCode)
-            return c;
-    }
-    return std::nullopt;
+    const Currency *found = entryWhere(currencies, &Currency::code, currencyCode);
+    return found ? std::optional<Currency>(*found) : std::nullopt;
 }
 
 QString InvoiceFormState::currencySymbol() const

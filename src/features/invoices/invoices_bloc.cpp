@@ -2,21 +2,10 @@
 
 #include "core/api_result.h"
 #include "core/change_bus.h"
+#include "core/state/overloaded.h"
 #include "data/repositories/invoices_repository.h"
 
 namespace orvane {
-
-namespace {
-
-template<class... F>
-struct Overloaded : F...
-{
-    using F::operator()...;
-};
-template<class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-} // namespace
 
 InvoicesBloc::InvoicesBloc(InvoicesRepository &repository, ChangeBus *bus, QString type, QObject *parent)
     : Bloc(InvoicesState {}, parent)

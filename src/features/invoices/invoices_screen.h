@@ -3,32 +3,22 @@
 #include "data/models/invoice_kind.h"
 #include "features/invoices/invoices_bloc.h"
 #include "shared/bound_holder.h"
+#include "shared/period_list_screen.h"
 #include "shared/table_export.h"
-
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QLineEdit;
 class QMenu;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 
 namespace orvane {
 
-class ExportMenu;
 class FileDialogs;
 class InvoicesModel;
-class KeyboardScope;
-class PagedDataTable;
-class PeriodFilterBar;
 
 // One kind's document list: the period, the totals card, the searchable list and each row's commands
 // (open, convert, preview, the "More" menu, delete).
-class InvoicesScreen : public QWidget
+class InvoicesScreen : public PeriodListScreen
 {
     Q_OBJECT
 
@@ -62,46 +52,26 @@ public:
     // The document of the table's current row, when there is one.
     std::optional<InvoiceSummary> currentDocument() const;
 
-    QLineEdit *searchField() const { return m_search; }
-    PeriodFilterBar *periodBar() const { return m_period; }
-    PagedDataTable *table() const { return m_table; }
-    QWidget *body() const { return m_body; }
-    QWidget *summaryCard() const { return m_summary; }
-    ExportMenu *exportMenu() const { return m_export; }
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void addRecord() override;
+    QAbstractItemModel *createModel(QWidget *parent) override;
+    void fillModel() override;
+    QWidget *narrowList() override;
+    QWidget *actionsCell(int record, QWidget *parent) override;
+    void activateRecord(int record) override;
+    QMenu *recordMenu(int record, QWidget *parent) override;
 
 private:
     void render(const InvoicesState &s);
     void renderSummary(const InvoicesState &s);
-    void renderBody(const InvoicesState &s);
-    void placeActions();
-    QWidget *actionsCell(const InvoiceSummary &doc, QWidget *parent);
     QWidget *convertButton(const InvoiceSummary &doc, QWidget *parent);
-    QWidget *narrowList(const QList<InvoiceSummary> &docs);
     void askDelete(const InvoiceSummary &doc);
     void go(const QString &location);
 
     InvoiceKind m_kind;
     Services m_services;
     BoundHolder<InvoicesBloc> m_bloc;
-    PeriodFilterBar *m_period = nullptr;
-    QVBoxLayout *m_summaryHolder = nullptr;
-    QWidget *m_summary = nullptr;
-    QLineEdit *m_search = nullptr;
-    ExportMenu *m_export = nullptr;
-    QVBoxLayout *m_bodyHolder = nullptr;
-    QWidget *m_body = nullptr;
-    InvoicesModel *m_model = nullptr;
-    PagedDataTable *m_table = nullptr;
-    KeyboardScope *m_scope = nullptr;
-    QString m_bodyShape;
-    QString m_summaryText;
-    std::optional<QString> m_lastError;
-    bool m_wide = true;
-    bool m_placeQueued = false;
+    InvoicesModel *m_model = nullptr; // the table's, while there is a table
 };
 
 } // namespace orvane

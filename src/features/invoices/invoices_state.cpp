@@ -1,20 +1,14 @@
 #include "features/invoices/invoices_state.h"
 
+#include "core/entry_search.h"
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
 
 QList<InvoiceSummary> InvoicesState::visible() const
 {
-    const QString query = search.trimmed().toLower();
-    if (query.isEmpty())
-        return invoices;
-    QList<InvoiceSummary> out;
-    for (const InvoiceSummary &doc : invoices) {
-        if (doc.partyName.toLower().contains(query) || doc.number.toLower().contains(query))
-            out << doc;
-    }
-    return out;
+    return entriesMatching(invoices, search, &InvoiceSummary::partyName, &InvoiceSummary::number);
 }
 
 double InvoicesState::total() const

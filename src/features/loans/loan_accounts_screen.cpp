@@ -17,9 +17,6 @@
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
-#include "shared/refresh_scope.h"
-#include "shared/reload_and_wait.h"
-#include "shared/state_switcher.h"
 #include "shared/table_export.h"
 
 #include <QFrame>
@@ -39,13 +36,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
-    return frame;
-}
 
 TableExport loansExport(const QList<LoanAccount> &loans)
 {
@@ -127,24 +117,26 @@ protected:
 LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepository &cashBank, ChangeBus &bus,
                                        FileDialogs &dialogs, std::function<QString()> firmName,
                                        QWidget *parent)
-    : QWidget(parent)
+    : MasterDetailScreen(parent)
     , m_loans(&loans)
     , m_cashBank(&cashBank)
     , m_dialogs(&dialogs)
     , m_firmName(std::move(firmName))
     , m_bloc(std::make_shared<LoansBloc>(loans, bus))
-    , m_switcher(new StateSwitcher(this))
 {
+    std::weak_ptr<LoansBloc> weak = m_bloc.shared();
+    Setup setup;
     // The new-record key adds a loan account, as "Add Loan A/C" does.
-    auto *scope = new KeyboardScope(u"Loan accounts"_s,
-                                    {{AppCommand::newRecord,
-                                      [this] {
-                                          addLoan();
-                                      }}},
-                                    m_switcher, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    setup.scopeName = u"Loan accounts"_s;
+    setup.addRecord = [this] {
+        addLoan();
+    };
+    setup.reload = [weak] {
+        if (auto bloc = weak.lock())
+            bloc->add(LoansRequested {});
+    };
+    setup.holder = weak;
+    setUp(std::move(setup));
     m_bloc.bind(this, &LoanAccountsScreen::render);
     m_bloc->add(LoansRequested {});
     render(m_bloc->state());
@@ -154,11 +146,6 @@ LoanAccountsScreen::~LoanAccountsScreen() = default;
 
 void LoanAccountsScreen::forgetContent()
 {
-    m_content = nullptr;
-    m_backBar = nullptr;
-    m_backTitle = nullptr;
-    m_listCard = nullptr;
-    m_detailColumn = nullptr;
     m_total = nullptr;
     m_addButton = nullptr;
     m_export = nullptr;
@@ -176,29 +163,16 @@ void LoanAccountsScreen::forgetContent()
     m_statementSignature.clear();
 }
 
+void LoanAccountsScreen::renderAgain()
+{
+    render(m_bloc->state());
+}
+
 void LoanAccountsScreen::render(const LoansState &s)
 {
-    const bool newError = s.errorRev != m_lastErrorRev;
-    m_lastErrorRev = s.errorRev;
-    if (s.status == LoadStatus::initial || s.status == LoadStatus::loading) {
-        forgetContent();
-        if (m_switcher->key() != u"loading"_s)
-            m_switcher->show(u"loading"_s, new LoadingView);
+    const bool newError = takeNewError(s.errorRev);
+    if (!showContent(s.status, !s.loans.isEmpty(), s.error))
         return;
-    }
-    if (s.status == LoadStatus::failure && s.loans.isEmpty()) {
-        forgetContent();
-        std::weak_ptr<LoansBloc> weak = m_bloc.shared();
-        m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(u"Could not load"_s), [weak] {
-                             if (auto bloc = weak.lock())
-                                 bloc->add(LoansRequested {});
-                         }));
-        return;
-    }
-    if (!m_content) {
-        m_content = buildContent();
-        m_switcher->show(u"content"_s, m_content);
-    }
     const bool any = !s.loans.isEmpty();
     m_total->setVisible(any);
     m_total->setText(money(s.totalOutstanding()));
@@ -207,12 +181,7 @@ void LoanAccountsScreen::render(const LoansState &s)
     m_master->setVisible(any);
     renderList(s);
     renderDetail(s);
-    const bool wide = isWide(this);
-    const bool narrowDetail = m_narrowDetail && !wide && any;
-    m_backBar->setVisible(narrowDetail);
-    m_backTitle->setText(s.selected() ? s.selected()->name : m_openedName);
-    m_listCard->setVisible(wide || !narrowDetail);
-    m_detailColumn->setVisible(wide || narrowDetail);
+    placeDetail(any, s.selected() ? std::optional<QString>(s.selected()->name) : std::nullopt);
     orderTabs();
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
@@ -258,29 +227,13 @@ QWidget *LoanAccountsScreen::buildContent()
     layout->addWidget(m_emptyCard, 1);
 
     // In a narrow window the chosen loan's detail stands in place of the list, under a bar that leads back.
-    m_backBar = new QWidget(page);
-    auto *backLine = new QHBoxLayout(m_backBar);
-    backLine->setContentsMargins(0, 0, 0, 0);
-    auto *back = new QToolButton(m_backBar);
-    back->setArrowType(Qt::LeftArrow);
-    back->setToolTip(u"Back"_s);
-    back->setAccessibleName(u"Back"_s);
-    connect(back, &QToolButton::clicked, this, &LoanAccountsScreen::closeNarrowDetail);
-    backLine->addWidget(back);
-    m_backTitle = new QLabel(m_backBar);
-    m_backTitle->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
-    backLine->addWidget(m_backTitle, 1);
-    m_backBar->hide();
-    layout->addWidget(m_backBar);
+    layout->addWidget(backBar(page));
 
     m_master = new QWidget(page);
     const bool wide = isWide(this);
     auto *master = new QBoxLayout(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_master);
     master->setContentsMargins(0, 0, 0, 0);
-    auto *listCard = card(m_master);
-    m_listCard = listCard;
-    if (wide)
-        listCard->setFixedWidth(320);
+    QFrame *listCard = this->listCard(m_master);
     auto *listColumn = new QVBoxLayout(listCard);
     auto *strip = new QHBoxLayout;
     auto *nameHeading = new QLabel(u"Account Name"_s, listCard);
@@ -295,9 +248,7 @@ QWidget *LoanAccountsScreen::buildContent()
     listColumn->addStretch();
     master->addWidget(listCard);
 
-    auto *scroll = new QScrollArea(m_master);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = detailColumn(m_master);
     auto *detailPage = new QWidget(scroll);
     auto *detailColumn = new QVBoxLayout(detailPage);
     detailColumn->setContentsMargins(0, 0, 0, 0);
@@ -314,16 +265,9 @@ QWidget *LoanAccountsScreen::buildContent()
     detailColumn->addWidget(statementCard, 1);
     scroll->setWidget(detailPage);
     master->addWidget(scroll, 1);
-    m_detailColumn = scroll;
     layout->addWidget(m_master, 1);
 
-    RefreshScope::attach(page, [weak]() -> QCoro::Task<> {
-        auto bloc = weak.lock();
-        if (!bloc)
-            co_return;
-        std::shared_ptr<HolderBase> holder = bloc;
-        co_await reloadAndWait(holder, [bloc] { bloc->add(LoansRequested {}); });
-    });
+    attachRefresh(page);
     return page;
 }
 
@@ -393,7 +337,7 @@ void LoanAccountsScreen::renderDetail(const LoansState &s)
         }
         if (selected) {
             const LoanAccount loan = *selected;
-            auto *detail = card(m_content);
+            auto *detail = card(content());
             detail->setObjectName(u"loanDetail"_s);
             auto *layout = new QVBoxLayout(detail);
             auto *top = new QHBoxLayout;
@@ -472,7 +416,7 @@ void LoanAccountsScreen::renderDetail(const LoansState &s)
     if (s.txnStatus == LoadStatus::success) {
         m_statement = new LoanStatementTable(
             s.txns, [this](const LoanTxn &txn) { editTxn(txn); },
-            [this](const LoanTxn &txn) { deleteTxn(txn); }, m_content);
+            [this](const LoanTxn &txn) { deleteTxn(txn); }, content());
         m_statementView = m_statement;
     } else {
         // Also after a failure, whose message comes as a notice.
@@ -503,18 +447,14 @@ void LoanAccountsScreen::orderTabs()
 
 void LoanAccountsScreen::openLoan(const LoanAccount &loan)
 {
-    if (!isWide(this)) {
-        m_narrowDetail = true;
-        m_openedName = loan.name;
-    }
+    noteOpened(loan.name);
     m_bloc->add(LoanSelected {loan.id});
     render(m_bloc->state());
 }
 
 void LoanAccountsScreen::closeNarrowDetail()
 {
-    m_narrowDetail = false;
-    render(m_bloc->state());
+    MasterDetailScreen::closeNarrowDetail();
     if (!loanRows().isEmpty())
         loanRows().first()->setFocus();
 }

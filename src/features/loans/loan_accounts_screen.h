@@ -1,9 +1,7 @@
 #pragma once
 
 #include "shared/bound_holder.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "shared/master_detail_screen.h"
 
 #include <functional>
 
@@ -19,14 +17,13 @@ class FileDialogs;
 class LoanStatementTable;
 class LoansBloc;
 class LoansRepository;
-class StateSwitcher;
 struct LoanAccount;
 struct LoanTxn;
 struct LoansState;
 
 // "/loan-accounts": the loans the firm has taken with their outstanding balances, the chosen loan's details
 // and statement, and the payment, more-loan and charge dialogs.
-class LoanAccountsScreen : public QWidget
+class LoanAccountsScreen : public MasterDetailScreen
 {
     Q_OBJECT
 
@@ -43,7 +40,7 @@ public:
 
     // Chooses the loan; in a narrow window its detail then stands in place of the list.
     void openLoan(const LoanAccount &loan);
-    void closeNarrowDetail();
+    void closeNarrowDetail() override;
     void addLoan();
     void editLoan(const LoanAccount &loan);
     void deleteLoan(const LoanAccount &loan);
@@ -51,12 +48,15 @@ public:
     void editTxn(const LoanTxn &txn);
     void deleteTxn(const LoanTxn &txn);
 
+protected:
+    QWidget *buildContent() override;
+    void forgetContent() override;
+    void renderAgain() override;
+
 private:
     void render(const LoansState &state);
-    QWidget *buildContent();
     void renderList(const LoansState &state);
     void renderDetail(const LoansState &state);
-    void forgetContent();
     void orderTabs();
 
     LoansRepository *m_loans;
@@ -64,17 +64,9 @@ private:
     FileDialogs *m_dialogs;
     std::function<QString()> m_firmName;
     BoundHolder<LoansBloc> m_bloc;
-    StateSwitcher *m_switcher;
-    QPointer<QWidget> m_content;
     QLabel *m_total = nullptr;
     QWidget *m_export = nullptr;
     QWidget *m_addButton = nullptr;
-    QWidget *m_backBar = nullptr;
-    QLabel *m_backTitle = nullptr;
-    QWidget *m_listCard = nullptr;
-    QWidget *m_detailColumn = nullptr;
-    bool m_narrowDetail = false;
-    QString m_openedName;
     QWidget *m_emptyCard = nullptr;
     QWidget *m_master = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
@@ -87,7 +79,6 @@ private:
     QWidget *m_statementView = nullptr;
     LoanStatementTable *m_statement = nullptr;
     QString m_statementSignature;
-    int m_lastErrorRev = 0;
 };
 
 } // namespace orvane

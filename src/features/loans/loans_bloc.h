@@ -1,22 +1,15 @@
 #pragma once
 
-#include "core/state/bloc.h"
+#include "core/master_detail_bloc.h"
 #include "features/loans/loans_state.h"
-
-#include <QMetaObject>
-
-#include <QCoroTask>
-
-#include <functional>
 
 namespace orvane {
 
-class ChangeBus;
 class LoansRepository;
 
 // The loan accounts screen's holder. Reloads on every loans notice; the statement of a loan that is no
 // longer chosen is dropped when it arrives.
-class LoansBloc : public Bloc<LoansEvent, LoansState>
+class LoansBloc : public MasterDetailBloc<LoansEvent, LoansState, LoanAccount, LoanTxn>
 {
     Q_OBJECT
 
@@ -25,15 +18,11 @@ public:
 
 protected:
     void dispatch(LoansEvent event) override;
-    void onClose() override;
+    QCoro::Task<QList<LoanAccount>> fetchList() override;
+    QCoro::Task<QList<LoanTxn>> fetchRows(QString id) override;
 
 private:
-    QCoro::Task<> load();
-    QCoro::Task<> loadTxns();
-    QCoro::Task<> guard(std::function<QCoro::Task<>()> action);
-
     LoansRepository *m_repository;
-    QMetaObject::Connection m_subscription;
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "features/loans/loans_state.h"
 
+#include "core/entry_search.h"
+
 namespace orvane {
 
 double LoansState::totalOutstanding() const
@@ -12,13 +14,7 @@ double LoansState::totalOutstanding() const
 
 const LoanAccount *LoansState::selected() const
 {
-    if (!selectedId)
-        return nullptr;
-    for (const LoanAccount &loan : loans) {
-        if (loan.id == *selectedId)
-            return &loan;
-    }
-    return nullptr;
+    return entryWithId(loans, selectedId);
 }
 
 } // namespace orvane

@@ -2,21 +2,10 @@
 
 #include "core/api_result.h"
 #include "core/change_bus.h"
+#include "core/state/overloaded.h"
 #include "data/repositories/parties_repository.h"
 
 namespace orvane {
-
-namespace {
-
-template<class... F>
-struct Overloaded : F...
-{
-    using F::operator()...;
-};
-template<class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-} // namespace
 
 PartiesBloc::PartiesBloc(PartiesRepository &parties, ChangeBus *bus, std::optional<QString> open,
                          QObject *parent)

@@ -1,5 +1,6 @@
 #include "features/payments/payment_form_state.h"
 
+#include "core/entry_search.h"
 #include "data/models/money.h"
 #include "shared/format.h"
 
@@ -12,24 +13,14 @@ double typedMoney(const QString &text)
 
 std::optional<Party> PaymentFormState::party() const
 {
-    if (!partyId)
-        return std::nullopt;
-    for (const Party &p : parties) {
-        if (p.id == *partyId)
-            return p;
-    }
-    return std::nullopt;
+    const Party *found = entryWithId(parties, partyId);
+    return found ? std::optional<Party>(*found) : std::nullopt;
 }
 
 std::optional<Currency> PaymentFormState::currency() const
 {
-    if (!currencyCode)
-        return std::nullopt;
-    for (const Currency &c : currencies) {
-        if (c.code == *currencyCode)
-            return c;
-    }
-    return std::nullopt;
+    const Currency *found = entryWhere(currencies, &Currency::code, currencyCode);
+    return found ? std::optional<Currency>(*found) : std::nullopt;
 }
 
 QString PaymentFormState::currencySymbol() const

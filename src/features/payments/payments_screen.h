@@ -3,29 +3,22 @@
 #include "data/models/payment_kind.h"
 #include "features/payments/payments_bloc.h"
 #include "shared/bound_holder.h"
+#include "shared/period_list_screen.h"
 #include "shared/table_export.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QLineEdit;
 class QMenu;
-class QVBoxLayout;
 
 namespace orvane {
 
-class ExportMenu;
 class FileDialogs;
-class KeyboardScope;
-class PagedDataTable;
 class PaymentsModel;
-class PeriodFilterBar;
 
 // The payments of one direction in a period: the total card, the searchable list and each row's commands
 // (view/edit, receipt, send, delete).
-class PaymentsScreen : public QWidget
+class PaymentsScreen : public PeriodListScreen
 {
     Q_OBJECT
 
@@ -58,44 +51,24 @@ public:
     // The payment of the table's current row, when there is one.
     std::optional<Payment> currentPayment() const;
 
-    QLineEdit *searchField() const { return m_search; }
-    PeriodFilterBar *periodBar() const { return m_period; }
-    PagedDataTable *table() const { return m_table; }
-    QWidget *body() const { return m_body; }
-    QWidget *summaryCard() const { return m_summary; }
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void addRecord() override;
+    QAbstractItemModel *createModel(QWidget *parent) override;
+    void fillModel() override;
+    QWidget *narrowList() override;
+    QWidget *actionsCell(int record, QWidget *parent) override;
+    void activateRecord(int record) override;
+    QMenu *recordMenu(int record, QWidget *parent) override;
 
 private:
     void render(const PaymentsState &s);
-    void renderSummary(const PaymentsState &s);
-    void renderBody(const PaymentsState &s);
-    void placeActions();
-    QWidget *actionsCell(const Payment &payment, QWidget *parent);
-    QWidget *narrowList(const QList<Payment> &payments);
     void openForm(std::optional<Payment> payment);
     void askDelete(const Payment &payment);
 
     PaymentKind m_kind;
     Services m_services;
     BoundHolder<PaymentsBloc> m_bloc;
-    PeriodFilterBar *m_period = nullptr;
-    QVBoxLayout *m_summaryHolder = nullptr;
-    QWidget *m_summary = nullptr;
-    QLineEdit *m_search = nullptr;
-    ExportMenu *m_export = nullptr;
-    QVBoxLayout *m_bodyHolder = nullptr;
-    QWidget *m_body = nullptr;
-    PaymentsModel *m_model = nullptr;
-    PagedDataTable *m_table = nullptr;
-    KeyboardScope *m_scope = nullptr;
-    QString m_bodyShape;
-    double m_shownTotal = -1;
-    std::optional<QString> m_lastError;
-    bool m_wide = true;
-    bool m_placeQueued = false;
+    PaymentsModel *m_model = nullptr; // the table's, while there is a table
 };
 
 } // namespace orvane

@@ -1,20 +1,13 @@
 #include "features/payments/payments_state.h"
 
+#include "core/entry_search.h"
 #include "data/models/money.h"
 
 namespace orvane {
 
 QList<Payment> PaymentsState::visible() const
 {
-    const QString wanted = search.trimmed().toLower();
-    if (wanted.isEmpty())
-        return payments;
-    QList<Payment> shown;
-    for (const Payment &p : payments) {
-        if (p.partyName.toLower().contains(wanted) || p.number.toLower().contains(wanted))
-            shown << p;
-    }
-    return shown;
+    return entriesMatching(payments, search, &Payment::partyName, &Payment::number);
 }
 
 double PaymentsState::total() const

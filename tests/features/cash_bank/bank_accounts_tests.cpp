@@ -122,6 +122,21 @@ TEST_F(BankAccountsTest, AFailedReloadKeepsTheAccountsShown)
     EXPECT_EQ(bloc->state().accounts.size(), 2);
 }
 
+// Only the first load shows the loading state: a retry keeps the failure until its answer.
+TEST_F(BankAccountsTest, ARetryAfterAFailedFirstLoadKeepsTheFailureUntilAnswered)
+{
+    backend.service.onSequence(
+        "GET", QStringLiteral("/bank-accounts"),
+        {FakeAnswer::error(500, QStringLiteral("Down")),
+         FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"))})});
+    bloc->add(BankAccountsRequested {});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
+    bloc->add(BankAccountsRequested {});
+    EXPECT_EQ(bloc->state().status, LoadStatus::failure);
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::success; }));
+    EXPECT_EQ(bloc->state().selectedId, QStringLiteral("a"));
+}
+
 // ---- search: by name only ----
 
 struct SearchCase

@@ -57,6 +57,21 @@ TEST_F(ExpensesBlocTest, TheFirstLoadChoosesTheFirstCategory)
     EXPECT_EQ(bloc->state().expenses[0].id, u"a1"_s);
 }
 
+// While no category is held, a reload shows the loading state again (the failure view gives way to it).
+TEST_F(ExpensesBlocTest, ARetryAfterAFailedFirstLoadShowsLoading)
+{
+    backend.service.onSequence(
+        "GET", u"/expense-categories"_s,
+        {FakeAnswer::error(500, u"Down"_s),
+         FakeAnswer::json(QJsonArray {ExpensesBackend::category(u"A"_s, u"Rent"_s, 9)})});
+    bloc->add(ExpensesRequested {});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
+    bloc->add(ExpensesRequested {});
+    EXPECT_EQ(bloc->state().status, LoadStatus::loading);
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::success; }));
+    EXPECT_EQ(bloc->state().selectedId, u"A"_s);
+}
+
 TEST_F(ExpensesBlocTest, ACategoryChosenWhileAnotherLoadsWins)
 {
     loaded();

@@ -1,0 +1,170 @@
+#include "shared/master_detail_screen.h"
+
+#include "core/keyboard/keyboard_scope.h"
+#include "core/state/holder_base.h"
+#include "shared/error_retry.h"
+#include "shared/is_wide.h"
+#include "shared/loading_view.h"
+#include "shared/refresh_scope.h"
+#include "shared/reload_and_wait.h"
+#include "shared/state_switcher.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+// Pull-to-refresh: reloads and waits for the accounts to settle.
+QCoro::Task<> reloadHolder(std::weak_ptr<HolderBase> weak, std::function<void()> reload)
+{
+    std::shared_ptr<HolderBase> holder = weak.lock();
+    if (!holder || !reload)
+        co_return;
+    co_await reloadAndWait(std::move(holder), std::move(reload));
+}
+
+} // namespace
+
+MasterDetailScreen::MasterDetailScreen(QWidget *parent)
+    : QWidget(parent)
+{ }
+
+MasterDetailScreen::~MasterDetailScreen() = default;
+
+void MasterDetailScreen::setUp(Setup setup)
+{
+    m_setup = std::move(setup);
+    m_switcher = new StateSwitcher(this);
+    auto *scope = new KeyboardScope(m_setup.scopeName,
+                                    {{AppCommand::newRecord,
+                                      [add = m_setup.addRecord] {
+                                          if (add)
+                                              add();
+                                      }}},
+                                    m_switcher, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scope);
+}
+
+bool MasterDetailScreen::takeNewError(int errorRev)
+{
+    const bool fresh = errorRev != m_lastErrorRev;
+    m_lastErrorRev = errorRev;
+    return fresh;
+}
+
+bool MasterDetailScreen::showContent(LoadStatus status, bool held, const std::optional<QString> &error)
+{
+    const auto forget = [this] {
+        m_content = nullptr;
+        m_backBar = nullptr;
+        m_backTitle = nullptr;
+        m_listCard = nullptr;
+        m_detailColumn = nullptr;
+        forgetContent();
+    };
+    if (status == LoadStatus::initial || status == LoadStatus::loading) {
+        forget();
+        if (m_switcher->key() != u"loading"_s)
+            m_switcher->show(u"loading"_s, new LoadingView);
+        return false;
+    }
+    if (status == LoadStatus::failure && !held) {
+        forget();
+        m_switcher->show(u"failure"_s,
+                         new ErrorRetry(error.value_or(u"Could not load"_s), [reload = m_setup.reload] {
+                             if (reload)
+                                 reload();
+                         }));
+        return false;
+    }
+    if (!m_content) {
+        m_content = buildContent();
+        m_switcher->show(u"content"_s, m_content);
+    }
+    return true;
+}
+
+void MasterDetailScreen::placeDetail(bool any, const std::optional<QString> &chosenName)
+{
+    const bool wide = isWide(this);
+    const bool narrowDetail = m_narrowDetail && !wide && any;
+    m_backBar->setVisible(narrowDetail);
+    m_backTitle->setText(chosenName.value_or(m_openedName));
+    m_listCard->setVisible(wide || !narrowDetail);
+    m_detailColumn->setVisible(wide || narrowDetail);
+}
+
+void MasterDetailScreen::noteOpened(const QString &name)
+{
+    if (!isWide(this)) {
+        m_narrowDetail = true;
+        m_openedName = name;
+    }
+}
+
+void MasterDetailScreen::closeNarrowDetail()
+{
+    m_narrowDetail = false;
+    renderAgain();
+}
+
+QWidget *MasterDetailScreen::backBar(QWidget *page)
+{
+    m_backBar = new QWidget(page);
+    auto *backLine = new QHBoxLayout(m_backBar);
+    backLine->setContentsMargins(0, 0, 0, 0);
+    auto *back = new QToolButton(m_backBar);
+    back->setArrowType(Qt::LeftArrow);
+    back->setToolTip(u"Back"_s);
+    back->setAccessibleName(u"Back"_s);
+    connect(back, &QToolButton::clicked, this, [this] { closeNarrowDetail(); });
+    backLine->addWidget(back);
+    m_backTitle = new QLabel(m_backBar);
+    m_backTitle->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    backLine->addWidget(m_backTitle, 1);
+    m_backBar->hide();
+    return m_backBar;
+}
+
+QFrame *MasterDetailScreen::listCard(QWidget *parent)
+{
+    QFrame *listCard = card(parent);
+    m_listCard = listCard;
+    if (isWide(this))
+        listCard->setFixedWidth(320);
+    return listCard;
+}
+
+QScrollArea *MasterDetailScreen::detailColumn(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_detailColumn = scroll;
+    return scroll;
+}
+
+void MasterDetailScreen::attachRefresh(QWidget *page)
+{
+    RefreshScope::attach(
+        page, [weak = m_setup.holder, reload = m_setup.reload] { return reloadHolder(weak, reload); });
+}
+
+QFrame *MasterDetailScreen::card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    return frame;
+}
+
+} // namespace orvane

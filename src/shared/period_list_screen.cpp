@@ -1,0 +1,371 @@
+#include "shared/period_list_screen.h"
+
+#include "core/keyboard/focus_markers.h"
+#include "core/state/holder_base.h"
+#include "shared/app_icons.h"
+#include "shared/empty_state.h"
+#include "shared/error_retry.h"
+#include "shared/export_menu.h"
+#include "shared/is_wide.h"
+#include "shared/loading_view.h"
+#include "shared/notices.h"
+#include "shared/paged_data_table.h"
+#include "shared/period_filter_bar.h"
+#include "shared/refresh_scope.h"
+#include "shared/reload_and_wait.h"
+#include "shared/table_rows_model.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+// Pull-to-refresh: reloads and waits for the list to settle.
+QCoro::Task<> reloadHolder(std::weak_ptr<HolderBase> weak, std::function<void()> reload)
+{
+    std::shared_ptr<HolderBase> holder = weak.lock();
+    if (!holder || !reload)
+        co_return;
+    co_await reloadAndWait(std::move(holder), std::move(reload));
+}
+
+} // namespace
+
+PeriodListScreen::PeriodListScreen(QWidget *parent)
+    : QWidget(parent)
+{ }
+
+PeriodListScreen::~PeriodListScreen() = default;
+
+QToolButton *PeriodListScreen::moreButton(QMenu *menu, QWidget *parent)
+{
+    auto *more = new QToolButton(parent);
+    more->setObjectName(u"more"_s);
+    more->setIcon(AppIcons::named(u"more_vert"_s));
+    more->setToolTip(u"More"_s);
+    more->setAccessibleName(u"More"_s);
+    more->setAutoRaise(true);
+    more->setPopupMode(QToolButton::InstantPopup);
+    menu->setParent(more, menu->windowFlags());
+    more->setMenu(menu);
+    return more;
+}
+
+void PeriodListScreen::setUp(Setup setup)
+{
+    m_setup = std::move(setup);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(page);
+
+    // Title row.
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(m_setup.title, page);
+    title->setStyleSheet(u"font-weight: 700; font-size: 18px;"_s);
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    m_export = new ExportMenu(
+        m_setup.exportRows, *m_setup.dialogs,
+        m_setup.firmName ? m_setup.firmName : std::function<QString()>([] { return QString(); }), page);
+    titleRow->addWidget(m_export);
+    auto *add = new QPushButton(AppIcons::named(u"add"_s), m_setup.addText, page);
+    if (!m_setup.addObjectName.isEmpty())
+        add->setObjectName(m_setup.addObjectName);
+    add->setAccessibleName(add->text());
+    connect(add, &QPushButton::clicked, this, [this] { addRecord(); });
+    titleRow->addWidget(add);
+    layout->addLayout(titleRow);
+
+    // Period.
+    m_period = new PeriodFilterBar(m_setup.range, m_setup.periodChanged, page);
+    layout->addWidget(m_period);
+
+    // Totals.
+    m_summaryHolder = new QVBoxLayout;
+    layout->addLayout(m_summaryHolder);
+
+    // The records.
+    auto *card = new QFrame(page);
+    card->setProperty("card", true);
+    auto *cardLayout = new QVBoxLayout(card);
+    auto *heading = new QLabel(u"Transactions"_s, card);
+    heading->setStyleSheet(u"font-weight: 700;"_s);
+    m_search = new QLineEdit(card);
+    m_search->setPlaceholderText(u"Search party or number"_s);
+    m_search->setAccessibleName(u"Search party or number"_s);
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(AppIcons::search(), QLineEdit::LeadingPosition);
+    setTextInputAction(m_search, TextInputAction::search);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_setup.searchChanged)
+            m_setup.searchChanged(text);
+    });
+    m_search->installEventFilter(this);
+    if (m_setup.searchBesideHeading) {
+        auto *headingRow = new QHBoxLayout;
+        headingRow->addWidget(heading);
+        headingRow->addStretch();
+        m_search->setFixedWidth(240);
+        headingRow->addWidget(m_search);
+        cardLayout->addLayout(headingRow);
+    } else {
+        cardLayout->addWidget(heading);
+        cardLayout->addWidget(m_search);
+    }
+    m_bodyHolder = new QVBoxLayout;
+    cardLayout->addLayout(m_bodyHolder, 1);
+    layout->addWidget(card, 1);
+    scroll->setWidget(page);
+
+    m_scope = new KeyboardScope(m_setup.title, m_setup.handlers, scroll, this);
+    outer->addWidget(m_scope);
+
+    RefreshScope::attach(
+        this, [weak = m_setup.holder, reload = m_setup.reload] { return reloadHolder(weak, reload); });
+    m_wide = isWide(this);
+}
+
+int PeriodListScreen::currentRecord() const
+{
+    if (!m_table || !m_model)
+        return -1;
+    const int record = m_table->currentRecord();
+    if (record < 0 || record >= m_model->rowCount())
+        return -1;
+    return record;
+}
+
+void PeriodListScreen::showRange(const PeriodRange &range)
+{
+    if (m_period->range() != range)
+        m_period->setRange(range);
+}
+
+void PeriodListScreen::noteError(const std::optional<QString> &error, bool held)
+{
+    // With no records held the failure view shows the text instead.
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    if (error && held)
+        showError(this, *error);
+}
+
+void PeriodListScreen::showSummary(const QString &title, const QString &total,
+                                   const AmountSummaryCard::Lines &lines)
+{
+    QString text = title + u"|"_s + total;
+    for (const auto &line : lines)
+        text += u"|"_s + line.first + u"="_s + line.second;
+    if (m_summary && text == m_summaryText)
+        return;
+    m_summaryText = text;
+    if (m_summary) {
+        m_summary->hide();
+        m_summary->deleteLater();
+    }
+    m_summary = new AmountSummaryCard(title, total, lines);
+    m_summary->setMaximumWidth(360);
+    m_summary->setObjectName(u"summaryCard"_s);
+    m_summaryHolder->addWidget(m_summary, 0, Qt::AlignLeft);
+}
+
+void PeriodListScreen::showBody(LoadStatus status, const std::optional<QString> &error, bool held,
+                                bool anyVisible)
+{
+    m_bodyState = BodyState {status, error, held, anyVisible};
+    renderBody();
+}
+
+void PeriodListScreen::renderBody()
+{
+    const BodyState &s = m_bodyState;
+    QString shape;
+    if (s.status == LoadStatus::initial || s.status == LoadStatus::loading)
+        shape = u"loading"_s;
+    else if (s.status == LoadStatus::failure && !s.held)
+        shape = u"failure|"_s + s.error.value_or(QString());
+    else if (!s.anyVisible)
+        shape = s.held ? u"nomatch"_s : u"none"_s;
+    else
+        shape = m_wide ? u"table"_s : u"list"_s;
+
+    if (shape == m_bodyShape && shape == u"table"_s) {
+        fillModel();
+        placeActions();
+        return;
+    }
+    if (shape == m_bodyShape && shape != u"list"_s)
+        return;
+    const bool hadFocus = m_body && m_body->isAncestorOf(QApplication::focusWidget());
+    m_bodyShape = shape;
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+        m_body = nullptr;
+        m_table = nullptr;
+        m_model = nullptr;
+    }
+    if (shape == u"loading"_s) {
+        m_body = new LoadingView;
+    } else if (shape.startsWith(u"failure"_s)) {
+        m_body = new ErrorRetry(s.error.value_or(u"Could not load"_s), [reload = m_setup.reload] {
+            if (reload)
+                reload();
+        });
+    } else if (shape == u"none"_s) {
+        m_body = new EmptyState(AppIcons::named(m_setup.emptyIcon), u"No transactions to show"_s,
+                                m_setup.emptyText, EmptyState::Action {m_setup.addText, [this] {
+                                                                           addRecord();
+                                                                       }});
+    } else if (shape == u"nomatch"_s) {
+        m_body = new EmptyState(AppIcons::named(m_setup.emptyIcon), u"No matching transactions"_s);
+    } else if (shape == u"table"_s) {
+        m_body = buildTable();
+    } else {
+        m_body = narrowList();
+    }
+    m_bodyHolder->addWidget(m_body);
+    if (hadFocus && m_table)
+        m_table->tableView()->setFocus();
+}
+
+QWidget *PeriodListScreen::buildTable()
+{
+    auto *box = new QWidget;
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    m_model = createModel(box);
+    PagedDataTable::Options options;
+    options.searchable = false;
+    options.sortColumn = m_setup.sortColumn;
+    options.ascending = false;
+    m_table = new PagedDataTable(m_model, options, box);
+    m_table->tableView()->setAccessibleName(m_setup.title);
+    m_table->tableView()->installEventFilter(this);
+    boxLayout->addWidget(m_table);
+    QHeaderView *header = m_table->tableView()->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(m_setup.stretchColumn, QHeaderView::Stretch);
+    header->setStretchLastSection(false);
+    connect(m_table, &PagedDataTable::rowActivated, this, [this](int record) {
+        if (m_model && record >= 0 && record < m_model->rowCount())
+            activateRecord(record);
+    });
+    TableRowsModel *shown = m_table->model();
+    connect(shown, &QAbstractItemModel::modelReset, this, &PeriodListScreen::queuePlaceActions);
+    connect(shown, &QAbstractItemModel::layoutChanged, this, &PeriodListScreen::queuePlaceActions);
+    connect(shown, &QAbstractItemModel::rowsInserted, this, &PeriodListScreen::queuePlaceActions);
+    connect(shown, &QAbstractItemModel::rowsRemoved, this, &PeriodListScreen::queuePlaceActions);
+    fillModel();
+    placeActions();
+    return box;
+}
+
+void PeriodListScreen::queuePlaceActions()
+{
+    if (m_placeQueued)
+        return;
+    m_placeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_placeQueued = false;
+        placeActions();
+    });
+}
+
+void PeriodListScreen::placeActions()
+{
+    if (!m_table || !m_model)
+        return;
+    TableRowsModel *shown = m_table->model();
+    QTableView *view = m_table->tableView();
+    const int column = m_model->columnCount() - 1;
+    int width = 0;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const int record = shown->sourceRow(row);
+        if (record < 0 || record >= m_model->rowCount())
+            continue;
+        QWidget *cell = actionsCell(record, view);
+        width = std::max(width, cell->sizeHint().width());
+        view->setIndexWidget(shown->index(row, column), cell);
+    }
+    QHeaderView *header = view->horizontalHeader();
+    int fit = width + 8;
+    if (m_setup.actionsFitHeading) {
+        // Wide enough for its buttons and for its heading.
+        fit = std::max(
+            fit,
+            header->fontMetrics().horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString())
+                + 24);
+    }
+    header->setSectionResizeMode(column, QHeaderView::Fixed);
+    header->resizeSection(column, std::max(fit, 60));
+}
+
+bool PeriodListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Down from the search box goes to the first row.
+        if (watched == m_search && key->key() == Qt::Key_Down && m_table) {
+            m_table->tableView()->setFocus();
+            if (!m_table->tableView()->currentIndex().isValid())
+                m_table->tableView()->setCurrentIndex(m_table->model()->index(0, 0));
+            return true;
+        }
+        // The menu key (or Shift+F10) opens the current row's menu.
+        if (m_table && watched == m_table->tableView()
+            && (key->key() == Qt::Key_Menu
+                || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier))) {
+            const int record = currentRecord();
+            if (record >= 0) {
+                QTableView *view = m_table->tableView();
+                QMenu *menu = recordMenu(record, this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                const QRect cell = view->visualRect(view->currentIndex());
+                menu->popup(view->viewport()->mapToGlobal(cell.bottomLeft()));
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PeriodListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_bodyHolder)
+        return;
+    const bool wide = isWide(this);
+    if (wide == m_wide)
+        return;
+    m_wide = wide;
+    m_bodyShape.clear();
+    renderBody();
+}
+
+} // namespace orvane
