@@ -1,6 +1,7 @@
 #include "features/invoices/invoice_form_state.h"
 
 #include "data/models/money.h"
+#include "features/invoices/invoice_suggestions.h"
 #include "shared/format.h"
 
 #include <cmath>
@@ -15,6 +16,16 @@ double readOr0(const QString &text)
 }
 
 } // namespace
+
+std::shared_ptr<const SuggestionKeys> InvoiceFormState::partySearchKeys() const
+{
+    return partyKeys && partyKeys->size() == parties.size() ? partyKeys : partySuggestionKeys(parties);
+}
+
+std::shared_ptr<const SuggestionKeys> InvoiceFormState::itemSearchKeys() const
+{
+    return itemKeys && itemKeys->size() == items.size() ? itemKeys : itemSuggestionKeys(items);
+}
 
 bool InvoiceFormState::isSaleOrPurchase() const
 {
