@@ -420,7 +420,11 @@ void InvoicesScreen::placeActions()
     }
     QHeaderView *header = view->horizontalHeader();
     header->setSectionResizeMode(m_model->actionsColumn(), QHeaderView::Fixed);
-    header->resizeSection(m_model->actionsColumn(), std::max(width + 8, 60));
+    // Wide enough for its buttons and for its heading.
+    const int heading = header->fontMetrics().horizontalAdvance(
+                            m_model->headerData(m_model->actionsColumn(), Qt::Horizontal).toString())
+        + 24;
+    header->resizeSection(m_model->actionsColumn(), std::max({width + 8, heading, 60}));
 }
 
 QWidget *InvoicesScreen::actionsCell(const InvoiceSummary &doc, QWidget *parent)
@@ -437,6 +441,7 @@ QWidget *InvoicesScreen::actionsCell(const InvoiceSummary &doc, QWidget *parent)
     preview->setToolTip(u"Preview / Print"_s);
     preview->setAccessibleName(u"Preview / Print"_s);
     preview->setAutoRaise(true);
+    preview->setIconSize(QSize(18, 18));
     connect(preview, &QToolButton::clicked, this, [this, doc] { choose(doc, u"preview"_s); });
     row->addWidget(preview);
     auto *more = new QToolButton(cell);
@@ -445,6 +450,9 @@ QWidget *InvoicesScreen::actionsCell(const InvoiceSummary &doc, QWidget *parent)
     more->setToolTip(u"More"_s);
     more->setAccessibleName(u"More"_s);
     more->setAutoRaise(true);
+    more->setIconSize(QSize(18, 18));
+    // The dots say there is a menu; the style's own arrow beside them only crowds the cell.
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setMenu(menuFor(doc, more));
     row->addWidget(more);

@@ -323,6 +323,22 @@ TEST_F(EditorTest, StoreAndCurrencyRowsFollowTheLookups)
 
 // ---- the keyboard walk ----
 
+TEST_F(EditorTest, NumberBoxesTakeOnlyWhatReadsAsANumber)
+{
+    open(s("sale"));
+    QLineEdit *qty = row(0)->quantity();
+    qty->setFocus();
+    QTest::keyClicks(qty, u"2x.5.a"_s);
+    EXPECT_EQ(qty->text(), u"2.5"_s) << "letters and a second point are refused";
+    EXPECT_EQ(state().lines.first().qty, u"2.5"_s);
+    QLineEdit *price = row(0)->price();
+    price->setFocus();
+    QTest::sendKeyEvent(QTest::Click, price, Qt::Key_unknown, u"\u20B9"_s, Qt::NoModifier);
+    QTest::keyClicks(price, u"1,250"_s);
+    EXPECT_EQ(price->text(), u"\u20B91,250"_s) << "the rupee sign and grouping commas are kept";
+    EXPECT_DOUBLE_EQ(state().lines.first().gross(), 2.5 * 1250);
+}
+
 TEST_F(EditorTest, ANewSaleIsFilledAndSavedFromTheKeyboard)
 {
     useKeyboard();
