@@ -157,6 +157,7 @@ InvoiceFormScreen::InvoiceFormScreen(const InvoiceKind &kind, std::optional<QStr
     auto *mainLabel =
         new ShortcutLabel(m_editId ? u"Update"_s : u"Save"_s, AppCommand::submit, prefs, true, false, m_main);
     mainLabel->placeIn(m_main);
+    m_main->layout()->setAlignment(mainLabel, Qt::AlignCenter);
     // The label sits inside the filled button: its text takes the button's colour.
     mainLabel->setStyleSheet(u"QLabel { color: white; background: transparent; font-weight: 600; }"_s);
     m_spinner = new InlineSpinner(Qt::white, m_main);

@@ -415,8 +415,12 @@ void InvoicesScreen::placeActions()
         if (record < 0 || record >= m_model->records().size())
             continue;
         QWidget *cell = actionsCell(m_model->records().at(record), view);
-        width = std::max(width, cell->sizeHint().width());
         view->setIndexWidget(shown->index(row, m_model->actionsColumn()), cell);
+        // Measured once placed, with the fonts and sheets it is drawn with ("Convert" was cut).
+        for (QWidget *part : cell->findChildren<QWidget *>())
+            part->ensurePolished();
+        cell->setMinimumWidth(cell->sizeHint().width());
+        width = std::max(width, cell->sizeHint().width());
     }
     QHeaderView *header = view->horizontalHeader();
     header->setSectionResizeMode(m_model->actionsColumn(), QHeaderView::Fixed);
@@ -473,6 +477,11 @@ QWidget *InvoicesScreen::convertButton(const InvoiceSummary &doc, QWidget *paren
         button->setText(u"Convert"_s);
         button->setToolTip(u"Convert"_s);
         button->setPopupMode(QToolButton::InstantPopup);
+        // The arrow after the text, in the button's own space (the style's indicator overlapped the text).
+        button->setIcon(AppIcons::named(u"expand_more"_s));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setLayoutDirection(Qt::RightToLeft);
+        button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
         auto *menu = new QMenu(button);
         for (const InvoiceKind *target : targets) {
             const QString type = target->type;
