@@ -115,9 +115,6 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
     m_qty = numeric(u"Qty"_s, [this](const QString &t) { m_cubit.lineQtyChanged(m_uid, t); });
     m_unit = new QComboBox;
     m_unit->setAccessibleName(u"Unit"_s);
-    // Wide enough for a short unit name such as "BAG" beside the arrow.
-    m_unit->setMinimumContentsLength(4);
-    m_unit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_unitBox = new SkipOnEnter(m_unit, m_body);
     connect(m_unit, &QComboBox::activated, this, [this](int index) {
         const QString unit = m_unit->itemData(index).toString();
@@ -129,8 +126,6 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
         numeric(u"Disc Amount"_s, [this](const QString &t) { m_cubit.lineDiscountAmountChanged(m_uid, t); });
     m_gst = new QComboBox(m_body);
     m_gst->setAccessibleName(u"Tax %"_s);
-    m_gst->setMinimumContentsLength(8); // "GST@12%", "GST@0.25%"
-    m_gst->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_gst->addItem(u"NONE"_s, QVariant());
     for (double rate : gstRateChoices())
         m_gst->addItem(gstRateLabel(rate), rate);
