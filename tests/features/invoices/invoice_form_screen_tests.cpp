@@ -884,6 +884,22 @@ TEST_F(EditorTest, BalanceIsRedAboveZeroAndGreenAtZero)
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->totals()->received(); }));
 }
 
+TEST_F(EditorTest, TabFromTheTitleBarComesBackToTheParty)
+{
+    for (const char *type : {"estimate", "sale"}) {
+        SCOPED_TRACE(type);
+        open(s(type));
+        QWidget *last = tabSequence(screen).last();
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Tab);
+        EXPECT_EQ(focus(), body()->party()->partyField()->editor())
+            << qPrintable(focus() ? focus()->accessibleName() : QString());
+        screen->close();
+        delete screen;
+        screen = nullptr;
+    }
+}
+
 // ---- layout ----
 
 TEST_F(EditorTest, TheLayoutSwitchesAt900WithoutChangingTheFocusOrder)
