@@ -65,6 +65,9 @@ QToolButton *PeriodListScreen::moreButton(QMenu *menu, QWidget *parent)
     more->setToolTip(u"More"_s);
     more->setAccessibleName(u"More"_s);
     more->setAutoRaise(true);
+    more->setIconSize(QSize(18, 18));
+    // The dots say there is a menu; the style's own arrow beside them only crowds the cell.
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
     more->setPopupMode(QToolButton::InstantPopup);
     menu->setParent(more, menu->windowFlags());
     more->setMenu(menu);
@@ -310,8 +313,12 @@ void PeriodListScreen::placeActions()
         if (record < 0 || record >= m_model->rowCount())
             continue;
         QWidget *cell = actionsCell(record, view);
-        width = std::max(width, cell->sizeHint().width());
         view->setIndexWidget(shown->index(row, column), cell);
+        // Measured once placed, with the fonts and sheets it is drawn with ("Convert" was cut).
+        for (QWidget *part : cell->findChildren<QWidget *>())
+            part->ensurePolished();
+        cell->setMinimumWidth(cell->sizeHint().width());
+        width = std::max(width, cell->sizeHint().width());
     }
     QHeaderView *header = view->horizontalHeader();
     int fit = width + 8;

@@ -11,21 +11,32 @@
 #include "features/invoices/invoice_line_card.h"
 #include "features/invoices/invoice_line_row.h"
 #include "features/invoices/invoice_party_section.h"
+#include "features/invoices/invoices_screen.h"
 #include "features/invoices/seeded_line_edit.h"
 #include "features/invoices/suggestion_field.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
+#include "shared/format.h"
 #include "shared/notices.h"
 #include "support/e2e/e2e_fixture.h"
+#include "shared/paged_data_table.h"
+#include "shared/period_range.h"
+#include "shared/table_rows_model.h"
+#include "support/memory_prefs_store.h"
+#include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -226,6 +237,215 @@ TEST_F(EditorEndToEnd, TheCancelKeyOnAChangedDocumentAsksFirst)
     QApplication::processEvents();
     EXPECT_EQ(m_app->currentPage(), editor) << "dismissing keeps the editor";
     EXPECT_TRUE(editor->body()->details()->number()->text().endsWith(u"-A"_s));
+}
+
+// ---- the lists after documents made from the keyboard ----
+
+// The kind's list at `route`, once its table shows.
+InvoicesScreen *openList(OrvaneApp &app, const QString &route)
+{
+    app.go(route);
+    InvoicesScreen *screen = nullptr;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            QWidget *page = app.currentPage();
+            screen = qobject_cast<InvoicesScreen *>(page);
+            if (!screen && page)
+                screen = page->findChild<InvoicesScreen *>();
+            return screen && screen->table();
+        },
+        kWait))
+        << qPrintable(app.router().currentLocation());
+    return screen;
+}
+
+// Down from the search box into the table, then down to the row of the document `id`.
+bool selectRow(InvoicesScreen *screen, const QString &id)
+{
+    screen->searchField()->setFocus();
+    QTest::keyClick(screen->searchField(), Qt::Key_Down);
+    QTableView *view = screen->table()->tableView();
+    for (int i = 0; i < 30; ++i) {
+        const auto doc = screen->currentDocument();
+        if (doc && doc->id == id)
+            return true;
+        QTest::keyClick(view, Qt::Key_Down);
+    }
+    return false;
+}
+
+// Opens the current row's menu with the menu key, notes its entries in `offered` and picks `entry` with
+// the arrow keys and Enter; false (the menu closed) when it is not offered.
+bool chooseFromRowMenu(InvoicesScreen *screen, const QString &entry, QStringList &offered)
+{
+    QTest::keyClick(screen->table()->tableView(), Qt::Key_Menu);
+    QMenu *menu = nullptr;
+    if (!test::waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }))
+        return false;
+    offered.clear();
+    for (const QAction *action : menu->actions())
+        offered << action->text();
+    const qsizetype at = offered.indexOf(entry);
+    if (at < 0) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return false;
+    }
+    for (qsizetype i = 0; i <= at; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    return true;
+}
+
+// The plain texts of the labels in `root` (the summary card writes its lines as rich text).
+QStringList plainLabels(const QWidget *root)
+{
+    static const QRegularExpression tags(u"<[^>]*>"_s);
+    QStringList out;
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        out << QString(label->text()).remove(tags);
+    return out;
+}
+
+// The text of the row of document `id` in the column headed `heading`; empty when the table does not show it.
+QString cellOf(InvoicesScreen *screen, const QString &id, const QString &heading)
+{
+    if (!screen->table())
+        return QString();
+    TableRowsModel *rows = screen->table()->model();
+    int column = -1;
+    for (int c = 0; c < rows->columnCount(); ++c) {
+        if (rows->headerData(c, Qt::Horizontal).toString() == heading)
+            column = c;
+    }
+    const QList<InvoiceSummary> shown = screen->bloc().state().visible(); // the table's records
+    for (int row = 0; column >= 0 && row < rows->rowCount(); ++row) {
+        const int record = rows->sourceRow(row);
+        if (record >= 0 && record < shown.size() && shown.at(record).id == id)
+            return rows->data(rows->index(row, column)).toString();
+    }
+    return QString();
+}
+
+TEST_F(EditorEndToEnd, TheSaleListTotalsANewSaleAndItsRowMenuDeletesIt)
+{
+    const double riceBefore = stockOf(u"8901000000011"_s);
+    InvoiceFormScreen *editor = openEditor(u"/sale-invoices/new"_s);
+    ASSERT_NE(editor, nullptr);
+    editor->body()->party()->partyField()->editor()->setFocus();
+    pick(u"sharma"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return editor->holder().state().partyId.has_value(); }));
+    QTest::keyClick(focus(), Qt::Key_F4);
+    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
+    pick(u"basmati"_s);
+    if (!test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }, 500))
+        QTest::keyClick(focus(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }));
+    static_cast<QLineEdit *>(focus())->selectAll();
+    QTest::keyClicks(focus(), u"3"_s);
+    QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return m_app->router().currentLocation().endsWith(u"/preview"_s); }, kWait));
+    const QString saleId = m_app->router().currentLocation().section(u'/', 2, 2);
+    ASSERT_DOUBLE_EQ(stockOf(u"8901000000011"_s), riceBefore - 3);
+
+    // This month's list shows it, and its card totals this month's sales.
+    InvoicesScreen *list = openList(*m_app, u"/sale-invoices"_s);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !cellOf(list, saleId, u"Party Name"_s).isEmpty(); }, kWait));
+    EXPECT_EQ(cellOf(list, saleId, u"Party Name"_s), u"Sharma General Store"_s);
+    const PeriodRange month = PeriodRange::of(Period::thisMonth);
+    double total = 0;
+    double paid = 0;
+    double balance = 0;
+    for (const InvoiceSummary &doc :
+         test::runTask(m_services->invoicesRepository().list(u"sale"_s, month.from, month.to), kWait)) {
+        total += doc.total;
+        paid += doc.paid();
+        balance += doc.balance;
+    }
+    ASSERT_GT(total, 0);
+    const QStringList card = plainLabels(list->summaryCard());
+    EXPECT_TRUE(card.contains(u"Total Sale Amount"_s)) << qPrintable(card.join(u" | "_s));
+    EXPECT_TRUE(card.contains(money(total))) << qPrintable(card.join(u" | "_s));
+    EXPECT_TRUE(card.contains(u"Received: "_s + money(paid))) << qPrintable(card.join(u" | "_s));
+    EXPECT_TRUE(card.contains(u"Balance: "_s + money(balance))) << qPrintable(card.join(u" | "_s));
+
+    // "Delete" from its row menu, confirmed from the keyboard (Cancel has the focus first).
+    ASSERT_TRUE(selectRow(list, saleId));
+    QStringList offered;
+    ASSERT_TRUE(chooseFromRowMenu(list, u"Delete"_s, offered)) << qPrintable(offered.join(u" | "_s));
+    QDialog *question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        question = list->findChild<QDialog *>(u"confirmDialog"_s);
+        return question && question->isVisible();
+    }));
+    QApplication::setActiveWindow(question);
+    ASSERT_NE(question->focusWidget(), nullptr);
+    QTest::keyClick(question->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(question->focusWidget()->objectName(), u"confirmButton"_s);
+    QTest::keyClick(question->focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return stockOf(u"8901000000011"_s) == riceBefore; }, kWait))
+        << "the deleted sale gives its stock back";
+    EXPECT_TRUE(test::waitUntil([&] { return cellOf(list, saleId, u"Party Name"_s).isEmpty(); }, kWait))
+        << "the list reloads without it";
+}
+
+TEST_F(EditorEndToEnd, AnEstimateConvertedFromItsRowMenuReadsConvertedAndOpensTheSale)
+{
+    InvoiceFormScreen *estimate = openEditor(u"/estimates/new"_s);
+    ASSERT_NE(estimate, nullptr);
+    estimate->body()->party()->partyField()->editor()->setFocus();
+    pick(u"patel"_s);
+    QTest::keyClick(focus(), Qt::Key_F4);
+    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
+    pick(u"oil"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }));
+    QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return m_app->router().currentLocation().endsWith(u"/preview"_s); }, kWait));
+    const QString estimateId = m_app->router().currentLocation().section(u'/', 2, 2);
+
+    InvoicesScreen *list = openList(*m_app, u"/estimates"_s);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return cellOf(list, estimateId, u"Status"_s) == u"Open"_s; }, kWait));
+    ASSERT_TRUE(selectRow(list, estimateId));
+    QStringList offered;
+    ASSERT_TRUE(chooseFromRowMenu(list, u"Convert to Sale"_s, offered)) << qPrintable(offered.join(u" | "_s));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return m_app->router().currentLocation() == u"/sale-invoices/new?from="_s + estimateId; },
+        kWait))
+        << qPrintable(m_app->router().currentLocation());
+    InvoiceFormScreen *sale = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        sale = qobject_cast<InvoiceFormScreen *>(m_app->currentPage());
+        return sale && sale->body() && sale->holder().state().loadStatus == LoadStatus::success;
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(sale->body()->party()->partyField()->text(), u"Patel Wholesale"_s);
+    afterPopup();
+    ASSERT_NE(focus(), nullptr) << "the converted sale's first field has the focus";
+    QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return m_app->router().currentLocation().startsWith(u"/sale-invoices/"_s)
+                && m_app->router().currentLocation().endsWith(u"/preview"_s);
+        },
+        kWait));
+    const QString saleId = m_app->router().currentLocation().section(u'/', 2, 2);
+
+    // Back on the list the estimate reads "Converted" and its menu opens the sale.
+    list = openList(*m_app, u"/estimates"_s);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return cellOf(list, estimateId, u"Status"_s) == u"Converted"_s; }, kWait))
+        << qPrintable(cellOf(list, estimateId, u"Status"_s));
+    ASSERT_TRUE(selectRow(list, estimateId));
+    ASSERT_TRUE(chooseFromRowMenu(list, u"Open Sale"_s, offered)) << qPrintable(offered.join(u" | "_s));
+    EXPECT_FALSE(offered.contains(u"Convert to Sale"_s)) << "a converted estimate converts no more";
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return m_app->router().currentLocation() == u"/sale-invoices/"_s + saleId + u"/edit"_s; },
+        kWait))
+        << qPrintable(m_app->router().currentLocation());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
 #include "data/repositories/parties_repository.h"
+#include "features/invoices/invoice_suggestions.h"
 #include "shared/format.h"
 
 #include <cmath>
@@ -187,7 +188,9 @@ QCoro::Task<> InvoiceFormCubit::load()
     const FirmSettings &settings = firm->settings;
     s.loadStatus = LoadStatus::success;
     s.parties = parties.value();
+    s.partyKeys = partySuggestionKeys(s.parties);
     s.items = items.value();
+    s.itemKeys = itemSuggestionKeys(s.items);
     s.units = units.value();
     s.bankAccounts = accounts.value();
     s.gstEnabled = settings.gstEnabled;
@@ -348,7 +351,9 @@ QCoro::Task<> InvoiceFormCubit::reloadLookups()
     // not be fetched after a save) stays.
     auto s = state();
     s.parties = parties.value();
+    s.partyKeys = partySuggestionKeys(s.parties);
     s.items = items.value();
+    s.itemKeys = itemSuggestionKeys(s.items);
     s.units = units.value();
     s.bankAccounts = accounts.value();
     emit(std::move(s));
@@ -437,7 +442,9 @@ QCoro::Task<> InvoiceFormCubit::save(bool andNew, bool andPrint, bool overLimitC
     InvoiceFormState fresh;
     fresh.kind = was.kind;
     fresh.parties = was.parties;
+    fresh.partyKeys = was.partyKeys;
     fresh.items = was.items;
+    fresh.itemKeys = was.itemKeys;
     fresh.units = was.units;
     fresh.bankAccounts = was.bankAccounts;
     fresh.currencies = was.currencies;

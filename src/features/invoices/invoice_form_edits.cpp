@@ -5,6 +5,7 @@
 #include "data/models/payment_modes.h"
 #include "data/repositories/items_repository.h"
 #include "data/repositories/parties_repository.h"
+#include "features/invoices/invoice_suggestions.h"
 #include "shared/format.h"
 
 namespace orvane {
@@ -191,7 +192,10 @@ QCoro::Task<> InvoiceFormCubit::addPartyFinished()
     ApiResult<QList<Party>> parties = co_await attempt(std::move(pending));
     if (isClosed() || !parties)
         co_return;
-    change([&](InvoiceFormState &s) { s.parties = parties.value(); });
+    change([&](InvoiceFormState &s) {
+        s.parties = parties.value();
+        s.partyKeys = partySuggestionKeys(s.parties);
+    });
     std::optional<Party> added;
     for (const Party &party : parties.value()) {
         if (!m_partyIdsBeforeAdd.contains(party.id))

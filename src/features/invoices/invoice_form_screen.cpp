@@ -151,9 +151,13 @@ InvoiceFormScreen::InvoiceFormScreen(const InvoiceKind &kind, std::optional<QStr
     m_main->setMinimumSize(120, 44);
     m_main->setAutoDefault(false);
     AppButtons::apply(m_main, AppButtons::Style::filled);
+    // The style sheet's sizes replace the widget's own minimum; its text sits in a label the button does
+    // not measure, so the sheet keeps the width ("Update" was cut).
+    m_main->setStyleSheet(m_main->styleSheet() + u"QAbstractButton { min-width: 92px; }"_s);
     auto *mainLabel =
         new ShortcutLabel(m_editId ? u"Update"_s : u"Save"_s, AppCommand::submit, prefs, true, false, m_main);
     mainLabel->placeIn(m_main);
+    m_main->layout()->setAlignment(mainLabel, Qt::AlignCenter);
     // The label sits inside the filled button: its text takes the button's colour.
     mainLabel->setStyleSheet(u"QLabel { color: white; background: transparent; font-weight: 600; }"_s);
     m_spinner = new InlineSpinner(Qt::white, m_main);

@@ -2,6 +2,7 @@
 
 #include "core/entry_search.h"
 #include "data/models/money.h"
+#include "features/invoices/invoice_suggestions.h"
 #include "shared/format.h"
 
 #include <cmath>
@@ -16,6 +17,16 @@ double readOr0(const QString &text)
 }
 
 } // namespace
+
+std::shared_ptr<const SuggestionKeys> InvoiceFormState::partySearchKeys() const
+{
+    return partyKeys && partyKeys->size() == parties.size() ? partyKeys : partySuggestionKeys(parties);
+}
+
+std::shared_ptr<const SuggestionKeys> InvoiceFormState::itemSearchKeys() const
+{
+    return itemKeys && itemKeys->size() == items.size() ? itemKeys : itemSuggestionKeys(items);
+}
 
 bool InvoiceFormState::isSaleOrPurchase() const
 {

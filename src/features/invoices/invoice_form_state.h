@@ -11,6 +11,7 @@
 #include "data/models/stock.h"
 #include "features/invoices/doc_extras.h"
 #include "features/invoices/line_draft.h"
+#include "features/invoices/suggestion_keys.h"
 #include "shared/form_issue.h"
 #include "shared/part_draft.h"
 
@@ -18,6 +19,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -34,6 +36,8 @@ struct InvoiceFormState
     LoadStatus loadStatus = LoadStatus::loading;
     QList<Party> parties;
     QList<Item> items;
+    std::shared_ptr<const SuggestionKeys> partyKeys; // made with `parties` (partySuggestionKeys)
+    std::shared_ptr<const SuggestionKeys> itemKeys; // made with `items` (itemSuggestionKeys)
     QList<Unit> units;
     QList<BankAccount> bankAccounts;
     bool isCash = false; // cash sale without a saved party
@@ -77,6 +81,11 @@ struct InvoiceFormState
     std::optional<FormIssue> issue;
 
     bool operator==(const InvoiceFormState &) const = default;
+
+    // The search keys of `parties` and `items`: the ones made with them, or made now when they do not fit
+    // (a state put together by hand).
+    std::shared_ptr<const SuggestionKeys> partySearchKeys() const;
+    std::shared_ptr<const SuggestionKeys> itemSearchKeys() const;
 
     // ---- derived figures ----
     bool isPaymentKind() const { return !kind.nonPosting; }

@@ -82,7 +82,7 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
             const InvoiceFormState &s = m_cubit.state();
             const bool purchaseSide = s.kind.isPurchase;
             QList<SuggestionRow> rows;
-            for (int i : itemSuggestions(s.items, text)) {
+            for (int i : itemSuggestions(*s.itemSearchKeys(), text)) {
                 const Item &item = s.items.at(i);
                 QString subtitle;
                 if (item.type != u"product"_s)

@@ -64,9 +64,10 @@ InvoicePartySection::InvoicePartySection(InvoiceFormCubit &cubit, std::function<
     m_party = new SuggestionField(
         cubit.state().kind.partyLabel, QString(), 300,
         [this](const QString &text) {
-            const auto &parties = m_cubit.state().parties;
+            const InvoiceFormState &s = m_cubit.state();
+            const auto &parties = s.parties;
             QList<SuggestionRow> rows;
-            for (int i : partySuggestions(parties, text)) {
+            for (int i : partySuggestions(*s.partySearchKeys(), text)) {
                 const Party &party = parties.at(i);
                 rows.append(
                     {party.name, QString(), money(std::abs(party.balance)), balanceColor(party.balance), i});

@@ -5,32 +5,40 @@
 
 namespace orvane {
 
+std::shared_ptr<const SuggestionKeys> partySuggestionKeys(const QList<Party> &parties)
+{
+    auto keys = std::make_shared<SuggestionKeys>();
+    for (const Party &party : parties)
+        keys->append({party.name.toLower(), party.phone ? QStringView(*party.phone) : QStringView()});
+    return keys;
+}
+
+std::shared_ptr<const SuggestionKeys> itemSuggestionKeys(const QList<Item> &items)
+{
+    auto keys = std::make_shared<SuggestionKeys>();
+    for (const Item &item : items)
+        keys->append({item.name.toLower(), item.itemCode ? item.itemCode->toLower() : QString()});
+    return keys;
+}
+
+QList<int> partySuggestions(const SuggestionKeys &keys, const QString &typed)
+{
+    return keys.matching(typed.trimmed().toLower());
+}
+
 QList<int> partySuggestions(const QList<Party> &parties, const QString &typed)
 {
-    const QString needle = typed.trimmed().toLower();
-    QList<int> out;
-    out.reserve(parties.size());
-    for (int i = 0; i < parties.size(); ++i) {
-        const Party &party = parties.at(i);
-        if (needle.isEmpty() || party.name.toLower().contains(needle)
-            || (party.phone && party.phone->contains(needle)))
-            out.append(i);
-    }
-    return out;
+    return partySuggestions(*partySuggestionKeys(parties), typed);
+}
+
+QList<int> itemSuggestions(const SuggestionKeys &keys, const QString &typed)
+{
+    return keys.matching(typed.trimmed().toLower());
 }
 
 QList<int> itemSuggestions(const QList<Item> &items, const QString &typed)
 {
-    const QString needle = typed.trimmed().toLower();
-    QList<int> out;
-    out.reserve(items.size());
-    for (int i = 0; i < items.size(); ++i) {
-        const Item &item = items.at(i);
-        if (needle.isEmpty() || item.name.contains(needle, Qt::CaseInsensitive)
-            || (item.itemCode && item.itemCode->contains(needle, Qt::CaseInsensitive)))
-            out.append(i);
-    }
-    return out;
+    return itemSuggestions(*itemSuggestionKeys(items), typed);
 }
 
 } // namespace orvane

@@ -241,6 +241,7 @@ QWidget *InvoicesScreen::actionsCell(int record, QWidget *parent)
     preview->setToolTip(u"Preview / Print"_s);
     preview->setAccessibleName(u"Preview / Print"_s);
     preview->setAutoRaise(true);
+    preview->setIconSize(QSize(18, 18));
     connect(preview, &QToolButton::clicked, this, [this, doc] { choose(doc, u"preview"_s); });
     row->addWidget(preview);
     row->addWidget(moreButton(menuFor(doc, cell), cell));
@@ -261,6 +262,11 @@ QWidget *InvoicesScreen::convertButton(const InvoiceSummary &doc, QWidget *paren
         button->setText(u"Convert"_s);
         button->setToolTip(u"Convert"_s);
         button->setPopupMode(QToolButton::InstantPopup);
+        // The arrow after the text, in the button's own space (the style's indicator overlapped the text).
+        button->setIcon(AppIcons::named(u"expand_more"_s));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setLayoutDirection(Qt::RightToLeft);
+        button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
         auto *menu = new QMenu(button);
         for (const InvoiceKind *target : targets) {
             const QString type = target->type;

@@ -323,6 +323,22 @@ TEST_F(EditorTest, StoreAndCurrencyRowsFollowTheLookups)
 
 // ---- the keyboard walk ----
 
+TEST_F(EditorTest, NumberBoxesTakeOnlyWhatReadsAsANumber)
+{
+    open(s("sale"));
+    QLineEdit *qty = row(0)->quantity();
+    qty->setFocus();
+    QTest::keyClicks(qty, u"2x.5.a"_s);
+    EXPECT_EQ(qty->text(), u"2.5"_s) << "letters and a second point are refused";
+    EXPECT_EQ(state().lines.first().qty, u"2.5"_s);
+    QLineEdit *price = row(0)->price();
+    price->setFocus();
+    QTest::sendKeyEvent(QTest::Click, price, Qt::Key_unknown, u"\u20B9"_s, Qt::NoModifier);
+    QTest::keyClicks(price, u"1,250"_s);
+    EXPECT_EQ(price->text(), u"\u20B91,250"_s) << "the rupee sign and grouping commas are kept";
+    EXPECT_DOUBLE_EQ(state().lines.first().gross(), 2.5 * 1250);
+}
+
 TEST_F(EditorTest, ANewSaleIsFilledAndSavedFromTheKeyboard)
 {
     useKeyboard();
@@ -866,6 +882,22 @@ TEST_F(EditorTest, BalanceIsRedAboveZeroAndGreenAtZero)
                     .contains(u"#2b8a3e"_s));
     ASSERT_TRUE(command(AppCommand::payment));
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->totals()->received(); }));
+}
+
+TEST_F(EditorTest, TabFromTheTitleBarComesBackToTheParty)
+{
+    for (const char *type : {"estimate", "sale"}) {
+        SCOPED_TRACE(type);
+        open(s(type));
+        QWidget *last = tabSequence(screen).last();
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Tab);
+        EXPECT_EQ(focus(), body()->party()->partyField()->editor())
+            << qPrintable(focus() ? focus()->accessibleName() : QString());
+        screen->close();
+        delete screen;
+        screen = nullptr;
+    }
 }
 
 // ---- layout ----
