@@ -5,6 +5,7 @@
 // scripts/bench-import runs it beside the Python peers of bench/import_peer.py.
 #include "features/import/column_matching.h"
 #include "features/import/import_spec.h"
+#include "features/import/matched_file.h"
 #include "features/import/table_reader.h"
 #include "features/import/tally_masters_reader.h"
 
@@ -100,21 +101,24 @@ int read(const QString &kind, const QString &path)
         for (const ImportRow &row : spec.read(data.parties)) {
             if (row.valid()) {
                 ++rows;
-                const ImportValues values {spec.columns, row.cells};
+                const QStringList cells = row.cells.toList();
+                const ImportValues values {spec.columns, cells};
                 const double balance = _number(values, QStringLiteral("Opening Balance")).value_or(0);
                 checksum += values.value(QStringLiteral("Balance Type")) == u"pay" ? -balance : balance;
             }
         }
     } else {
+        // What a chosen file costs the import screen: the rows are read, matched and checked in one pass
+        // and held; the records for the server are built only when they are sent.
         const ImportSpec &spec = itemImportSpec();
-        const CsvTable table = readTable(bytes, path);
-        for (const ImportRow &row : spec.read(applyMapping(table, spec, autoMap(table.first(), spec)))) {
+        const QStringList label {QStringLiteral("Sale Price")};
+        const qsizetype salePrice = spec.columns.indexOf(label.first());
+        const MatchedFile read = readMatched(bytes, path, spec);
+        for (const ImportRow &row : read.rows) {
             if (row.valid()) {
                 ++rows;
-                // What a chosen file costs: the rows are read and checked; the records for the server are
-                // built only when they are sent.
-                checksum +=
-                    _number(ImportValues {spec.columns, row.cells}, QStringLiteral("Sale Price")).value_or(0);
+                const QStringList cell {row.cells.at(salePrice)};
+                checksum += _number(ImportValues {label, cell}, label.first()).value_or(0);
             }
         }
     }

@@ -124,7 +124,7 @@ TEST_F(ImportRoutesTest, ItemsSampleAsAWorkbookThenExportedAndReadBackUnchanged)
         sent.insert(v.toObject().value(u"name"_s).toString(), v);
     for (const ImportRow &row : itemImportSpec().read(applyMapping(exported, itemImportSpec(), mapping)))
         EXPECT_EQ(QJsonDocument(itemImportSpec().record(row)).toJson().toStdString(),
-                  QJsonDocument(sent.value(row.name).toObject()).toJson().toStdString());
+                  QJsonDocument(sent.value(row.name()).toObject()).toJson().toStdString());
 }
 
 } // namespace

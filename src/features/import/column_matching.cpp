@@ -1,6 +1,7 @@
 #include "features/import/column_matching.h"
 
 #include "data/models/gst.h"
+#include "features/import/row_mapper.h"
 
 #include <QHash>
 #include <QSet>
@@ -106,9 +107,9 @@ QString unguarded(const QString &value)
     return value;
 }
 
-enum class CellKind { Text, BalanceType, StateCode, ItemType, Number };
+} // namespace
 
-CellKind kindOf(const QString &label)
+CellKind cellKindOf(const QString &label)
 {
     if (label == u"Balance Type"_s)
         return CellKind::BalanceType;
@@ -119,7 +120,7 @@ CellKind kindOf(const QString &label)
     return isNumberColumn(label) ? CellKind::Number : CellKind::Text;
 }
 
-QString cleaned(CellKind kind, const QString &raw)
+QString cleanedCell(CellKind kind, const QString &raw)
 {
     const QString value = unguarded(raw);
     switch (kind) {
@@ -138,8 +139,6 @@ QString cleaned(CellKind kind, const QString &raw)
     }
     return value;
 }
-
-} // namespace
 
 std::optional<int> mappedPosition(const ColumnMapping &mapping, const QString &label)
 {
@@ -206,26 +205,11 @@ ColumnMapping autoMap(const QStringList &headerRow, const ImportSpec &spec)
 
 CsvTable applyMapping(const CsvTable &table, const ImportSpec &spec, const ColumnMapping &mapping)
 {
-    QList<int> positions; // per label; -1 for none
-    QList<CellKind> kinds;
-    for (const QString &label : spec.columns) {
-        const std::optional<int> at = mappedPosition(mapping, label);
-        positions.append(at && *at >= 0 ? *at : -1);
-        kinds.append(kindOf(label));
-    }
+    RowMapper mapper(spec, mapping);
     CsvTable out {spec.columns};
     out.reserve(table.size());
-    for (qsizetype r = 1; r < table.size(); ++r) {
-        const QStringList &row = table.at(r);
-        QStringList cells;
-        cells.reserve(spec.columns.size());
-        for (qsizetype c = 0; c < spec.columns.size(); ++c) {
-            const int at = positions.at(c);
-            const QString raw = at >= 0 && at < row.size() ? row.at(at).trimmed() : QString();
-            cells.append(raw.isEmpty() ? raw : cleaned(kinds.at(c), raw));
-        }
-        out.append(std::move(cells));
-    }
+    for (qsizetype r = 1; r < table.size(); ++r)
+        out.append(mapper.map(table.at(r)));
     return out;
 }
 

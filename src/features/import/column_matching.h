@@ -27,6 +27,12 @@ ColumnMapping autoMap(const QStringList &headerRow, const ImportSpec &spec);
 // The rows after the file's header rewritten into the definition's column order under its labels, each
 // value cleaned for its column (numbers, states, balance and item types, a spreadsheet guard's apostrophe).
 CsvTable applyMapping(const CsvTable &table, const ImportSpec &spec, const ColumnMapping &mapping);
+// How a column's values are cleaned: by what the label holds.
+enum class CellKind { Text, BalanceType, StateCode, ItemType, Number };
+CellKind cellKindOf(const QString &label);
+// A trimmed, non-empty cell cleaned for its kind of column (after dropping a spreadsheet guard's apostrophe).
+QString cleanedCell(CellKind kind, const QString &raw);
+
 // A two-digit GST state code from a code or a state's name; the trimmed text when nothing matches.
 QString _stateCode(const QString &text);
 // "receive", "pay", empty, or the lower-cased text when nothing matches.

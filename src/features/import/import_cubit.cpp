@@ -40,8 +40,10 @@ ImportCubit::ImportCubit(ApiClient &client, ChangeBus &bus, const ImportSpec &sp
     , m_spec(&spec)
 { }
 
-ImportState ImportCubit::fileProblem(const QString &message) const
+ImportState ImportCubit::fileProblem(const QString &message)
 {
+    m_fileBytes = QByteArray();
+    m_fileName.clear();
     ImportState next;
     next.error = message;
     return next;
@@ -61,7 +63,8 @@ void ImportCubit::dataFileChosen(const QString &fileName, const QByteArray &byte
                 throw FormatError(u"The Tally file has no "_s
                                   + (items ? u"stock items"_s : u"customers or suppliers"_s) + u"."_s);
             }
-            m_mappedTable = std::move(table);
+            m_fileBytes = QByteArray();
+            m_fileName.clear();
             ImportState next;
             next.rows = std::move(rows);
             next.note = items ? u"Tally keeps selling prices in price lists, so sale prices are empty; the "_s
@@ -74,64 +77,58 @@ void ImportCubit::dataFileChosen(const QString &fileName, const QByteArray &byte
             emit(std::move(next));
             return;
         }
-        CsvTable table = readTable(bytes, fileName);
-        if (table.isEmpty())
+        MatchedFile file = readMatched(bytes, fileName, *m_spec);
+        if (file.header.isEmpty())
             throw std::runtime_error("a file with no rows");
-        m_fileTable = std::move(table);
-        const QStringList header = m_fileTable.first();
-        apply(header, autoMap(header, *m_spec));
+        m_fileBytes = bytes;
+        m_fileName = fileName;
+        apply(std::move(file));
     } catch (const FormatError &error) {
         emit(fileProblem(error.message()));
     }
 }
 
-void ImportCubit::apply(const QStringList &header, const ColumnMapping &mapping)
+void ImportCubit::apply(MatchedFile file)
 {
     ImportState next;
-    if (!mappedPosition(mapping, m_spec->columns.first())) {
+    if (!file.named) {
         next.error = u"Pick which column holds the "_s + m_spec->kind + u"'s name."_s;
-        next.header = header;
-        next.mapping = mapping;
-        emit(std::move(next));
-        return;
-    }
-    CsvTable mapped = applyMapping(m_fileTable, *m_spec, mapping);
-    QList<ImportRow> rows = m_spec->read(mapped);
-    m_mappedTable = std::move(mapped);
-    if (rows.isEmpty()) {
+        next.header = std::move(file.header);
+        next.mapping = std::move(file.mapping);
+    } else if (file.rows.isEmpty()) {
         next.error = u"The file has no data rows."_s;
     } else {
-        next.rows = std::move(rows);
-        next.header = header;
-        next.mapping = mapping;
+        next.rows = std::move(file.rows);
+        next.header = std::move(file.header);
+        next.mapping = std::move(file.mapping);
     }
     emit(std::move(next));
 }
 
 void ImportCubit::mappingChanged(const QString &label, std::optional<int> position)
 {
-    if (m_fileTable.isEmpty())
+    if (m_fileBytes.isEmpty())
         return;
-    apply(m_fileTable.first(), withPosition(state().mapping, label, position));
+    apply(readMatched(m_fileBytes, m_fileName, *m_spec, withPosition(state().mapping, label, position)));
 }
 
 void ImportCubit::swapBalances()
 {
     const qsizetype column = m_spec->columns.indexOf(u"Balance Type"_s);
-    if (column < 0 || m_mappedTable.size() < 2)
+    // After an import the rows were created as they were: nothing to swap any more.
+    if (column < 0 || state().rows.isEmpty() || state().status == SubmitStatus::submitting
+        || state().status == SubmitStatus::success)
         return;
-    CsvTable swapped = m_mappedTable;
-    for (qsizetype r = 1; r < swapped.size(); ++r) {
-        QStringList &row = swapped[r];
-        if (column >= row.size())
-            continue;
-        if (row[column] == u"receive"_s)
-            row[column] = u"pay"_s;
-        else if (row[column] == u"pay"_s)
-            row[column] = u"receive"_s;
+    QList<ImportRow> rows;
+    rows.reserve(state().rows.size());
+    for (const ImportRow &row : state().rows) {
+        QStringList cells = row.cells.toList();
+        if (column < cells.size() && cells[column] == u"receive"_s)
+            cells[column] = u"pay"_s;
+        else if (column < cells.size() && cells[column] == u"pay"_s)
+            cells[column] = u"receive"_s;
+        rows.append(m_spec->checked(row.line, cells));
     }
-    QList<ImportRow> rows = m_spec->read(swapped);
-    m_mappedTable = std::move(swapped);
     ImportState next;
     next.rows = std::move(rows);
     next.note = state().note;

@@ -2,6 +2,7 @@
 
 #include "core/state/cubit.h"
 #include "features/import/import_state.h"
+#include "features/import/matched_file.h"
 
 #include <QByteArray>
 
@@ -33,14 +34,16 @@ public:
     QString sampleCsv() const;
 
 private:
-    void apply(const QStringList &header, const ColumnMapping &mapping);
-    ImportState fileProblem(const QString &message) const;
+    void apply(MatchedFile file);
+    ImportState fileProblem(const QString &message);
 
     ApiClient *m_client;
     ChangeBus *m_bus;
     const ImportSpec *m_spec;
-    CsvTable m_fileTable; // the last spreadsheet read, header included
-    CsvTable m_mappedTable; // in the definition's columns, header included
+    // The last spreadsheet read, kept as picked (its most compact form) to be read again when the match
+    // changes; empty after a Tally file or a file with a problem.
+    QByteArray m_fileBytes;
+    QString m_fileName;
 };
 
 } // namespace orvane

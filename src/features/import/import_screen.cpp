@@ -268,7 +268,8 @@ void ImportScreen::renderRows(const ImportState &state)
             row.valid() ? coloured(u"✓"_s, AppColors::success()) : coloured(u"⚠"_s, AppColors::error());
         layout->addWidget(mark, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(new QLabel(row.name.isEmpty() ? u"(no name)"_s : row.name));
+        const QString name = row.name();
+        texts->addWidget(new QLabel(name.isEmpty() ? u"(no name)"_s : name));
         if (row.error)
             texts->addWidget(coloured(*row.error, AppColors::error()));
         layout->addLayout(texts, 1);

@@ -274,18 +274,22 @@ QList<ImportRow> ImportSpec::read(const CsvTable &rows) const
                     cells[column] = row.at(position);
             }
         }
-        ImportRow item;
-        item.line = int(r) + 1;
-        item.name = cells.value(0);
-        try {
-            converter(ImportValues {columns, cells}, nullptr);
-        } catch (const FormatError &error) {
-            item.error = error.message();
-        }
-        item.cells = cells;
-        out.append(std::move(item));
+        out.append(checked(int(r) + 1, cells));
     }
     return out;
+}
+
+ImportRow ImportSpec::checked(int line, const QStringList &cells) const
+{
+    ImportRow row;
+    row.line = line;
+    try {
+        converter(ImportValues {columns, cells}, nullptr);
+    } catch (const FormatError &error) {
+        row.error = error.message();
+    }
+    row.cells = ImportCells(cells);
+    return row;
 }
 
 QJsonObject ImportSpec::record(const ImportRow &row) const
@@ -294,7 +298,7 @@ QJsonObject ImportSpec::record(const ImportRow &row) const
     if (!row.valid())
         return out;
     try {
-        converter(ImportValues {columns, row.cells}, &out);
+        converter(ImportValues {columns, row.cells.toList()}, &out);
     } catch (const FormatError &) {
         return {}; // not reached: a valid row passed these checks when it was read
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/import/import_cells.h"
 #include "shared/csv.h"
 
 #include <QHash>
@@ -13,16 +14,16 @@
 
 namespace orvane {
 
-// One data row of an import as read: its line in the table read (the header is line 1), its name cell,
-// its cells in the definition's column order, and the first problem found. The record for the server is
-// built from the cells only when it is sent (ImportSpec::record).
+// One data row of an import as read: its line in the table read (the header is line 1), its cells in the
+// definition's column order (the first is its name), and the first problem found. The record for the server
+// is built from the cells only when it is sent (ImportSpec::record).
 struct ImportRow
 {
     int line = 0;
-    QString name;
-    QStringList cells;
+    ImportCells cells;
     std::optional<QString> error;
 
+    QString name() const { return cells.at(0); }
     bool valid() const { return !error.has_value(); }
     bool operator==(const ImportRow &) const = default;
 };
@@ -61,6 +62,8 @@ struct ImportSpec
 
     // One ImportRow per row after the header. Throws FormatError when no header cell names the name column.
     QList<ImportRow> read(const CsvTable &rows) const;
+    // One row's cells, in the definition's column order, checked as the row at `line`.
+    ImportRow checked(int line, const QStringList &cells) const;
     // The record a valid row sends; empty for a row with a problem.
     QJsonObject record(const ImportRow &row) const;
     // The labels followed by their two sample rows, as CSV.
@@ -77,3 +80,6 @@ QString _required(const ImportValues &values, const QString &label);
 std::optional<double> _number(const ImportValues &values, const QString &label);
 
 } // namespace orvane
+
+// Rows move in memory as plain bytes when a list of them grows.
+Q_DECLARE_TYPEINFO(orvane::ImportRow, Q_RELOCATABLE_TYPE);

@@ -1,12 +1,14 @@
 #include "features/import/table_reader.h"
 
 #include "core/api_exception.h"
+#include "features/import/xml_scanner.h"
 
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -56,14 +58,9 @@ std::optional<zip_uint64_t> partIndex(zip_t *archive, const QString &name)
     return zip_uint64_t(index);
 }
 
-// Walks one part's XML as it inflates. `onToken` sees the reader after each token it is given; a
-// declaration, a malformed document or a part past the limits is a format error. The shared strings and
-// the sheet are read by their plain names, without the cost of resolving namespaces.
-enum class Namespaces { Resolved, Plain };
-
-template<typename OnToken>
-void streamPart(zip_t *archive, zip_uint64_t index, OnToken &&onToken,
-                Namespaces namespaces = Namespaces::Resolved)
+// How far a part may inflate: 256 MiB and 200 times its packed size. A part whose directory entry already
+// says more is refused before it is opened.
+qint64 partLimit(zip_t *archive, zip_uint64_t index)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -73,12 +70,21 @@ void streamPart(zip_t *archive, zip_uint64_t index, OnToken &&onToken,
     const qint64 limit = std::min(kMaxXlsxPartBytes, std::max<qint64>(packed, 1) * kMaxXlsxInflation);
     if ((stat.valid & ZIP_STAT_SIZE) && qint64(stat.size) > limit)
         throw FormatError(kTooLarge);
+    return limit;
+}
+
+// Walks one small part's XML (the workbook, its relationships) as it inflates. `onToken` sees the reader
+// after each token it is given; a declaration, a malformed document or a part past the limits is a format
+// error.
+template<typename OnToken>
+void streamPart(zip_t *archive, zip_uint64_t index, OnToken &&onToken)
+{
+    const qint64 limit = partLimit(archive, index);
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, 0));
     if (!file)
         throw FormatError(kNotXlsx);
 
     QXmlStreamReader xml;
-    xml.setNamespaceProcessing(namespaces == Namespaces::Resolved);
     auto pump = [&] {
         while (true) {
             const QXmlStreamReader::TokenType token = xml.readNext();
@@ -116,26 +122,17 @@ void streamPart(zip_t *archive, zip_uint64_t index, OnToken &&onToken,
 
 // A cell reference's column, 0 for A; -1 when the reference has no leading capitals. Letters past XFD are
 // refused before they can be counted any further.
-int columnOf(QStringView reference)
+int columnOf(QByteArrayView reference)
 {
     int column = 0;
-    for (const QChar c : reference) {
-        if (c < u'A' || c > u'Z')
+    for (const char c : reference) {
+        if (c < 'A' || c > 'Z')
             break;
-        column = column * 26 + (c.unicode() - u'A' + 1);
+        column = column * 26 + (c - 'A' + 1);
         if (column > kMaxXlsxColumns)
             throw FormatError(kNotXlsx);
     }
     return column - 1;
-}
-
-qsizetype sharedIndex(const QString &raw)
-{
-    bool ok = false;
-    const qlonglong index = raw.toLongLong(&ok);
-    if (!ok)
-        throw FormatError(u"\""_s + raw + u"\" is not a whole number."_s);
-    return qsizetype(index);
 }
 
 // The first sheet's part name, through the workbook's relationships.
@@ -170,199 +167,278 @@ QString sheetPartName(zip_t *archive, zip_uint64_t workbook)
     return target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target;
 }
 
-QStringList sharedStrings(zip_t *archive)
+// Feeds one big part to a scanner as it inflates, a chunk at a time; never the whole part in memory.
+void scanPart(zip_t *archive, zip_uint64_t index, XmlScanner::Handler &handler)
 {
-    QStringList strings;
-    const std::optional<zip_uint64_t> part = partIndex(archive, u"xl/sharedStrings.xml"_s);
-    if (!part)
-        return strings;
-    int siDepth = 0; // > 0 inside an si
-    int tDepth = 0; // > 0 inside a t of it
-    QString current;
-    streamPart(
-        archive, *part,
-        [&](QXmlStreamReader &xml) {
-            if (xml.isStartElement()) {
-                if (siDepth > 0) {
-                    ++siDepth;
-                    if (tDepth > 0)
-                        ++tDepth;
-                    else if (xml.qualifiedName() == u"t"_s)
-                        tDepth = 1;
-                } else if (xml.qualifiedName() == u"si"_s) {
-                    siDepth = 1;
-                    current.resize(0);
-                }
-            } else if (xml.isEndElement()) {
-                if (siDepth == 0)
-                    return;
-                if (tDepth > 0)
-                    --tDepth;
-                if (--siDepth == 0) {
-                    if (strings.size() >= kMaxImportRows * 16)
-                        throw FormatError(kTooLarge);
-                    strings.append(current);
-                }
-            } else if (xml.isCharacters() && tDepth > 0) {
-                current.append(xml.text());
-            }
-        },
-        Namespaces::Plain);
+    const qint64 limit = partLimit(archive, index);
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, 0));
+    if (!file)
+        throw FormatError(kNotXlsx);
+    constexpr qsizetype kChunk = 64 * 1024;
+    XmlScanner scanner(handler);
+    QByteArray buffer;
+    qsizetype kept = 0; // bytes the scanner left at the buffer's start
+    qint64 total = 0;
+    while (true) {
+        if (buffer.size() < kept + kChunk)
+            buffer.resize(kept + kChunk);
+        const zip_int64_t read = zip_fread(file.get(), buffer.data() + kept, zip_uint64_t(kChunk));
+        if (read < 0)
+            throw FormatError(kNotXlsx);
+        if (read == 0)
+            break;
+        total += read;
+        if (total > limit) // the sizes in the directory may lie; the bytes do not
+            throw FormatError(kTooLarge);
+        const qsizetype available = kept + qsizetype(read);
+        const qsizetype used = scanner.feed(QByteArrayView(buffer.constData(), available));
+        kept = available - used;
+        if (kept > 0 && used > 0)
+            std::memmove(buffer.data(), buffer.constData() + used, size_t(kept));
+    }
+    scanner.finish(kept);
+}
+
+// The shared-string table: every string's UTF-8 bytes back to back.
+class SharedStrings : public XmlScanner::Handler
+{
+public:
+    qsizetype size() const { return m_ends.size(); }
+    QByteArrayView at(qsizetype index) const
+    {
+        const quint32 start = index == 0 ? 0 : m_ends.at(index - 1);
+        return QByteArrayView(m_bytes.constData() + start, qsizetype(m_ends.at(index) - start));
+    }
+
+    void startElement(QByteArrayView name, QByteArrayView) override
+    {
+        ++m_depth;
+        if (m_siDepth == 0) {
+            if (name == "si")
+                m_siDepth = m_depth;
+        } else if (m_tDepth == 0 && name == "t") {
+            m_tDepth = m_depth;
+        }
+    }
+    void endElement() override
+    {
+        if (m_tDepth == m_depth)
+            m_tDepth = 0;
+        if (m_siDepth == m_depth) {
+            m_siDepth = 0;
+            if (m_ends.size() >= kMaxImportRows * 16)
+                throw FormatError(kTooLarge);
+            m_ends.append(quint32(m_bytes.size())); // the part's limit keeps this far below 4 GiB
+        }
+        --m_depth;
+    }
+    bool wantsText() const override { return m_tDepth > 0; }
+    void text(QByteArrayView piece) override { m_bytes.append(piece); }
+
+private:
+    QByteArray m_bytes;
+    QList<quint32> m_ends;
+    int m_depth = 0;
+    int m_siDepth = 0; // the open si's depth, 0 outside
+    int m_tDepth = 0; // the open t's depth inside it, 0 outside
+};
+
+SharedStrings sharedStrings(zip_t *archive)
+{
+    SharedStrings strings;
+    if (const std::optional<zip_uint64_t> part = partIndex(archive, u"xl/sharedStrings.xml"_s))
+        scanPart(archive, *part, strings);
     return strings;
+}
+
+qsizetype sharedIndex(QByteArrayView raw)
+{
+    const QByteArrayView digits = raw.trimmed();
+    qsizetype index = 0;
+    bool plain = !digits.isEmpty() && digits.size() <= 12;
+    for (qsizetype i = 0; plain && i < digits.size(); ++i) {
+        plain = digits[i] >= '0' && digits[i] <= '9';
+        index = index * 10 + (digits[i] - '0');
+    }
+    if (plain)
+        return index;
+    bool ok = false;
+    const qlonglong value = QString::fromUtf8(digits).toLongLong(&ok);
+    if (!ok)
+        throw FormatError(u"\""_s + QString::fromUtf8(digits) + u"\" is not a whole number."_s);
+    return qsizetype(value);
 }
 
 // A cell's "t": a number when absent.
 enum class CellType { Number, Shared, Inline, Boolean, Other };
 
-CellType typeOf(const QXmlStreamAttributes &attributes)
+CellType typeOf(std::optional<QByteArrayView> type)
 {
-    if (!attributes.hasAttribute(u"t"_s))
+    if (!type || *type == "n")
         return CellType::Number;
-    const QStringView type = attributes.value(u"t"_s);
-    if (type == u"n")
-        return CellType::Number;
-    if (type == u"s")
+    if (*type == "s")
         return CellType::Shared;
-    if (type == u"inlineStr")
+    if (*type == "inlineStr")
         return CellType::Inline;
-    if (type == u"b")
+    if (*type == "b")
         return CellType::Boolean;
     return CellType::Other;
 }
 
-// Reads the rows of a sheet part as its tokens pass.
-class SheetRows
+// A number cell's raw value when it is a whole number written plainly (no sign but "-", no leading zero, at
+// most 15 digits): the text the import shows is the raw text itself.
+bool isPlainWhole(QByteArrayView raw)
+{
+    const qsizetype sign = raw.startsWith('-') ? 1 : 0;
+    const qsizetype digits = raw.size() - sign;
+    if (digits < 1 || digits > 15 || (raw[sign] == '0' && (digits > 1 || sign)))
+        return false;
+    for (qsizetype i = sign; i < raw.size(); ++i) {
+        if (raw[i] < '0' || raw[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// Reads the rows of a sheet part as its elements pass, handing each row that holds something on.
+class SheetRows : public XmlScanner::Handler
 {
 public:
-    explicit SheetRows(const QStringList &shared)
+    SheetRows(const SharedStrings &shared, const TableRowSink &onRow)
         : m_shared(shared)
+        , m_onRow(onRow)
     { }
 
-    void token(QXmlStreamReader &xml)
-    {
-        if (xml.isStartElement())
-            start(xml);
-        else if (xml.isEndElement())
-            end();
-        else if (xml.isCharacters() && m_cellDepth > 0) {
-            if (m_vDepth > 0)
-                m_raw.append(xml.text());
-            if (m_tDepth > 0)
-                m_inline.append(xml.text());
-        }
-    }
+    qsizetype rows() const { return m_rows; }
 
-    CsvTable take() { return std::move(m_table); }
-
-private:
-    void start(QXmlStreamReader &xml)
+    void startElement(QByteArrayView name, QByteArrayView attributes) override
     {
         ++m_depth;
-        const QStringView name = xml.qualifiedName();
         if (m_cellDepth > 0) {
-            if (m_vDepth > 0)
-                ++m_vDepth;
-            else if (!m_sawV && m_depth == m_cellDepth + 1 && name == u"v"_s) {
-                m_vDepth = 1;
+            if (m_vDepth == 0 && !m_sawV && m_depth == m_cellDepth + 1 && name == "v") {
+                m_vDepth = m_depth;
                 m_sawV = true;
             }
-            if (m_tDepth > 0)
-                ++m_tDepth;
-            else if (name == u"t"_s)
-                m_tDepth = 1;
+            if (m_tDepth == 0 && name == "t")
+                m_tDepth = m_depth;
             return;
         }
         if (m_rowDepth > 0) {
-            if (m_depth == m_rowDepth + 1 && name == u"c"_s) {
-                m_cellDepth = m_depth;
-                const QXmlStreamAttributes attributes = xml.attributes();
-                m_hasReference = attributes.hasAttribute(u"r"_s);
-                m_column = m_hasReference ? columnOf(attributes.value(u"r"_s)) : -1;
-                m_type = typeOf(attributes);
-                m_raw.resize(0); // keeps the buffers for the next cell
-                m_inline.resize(0);
-                m_sawV = false;
-            }
+            if (m_depth == m_rowDepth + 1 && name == "c")
+                startCell(attributes);
             return;
         }
-        if (name == u"row"_s) {
+        if (name == "row") {
             m_rowDepth = m_depth;
-            m_row.clear();
-            m_row.reserve(m_lastRowSize);
+            m_row.resize(0);
         }
     }
 
-    void end()
+    void endElement() override
     {
         if (m_cellDepth > 0) {
             if (m_depth == m_cellDepth) {
                 m_cellDepth = 0;
                 addCell();
             } else {
-                if (m_vDepth > 0)
-                    --m_vDepth;
-                if (m_tDepth > 0)
-                    --m_tDepth;
+                if (m_vDepth == m_depth)
+                    m_vDepth = 0;
+                if (m_tDepth == m_depth)
+                    m_tDepth = 0;
             }
         } else if (m_depth == m_rowDepth) {
             m_rowDepth = 0;
-            bool any = false;
-            for (const QString &cell : std::as_const(m_row))
-                any = any || !cell.isEmpty();
-            m_lastRowSize = m_row.size();
-            if (any) {
-                if (m_table.size() >= kMaxImportRows)
-                    throw FormatError(kTooLarge);
-                m_table.append(std::move(m_row));
-            }
-            m_row.clear();
+            endRow();
         }
         --m_depth;
     }
 
+    bool wantsText() const override { return m_vDepth > 0 || m_tDepth > 0; }
+
+    void text(QByteArrayView piece) override
+    {
+        if (m_vDepth > 0)
+            m_raw.append(piece);
+        if (m_tDepth > 0)
+            m_inline.append(piece);
+    }
+
+private:
+    void startCell(QByteArrayView attributes)
+    {
+        m_cellDepth = m_depth;
+        const std::optional<QByteArrayView> reference = XmlScanner::attribute(attributes, "r", m_scratch);
+        m_column = reference ? columnOf(*reference) : -1;
+        m_type = typeOf(XmlScanner::attribute(attributes, "t", m_scratch));
+        m_raw.resize(0); // keeps the buffers for the next cell
+        m_inline.resize(0);
+        m_sawV = false;
+    }
+
     void addCell()
     {
-        if (m_hasReference) {
-            while (m_row.size() < m_column)
-                m_row.append(QString());
-        }
+        while (m_row.size() < m_column)
+            m_row.append(QString());
         if (m_row.size() >= kMaxXlsxColumns)
             throw FormatError(kNotXlsx);
         QString value;
-        if (m_type == CellType::Shared) {
+        switch (m_type) {
+        case CellType::Shared:
             if (!m_raw.isEmpty()) {
-                const qsizetype index = sharedIndex(m_raw.trimmed());
+                const qsizetype index = sharedIndex(m_raw);
                 if (index < 0 || index >= m_shared.size())
                     throw std::out_of_range("a shared-string reference outside the list");
-                value = m_shared.at(index);
+                value = QString::fromUtf8(m_shared.at(index));
             }
-        } else if (m_type == CellType::Inline) {
-            value = m_inline;
-        } else if (m_type == CellType::Boolean) {
-            value = m_raw == u"1"_s ? u"TRUE"_s : u"FALSE"_s;
-        } else if (m_type == CellType::Number) {
-            value = _xlsxNumberText(m_raw);
-        } else {
-            value = m_raw;
+            break;
+        case CellType::Inline:
+            value = QString::fromUtf8(m_inline);
+            break;
+        case CellType::Boolean:
+            value = m_raw == "1" ? u"TRUE"_s : u"FALSE"_s;
+            break;
+        case CellType::Number:
+            if (m_raw.isEmpty() || isPlainWhole(m_raw)) {
+                m_row.append(QString::fromLatin1(m_raw));
+                return;
+            }
+            value = _xlsxNumberText(QString::fromUtf8(m_raw));
+            break;
+        case CellType::Other:
+            value = QString::fromUtf8(m_raw);
+            break;
         }
         m_row.append(value.trimmed());
     }
 
-    const QStringList &m_shared;
-    CsvTable m_table;
+    void endRow()
+    {
+        bool any = false;
+        for (const QString &cell : std::as_const(m_row))
+            any = any || !cell.isEmpty();
+        if (!any)
+            return;
+        if (m_rows >= kMaxImportRows)
+            throw FormatError(kTooLarge);
+        ++m_rows;
+        m_onRow(m_row);
+    }
+
+    const SharedStrings &m_shared;
+    const TableRowSink &m_onRow;
     QStringList m_row;
-    qsizetype m_lastRowSize = 0;
+    qsizetype m_rows = 0; // handed on so far
     int m_depth = 0;
     int m_rowDepth = 0; // the open row's depth, 0 outside rows
     int m_cellDepth = 0; // the open cell's depth, 0 outside cells
-    int m_vDepth = 0;
-    int m_tDepth = 0;
+    int m_vDepth = 0; // the cell's first v's depth while it is open
+    int m_tDepth = 0; // the depth of an open t below the cell
     bool m_sawV = false;
-    bool m_hasReference = false;
     int m_column = -1;
     CellType m_type = CellType::Number;
-    QString m_raw;
-    QString m_inline;
+    QByteArray m_raw;
+    QByteArray m_inline;
+    QByteArray m_scratch;
 };
 
 } // namespace
@@ -385,7 +461,7 @@ QString _xlsxNumberText(const QString &raw)
     return text == u"-0"_s ? u"0"_s : text;
 }
 
-CsvTable _readXlsx(const QByteArray &bytes)
+void _readXlsxRows(const QByteArray &bytes, const TableRowSink &onRow)
 {
     Archive archive = openArchive(bytes);
     const std::optional<zip_uint64_t> workbook = partIndex(archive.get(), u"xl/workbook.xml"_s);
@@ -395,24 +471,30 @@ CsvTable _readXlsx(const QByteArray &bytes)
     const std::optional<zip_uint64_t> sheet = partIndex(archive.get(), sheetName);
     if (!sheet)
         throw FormatError(kEmptySheet);
-    const QStringList shared = sharedStrings(archive.get());
-    SheetRows rows(shared);
-    streamPart(
-        archive.get(), *sheet, [&](QXmlStreamReader &xml) { rows.token(xml); }, Namespaces::Plain);
-    CsvTable table = rows.take();
-    if (table.isEmpty())
+    const SharedStrings shared = sharedStrings(archive.get());
+    SheetRows rows(shared, onRow);
+    scanPart(archive.get(), *sheet, rows);
+    if (rows.rows() == 0)
         throw FormatError(kEmptySheet);
+}
+
+CsvTable _readXlsx(const QByteArray &bytes)
+{
+    CsvTable table;
+    _readXlsxRows(bytes, [&](const QStringList &row) { table.append(row); });
     return table;
 }
 
-CsvTable readTable(const QByteArray &bytes, const QString &fileName)
+void readTableRows(const QByteArray &bytes, const QString &fileName, const TableRowSink &onRow)
 {
     if (bytes.size() > kMaxImportFileBytes)
         throw FormatError(kTooLarge);
     const qsizetype dot = fileName.lastIndexOf(u'.');
     const QString extension = (dot < 0 ? fileName : fileName.mid(dot + 1)).toLower();
-    if (extension == u"xlsx"_s)
-        return _readXlsx(bytes);
+    if (extension == u"xlsx"_s) {
+        _readXlsxRows(bytes, onRow);
+        return;
+    }
     if (extension == u"xls"_s) {
         throw FormatError(u"Old Excel files (.xls) cannot be read. In Excel choose Save As → Excel Workbook "
                           u"(.xlsx) or CSV, then try again."_s);
@@ -421,8 +503,19 @@ CsvTable readTable(const QByteArray &bytes, const QString &fileName)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     CsvTable table = parseCsv(text);
+    text = QString();
     if (table.size() > kMaxImportRows)
         throw FormatError(kTooLarge);
+    for (QStringList &row : table) {
+        onRow(row);
+        row = QStringList(); // what was handed on is not held twice
+    }
+}
+
+CsvTable readTable(const QByteArray &bytes, const QString &fileName)
+{
+    CsvTable table;
+    readTableRows(bytes, fileName, [&](const QStringList &row) { table.append(row); });
     return table;
 }
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace orvane {
 
 // The limits for files from outside; going past one is a format error "That file is too large to import.".
@@ -20,8 +22,14 @@ constexpr int kMaxXlsxColumns = 16'384; // A to XFD
 // relationship is thrown as another error.
 CsvTable readTable(const QByteArray &bytes, const QString &fileName);
 
+// What readTable gives, handed on one row at a time as it is read (the table is never held whole). The
+// row passed is valid only during the call.
+using TableRowSink = std::function<void(const QStringList &row)>;
+void readTableRows(const QByteArray &bytes, const QString &fileName, const TableRowSink &onRow);
+
 // The first sheet of a workbook, streamed part by part out of the archive (no DOM, no DTD).
 CsvTable _readXlsx(const QByteArray &bytes);
+void _readXlsxRows(const QByteArray &bytes, const TableRowSink &onRow);
 
 // A numeric cell's raw value as the import shows it: 1500, -3, 12.5, 0.3; what does not read as a finite
 // number stays as it is.

@@ -105,10 +105,28 @@ TEST_F(ImportHolder, TheMatchCanBeChangedAndTheNameColumnIsNeeded)
     EXPECT_EQ(cubit->state().error, QStringLiteral("Pick which column holds the party's name."));
     EXPECT_EQ(cubit->state().header, (QStringList {"Customer", "Mobile"})); // the match stays open
     cubit->mappingChanged(QStringLiteral("Party Name"), 1);
-    EXPECT_EQ(cubit->state().rows.first().name, QStringLiteral("98"));
+    EXPECT_EQ(cubit->state().rows.first().name(), QStringLiteral("98"));
     cubit->mappingChanged(QStringLiteral("Party Name"), 0);
-    EXPECT_EQ(cubit->state().rows.first().name, QStringLiteral("Asha"));
+    EXPECT_EQ(cubit->state().rows.first().name(), QStringLiteral("Asha"));
     EXPECT_EQ(mappedPosition(cubit->state().mapping, QStringLiteral("Phone")), 1);
+}
+
+TEST_F(ImportHolder, AChangedMatchReadsTheShownWorkbookAgainAndNothingAfterAProblem)
+{
+    auto cubit = make(partyImportSpec());
+    const QByteArray book = test::simpleWorkbook(R"(<row><c t="s"><v>0</v></c><c t="s"><v>1</v></c></row>
+                                <row><c t="s"><v>2</v></c><c><v>98</v></c></row>)",
+                                                 {"Customer", "Mobile", "Asha"});
+    cubit->dataFileChosen(QStringLiteral("p.xlsx"), book);
+    ASSERT_EQ(cubit->state().rows.size(), 1);
+    cubit->mappingChanged(QStringLiteral("Party Name"), 1);
+    EXPECT_EQ(cubit->state().rows.first().name(), QStringLiteral("98"));
+    EXPECT_EQ(cubit->state().rows.first().line, 2);
+
+    cubit->dataFileChosen(QStringLiteral("q.xlsx"), "not a workbook");
+    const ImportState problem = cubit->state();
+    cubit->mappingChanged(QStringLiteral("Party Name"), 0); // the earlier workbook is gone
+    EXPECT_EQ(cubit->state(), problem);
 }
 
 TEST_F(ImportHolder, FileProblemsAndUnreadableFiles)

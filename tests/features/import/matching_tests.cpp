@@ -3,7 +3,10 @@
 #include "features/import/column_matching.h"
 #include "features/import/import_spec.h"
 #include "features/import/items_csv.h"
+#include "features/import/matched_file.h"
+#include "features/import/table_reader.h"
 #include "shared/csv.h"
+#include "workbook_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,9 +179,73 @@ TEST(ReadRows, NeedsTheNameColumnAndNumbersLinesFromTwo)
     const QList<ImportRow> rows =
         partyImportSpec().read({{"party name", "Phone", "Party Name"}, {"A", "1", "B"}, {"", "2"}});
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].name, QStringLiteral("B")); // the later of two matching header cells wins
+    EXPECT_EQ(rows[0].name(), QStringLiteral("B")); // the later of two matching header cells wins
     EXPECT_EQ(rows[1].line, 3);
     EXPECT_EQ(rows[1].error, QStringLiteral("Party Name is required"));
+}
+
+TEST(ImportCells, HoldTheCellsAsGiven)
+{
+    QStringList many;
+    for (int i = 0; i < 200; ++i) // a count and lengths past one byte each
+        many.append(i % 3 == 0 ? QString() : QString(i, QChar(u'a' + i % 26)));
+    const QStringList cases[] = {
+        {},
+        {""},
+        {"Rice", "", "  spaced  ", ""},
+        {QStringLiteral("Café ₹ ") + QString::fromUcs4(U"\U0001F600"), "∑"},
+        {QString(70'000, u'x'), "after a run too long for a shared block"},
+        many,
+    };
+    for (const QStringList &cells : cases) {
+        const ImportCells held(cells);
+        EXPECT_EQ(held.toList(), cells);
+        ASSERT_EQ(held.size(), cells.size());
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(held.at(i), cells[i]) << i;
+        EXPECT_TRUE(held.at(cells.size()).isEmpty());
+        EXPECT_TRUE(held == ImportCells(cells));
+    }
+    EXPECT_FALSE(ImportCells({"a", "b"}) == ImportCells({"ab", ""}));
+    EXPECT_FALSE(ImportCells({"a"}) == ImportCells({"a", ""}));
+}
+
+TEST(ReadMatched, GivesWhatReadingMatchingAndCheckingTheWholeTableGives)
+{
+    QByteArray sheet = R"(<row><c t="str"><v>Customer</v></c><c t="str"><v>Mobile</v></c>)"
+                       R"(<c t="str"><v>State</v></c><c t="str"><v>Balance</v></c></row>)";
+    QByteArray csv = "Customer,Mobile,State,Balance\n";
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray name = i % 7 == 0 ? QByteArray() : QByteArray("Shop " + QByteArray::number(i));
+        const QByteArray balance = i % 11 == 0 ? "x" : QByteArray::number(i * 10);
+        sheet += "<row><c t=\"str\"><v>" + name + "</v></c><c><v>98" + QByteArray::number(i)
+            + "</v></c><c t=\"str\"><v>Maharashtra</v></c><c t=\"str\"><v>" + balance + "</v></c></row>";
+        csv += name + ",98" + QByteArray::number(i) + ",Maharashtra," + balance + "\n";
+    }
+    const ImportSpec &spec = partyImportSpec();
+    for (const auto &[bytes, name] : {std::pair {test::simpleWorkbook(sheet), QStringLiteral("p.xlsx")},
+                                      std::pair {csv, QStringLiteral("p.csv")}}) {
+        const CsvTable table = readTable(bytes, name);
+        for (const std::optional<ColumnMapping> &given :
+             {std::optional<ColumnMapping>(), std::optional(autoMap(table.first(), spec)),
+              std::optional(withPosition(autoMap(table.first(), spec), QStringLiteral("Phone"), 3))}) {
+            const ColumnMapping mapping = given.value_or(autoMap(table.first(), spec));
+            const MatchedFile file = readMatched(bytes, name, spec, given);
+            EXPECT_EQ(file.header, table.first());
+            EXPECT_EQ(file.mapping, mapping);
+            EXPECT_TRUE(file.named);
+            const QList<ImportRow> rows = spec.read(applyMapping(table, spec, mapping));
+            ASSERT_EQ(file.rows.size(), 300) << name.toStdString();
+            EXPECT_EQ(file.rows, rows) << name.toStdString();
+        }
+        const MatchedFile unnamed = readMatched(
+            bytes, name, spec,
+            withPosition(autoMap(table.first(), spec), QStringLiteral("Party Name"), std::nullopt));
+        EXPECT_FALSE(unnamed.named);
+        EXPECT_TRUE(unnamed.rows.isEmpty());
+        EXPECT_EQ(unnamed.header, table.first());
+    }
+    EXPECT_TRUE(readMatched("", QStringLiteral("e.csv"), spec).header.isEmpty());
 }
 
 TEST(SampleFiles, ReadBackAsValidRows)

@@ -96,6 +96,108 @@ TEST(ReadXlsx, CellValuesAndPositions)
     }
 }
 
+TEST(ReadXlsx, ReadsTheMarkupASheetMayHold)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray row;
+        QStringList cells;
+    };
+    const Case cases[] = {
+        {"references",
+         R"(<c t="str"><v>A &amp; B &lt;1&gt; &#65;&#x42; &quot;q&apos;</v></c>)",
+         {"A & B <1> AB \"q'"}},
+        {"character data", R"(<c t="inlineStr"><is><t><![CDATA[<b>&amp; ]]]></t></is></c>)", {"<b>&amp; ]"}},
+        {"comments and instructions",
+         R"(<!-- <c t="str"><v>no</v></c> --><?x <c>?><c t="str"><v>y<!-- - -->es</v></c>)",
+         {"yes"}},
+        {"quotes of either kind, a > inside one", R"(<c x="a>b" t='str' r='B1'><v>x</v></c>)", {"", "x"}},
+        {"prefixed names are other elements",
+         R"(<x:c t="str"><v>no</v></x:c><c t="str"><v>yes</v></c>)",
+         {"yes"}},
+        {"a line end inside a value", "<c t=\"str\"><v>a\r\nb\rc</v></c>", {"a\nb\nc"}},
+        {"UTF-8 and a broken sequence",
+         "<c t=\"str\"><v>Caf\xC3\xA9 \xFF</v></c>",
+         {QStringLiteral("Café ") + QChar(0xFFFD)}},
+        {"an empty cell closed in its tag",
+         R"(<c r="A1" t="str"><v>a</v></c><c r="C1" s="3"/>)",
+         {"a", "", ""}},
+        {"numbers written otherwise",
+         R"(<c><v>007</v></c><c><v>-0</v></c><c><v>1e3</v></c><c><v> 12 </v></c>)",
+         {"7", "0", "1000", "12"}},
+        {"only the cell's first v", R"(<c><v>1</v><v>2</v></c>)", {"1"}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray book = simpleWorkbook("<row>" + c.row + "</row>");
+        EXPECT_EQ(_readXlsx(book), (CsvTable {c.cells})) << c.what;
+    }
+}
+
+TEST(ReadXlsx, ReadsTheSameWhereverThePartsChunksBreak)
+{
+    // Rows of changing length put every kind of token across the boundaries of the chunks a part is read in.
+    QByteArray sheetData;
+    QList<QByteArray> shared;
+    CsvTable expected;
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray pad(i % 23, 'x');
+        shared.append("S" + QByteArray::number(i) + " &amp; " + pad);
+        sheetData += "<row r=\"" + QByteArray::number(i + 1) + "\"><c r=\"A" + QByteArray::number(i + 1)
+            + "\" t=\"s\"><v>" + QByteArray::number(i) + "</v></c><!-- " + pad
+            + " --><c t=\"inlineStr\"><is><t><![CDATA[" + pad + "<]]>&#x263A;\r\n</t></is></c><c><v>"
+            + QByteArray::number(i) + ".25</v></c></row>";
+        const QString text = QString::fromLatin1(pad);
+        expected.append({QStringLiteral("S%1 & ").arg(i) + text, text + u'<' + QChar(0x263A),
+                         QString::number(i) + QStringLiteral(".25")});
+        expected.last()[0] = expected.last()[0].trimmed();
+    }
+    EXPECT_EQ(_readXlsx(simpleWorkbook(sheetData, shared)), expected);
+}
+
+TEST(ReadXlsx, RefusesMarkupItCannotReadSafely)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray sheet;
+        QString message;
+    };
+    QByteArray deep; // names that differ, so that the part does not pack past the inflation limit
+    QByteArray closing;
+    for (int i = 0; i < 1000; ++i) {
+        deep += "<e" + QByteArray::number(i) + ">";
+        closing.prepend("</e" + QByteArray::number(i) + ">");
+    }
+    deep += closing;
+    const Case cases[] = {
+        {"an unknown reference", R"(<w><sheetData><row><c t="str"><v>&nbsp;</v></c></row></sheetData></w>)",
+         QStringLiteral("Entity 'nbsp' not declared.")},
+        {"a character XML does not allow", R"(<w><row><c t="str"><v>&#1;</v></c></row></w>)",
+         QStringLiteral("Invalid character reference.")},
+        {"an end tag that closes another element", R"(<w><row><c><v>1</c></row></w>)",
+         QStringLiteral("Opening and ending tag mismatch.")},
+        {"a document that stops early", R"(<w><row><c><v>1</v></c></row>)",
+         QStringLiteral("Premature end of document.")},
+        {"a second root", R"(<w/><w/>)", QStringLiteral("Extra content at end of document.")},
+        {"a document type", R"(<!DOCTYPE w [<!ENTITY a "aaaa">]><w>&a;</w>)",
+         QStringLiteral("The file declares its own document type, which cannot be imported.")},
+        {"elements nested too deeply", deep, QStringLiteral("The document nests its elements too deeply.")},
+        {"UTF-16", QByteArray("\xFF\xFE<\0w\0/\0>\0", 10), kNotXlsx},
+    };
+    for (const Case &c : cases) {
+        const QByteArray book = zipParts({
+            {QStringLiteral("xl/workbook.xml"), R"(<workbook><sheets><sheet name="S"/></sheets></workbook>)"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"), c.sheet},
+        });
+        EXPECT_EQ(formatErrorOf(book, QStringLiteral("a.xlsx")), c.message) << c.what;
+    }
+    // The shared strings are read the same careful way.
+    EXPECT_EQ(formatErrorOf(simpleWorkbook(R"(<row><c t="s"><v>0</v></c></row>)", {"&bogus;"}),
+                            QStringLiteral("a.xlsx")),
+              QStringLiteral("Entity 'bogus' not declared."));
+}
+
 TEST(ReadXlsx, SkipsEmptyRowsAndRefusesAnEmptySheet)
 {
     const QByteArray gappy =
