@@ -567,6 +567,8 @@ Reply CashBankRoutes::reopen(const Caller &caller, const QString &source, const 
     bool found = false;
     for (const QJsonObject &d : m_store.records(caller.firmId, kDeposits)) {
         if (textOf(d, "source") == source && textOf(d, "sourceId") == id) {
+            // Re-opening undoes the deposit, which is dated the day it was made.
+            requireBooksOpen(m_store, caller.firmId, textOf(d, "date"));
             m_store.deleteRecord(caller.firmId, kDeposits, textOf(d, "id"));
             found = true;
         }

@@ -352,6 +352,7 @@ QList<CollectionDef> buildDefs()
     loanTxns.path = loanTxns.name = s("loan-transactions");
     loanTxns.read = Access::NotSalesman;
     loanTxns.updateVerb = s("PUT");
+    loanTxns.dateKey = s("date");
     loanTxns.parentPath = s("loan-accounts");
     loanTxns.subPath = s("transactions");
     loanTxns.parentKey = s("loanAccountId");

@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace orvane::test {
 namespace {
 
@@ -110,6 +112,149 @@ TEST_F(UtilitiesTest, ClosedBooksRefuseEveryWriteDatedOnOrBeforeTheDateUntilReop
     EXPECT_FALSE(
         call("GET", QStringLiteral("/firm"), owner).object().contains(QStringLiteral("booksLockDate")));
     EXPECT_EQ(call("DELETE", earlyPath, owner).status, 200);
+}
+
+// Every kind of dated record the books hold: its path, and a body of it dated `date`.
+struct DatedKind
+{
+    const char *name;
+    QString createPath;
+    QString recordPath; // "<path>/" + the record's id
+    std::function<QJsonObject(const QString &date)> body;
+};
+
+QString idOf(const Answer &answer)
+{
+    return answer.object().value(QStringLiteral("id")).toString();
+}
+
+TEST_F(UtilitiesTest, ClosedBooksHoldEveryDatedRecordOnCreateEditAndDelete)
+{
+    const QString owner = ownerToken();
+    const auto firstId = [&](const QString &path) {
+        const QJsonArray all = call("GET", path, owner).array();
+        return all.isEmpty() ? QString() : all.first().toObject().value(QStringLiteral("id")).toString();
+    };
+    const QString partyId = firstId(QStringLiteral("/parties"));
+    const QString loanId = firstId(QStringLiteral("/loan-accounts"));
+    const Answer category = call("POST", QStringLiteral("/expense-categories"), owner,
+                                 QJsonObject {{QStringLiteral("name"), QStringLiteral("Rent")}});
+    ASSERT_FALSE(partyId.isEmpty());
+    ASSERT_FALSE(loanId.isEmpty());
+    ASSERT_EQ(category.status, 201);
+
+    const DatedKind kinds[] = {
+        {"payment", QStringLiteral("/payments"), QStringLiteral("/payments/"),
+         [&](const QString &date) {
+             return QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                 {QStringLiteral("partyId"), partyId},
+                                 {QStringLiteral("amount"), 100},
+                                 {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                                 {QStringLiteral("paymentDate"), date}};
+         }},
+        {"expense", QStringLiteral("/expenses"), QStringLiteral("/expenses/"),
+         [&](const QString &date) {
+             return QJsonObject {
+                 {QStringLiteral("categoryId"), idOf(category)},
+                 {QStringLiteral("expenseDate"), date},
+                 {QStringLiteral("lines"),
+                  QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Shop rent")},
+                                           {QStringLiteral("quantity"), 1},
+                                           {QStringLiteral("price"), 5000}}}}};
+         }},
+        {"journal", QStringLiteral("/journals"), QStringLiteral("/journals/"),
+         [](const QString &date) {
+             const auto cash = [](const char *side) {
+                 return QJsonObject {{QStringLiteral("moneyAccount"), QStringLiteral("cash")},
+                                     {QLatin1String(side), 250}};
+             };
+             return QJsonObject {{QStringLiteral("date"), date},
+                                 {QStringLiteral("lines"), QJsonArray {cash("debit"), cash("credit")}}};
+         }},
+        {"cashAdjustment", QStringLiteral("/fund-adjustments"), QStringLiteral("/fund-adjustments/"),
+         [](const QString &date) {
+             return QJsonObject {{QStringLiteral("kind"), QStringLiteral("cash_add")},
+                                 {QStringLiteral("amount"), 100},
+                                 {QStringLiteral("date"), date}};
+         }},
+        {"loanEntry", QStringLiteral("/loan-accounts/") + loanId + QStringLiteral("/transactions"),
+         QStringLiteral("/loan-transactions/"),
+         [](const QString &date) {
+             return QJsonObject {{QStringLiteral("kind"), QStringLiteral("increase")},
+                                 {QStringLiteral("principal"), 500},
+                                 {QStringLiteral("date"), date}};
+         }},
+    };
+
+    // For each kind one record inside the year about to be closed and one after it.
+    struct Made
+    {
+        QString closedPath;
+        QString openPath;
+    };
+    QList<Made> made;
+    for (const DatedKind &kind : kinds) {
+        const Answer closed = call("POST", kind.createPath, owner, kind.body(QStringLiteral("2026-03-20")));
+        const Answer open = call("POST", kind.createPath, owner, kind.body(QStringLiteral("2026-04-02")));
+        ASSERT_EQ(closed.status, 201) << kind.name << ": " << qPrintable(closed.errorMessage());
+        ASSERT_EQ(open.status, 201) << kind.name << ": " << qPrintable(open.errorMessage());
+        made.append({kind.recordPath + idOf(closed), kind.recordPath + idOf(open)});
+    }
+    ASSERT_EQ(call("POST", QStringLiteral("/utilities/close-books"), owner,
+                   QJsonObject {{QStringLiteral("date"), QStringLiteral("2026-03-31")}})
+                  .status,
+              200);
+
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const DatedKind &kind = kinds[i];
+        const struct
+        {
+            const char *what;
+            QByteArray method;
+            QString path;
+            QJsonObject body;
+        } refused[] = {
+            {"a new one on the date", "POST", kind.createPath, kind.body(QStringLiteral("2026-03-31"))},
+            {"moving a closed one out", "PUT", made[i].closedPath, kind.body(QStringLiteral("2026-04-05"))},
+            {"moving an open one in", "PUT", made[i].openPath, kind.body(QStringLiteral("2026-03-15"))},
+            {"deleting a closed one", "DELETE", made[i].closedPath, {}},
+        };
+        for (const auto &w : refused) {
+            const Answer answer = call(w.method, w.path, owner, w.body);
+            EXPECT_EQ(answer.status, 400) << kind.name << ", " << w.what;
+            EXPECT_EQ(answer.errorCode(), QStringLiteral("books_closed")) << kind.name << ", " << w.what;
+        }
+        const Answer edited = call("PUT", made[i].openPath, owner, kind.body(QStringLiteral("2026-04-03")));
+        EXPECT_EQ(edited.status, 200) << kind.name << ": " << qPrintable(edited.errorMessage());
+        EXPECT_EQ(call("DELETE", made[i].openPath, owner).status, 200) << kind.name;
+        EXPECT_EQ(call("GET", made[i].closedPath, owner).status, 200) << kind.name << ": still there";
+    }
+
+    // A cheque deposit is dated the day it is made: closing the books up to today holds it.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QJsonObject chequeBody = kinds[0].body(today);
+    chequeBody.insert(QStringLiteral("paymentMode"), QStringLiteral("cheque"));
+    const QString cheque = idOf(call("POST", QStringLiteral("/payments"), owner, chequeBody));
+    const QString secondCheque = idOf(call("POST", QStringLiteral("/payments"), owner, chequeBody));
+    ASSERT_FALSE(cheque.isEmpty());
+    const QJsonObject toBank {{QStringLiteral("bankAccountId"), firstId(QStringLiteral("/bank-accounts"))}};
+    const QString chequePath = QStringLiteral("/cheques/payment_in/") + cheque;
+    ASSERT_EQ(call("POST", chequePath + QStringLiteral("/deposit"), owner, toBank).status, 200);
+    ASSERT_EQ(call("POST", QStringLiteral("/utilities/close-books"), owner,
+                   QJsonObject {{QStringLiteral("date"), today}})
+                  .status,
+              200);
+    EXPECT_EQ(call("POST", chequePath + QStringLiteral("/reopen"), owner).errorCode(),
+              QStringLiteral("books_closed"));
+    EXPECT_EQ(call("POST", QStringLiteral("/cheques/payment_in/") + secondCheque + QStringLiteral("/deposit"),
+                   owner, toBank)
+                  .errorCode(),
+              QStringLiteral("books_closed"));
+    ASSERT_EQ(call("POST", QStringLiteral("/utilities/close-books"), owner,
+                   QJsonObject {{QStringLiteral("date"), QJsonValue()}})
+                  .status,
+              200);
+    EXPECT_EQ(call("POST", chequePath + QStringLiteral("/reopen"), owner).status, 200);
 }
 
 TEST_F(UtilitiesTest, ANewYearIsANewCompanyOpeningWithTodaysBalancesAndStock)

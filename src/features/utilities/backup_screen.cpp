@@ -1,6 +1,7 @@
 #include "features/utilities/backup_screen.h"
 
 #include "data/repositories/utilities_repository.h"
+#include "features/utilities/utility_page_parts.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "shared/app_icons.h"
@@ -39,22 +40,6 @@ QCoro::Task<> restoreServerBackup(UtilitiesRepository *repository, QString id, s
     ServerBackupFile file = co_await repository->readServerBackup(id);
     Company company = co_await repository->restore(file.backup);
     *name = company.name;
-}
-
-QFrame *card(const QString &title, QVBoxLayout *&column)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(u"backupCard"_s);
-    frame->setAccessibleName(title);
-    frame->setStyleSheet(
-        u"#backupCard { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
-            AppColors::hairline().name()));
-    column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 14, 16, 14);
-    auto *heading = new QLabel(title, frame);
-    heading->setStyleSheet(u"font-weight: bold; font-size: 15px;"_s);
-    column->addWidget(heading);
-    return frame;
 }
 
 QLabel *note(const QString &text, QWidget *parent)
@@ -121,7 +106,7 @@ QWidget *BackupScreen::makeView()
 {
     // Backups on the server.
     QVBoxLayout *serverColumn = nullptr;
-    QFrame *server = card(u"Backups on the server"_s, serverColumn);
+    QFrame *server = utilityCard(u"backupCard"_s, u"Backups on the server"_s, serverColumn);
     m_schedule = note(BackupCubit::scheduleLine(settingsOf(m_firm.get())), server);
     m_schedule->setObjectName(u"schedule"_s);
     serverColumn->addWidget(m_schedule);
@@ -138,7 +123,7 @@ QWidget *BackupScreen::makeView()
 
     // Google Drive.
     QVBoxLayout *driveColumn = nullptr;
-    QFrame *drive = card(u"Google Drive"_s, driveColumn);
+    QFrame *drive = utilityCard(u"backupCard"_s, u"Google Drive"_s, driveColumn);
     m_driveProgress = new QProgressBar(drive);
     m_driveProgress->setRange(0, 0);
     m_driveProgress->setTextVisible(false);
@@ -163,7 +148,7 @@ QWidget *BackupScreen::makeView()
 
     // Download a backup.
     QVBoxLayout *downloadColumn = nullptr;
-    QFrame *downloads = card(u"Download a backup"_s, downloadColumn);
+    QFrame *downloads = utilityCard(u"backupCard"_s, u"Download a backup"_s, downloadColumn);
     downloadColumn->addWidget(note(
         u"Saves everything in \""_s + firmName()
             + u"\" — parties, items, every transaction, settings, logo and attachments — as one file you keep yourself. Logins are not part of the backup."_s,
@@ -197,7 +182,7 @@ QWidget *BackupScreen::makeView()
     auto *page = new TitledPage(u"Backup & Restore"_s, std::nullopt, {}, {server, drive, downloads});
     renderBackup(m_backup->state());
     renderDrive(m_drive->state());
-    m_backUpNow->setFocus();
+    focusOnShow(page, m_backUpNow);
     return page;
 }
 

@@ -1,12 +1,11 @@
 #include "features/utilities/barcode_generator_screen.h"
 
+#include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/empty_state.h"
-#include "shared/error_retry.h"
 #include "shared/format.h"
-#include "shared/loading_view.h"
 #include "shared/state_switcher.h"
 
 #include <QCheckBox>
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -29,13 +27,7 @@ BarcodeGeneratorScreen::BarcodeGeneratorScreen(std::shared_ptr<BarcodeCubit> cub
     , m_preview(std::move(preview))
     , m_switcher(new StateSwitcher)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(12);
-    auto *title = new QLabel(u"Barcode Generator"_s, this);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
-    layout->addWidget(title);
-    layout->addWidget(m_switcher, 1);
+    utilityColumn(this, u"Barcode Generator"_s, 12)->addWidget(m_switcher, 1);
     m_cubit.bind(this, &BarcodeGeneratorScreen::render);
     render(m_cubit->state());
     reload();
@@ -134,28 +126,14 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->addWidget(card);
     pageColumn->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    return scroll;
+    return inScroll(page);
 }
 
 void BarcodeGeneratorScreen::render(const BarcodeState &s)
 {
-    if (s.loadStatus == LoadStatus::failure) {
-        if (m_switcher->key() != u"failure"_s) {
-            m_hasContent = false;
-            m_switcher->show(u"failure"_s,
-                             new ErrorRetry(s.error.value_or(u"Could not load"_s), [this] { reload(); }));
-        }
-        return;
-    }
-    if (s.loadStatus != LoadStatus::success) {
-        if (m_switcher->key() != u"loading"_s) {
-            m_hasContent = false;
-            m_switcher->show(u"loading"_s, new LoadingView);
-        }
+    if (!showLoadPhase(*m_switcher, s.loadStatus, m_switcher->key() != u"failure"_s,
+                       s.error.value_or(u"Could not load"_s), [this] { reload(); })) {
+        m_hasContent = false;
         return;
     }
     if (s.items.isEmpty()) {

@@ -2,11 +2,11 @@
 
 #include "core/keyboard/keyboard_scope.h"
 #include "features/utilities/bulk_items_model.h"
+#include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/empty_state.h"
-#include "shared/error_retry.h"
-#include "shared/loading_view.h"
+#include "shared/form_keys.h"
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
 
@@ -128,6 +128,7 @@ QWidget *BulkUpdateItemsScreen::makeContent()
     bar->addWidget(m_search);
     m_discard = new QPushButton(u"Discard"_s, page);
     m_discard->setObjectName(u"discard"_s);
+    m_discard->setAccessibleName(u"Discard changes"_s);
     AppButtons::apply(m_discard, AppButtons::Style::text);
     connect(m_discard, &QPushButton::clicked, this, [weak] {
         if (auto c = weak.lock())
@@ -188,6 +189,7 @@ QWidget *BulkUpdateItemsScreen::makeContent()
         m_table->setColumnWidth(c, 140);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     column->addWidget(m_table, 1);
+    FormKeys::focusFirstFieldOnShow(page);
     return page;
 }
 
@@ -201,23 +203,9 @@ void BulkUpdateItemsScreen::render(const BulkUpdateState &s)
         showError(this, s.error.value_or(QString()));
     else if (statusChanged && s.status == SubmitStatus::success)
         showSuccess(this, QString::number(s.updated.value_or(0)) + u" items updated"_s);
-    if (s.loadStatus == LoadStatus::failure) {
-        if (loadChanged) {
-            std::weak_ptr<BulkUpdateCubit> weak = m_cubit.shared();
-            m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(u"Could not load"_s), [weak] {
-                                 if (auto c = weak.lock()) {
-                                     auto task = c->load();
-                                     Q_UNUSED(task);
-                                 }
-                             }));
-        }
+    if (!showLoadPhase(*m_switcher, s.loadStatus, loadChanged, s.error.value_or(u"Could not load"_s),
+                       retryWith(m_cubit.shared(), &BulkUpdateCubit::load)))
         return;
-    }
-    if (s.loadStatus != LoadStatus::success) {
-        if (m_switcher->key() != u"loading"_s)
-            m_switcher->show(u"loading"_s, new LoadingView);
-        return;
-    }
     if (!m_content)
         m_content = makeContent();
     m_switcher->showKept(u"content"_s, m_content);

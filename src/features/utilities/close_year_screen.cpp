@@ -1,6 +1,7 @@
 #include "features/utilities/close_year_screen.h"
 
 #include "features/utilities/financial_year.h"
+#include "features/utilities/utility_page_parts.h"
 #include "session/auth_bloc.h"
 #include "session/roles.h"
 #include "shared/app_icons.h"
@@ -8,8 +9,6 @@
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
-#include "shared/error_retry.h"
-#include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
 
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -31,21 +29,6 @@ namespace {
 QString shown(const QString &isoDate)
 {
     return QDate::fromString(isoDate, Qt::ISODate).toString(u"dd/MM/yyyy"_s);
-}
-
-QFrame *card(const QString &title, QVBoxLayout *&column)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(u"yearCard"_s);
-    frame->setAccessibleName(title);
-    frame->setStyleSheet(u"#yearCard { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
-        AppColors::hairline().name()));
-    column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 14, 16, 14);
-    auto *heading = new QLabel(title, frame);
-    heading->setStyleSheet(u"font-weight: bold; font-size: 15px;"_s);
-    column->addWidget(heading);
-    return frame;
 }
 
 QLabel *text(const QString &value, QWidget *parent, bool muted = false)
@@ -86,18 +69,13 @@ bool CloseYearScreen::mayAct() const
 QWidget *CloseYearScreen::makeContent()
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(14);
-    auto *title = new QLabel(u"Close Financial Year"_s, page);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
-    column->addWidget(title);
+    QVBoxLayout *column = utilityColumn(page, u"Close Financial Year"_s, 14);
     m_subtitle = text(u"Only the owner or an admin can close the books."_s, page, true);
     m_subtitle->setObjectName(u"subtitle"_s);
     column->addWidget(m_subtitle);
 
     QVBoxLayout *first = nullptr;
-    QFrame *books = card(u"1. Close the books"_s, first);
+    QFrame *books = utilityCard(u"yearCard"_s, u"1. Close the books"_s, first);
     first->addWidget(text(
         u"Nothing dated on or before the closing date can be added, changed or deleted afterwards — by anyone. You can re-open the books whenever you need to correct something."_s,
         books));
@@ -137,7 +115,7 @@ QWidget *CloseYearScreen::makeContent()
     column->addWidget(books);
 
     QVBoxLayout *second = nullptr;
-    QFrame *year = card(u"2. Start the new year with fresh books (optional)"_s, second);
+    QFrame *year = utilityCard(u"yearCard"_s, u"2. Start the new year with fresh books (optional)"_s, second);
     second->addWidget(text(
         u"Creates a new company that opens with this one's position at the end of the day before the start date you pick: what each party owes, stock in hand, bank and cash balances, outstanding loans and your own accounts. Parties, items, units, settings and users are copied. Entries dated on or after the start date are not carried, so you can start a year late and re-enter them in the new company. This company and all its transactions stay exactly as they are, and you can switch back to it at any time."_s,
         year));
@@ -162,7 +140,10 @@ QWidget *CloseYearScreen::makeContent()
     m_create->setAccessibleName(u"Create New Company"_s);
     AppButtons::apply(m_create, AppButtons::Style::filled);
     connect(m_create, &QPushButton::clicked, this, &CloseYearScreen::createCompany);
+    // Enter in a field runs its card's action, as the card's button would.
     connect(m_name, &QLineEdit::returnPressed, this, &CloseYearScreen::createCompany);
+    connect(m_newYearStart->editor(), &QLineEdit::returnPressed, this, &CloseYearScreen::createCompany);
+    connect(m_lockUpTo->editor(), &QLineEdit::returnPressed, this, &CloseYearScreen::closeBooks);
     second->addWidget(m_create, 0, Qt::AlignLeft);
     m_createdBox = new QWidget(year);
     auto *created = new QHBoxLayout(m_createdBox);
@@ -185,12 +166,8 @@ QWidget *CloseYearScreen::makeContent()
     second->addWidget(m_createdBox);
     column->addWidget(year);
     column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    return scroll;
+    focusOnShow(page, m_lockUpTo); // the first field, though it is picked (Space) rather than typed in
+    return inScroll(page);
 }
 
 void CloseYearScreen::render(const CloseYearState &s)
@@ -199,23 +176,9 @@ void CloseYearScreen::render(const CloseYearState &s)
     const bool statusChanged = s.status != m_lastStatus;
     m_lastLoad = s.loadStatus;
     m_lastStatus = s.status;
-    if (s.loadStatus == LoadStatus::failure) {
-        if (loadChanged) {
-            std::weak_ptr<CloseYearCubit> weak = m_cubit.shared();
-            m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(u"Could not load"_s), [weak] {
-                                 if (auto c = weak.lock()) {
-                                     auto task = c->load();
-                                     Q_UNUSED(task);
-                                 }
-                             }));
-        }
+    if (!showLoadPhase(*m_switcher, s.loadStatus, loadChanged, s.error.value_or(u"Could not load"_s),
+                       retryWith(m_cubit.shared(), &CloseYearCubit::load)))
         return;
-    }
-    if (s.loadStatus != LoadStatus::success) {
-        if (m_switcher->key() != u"loading"_s)
-            m_switcher->show(u"loading"_s, new LoadingView);
-        return;
-    }
     if (!m_content) {
         m_content = makeContent();
     }

@@ -1,6 +1,7 @@
 #include "features/utilities/setup_screen.h"
 
 #include "data/repositories/utilities_repository.h"
+#include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -59,12 +59,7 @@ void SetupScreen::follow(const SetupStep &step)
 QWidget *SetupScreen::makeView()
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(12);
-    auto *title = new QLabel(u"Set Up My Business"_s, page);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
-    column->addWidget(title);
+    QVBoxLayout *column = utilityColumn(page, u"Set Up My Business"_s, 12);
     m_subtitle = new QLabel(page);
     m_subtitle->setObjectName(u"subtitle"_s);
     m_subtitle->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
@@ -80,11 +75,7 @@ QWidget *SetupScreen::makeView()
         {}, [] { return new EmptyState(AppIcons::named(u"checklist"_s), u"Nothing to set up"_s); });
     column->addWidget(m_rows);
     column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    return scroll;
+    return inScroll(page);
 }
 
 void SetupScreen::render(const ListState<SetupStep> &state)

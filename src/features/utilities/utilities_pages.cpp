@@ -28,9 +28,16 @@ namespace orvane {
 
 namespace {
 
-SidebarEntry utilitiesLeaf(int position, const QString &title)
+// A page in the shell, listed under Utilities in the sidebar by its title.
+PageSpec utilitiesPage(const QString &pattern, const QString &title, RouteAccess access, int position)
 {
-    return SidebarEntry {u"Utilities"_s, u"wrench"_s, title, 1000 + position, QString(), {}};
+    PageSpec page;
+    page.pattern = pattern;
+    page.title = title;
+    page.inShell = true;
+    page.access = access;
+    page.sidebar = {SidebarEntry {u"Utilities"_s, u"wrench"_s, title, 1000 + position, QString(), {}}};
+    return page;
 }
 
 // Opens another of the user's companies: the session takes the user the server answers for it and the
@@ -59,12 +66,7 @@ QCoro::Task<RenderedPdf> renderLabels(QList<BarcodeEntry> entries, bool showPric
 
 void registerUtilitiesPages(PageRegistry &pages)
 {
-    PageSpec barcode;
-    barcode.pattern = u"/barcode"_s;
-    barcode.title = u"Barcode Generator"_s;
-    barcode.inShell = true;
-    barcode.access = RouteAccess::notSalesman;
-    barcode.sidebar = {utilitiesLeaf(7, u"Barcode Generator"_s)};
+    PageSpec barcode = utilitiesPage(u"/barcode"_s, u"Barcode Generator"_s, RouteAccess::notSalesman, 7);
     barcode.factory = [](const PageRequest &r) -> QWidget * {
         BarcodeGeneratorScreen::Preview preview;
         if (const auto &open = r.app.sharedDialogs().pdfPreview) {
@@ -78,13 +80,8 @@ void registerUtilitiesPages(PageRegistry &pages)
     };
     pages.add(std::move(barcode));
 
-    PageSpec backup;
-    backup.pattern = u"/backup"_s;
-    backup.title = u"Backup & Restore"_s;
-    backup.inShell = true;
-    backup.access = RouteAccess::admins;
+    PageSpec backup = utilitiesPage(u"/backup"_s, u"Backup & Restore"_s, RouteAccess::admins, 15);
     backup.key = pageKeyByQuery(u"backup-"_s, u"drive"_s);
-    backup.sidebar = {utilitiesLeaf(15, u"Backup & Restore"_s)};
     backup.factory = [](const PageRequest &r) -> QWidget * {
         return new BackupScreen(r.app.area<UtilitiesArea>().utilities, r.app.dialogs(), r.app.firm(),
                                 r.app.session(), r.match.queryValue(u"drive"_s), r.go,
@@ -92,12 +89,8 @@ void registerUtilitiesPages(PageRegistry &pages)
     };
     pages.add(std::move(backup));
 
-    PageSpec closeYear;
-    closeYear.pattern = u"/close-year"_s;
-    closeYear.title = u"Close Financial Year"_s;
-    closeYear.inShell = true;
-    closeYear.access = RouteAccess::notSalesman;
-    closeYear.sidebar = {utilitiesLeaf(11, u"Close Financial Year"_s)};
+    PageSpec closeYear =
+        utilitiesPage(u"/close-year"_s, u"Close Financial Year"_s, RouteAccess::notSalesman, 11);
     closeYear.factory = [](const PageRequest &r) -> QWidget * {
         UtilitiesArea &area = r.app.area<UtilitiesArea>();
         AuthRepository *auth = &r.app.auth();
@@ -114,23 +107,13 @@ void registerUtilitiesPages(PageRegistry &pages)
     };
     pages.add(std::move(closeYear));
 
-    PageSpec verify;
-    verify.pattern = u"/verify-data"_s;
-    verify.title = u"Verify My Data"_s;
-    verify.inShell = true;
-    verify.access = RouteAccess::notSalesman;
-    verify.sidebar = {utilitiesLeaf(10, u"Verify My Data"_s)};
+    PageSpec verify = utilitiesPage(u"/verify-data"_s, u"Verify My Data"_s, RouteAccess::notSalesman, 10);
     verify.factory = [](const PageRequest &r) -> QWidget * {
         return new VerifyDataScreen(std::make_shared<VerifyCubit>(r.app.area<UtilitiesArea>().utilities));
     };
     pages.add(std::move(verify));
 
-    PageSpec setup;
-    setup.pattern = u"/setup"_s;
-    setup.title = u"Set Up My Business"_s;
-    setup.inShell = true;
-    setup.access = RouteAccess::notSalesman;
-    setup.sidebar = {utilitiesLeaf(1, u"Set Up My Business"_s)};
+    PageSpec setup = utilitiesPage(u"/setup"_s, u"Set Up My Business"_s, RouteAccess::notSalesman, 1);
     setup.factory = [](const PageRequest &r) -> QWidget * {
         QPointer<Router> router = &r.router;
         return new SetupScreen(r.app.area<UtilitiesArea>().utilities, r.app.bus(), r.go,
@@ -147,12 +130,8 @@ void registerUtilitiesPages(PageRegistry &pages)
     };
     pages.add(std::move(setup));
 
-    PageSpec bulk;
-    bulk.pattern = u"/bulk-update-items"_s;
-    bulk.title = u"Bulk Update Items"_s;
-    bulk.inShell = true;
-    bulk.access = RouteAccess::notSalesman;
-    bulk.sidebar = {utilitiesLeaf(8, u"Bulk Update Items"_s)};
+    PageSpec bulk =
+        utilitiesPage(u"/bulk-update-items"_s, u"Bulk Update Items"_s, RouteAccess::notSalesman, 8);
     bulk.factory = [](const PageRequest &r) -> QWidget * {
         UtilitiesArea &area = r.app.area<UtilitiesArea>();
         return new BulkUpdateItemsScreen(

@@ -1,10 +1,9 @@
 #include "features/utilities/verify_data_screen.h"
 
+#include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
-#include "shared/error_retry.h"
-#include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
 
@@ -12,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,27 +51,17 @@ QWidget *VerifyDataScreen::makeContent()
     m_subtitle->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
     titles->addWidget(m_subtitle);
     head->addLayout(titles, 1);
-    std::weak_ptr<VerifyCubit> weak = m_cubit.shared();
     m_again = new QPushButton(AppIcons::named(u"refresh"_s), u"Check Again"_s, page);
     m_again->setObjectName(u"checkAgain"_s);
     m_again->setAccessibleName(u"Check Again"_s);
+    focusOnShow(page, m_again); // Space checks again from the moment the page opens
     AppButtons::apply(m_again, AppButtons::Style::outlined);
-    connect(m_again, &QPushButton::clicked, this, [weak] {
-        if (auto c = weak.lock()) {
-            auto task = c->check();
-            Q_UNUSED(task);
-        }
-    });
+    connect(m_again, &QPushButton::clicked, this, retryWith(m_cubit.shared(), &VerifyCubit::check));
     m_fix = new QPushButton(AppIcons::named(u"build"_s), u"Fix"_s, page);
     m_fix->setObjectName(u"fix"_s);
     m_fix->setAccessibleName(u"Fix"_s);
     AppButtons::apply(m_fix, AppButtons::Style::filled);
-    connect(m_fix, &QPushButton::clicked, this, [weak] {
-        if (auto c = weak.lock()) {
-            auto task = c->fix();
-            Q_UNUSED(task);
-        }
-    });
+    connect(m_fix, &QPushButton::clicked, this, retryWith(m_cubit.shared(), &VerifyCubit::fix));
     head->addWidget(m_again, 0, Qt::AlignTop);
     head->addWidget(m_fix, 0, Qt::AlignTop);
     column->addLayout(head);
@@ -81,11 +69,7 @@ QWidget *VerifyDataScreen::makeContent()
     m_cards->setSpacing(10);
     column->addLayout(m_cards);
     column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    return scroll;
+    return inScroll(page);
 }
 
 QWidget *VerifyDataScreen::cardFor(const VerifyCheck &check)
@@ -139,23 +123,9 @@ void VerifyDataScreen::render(const VerifyState &s)
                     s.allOk() ? u"Fixed. Everything adds up now."_s
                               : u"Fixed what could be fixed automatically."_s);
     }
-    if (s.status == LoadStatus::failure) {
-        if (statusChanged) {
-            std::weak_ptr<VerifyCubit> weak = m_cubit.shared();
-            m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(u"Could not check"_s), [weak] {
-                                 if (auto c = weak.lock()) {
-                                     auto task = c->check();
-                                     Q_UNUSED(task);
-                                 }
-                             }));
-        }
+    if (!showLoadPhase(*m_switcher, s.status, statusChanged, s.error.value_or(u"Could not check"_s),
+                       retryWith(m_cubit.shared(), &VerifyCubit::check)))
         return;
-    }
-    if (s.status != LoadStatus::success) {
-        if (m_switcher->key() != u"loading"_s)
-            m_switcher->show(u"loading"_s, new LoadingView);
-        return;
-    }
     if (!m_content)
         m_content = makeContent();
     m_switcher->showKept(u"content"_s, m_content);

@@ -6,6 +6,7 @@
 #include "shared/notices.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -226,6 +227,10 @@ TEST_F(BackupPage, ListsEachBackupWithItsKindAndSize)
                     .endsWith(u" · Manual"_s));
     EXPECT_EQ(screen->findChild<QLabel *>(u"driveText"_s)->text().left(33),
               u"Copy every backup to your Google "_s);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return screen->findChild<QPushButton *>(u"backUpNow"_s)->hasFocus(); }));
 }
 
 TEST_F(BackupPage, RestoreAsksFirstAndCancellingSendsNothing)

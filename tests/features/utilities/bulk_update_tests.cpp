@@ -4,6 +4,8 @@
 #include "shared/notices.h"
 #include "support/run_task.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -173,6 +175,8 @@ TEST_F(BulkUpdate, TheGridTakesNoEditsWhileTheReloadAfterASaveRuns)
                                  &window);
     window.show();
     ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().loadStatus == LoadStatus::success; }));
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(test::waitUntil([&] { return screen.findChild<QLineEdit *>(u"search"_s)->hasFocus(); }));
     QAbstractItemModel *model = screen.table()->model();
     EXPECT_EQ(model->data(model->index(1, BulkItemsModel::gstRate)).toString(), u"None"_s);
     EXPECT_EQ(model->data(model->index(2, BulkItemsModel::minStock)).toString(), u"-"_s);

@@ -7,6 +7,7 @@
 #include "shared/notices.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,7 +116,12 @@ TEST_F(CloseYear, ClosingAsksThenSendsTheDateAndReopeningSendsNull)
     EXPECT_EQ(screen->findChild<QPushButton *>(u"closeBooks"_s)->text(), u"Change Closing Date"_s);
 
     screen->holder().lockUpToChanged(u"2025-09-30"_s);
-    screen->closeBooks();
+    // The page opens in the closing date; Enter there asks, as the button does.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QLineEdit *lockUpTo = screen->findChild<DateField *>(u"lockUpTo"_s)->editor();
+    ASSERT_TRUE(test::waitUntil([&] { return lockUpTo->hasFocus(); }));
+    QTest::keyClick(lockUpTo, Qt::Key_Return);
     QDialog *ask = openDialog();
     ASSERT_TRUE(ask);
     ask->reject();

@@ -3,6 +3,7 @@
 #include "shared/notices.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -97,6 +98,9 @@ TEST(VerifyPage, ListsTwentyIssuesAndCountsTheRest)
     VerifyDataScreen screen(std::make_shared<VerifyCubit>(backend.utilities), &window);
     window.show();
     ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().status == LoadStatus::success; }));
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return screen.findChild<QPushButton *>(u"checkAgain"_s)->hasFocus(); }));
     auto *twenty = screen.findChild<QFrame *>(u"check:twenty"_s);
     EXPECT_EQ(twenty->findChildren<QLabel *>(u"issue"_s).size(), 20);
     EXPECT_FALSE(twenty->findChild<QLabel *>(u"more"_s));
