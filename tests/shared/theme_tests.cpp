@@ -1,11 +1,15 @@
 #include "core/id_stream.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/app_theme.h"
 #include "shared/design/theme_cubit.h"
 #include "support/memory_prefs_store.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
 
 using namespace orvane;
 using orvane::test::MemoryPrefsStore;
@@ -52,6 +56,19 @@ TEST(Accent, FocusFollowsStrongMode)
     EXPECT_EQ(AppFocus::ring().width, 3);
     EXPECT_NEAR(AppFocus::fill().alphaF(), 0.28, 0.01);
     AppFocus::setStrong(false);
+}
+
+// A picture the style sheet names but the program does not carry draws nothing: a ticked box looked empty.
+TEST(Theme, EveryPictureTheStyleSheetNamesIsCompiledIn)
+{
+    const QString sheet = buildTheme(false).styleSheet;
+    const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
+    QStringList named;
+    for (auto it = url.globalMatch(sheet); it.hasNext();)
+        named << it.next().captured(1);
+    EXPECT_TRUE(named.contains(QStringLiteral(":/icons/check_white.svg")));
+    for (const QString &path : named)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }
 
 class ThemeCubitTest : public ::testing::Test

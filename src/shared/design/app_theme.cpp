@@ -83,7 +83,8 @@ AppTheme buildTheme(bool strongFocus)
     s += QStringLiteral(
              "QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; }"
              "QCheckBox::indicator { border: 1.5px solid #D1D5DB; border-radius: 4px; background: white; }"
-             "QCheckBox::indicator:checked { background: %1; border-color: %1; }"
+             "QCheckBox::indicator:checked { background: %1; border-color: %1; image: "
+             "url(:/icons/check_white.svg); }"
              "QCheckBox::indicator:focus { border: %2px solid %3; }")
              .arg(primary)
              .arg(w)
