@@ -1,5 +1,6 @@
 #include "features/utilities/barcode_generator_screen.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
@@ -109,7 +110,8 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
             if (auto c = weak.lock())
                 c->setLabels(id, ok ? n : 0);
         });
-        // Enter in a count opens the preview, as the button would.
+        // Enter in a count opens the preview, as the button would, rather than moving to the next count.
+        setHasOwnSubmit(count);
         connect(count, &QLineEdit::returnPressed, m_previewButton, [button = m_previewButton] {
             if (button->isEnabled() && button->isVisible())
                 button->click();

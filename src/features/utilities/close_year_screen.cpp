@@ -1,5 +1,6 @@
 #include "features/utilities/close_year_screen.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "features/utilities/financial_year.h"
 #include "features/utilities/utility_page_parts.h"
 #include "session/auth_bloc.h"
@@ -144,6 +145,10 @@ QWidget *CloseYearScreen::makeContent()
     connect(m_name, &QLineEdit::returnPressed, this, &CloseYearScreen::createCompany);
     connect(m_newYearStart->editor(), &QLineEdit::returnPressed, this, &CloseYearScreen::createCompany);
     connect(m_lockUpTo->editor(), &QLineEdit::returnPressed, this, &CloseYearScreen::closeBooks);
+    // Enter acts in these boxes instead of moving on to the next field.
+    for (QWidget *box : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_newYearStart->editor()),
+                         static_cast<QWidget *>(m_lockUpTo->editor())})
+        setHasOwnSubmit(box);
     second->addWidget(m_create, 0, Qt::AlignLeft);
     m_createdBox = new QWidget(year);
     auto *created = new QHBoxLayout(m_createdBox);

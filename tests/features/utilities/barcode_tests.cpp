@@ -1,11 +1,14 @@
 #include "../items/items_backend.h"
 #include "../printing/pdf_probe.h"
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/utilities/barcode_generator_screen.h"
 #include "features/utilities/barcode_sheet.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,7 +144,15 @@ TEST_F(Barcode, ScreenCountsWhatIsTypedAndPreviewsTheEntries)
     retype(sugar, u"4"_s);
     screen.findChild<QCheckBox *>(u"showPrice"_s)->click();
     EXPECT_FALSE(cubit->state().showPrice);
+    // With the program's Enter navigation on, Enter in a count still previews instead of moving on.
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QApplication::setActiveWindow(&window);
+    rice->setFocus();
     QTest::keyClick(rice, Qt::Key_Return);
+    shortcuts.uninstall();
     ASSERT_EQ(previewed.size(), 2);
     EXPECT_EQ(previewed.at(0).item.id, u"a"_s);
     EXPECT_EQ(previewed.at(0).count, 1);

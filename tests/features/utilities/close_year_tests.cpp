@@ -1,4 +1,6 @@
 #include "../team/team_backend.h"
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "data/repositories/firm_repository.h"
 #include "features/utilities/close_year_screen.h"
 #include "features/utilities/financial_year.h"
@@ -121,7 +123,13 @@ TEST_F(CloseYear, ClosingAsksThenSendsTheDateAndReopeningSendsNull)
     QApplication::setActiveWindow(&window);
     QLineEdit *lockUpTo = screen->findChild<DateField *>(u"lockUpTo"_s)->editor();
     ASSERT_TRUE(test::waitUntil([&] { return lockUpTo->hasFocus(); }));
+    // The program's Enter navigation must not take this Enter to the next field.
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
     QTest::keyClick(lockUpTo, Qt::Key_Return);
+    shortcuts.uninstall();
     QDialog *ask = openDialog();
     ASSERT_TRUE(ask);
     ask->reject();
