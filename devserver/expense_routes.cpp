@@ -46,14 +46,6 @@ QString nameKey(const QString &name)
     return name.trimmed().toLower();
 }
 
-QJsonValue decode(const Reply &reply)
-{
-    if (reply.raw.isEmpty())
-        return reply.body;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.raw);
-    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-}
-
 } // namespace
 
 ExpenseRoutes::ExpenseRoutes(Store &store, Collections &collections)
@@ -196,7 +188,7 @@ Reply ExpenseRoutes::withTotals(const Caller &caller, const QString &collection,
 {
     if (reply.status >= 300)
         return reply;
-    const QJsonValue answer = decode(reply);
+    const QJsonValue answer = reply.json();
     if (!answer.isArray() && !answer.isObject())
         return reply;
     // What the firm's expenses spent, by category id and by item name.

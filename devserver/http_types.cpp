@@ -1,8 +1,19 @@
 #include "http_types.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
 
 namespace orvane::devserver {
+
+QJsonValue Reply::json() const
+{
+    if (raw.isEmpty())
+        return body;
+    const QJsonDocument document = QJsonDocument::fromJson(raw);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
 
 QString Request::queryValue(const QString &name) const
 {

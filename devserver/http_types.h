@@ -45,6 +45,9 @@ struct Reply
     ReplyHeaders headers;
     QByteArray
         raw; // when set, the answer as it goes out, in place of `body` (a list spliced from stored JSON)
+
+    // The answer as JSON, read back from `raw` when that is what goes out.
+    QJsonValue json() const;
 };
 
 // A refusal with the status and the error body {"error": {"message", "code"}} the client reads.

@@ -67,14 +67,6 @@ double effectOf(const QJsonObject &line)
     return line.value(s("debit")).toDouble() - line.value(s("credit")).toDouble();
 }
 
-QJsonValue decode(const Reply &reply)
-{
-    if (reply.raw.isEmpty())
-        return reply.body;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.raw);
-    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-}
-
 } // namespace
 
 JournalRoutes::JournalRoutes(Store &store, Collections &collections)
@@ -216,7 +208,7 @@ Reply JournalRoutes::withBalances(const Caller &caller, Reply reply)
         account.insert(s("balance"), double(balances.value(account.value(s("id")).toString())) / 100.0);
         return account;
     };
-    const QJsonValue answer = decode(reply);
+    const QJsonValue answer = reply.json();
     if (answer.isArray()) {
         QJsonArray accounts;
         for (const QJsonValue &value : answer.toArray())
