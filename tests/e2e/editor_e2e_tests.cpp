@@ -97,6 +97,23 @@ protected:
         afterPopup();
     }
 
+    // Keys in an estimate for Patel Wholesale with one line of oil, saves it with Ctrl+S and gives its id.
+    void keyInAnEstimate(QString *id)
+    {
+        InvoiceFormScreen *estimate = openEditor(u"/estimates/new"_s);
+        ASSERT_NE(estimate, nullptr);
+        estimate->body()->party()->partyField()->editor()->setFocus();
+        pick(u"patel"_s);
+        QTest::keyClick(focus(), Qt::Key_F4);
+        ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
+        pick(u"oil"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }));
+        QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation().endsWith(u"/preview"_s); },
+                                    kWait));
+        *id = m_app->router().currentLocation().section(u'/', 2, 2);
+    }
+
     QList<InvoiceSummary> listed(const QString &type)
     {
         return test::runTask(m_services->invoicesRepository().list(type, std::nullopt, std::nullopt), kWait);
@@ -188,18 +205,8 @@ TEST_F(EditorEndToEnd, ASaleIsFilledFromTheKeyboardSavedAndPreviewed)
 
 TEST_F(EditorEndToEnd, AnEstimateConvertedIntoASaleIsMarkedConverted)
 {
-    InvoiceFormScreen *estimate = openEditor(u"/estimates/new"_s);
-    ASSERT_NE(estimate, nullptr);
-    estimate->body()->party()->partyField()->editor()->setFocus();
-    pick(u"patel"_s);
-    QTest::keyClick(focus(), Qt::Key_F4);
-    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
-    pick(u"oil"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }));
-    QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return m_app->router().currentLocation().endsWith(u"/preview"_s); }, kWait));
-    const QString estimateId = m_app->router().currentLocation().section(u'/', 2, 2);
+    QString estimateId;
+    ASSERT_NO_FATAL_FAILURE(keyInAnEstimate(&estimateId));
 
     InvoiceFormScreen *sale = openEditor(u"/sale-invoices/new?from="_s + estimateId);
     ASSERT_NE(sale, nullptr);
@@ -392,18 +399,8 @@ TEST_F(EditorEndToEnd, TheSaleListTotalsANewSaleAndItsRowMenuDeletesIt)
 
 TEST_F(EditorEndToEnd, AnEstimateConvertedFromItsRowMenuReadsConvertedAndOpensTheSale)
 {
-    InvoiceFormScreen *estimate = openEditor(u"/estimates/new"_s);
-    ASSERT_NE(estimate, nullptr);
-    estimate->body()->party()->partyField()->editor()->setFocus();
-    pick(u"patel"_s);
-    QTest::keyClick(focus(), Qt::Key_F4);
-    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
-    pick(u"oil"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }));
-    QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return m_app->router().currentLocation().endsWith(u"/preview"_s); }, kWait));
-    const QString estimateId = m_app->router().currentLocation().section(u'/', 2, 2);
+    QString estimateId;
+    ASSERT_NO_FATAL_FAILURE(keyInAnEstimate(&estimateId));
 
     InvoicesScreen *list = openList(*m_app, u"/estimates"_s);
     ASSERT_NE(list, nullptr);
