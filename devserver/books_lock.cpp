@@ -7,23 +7,35 @@
 
 namespace orvane::devserver {
 
-void requireBooksOpen(Store &store, const QString &firmId, const QString &date)
+QString booksLockDate(Store &store, const QString &firmId)
 {
-    if (date.isEmpty())
-        return;
     const auto firm = store.firm(firmId);
-    if (!firm)
-        return;
-    const QString lock = firm->value(QStringLiteral("booksLockDate")).toString();
+    return firm ? firm->value(QStringLiteral("booksLockDate")).toString() : QString();
+}
+
+bool closedOn(const QString &lock, const QString &date)
+{
     // Dates are stored as yyyy-MM-dd, so text order is date order; a time after the date changes nothing.
-    if (lock.isEmpty() || date.left(10) > lock)
-        return;
+    return !lock.isEmpty() && !date.isEmpty() && date.left(10) <= lock;
+}
+
+void throwBooksClosed(const QString &lock)
+{
     throw HttpError(
         400,
         QStringLiteral("The books are closed up to %1. Re-open them under Close Financial Year to "
                        "change anything dated on or before it.")
             .arg(QDate::fromString(lock, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))),
         QStringLiteral("books_closed"));
+}
+
+void requireBooksOpen(Store &store, const QString &firmId, const QString &date)
+{
+    if (date.isEmpty())
+        return;
+    const QString lock = booksLockDate(store, firmId);
+    if (closedOn(lock, date))
+        throwBooksClosed(lock);
 }
 
 } // namespace orvane::devserver

@@ -242,6 +242,7 @@ QList<CollectionDef> buildDefs()
                       id("assignedUserId"),
                       text("currencyCode", kCode),
                       integer("loyaltyOpening", 0, kMaxFigure)};
+    parties.opening = OpeningFigure {s("openingBalance"), s("openingBalanceDate"), {}};
     parties.serverKeys =
         QStringList {s("balance"), s("fxBalance"), s("loyaltyPoints"), s("groupName"), s("assignedUserName")};
     defs.append(parties);
@@ -295,6 +296,7 @@ QList<CollectionDef> buildDefs()
                     percent("cessRate"),
                     amount("mrp"),
                     integer("serviceReminderDays", 0, 3650)};
+    items.opening = OpeningFigure {s("openingQty"), s("openingDate"), {s("openingPrice")}};
     items.serverKeys = QStringList {s("stockQty"), s("stockValue"), s("lowStock"), s("categoryName")};
     defs.append(items);
 
@@ -328,6 +330,7 @@ QList<CollectionDef> buildDefs()
     banks.defaults = QJsonObject {{s("openingBalance"), 0}, {s("openingDate"), today}};
     banks.fields = {text("name", kName), text("bankName", kName),  text("accountNumber", 40),
                     text("ifsc", kCode), number("openingBalance"), date("openingDate")};
+    banks.opening = OpeningFigure {s("openingBalance"), s("openingDate"), {}};
     banks.serverKeys = QStringList {s("balance")};
     defs.append(banks);
 
@@ -346,6 +349,7 @@ QList<CollectionDef> buildDefs()
     loans.updateVerb = s("PATCH");
     loans.required = QStringList {s("name")};
     loans.fields = {text("name", kName)};
+    loans.opening = OpeningFigure {s("openingBalance"), s("balanceDate"), {s("bankAccountId")}};
     defs.append(loans);
 
     CollectionDef loanTxns;

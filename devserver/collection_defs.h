@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvane::devserver {
 
 struct Caller;
@@ -36,6 +38,16 @@ struct FieldRule
     QList<FieldRule> items; // List: the rules of each element, an object; empty: any elements
 };
 
+// A figure a record opens its books with (a party's or account's opening balance, an item's opening stock),
+// dated by `dateKey`. `alsoKeys` are fields that go with the figure: changing one changes what the opening
+// entry says (the price of the opening stock, the account a loan was paid into).
+struct OpeningFigure
+{
+    QString amountKey;
+    QString dateKey;
+    QStringList alsoKeys;
+};
+
 // One collection of firm records served by the generic mechanism (collections.h). Paths are relative to the
 // base path; a record's path is the collection's path, "/" and its id.
 struct CollectionDef
@@ -49,6 +61,8 @@ struct CollectionDef
     QStringList listScope; // with answersList: only records sharing these keys with the saved one
     QString upsertKey; // PUT on the collection path adds or changes the record with this key
     QString dateKey; // the record's business date, filtered by the query's "from" and "to"
+    // The opening figure the record carries, if any: it is held by closed books like a dated record.
+    std::optional<OpeningFigure> opening;
     QString typeKey; // the record's kind ("type"): required on create and checked per role
     QStringList types; // the kinds allowed under typeKey
     QStringList restrictedTypes; // kinds a salesman may not read or write

@@ -85,6 +85,23 @@ double followOpening(const std::optional<QJsonObject> &stored, const QJsonObject
     return stored->value(key).toDouble() + opening - stored->value(openingKey).toDouble();
 }
 
+// What closed books say of a record's opening: its figure, date and the fields that go with it, when the
+// figure is not nothing and dated on or before `lock`; empty otherwise.
+QJsonArray closedOpening(const OpeningFigure &opening, const QString &lock,
+                         const std::optional<QJsonObject> &record)
+{
+    if (!record)
+        return {};
+    const QString date = text(record->value(opening.dateKey));
+    const double amount = record->value(opening.amountKey).toDouble();
+    if (!closedOn(lock, date) || amount == 0)
+        return {};
+    QJsonArray held {amount, date.left(10)};
+    for (const QString &key : opening.alsoKeys)
+        held.append(record->value(key).isUndefined() ? QJsonValue() : record->value(key));
+    return held;
+}
+
 [[noreturn]] void throwNumberUsed(const QString &number)
 {
     throw HttpError(
@@ -171,6 +188,20 @@ void Collections::checkBooksOpen(const QString &firmId, const CollectionDef &def
 {
     if (!def.dateKey.isEmpty())
         requireBooksOpen(m_store, firmId, text(record.value(def.dateKey)));
+}
+
+void Collections::checkOpeningHeld(const QString &firmId, const CollectionDef &def,
+                                   const std::optional<QJsonObject> &before,
+                                   const std::optional<QJsonObject> &after)
+{
+    if (!def.opening)
+        return;
+    const QString lock = booksLockDate(m_store, firmId);
+    if (lock.isEmpty())
+        return;
+    // A record may be renamed or edited freely; only what its opening says inside the closed period is held.
+    if (closedOpening(*def.opening, lock, before) != closedOpening(*def.opening, lock, after))
+        throwBooksClosed(lock);
 }
 
 void Collections::checkRequired(const CollectionDef &def, const QJsonObject &record)
@@ -501,6 +532,7 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     if (def.name == QLatin1String("parties") && ownDataOnly(caller))
         record.insert(QStringLiteral("assignedUserId"), caller.userId);
     checkNumber(caller.firmId, def, record);
+    checkOpeningHeld(caller.firmId, def, std::nullopt, record);
     derive(caller, def, record, std::nullopt);
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     checkRecord(def, record);
@@ -555,6 +587,7 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     checkFields(def.fields, record);
     checkRequired(def, record);
     checkNumber(caller.firmId, def, record);
+    checkOpeningHeld(caller.firmId, def, stored, record);
     derive(caller, def, record, stored);
     record.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     checkRecord(def, record);
@@ -602,6 +635,7 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     requireVisible(caller, def, *stored);
     checkType(caller, def, *stored, false);
     checkBooksOpen(caller.firmId, def, *stored);
+    checkOpeningHeld(caller.firmId, def, stored, std::nullopt);
     m_store.deleteRecord(caller.firmId, def.name, id);
     if (def.name == QLatin1String("invoices"))
         DocumentRules(m_store).post(caller.firmId, stored, std::nullopt);

@@ -44,6 +44,10 @@ private:
     void checkRequired(const CollectionDef &def, const QJsonObject &record);
     // Refuses a record dated on or before the date the books are closed up to.
     void checkBooksOpen(const QString &firmId, const CollectionDef &def, const QJsonObject &record);
+    // Refuses a write that adds, changes or removes an opening figure dated in closed books; `before` is the
+    // stored record (none on create), `after` what the write keeps (none on delete).
+    void checkOpeningHeld(const QString &firmId, const CollectionDef &def,
+                          const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
     // Works out a document's figures (document_rules.h) from the body, once the body is checked.
     void workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record);

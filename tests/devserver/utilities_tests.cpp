@@ -257,6 +257,88 @@ TEST_F(UtilitiesTest, ClosedBooksHoldEveryDatedRecordOnCreateEditAndDelete)
     EXPECT_EQ(call("POST", chequePath + QStringLiteral("/reopen"), owner).status, 200);
 }
 
+// Every kind of record that opens with a figure: its path and the keys of the figure and its date.
+struct OpeningKind
+{
+    const char *name;
+    QString path;
+    QString amountKey;
+    QString dateKey;
+};
+
+TEST_F(UtilitiesTest, ClosedBooksHoldOpeningFiguresButNotTheRestOfTheRecord)
+{
+    const QString owner = ownerToken();
+    const OpeningKind kinds[] = {
+        {"party", QStringLiteral("/parties"), QStringLiteral("openingBalance"),
+         QStringLiteral("openingBalanceDate")},
+        {"item", QStringLiteral("/items"), QStringLiteral("openingQty"), QStringLiteral("openingDate")},
+        {"bankAccount", QStringLiteral("/bank-accounts"), QStringLiteral("openingBalance"),
+         QStringLiteral("openingDate")},
+        {"loanAccount", QStringLiteral("/loan-accounts"), QStringLiteral("openingBalance"),
+         QStringLiteral("balanceDate")},
+    };
+    const auto body = [](const OpeningKind &kind, const QString &name, double amount, const QString &date) {
+        return QJsonObject {{QStringLiteral("name"), name}, {kind.amountKey, amount}, {kind.dateKey, date}};
+    };
+    struct Made
+    {
+        QString held; // opens with a figure inside the closed year
+        QString empty; // dated inside it, opening with nothing
+    };
+    QList<Made> made;
+    for (const OpeningKind &kind : kinds) {
+        const Answer held = call("POST", kind.path, owner,
+                                 body(kind, QStringLiteral("Held ") + QLatin1String(kind.name), 1000,
+                                      QStringLiteral("2026-03-20")));
+        const Answer empty = call(
+            "POST", kind.path, owner,
+            body(kind, QStringLiteral("Empty ") + QLatin1String(kind.name), 0, QStringLiteral("2026-03-20")));
+        ASSERT_EQ(held.status, 201) << kind.name << ": " << qPrintable(held.errorMessage());
+        ASSERT_EQ(empty.status, 201) << kind.name << ": " << qPrintable(empty.errorMessage());
+        made.append({kind.path + QLatin1Char('/') + idOf(held), kind.path + QLatin1Char('/') + idOf(empty)});
+    }
+    ASSERT_EQ(call("POST", QStringLiteral("/utilities/close-books"), owner,
+                   QJsonObject {{QStringLiteral("date"), QStringLiteral("2026-03-31")}})
+                  .status,
+              200);
+
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const OpeningKind &kind = kinds[i];
+        const struct
+        {
+            const char *what;
+            QByteArray method;
+            QString path;
+            QJsonObject body;
+        } refused[] = {
+            {"a new one opening on the date", "POST", kind.path,
+             body(kind, QStringLiteral("New ") + QLatin1String(kind.name), 50, QStringLiteral("2026-03-31"))},
+            {"changing a closed opening", "PATCH", made[i].held, QJsonObject {{kind.amountKey, 1200}}},
+            {"moving a closed opening out", "PATCH", made[i].held,
+             QJsonObject {{kind.dateKey, QStringLiteral("2026-04-05")}}},
+            {"giving a closed date an opening", "PATCH", made[i].empty, QJsonObject {{kind.amountKey, 75}}},
+            {"deleting a record with a closed opening", "DELETE", made[i].held, {}},
+        };
+        for (const auto &w : refused) {
+            const Answer answer = call(w.method, w.path, owner, w.body);
+            EXPECT_EQ(answer.status, 400) << kind.name << ", " << w.what;
+            EXPECT_EQ(answer.errorCode(), QStringLiteral("books_closed")) << kind.name << ", " << w.what;
+        }
+        const Answer renamed =
+            call("PATCH", made[i].held, owner,
+                 QJsonObject {{QStringLiteral("name"),
+                               QJsonValue(QStringLiteral("Renamed ") + QLatin1String(kind.name))}});
+        EXPECT_EQ(renamed.status, 200) << kind.name << ": " << qPrintable(renamed.errorMessage());
+        EXPECT_EQ(renamed.object().value(kind.amountKey).toDouble(), 1000) << kind.name;
+        const Answer later = call("POST", kind.path, owner,
+                                  body(kind, QStringLiteral("Later ") + QLatin1String(kind.name), 50,
+                                       QStringLiteral("2026-04-01")));
+        EXPECT_EQ(later.status, 201) << kind.name << ": " << qPrintable(later.errorMessage());
+        EXPECT_EQ(call("DELETE", made[i].empty, owner).status, 200) << kind.name;
+    }
+}
+
 TEST_F(UtilitiesTest, ANewYearIsANewCompanyOpeningWithTodaysBalancesAndStock)
 {
     const QString owner = ownerToken();
