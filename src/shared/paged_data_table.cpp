@@ -70,6 +70,9 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(40);
+    // Columns fit what the page shows and the last takes the room left; a table wider than its space
+    // scrolls sideways rather than cutting its texts.
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->horizontalHeader()->setMinimumSectionSize(60);
     m_view->horizontalHeader()->setSectionsClickable(!m_options.keepOrder);

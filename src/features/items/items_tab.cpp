@@ -11,6 +11,7 @@
 #include "shared/click_row.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/export_menu.h"
@@ -334,9 +335,8 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
     row->setAccessibleName(item.name);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 4, 8);
-    auto *name = new QLabel(row);
-    name->setText(name->fontMetrics().elidedText(item.name, Qt::ElideRight, 180));
-    name->setToolTip(item.name);
+    // Cut to the room the row gives it, with the whole name as tooltip.
+    auto *name = new ElidedLabel(item.name, row);
     layout->addWidget(name, 1);
     if (item.lowStock && settings.stockMaintenance) {
         auto *warning = new QLabel(row);

@@ -6,6 +6,7 @@
 #include "shared/app_icons.h"
 #include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
+#include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/export_menu.h"
@@ -377,9 +378,8 @@ QWidget *PartiesScreen::rowFor(const Party &party, bool selected)
         row->setStyleSheet(u"QPushButton { background: #EDE9FE; border: none; border-radius: 6px; }"_s);
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(8, 4, 8, 4);
-    auto *name = new QLabel(row);
-    name->setText(name->fontMetrics().elidedText(party.name, Qt::ElideRight, 160));
-    name->setToolTip(party.name);
+    // Cut to the room the row gives it, with the whole name as tooltip.
+    auto *name = new ElidedLabel(party.name, row);
     auto *amount = new QLabel(money(std::abs(party.balance)), row);
     amount->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(balanceColor(party.balance).name()));
     rowLayout->addWidget(name, 1);
