@@ -139,6 +139,7 @@ TEST_F(RequestScopeTest, AClosedHolderSendsNothingMore)
 TEST_F(RequestScopeTest, ACancelledScopeEndsARequestStillReadingItsToken)
 {
     // The request is made inside the scope; the scope ends before the token has been read.
+    rig.secrets.slowReads = true;
     RequestScope scope;
     QCoro::Task<QList<int>> pending = [&] {
         RequestScope::Enter in(&scope);

@@ -1,10 +1,14 @@
 #include "support/memory_secure_store.h"
 
+#include <QCoroTimer>
+
 namespace orvane::test {
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
     ++reads;
+    if (slowReads)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     const auto it = values.constFind(key);
     if (it == values.constEnd())
         co_return std::nullopt;

@@ -19,6 +19,8 @@ public:
     QHash<QString, QString> values;
     int reads = 0;
     bool lasting = true;
+    // Reads answer on a later turn of the event loop, as the system's store does, instead of at once.
+    bool slowReads = false;
 };
 
 } // namespace orvane::test
