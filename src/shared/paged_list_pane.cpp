@@ -57,7 +57,10 @@ PagedListPane::PagedListPane(QStringList headings, QList<QVariantList> sortValue
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
         connect(b, &QToolButton::clicked, this, [this, i] { m_cubit->sort(i); });
-        barLayout->addWidget(b, i == 0 ? 1 : 0, i == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        // Absolute: the button's right-to-left direction would otherwise mirror the first heading to the
+        // right.
+        barLayout->addWidget(b, i == 0 ? 1 : 0,
+                             Qt::AlignAbsolute | (i == 0 ? Qt::AlignLeft : Qt::AlignRight));
         m_headingButtons << b;
     }
     layout->addWidget(bar);

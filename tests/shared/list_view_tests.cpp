@@ -119,6 +119,13 @@ TEST(PagedListPane, SortsByHeadingsNonesLastAndPagesCompactly)
     ASSERT_FALSE(pane->pager()->isHidden());
     EXPECT_TRUE(pane->pager()->model().compact);
 
+    // The first heading stands at the left of the bar, the others at the right.
+    pane->resize(400, 600);
+    pane->show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(pane->heading(0)->geometry().left(), 40);
+    EXPECT_GT(pane->heading(1)->geometry().right(), 360);
+
     pane->heading(1)->click();
     pane->heading(1)->click();
     EXPECT_FALSE(pane->viewState().state().ascending);

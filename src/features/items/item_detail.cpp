@@ -201,8 +201,10 @@ void ItemDetail::render(const ItemsState &state, const FirmSettings &settings)
             options.ascending = false;
             m_table = new PagedDataTable(m_model, options, this);
             m_table->setMinimumHeight(260);
-            // The six columns share the card's width.
-            m_table->tableView()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+            // The name takes the room left; the other columns fit their contents.
+            QHeaderView *header = m_table->tableView()->horizontalHeader();
+            header->setSectionResizeMode(MovementsModel::name, QHeaderView::Stretch);
+            header->setStretchLastSection(false);
         }
         m_transactions->showKept(u"table"_s, m_table);
         break;
