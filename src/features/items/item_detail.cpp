@@ -201,9 +201,11 @@ void ItemDetail::render(const ItemsState &state, const FirmSettings &settings)
             options.ascending = false;
             m_table = new PagedDataTable(m_model, options, this);
             m_table->setMinimumHeight(260);
-            // The name takes the room left; the other columns fit their contents.
+            // The kind and the date fit their contents; the other columns share the room left.
             QHeaderView *header = m_table->tableView()->horizontalHeader();
-            header->setSectionResizeMode(MovementsModel::name, QHeaderView::Stretch);
+            header->setSectionResizeMode(QHeaderView::Stretch);
+            header->setSectionResizeMode(MovementsModel::type, QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(MovementsModel::date, QHeaderView::ResizeToContents);
             header->setStretchLastSection(false);
         }
         m_transactions->showKept(u"table"_s, m_table);
