@@ -1,5 +1,8 @@
 #include "shared/inline_spinner.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
+
 #include "shared/design/app_colors.h"
 
 #include <QPainter>
@@ -37,6 +40,16 @@ void InlineSpinner::showEvent(QShowEvent *)
 void InlineSpinner::hideEvent(QHideEvent *)
 {
     m_timer->stop();
+}
+
+InlineSpinner *spinnerInside(QPushButton *button)
+{
+    auto *layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *spinner = new InlineSpinner(Qt::white, button);
+    spinner->hide();
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    return spinner;
 }
 
 } // namespace orvane

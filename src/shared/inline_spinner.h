@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QPushButton;
 class QTimer;
 
 namespace orvane {
@@ -25,5 +26,9 @@ private:
     QTimer *m_timer;
     int m_angle = 0;
 };
+
+// A white spinner centred inside a filled button, hidden until shown while the button's action runs (the
+// button's text is then cleared by its owner).
+InlineSpinner *spinnerInside(QPushButton *button);
 
 } // namespace orvane

@@ -5,9 +5,11 @@
 #include "features/auth/validate_email.h"
 #include "session/auth_bloc.h"
 #include "shared/app_icons.h"
+#include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
+#include "shared/inline_spinner.h"
 
 #include "core/keyboard/focus_markers.h"
 
@@ -65,6 +67,8 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
     m_main = new QPushButton(QStringLiteral("Log in"), form);
     m_main->setObjectName(QStringLiteral("loginButton"));
     m_main->setDefault(true);
+    AppButtons::apply(m_main, AppButtons::Style::filled);
+    m_spinner = spinnerInside(m_main);
 
     v->addWidget(emailLabel);
     v->addWidget(m_email);
@@ -83,14 +87,16 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
     if (master) {
         auto *business = new QPushButton(QStringLiteral("Business sign-in"), form);
         business->setFlat(true);
+        AppButtons::apply(business, AppButtons::Style::text);
         links->addWidget(business);
         connect(business, &QPushButton::clicked, this, [go] { go(QStringLiteral("/login")); });
     } else {
-        links->addWidget(new QLabel(QStringLiteral("Don't have an account?"), form));
+        links->addWidget(new QLabel(QStringLiteral("Don't have an account?"), form), 0, Qt::AlignVCenter);
         auto *create = new QPushButton(QStringLiteral("Create one"), form);
         create->setObjectName(QStringLiteral("createLink"));
         create->setFlat(true);
-        links->addWidget(create);
+        AppButtons::apply(create, AppButtons::Style::text);
+        links->addWidget(create, 0, Qt::AlignVCenter);
         connect(create, &QPushButton::clicked, this, [go] { go(QStringLiteral("/register")); });
     }
     links->addStretch();
@@ -134,7 +140,8 @@ void LoginScreen::render()
     const AuthFormState &s = m_cubit->state();
     const bool submitting = s.status == SubmitStatus::submitting;
     m_main->setEnabled(!submitting);
-    m_main->setText(submitting ? QStringLiteral("…") : QStringLiteral("Log in"));
+    m_main->setText(submitting ? QString() : QStringLiteral("Log in"));
+    m_spinner->setVisible(submitting);
     const bool showBanner = s.status == SubmitStatus::failure && s.error;
     m_banner->setText(s.error.value_or(QString()));
     m_banner->setVisible(showBanner);

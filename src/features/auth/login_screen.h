@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace orvane {
 
+class InlineSpinner;
+
 class AuthBloc;
 class AuthFormCubit;
 class AuthRepository;
@@ -49,6 +51,7 @@ private:
     QAction *m_toggle;
     QLabel *m_banner;
     QLabel *m_notice;
+    InlineSpinner *m_spinner = nullptr;
     QPushButton *m_main;
 };
 

@@ -7,9 +7,11 @@
 #include "features/auth/login_screen.h"
 #include "features/auth/validate_email.h"
 #include "session/auth_bloc.h"
+#include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
+#include "shared/inline_spinner.h"
 
 #include "core/keyboard/focus_markers.h"
 
@@ -75,17 +77,20 @@ RegisterScreen::RegisterScreen(AuthRepository &repository, std::shared_ptr<AuthB
     m_main = new QPushButton(QStringLiteral("Create account"), form);
     m_main->setObjectName(QStringLiteral("registerButton"));
     m_main->setDefault(true);
+    AppButtons::apply(m_main, AppButtons::Style::filled);
+    m_spinner = spinnerInside(m_main);
     v->addSpacing(8);
     v->addWidget(m_banner);
     v->addWidget(m_main);
 
     auto *links = new QHBoxLayout;
     links->addStretch();
-    links->addWidget(new QLabel(QStringLiteral("Already have an account?"), form));
+    links->addWidget(new QLabel(QStringLiteral("Already have an account?"), form), 0, Qt::AlignVCenter);
     auto *login = new QPushButton(QStringLiteral("Log in"), form);
     login->setObjectName(QStringLiteral("loginLink"));
     login->setFlat(true);
-    links->addWidget(login);
+    AppButtons::apply(login, AppButtons::Style::text);
+    links->addWidget(login, 0, Qt::AlignVCenter);
     links->addStretch();
     v->addLayout(links);
 
@@ -118,7 +123,8 @@ void RegisterScreen::render()
     const AuthFormState &s = m_cubit->state();
     const bool submitting = s.status == SubmitStatus::submitting;
     m_main->setEnabled(!submitting);
-    m_main->setText(submitting ? QStringLiteral("…") : QStringLiteral("Create account"));
+    m_main->setText(submitting ? QString() : QStringLiteral("Create account"));
+    m_spinner->setVisible(submitting);
     m_banner->setText(s.error.value_or(QString()));
     m_banner->setVisible(s.status == SubmitStatus::failure && s.error);
     showPasswordVisibility(m_password, m_toggle, s.obscurePassword);

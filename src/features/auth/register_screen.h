@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace orvane {
 
+class InlineSpinner;
+
 class AuthBloc;
 class AuthFormCubit;
 class AuthRepository;
@@ -50,6 +52,7 @@ private:
     QLineEdit *m_password;
     QAction *m_toggle;
     QLabel *m_banner;
+    InlineSpinner *m_spinner = nullptr;
     QPushButton *m_main;
 };
 

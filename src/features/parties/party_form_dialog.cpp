@@ -220,11 +220,7 @@ PartyFormDialog::PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSett
     m_main->setAccessibleName(m_mainText);
     AppButtons::apply(m_main, AppButtons::Style::filled);
     m_main->setMinimumWidth(96);
-    auto *spinnerLayout = new QHBoxLayout(m_main);
-    spinnerLayout->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new InlineSpinner(Qt::white, m_main);
-    m_spinner->hide();
-    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_spinner = spinnerInside(m_main);
     connect(m_main, &QPushButton::clicked, this, [this] { save(false); });
     for (QPushButton *button : {m_second, m_main}) {
         button->setAutoDefault(false);

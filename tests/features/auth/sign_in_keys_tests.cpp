@@ -4,12 +4,14 @@
 #include "features/auth/register_screen.h"
 #include "session/auth_bloc.h"
 #include "session_rig.h"
+#include "shared/inline_spinner.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -49,7 +51,8 @@ TEST_F(SignInKeysTest, SignInAndMasterSignInOpenInTheEmailAndEnterInThePasswordS
 {
     for (const bool master : {false, true}) {
         const QString path = master ? QStringLiteral("/auth/master-login") : QStringLiteral("/auth/login");
-        rig.service.on("POST", path, FakeAnswer::error(401, QStringLiteral("Wrong email or password")));
+        rig.service.on("POST", path,
+                       FakeAnswer::error(401, QStringLiteral("Wrong email or password")).after(200));
         LoginScreen page(*rig.auth, session, master, [](const QString &) {});
         showPage(&page);
         ASSERT_TRUE(test::waitUntil([&page] { return page.emailBox()->hasFocus(); })) << master;
@@ -60,8 +63,18 @@ TEST_F(SignInKeysTest, SignInAndMasterSignInOpenInTheEmailAndEnterInThePasswordS
         QTest::keyClick(focused(), Qt::Key_Return);
         ASSERT_TRUE(test::waitUntil([&] { return rig.service.requestsTo("POST", path).size() == 1; }))
             << master;
+        // While it waits the main button is off and turns a spinner in place of its text.
+        auto *main = page.findChild<QPushButton *>(QStringLiteral("loginButton"));
+        auto *spinner = main->findChild<InlineSpinner *>();
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_FALSE(main->isEnabled());
+        EXPECT_TRUE(main->text().isEmpty());
+        EXPECT_TRUE(spinner->isVisible());
         ASSERT_TRUE(test::waitUntil([&page] { return page.errorBanner()->isVisible(); })) << master;
         EXPECT_EQ(page.errorBanner()->text(), QStringLiteral("Wrong email or password"));
+        EXPECT_TRUE(main->isEnabled());
+        EXPECT_EQ(main->text(), QStringLiteral("Log in"));
+        EXPECT_FALSE(spinner->isVisible());
         EXPECT_TRUE(page.errorBanner()->wordWrap());
     }
 }
