@@ -1,5 +1,6 @@
 #include "features/payments/payment_form_dialog.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/pick_on_enter.h"
 #include "data/models/money.h"
@@ -221,6 +222,8 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     m_amountLabel = amountColumn->findChild<QLabel *>();
     right->addWidget(amountColumn);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { updateLinkFooter(); });
+    // Enter in the amount saves, also with the program's Enter navigation on (it would move on instead).
+    setHasOwnSubmit(m_amount);
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
     right->addStretch();
 

@@ -1,5 +1,6 @@
 #include "features/tracking/zones_dialog.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "data/repositories/location_repository.h"
 #include "features/tracking/team_map.h"
 #include "features/tracking/team_texts.h"
@@ -87,6 +88,8 @@ ZonesDialog::ZonesDialog(Deps deps, std::shared_ptr<ListCubit<Geofence>> zones, 
     m_add->setObjectName(u"addZone"_s);
     AppButtons::apply(m_add, AppButtons::Style::filled);
     connect(m_add, &QPushButton::clicked, this, &ZonesDialog::add);
+    // Enter in the name adds the zone, also with the program's Enter navigation on.
+    setHasOwnSubmit(m_name);
     connect(m_name, &QLineEdit::returnPressed, this, &ZonesDialog::add);
     line->addWidget(m_name, 1);
     line->addWidget(m_radius);

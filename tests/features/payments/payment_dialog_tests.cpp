@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/payments/payment_form_dialog.h"
 #include "payments_rig.h"
 #include "shared/bank_account_field.h"
@@ -49,24 +51,35 @@ protected:
     QString savedId;
 };
 
-// Party, Enter, amount, Enter: the payment is saved and the dialog closes with it.
+// Party, Enter, amount, Enter: the payment is saved and the dialog closes with it, with and without the
+// program's Enter navigation (which moves on from a box that does not keep Enter for itself).
 TEST_F(PaymentDialogTest, KeyboardWalkSavesThePayment)
 {
-    QPointer<PaymentFormDialog> dialog = open();
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->partyBox()->hasFocus(); }));
-    EXPECT_EQ(dialog->receiptBox()->text(), s("31"));
-    QTest::keyClicks(dialog->partyBox(), s("asha"));
-    QTest::keyClick(dialog->partyBox(), Qt::Key_Return);
-    ASSERT_EQ(dialog->cubit().state().partyId, s("p1"));
-    EXPECT_EQ(dialog->partyBox()->text(), s("Asha Stores"));
-    ASSERT_TRUE(dialog->amountBox()->hasFocus());
-    QTest::keyClicks(dialog->amountBox(), s("1,250.5"));
-    QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }));
-    const QJsonObject body = rig.lastBody("POST", s("/payments"));
-    EXPECT_EQ(body.value(s("amount")).toDouble(), 1250.5);
-    EXPECT_EQ(body.value(s("partyId")).toString(), s("p1"));
-    EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    for (const bool enterNavigation : {false, true}) {
+        SCOPED_TRACE(enterNavigation ? "with Enter navigation" : "without Enter navigation");
+        savedId.clear();
+        KeyboardShortcuts shortcuts;
+        EnterKeyNavigation enter;
+        shortcuts.setEnterNavigation(&enter);
+        if (enterNavigation)
+            shortcuts.install();
+        QPointer<PaymentFormDialog> dialog = open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->partyBox()->hasFocus(); }));
+        EXPECT_EQ(dialog->receiptBox()->text(), s("31"));
+        QTest::keyClicks(dialog->partyBox(), s("asha"));
+        QTest::keyClick(dialog->partyBox(), Qt::Key_Return);
+        ASSERT_EQ(dialog->cubit().state().partyId, s("p1"));
+        EXPECT_EQ(dialog->partyBox()->text(), s("Asha Stores"));
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->amountBox()->hasFocus(); }));
+        QTest::keyClicks(dialog->amountBox(), s("1,250.5"));
+        QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }));
+        const QJsonObject body = rig.lastBody("POST", s("/payments"));
+        EXPECT_EQ(body.value(s("amount")).toDouble(), 1250.5);
+        EXPECT_EQ(body.value(s("partyId")).toString(), s("p1"));
+        EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+        shortcuts.uninstall();
+    }
 }
 
 // A split part added and filled from the keyboard goes into the saved parts; the dialog keeps its own label
