@@ -114,6 +114,10 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     columns->setSpacing(48);
     auto *left = new QVBoxLayout;
     auto *right = new QVBoxLayout;
+    // A nested layout without its own spacing takes its parent's: the columns' wide gap would open between
+    // the fields of each column too. They keep the form's usual spacing.
+    left->setSpacing(formLayout->spacing());
+    right->setSpacing(formLayout->spacing());
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
     formLayout->addLayout(columns);

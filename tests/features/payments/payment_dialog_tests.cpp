@@ -3,6 +3,7 @@
 #include "features/payments/payment_form_dialog.h"
 #include "payments_rig.h"
 #include "shared/bank_account_field.h"
+#include "shared/date_field.h"
 #include "shared/split_parts_editor.h"
 #include "support/run_task.h"
 
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -192,6 +194,22 @@ TEST_F(PaymentDialogTest, GrowsToItsContentOnceLoaded)
         return scroll->verticalScrollBar()->maximum() == 0 || dialog->height() >= room;
     })) << dialog->height()
         << " of " << room << ", scrolling " << scroll->verticalScrollBar()->maximum();
+}
+
+// The fields of a column sit as close as in the program's other forms: the wide gap between the two columns
+// is not repeated between the fields above one another.
+TEST_F(PaymentDialogTest, FieldsOfAColumnSitCloseTogether)
+{
+    PaymentFormDialog *dialog = open();
+    auto *date = dialog->findChild<DateField *>();
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return date->isVisible(); }));
+    const QWidget *receipt = dialog->receiptBox()->parentWidget(); // each box sits under its caption
+    const QWidget *amount = dialog->amountBox()->parentWidget();
+    ASSERT_EQ(receipt->parentWidget(), date->parentWidget());
+    ASSERT_EQ(amount->parentWidget(), date->parentWidget());
+    EXPECT_LE(date->geometry().top() - receipt->geometry().bottom(), 16);
+    EXPECT_LE(amount->geometry().top() - date->geometry().bottom(), 16);
 }
 
 } // namespace
