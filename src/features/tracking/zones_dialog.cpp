@@ -88,9 +88,11 @@ ZonesDialog::ZonesDialog(Deps deps, std::shared_ptr<ListCubit<Geofence>> zones, 
     m_add->setObjectName(u"addZone"_s);
     AppButtons::apply(m_add, AppButtons::Style::filled);
     connect(m_add, &QPushButton::clicked, this, &ZonesDialog::add);
-    // Enter in the name adds the zone, also with the program's Enter navigation on.
+    // Enter in the name adds the zone and the dialog stays open for the next one: Add is the dialog's default
+    // button (else Done would be, and close it), and the name keeps Enter from the program's Enter
+    // navigation.
+    m_add->setDefault(true);
     setHasOwnSubmit(m_name);
-    connect(m_name, &QLineEdit::returnPressed, this, &ZonesDialog::add);
     line->addWidget(m_name, 1);
     line->addWidget(m_radius);
     line->addWidget(m_add);

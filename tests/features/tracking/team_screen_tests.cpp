@@ -155,9 +155,9 @@ TEST_F(TeamScreenTest, AddingAZoneChecksThePlaceAndTheNameThenKeepsTheRadius)
     zones->close();
 }
 
-// Enter in the name adds the zone, also with the program's Enter navigation on (which would move on to the
-// radius instead).
-TEST_F(TeamScreenTest, EnterInTheZoneNameAddsTheZone)
+// Enter in the name adds the zone once and leaves the dialog open for the next one, with and without the
+// program's Enter navigation (which would move on to the radius instead).
+TEST_F(TeamScreenTest, EnterInTheZoneNameAddsTheZoneAndKeepsTheDialog)
 {
     rig.service.on("POST", u"/locations/geofences"_s, FakeAnswer::json(kShop, 201));
     auto zones =
@@ -168,19 +168,26 @@ TEST_F(TeamScreenTest, EnterInTheZoneNameAddsTheZone)
     host.show();
     dialog->show();
     dialog->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return dialog->nameField()->hasFocus(); }));
-    dialog->placeDraft(18.5, 73.8);
-    QTest::keyClicks(dialog->nameField(), u"Warehouse"_s);
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
-    QTest::keyClick(dialog->nameField(), Qt::Key_Return);
-    shortcuts.uninstall();
-    ASSERT_TRUE(
-        waitUntil([&] { return rig.service.requestsTo("POST", u"/locations/geofences"_s).size() == 1; }));
-    EXPECT_EQ(rig.service.requestsTo("POST", u"/locations/geofences"_s).first().json()[u"name"_s].toString(),
-              u"Warehouse"_s);
+    int posted = 0;
+    for (const bool enterNavigation : {true, false}) {
+        SCOPED_TRACE(enterNavigation ? "with Enter navigation" : "without Enter navigation");
+        ASSERT_TRUE(waitUntil([&] { return dialog->nameField()->hasFocus(); }));
+        dialog->placeDraft(18.5, 73.8);
+        QTest::keyClicks(dialog->nameField(), u"Warehouse"_s);
+        KeyboardShortcuts shortcuts;
+        EnterKeyNavigation enter;
+        shortcuts.setEnterNavigation(&enter);
+        if (enterNavigation)
+            shortcuts.install();
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        shortcuts.uninstall();
+        ++posted;
+        ASSERT_TRUE(waitUntil([&] { return dialog->nameField()->text().isEmpty(); }));
+        const auto posts = rig.service.requestsTo("POST", u"/locations/geofences"_s);
+        ASSERT_EQ(posts.size(), posted);
+        EXPECT_EQ(posts.last().json()[u"name"_s].toString(), u"Warehouse"_s);
+        EXPECT_TRUE(dialog->isVisible());
+    }
     zones->close();
 }
 
