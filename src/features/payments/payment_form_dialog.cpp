@@ -496,18 +496,20 @@ void PaymentFormDialog::updateLinkFooter()
 
 void PaymentFormDialog::growToContent()
 {
-    // The dialog takes its size while it loads: it grows (never shrinks) to show the form and the link rows
-    // without scrolling, as far as the screen allows.
+    // The dialog takes its size while it loads. The first time the form shows, it fits the form's height
+    // (a form shorter than that leaves no empty band under its fields); afterwards it only grows (never
+    // shrinks, so it does not jump while typing) to show the form and the link rows without scrolling, as far
+    // as the screen allows.
     if (m_body->currentIndex() != 1)
         return;
     const QSize viewport = m_scroll->viewport()->size();
     const QSize content = m_form->sizeHint();
-    QSize wanted = size()
-        + QSize(std::max(0, content.width() - viewport.width()),
-                std::max(0, content.height() - viewport.height()));
+    QSize wanted =
+        size() + QSize(std::max(0, content.width() - viewport.width()), content.height() - viewport.height());
     if (const QScreen *shown = screen())
         wanted = wanted.boundedTo(shown->availableGeometry().size() * 0.9);
-    wanted = wanted.boundedTo(maximumSize()).expandedTo(size());
+    wanted = wanted.boundedTo(maximumSize()).expandedTo(m_fitted ? size() : QSize(width(), minimumHeight()));
+    m_fitted = true;
     if (wanted != size())
         resize(wanted);
 }

@@ -196,8 +196,8 @@ TEST_F(PaymentDialogTest, GrowsToItsContentOnceLoaded)
         << " of " << room << ", scrolling " << scroll->verticalScrollBar()->maximum();
 }
 
-// The fields of a column sit as close as in the program's other forms: the wide gap between the two columns
-// is not repeated between the fields above one another.
+// The fields of a column sit as close as in the program's other forms (the wide gap between the two columns
+// is not repeated between the fields above one another), and no empty band is left under them.
 TEST_F(PaymentDialogTest, FieldsOfAColumnSitCloseTogether)
 {
     PaymentFormDialog *dialog = open();
@@ -210,6 +210,15 @@ TEST_F(PaymentDialogTest, FieldsOfAColumnSitCloseTogether)
     ASSERT_EQ(amount->parentWidget(), date->parentWidget());
     EXPECT_LE(date->geometry().top() - receipt->geometry().bottom(), 16);
     EXPECT_LE(amount->geometry().top() - date->geometry().bottom(), 16);
+
+    // Once loaded, the dialog fits the form: the height it took while loading leaves no empty band below
+    // (a few pixels stay where the loading page is taller than a short form).
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return scroll->viewport()->height() - scroll->widget()->sizeHint().height() <= 20;
+    })) << scroll->viewport()->height() << " shown for a form of " << scroll->widget()->sizeHint().height();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 } // namespace
