@@ -217,7 +217,8 @@ TEST_F(PaymentDialogTest, FieldsOfAColumnSitCloseTogether)
     ASSERT_NE(scroll, nullptr);
     EXPECT_TRUE(test::waitUntil([&] {
         return scroll->viewport()->height() - scroll->widget()->sizeHint().height() <= 20;
-    })) << scroll->viewport()->height() << " shown for a form of " << scroll->widget()->sizeHint().height();
+    })) << scroll->viewport()->height()
+        << " shown for a form of " << scroll->widget()->sizeHint().height();
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
 
