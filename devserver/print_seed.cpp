@@ -217,6 +217,12 @@ void seedPrintSamples(Store &store, const QString &firmId, const QString &today)
                                  0);
     const QString oldId = add(store, firmId, QStringLiteral("invoices"), old);
 
+    // The firm's first bank account takes the UPI payment below, as the payment form asks of a UPI payment.
+    QJsonValue bank;
+    const QList<QJsonObject> banks = store.records(firmId, QStringLiteral("bank-accounts"));
+    if (!banks.isEmpty())
+        bank = banks.first().value(QStringLiteral("id"));
+
     // A payment received, set against two documents with a rest on account. Its own figures and what it
     // moves are posted with the rest of the demo's records (seed_postings.h).
     add(store, firmId, QStringLiteral("payments"),
@@ -227,8 +233,10 @@ void seedPrintSamples(Store &store, const QString &firmId, const QString &today)
                      {QStringLiteral("paymentDate"), today},
                      {QStringLiteral("amount"), 2000},
                      {QStringLiteral("paymentMode"), QStringLiteral("upi")},
+                     {QStringLiteral("bankAccountId"), bank},
                      {QStringLiteral("parts"),
                       QJsonArray {QJsonObject {{QStringLiteral("mode"), QStringLiteral("upi")},
+                                               {QStringLiteral("bankAccountId"), bank},
                                                {QStringLiteral("amount"), 2000}}}},
                      {QStringLiteral("allocations"),
                       QJsonArray {QJsonObject {{QStringLiteral("invoiceId"), plainId},

@@ -1,6 +1,7 @@
 #include "devserver_fixture.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -66,10 +67,20 @@ TEST_F(SeedFiguresTest, BalancesAndStockAgreeWithTheSeededDocumentsAndPayments)
         }
     }
     ASSERT_GE(documentsWithParty, 3);
+    // A payment by bank, UPI or card names the bank account it went to, as the payment form asks.
+    QSet<QString> banks;
+    for (const QJsonValue &value : list(u"/bank-accounts"_s))
+        banks.insert(text(value.toObject(), "id"));
+    const QSet<QString> bankModes {u"bank"_s, u"upi"_s, u"card"_s};
     int allocations = 0;
     for (const QString &type : {u"in"_s, u"out"_s}) {
         for (const QJsonValue &value : list(u"/payments?type="_s + type)) {
             const QJsonObject payment = value.toObject();
+            for (const QJsonValue &part : payment.value(u"parts"_s).toArray()) {
+                if (bankModes.contains(text(part.toObject(), "mode")))
+                    EXPECT_TRUE(banks.contains(text(part.toObject(), "bankAccountId")))
+                        << "payment " << text(payment, "number").toStdString();
+            }
             owed[text(payment, "partyId")] += (type == u"in"_s ? -1 : 1) * num(payment, "baseAmount");
             double linked = 0;
             for (const QJsonValue &a : payment.value(u"allocations"_s).toArray()) {
