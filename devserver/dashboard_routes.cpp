@@ -9,6 +9,9 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvane::devserver {
 
 DashboardRoutes::DashboardRoutes(Store &store)
@@ -60,6 +63,22 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
         } else if (type == QLatin1String("debit_note")) {
             owed[key] += open;
         }
+    }
+    // What a payment left unset against documents (an advance, a sum on account) settles what its party owes
+    // all the same, in rupees.
+    for (const QJsonObject &payment :
+         m_store.findRecords(caller.firmId, QStringLiteral("payments"), documents)) {
+        const QString party = payment.value(QStringLiteral("partyId")).toString();
+        const double amount = payment.value(QStringLiteral("amount")).toDouble();
+        if (party.isEmpty() || amount <= 0)
+            continue;
+        const QJsonValue base = payment.value(QStringLiteral("baseAmount"));
+        const double rupees = base.isDouble() ? base.toDouble() : amount;
+        const double linked =
+            std::clamp(payment.value(QStringLiteral("linkedAmount")).toDouble(), 0.0, amount);
+        const double free = std::round(rupees * (amount - linked) / amount * 100) / 100;
+        owed[party] +=
+            payment.value(QStringLiteral("type")).toString() == QLatin1String("out") ? free : -free;
     }
     double receivable = 0;
     double payable = 0;

@@ -148,7 +148,10 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
         Row row;
         row.date = doc.value(s("invoiceDate")).toString();
         row.written = doc.value(s("createdAt")).toString();
-        row.movement = kind->sign * (total - received);
+        // What the document moved the party's balance by: TDS withheld and loyalty redeemed are settled too.
+        row.movement = kind->sign
+            * (total - received - doc.value(s("tdsAmount")).toDouble()
+               - doc.value(s("loyaltyAmount")).toDouble());
         row.json = QJsonObject {{s("id"), doc.value(s("id"))},
                                 {s("kind"), type},
                                 {s("type"), QString::fromLatin1(kind->label)},
@@ -160,10 +163,13 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     for (const QJsonObject &payment : m_store.findRecords(caller.firmId, s("payments"), query)) {
         const bool in = payment.value(s("type")).toString() == QLatin1String("in");
         const double amount = payment.value(s("amount")).toDouble();
+        // A payment in another currency moves the balance by its value in rupees.
+        const QJsonValue base = payment.value(s("baseAmount"));
+        const double rupees = base.isDouble() ? base.toDouble() : amount;
         Row row;
         row.date = payment.value(s("paymentDate")).toString();
         row.written = payment.value(s("createdAt")).toString();
-        row.movement = in ? -amount : amount;
+        row.movement = in ? -rupees : rupees;
         row.json = QJsonObject {{s("id"), payment.value(s("id"))},
                                 {s("kind"), in ? s("payment_in") : s("payment_out")},
                                 {s("type"), in ? s("Payment-In") : s("Payment-Out")},

@@ -272,11 +272,7 @@ Reply PaymentRoutes::save(const Request &request, const Caller &caller)
         refuse(s("The linked amount ") + figure(linked) + s(" is more than the payment of ") + figure(amount)
                + s("."));
 
-    const double rate = num(payment, "exchangeRate");
-    payment.insert(s("baseAmount"), currency.isEmpty() ? amount : roundMoney(amount * rate));
-    payment.insert(s("fxGain"), 0);
-    payment.insert(s("linkedAmount"), linked);
-    payment.insert(s("paymentLabel"), paymentLabel(payment));
+    work(payment);
     m_store.updateRecord(firmId, kPayments, payment);
     move(firmId, payment, 1);
     return Reply {reply->status, payment};
@@ -293,32 +289,48 @@ Reply PaymentRoutes::remove(const Request &request, const Caller &caller)
     return *reply;
 }
 
+void PaymentRoutes::work(QJsonObject &payment)
+{
+    const double amount = roundMoney(num(payment, "amount"));
+    const double rate = num(payment, "exchangeRate");
+    payment.insert(s("baseAmount"),
+                   currencyOfPayment(payment).isEmpty() ? amount : roundMoney(amount * rate));
+    payment.insert(s("fxGain"), 0);
+    payment.insert(s("linkedAmount"), allocatedTotal(payment));
+    payment.insert(s("paymentLabel"), paymentLabel(payment));
+}
+
 void PaymentRoutes::move(const QString &firmId, const QJsonObject &payment, double sign)
 {
+    post(m_store, firmId, payment, sign);
+}
+
+void PaymentRoutes::post(Store &store, const QString &firmId, const QJsonObject &payment, double sign)
+{
     const QString partyId = textOf(payment, "partyId");
-    if (auto party = partyId.isEmpty() ? std::nullopt : m_store.record(firmId, s("parties"), partyId)) {
+    if (auto party = partyId.isEmpty() ? std::nullopt : store.record(firmId, s("parties"), partyId)) {
         // A payment-in lowers what the party owes the firm; a payment-out raises it.
         const double base =
             payment.value(s("baseAmount")).isDouble() ? num(payment, "baseAmount") : num(payment, "amount");
         const double direction = textOf(payment, "type") == QLatin1String("out") ? 1.0 : -1.0;
         party->insert(s("balance"), roundMoney(num(*party, "balance") + sign * direction * base));
-        m_store.updateRecord(firmId, s("parties"), *party);
+        store.updateRecord(firmId, s("parties"), *party);
     }
     for (const QJsonValue &value : payment.value(s("allocations")).toArray()) {
         const QJsonObject allocation = value.toObject();
-        moveLinked(firmId, textOf(allocation, "invoiceId"), sign * num(allocation, "amount"));
+        moveLinked(store, firmId, textOf(allocation, "invoiceId"), sign * num(allocation, "amount"));
     }
 }
 
-void PaymentRoutes::moveLinked(const QString &firmId, const QString &invoiceId, double amount)
+void PaymentRoutes::moveLinked(Store &store, const QString &firmId, const QString &invoiceId, double amount)
 {
-    auto document = m_store.record(firmId, kInvoices, invoiceId);
+    auto document = store.record(firmId, kInvoices, invoiceId);
     if (!document || amount == 0)
         return;
     const double rupees = isForeign(*document) ? roundMoney(amount * num(*document, "exchangeRate")) : amount;
     document->insert(s("linkedAmount"), roundMoney(num(*document, "linkedAmount") + rupees));
     DocumentRules::settle(*document);
-    m_store.updateRecord(firmId, kInvoices, *document);
+    store.updateRecord(firmId, kInvoices, *document);
 }
 
 QJsonObject PaymentRoutes::linkableDocument(const Caller &caller, const QString &invoiceId)
@@ -453,7 +465,7 @@ Reply PaymentRoutes::replaceLinks(const Request &request, const Caller &caller, 
         payment.insert(s("allocations"), allocations);
         payment.insert(s("linkedAmount"), allocatedTotal(payment));
         m_store.updateRecord(caller.firmId, kPayments, payment);
-        moveLinked(caller.firmId, invoiceId, next - c.linked);
+        moveLinked(m_store, caller.firmId, invoiceId, next - c.linked);
     }
     return linkable(caller, invoiceId);
 }

@@ -29,6 +29,12 @@ public:
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
 
+    // The service's own figures of a payment as stored: "baseAmount", "fxGain", "linkedAmount" and
+    // "paymentLabel".
+    static void work(QJsonObject &payment);
+    // Moves the party balance and the linked amounts of the payment's documents: +1 applies, -1 undoes.
+    static void post(Store &store, const QString &firmId, const QJsonObject &payment, double sign);
+
 private:
     Reply save(const Request &request, const Caller &caller);
     Reply remove(const Request &request, const Caller &caller);
@@ -37,10 +43,9 @@ private:
     Reply unpaidDebitNotes(const Caller &caller, const QString &partyId);
     Reply removeDocument(const Request &request, const Caller &caller);
 
-    // Moves the party balance and the linked amounts of the payment's documents: +1 applies, -1 undoes.
     void move(const QString &firmId, const QJsonObject &payment, double sign);
     // Adds `amount` of a payment (in the payment's currency) to the document's linked amount, in rupees.
-    void moveLinked(const QString &firmId, const QString &invoiceId, double amount);
+    static void moveLinked(Store &store, const QString &firmId, const QString &invoiceId, double amount);
     // The stored document a payment of the caller's may be set against, or a refusal.
     QJsonObject linkableDocument(const Caller &caller, const QString &invoiceId);
 

@@ -2,6 +2,7 @@
 
 #include "store.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 
@@ -191,11 +192,15 @@ void seedPrintSamples(Store &store, const QString &firmId, const QString &today)
     fx.insert(QStringLiteral("fxReceived"), 0);
     add(store, firmId, QStringLiteral("invoices"), fx);
 
-    // An e-invoiced sale.
-    QJsonObject einvoiced = sale(QStringLiteral("INV-3"), today, kapoor, QStringLiteral("Kapoor Exports"),
-                                 QJsonArray {line(QStringLiteral("Basmati Rice 5 kg"), 2,
-                                                  QStringLiteral("BAG"), 650, 5, QStringLiteral("1006"))},
-                                 0);
+    // An e-invoiced sale of an item the firm stocks.
+    QJsonObject rice =
+        line(QStringLiteral("Basmati Rice 5 kg"), 2, QStringLiteral("BAG"), 650, 5, QStringLiteral("1006"));
+    for (const QJsonObject &item : store.records(firmId, QStringLiteral("items"))) {
+        if (item.value(QStringLiteral("name")).toString() == QLatin1String("Basmati Rice 5 kg"))
+            rice.insert(QStringLiteral("itemId"), item.value(QStringLiteral("id")));
+    }
+    QJsonObject einvoiced =
+        sale(QStringLiteral("INV-3"), today, kapoor, QStringLiteral("Kapoor Exports"), QJsonArray {rice}, 0);
     einvoiced.insert(QStringLiteral("einvoiceStatus"), QStringLiteral("generated"));
     einvoiced.insert(QStringLiteral("irn"),
                      QStringLiteral("5f2c1a9e0b7d4c3a8e6f1b2d9c0a7e5f3b1d8c6a4e2f0b9d7c5a3e1f8b6d4c2a"));
@@ -204,7 +209,22 @@ void seedPrintSamples(Store &store, const QString &firmId, const QString &today)
                      QStringLiteral("eyJhbGciOiJSUzI1NiJ9.eyJEb2NObyI6IklOVi0zIn0.c2lnbmF0dXJl"));
     add(store, firmId, QStringLiteral("invoices"), einvoiced);
 
-    // A payment received, set against two documents with a rest on account.
+    // An older sale under an earlier numbering, still partly open.
+    const QString earlier = QDate::fromString(today, Qt::ISODate).addMonths(-2).toString(Qt::ISODate);
+    const QJsonObject old = sale(QStringLiteral("OLD-9"), earlier, kapoor, QStringLiteral("Kapoor Exports"),
+                                 QJsonArray {line(QStringLiteral("Sunflower Oil 1 L"), 4,
+                                                  QStringLiteral("PCS"), 180, 5, QStringLiteral("1512"))},
+                                 0);
+    const QString oldId = add(store, firmId, QStringLiteral("invoices"), old);
+
+    // The firm's first bank account takes the UPI payment below, as the payment form asks of a UPI payment.
+    QJsonValue bank;
+    const QList<QJsonObject> banks = store.records(firmId, QStringLiteral("bank-accounts"));
+    if (!banks.isEmpty())
+        bank = banks.first().value(QStringLiteral("id"));
+
+    // A payment received, set against two documents with a rest on account. Its own figures and what it
+    // moves are posted with the rest of the demo's records (seed_postings.h).
     add(store, firmId, QStringLiteral("payments"),
         QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
                      {QStringLiteral("number"), QStringLiteral("1")},
@@ -212,12 +232,11 @@ void seedPrintSamples(Store &store, const QString &firmId, const QString &today)
                      {QStringLiteral("partyName"), QStringLiteral("Kapoor Exports")},
                      {QStringLiteral("paymentDate"), today},
                      {QStringLiteral("amount"), 2000},
-                     {QStringLiteral("baseAmount"), 2000},
                      {QStringLiteral("paymentMode"), QStringLiteral("upi")},
-                     {QStringLiteral("paymentLabel"), QStringLiteral("UPI")},
-                     {QStringLiteral("linkedAmount"), 1500},
+                     {QStringLiteral("bankAccountId"), bank},
                      {QStringLiteral("parts"),
                       QJsonArray {QJsonObject {{QStringLiteral("mode"), QStringLiteral("upi")},
+                                               {QStringLiteral("bankAccountId"), bank},
                                                {QStringLiteral("amount"), 2000}}}},
                      {QStringLiteral("allocations"),
                       QJsonArray {QJsonObject {{QStringLiteral("invoiceId"), plainId},
@@ -225,10 +244,10 @@ void seedPrintSamples(Store &store, const QString &firmId, const QString &today)
                                                {QStringLiteral("invoiceDate"), today},
                                                {QStringLiteral("total"), plain[QStringLiteral("total")]},
                                                {QStringLiteral("amount"), 1000}},
-                                  QJsonObject {{QStringLiteral("invoiceId"), Store::newId()},
+                                  QJsonObject {{QStringLiteral("invoiceId"), oldId},
                                                {QStringLiteral("number"), QStringLiteral("OLD-9")},
-                                               {QStringLiteral("invoiceDate"), QStringLiteral("2026-01-15")},
-                                               {QStringLiteral("total"), 500},
+                                               {QStringLiteral("invoiceDate"), earlier},
+                                               {QStringLiteral("total"), old[QStringLiteral("total")]},
                                                {QStringLiteral("amount"), 500}}}},
                      {QStringLiteral("description"), QStringLiteral("Part payment by UPI")}});
 }

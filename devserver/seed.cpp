@@ -7,6 +7,7 @@
 #include "seed_cash_bank.h"
 #include "seed_documents.h"
 #include "seed_expenses.h"
+#include "seed_postings.h"
 #include "seed_tracking.h"
 #include "store.h"
 
@@ -120,6 +121,7 @@ void seedDemoCompany(Store &store, const QString &password, const SeedOptions &o
     seedCashBank(store, firmId);
     seedTracking(store, firmId, owner.id, salesman.id);
     seedExpenses(store, firmId);
+    postSeededRecords(store, firmId);
 }
 
 } // namespace

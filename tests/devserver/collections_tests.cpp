@@ -441,6 +441,44 @@ using DashboardTest = DevServerTest;
 // --- Dashboard
 // ----------------------------------------------------------------------------------------------
 
+// A payment's part set against no document (an advance, a sum on account) lowers what its party owes, as the
+// party's balance does; the part set against a sale is already out of that sale's balance.
+TEST_F(DashboardTest, WhatAPaymentLeftOnAccountLowersTheReceivable)
+{
+    const QString owner = ownerToken();
+    const QString sharma = call("GET", QStringLiteral("/parties"), owner)
+                               .array()[0]
+                               .toObject()
+                               .value(QStringLiteral("id"))
+                               .toString();
+    const QString sale = call("POST", QStringLiteral("/invoices"), owner,
+                              QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                           {QStringLiteral("partyId"), sharma},
+                                           {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-01")},
+                                           {QStringLiteral("total"), 1000}})
+                             .object()
+                             .value(QStringLiteral("id"))
+                             .toString();
+    ASSERT_EQ(call("POST", QStringLiteral("/payments"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                {QStringLiteral("partyId"), sharma},
+                                {QStringLiteral("paymentDate"), QStringLiteral("2024-05-02")},
+                                {QStringLiteral("amount"), 500},
+                                {QStringLiteral("allocations"),
+                                 QJsonArray {QJsonObject {{QStringLiteral("invoiceId"), sale},
+                                                          {QStringLiteral("amount"), 200}}}}})
+                  .status,
+              201);
+    const QJsonObject figures =
+        call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), owner).object();
+    const double balance = call("GET", QStringLiteral("/parties/") + sharma, owner)
+                               .object()
+                               .value(QStringLiteral("balance"))
+                               .toDouble();
+    EXPECT_EQ(balance, 500);
+    EXPECT_EQ(figures.value(QStringLiteral("receivable")).toDouble(), balance);
+}
+
 TEST_F(DashboardTest, FiguresComeFromTheStoredDocumentsOfThePeriod)
 {
     const QString owner = ownerToken();

@@ -37,6 +37,7 @@ void DevServerTest::SetUp()
     SeedOptions options;
     options.demoPassword = kDemoPassword;
     options.masterPassword = kMasterPassword;
+    options.documentData = options.printSamples = m_fullDemo;
     m_service = std::make_unique<LocalService>(databasePath(), options, m_limits);
     startService();
 }

@@ -70,6 +70,7 @@ protected:
 
     QTemporaryDir m_dir;
     devserver::ServiceLimits m_limits; // a fixture may set them in its constructor
+    bool m_fullDemo = false; // the same: the demo also gets its documents and print samples, as the program's
     std::unique_ptr<devserver::LocalService> m_service;
     quint16 m_port = 0;
     QNetworkAccessManager m_network;

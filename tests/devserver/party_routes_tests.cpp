@@ -1,5 +1,7 @@
 #include "devserver_fixture.h"
 
+#include <QJsonArray>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane::test {
@@ -117,6 +119,41 @@ TEST_F(PartyRoutesTest, TheStatementRunsFromTheOpeningBalance)
     EXPECT_EQ(kinds, (QStringList {u"opening"_s, u"payment_in"_s, u"sale"_s, u"estimate"_s}));
     EXPECT_EQ(balances, (QList<double> {100, 50, 350, 350}));
     EXPECT_EQ(call("GET", u"/parties/nobody/transactions"_s, token).status, 404);
+}
+
+// The statement ends on the balance the party shows: a payment in dollars counts at its value in rupees, and
+// the TDS withheld on a sale is settled with it.
+TEST_F(PartyRoutesTest, TheStatementEndsOnThePartysBalance)
+{
+    const QString token = ownerToken();
+    const QString id = idOf(call("POST", u"/parties"_s, token, QJsonObject {{u"name"_s, u"Asha"_s}}));
+    ASSERT_EQ(
+        call("POST", u"/invoices"_s, token,
+             QJsonObject {
+                 {u"type"_s, u"sale"_s},
+                 {u"partyId"_s, id},
+                 {u"invoiceDate"_s, u"2025-04-03"_s},
+                 {u"tdsRate"_s, 2},
+                 {u"lines"_s,
+                  QJsonArray {QJsonObject {
+                      {u"name"_s, u"Rice"_s}, {u"quantity"_s, 1}, {u"price"_s, 5000}, {u"gstRate"_s, 0}}}}})
+            .status,
+        201);
+    ASSERT_EQ(call("POST", u"/payments"_s, token,
+                   QJsonObject {{u"type"_s, u"in"_s},
+                                {u"partyId"_s, id},
+                                {u"paymentDate"_s, u"2025-04-04"_s},
+                                {u"currencyCode"_s, u"USD"_s},
+                                {u"exchangeRate"_s, 83},
+                                {u"amount"_s, 10}})
+                  .status,
+              201);
+
+    const double balance = call("GET", u"/parties/"_s + id, token).object().value(u"balance"_s).toDouble();
+    EXPECT_LT(balance, 5000 - 830); // the TDS is withheld from what the sale leaves owed
+    const QJsonArray rows = call("GET", u"/parties/"_s + id + u"/transactions"_s, token).array();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows.last().toObject().value(u"balance"_s).toDouble(), balance);
 }
 
 } // namespace

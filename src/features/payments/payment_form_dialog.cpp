@@ -1,5 +1,6 @@
 #include "features/payments/payment_form_dialog.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/pick_on_enter.h"
 #include "data/models/money.h"
@@ -113,6 +114,10 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     columns->setSpacing(48);
     auto *left = new QVBoxLayout;
     auto *right = new QVBoxLayout;
+    // A nested layout without its own spacing takes its parent's: the columns' wide gap would open between
+    // the fields of each column too. They keep the form's usual spacing.
+    left->setSpacing(formLayout->spacing());
+    right->setSpacing(formLayout->spacing());
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
     formLayout->addLayout(columns);
@@ -221,6 +226,8 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     m_amountLabel = amountColumn->findChild<QLabel *>();
     right->addWidget(amountColumn);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { updateLinkFooter(); });
+    // Enter in the amount saves, also with the program's Enter navigation on (it would move on instead).
+    setHasOwnSubmit(m_amount);
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
     right->addStretch();
 
@@ -489,18 +496,20 @@ void PaymentFormDialog::updateLinkFooter()
 
 void PaymentFormDialog::growToContent()
 {
-    // The dialog takes its size while it loads: it grows (never shrinks) to show the form and the link rows
-    // without scrolling, as far as the screen allows.
+    // The dialog takes its size while it loads. The first time the form shows, it fits the form's height
+    // (a form shorter than that leaves no empty band under its fields); afterwards it only grows (never
+    // shrinks, so it does not jump while typing) to show the form and the link rows without scrolling, as far
+    // as the screen allows.
     if (m_body->currentIndex() != 1)
         return;
     const QSize viewport = m_scroll->viewport()->size();
     const QSize content = m_form->sizeHint();
-    QSize wanted = size()
-        + QSize(std::max(0, content.width() - viewport.width()),
-                std::max(0, content.height() - viewport.height()));
+    QSize wanted =
+        size() + QSize(std::max(0, content.width() - viewport.width()), content.height() - viewport.height());
     if (const QScreen *shown = screen())
         wanted = wanted.boundedTo(shown->availableGeometry().size() * 0.9);
-    wanted = wanted.boundedTo(maximumSize()).expandedTo(size());
+    wanted = wanted.boundedTo(maximumSize()).expandedTo(m_fitted ? size() : QSize(width(), minimumHeight()));
+    m_fitted = true;
     if (wanted != size())
         resize(wanted);
 }

@@ -73,6 +73,7 @@ private:
     bool m_rendering = false;
     int m_lastErrorRev = 0;
     int m_shownLinksRev = -1;
+    bool m_fitted = false; // the dialog was fitted to the loaded form once
     std::optional<Payment> m_saved;
 
     QStackedWidget *m_body = nullptr;

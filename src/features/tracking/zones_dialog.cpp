@@ -1,5 +1,6 @@
 #include "features/tracking/zones_dialog.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "data/repositories/location_repository.h"
 #include "features/tracking/team_map.h"
 #include "features/tracking/team_texts.h"
@@ -87,7 +88,11 @@ ZonesDialog::ZonesDialog(Deps deps, std::shared_ptr<ListCubit<Geofence>> zones, 
     m_add->setObjectName(u"addZone"_s);
     AppButtons::apply(m_add, AppButtons::Style::filled);
     connect(m_add, &QPushButton::clicked, this, &ZonesDialog::add);
-    connect(m_name, &QLineEdit::returnPressed, this, &ZonesDialog::add);
+    // Enter in the name adds the zone and the dialog stays open for the next one: Add is the dialog's default
+    // button (else Done would be, and close it), and the name keeps Enter from the program's Enter
+    // navigation.
+    m_add->setDefault(true);
+    setHasOwnSubmit(m_name);
     line->addWidget(m_name, 1);
     line->addWidget(m_radius);
     line->addWidget(m_add);

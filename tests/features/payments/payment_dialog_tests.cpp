@@ -1,6 +1,9 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/payments/payment_form_dialog.h"
 #include "payments_rig.h"
 #include "shared/bank_account_field.h"
+#include "shared/date_field.h"
 #include "shared/split_parts_editor.h"
 #include "support/run_task.h"
 
@@ -8,6 +11,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -49,24 +53,35 @@ protected:
     QString savedId;
 };
 
-// Party, Enter, amount, Enter: the payment is saved and the dialog closes with it.
+// Party, Enter, amount, Enter: the payment is saved and the dialog closes with it, with and without the
+// program's Enter navigation (which moves on from a box that does not keep Enter for itself).
 TEST_F(PaymentDialogTest, KeyboardWalkSavesThePayment)
 {
-    QPointer<PaymentFormDialog> dialog = open();
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->partyBox()->hasFocus(); }));
-    EXPECT_EQ(dialog->receiptBox()->text(), s("31"));
-    QTest::keyClicks(dialog->partyBox(), s("asha"));
-    QTest::keyClick(dialog->partyBox(), Qt::Key_Return);
-    ASSERT_EQ(dialog->cubit().state().partyId, s("p1"));
-    EXPECT_EQ(dialog->partyBox()->text(), s("Asha Stores"));
-    ASSERT_TRUE(dialog->amountBox()->hasFocus());
-    QTest::keyClicks(dialog->amountBox(), s("1,250.5"));
-    QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }));
-    const QJsonObject body = rig.lastBody("POST", s("/payments"));
-    EXPECT_EQ(body.value(s("amount")).toDouble(), 1250.5);
-    EXPECT_EQ(body.value(s("partyId")).toString(), s("p1"));
-    EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    for (const bool enterNavigation : {false, true}) {
+        SCOPED_TRACE(enterNavigation ? "with Enter navigation" : "without Enter navigation");
+        savedId.clear();
+        KeyboardShortcuts shortcuts;
+        EnterKeyNavigation enter;
+        shortcuts.setEnterNavigation(&enter);
+        if (enterNavigation)
+            shortcuts.install();
+        QPointer<PaymentFormDialog> dialog = open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->partyBox()->hasFocus(); }));
+        EXPECT_EQ(dialog->receiptBox()->text(), s("31"));
+        QTest::keyClicks(dialog->partyBox(), s("asha"));
+        QTest::keyClick(dialog->partyBox(), Qt::Key_Return);
+        ASSERT_EQ(dialog->cubit().state().partyId, s("p1"));
+        EXPECT_EQ(dialog->partyBox()->text(), s("Asha Stores"));
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->amountBox()->hasFocus(); }));
+        QTest::keyClicks(dialog->amountBox(), s("1,250.5"));
+        QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }));
+        const QJsonObject body = rig.lastBody("POST", s("/payments"));
+        EXPECT_EQ(body.value(s("amount")).toDouble(), 1250.5);
+        EXPECT_EQ(body.value(s("partyId")).toString(), s("p1"));
+        EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+        shortcuts.uninstall();
+    }
 }
 
 // A split part added and filled from the keyboard goes into the saved parts; the dialog keeps its own label
@@ -179,6 +194,32 @@ TEST_F(PaymentDialogTest, GrowsToItsContentOnceLoaded)
         return scroll->verticalScrollBar()->maximum() == 0 || dialog->height() >= room;
     })) << dialog->height()
         << " of " << room << ", scrolling " << scroll->verticalScrollBar()->maximum();
+}
+
+// The fields of a column sit as close as in the program's other forms (the wide gap between the two columns
+// is not repeated between the fields above one another), and no empty band is left under them.
+TEST_F(PaymentDialogTest, FieldsOfAColumnSitCloseTogether)
+{
+    PaymentFormDialog *dialog = open();
+    auto *date = dialog->findChild<DateField *>();
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return date->isVisible(); }));
+    const QWidget *receipt = dialog->receiptBox()->parentWidget(); // each box sits under its caption
+    const QWidget *amount = dialog->amountBox()->parentWidget();
+    ASSERT_EQ(receipt->parentWidget(), date->parentWidget());
+    ASSERT_EQ(amount->parentWidget(), date->parentWidget());
+    EXPECT_LE(date->geometry().top() - receipt->geometry().bottom(), 16);
+    EXPECT_LE(amount->geometry().top() - date->geometry().bottom(), 16);
+
+    // Once loaded, the dialog fits the form: the height it took while loading leaves no empty band below
+    // (a few pixels stay where the loading page is taller than a short form).
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return scroll->viewport()->height() - scroll->widget()->sizeHint().height() <= 20;
+    })) << scroll->viewport()->height()
+        << " shown for a form of " << scroll->widget()->sizeHint().height();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tracking_rig.h"
 
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/tracking/team_locations_screen.h"
 #include "features/tracking/team_map.h"
 #include "features/tracking/trail_cubit.h"
@@ -150,6 +152,42 @@ TEST_F(TeamScreenTest, AddingAZoneChecksThePlaceAndTheNameThenKeepsTheRadius)
     EXPECT_FALSE(dialog->draft().state().placed());
     EXPECT_EQ(dialog->draft().state().radiusM, 1000);
     EXPECT_EQ(dialog->radiusBox()->currentText(), u"1 km"_s);
+    zones->close();
+}
+
+// Enter in the name adds the zone once and leaves the dialog open for the next one, with and without the
+// program's Enter navigation (which would move on to the radius instead).
+TEST_F(TeamScreenTest, EnterInTheZoneNameAddsTheZoneAndKeepsTheDialog)
+{
+    rig.service.on("POST", u"/locations/geofences"_s, FakeAnswer::json(kShop, 201));
+    auto zones =
+        std::make_shared<ListCubit<Geofence>>([repo = &rig.repository] { return repo->geofences(); });
+    runTask(zones->load());
+    QWidget host;
+    auto *dialog = new ZonesDialog({rig.repository, MapView::Options {}}, zones, &host);
+    host.show();
+    dialog->show();
+    dialog->activateWindow();
+    int posted = 0;
+    for (const bool enterNavigation : {true, false}) {
+        SCOPED_TRACE(enterNavigation ? "with Enter navigation" : "without Enter navigation");
+        ASSERT_TRUE(waitUntil([&] { return dialog->nameField()->hasFocus(); }));
+        dialog->placeDraft(18.5, 73.8);
+        QTest::keyClicks(dialog->nameField(), u"Warehouse"_s);
+        KeyboardShortcuts shortcuts;
+        EnterKeyNavigation enter;
+        shortcuts.setEnterNavigation(&enter);
+        if (enterNavigation)
+            shortcuts.install();
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        shortcuts.uninstall();
+        ++posted;
+        ASSERT_TRUE(waitUntil([&] { return dialog->nameField()->text().isEmpty(); }));
+        const auto posts = rig.service.requestsTo("POST", u"/locations/geofences"_s);
+        ASSERT_EQ(posts.size(), posted);
+        EXPECT_EQ(posts.last().json()[u"name"_s].toString(), u"Warehouse"_s);
+        EXPECT_TRUE(dialog->isVisible());
+    }
     zones->close();
 }
 

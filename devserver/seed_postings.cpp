@@ -1,0 +1,40 @@
+#include "seed_postings.h"
+
+#include "document_rules.h"
+#include "payment_routes.h"
+#include "store.h"
+
+#include <QJsonObject>
+
+namespace orvane::devserver {
+
+namespace {
+
+const QString kParties = QStringLiteral("parties");
+const QString kInvoices = QStringLiteral("invoices");
+const QString kPayments = QStringLiteral("payments");
+
+} // namespace
+
+void postSeededRecords(Store &store, const QString &firmId)
+{
+    // Whatever a seed file wrote into the figures the rules keep is set aside first.
+    for (QJsonObject party : store.records(firmId, kParties)) {
+        party.insert(QStringLiteral("balance"), party.value(QStringLiteral("openingBalance")).toDouble());
+        store.updateRecord(firmId, kParties, party);
+    }
+    DocumentRules rules(store);
+    for (QJsonObject document : store.records(firmId, kInvoices)) {
+        document.remove(QStringLiteral("linkedAmount"));
+        DocumentRules::settle(document);
+        store.updateRecord(firmId, kInvoices, document);
+        rules.post(firmId, std::nullopt, document);
+    }
+    for (QJsonObject payment : store.records(firmId, kPayments)) {
+        PaymentRoutes::work(payment);
+        store.updateRecord(firmId, kPayments, payment);
+        PaymentRoutes::post(store, firmId, payment, 1);
+    }
+}
+
+} // namespace orvane::devserver
