@@ -6,6 +6,7 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/ordered_focus.h"
 #include "core/keyboard/row_navigation.h"
+#include "core/keyboard/scroll_focus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,6 +64,14 @@ void KeyboardShortcuts::uninstall()
 bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
+    if (type == QEvent::Polish) {
+        keepScrollAreaOffTabChain(qobject_cast<QWidget *>(watched));
+        return false;
+    }
+    if (type == QEvent::FocusIn) {
+        revealFocused(qobject_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    }
     if (type == QEvent::InputMethod) {
         if (auto *w = qobject_cast<QWidget *>(watched))
             setComposing(w, !static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty());
@@ -117,8 +126,9 @@ bool KeyboardShortcuts::handleShortcutKey(QKeyEvent *event, const KeyboardPrefs 
     if (focus && editableTextBoxOf(focus) && isTextEditingKey(*combo))
         return false;
     for (auto *scope : activeKeyboardScopes(focus)) {
+        const bool lent = isLentScope(scope, focus);
         for (const auto command : commands) {
-            if (!scope->answers(command))
+            if (!scope->answers(command) || (lent && !reachesFromOutside(command)))
                 continue;
             if (!event->isAutoRepeat()) {
                 // Copied: the action may replace the scope's handlers.

@@ -19,6 +19,7 @@ class EnterKeyNavigation;
 // it as a shortcut: the combination's commands (from the user's preferences) go to the keyboard scopes
 // around the focus, nearest first; when none answers, the find key focuses the screen's search box and the
 // save keys in a dialog press its main button. What nobody takes goes on to the widget as usual.
+// It also keeps scroll areas out of the Tab order and scrolls a control that takes the focus into view.
 class KeyboardShortcuts : public QObject
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "core/keyboard/logical_key.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -205,6 +206,51 @@ TEST_F(ShortcutRouting, FocusAboveTheScopesFindsTheOutermostScopeBelowIt)
     show(window.get());
     EXPECT_EQ(focused(), autofocused);
     EXPECT_EQ(activeKeyboardScopes(), QList<KeyboardScope *> {autofocused});
+}
+
+TEST_F(ShortcutRouting, AScopeWithACommandSourceLendsThePageItsNeighbours)
+{
+    // A shell: a navigation button beside a page whose scope answers new, save, cancel and delete.
+    QStringList log;
+    auto *frame = new QWidget;
+    auto *row = new QHBoxLayout(frame);
+    auto *nav = new QPushButton(u"Parties"_s);
+    auto *pageField = new QLineEdit;
+    auto *page = new KeyboardScope(u"Page"_s, {}, pageField);
+    for (const C command : {C::newRecord, C::save, C::cancel, C::delete_, C::lookup})
+        page->setHandler(command, [&log, command] { log << u"page:"_s + command.name(); });
+    row->addWidget(nav);
+    row->addWidget(page);
+    auto *shell = new KeyboardScope(u"App"_s, {}, frame);
+    shell->setHandler(C::quickSearch, [&log] { log << u"app:quickSearch"_s; });
+    shell->setCommandSource(page);
+    window.reset(shell);
+    show(shell);
+
+    nav->setFocus();
+    EXPECT_EQ(activeKeyboardScopes(), (QList<KeyboardScope *> {page, shell}));
+    // New and save reach the page; Escape, delete and the lookup of a field act only where the focus is.
+    press(Qt::Key_N, Qt::ControlModifier);
+    press(Qt::Key_S, Qt::ControlModifier);
+    press(Qt::Key_Escape);
+    press(Qt::Key_D, Qt::ControlModifier);
+    press(Qt::Key_F4);
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList {u"page:newRecord"_s, u"page:save"_s, u"app:quickSearch"_s}));
+
+    // Inside the page everything it answers is its own.
+    log.clear();
+    pageField->setFocus();
+    press(Qt::Key_Escape);
+    press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList {u"page:cancel"_s, u"page:delete"_s}));
+
+    // Without a source, the page is out of reach from beside it.
+    log.clear();
+    shell->setCommandSource(nullptr);
+    nav->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(log.isEmpty());
 }
 
 // --- fallbacks -------------------------------------------------------------------------------------
