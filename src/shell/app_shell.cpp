@@ -3,6 +3,7 @@
 #include "core/keyboard/app_command.h"
 #include "core/keyboard/focus_first_field.h"
 #include "core/keyboard/focus_section.h"
+#include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/ordered_focus.h"
 #include "core/keyboard/shortcut_label.h"
@@ -19,6 +20,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +61,9 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     // from anywhere; a page answering the same command itself wins, being nearer the focus.
     m_scope = new KeyboardScope(QStringLiteral("App"), {}, nullptr, this);
     m_scope->setAutofocus(true);
+    m_focusWait = new QTimer(this);
+    m_focusWait->setInterval(40);
+    connect(m_focusWait, &QTimer::timeout, this, &AppShell::settleFocus);
     if (m_actions.quickSearch)
         m_scope->setHandler(AppCommand::quickSearch, m_actions.quickSearch);
     auto *outer = new QVBoxLayout(this);
@@ -307,7 +312,13 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
 
 void AppShell::setPage(QWidget *page, const QString &location)
 {
+    // The focus of a new shell, one the user cannot see (on the shell's own scope, or nowhere) and one in
+    // the page going away move to the new page's first stop; one in the sidebar or the app bar stays there.
+    QWidget *had = window()->focusWidget();
+    const bool carry = !m_page || !had || !canTabTo(had) || m_page->isAncestorOf(had);
     if (m_page) {
+        if (had && m_page->isAncestorOf(had))
+            had->clearFocus(); // else hiding the page hands it to the next stop of the window
         m_page->hide();
         m_page->deleteLater();
     }
@@ -316,7 +327,43 @@ void AppShell::setPage(QWidget *page, const QString &location)
     m_page = focus;
     m_inner = page;
     m_pageColumn->addWidget(m_page, 1);
+    // Page commands (new, save, print...) reach the page from the sidebar and the app bar too.
+    m_scope->setCommandSource(m_page);
     setLocation(location);
+    m_focusWait->stop();
+    if (carry) {
+        m_focusWaited = 0;
+        m_focusNoted = false;
+        m_focusWait->start();
+    }
+}
+
+void AppShell::settleFocus()
+{
+    constexpr int patience =
+        100; // steps of 40 ms: a page still loading after 4 s keeps the focus where it is
+    if (!m_page || ++m_focusWaited > patience) {
+        m_focusWait->stop();
+        return;
+    }
+    if (!m_page->isVisible())
+        return;
+    QWidget *now = window()->focusWidget();
+    if (!m_focusNoted) {
+        // Where the window put the focus while the pages changed: no choice of the user's.
+        m_focusNoted = true;
+        m_focusAtSwap = now;
+    }
+    // Done when the page placed the focus itself, a window over the shell holds it, or the user moved it.
+    const bool placed = now && (m_page->isAncestorOf(now) || now != m_focusAtSwap);
+    if (placed || (QApplication::activeWindow() && QApplication::activeWindow() != window())) {
+        m_focusWait->stop();
+        return;
+    }
+    if (QWidget *first = firstTabStopIn(m_page)) {
+        m_focusWait->stop();
+        first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AppShell::setLocation(const QString &location)

@@ -2,6 +2,7 @@
 
 #include "shell/sidebar.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QPropertyAnimation;
+class QTimer;
 
 namespace orvane {
 
@@ -72,6 +74,8 @@ private:
     void render();
     void setDrawerOpen(bool open);
     void placeDrawer();
+    // Gives the page's first stop a focus that has no visible place, once the page has a stop to give.
+    void settleFocus();
 
     Sidebar::Holders m_holders;
     std::shared_ptr<SidebarCubit> m_sidebar;
@@ -101,6 +105,10 @@ private:
     QWidget *m_page = nullptr; // the page inside its focus wrapper
     QWidget *m_inner = nullptr;
     QPropertyAnimation *m_animation = nullptr;
+    QTimer *m_focusWait; // runs while a new page owes the focus a place (its content may still be loading)
+    int m_focusWaited = 0;
+    QPointer<QWidget> m_focusAtSwap; // where the window left the focus when the page came
+    bool m_focusNoted = false;
 };
 
 } // namespace orvane

@@ -336,6 +336,63 @@ TEST_F(ShellKeysTest, WithoutQuickSearchTheControlSaysItIsNotAvailable)
     EXPECT_FALSE(shell->keyboardScope()->answers(AppCommand::quickSearch));
 }
 
+// --- Shell: where the focus goes with a new page, page commands from beside the page -------------------
+
+TEST_F(ShellKeysTest, TheFocusStartsOnThePageAndFollowsAPageThatReplacesItself)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    // A new shell puts the focus on its page's first stop, not on its own scope where nothing shows it.
+    EXPECT_TRUE(test::waitUntil([&] { return focused() == field("first"); }))
+        << (focused() ? qPrintable(focused()->objectName()) : "none");
+
+    // A page that goes elsewhere from inside itself hands the focus to the new page...
+    field("second")->setFocus();
+    QLineEdit *old = field("second");
+    shell->setPage(formPage(), QStringLiteral("/parties"));
+    EXPECT_TRUE(test::waitUntil([&] { return focused() == field("first") && field("first") != old; }));
+
+    // A page still loading gets the focus once its content arrives.
+    auto *loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loading);
+    shell->setPage(loading, QStringLiteral("/items"));
+    QTest::qWait(100);
+    auto *card = new QPushButton(QStringLiteral("Total Receivable"));
+    loadingLayout->addWidget(card);
+    EXPECT_TRUE(test::waitUntil([&] { return focused() == card; }));
+
+    // ...while a focus in the sidebar or the app bar stays where the user is.
+    for (QWidget *stay : {static_cast<QWidget *>(shell->sidebarColumn()->row(QStringLiteral("/items"))),
+                          static_cast<QWidget *>(shell->addSaleButton())}) {
+        ASSERT_NE(stay, nullptr);
+        stay->setFocus();
+        shell->setPage(formPage(), QStringLiteral("/items"));
+        QTest::qWait(20);
+        EXPECT_EQ(focused(), stay);
+    }
+}
+
+TEST_F(ShellKeysTest, PageCommandsReachThePageFromTheSidebarAndTheAppBar)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    QStringList ran;
+    auto *page = new KeyboardScope(QStringLiteral("Parties"), {}, formPage());
+    page->setHandler(AppCommand::newRecord, [&ran] { ran << QStringLiteral("new"); });
+    page->setHandler(AppCommand::save, [&ran] { ran << QStringLiteral("save"); });
+    page->setHandler(AppCommand::cancel, [&ran] { ran << QStringLiteral("cancel"); });
+    shell->setPage(page, QStringLiteral("/parties"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->isVisible(); }));
+
+    shell->sidebarColumn()->row(QStringLiteral("/parties"))->setFocus();
+    QTest::keyClick(focused(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    shell->addSaleButton()->setFocus();
+    QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ran, (QStringList {QStringLiteral("new"), QStringLiteral("save")}))
+        << "Escape beside the page does not cancel it";
+}
+
 // --- Narrow window: the drawer ---------------------------------------------------------------------------
 
 TEST_F(ShellKeysTest, TheDrawerClosesWithEscapeOrAClickOutsideAndLeavesItsButtonFree)
