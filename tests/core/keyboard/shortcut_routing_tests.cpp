@@ -4,10 +4,15 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/logical_key.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -310,6 +315,70 @@ TEST_F(ShortcutRouting, SaveInADialogPressesItsMainButton)
     press(Qt::Key_F10);
     EXPECT_EQ(saved, 2);
     EXPECT_EQ(removed, 0);
+}
+
+// A button that does its own thing on Enter.
+class OwnEnterButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    int ownEnters = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return) {
+            ++ownEnters;
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+TEST_F(ShortcutRouting, EnterPressesTheFocusedButtonOfAPageWhenNothingElseTakesIt)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *print = new QPushButton(u"Print"_s);
+    auto *more = new QToolButton;
+    more->setMenu(new QMenu(more));
+    more->menu()->addAction(u"Export"_s);
+    auto *own = new OwnEnterButton(u"Own"_s);
+    auto *check = new QCheckBox(u"Paid"_s);
+    for (QWidget *w : std::initializer_list<QWidget *> {print, more, own, check})
+        layout->addWidget(w);
+    int prints = 0;
+    int owns = 0;
+    QObject::connect(print, &QPushButton::clicked, content, [&prints] { ++prints; });
+    QObject::connect(own, &QPushButton::clicked, content, [&owns] { ++owns; });
+    window.reset(content);
+    show(content);
+
+    print->setFocus();
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(prints, 2) << "Enter and the keypad's Enter press it, Shift + Enter does not";
+
+    own->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(own->ownEnters, 1);
+    EXPECT_EQ(owns, 0) << "a control that takes Enter itself is left alone";
+
+    check->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_FALSE(check->isChecked());
+
+    // A button with a menu opens it (the menu runs until closed).
+    more->setFocus();
+    bool menuShown = false;
+    QTimer::singleShot(0, more, [more, &menuShown] {
+        menuShown = more->menu()->isVisible();
+        more->menu()->close();
+    });
+    press(Qt::Key_Return);
+    EXPECT_TRUE(menuShown);
 }
 
 TEST_F(ShortcutRouting, SaveOnAPageWithoutASaveActionDoesNothing)
