@@ -252,6 +252,10 @@ TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
     ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
     QApplication::setActiveWindow(app.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    // A page of the shell that loads nothing, so its stops stay put.
+    app->go(QStringLiteral("/keyboard"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
     QWidget *home = app->currentPage();
     auto *extra = new QPushButton(QStringLiteral("Extra"), home);
     extra->show();
@@ -264,7 +268,7 @@ TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
         if (whileCovered)
             whileCovered();
         ASSERT_TRUE(app->router().pop());
-        ASSERT_TRUE(landsOn(QStringLiteral("/")));
+        ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
         ASSERT_EQ(app->currentPage(), home) << "the page under the preview stays built";
     };
 

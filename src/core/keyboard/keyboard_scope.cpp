@@ -41,7 +41,9 @@ KeyboardScope::KeyboardScope(const QString &name, Handlers handlers, QWidget *ch
     , m_handlers(std::move(handlers))
 {
     setObjectName(QStringLiteral("KeyboardScope"));
-    setFocusPolicy(Qt::ClickFocus);
+    // Focused only on purpose (autofocus, a page putting the focus on itself): a click on a blank part of the
+    // screen leaves the focus where it was instead of hiding it on a widget that shows nothing.
+    setFocusPolicy(Qt::NoFocus);
     wrapChild(this, child);
 }
 

@@ -13,8 +13,8 @@ namespace orvane {
 
 // Wraps a part of a screen and says which commands it answers there. Shortcut routing asks the scopes
 // around the focused widget, nearest first. An entry without an action counts as absent (a command that is
-// unavailable at the moment). The scope itself can take focus (not by Tab); with `autofocus` it takes focus
-// when shown while its window has none.
+// unavailable at the moment). The scope itself can be given the focus (not by Tab, nor by a click); with
+// `autofocus` it takes focus when shown while its window has none.
 class KeyboardScope : public QWidget
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -256,6 +257,24 @@ TEST_F(ShortcutRouting, AScopeWithACommandSourceLendsThePageItsNeighbours)
     nav->setFocus();
     press(Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(ShortcutRouting, AClickOnABlankPartOfAScopeLeavesTheFocusWhereItWas)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *heading = new QLabel(u"Parties"_s);
+    auto *field = new QLineEdit;
+    layout->addWidget(heading);
+    layout->addWidget(field);
+    window = std::make_unique<KeyboardScope>(u"Page"_s, KeyboardScope::Handlers {}, content);
+    show(window.get());
+    field->setFocus();
+    QTest::mouseClick(heading, Qt::LeftButton);
+    EXPECT_EQ(focused(), field);
+    // Given on purpose, the scope still takes it.
+    window->setFocus();
+    EXPECT_EQ(focused(), window.get());
 }
 
 // --- fallbacks -------------------------------------------------------------------------------------
