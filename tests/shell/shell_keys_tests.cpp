@@ -189,6 +189,20 @@ TEST_F(ShellKeysTest, NavigationMovesTheHighlightWithoutRebuildingOrScrolling)
     EXPECT_TRUE(test::waitUntil(inView, 1000)) << "the focused row stays in view";
 }
 
+TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    Sidebar *bar = shell->sidebarColumn();
+    bar->row(QStringLiteral("/parties"))->setFocus();
+    shell->addSaleButton()->setFocus(); // the sidebar still remembers Parties as its last focused row
+    const int builds = bar->builds();
+    nav->toggle(QStringLiteral("Sale")); // a save that renames the firm rebuilds the same way
+    ASSERT_TRUE(test::waitUntil([&] { return bar->builds() > builds; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focused(), shell->addSaleButton());
+}
+
 TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisAndNothingScrollsSideways)
 {
     signIn(QStringLiteral("owner"), QStringLiteral("Sri Venkateswara Wholesale Textiles and Garments"),
