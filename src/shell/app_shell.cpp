@@ -342,8 +342,8 @@ void AppShell::setPage(QWidget *page, const QString &location)
 
 void AppShell::settleFocus()
 {
-    constexpr int patience =
-        100; // steps of 40 ms: a page still loading after 4 s keeps the focus where it is
+    // Steps of 40 ms: a page still loading after 4 s keeps the focus where it is.
+    constexpr int patience = 100;
     if (!m_page || ++m_focusWaited > patience) {
         m_focusWait->stop();
         return;
