@@ -3,6 +3,7 @@
 #include "core/keyboard/app_command.h"
 #include "core/keyboard/focus_first_field.h"
 #include "core/keyboard/focus_section.h"
+#include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/ordered_focus.h"
 #include "core/keyboard/shortcut_label.h"
@@ -10,6 +11,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shell/sidebar_cubit.h"
+#include "shell/sidebar_row.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -19,6 +21,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +62,9 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     // from anywhere; a page answering the same command itself wins, being nearer the focus.
     m_scope = new KeyboardScope(QStringLiteral("App"), {}, nullptr, this);
     m_scope->setAutofocus(true);
+    m_focusWait = new QTimer(this);
+    m_focusWait->setInterval(40);
+    connect(m_focusWait, &QTimer::timeout, this, &AppShell::settleFocus);
     if (m_actions.quickSearch)
         m_scope->setHandler(AppCommand::quickSearch, m_actions.quickSearch);
     auto *outer = new QVBoxLayout(this);
@@ -146,6 +152,7 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
 
     // The page column: banners, then the page.
     auto *pageArea = new QWidget;
+    m_pageArea = pageArea;
     m_pageColumn = new QVBoxLayout(pageArea);
     m_pageColumn->setContentsMargins(0, 0, 0, 0);
     m_pageColumn->setSpacing(0);
@@ -307,7 +314,13 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
 
 void AppShell::setPage(QWidget *page, const QString &location)
 {
+    // The focus of a new shell, one the user cannot see (on the shell's own scope, or nowhere) and one in
+    // the page going away move to the new page's first stop; one in the sidebar or the app bar stays there.
+    QWidget *had = window()->focusWidget();
+    const bool carry = !m_page || !had || !canTabTo(had) || m_page->isAncestorOf(had);
     if (m_page) {
+        if (had && m_page->isAncestorOf(had))
+            had->clearFocus(); // else hiding the page hands it to the next stop of the window
         m_page->hide();
         m_page->deleteLater();
     }
@@ -316,7 +329,43 @@ void AppShell::setPage(QWidget *page, const QString &location)
     m_page = focus;
     m_inner = page;
     m_pageColumn->addWidget(m_page, 1);
+    // Page commands (new, save, print...) reach the page from the sidebar and the app bar too.
+    m_scope->setCommandSource(m_page);
     setLocation(location);
+    m_focusWait->stop();
+    if (carry) {
+        m_focusWaited = 0;
+        m_focusNoted = false;
+        m_focusWait->start();
+    }
+}
+
+void AppShell::settleFocus()
+{
+    // Steps of 40 ms: a page still loading after 4 s keeps the focus where it is.
+    constexpr int patience = 100;
+    if (!m_page || ++m_focusWaited > patience) {
+        m_focusWait->stop();
+        return;
+    }
+    if (!m_page->isVisible())
+        return;
+    QWidget *now = window()->focusWidget();
+    if (!m_focusNoted) {
+        // Where the window put the focus while the pages changed: no choice of the user's.
+        m_focusNoted = true;
+        m_focusAtSwap = now;
+    }
+    // Done when the page placed the focus itself, a window over the shell holds it, or the user moved it.
+    const bool placed = now && (m_page->isAncestorOf(now) || now != m_focusAtSwap);
+    if (placed || (QApplication::activeWindow() && QApplication::activeWindow() != window())) {
+        m_focusWait->stop();
+        return;
+    }
+    if (QWidget *first = firstTabStopIn(m_page)) {
+        m_focusWait->stop();
+        first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AppShell::setLocation(const QString &location)
@@ -326,6 +375,51 @@ void AppShell::setLocation(const QString &location)
     m_drawer->setLocation(location);
     if (auto *focus = qobject_cast<FocusFirstField *>(m_page))
         focus->setRefocusKey(location);
+}
+
+void AppShell::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches the shell when the focused control has no use for the key (and no command took it).
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F6 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+        if (!event->isAutoRepeat())
+            focusNextPart(mods == Qt::NoModifier);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool AppShell::focusNextPart(bool forward)
+{
+    // The parts in Tab order; the sidebar column is one only while it shows (the drawer is none).
+    QList<QWidget *> parts {m_pageArea, m_bar};
+    if (m_wide && !m_column->isHidden())
+        parts << m_column;
+    QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (focus && parts.at(i)->isAncestorOf(focus))
+            at = i;
+    }
+    for (qsizetype step = 1; step <= parts.size(); ++step) {
+        // From outside every part, F6 goes to the page and Shift + F6 to the last part.
+        const qsizetype i = at < 0 ? (forward ? step - 1 : parts.size() - step)
+                                   : (at + (forward ? step : parts.size() - step)) % parts.size();
+        QWidget *part = parts.at(i);
+        QWidget *target = nullptr;
+        if (part == m_pageArea)
+            target = firstTabStopIn(m_page) ? firstTabStopIn(m_page) : firstTabStopIn(m_pageArea);
+        else if (part == m_column)
+            target = m_column->row(m_column->activeEntry()); // where the user is in the sidebar
+        if (!target || !canTabTo(target))
+            target = firstTabStopIn(part);
+        if (target && target != focus) {
+            target->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void AppShell::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include "shell/sidebar.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QPropertyAnimation;
+class QTimer;
 
 namespace orvane {
 
@@ -64,7 +66,12 @@ public:
     // The "App" keyboard scope around the whole shell.
     KeyboardScope *keyboardScope() const { return m_scope; }
 
+    // F6 moves the focus on to the next part of the shell (page, app bar, sidebar, then the page again),
+    // Shift + F6 back; true when it moved.
+    bool focusNextPart(bool forward);
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -72,6 +79,8 @@ private:
     void render();
     void setDrawerOpen(bool open);
     void placeDrawer();
+    // Gives the page's first stop a focus that has no visible place, once the page has a stop to give.
+    void settleFocus();
 
     Sidebar::Holders m_holders;
     std::shared_ptr<SidebarCubit> m_sidebar;
@@ -98,9 +107,14 @@ private:
     QLabel *m_tallyBanner;
     QWidget *m_tallyRow;
     QVBoxLayout *m_pageColumn;
+    QWidget *m_pageArea; // the banners and the page
     QWidget *m_page = nullptr; // the page inside its focus wrapper
     QWidget *m_inner = nullptr;
     QPropertyAnimation *m_animation = nullptr;
+    QTimer *m_focusWait; // runs while a new page owes the focus a place (its content may still be loading)
+    int m_focusWaited = 0;
+    QPointer<QWidget> m_focusAtSwap; // where the window left the focus when the page came
+    bool m_focusNoted = false;
 };
 
 } // namespace orvane

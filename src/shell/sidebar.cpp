@@ -244,7 +244,9 @@ void Sidebar::rebuild()
 {
     // The focused row and the scroll place survive: keyboard users stay where they were.
     QString focused;
-    if (QWidget *f = focusWidget(); f && isAncestorOf(f))
+    // The window's focus now, not the last row that had it (focusWidget() of the sidebar): a rebuild must not
+    // pull the focus back from the page or the app bar.
+    if (QWidget *f = window()->focusWidget(); f && isAncestorOf(f))
         focused = keyOf(f);
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     if (m_content) {

@@ -1,3 +1,4 @@
+#include "core/keyboard/focus_traversal.h"
 #include "core/routing/router.h"
 #include "core/token_store.h"
 #include "features/auth/login_screen.h"
@@ -237,6 +238,62 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
     ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
     ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return !shortcutOverlayOpen(); }));
+}
+
+// --- The focus under a pushed page
+
+TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
+{
+    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
+    service.on("GET", QStringLiteral("/auth/me"),
+               FakeAnswer::json(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"))));
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    // A page of the shell that loads nothing, so its stops stay put.
+    app->go(QStringLiteral("/keyboard"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
+    QWidget *home = app->currentPage();
+    auto *extra = new QPushButton(QStringLiteral("Extra"), home);
+    extra->show();
+    const QString preview = QStringLiteral("/print-preview/gone");
+    // Pushes the preview over the shell from where the focus is, then closes it as its Back does.
+    const auto coverAndClose = [&](const std::function<void()> &whileCovered) {
+        app->push(preview);
+        ASSERT_TRUE(landsOn(preview));
+        EXPECT_EQ(app->router().stack().size(), 2);
+        if (whileCovered)
+            whileCovered();
+        ASSERT_TRUE(app->router().pop());
+        ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
+        ASSERT_EQ(app->currentPage(), home) << "the page under the preview stays built";
+    };
+
+    // A sidebar entry (the sidebar may build its rows again meanwhile, keeping the focused one).
+    const auto parties = [&] {
+        return button(app->shell(), QStringLiteral("Parties"));
+    };
+    ASSERT_NE(parties(), nullptr);
+    parties()->setFocus();
+    coverAndClose([&] { EXPECT_NE(QApplication::focusWidget(), parties()); });
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == parties(); }))
+        << "a sidebar entry gets it back, not the app bar: "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+
+    extra->setFocus();
+    coverAndClose({});
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; }));
+
+    // The control is gone by the time the preview closes: the page's first stop takes the focus.
+    extra->setFocus();
+    coverAndClose([&] { delete extra; });
+    QWidget *first = firstTabStopIn(home);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }))
+        << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
 }
 
 // --- The master's way in, the window title, the keychain notice

@@ -189,6 +189,20 @@ TEST_F(ShellKeysTest, NavigationMovesTheHighlightWithoutRebuildingOrScrolling)
     EXPECT_TRUE(test::waitUntil(inView, 1000)) << "the focused row stays in view";
 }
 
+TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    Sidebar *bar = shell->sidebarColumn();
+    bar->row(QStringLiteral("/parties"))->setFocus();
+    shell->addSaleButton()->setFocus(); // the sidebar still remembers Parties as its last focused row
+    const int builds = bar->builds();
+    nav->toggle(QStringLiteral("Sale")); // a save that renames the firm rebuilds the same way
+    ASSERT_TRUE(test::waitUntil([&] { return bar->builds() > builds; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focused(), shell->addSaleButton());
+}
+
 TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisAndNothingScrollsSideways)
 {
     signIn(QStringLiteral("owner"), QStringLiteral("Sri Venkateswara Wholesale Textiles and Garments"),
@@ -334,6 +348,95 @@ TEST_F(ShellKeysTest, WithoutQuickSearchTheControlSaysItIsNotAvailable)
     for (auto *label : search->findChildren<QLabel *>())
         EXPECT_FALSE(label->isVisible() && label->text().contains(QStringLiteral("Ctrl")));
     EXPECT_FALSE(shell->keyboardScope()->answers(AppCommand::quickSearch));
+}
+
+// --- Shell: where the focus goes with a new page, page commands from beside the page -------------------
+
+TEST_F(ShellKeysTest, TheFocusStartsOnThePageAndFollowsAPageThatReplacesItself)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    // A new shell puts the focus on its page's first stop, not on its own scope where nothing shows it.
+    EXPECT_TRUE(test::waitUntil([&] { return focused() == field("first"); }))
+        << (focused() ? qPrintable(focused()->objectName()) : "none");
+
+    // A page that goes elsewhere from inside itself hands the focus to the new page...
+    field("second")->setFocus();
+    QLineEdit *old = field("second");
+    shell->setPage(formPage(), QStringLiteral("/parties"));
+    EXPECT_TRUE(test::waitUntil([&] { return focused() == field("first") && field("first") != old; }));
+
+    // A page still loading gets the focus once its content arrives.
+    auto *loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loading);
+    shell->setPage(loading, QStringLiteral("/items"));
+    QTest::qWait(100);
+    auto *card = new QPushButton(QStringLiteral("Total Receivable"));
+    loadingLayout->addWidget(card);
+    EXPECT_TRUE(test::waitUntil([&] { return focused() == card; }));
+
+    // ...while a focus in the sidebar or the app bar stays where the user is.
+    for (QWidget *stay : {static_cast<QWidget *>(shell->sidebarColumn()->row(QStringLiteral("/items"))),
+                          static_cast<QWidget *>(shell->addSaleButton())}) {
+        ASSERT_NE(stay, nullptr);
+        stay->setFocus();
+        shell->setPage(formPage(), QStringLiteral("/items"));
+        QTest::qWait(20);
+        EXPECT_EQ(focused(), stay);
+    }
+}
+
+TEST_F(ShellKeysTest, F6MovesBetweenThePageTheAppBarAndTheSidebar)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/parties"));
+    SidebarRow *active = shell->sidebarColumn()->row(QStringLiteral("/parties"));
+    ASSERT_NE(active, nullptr);
+    shell->sidebarColumn()->row(QStringLiteral("/"))->setFocus();
+    const auto f6 = [&](Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(focused(), Qt::Key_F6, mods);
+    };
+    f6();
+    EXPECT_EQ(focused(), field("first")) << "from the sidebar straight into the page";
+    field("second")->setFocus();
+    f6();
+    EXPECT_TRUE(shell->appBar()->isAncestorOf(focused())) << "a text box passes F6 on";
+    f6();
+    EXPECT_EQ(focused(), active) << "the sidebar is entered at the page's own entry";
+    f6(Qt::ShiftModifier);
+    EXPECT_TRUE(shell->appBar()->isAncestorOf(focused()));
+    f6(Qt::ShiftModifier);
+    EXPECT_EQ(focused(), field("first"));
+
+    // Narrow: the sidebar sits in the drawer, which F6 leaves alone.
+    shell->resize(800, 600);
+    ASSERT_TRUE(test::waitUntil([&] { return !shell->isWideLayout(); }));
+    f6();
+    EXPECT_TRUE(shell->appBar()->isAncestorOf(focused()));
+    f6();
+    EXPECT_EQ(focused(), field("first"));
+    EXPECT_FALSE(shell->drawerOpen());
+}
+
+TEST_F(ShellKeysTest, PageCommandsReachThePageFromTheSidebarAndTheAppBar)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    QStringList ran;
+    auto *page = new KeyboardScope(QStringLiteral("Parties"), {}, formPage());
+    page->setHandler(AppCommand::newRecord, [&ran] { ran << QStringLiteral("new"); });
+    page->setHandler(AppCommand::save, [&ran] { ran << QStringLiteral("save"); });
+    page->setHandler(AppCommand::cancel, [&ran] { ran << QStringLiteral("cancel"); });
+    shell->setPage(page, QStringLiteral("/parties"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->isVisible(); }));
+
+    shell->sidebarColumn()->row(QStringLiteral("/parties"))->setFocus();
+    QTest::keyClick(focused(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    shell->addSaleButton()->setFocus();
+    QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ran, (QStringList {QStringLiteral("new"), QStringLiteral("save")}))
+        << "Escape beside the page does not cancel it";
 }
 
 // --- Narrow window: the drawer ---------------------------------------------------------------------------

@@ -144,6 +144,17 @@ QWidget *nextTabStop(QWidget *from)
     return next == from ? nullptr : next;
 }
 
+QWidget *firstTabStopIn(QWidget *root)
+{
+    if (!root)
+        return nullptr;
+    for (auto *w : tabSequence(root->window())) {
+        if (root->isAncestorOf(w))
+            return w;
+    }
+    return nullptr;
+}
+
 void afterNextFrame(QObject *context, std::function<void()> action)
 {
     QPointer<QObject> guard(context);

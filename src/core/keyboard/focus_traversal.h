@@ -30,6 +30,8 @@ bool canTabTo(const QWidget *widget);
 QList<QWidget *> tabSequence(QWidget *window);
 // Where Tab goes from `from` (wrapping around the window); nullptr when nowhere.
 QWidget *nextTabStop(QWidget *from);
+// The first Tab stop inside `root`, in the window's Tab order; nullptr when it holds none.
+QWidget *firstTabStopIn(QWidget *root);
 
 // Runs `action` once after the next frame, when the layouts of what changed meanwhile are applied; nothing
 // happens when `context` is gone by then.

@@ -41,7 +41,9 @@ KeyboardScope::KeyboardScope(const QString &name, Handlers handlers, QWidget *ch
     , m_handlers(std::move(handlers))
 {
     setObjectName(QStringLiteral("KeyboardScope"));
-    setFocusPolicy(Qt::ClickFocus);
+    // Focused only on purpose (autofocus, a page putting the focus on itself): a click on a blank part of the
+    // screen leaves the focus where it was instead of hiding it on a widget that shows nothing.
+    setFocusPolicy(Qt::NoFocus);
     wrapChild(this, child);
 }
 
@@ -85,18 +87,17 @@ void KeyboardScope::showEvent(QShowEvent *event)
         setFocus(Qt::OtherFocusReason);
 }
 
-QList<KeyboardScope *> activeKeyboardScopes(QWidget *focus)
+namespace {
+
+// Of the shown scopes at or below `node`, the one with the fewest ancestors (on a tie, the one shown first).
+KeyboardScope *nearestBelow(QWidget *node)
 {
-    if (!focus)
-        focus = QApplication::focusWidget();
-    if (!focus)
-        return {};
     KeyboardScope *nearest = nullptr;
     int nearestDepth = 0;
     for (auto *scope : registry()) {
         if (!scope->isVisible())
             continue;
-        if (scope != focus && !focus->isAncestorOf(scope))
+        if (scope != node && !node->isAncestorOf(scope))
             continue;
         const int depth = depthOf(scope);
         if (!nearest || depth < nearestDepth) {
@@ -104,9 +105,52 @@ QList<KeyboardScope *> activeKeyboardScopes(QWidget *focus)
             nearestDepth = depth;
         }
     }
+    return nearest;
+}
+
+bool within(const QWidget *widget, const QWidget *root)
+{
+    return widget == root || root->isAncestorOf(widget);
+}
+
+} // namespace
+
+QList<KeyboardScope *> activeKeyboardScopes(QWidget *focus)
+{
+    if (!focus)
+        focus = QApplication::focusWidget();
+    if (!focus)
+        return {};
+    KeyboardScope *nearest = nearestBelow(focus);
     auto out = enclosingScopes(nearest ? static_cast<QWidget *>(nearest) : focus);
     out.removeIf([](KeyboardScope *scope) { return !scope->isVisible(); });
+    // A scope with a command source lends the source's scopes to the focus outside the source: they answer
+    // before it, as they would with the source itself focused.
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QWidget *source = out.at(i)->commandSource();
+        if (!source || !source->isVisible() || within(focus, source))
+            continue;
+        if (KeyboardScope *lender = nearestBelow(source)) {
+            auto lent = enclosingScopes(lender);
+            lent.removeIf(
+                [source](KeyboardScope *scope) { return !scope->isVisible() || !within(scope, source); });
+            for (qsizetype j = 0; j < lent.size(); ++j)
+                out.insert(i + j, lent.at(j));
+        }
+        break;
+    }
     return out;
+}
+
+bool reachesFromOutside(AppCommand command)
+{
+    return command.area() == ShortcutArea::global && command != AppCommand::cancel
+        && command != AppCommand::delete_ && command != AppCommand::lookup;
+}
+
+bool isLentScope(const KeyboardScope *scope, const QWidget *focus)
+{
+    return focus && !within(focus, scope) && !within(scope, focus);
 }
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,8 +13,8 @@ namespace orvane {
 
 // Wraps a part of a screen and says which commands it answers there. Shortcut routing asks the scopes
 // around the focused widget, nearest first. An entry without an action counts as absent (a command that is
-// unavailable at the moment). The scope itself can take focus (not by Tab); with `autofocus` it takes focus
-// when shown while its window has none.
+// unavailable at the moment). The scope itself can be given the focus (not by Tab, nor by a click); with
+// `autofocus` it takes focus when shown while its window has none.
 class KeyboardScope : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,11 @@ public:
     bool autofocus() const { return m_autofocus; }
     void setAutofocus(bool autofocus) { m_autofocus = autofocus; }
     void setChild(QWidget *child);
+    // The page commands reach from the rest of this scope: while the focus is inside this scope but outside
+    // `source` (the shell's sidebar and app bar around its page column), the scopes nearest below `source`
+    // answer before this one, as when the page itself holds the focus. See `reachesFromOutside`.
+    void setCommandSource(QWidget *source) { m_commandSource = source; }
+    QWidget *commandSource() const { return m_commandSource; }
 
     // True when the scope has an action for the command.
     bool answers(AppCommand command) const;
@@ -50,10 +56,18 @@ private:
     QString m_name;
     Handlers m_handlers;
     bool m_autofocus = false;
+    QPointer<QWidget> m_commandSource;
 };
 
 // The scopes in effect for the focused widget (or `focus` when given), innermost first; empty when nothing
 // has focus.
 QList<KeyboardScope *> activeKeyboardScopes(QWidget *focus = nullptr);
+
+// Whether a scope lent by a command source (a page, to the focus outside it) answers `command`: the
+// screen-wide commands do, except those that dismiss or delete, which act only where the focus is; row
+// commands act on the row the focus is on.
+bool reachesFromOutside(AppCommand command);
+// A scope lent to the focus (neither around it nor below it).
+bool isLentScope(const KeyboardScope *scope, const QWidget *focus);
 
 } // namespace orvane

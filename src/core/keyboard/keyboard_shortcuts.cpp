@@ -6,13 +6,17 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/ordered_focus.h"
 #include "core/keyboard/row_navigation.h"
+#include "core/keyboard/scroll_focus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -63,6 +67,14 @@ void KeyboardShortcuts::uninstall()
 bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
+    if (type == QEvent::Polish) {
+        keepScrollAreaOffTabChain(qobject_cast<QWidget *>(watched));
+        return false;
+    }
+    if (type == QEvent::FocusIn) {
+        revealFocused(qobject_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    }
     if (type == QEvent::InputMethod) {
         if (auto *w = qobject_cast<QWidget *>(watched))
             setComposing(w, !static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty());
@@ -78,9 +90,13 @@ bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
         popup && (popup == receiver || popup->isAncestorOf(receiver)))
         return false;
     auto *focus = QApplication::focusWidget();
-    // The same event passing on to the parents of the focused widget was seen already.
-    if (focus && receiver != focus && receiver->isAncestorOf(focus))
+    // The same event passing on to the parents of the focused widget was seen already; at the window it
+    // is one that nothing on its way wanted.
+    if (focus && receiver != focus && receiver->isAncestorOf(focus)) {
+        if (receiver->isWindow() && type == QEvent::KeyPress)
+            return pressFocusedButton(static_cast<QKeyEvent *>(event), focus);
         return false;
+    }
     if (!focus || receiver != focus)
         focus = receiver;
     try {
@@ -88,6 +104,37 @@ bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
     } catch (...) {
         return false; // an action's failure is the screen's; never let it out of the event loop
     }
+}
+
+bool KeyboardShortcuts::pressFocusedButton(QKeyEvent *event, QWidget *focus)
+{
+    // Dialogs give Enter to their default button (or the focused one) themselves.
+    if (qobject_cast<QDialog *>(focus->window()))
+        return false;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(focus);
+    if (!button || !(qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))
+        || !button->isEnabled() || !button->isVisible())
+        return false;
+    if (event->isAutoRepeat())
+        return true;
+    QMenu *menu = nullptr;
+    if (auto *push = qobject_cast<QPushButton *>(button))
+        menu = push->menu();
+    else if (auto *tool = qobject_cast<QToolButton *>(button))
+        menu = tool->menu();
+    if (menu) {
+        if (auto *push = qobject_cast<QPushButton *>(button))
+            push->showMenu();
+        else
+            static_cast<QToolButton *>(button)->showMenu();
+    } else {
+        button->click();
+    }
+    return true;
 }
 
 bool KeyboardShortcuts::handleKey(QKeyEvent *event, QWidget *focus)
@@ -117,8 +164,9 @@ bool KeyboardShortcuts::handleShortcutKey(QKeyEvent *event, const KeyboardPrefs 
     if (focus && editableTextBoxOf(focus) && isTextEditingKey(*combo))
         return false;
     for (auto *scope : activeKeyboardScopes(focus)) {
+        const bool lent = isLentScope(scope, focus);
         for (const auto command : commands) {
-            if (!scope->answers(command))
+            if (!scope->answers(command) || (lent && !reachesFromOutside(command)))
                 continue;
             if (!event->isAutoRepeat()) {
                 // Copied: the action may replace the scope's handlers.

@@ -19,6 +19,8 @@ class EnterKeyNavigation;
 // it as a shortcut: the combination's commands (from the user's preferences) go to the keyboard scopes
 // around the focus, nearest first; when none answers, the find key focuses the screen's search box and the
 // save keys in a dialog press its main button. What nobody takes goes on to the widget as usual.
+// It also keeps scroll areas out of the Tab order, scrolls a control that takes the focus into view, and
+// lets Enter press a focused button outside dialogs when nothing else wanted the key.
 class KeyboardShortcuts : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,9 @@ protected:
 
 private:
     bool handleKey(QKeyEvent *event, QWidget *focus);
+    // Enter that nothing took on its way to a window (not a dialog) presses the focused push or tool button,
+    // as Space does, or opens its menu.
+    static bool pressFocusedButton(QKeyEvent *event, QWidget *focus);
 
     KeyboardPrefs m_prefs;
     QPointer<EnterKeyNavigation> m_enter;

@@ -21,7 +21,6 @@
 #include "shared/state_switcher.h"
 #include "shared/table_export.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -29,7 +28,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -380,19 +378,6 @@ bool ReportViewScreen::headerWrapped() const
     return m_header && static_cast<WrappingHeader *>(m_header.data())->wrapped();
 }
 
-void ReportViewScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_refocus)
-        return;
-    // After the page is back on screen: whatever focus the window gives out on the way is replaced.
-    QTimer::singleShot(0, m_refocus.data(), [target = m_refocus] {
-        if (target && target->isVisible())
-            target->setFocus(Qt::OtherFocusReason);
-    });
-    m_refocus.clear();
-}
-
 double ReportViewScreen::resultOpacity() const
 {
     return m_dim ? m_dim->opacity() : 1.0;
@@ -438,8 +423,6 @@ void ReportViewScreen::print()
     const std::optional<ReportData> &data = m_cubit->state().data;
     if (!data || !m_services.preview)
         return;
-    // The preview covers the page; when it closes, the focus comes back to where it was.
-    m_refocus = QApplication::focusWidget();
     const QString firm = m_services.firmName ? m_services.firmName() : QString();
     m_services.preview(data->title, QStringLiteral("/reports/") + data->id,
                        [report = *data, firm] { return reportPrintout(report, firm); });

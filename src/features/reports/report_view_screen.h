@@ -69,9 +69,6 @@ public:
     void exportToExcel();
     void print();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void build();
     void render();
@@ -84,7 +81,6 @@ private:
     StateSwitcher *m_switcher;
     QPointer<QWidget> m_page;
     QPointer<QWidget> m_header;
-    QPointer<QWidget> m_refocus; // focused when the print preview opened
     ElidedLabel *m_title = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_print = nullptr;

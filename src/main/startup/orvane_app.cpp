@@ -1,6 +1,7 @@
 #include "main/startup/orvane_app.h"
 
 #include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
@@ -42,6 +43,8 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvane {
 
@@ -247,8 +250,68 @@ void OrvaneApp::dropFullPage()
 
 void OrvaneApp::render()
 {
+    followStack();
     renderPages();
     showTitle();
+    if (m_returnFocus) {
+        m_returnFocus = false;
+        returnFocus(m_uncovered);
+        m_uncovered.clear();
+    }
+}
+
+namespace {
+
+// What tells one page of the stack from another: its identity and its location.
+QString pageOf(const Router::Entry &entry)
+{
+    return entry.key + QLatin1Char('\n') + (entry.match ? entry.match->fullLocation() : entry.requested);
+}
+
+} // namespace
+
+void OrvaneApp::followStack()
+{
+    QStringList now;
+    for (const Router::Entry &entry : m_router->stack())
+        now << pageOf(entry);
+    const QStringList before = std::exchange(m_stackShown, now);
+    if (now == before)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        focus = window()->focusWidget();
+    QList<FocusMark> covered;
+    for (qsizetype i = 0; i + 1 < now.size(); ++i) {
+        if (i < m_covered.size() && m_covered.at(i).page == now.at(i))
+            covered << m_covered.at(i);
+        else if (i + 1 == before.size() && before.constLast() == now.at(i))
+            covered << FocusMark {now.at(i), focus}; // the page shown until now, covered by the new one
+        else
+            covered << FocusMark {now.at(i), nullptr};
+    }
+    // A page that was under the top one is shown again: its focus comes back.
+    const qsizetype top = now.size() - 1;
+    if (top >= 0 && now.size() < before.size() && top < m_covered.size()
+        && m_covered.at(top).page == now.at(top)) {
+        m_returnFocus = true;
+        m_uncovered = m_covered.at(top).widget;
+    }
+    m_covered = std::move(covered);
+}
+
+void OrvaneApp::returnFocus(const QPointer<QWidget> &target)
+{
+    QWidget *page = currentPage();
+    if (!page)
+        return;
+    // The widget that had the focus, while it is still there; else the page's first stop.
+    QWidget *to = target && target->isVisible() && target->isEnabled() && target->window() == window()
+            && (page->isAncestorOf(target) || (m_shell && m_shell->isAncestorOf(target)))
+        ? target.data()
+        : firstTabStopIn(page);
+    if (to)
+        to->setFocus(Qt::OtherFocusReason);
 }
 
 void OrvaneApp::showTitle()

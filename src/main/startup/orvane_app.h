@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -61,6 +62,10 @@ private:
     void forgotPin();
     // The shortcut overlay for the scopes around the focus.
     void showShortcuts();
+    // Notes where the focus was in a page that another page now covers, and gives it back when that page is
+    // uncovered again.
+    void followStack();
+    void returnFocus(const QPointer<QWidget> &target);
 
     AppServices &m_services;
     Router *m_router;
@@ -84,6 +89,17 @@ private:
     bool m_strongFocus = false;
     std::unique_ptr<FileDialogs> m_dialogs;
     std::unique_ptr<AppContext> m_context;
+    // One mark per page of the router's stack under the top one, bottom first: the page and the widget that
+    // had the focus when a page was pushed over it.
+    struct FocusMark
+    {
+        QString page;
+        QPointer<QWidget> widget;
+    };
+    QList<FocusMark> m_covered;
+    QStringList m_stackShown; // the stack's pages at the last render
+    QPointer<QWidget> m_uncovered; // the focus to give back after this render
+    bool m_returnFocus = false;
 };
 
 } // namespace orvane

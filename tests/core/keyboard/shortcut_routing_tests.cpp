@@ -4,9 +4,16 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/logical_key.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -207,6 +214,69 @@ TEST_F(ShortcutRouting, FocusAboveTheScopesFindsTheOutermostScopeBelowIt)
     EXPECT_EQ(activeKeyboardScopes(), QList<KeyboardScope *> {autofocused});
 }
 
+TEST_F(ShortcutRouting, AScopeWithACommandSourceLendsThePageItsNeighbours)
+{
+    // A shell: a navigation button beside a page whose scope answers new, save, cancel and delete.
+    QStringList log;
+    auto *frame = new QWidget;
+    auto *row = new QHBoxLayout(frame);
+    auto *nav = new QPushButton(u"Parties"_s);
+    auto *pageField = new QLineEdit;
+    auto *page = new KeyboardScope(u"Page"_s, {}, pageField);
+    for (const C command : {C::newRecord, C::save, C::cancel, C::delete_, C::lookup})
+        page->setHandler(command, [&log, command] { log << u"page:"_s + command.name(); });
+    row->addWidget(nav);
+    row->addWidget(page);
+    auto *shell = new KeyboardScope(u"App"_s, {}, frame);
+    shell->setHandler(C::quickSearch, [&log] { log << u"app:quickSearch"_s; });
+    shell->setCommandSource(page);
+    window.reset(shell);
+    show(shell);
+
+    nav->setFocus();
+    EXPECT_EQ(activeKeyboardScopes(), (QList<KeyboardScope *> {page, shell}));
+    // New and save reach the page; Escape, delete and the lookup of a field act only where the focus is.
+    press(Qt::Key_N, Qt::ControlModifier);
+    press(Qt::Key_S, Qt::ControlModifier);
+    press(Qt::Key_Escape);
+    press(Qt::Key_D, Qt::ControlModifier);
+    press(Qt::Key_F4);
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList {u"page:newRecord"_s, u"page:save"_s, u"app:quickSearch"_s}));
+
+    // Inside the page everything it answers is its own.
+    log.clear();
+    pageField->setFocus();
+    press(Qt::Key_Escape);
+    press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList {u"page:cancel"_s, u"page:delete"_s}));
+
+    // Without a source, the page is out of reach from beside it.
+    log.clear();
+    shell->setCommandSource(nullptr);
+    nav->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(ShortcutRouting, AClickOnABlankPartOfAScopeLeavesTheFocusWhereItWas)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *heading = new QLabel(u"Parties"_s);
+    auto *field = new QLineEdit;
+    layout->addWidget(heading);
+    layout->addWidget(field);
+    window = std::make_unique<KeyboardScope>(u"Page"_s, KeyboardScope::Handlers {}, content);
+    show(window.get());
+    field->setFocus();
+    QTest::mouseClick(heading, Qt::LeftButton);
+    EXPECT_EQ(focused(), field);
+    // Given on purpose, the scope still takes it.
+    window->setFocus();
+    EXPECT_EQ(focused(), window.get());
+}
+
 // --- fallbacks -------------------------------------------------------------------------------------
 
 TEST_F(ShortcutRouting, FindFocusesTheTopLeftSearchBox)
@@ -264,6 +334,70 @@ TEST_F(ShortcutRouting, SaveInADialogPressesItsMainButton)
     press(Qt::Key_F10);
     EXPECT_EQ(saved, 2);
     EXPECT_EQ(removed, 0);
+}
+
+// A button that does its own thing on Enter.
+class OwnEnterButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    int ownEnters = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return) {
+            ++ownEnters;
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+TEST_F(ShortcutRouting, EnterPressesTheFocusedButtonOfAPageWhenNothingElseTakesIt)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *print = new QPushButton(u"Print"_s);
+    auto *more = new QToolButton;
+    more->setMenu(new QMenu(more));
+    more->menu()->addAction(u"Export"_s);
+    auto *own = new OwnEnterButton(u"Own"_s);
+    auto *check = new QCheckBox(u"Paid"_s);
+    for (QWidget *w : std::initializer_list<QWidget *> {print, more, own, check})
+        layout->addWidget(w);
+    int prints = 0;
+    int owns = 0;
+    QObject::connect(print, &QPushButton::clicked, content, [&prints] { ++prints; });
+    QObject::connect(own, &QPushButton::clicked, content, [&owns] { ++owns; });
+    window.reset(content);
+    show(content);
+
+    print->setFocus();
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(prints, 2) << "Enter and the keypad's Enter press it, Shift + Enter does not";
+
+    own->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(own->ownEnters, 1);
+    EXPECT_EQ(owns, 0) << "a control that takes Enter itself is left alone";
+
+    check->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_FALSE(check->isChecked());
+
+    // A button with a menu opens it (the menu runs until closed).
+    more->setFocus();
+    bool menuShown = false;
+    QTimer::singleShot(0, more, [more, &menuShown] {
+        menuShown = more->menu()->isVisible();
+        more->menu()->close();
+    });
+    press(Qt::Key_Return);
+    EXPECT_TRUE(menuShown);
 }
 
 TEST_F(ShortcutRouting, SaveOnAPageWithoutASaveActionDoesNothing)

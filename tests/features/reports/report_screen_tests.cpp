@@ -255,16 +255,6 @@ TEST_F(ReportViewScreenTest, PrintOpensThePreviewWhosePrintoutOutlivesThePage)
     EXPECT_EQ(preview->backPath, QStringLiteral("/reports/sales"));
     EXPECT_FALSE(preview->title.isEmpty());
 
-    // Closing the preview (the page hidden under it, then shown) gives the focus back to Print.
-    screen->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
-    screen->printButton()->setFocus();
-    screen->print();
-    screen->exportButton()->setFocus();
-    screen->hide();
-    screen->show();
-    EXPECT_TRUE(test::waitUntil([&] { return screen->focusWidget() == screen->printButton(); }));
-
     // The preview may render again (Retry) after the report page is gone.
     screen.reset();
     const RenderedPdf pdf = test::runTask(preview->render());

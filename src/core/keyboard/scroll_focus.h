@@ -1,0 +1,21 @@
+#pragma once
+
+#include <Qt>
+
+class QWidget;
+
+namespace orvane {
+
+// Scroll areas that hold a page or a form are no Tab stops of their own: such a stop shows nothing and
+// costs a key press. The keys that scroll (Page Down, the arrows a control leaves alone) still reach the
+// area from the focused control inside it, and a control that takes the focus from the keyboard is scrolled
+// into view. The root key handler applies both to every widget of the program.
+
+// Takes a scroll area (a QScrollArea, not a table or a text box) out of the focus chain; other widgets are
+// left alone. Called when a widget is polished, before it is first shown.
+void keepScrollAreaOffTabChain(QWidget *widget);
+// Scrolls every scroll area around `focused` so that it shows; a focus that came from the mouse or from
+// the window being activated scrolls nothing.
+void revealFocused(QWidget *focused, Qt::FocusReason reason);
+
+} // namespace orvane
