@@ -2,10 +2,26 @@
 
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/theme_follow.h"
 
 #include <QAbstractButton>
 
 namespace orvane {
+
+namespace {
+
+const char *const kStyleProperty = "appButtonStyle";
+const char *const kSheetProperty = "appButtonSheet";
+
+// What the caller added after the kit's sheet ("min-width: ..."), kept when the button is styled again.
+QString ownRules(const QAbstractButton *button)
+{
+    const QString kit = button->property(kSheetProperty).toString();
+    const QString sheet = button->styleSheet();
+    return !kit.isEmpty() && sheet.startsWith(kit) ? sheet.mid(kit.size()) : QString();
+}
+
+} // namespace
 
 void AppButtons::apply(QAbstractButton *button, Style style)
 {
@@ -48,8 +64,19 @@ void AppButtons::apply(QAbstractButton *button, Style style)
         button->setIconSize(QSize(18, 18));
         break;
     }
-    button->setStyleSheet(sheet + focus);
-    button->setProperty("appButtonStyle", static_cast<int>(style));
+    const QString own = ownRules(button);
+    const bool following = button->property(kStyleProperty).isValid();
+    button->setProperty(kSheetProperty, QString(sheet + focus));
+    button->setProperty(kStyleProperty, static_cast<int>(style));
+    button->setStyleSheet(sheet + focus + own);
+    if (following)
+        return;
+    // A new accent or focus width styles the button again, unless its sheet was since replaced by another.
+    onThemeChanged(button, [button] {
+        const QString kit = button->property(kSheetProperty).toString();
+        if (button->styleSheet().startsWith(kit))
+            apply(button, static_cast<Style>(button->property(kStyleProperty).toInt()));
+    });
 }
 
 } // namespace orvane

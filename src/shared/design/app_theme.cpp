@@ -3,11 +3,13 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/theme_follow.h"
 #include "shared/wheel_guard.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace orvane {
 
@@ -136,6 +138,11 @@ void applyTheme(QApplication &app, const AppTheme &theme)
         QApplication::setFont(body);
     }
     app.setStyleSheet(theme.styleSheet);
+    // Looks baked into widgets' own sheets follow; whatever reads the accent while painting draws again.
+    notifyThemeChanged();
+    const QList<QWidget *> widgets = QApplication::allWidgets();
+    for (QWidget *w : widgets)
+        w->update();
 }
 
 } // namespace orvane
