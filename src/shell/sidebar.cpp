@@ -252,7 +252,9 @@ void Sidebar::rebuild()
 {
     // The focused row and the scroll place survive: keyboard users stay where they were.
     QString focused;
-    if (QWidget *f = focusWidget(); f && isAncestorOf(f))
+    // The window's focus, not this column's last focused child: that one stays set after the focus has gone
+    // into the page, and taking it back would pull the focus out of the page.
+    if (QWidget *f = window()->focusWidget(); f && isAncestorOf(f))
         focused = keyOf(f);
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     if (m_content) {
@@ -275,6 +277,13 @@ void Sidebar::rebuild()
         if (QWidget *list = m_scroll->widget(); list && list->layout())
             list->layout()->activate();
         m_scroll->verticalScrollBar()->setValue(scrolled);
+        // The new column's full height is known only once it is laid out: the place is set again then (it
+        // was cut to the first range, and the column moved on a rebuild).
+        QPointer<QScrollArea> scroll = m_scroll;
+        afterNextFrame(this, [scroll, scrolled] {
+            if (scroll)
+                scroll->verticalScrollBar()->setValue(scrolled);
+        });
     }
     if (!focused.isEmpty()) {
         for (auto *b : m_content->findChildren<QAbstractButton *>()) {
