@@ -31,7 +31,7 @@ void AppButtons::apply(QAbstractButton *button, Style style)
                               .arg(ring.color.name());
     const QString base =
         QStringLiteral("QAbstractButton { border-radius: 8px; min-height: 36px; padding: 0 14px;"
-                       " font-size: 13px; font-weight: 600; %1 }");
+                       " font-size: 13px; font-weight: 600; outline: none; %1 }");
     QString sheet;
     switch (style) {
     case Style::filled:

@@ -72,13 +72,15 @@ AppTheme buildTheme(bool strongFocus)
              "QComboBox QAbstractItemView { background: white; border: 1px solid #E5E7EB;"
              " selection-background-color: %1; selection-color: %2; outline: none; }")
              .arg(soft, dark);
-    // Buttons without a look of their own: outlined, ink focus ring.
+    // Buttons without a look of their own: outlined, ink focus ring (and no second, dotted focus frame
+    // around the label).
     s += QStringLiteral("QPushButton { background: #F9FAFB; color: #374151; border: 1px solid #E5E7EB;"
-                        " border-radius: 8px; min-height: 34px; padding: 0 14px; font-weight: 600; }"
+                        " border-radius: 8px; min-height: 34px; padding: 0 14px; font-weight: 600;"
+                        " outline: none; }"
                         "QPushButton:hover { background: %3; }"
                         "QPushButton:focus { border: %1px solid %2; }"
                         "QPushButton:disabled { color: #9CA3AF; }"
-                        "QToolButton { border-radius: 8px; padding: 4px; }"
+                        "QToolButton { border-radius: 8px; padding: 4px; outline: none; }"
                         "QToolButton:focus { border: %1px solid %2; }")
              .arg(w)
              .arg(ink, hover.name(QColor::HexArgb));
