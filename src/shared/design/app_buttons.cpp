@@ -26,9 +26,15 @@ QString ownRules(const QAbstractButton *button)
 void AppButtons::apply(QAbstractButton *button, Style style)
 {
     const auto ring = AppFocus::ring();
-    const QString focus = QStringLiteral("QAbstractButton:focus { border: %1px solid %2; }")
+    // The ring takes the place of the side padding, so the label keeps its width when focused (it was cut
+    // by the ring's width on each side).
+    const int ownBorder = style == Style::outlined || style == Style::destructiveOutlined ? 1 : 0;
+    const QString sidePadding = style == Style::compactIcon
+        ? QString()
+        : QStringLiteral(" padding: 0 %1px;").arg(14 - (ring.width - ownBorder));
+    const QString focus = QStringLiteral("QAbstractButton:focus { border: %1px solid %2;%3 }")
                               .arg(ring.width)
-                              .arg(ring.color.name());
+                              .arg(ring.color.name(), sidePadding);
     const QString base =
         QStringLiteral("QAbstractButton { border-radius: 8px; min-height: 36px; padding: 0 14px;"
                        " font-size: 13px; font-weight: 600; outline: none; %1 }");
