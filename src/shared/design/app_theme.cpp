@@ -11,6 +11,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -78,12 +80,15 @@ AppTheme buildTheme(bool strongFocus)
                         " border-radius: 8px; min-height: 34px; padding: 0 14px; font-weight: 600;"
                         " outline: none; }"
                         "QPushButton:hover { background: %3; }"
-                        "QPushButton:focus { border: %1px solid %2; }"
+                        "QPushButton:focus { border: %1px solid %2; padding: 0 %4px; }"
                         "QPushButton:disabled { color: #9CA3AF; }"
                         "QToolButton { border-radius: 8px; padding: 4px; outline: none; }"
-                        "QToolButton:focus { border: %1px solid %2; }")
+                        "QToolButton:focus { border: %1px solid %2; padding: %5px; }")
              .arg(w)
-             .arg(ink, hover.name(QColor::HexArgb));
+             .arg(ink, hover.name(QColor::HexArgb))
+             // The ring takes the place of the padding: a focused label keeps its room.
+             .arg(15 - w)
+             .arg(std::max(0, 4 - w));
     s += QStringLiteral(
              "QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; }"
              "QCheckBox::indicator { border: 1.5px solid #D1D5DB; border-radius: 4px; background: white; }"
