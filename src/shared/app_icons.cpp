@@ -2,12 +2,17 @@
 
 #include "shared/design/app_colors.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QMap>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 
 static void initIconResources()
 {
@@ -140,7 +145,7 @@ QString loadFamily()
 }
 
 // One glyph drawn at 48 device pixels; the icon scales it for smaller uses.
-QIcon glyph(char32_t point, const QColor &color)
+QPixmap glyphPixmap(char32_t point, const QColor &color)
 {
     const QString family = AppIcons::fontFamily();
     if (family.isEmpty())
@@ -153,10 +158,78 @@ QIcon glyph(char32_t point, const QColor &color)
     font.setPixelSize(48);
     font.setStyleStrategy(QFont::NoFontMerging);
     p.setFont(font);
-    p.setPen(color.isValid() ? color : AppColors::primary());
+    p.setPen(color);
     p.drawText(QRect(0, 0, 48, 48), Qt::AlignCenter, QString::fromUcs4(&point, 1));
     p.end();
-    return QIcon(pm);
+    return pm;
+}
+
+// A glyph in the accent, read each time the icon is drawn, so icons already on screen take a new accent.
+class AccentGlyphEngine : public QIconEngine
+{
+public:
+    explicit AccentGlyphEngine(char32_t point)
+        : m_point(point)
+    { }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QColor accent = AppColors::primary();
+        const QString key = QStringLiteral("orvane-accent-glyph:%1:%2:%3x%4:%5")
+                                .arg(uint(m_point))
+                                .arg(accent.rgba())
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(int(mode));
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm))
+            return pm;
+        pm = glyphPixmap(m_point, accent);
+        if (pm.isNull() || size.isEmpty())
+            return pm;
+        if (size.width() < pm.width() || size.height() < pm.height())
+            pm = pm.scaled(size.boundedTo(pm.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Disabled and selected looks as the style makes them for any picture icon.
+        if (mode != QIcon::Normal && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+            if (!generated.isNull())
+                pm = generated;
+        }
+        QPixmapCache::insert(key, pm);
+        return pm;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(rect.size() * ratio, mode, state);
+        pm.setDevicePixelRatio(ratio);
+        const QSize shown = pm.size() / ratio;
+        painter->drawPixmap(QRect(rect.center() - QPoint(shown.width() / 2, shown.height() / 2), shown), pm);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return size.boundedTo(QSize(48, 48));
+    }
+
+    QString key() const override { return QStringLiteral("orvane-accent-glyph"); }
+    QIconEngine *clone() const override { return new AccentGlyphEngine(m_point); }
+
+private:
+    char32_t m_point;
+};
+
+// A glyph in the given colour, or in the accent of the moment when none is given.
+QIcon glyph(char32_t point, const QColor &color)
+{
+    if (AppIcons::fontFamily().isEmpty())
+        return {};
+    if (!color.isValid())
+        return QIcon(new AccentGlyphEngine(point));
+    return QIcon(glyphPixmap(point, color));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,9 +23,12 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, const std::optio
     circle->setObjectName(QStringLiteral("emptyIcon"));
     circle->setFixedSize(56, 56);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(icon.pixmap(36, 36));
-    circle->setStyleSheet(QStringLiteral("QLabel#emptyIcon { background: %1; border-radius: 28px; }")
-                              .arg(AppColors::primarySoft().name()));
+    // The circle is the accent's tint and the icon mostly the accent: both follow a new accent.
+    followTheme(circle, [circle, icon] {
+        circle->setPixmap(icon.pixmap(36, 36));
+        circle->setStyleSheet(QStringLiteral("QLabel#emptyIcon { background: %1; border-radius: 28px; }")
+                                  .arg(AppColors::primarySoft().name()));
+    });
     layout->addWidget(circle, 0, Qt::AlignHCenter);
 
     layout->addSpacing(16);

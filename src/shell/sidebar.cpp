@@ -9,6 +9,8 @@
 #include "session/roles.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
+#include "shared/design/theme_follow.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
 #include "shell/page_registry.h"
@@ -71,13 +73,16 @@ QString rowStyle(bool highlighted, bool strong, int indent)
         return QStringLiteral(
                    "QPushButton { text-align: left; border: none; border-radius: 6px; color: white; "
                    "font-weight: 600; background: %1; min-height: 0; %2 }"
-                   " QPushButton:focus { border: 2px solid white; }")
-            .arg(AppColors::primary().name(), padding);
-    return QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 6px; color: %1; "
-                          "background: transparent; font-weight: 400; min-height: 0; %2 }"
-                          " QPushButton:hover { background: rgba(255,255,255,18); }"
-                          " QPushButton:focus { background: rgba(255,255,255,30); border: 2px solid white; }")
-        .arg(strong ? QStringLiteral("white") : AppColors::faint().name(), padding);
+                   " QPushButton:focus { border: %3px solid white; }")
+            .arg(AppColors::primary().name(), padding)
+            .arg(AppFocus::ring().width);
+    return QStringLiteral(
+               "QPushButton { text-align: left; border: none; border-radius: 6px; color: %1; "
+               "background: transparent; font-weight: 400; min-height: 0; %2 }"
+               " QPushButton:hover { background: rgba(255,255,255,18); }"
+               " QPushButton:focus { background: rgba(255,255,255,30); border: %3px solid white; }")
+        .arg(strong ? QStringLiteral("white") : AppColors::faint().name(), padding)
+        .arg(AppFocus::ring().width);
 }
 
 // The round avatar of the firm with its first letter.
@@ -148,6 +153,9 @@ Sidebar::Sidebar(Holders holders, Go go, bool inDrawer, QWidget *parent)
             connect(holder, &HolderBase::changed, this, &Sidebar::rebuild, Qt::QueuedConnection);
     }
     rebuild();
+    // The highlighted entry and the firm's avatar are in the accent: a new theme builds the rows again (the
+    // focused row and the scroll place survive it).
+    onThemeChanged(this, [this] { rebuild(); });
 }
 
 QList<NavSection> Sidebar::sections() const
@@ -269,6 +277,13 @@ void Sidebar::rebuild()
         if (QWidget *list = m_scroll->widget(); list && list->layout())
             list->layout()->activate();
         m_scroll->verticalScrollBar()->setValue(scrolled);
+        // The new column's full height is known only once it is laid out: the place is set again then (it
+        // was cut to the first range, and the column moved on a rebuild).
+        QPointer<QScrollArea> scroll = m_scroll;
+        afterNextFrame(this, [scroll, scrolled] {
+            if (scroll)
+                scroll->verticalScrollBar()->setValue(scrolled);
+        });
     }
     if (!focused.isEmpty()) {
         for (auto *b : m_content->findChildren<QAbstractButton *>()) {

@@ -4,14 +4,19 @@
 #include "session/firm_cubit.h"
 #include "session/lock_cubit.h"
 #include "session/passcode_store.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_theme.h"
 #include "shell/app_shell.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
+#include "shell/sidebar.h"
 #include "shell/sidebar_cubit.h"
+#include "shell/sidebar_row.h"
 #include "shell_holders.h"
 #include "support/run_task.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -90,6 +95,48 @@ INSTANTIATE_TEST_SUITE_P(
                     WidthCase {"salesman_sale_only", "salesman", 1200, true, "button", true, false},
                     WidthCase {"master_bare", "master", 1200, true, "", false, false}),
     [](const testing::TestParamInfo<WidthCase> &info) { return std::string(info.param.name); });
+
+// A new accent, chosen while the shell is shown, reaches the sidebar at once; the focus stays where it was,
+// in the sidebar or out of it.
+TEST(AppShellTheme, TheSidebarShownTakesANewAccentAndTheFocusStays)
+{
+    test::ShellHolders holders;
+    holders.session->add(AuthSignedIn {AppUser::fromJson(
+        test::userJson(QStringLiteral("u1"), QStringLiteral("f1"), QStringLiteral("owner")))});
+    auto nav = std::make_shared<NavCubit>(QStringLiteral("/"), navSections(appPages()));
+    AppShell shell({holders.session, holders.firm, holders.lock, nav, &appPages()}, holders.sidebar, nullptr,
+                   {});
+    shell.resize(1200, 700);
+    shell.setLocation(QStringLiteral("/"));
+    shell.show();
+    shell.activateWindow();
+    Sidebar *sidebar = shell.sidebarColumn();
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->row(QStringLiteral("/")) != nullptr; }));
+    SidebarRow *home = sidebar->row(QStringLiteral("/"));
+    ASSERT_TRUE(home->styleSheet().contains(AppColors::primary().name()));
+    home->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return home->hasFocus(); }));
+    auto put = [](const QColor &accent) {
+        AppColors::applyAccent(accent);
+        applyTheme(*qApp, buildTheme(false));
+    };
+
+    const QColor teal(0x0F, 0x76, 0x6E);
+    put(teal);
+    SidebarRow *shown = sidebar->row(QStringLiteral("/"));
+    const QString sheet = shown ? shown->styleSheet() : QString();
+    auto *focusedRow = qobject_cast<SidebarRow *>(QApplication::focusWidget());
+    const QString focusedKey = focusedRow ? focusedRow->key() : QString();
+
+    shell.addSaleButton()->setFocus();
+    put(AppColors::defaultAccent());
+    QWidget *focusedAfter = QApplication::focusWidget();
+    qApp->setStyleSheet(QString());
+
+    EXPECT_TRUE(sheet.contains(teal.name())) << sheet.toStdString();
+    EXPECT_EQ(focusedKey, QStringLiteral("/"));
+    EXPECT_EQ(focusedAfter, shell.addSaleButton()) << "the focus is not pulled back into the sidebar";
+}
 
 } // namespace
 } // namespace orvane

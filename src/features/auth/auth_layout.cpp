@@ -2,6 +2,7 @@
 
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,10 +18,12 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     m_brand = new QWidget(this);
     m_brand->setObjectName(QStringLiteral("brandPanel"));
     m_brand->setAutoFillBackground(true);
-    QPalette brandPalette = m_brand->palette();
-    brandPalette.setColor(QPalette::Window, AppColors::primary());
-    brandPalette.setColor(QPalette::WindowText, Qt::white);
-    m_brand->setPalette(brandPalette);
+    followTheme(m_brand, [brandPanel = m_brand] {
+        QPalette brandPalette = brandPanel->palette();
+        brandPalette.setColor(QPalette::Window, AppColors::primary());
+        brandPalette.setColor(QPalette::WindowText, Qt::white);
+        brandPanel->setPalette(brandPalette);
+    });
     auto *brand = new QVBoxLayout(m_brand);
     brand->setContentsMargins(48, 48, 48, 48);
     brand->addStretch();

@@ -170,8 +170,7 @@ void DashboardScreen::render()
             break;
         case DashboardCard::cashInHand:
             card = new StatCard(QStringLiteral("Cash In Hand"), f.value, f.subtitle,
-                                QStringLiteral("account_balance_wallet"), AppColors::primary(),
-                                go("/cash-in-hand"));
+                                QStringLiteral("account_balance_wallet"), QColor(), go("/cash-in-hand"));
             break;
         case DashboardCard::lowStock:
             card = new StatCard(QStringLiteral("Low Stock Items"), f.value, f.subtitle,

@@ -3,6 +3,7 @@
 #include "features/dashboard/dashboard_layout.h"
 #include "shared/compact_number.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 #include "shared/format.h"
 #include "shared/smooth_curve.h"
 
@@ -15,6 +16,8 @@
 #include <QLineSeries>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvane {
 
@@ -49,8 +52,11 @@ SalesCard::SalesCard(QWidget *parent)
     auto *title = new QLabel(QStringLiteral("Total Sale"), this);
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto *chip = new QLabel(QStringLiteral("This Month"), this);
-    chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px;")
-                            .arg(AppColors::primarySoft().name(), AppColors::primaryDark().name()));
+    followTheme(chip, [chip] {
+        chip->setStyleSheet(
+            QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px;")
+                .arg(AppColors::primarySoft().name(), AppColors::primaryDark().name()));
+    });
     header->addWidget(title);
     header->addWidget(chip);
     header->addStretch(1);
@@ -64,6 +70,11 @@ SalesCard::SalesCard(QWidget *parent)
     m_view->setBackgroundBrush(Qt::white);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setAccessibleName(QStringLiteral("Daily sales"));
+    // The curve is drawn in the accent: a new accent draws it again.
+    onThemeChanged(this, [this] {
+        if (const std::optional<DashboardSummary> shown = std::exchange(m_shown, std::nullopt))
+            setSummary(*shown);
+    });
     column->addWidget(m_view);
 }
 

@@ -2,6 +2,8 @@
 
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
+#include "shared/design/theme_follow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,9 +23,13 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &su
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
     setAccessibleDescription(value + QLatin1Char(' ') + subtitle);
-    setStyleSheet(QStringLiteral("#statCard { background: white; border: 1px solid %1; border-radius: 12px; }"
-                                 "#statCard:focus { border: 2px solid %2; }")
-                      .arg(AppColors::hairline().name(), AppColors::primary().name()));
+    followTheme(this, [this] {
+        setStyleSheet(
+            QStringLiteral("#statCard { background: white; border: 1px solid %1; border-radius: 12px; }"
+                           "#statCard:focus { border: %3px solid %2; }")
+                .arg(AppColors::hairline().name(), AppColors::primary().name())
+                .arg(AppFocus::ring().width));
+    });
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     auto *column = new QVBoxLayout;
@@ -43,14 +49,18 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &su
     auto *badge = new QLabel(this);
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
-    QColor tint = color;
-    tint.setAlphaF(0.12);
-    badge->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4); border-radius: 22px;")
-                             .arg(tint.red())
-                             .arg(tint.green())
-                             .arg(tint.blue())
-                             .arg(tint.alpha()));
-    badge->setPixmap(AppIcons::named(icon, color).pixmap(24, 24));
+    // No colour given: the accent, followed when it changes.
+    followTheme(badge, [badge, icon, color] {
+        const QColor shown = color.isValid() ? color : AppColors::primary();
+        QColor tint = shown;
+        tint.setAlphaF(0.12);
+        badge->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4); border-radius: 22px;")
+                                 .arg(tint.red())
+                                 .arg(tint.green())
+                                 .arg(tint.blue())
+                                 .arg(tint.alpha()));
+        badge->setPixmap(AppIcons::named(icon, shown).pixmap(24, 24));
+    });
     row->addWidget(badge, 0, Qt::AlignTop);
 }
 

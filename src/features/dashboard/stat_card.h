@@ -16,6 +16,7 @@ class StatCard : public QFrame
     Q_OBJECT
 
 public:
+    // An invalid `color` stands for the accent, followed when it changes.
     StatCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
              const QColor &color, std::function<void()> tap, QWidget *parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "features/import/save_csv.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 #include "shared/file_io.h"
 #include "shared/inline_spinner.h"
 #include "shared/notices.h"
@@ -77,12 +78,13 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     auto *firstLayout = new QVBoxLayout(first);
     firstLayout->addWidget(new QLabel(u"1. These are the columns the import fills in"_s));
     auto *chips = new QLabel;
-    QStringList chipTexts;
-    for (int i = 0; i < spec.columns.size(); ++i)
-        chipTexts.append(u"<span style='background:%1;'>&nbsp;"_s.arg(AppColors::primarySoft().name())
-                         + html(i == 0 ? spec.columns.at(i) + u" *"_s : spec.columns.at(i))
-                         + u"&nbsp;</span>"_s);
-    chips->setText(chipTexts.join(u"&nbsp; "_s));
+    followTheme(chips, [chips, columns = spec.columns] {
+        QStringList chipTexts;
+        for (int i = 0; i < columns.size(); ++i)
+            chipTexts.append(u"<span style='background:%1;'>&nbsp;"_s.arg(AppColors::primarySoft().name())
+                             + html(i == 0 ? columns.at(i) + u" *"_s : columns.at(i)) + u"&nbsp;</span>"_s);
+        chips->setText(chipTexts.join(u"&nbsp; "_s));
+    });
     chips->setWordWrap(true);
     firstLayout->addWidget(chips);
     auto *sample = button(u"Download sample file"_s, AppButtons::Style::text);

@@ -3,6 +3,7 @@
 #include "session/lock_cubit.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 
 #include "core/keyboard/focus_markers.h"
 
@@ -34,7 +35,7 @@ LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> on
     auto *icon = new QLabel(column);
     icon->setObjectName(QStringLiteral("lockIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(AppIcons::lock(AppColors::primary()).pixmap(40, 40));
+    followTheme(icon, [icon] { icon->setPixmap(AppIcons::lock(AppColors::primary()).pixmap(40, 40)); });
     auto *heading = new QLabel(QStringLiteral("Enter your PIN"), column);
     heading->setAlignment(Qt::AlignCenter);
     QFont headingFont = heading->font();

@@ -6,6 +6,8 @@
 #include "shared/app_icons.h"
 #include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 #include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
@@ -374,8 +376,12 @@ QWidget *PartiesScreen::rowFor(const Party &party, bool selected)
     row->setAutoDefault(false);
     row->setAccessibleName(party.name);
     row->setMinimumHeight(40);
-    if (selected)
-        row->setStyleSheet(u"QPushButton { background: #EDE9FE; border: none; border-radius: 6px; }"_s);
+    if (selected) {
+        followTheme(row, [row] {
+            row->setStyleSheet(u"QPushButton { background: %1; border: none; border-radius: 6px; }"_s.arg(
+                AppColors::primarySoft().name()));
+        });
+    }
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(8, 4, 8, 4);
     // Cut to the room the row gives it, with the whole name as tooltip.

@@ -8,6 +8,7 @@
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
 #include "shared/format.h"
@@ -231,6 +232,7 @@ PartyFormDialog::PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSett
 
     fill(m_cubit->party());
     connect(m_cubit.get(), &HolderBase::changed, this, &PartyFormDialog::render);
+    onThemeChanged(this, [this] { render(); }); // the chosen sides are in the accent
     m_lastStatus = static_cast<int>(m_cubit->state().status);
     render();
     if (!m_editing)

@@ -6,6 +6,7 @@
 #include "shared/compact_number.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/theme_follow.h"
 #include "shared/reduce_motion.h"
 #include "shared/report_cell.h"
 #include "shared/smooth_curve.h"
@@ -128,7 +129,6 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     const char *tips[3] = {"Bars", "Line", "Share"};
     // Three buttons, each reached with Tab (a button group would leave only the checked one in the Tab
     // chain), marked as the current kind by their checked state.
-    const AppFocus::Ring ring = AppFocus::ring();
     for (int i = 0; i < 3; ++i) {
         auto *button = new QToolButton(this);
         button->setIcon(AppIcons::named(QString::fromLatin1(icons[i])));
@@ -137,12 +137,15 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::StrongFocus);
-        button->setStyleSheet(
-            QStringLiteral("QToolButton:checked { background: %1; border-radius: 6px; }"
-                           "QToolButton:focus { border: %2px solid %3; border-radius: 6px; }")
-                .arg(AppColors::primarySoft().name())
-                .arg(ring.width)
-                .arg(ring.color.name()));
+        followTheme(button, [button] {
+            const AppFocus::Ring ring = AppFocus::ring();
+            button->setStyleSheet(
+                QStringLiteral("QToolButton:checked { background: %1; border-radius: 6px; }"
+                               "QToolButton:focus { border: %2px solid %3; border-radius: 6px; }")
+                    .arg(AppColors::primarySoft().name())
+                    .arg(ring.width)
+                    .arg(ring.color.name()));
+        });
         header->addWidget(button);
         m_kinds[i] = button;
         connect(button, &QToolButton::clicked, this, [this, i, button] {
@@ -183,11 +186,13 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     under->addWidget(m_hint);
     m_detail = new QFrame(m_under);
     m_detail->setObjectName(QStringLiteral("chartDetail"));
-    m_detail->setStyleSheet(QStringLiteral("#chartDetail { background: %1; border-radius: 8px; }")
-                                .arg(AppColors::primarySoft().name()));
     auto *detail = new QHBoxLayout(m_detail);
     m_detailText = new QLabel(m_detail);
-    m_detailText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primaryDark().name()));
+    followTheme(m_detail, [this] {
+        m_detail->setStyleSheet(QStringLiteral("#chartDetail { background: %1; border-radius: 8px; }")
+                                    .arg(AppColors::primarySoft().name()));
+        m_detailText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primaryDark().name()));
+    });
     m_detailText->setWordWrap(true);
     m_clear = new QToolButton(m_detail);
     m_clear->setText(QStringLiteral("Clear"));
@@ -215,6 +220,7 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
         m_choice->set(next);
     });
     connect(m_choice.get(), &HolderBase::changed, this, &ReportChartCard::render);
+    onThemeChanged(this, [this] { render(); }); // the series are drawn in the accent
     hide();
 }
 

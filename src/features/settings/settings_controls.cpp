@@ -2,6 +2,8 @@
 
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
+#include "shared/design/theme_follow.h"
 #include "shared/helper_text.h"
 
 #include <QButtonGroup>
@@ -172,15 +174,19 @@ QWidget *SettingsControls::link(const QString &icon, const QString &title, const
     button->setAutoDefault(true); // Enter follows it as a click does
     button->setMinimumWidth(420);
     button->setFixedHeight(58);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton#settingsLink { background: white; border: 1px solid %1; "
-                       "border-radius: 8px; padding: 0; min-height: 56px; max-height: 58px; }"
-                       "QPushButton#settingsLink:focus { border: 2px solid %2; }")
-            .arg(AppColors::hairline().name(), AppColors::ink().name()));
     auto *line = new QHBoxLayout(button);
     line->setContentsMargins(8, 6, 8, 6);
     auto *glyph = new QLabel(button);
-    glyph->setPixmap(AppIcons::named(icon).pixmap(22, 22));
+    // The focus width and the glyph's accent follow the theme.
+    followTheme(button, [button, glyph, icon] {
+        button->setStyleSheet(
+            QStringLiteral("QPushButton#settingsLink { background: white; border: 1px solid %1; "
+                           "border-radius: 8px; padding: 0; min-height: 56px; max-height: 58px; }"
+                           "QPushButton#settingsLink:focus { border: %3px solid %2; }")
+                .arg(AppColors::hairline().name(), AppColors::ink().name())
+                .arg(AppFocus::ring().width));
+        glyph->setPixmap(AppIcons::named(icon).pixmap(22, 22));
+    });
     line->addWidget(glyph);
     auto *texts = column(button);
     auto *name = new QLabel(title, texts);
@@ -214,13 +220,17 @@ QWidget *SettingsControls::segmented(const QString &name, const QList<std::pair<
     auto *group = new QButtonGroup(box);
     group->setExclusive(true);
     // The chosen segment in the accent's soft tint, the others plain.
-    box->setStyleSheet(
-        QStringLiteral("QPushButton#segment { background: white; border: 1px solid %1; padding: 6px 14px; }"
-                       "QPushButton#segment:checked { background: %2; color: %3; border-color: %4; "
-                       "font-weight: 600; }"
-                       "QPushButton#segment:focus { border: 2px solid %5; }")
-            .arg(AppColors::strongLine().name(), AppColors::primarySoft().name(),
-                 AppColors::primaryDark().name(), AppColors::primary().name(), AppColors::ink().name()));
+    followTheme(box, [box] {
+        box->setStyleSheet(
+            QStringLiteral(
+                "QPushButton#segment { background: white; border: 1px solid %1; padding: 6px 14px; }"
+                "QPushButton#segment:checked { background: %2; color: %3; border-color: %4; "
+                "font-weight: 600; }"
+                "QPushButton#segment:focus { border: %6px solid %5; }")
+                .arg(AppColors::strongLine().name(), AppColors::primarySoft().name(),
+                     AppColors::primaryDark().name(), AppColors::primary().name(), AppColors::ink().name())
+                .arg(AppFocus::ring().width));
+    });
     for (const auto &[optionValue, text] : options) {
         auto *button = new QPushButton(text, box);
         button->setCheckable(true);

@@ -147,7 +147,6 @@ ThemeManager::ThemeManager(std::shared_ptr<ThemeCubit> theme, QWidget *parent)
     preview->addWidget(bar);
     preview->addStretch(1);
     layout->addLayout(preview);
-    m_accented = {primary, tonal, outlined, badge, bar};
 
     if (m_theme)
         connect(m_theme.get(), &HolderBase::changed, this, &ThemeManager::render);
@@ -168,27 +167,7 @@ void ThemeManager::render()
     }
     m_custom->setPlaceholderText(accentHex(accent));
     m_dot->setIcon(dot(accent));
-    // The buttons take their look when styled: style them again in the new accent.
-    auto *primary = static_cast<QPushButton *>(m_accented.value(0));
-    auto *tonal = static_cast<QPushButton *>(m_accented.value(1));
-    auto *outlined = static_cast<QPushButton *>(m_accented.value(2));
-    AppButtons::apply(primary, AppButtons::Style::filled);
-    AppButtons::apply(tonal, AppButtons::Style::tonal);
-    AppButtons::apply(outlined, AppButtons::Style::outlined);
-    // The badge takes its tone's colours when made: made again in the new accent.
-    if (auto *old = qobject_cast<StatusBadge *>(m_accented.value(3))) {
-        auto *badge = new StatusBadge(old->text(), BadgeTone::brand, this);
-        const QList<QHBoxLayout *> rows = findChildren<QHBoxLayout *>();
-        for (QHBoxLayout *line : rows) {
-            const int at = line->indexOf(old);
-            if (at >= 0) {
-                line->insertWidget(at, badge);
-                break;
-            }
-        }
-        m_accented[3] = badge;
-        delete old;
-    }
+    // The preview's buttons, badge and bar follow the new theme by themselves (applied by the app root).
 }
 
 void ThemeManager::apply()

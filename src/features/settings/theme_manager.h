@@ -36,7 +36,6 @@ private:
     QLineEdit *m_custom;
     QLabel *m_error;
     QAction *m_dot; // the current accent at the start of the custom colour box
-    QList<QWidget *> m_accented; // redrawn in the new accent
 };
 
 } // namespace orvane

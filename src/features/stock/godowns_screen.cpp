@@ -8,6 +8,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 #include "shared/empty_state.h"
 #include "shared/export_menu.h"
 #include "shared/field_validator.h"
@@ -132,13 +133,15 @@ QWidget *GodownsScreen::rowFor(const Godown &godown)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 8, 8);
     auto *icon = new QLabel(row);
-    const QColor primary = AppColors::primary();
-    icon->setPixmap(AppIcons::named(godown.id ? u"warehouse"_s : u"storefront"_s, primary).pixmap(20, 20));
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(u"border-radius: 18px; background: rgba(%1, %2, %3, 0.1);"_s.arg(primary.red())
-                            .arg(primary.green())
-                            .arg(primary.blue()));
+    followTheme(icon, [icon, name = godown.id ? u"warehouse"_s : u"storefront"_s] {
+        const QColor primary = AppColors::primary();
+        icon->setPixmap(AppIcons::named(name, primary).pixmap(20, 20));
+        icon->setStyleSheet(u"border-radius: 18px; background: rgba(%1, %2, %3, 0.1);"_s.arg(primary.red())
+                                .arg(primary.green())
+                                .arg(primary.blue()));
+    });
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *name = new QLabel(godown.name, row);

@@ -8,6 +8,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 #include "shared/notices.h"
 
 #include <QHBoxLayout>
@@ -62,9 +63,11 @@ TallyCompanyRow::TallyCompanyRow(Services services, QWidget *parent)
 
     m_avatar->setFixedSize(36, 36);
     m_avatar->setAlignment(Qt::AlignCenter);
-    m_avatar->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 18px; font-weight: bold;")
-            .arg(AppColors::primarySoft().name(), AppColors::primary().name()));
+    followTheme(m_avatar, [avatar = m_avatar] {
+        avatar->setStyleSheet(
+            QStringLiteral("background: %1; color: %2; border-radius: 18px; font-weight: bold;")
+                .arg(AppColors::primarySoft().name(), AppColors::primary().name()));
+    });
     layout->addWidget(m_avatar, 0, Qt::AlignTop);
 
     m_title->setObjectName(QStringLiteral("title"));
@@ -85,9 +88,11 @@ TallyCompanyRow::TallyCompanyRow(Services services, QWidget *parent)
     });
     layout->addWidget(m_open, 0, Qt::AlignTop);
     m_openNow->setObjectName(QStringLiteral("openNow"));
-    m_openNow->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px;")
-            .arg(AppColors::primarySoft().name(), AppColors::primaryDark().name()));
+    followTheme(m_openNow, [openNow = m_openNow] {
+        openNow->setStyleSheet(
+            QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px;")
+                .arg(AppColors::primarySoft().name(), AppColors::primaryDark().name()));
+    });
     layout->addWidget(m_openNow, 0, Qt::AlignTop);
 
     m_more->setText(QStringLiteral("More"));

@@ -11,6 +11,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 #include "shared/empty_state.h"
 #include "shared/list_cubit_view.h"
 #include "shared/list_row.h"
@@ -37,13 +38,15 @@ QWidget *avatarFor(const QString &name)
     auto *avatar = new QLabel(name.isEmpty() ? u"?"_s : name.left(1).toUpper());
     avatar->setFixedSize(36, 36);
     avatar->setAlignment(Qt::AlignCenter);
-    const QColor primary = AppColors::primary();
-    avatar->setStyleSheet(
-        u"border-radius: 18px; font-weight: 600; color: %1; background: rgba(%2, %3, %4, 0.12);"_s
-            .arg(primary.name())
-            .arg(primary.red())
-            .arg(primary.green())
-            .arg(primary.blue()));
+    followTheme(avatar, [avatar] {
+        const QColor primary = AppColors::primary();
+        avatar->setStyleSheet(
+            u"border-radius: 18px; font-weight: 600; color: %1; background: rgba(%2, %3, %4, 0.12);"_s
+                .arg(primary.name())
+                .arg(primary.red())
+                .arg(primary.green())
+                .arg(primary.blue()));
+    });
     return avatar;
 }
 
@@ -174,7 +177,7 @@ QWidget *TeamLocationsScreen::rowFor(const TeamMemberLocation &member)
         connect(trail, &QPushButton::clicked, this, [this, member] { showTrail(member); });
         auto *open = new QToolButton;
         open->setObjectName(u"openInMaps"_s);
-        open->setIcon(AppIcons::named(u"place"_s, AppColors::primary()));
+        open->setIcon(AppIcons::named(u"place"_s)); // in the accent, followed when it changes
         open->setToolTip(u"Open in maps"_s);
         open->setAccessibleName(u"Open in maps: "_s + member.fullName);
         open->setAutoRaise(true);

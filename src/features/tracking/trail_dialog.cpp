@@ -199,7 +199,7 @@ void TrailDialog::renderDay(const TrailState &s)
         texts->addWidget(subtitle);
         h->addLayout(texts, 1);
         auto *open = new QToolButton(row);
-        open->setIcon(AppIcons::named(u"place"_s, AppColors::primary()));
+        open->setIcon(AppIcons::named(u"place"_s)); // in the accent, followed when it changes
         open->setToolTip(u"Open in maps"_s);
         open->setAccessibleName(u"Open in maps: "_s + title->text());
         open->setAutoRaise(true);

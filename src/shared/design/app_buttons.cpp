@@ -2,20 +2,42 @@
 
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/theme_follow.h"
 
 #include <QAbstractButton>
 
 namespace orvane {
 
+namespace {
+
+const char *const kStyleProperty = "appButtonStyle";
+const char *const kSheetProperty = "appButtonSheet";
+
+// What the caller added after the kit's sheet ("min-width: ..."), kept when the button is styled again.
+QString ownRules(const QAbstractButton *button)
+{
+    const QString kit = button->property(kSheetProperty).toString();
+    const QString sheet = button->styleSheet();
+    return !kit.isEmpty() && sheet.startsWith(kit) ? sheet.mid(kit.size()) : QString();
+}
+
+} // namespace
+
 void AppButtons::apply(QAbstractButton *button, Style style)
 {
     const auto ring = AppFocus::ring();
-    const QString focus = QStringLiteral("QAbstractButton:focus { border: %1px solid %2; }")
+    // The ring takes the place of the side padding, so the label keeps its width when focused (it was cut
+    // by the ring's width on each side).
+    const int ownBorder = style == Style::outlined || style == Style::destructiveOutlined ? 1 : 0;
+    const QString sidePadding = style == Style::compactIcon
+        ? QString()
+        : QStringLiteral(" padding: 0 %1px;").arg(14 - (ring.width - ownBorder));
+    const QString focus = QStringLiteral("QAbstractButton:focus { border: %1px solid %2;%3 }")
                               .arg(ring.width)
-                              .arg(ring.color.name());
+                              .arg(ring.color.name(), sidePadding);
     const QString base =
         QStringLiteral("QAbstractButton { border-radius: 8px; min-height: 36px; padding: 0 14px;"
-                       " font-size: 13px; font-weight: 600; %1 }");
+                       " font-size: 13px; font-weight: 600; outline: none; %1 }");
     QString sheet;
     switch (style) {
     case Style::filled:
@@ -48,8 +70,19 @@ void AppButtons::apply(QAbstractButton *button, Style style)
         button->setIconSize(QSize(18, 18));
         break;
     }
-    button->setStyleSheet(sheet + focus);
-    button->setProperty("appButtonStyle", static_cast<int>(style));
+    const QString own = ownRules(button);
+    const bool following = button->property(kStyleProperty).isValid();
+    button->setProperty(kSheetProperty, QString(sheet + focus));
+    button->setProperty(kStyleProperty, static_cast<int>(style));
+    button->setStyleSheet(sheet + focus + own);
+    if (following)
+        return;
+    // A new accent or focus width styles the button again, unless its sheet was since replaced by another.
+    onThemeChanged(button, [button] {
+        const QString kit = button->property(kSheetProperty).toString();
+        if (button->styleSheet().startsWith(kit))
+            apply(button, static_cast<Style>(button->property(kStyleProperty).toInt()));
+    });
 }
 
 } // namespace orvane

@@ -18,6 +18,8 @@ public:
         compactIcon, // an icon button 34 by 34, icon 18
     };
 
+    // Styles the button; it is styled again with each new theme (accent, focus width) for as long as its
+    // sheet still starts with the kit's (rules a screen adds after it are kept).
     static void apply(QAbstractButton *button, Style style);
 };
 

@@ -3,11 +3,15 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/theme_follow.h"
 #include "shared/wheel_guard.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -70,16 +74,21 @@ AppTheme buildTheme(bool strongFocus)
              "QComboBox QAbstractItemView { background: white; border: 1px solid #E5E7EB;"
              " selection-background-color: %1; selection-color: %2; outline: none; }")
              .arg(soft, dark);
-    // Buttons without a look of their own: outlined, ink focus ring.
+    // Buttons without a look of their own: outlined, ink focus ring (and no second, dotted focus frame
+    // around the label).
     s += QStringLiteral("QPushButton { background: #F9FAFB; color: #374151; border: 1px solid #E5E7EB;"
-                        " border-radius: 8px; min-height: 34px; padding: 0 14px; font-weight: 600; }"
+                        " border-radius: 8px; min-height: 34px; padding: 0 14px; font-weight: 600;"
+                        " outline: none; }"
                         "QPushButton:hover { background: %3; }"
-                        "QPushButton:focus { border: %1px solid %2; }"
+                        "QPushButton:focus { border: %1px solid %2; padding: 0 %4px; }"
                         "QPushButton:disabled { color: #9CA3AF; }"
-                        "QToolButton { border-radius: 8px; padding: 4px; }"
-                        "QToolButton:focus { border: %1px solid %2; }")
+                        "QToolButton { border-radius: 8px; padding: 4px; outline: none; }"
+                        "QToolButton:focus { border: %1px solid %2; padding: %5px; }")
              .arg(w)
-             .arg(ink, hover.name(QColor::HexArgb));
+             .arg(ink, hover.name(QColor::HexArgb))
+             // The ring takes the place of the padding: a focused label keeps its room.
+             .arg(15 - w)
+             .arg(std::max(0, 4 - w));
     s += QStringLiteral(
              "QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; }"
              "QCheckBox::indicator { border: 1.5px solid #D1D5DB; border-radius: 4px; background: white; }"
@@ -136,6 +145,11 @@ void applyTheme(QApplication &app, const AppTheme &theme)
         QApplication::setFont(body);
     }
     app.setStyleSheet(theme.styleSheet);
+    // Looks baked into widgets' own sheets follow; whatever reads the accent while painting draws again.
+    notifyThemeChanged();
+    const QList<QWidget *> widgets = QApplication::allWidgets();
+    for (QWidget *w : widgets)
+        w->update();
 }
 
 } // namespace orvane

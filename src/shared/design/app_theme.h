@@ -19,7 +19,8 @@ struct AppTheme
 // theme from the current accent. Called again whenever the accent or the keyboard mode changes.
 AppTheme buildTheme(bool strongFocus);
 
-// Puts the theme on the application (Fusion style, the palette, the style sheet).
+// Puts the theme on the application (Fusion style, the palette, the style sheet) and on the widgets already
+// shown: the looks registered with followTheme are made again and every widget draws again.
 void applyTheme(QApplication &app, const AppTheme &theme);
 
 } // namespace orvane

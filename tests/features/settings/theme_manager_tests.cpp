@@ -1,10 +1,12 @@
 #include "features/settings/colour_swatch.h"
 #include "features/settings/theme_manager.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_theme.h"
 #include "shared/design/theme_cubit.h"
 #include "support/memory_prefs_store.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -83,6 +85,36 @@ TEST_F(ThemeManagerTest, ASwatchPickedFromTheKeyboardBecomesTheAccent)
     QTest::keyClick(red, Qt::Key_Space);
     EXPECT_EQ(theme->state(), QColor(0xDC, 0x26, 0x26));
     EXPECT_EQ(checkedSwatches(), u"Red"_s);
+}
+
+// The app root puts a new theme on the application at each new accent: the card shown takes it at once.
+TEST_F(ThemeManagerTest, ThePreviewShownTakesTheNewAccentAtOnce)
+{
+    QObject::connect(theme.get(), &HolderBase::changed, &manager,
+                     [] { applyTheme(*qApp, buildTheme(false)); });
+    QPushButton *primary = nullptr;
+    QPushButton *tonal = nullptr;
+    for (QPushButton *b : manager.findChildren<QPushButton *>()) {
+        if (b->text() == u"Primary"_s)
+            primary = b;
+        if (b->text() == u"Tonal"_s)
+            tonal = b;
+    }
+    ASSERT_TRUE(primary && tonal);
+    auto fillOf = [](QWidget *w) {
+        return w->grab().toImage().pixelColor(6, w->height() / 2);
+    };
+    ASSERT_EQ(fillOf(primary), AppColors::defaultAccent());
+
+    ColourSwatch *teal = manager.swatches().at(2);
+    teal->setFocus();
+    QTest::keyClick(teal, Qt::Key_Space);
+    const QColor primaryShown = fillOf(primary);
+    const QColor tonalShown = fillOf(tonal);
+    const QColor soft = AppColors::primarySoft();
+    qApp->setStyleSheet(QString());
+    EXPECT_EQ(primaryShown, QColor(0x0F, 0x76, 0x6E));
+    EXPECT_EQ(tonalShown, soft);
 }
 
 } // namespace

@@ -1,0 +1,143 @@
+#include "shared/app_icons.h"
+#include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
+#include "shared/design/app_theme.h"
+#include "shared/design/theme_follow.h"
+#include "shared/status_badge.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+namespace {
+
+const QColor violet(0x7C, 0x3A, 0xED);
+const QColor teal(0x0F, 0x76, 0x6E);
+
+// A new accent or focus width reaches what is already on screen, as the app root puts it on the application.
+class LiveThemeTest : public ::testing::Test
+{
+protected:
+    LiveThemeTest()
+    {
+        put(violet, false);
+        new QVBoxLayout(&window);
+    }
+    ~LiveThemeTest() override
+    {
+        put(violet, false);
+        qApp->setStyleSheet(QString());
+    }
+    static void put(const QColor &accent, bool strongFocus)
+    {
+        AppColors::applyAccent(accent);
+        applyTheme(*qApp, buildTheme(strongFocus));
+    }
+    QPushButton *button(AppButtons::Style style)
+    {
+        auto *b = new QPushButton(u"Save"_s, &window);
+        AppButtons::apply(b, style);
+        window.layout()->addWidget(b);
+        return b;
+    }
+    void show()
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    // The colour a widget draws just inside its left edge, half way down (clear of text and corners).
+    static QColor fillOf(QWidget *w) { return w->grab().toImage().pixelColor(6, w->height() / 2); }
+
+    QWidget window;
+};
+
+// The most opaque pixel of an icon: the colour its glyph is drawn in.
+QColor glyphColour(const QIcon &icon)
+{
+    const QImage image = icon.pixmap(24, 24).toImage();
+    QColor best(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > best.alpha())
+                best = c;
+        }
+    }
+    best.setAlpha(255);
+    return best;
+}
+
+TEST_F(LiveThemeTest, KitButtonsAndBadgesShownTakeANewAccent)
+{
+    QPushButton *filled = button(AppButtons::Style::filled);
+    QPushButton *sized = button(AppButtons::Style::filled);
+    sized->setStyleSheet(sized->styleSheet() + u"QAbstractButton { min-width: 92px; }"_s);
+    QPushButton *restyled = button(AppButtons::Style::filled);
+    const QString ownSheet = u"QPushButton { background: #123456; }"_s;
+    restyled->setStyleSheet(ownSheet);
+    auto *badge = new StatusBadge(u"Badge"_s, BadgeTone::brand, &window);
+    window.layout()->addWidget(badge);
+    show();
+    ASSERT_EQ(fillOf(filled), violet);
+
+    put(teal, false);
+    EXPECT_EQ(fillOf(filled), teal);
+    EXPECT_EQ(fillOf(sized), teal);
+    EXPECT_TRUE(sized->styleSheet().endsWith(u"QAbstractButton { min-width: 92px; }"_s))
+        << "rules the screen added stay";
+    EXPECT_EQ(restyled->styleSheet(), ownSheet) << "a sheet the screen put in place of the kit's stays";
+    EXPECT_TRUE(badge->styleSheet().contains(AppColors::primarySoft().name()));
+    EXPECT_TRUE(badge->styleSheet().contains(AppColors::primaryDark().name()));
+
+    // Styled again on purpose, a button keeps following the theme in its new look.
+    AppButtons::apply(filled, AppButtons::Style::tonal);
+    put(violet, false);
+    EXPECT_EQ(fillOf(filled), AppColors::primarySoft());
+}
+
+TEST_F(LiveThemeTest, StrongFocusWidensTheRingOfButtonsShown)
+{
+    QPushButton *outlined = button(AppButtons::Style::outlined);
+    show();
+    EXPECT_TRUE(outlined->styleSheet().contains(u"border: 2px solid #111827"_s));
+    put(violet, true);
+    EXPECT_TRUE(outlined->styleSheet().contains(u"border: 3px solid #111827"_s));
+    put(violet, false);
+    EXPECT_TRUE(outlined->styleSheet().contains(u"border: 2px solid #111827"_s));
+}
+
+TEST_F(LiveThemeTest, IconsWithoutAColourAreDrawnInTheAccentOfTheMoment)
+{
+    const QIcon accent = AppIcons::named(u"lock"_s);
+    const QIcon black = AppIcons::named(u"lock"_s, Qt::black);
+    EXPECT_EQ(glyphColour(accent), violet);
+    put(teal, false);
+    EXPECT_EQ(glyphColour(accent), teal);
+    EXPECT_EQ(glyphColour(black), QColor(Qt::black)) << "a colour given stays";
+    EXPECT_FALSE(accent.pixmap(24, 24, QIcon::Disabled).isNull());
+}
+
+TEST_F(LiveThemeTest, FollowersRunAtOnceAndOnEachThemeWhileTheirOwnerLives)
+{
+    int runs = 0;
+    auto owner = std::make_unique<QObject>();
+    followTheme(owner.get(), [&runs] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    put(teal, false);
+    EXPECT_EQ(runs, 2);
+    owner.reset();
+    put(violet, false);
+    EXPECT_EQ(runs, 2);
+}
+
+} // namespace
+} // namespace orvane
