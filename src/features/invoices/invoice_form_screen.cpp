@@ -269,12 +269,7 @@ void InvoiceFormScreen::orderTabs()
         }
         return std::numeric_limits<double>::infinity();
     };
-    QList<QWidget *> stops;
-    QWidget *top = window();
-    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && isAncestorOf(w) && !stops.contains(w))
-            stops.append(w);
-    }
+    QList<QWidget *> stops = InvoiceFormFocus::tabUnits(this);
     std::stable_sort(stops.begin(), stops.end(),
                      [&](const QWidget *a, const QWidget *b) { return sectionOf(a) < sectionOf(b); });
     QList<QPointer<QWidget>> guarded(stops.begin(), stops.end());

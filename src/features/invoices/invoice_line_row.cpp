@@ -193,11 +193,9 @@ InvoiceLineRow::~InvoiceLineRow()
 
 QList<QWidget *> InvoiceLineRow::stops() const
 {
-    QList<QWidget *> out {m_item->editor(), m_qty, m_unit, m_price, m_pct, m_disc, m_gst, m_remove};
-    for (QWidget *w : m_extras->findChildren<QWidget *>()) {
-        if (w->focusPolicy() & Qt::TabFocus)
-            out.append(w);
-    }
+    // The item box moves with its suggestion field (see InvoiceFormFocus::tabUnits).
+    QList<QWidget *> out {m_item, m_qty, m_unit, m_price, m_pct, m_disc, m_gst, m_remove};
+    out.append(InvoiceFormFocus::tabUnits(m_extras));
     return out;
 }
 

@@ -137,6 +137,8 @@ SuggestionField::SuggestionField(const QString &label, const QString &hint, int 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_pick);
     setFocusProxy(m_edit);
+    // Tab counts the field as one stop: a tab order set on the field moves its box with it.
+    setFocusPolicy(m_edit->focusPolicy());
 
     auto *model = new RowsModel(this);
     m_completer = new QCompleter(model, this);

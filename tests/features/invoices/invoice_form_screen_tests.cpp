@@ -3,6 +3,7 @@
 #include "invoice_form_rig.h"
 
 #include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/focus_section.h"
 #include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
@@ -42,7 +43,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -88,9 +91,8 @@ protected:
         shortcuts.uninstall();
     }
 
-    // The editor of `type` (shown, loaded); `editId` opens a stored document.
-    InvoiceFormScreen *open(const QString &type, std::optional<QString> editId = std::nullopt,
-                            int width = 1280)
+    // The editor of `type`, not shown yet.
+    InvoiceFormScreen *build(const QString &type, std::optional<QString> editId = std::nullopt)
     {
         InvoiceFormScreen::Services services;
         services.repositories = {&rig.invoices, &rig.parties,        &rig.items,
@@ -123,6 +125,14 @@ protected:
         }
         screen = new InvoiceFormScreen(InvoiceKind::of(type), std::move(editId), std::nullopt,
                                        std::move(services));
+        return screen;
+    }
+
+    // The editor of `type` (shown, loaded); `editId` opens a stored document.
+    InvoiceFormScreen *open(const QString &type, std::optional<QString> editId = std::nullopt,
+                            int width = 1280)
+    {
+        build(type, std::move(editId));
         screen->resize(width, 760);
         screen->show();
         QApplication::setActiveWindow(screen);
@@ -176,7 +186,7 @@ protected:
     void afterPopup()
     {
         QPointer<QWidget> kept = focus();
-        QApplication::setActiveWindow(screen);
+        QApplication::setActiveWindow(screen->window());
         if (kept)
             kept->setFocus(Qt::OtherFocusReason);
     }
@@ -884,21 +894,111 @@ TEST_F(EditorTest, BalanceIsRedAboveZeroAndGreenAtZero)
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->totals()->received(); }));
 }
 
-TEST_F(EditorTest, TabFromTheTitleBarComesBackToTheParty)
+// The section a focused control lies in (7 for the title bar), or 0 outside every section.
+double sectionOf(const QWidget *w)
 {
-    for (const char *type : {"estimate", "sale"}) {
-        SCOPED_TRACE(type);
-        open(s(type));
-        QWidget *last = tabSequence(screen).last();
-        last->setFocus();
-        QTest::keyClick(last, Qt::Key_Tab);
-        EXPECT_EQ(focus(), body()->party()->partyField()->editor())
-            << qPrintable(focus() ? focus()->accessibleName() : QString());
-        screen->close();
+    for (; w; w = w->parentWidget()) {
+        if (const auto *section = qobject_cast<const FocusSection *>(w))
+            return section->order();
+    }
+    return 0;
+}
+
+// As in the program: the editor is built on its own, then put into a window whose page it replaces, with
+// Tab handled by the keyboard layer.
+class HostedEditorTest : public EditorTest, public testing::WithParamInterface<const char *>
+{
+protected:
+    ~HostedEditorTest() override
+    {
         delete screen;
         screen = nullptr;
+        delete host;
     }
+
+    void openHosted(const QString &type)
+    {
+        useKeyboard();
+        host = new QWidget;
+        auto *stack = new QStackedWidget(host);
+        auto *layout = new QVBoxLayout(host);
+        layout->addWidget(stack);
+        auto *before = new QWidget;
+        auto *beforeLayout = new QVBoxLayout(before);
+        beforeLayout->addWidget(new QLineEdit);
+        auto *button = new QPushButton(u"Add"_s);
+        beforeLayout->addWidget(button);
+        stack->addWidget(before);
+        host->resize(1366, 780);
+        host->show();
+        QApplication::setActiveWindow(host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+        button->setFocus();
+        build(type);
+        stack->addWidget(screen);
+        stack->setCurrentWidget(screen);
+        ASSERT_TRUE(waitUntil([this] { return screen->body() != nullptr; })) << "the form loads";
+        QApplication::processEvents();
+    }
+
+    QWidget *host = nullptr;
+};
+
+TEST_P(HostedEditorTest, TabWalksTheSectionsInOrderAndComesBackToTheParty)
+{
+    openHosted(s(GetParam()));
+    ASSERT_FALSE(HasFatalFailure());
+    // A second line, so that the walk crosses rows.
+    row(0)->item()->editor()->setFocus();
+    QTest::keyClicks(focus(), u"sug"_s);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] {
+        return focus() == row(0)->quantity() && body()->lines()->rows().size() == 2
+            && row(1)->item()->editor()->isVisible();
+    }));
+    afterPopup();
+
+    // The title bar's last control: the cash switch of a sale, else the close button.
+    QWidget *start = screen->cashSwitch()->isVisible() ? static_cast<QWidget *>(screen->cashSwitch())
+                                                       : screen->closeButton();
+    start->setFocus();
+    ASSERT_EQ(focus(), start);
+    QList<QWidget *> walk;
+    QStringList names;
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QWidget *now = focus();
+        ASSERT_NE(now, nullptr);
+        if (!walk.isEmpty() && now == walk.first())
+            break;
+        walk.append(now);
+        names.append(now->accessibleName());
+    }
+    SCOPED_TRACE(qPrintable(names.join(u", "_s)));
+    ASSERT_FALSE(walk.isEmpty());
+    EXPECT_EQ(walk.first(), body()->party()->partyField()->editor()) << "Tab from the title bar";
+    for (qsizetype i = 1; i < walk.size(); ++i)
+        EXPECT_LE(sectionOf(walk.at(i - 1)), sectionOf(walk.at(i))) << qPrintable(names.at(i));
+    EXPECT_EQ(sectionOf(walk.last()), 7) << "the title bar comes last";
+
+    // Every stop once, the barcode box and both rows' boxes among them.
+    QList<QWidget *> stops;
+    for (QWidget *stop : tabSequence(host)) {
+        if (screen->isAncestorOf(stop))
+            stops.append(stop);
+    }
+    EXPECT_EQ(walk.size(), stops.size());
+    for (QWidget *stop : stops)
+        EXPECT_EQ(walk.count(stop), 1) << qPrintable(stop->accessibleName());
+    EXPECT_LT(walk.indexOf(body()->lines()->barcode()), walk.indexOf(row(0)->item()->editor()));
+    EXPECT_LT(walk.indexOf(row(0)->item()->editor()), walk.indexOf(row(0)->quantity()));
+    EXPECT_LT(walk.indexOf(row(0)->removeButton()), walk.indexOf(row(1)->item()->editor()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostedEditorTest,
+                         testing::Values("sale", "purchase", "estimate", "sale_order", "delivery_challan",
+                                         "proforma", "credit_note", "purchase_order", "debit_note"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // ---- layout ----
 
