@@ -33,6 +33,20 @@ int stretch(int column)
     return column >= 0 && column < count ? widths[column] : 0;
 }
 
+Widths baseWidths()
+{
+    return {28, 36, 36, 36, 36, 36, 36, 36, 36, 36, 34};
+}
+
+void apply(QGridLayout *grid, const Widths &least, bool discounts, bool gst)
+{
+    for (int c = 0; c < count; ++c) {
+        const bool hidden = (!discounts && (c == 5 || c == 6)) || (!gst && (c == 7 || c == 8));
+        grid->setColumnStretch(c, hidden ? 0 : stretch(c));
+        grid->setColumnMinimumWidth(c, hidden ? 0 : least.at(size_t(c)));
+    }
+}
+
 } // namespace invoice_columns
 
 namespace {
@@ -115,6 +129,8 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
     m_qty = numeric(u"Qty"_s, [this](const QString &t) { m_cubit.lineQtyChanged(m_uid, t); });
     m_unit = new QComboBox;
     m_unit->setAccessibleName(u"Unit"_s);
+    // Measured by its longest entry whenever the entries change: the column fits it.
+    m_unit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_unitBox = new SkipOnEnter(m_unit, m_body);
     connect(m_unit, &QComboBox::activated, this, [this](int index) {
         const QString unit = m_unit->itemData(index).toString();
@@ -126,6 +142,7 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
         numeric(u"Disc Amount"_s, [this](const QString &t) { m_cubit.lineDiscountAmountChanged(m_uid, t); });
     m_gst = new QComboBox(m_body);
     m_gst->setAccessibleName(u"Tax %"_s);
+    m_gst->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_gst->addItem(u"NONE"_s, QVariant());
     for (double rate : gstRateChoices())
         m_gst->addItem(gstRateLabel(rate), rate);
@@ -207,6 +224,25 @@ void InvoiceLineRow::setWide(bool wide)
     arrange();
 }
 
+void InvoiceLineRow::setColumnWidths(const invoice_columns::Widths &least)
+{
+    if (least == m_least)
+        return;
+    m_least = least;
+    if (m_wide)
+        invoice_columns::apply(m_grid, m_least, m_discounts, m_gstShown);
+}
+
+invoice_columns::Widths InvoiceLineRow::contentWidths() const
+{
+    invoice_columns::Widths out {};
+    out[kUnit] = m_unit->sizeHint().width();
+    out[kGst] = m_gst->sizeHint().width();
+    out[kTax] = m_tax->sizeHint().width();
+    out[kAmount] = m_amount->sizeHint().width();
+    return out;
+}
+
 void InvoiceLineRow::arrange()
 {
     m_arranged = true;
@@ -229,12 +265,7 @@ void InvoiceLineRow::arrange()
         place(m_tax, 0, kTax);
         place(m_amount, 0, kAmount);
         place(m_remove, 0, kRemove);
-        for (int c = 0; c < invoice_columns::count; ++c) {
-            const bool hidden =
-                (!m_discounts && (c == kPct || c == kDisc)) || (!m_gstShown && (c == kGst || c == kTax));
-            m_grid->setColumnStretch(c, hidden ? 0 : invoice_columns::stretch(c));
-        }
-        m_grid->setColumnMinimumWidth(kRemove, 34);
+        invoice_columns::apply(m_grid, m_least, m_discounts, m_gstShown);
         for (QLabel *caption : m_captions)
             caption->hide();
         m_taxLine->hide();
@@ -262,7 +293,8 @@ void InvoiceLineRow::arrange()
         m_tax->hide();
         for (int c = 1; c <= 3; ++c)
             m_grid->setColumnStretch(c, 1);
-        m_grid->setColumnMinimumWidth(kRemove, 0);
+        for (int c = 0; c < invoice_columns::count; ++c)
+            m_grid->setColumnMinimumWidth(c, 0);
         for (int i = 0; i < m_captions.size(); ++i)
             m_captions.at(i)->setVisible(i < 3 || (i < 5 ? m_discounts : m_gstShown));
         m_taxLine->setVisible(m_gstShown);

@@ -894,6 +894,24 @@ TEST_F(EditorTest, BalanceIsRedAboveZeroAndGreenAtZero)
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->totals()->received(); }));
 }
 
+TEST_F(EditorTest, TheReceivedBoxKeepsItsSignWhileTypingAndItsOwnHeight)
+{
+    open(s("sale"), std::nullopt, 1366);
+    ASSERT_FALSE(state().isCash);
+    SeededLineEdit *received = body()->totals()->received();
+    received->setFocus();
+    QTest::keyClicks(received, u"250"_s);
+    EXPECT_EQ(state().received, u"250"_s);
+    EXPECT_EQ(received->prefix(), u"₹ "_s);
+    auto *sign = received->findChild<QLabel *>(u"prefix"_s);
+    ASSERT_NE(sign, nullptr);
+    EXPECT_TRUE(sign->isVisible()) << "the sign stays while there is text";
+    EXPECT_LE(sign->geometry().right(), received->textMargins().left()) << "the text starts after the sign";
+    // The payment card is taller than the totals beside it; the box keeps a box's height.
+    EXPECT_EQ(received->height(),
+              body()->totals()->rowOf(u"Total"_s)->findChildren<QLabel *>().last()->height());
+}
+
 // The section a focused control lies in (7 for the title bar), or 0 outside every section.
 double sectionOf(const QWidget *w)
 {
@@ -1037,6 +1055,53 @@ TEST_F(EditorTest, TheLayoutSwitchesAt900WithoutChangingTheFocusOrder)
     ASSERT_TRUE(body()->isWideLayout());
     EXPECT_TRUE(body()->lines()->header()->isVisibleTo(screen));
     EXPECT_EQ(order(), narrow);
+}
+
+TEST_F(EditorTest, TheTableColumnsFitTheirChoicesAndFiguresAndStayInLineWithTheHeader)
+{
+    rig.rig.service.on("GET", s("/units"),
+                       FakeAnswer::json(QJsonArray {QJsonObject {
+                           {s("id"), s("u1")}, {s("name"), s("Bag")}, {s("shortName"), s("BAG")}}}));
+    rig.givenItems({test::itemJson(s("i1"), s("Cement"), 123456.78,
+                                   {{s("unit"), s("BAG")}, {s("gstRate"), 12}, {s("itemCode"), s("CM1")}})});
+    for (int width : {1366, 900}) {
+        SCOPED_TRACE(width);
+        open(s("sale"), std::nullopt, width);
+        ASSERT_TRUE(body()->isWideLayout());
+        body()->lines()->barcode()->setFocus();
+        QTest::keyClicks(focus(), u"CM1"_s);
+        QTest::keyClick(focus(), Qt::Key_Return);
+        ASSERT_EQ(state().lines.first().unit, u"BAG"_s);
+        row(0)->quantity()->setFocus();
+        row(0)->quantity()->selectAll();
+        QTest::keyClicks(focus(), u"10"_s);
+        QApplication::processEvents();
+        ASSERT_EQ(row(0)->unit()->currentText(), u"BAG"_s);
+        ASSERT_EQ(row(0)->taxRate()->currentText(), u"GST@12%"_s);
+
+        // Each choice is as wide as its longest entry, each figure as its text.
+        for (QWidget *cell : std::initializer_list<QWidget *> {row(0)->unit(), row(0)->taxRate(),
+                                                               row(0)->tax(), row(0)->amount()})
+            EXPECT_GE(cell->width(), cell->sizeHint().width()) << qPrintable(cell->accessibleName());
+        // The headings stand over their cells.
+        const QList<QLabel *> headings = body()->lines()->header()->findChildren<QLabel *>();
+        const auto left = [this](const QWidget *w) {
+            return w->mapTo(body()->lines(), QPoint()).x();
+        };
+        const auto heading = [&](const QString &text) {
+            for (QLabel *label : headings) {
+                if (label->text() == text)
+                    return left(label);
+            }
+            return -1;
+        };
+        EXPECT_EQ(heading(u"ITEM"_s), left(row(0)->item()));
+        EXPECT_EQ(heading(u"UNIT"_s), left(row(0)->unit()));
+        EXPECT_EQ(heading(u"TAX %"_s), left(row(0)->taxRate()));
+        EXPECT_EQ(heading(u"AMOUNT"_s), left(row(0)->amount()));
+        delete screen;
+        screen = nullptr;
+    }
 }
 
 } // namespace
