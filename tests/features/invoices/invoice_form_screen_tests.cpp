@@ -912,6 +912,17 @@ TEST_F(EditorTest, TheReceivedBoxKeepsItsSignWhileTypingAndItsOwnHeight)
               body()->totals()->rowOf(u"Total"_s)->findChildren<QLabel *>().last()->height());
 }
 
+TEST_F(EditorTest, APartySectionBesideTallerDetailsKeepsItsFieldsTogether)
+{
+    open(s("purchase"), std::nullopt, 1366); // no address boxes: the details column is the taller one
+    ASSERT_TRUE(body()->isWideLayout());
+    ASSERT_GT(body()->details()->height(), body()->party()->sizeHint().height());
+    SuggestionField *party = body()->party()->partyField();
+    EXPECT_EQ(party->height(), party->sizeHint().height());
+    EXPECT_EQ(body()->party()->phone()->parentWidget()->height(),
+              body()->party()->phone()->parentWidget()->sizeHint().height());
+}
+
 // The section a focused control lies in (7 for the title bar), or 0 outside every section.
 double sectionOf(const QWidget *w)
 {
