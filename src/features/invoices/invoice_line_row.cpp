@@ -19,6 +19,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,19 @@ void loosen(QWidget *widget)
 {
     widget->setMinimumWidth(36);
     widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
+}
+
+// How wide `box` must be to show its present entry whole (its list opens as wide as its longest entry).
+int shownWidth(const QComboBox *box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.currentText = box->currentText();
+    const QFontMetrics metrics = box->fontMetrics();
+    const QSize text(metrics.horizontalAdvance(box->currentText()), metrics.height());
+    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
 }
 
 bool isChoice(double rate)
@@ -129,8 +144,6 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
     m_qty = numeric(u"Qty"_s, [this](const QString &t) { m_cubit.lineQtyChanged(m_uid, t); });
     m_unit = new QComboBox;
     m_unit->setAccessibleName(u"Unit"_s);
-    // Measured by its longest entry whenever the entries change: the column fits it.
-    m_unit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_unitBox = new SkipOnEnter(m_unit, m_body);
     connect(m_unit, &QComboBox::activated, this, [this](int index) {
         const QString unit = m_unit->itemData(index).toString();
@@ -142,7 +155,6 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
         numeric(u"Disc Amount"_s, [this](const QString &t) { m_cubit.lineDiscountAmountChanged(m_uid, t); });
     m_gst = new QComboBox(m_body);
     m_gst->setAccessibleName(u"Tax %"_s);
-    m_gst->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_gst->addItem(u"NONE"_s, QVariant());
     for (double rate : gstRateChoices())
         m_gst->addItem(gstRateLabel(rate), rate);
@@ -236,8 +248,8 @@ void InvoiceLineRow::setColumnWidths(const invoice_columns::Widths &least)
 invoice_columns::Widths InvoiceLineRow::contentWidths() const
 {
     invoice_columns::Widths out {};
-    out[kUnit] = m_unit->sizeHint().width();
-    out[kGst] = m_gst->sizeHint().width();
+    out[kUnit] = shownWidth(m_unit);
+    out[kGst] = shownWidth(m_gst);
     out[kTax] = m_tax->sizeHint().width();
     out[kAmount] = m_amount->sizeHint().width();
     return out;

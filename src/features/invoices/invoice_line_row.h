@@ -48,8 +48,8 @@ public:
     void setWide(bool wide);
     // The least widths of the wide table's columns (the same for the header and every row).
     void setColumnWidths(const invoice_columns::Widths &least);
-    // What the row's content needs in the wide table's columns: the unit and tax-rate choices with their
-    // longest entry, the tax and the amount with their present text; 0 for the other columns.
+    // What the row's content needs in the wide table's columns: the unit and tax-rate choices, the tax and
+    // the amount, each with what it shows now; 0 for the other columns.
     invoice_columns::Widths contentWidths() const;
     void render(const InvoiceFormState &state, const LineDraft &line, int position);
 

@@ -44,6 +44,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -1090,10 +1092,18 @@ TEST_F(EditorTest, TheTableColumnsFitTheirChoicesAndFiguresAndStayInLineWithTheH
         ASSERT_EQ(row(0)->unit()->currentText(), u"BAG"_s);
         ASSERT_EQ(row(0)->taxRate()->currentText(), u"GST@12%"_s);
 
-        // Each choice is as wide as its longest entry, each figure as its text.
-        for (QWidget *cell : std::initializer_list<QWidget *> {row(0)->unit(), row(0)->taxRate(),
-                                                               row(0)->tax(), row(0)->amount()})
-            EXPECT_GE(cell->width(), cell->sizeHint().width()) << qPrintable(cell->accessibleName());
+        // Each choice shows its entry whole, each figure its text.
+        for (QComboBox *box : {row(0)->unit(), row(0)->taxRate()}) {
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.currentText = box->currentText();
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText()))
+                << qPrintable(box->currentText());
+        }
+        for (QLabel *figure : {row(0)->tax(), row(0)->amount()})
+            EXPECT_GE(figure->width(), figure->sizeHint().width()) << qPrintable(figure->text());
         // The headings stand over their cells.
         const QList<QLabel *> headings = body()->lines()->header()->findChildren<QLabel *>();
         const auto left = [this](const QWidget *w) {
