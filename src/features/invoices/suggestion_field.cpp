@@ -175,6 +175,10 @@ SuggestionField::SuggestionField(const QString &label, const QString &hint, int 
 
 bool SuggestionField::eventFilter(QObject *watched, QEvent *event)
 {
+    // Left, the box shows the start of what it holds (a picked name longer than the box showed its end).
+    if (watched == m_edit && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        m_edit->setCursorPosition(0);
     // Down on a closed list opens it (every entry for an empty box).
     if (watched == m_edit && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && !popupVisible()) {

@@ -1070,6 +1070,20 @@ TEST_F(EditorTest, TheLayoutSwitchesAt900WithoutChangingTheFocusOrder)
     EXPECT_EQ(order(), narrow);
 }
 
+TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)
+{
+    useKeyboard();
+    rig.givenItems({test::itemJson(s("i1"), s("Basmati Rice Extra Long Grain Aged Two Years 25 kg"), 50)});
+    open(s("sale"), std::nullopt, 900);
+    QLineEdit *item = row(0)->item()->editor();
+    item->setFocus();
+    QTest::keyClicks(item, u"basmati"_s);
+    QTest::keyClick(item, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->quantity(); }));
+    ASSERT_GT(item->fontMetrics().horizontalAdvance(item->text()), item->width());
+    EXPECT_EQ(item->cursorPosition(), 0);
+}
+
 TEST_F(EditorTest, TheTableColumnsFitTheirChoicesAndFiguresAndStayInLineWithTheHeader)
 {
     rig.rig.service.on("GET", s("/units"),
