@@ -212,8 +212,11 @@ QString SuggestionField::text() const
 
 void SuggestionField::setText(const QString &text)
 {
-    if (m_edit->text() != text)
-        m_edit->setText(text);
+    if (m_edit->text() == text)
+        return;
+    m_edit->setText(text);
+    if (!m_edit->hasFocus())
+        m_edit->setCursorPosition(0); // a stored name longer than the box shows its start
 }
 
 QList<SuggestionRow> SuggestionField::offered() const

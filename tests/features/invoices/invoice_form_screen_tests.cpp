@@ -1082,6 +1082,11 @@ TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)
     ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->quantity(); }));
     ASSERT_GT(item->fontMetrics().horizontalAdvance(item->text()), item->width());
     EXPECT_EQ(item->cursorPosition(), 0);
+    // Also when a stored document brings the name.
+    screen->holder().addLine();
+    InvoiceLineRow *stored = row(1);
+    stored->item()->setText(item->text());
+    EXPECT_EQ(stored->item()->editor()->cursorPosition(), 0);
 }
 
 TEST_F(EditorTest, TheTableColumnsFitTheirChoicesAndFiguresAndStayInLineWithTheHeader)
