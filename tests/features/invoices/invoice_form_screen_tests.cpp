@@ -564,6 +564,16 @@ TEST_F(EditorTest, SaveAndNewStaysOnAFreshFormAndRecordsTheSale)
     EXPECT_EQ(recorded, QStringList {u"sale:new1"_s});
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
         << "the keyboard stays in the editor";
+
+    // Pressed from the keyboard: the button, disabled while saving, let the focus go to the title bar.
+    form.partySelected(state().parties.first());
+    form.itemSelected(state().lines.first().uid, state().items.first());
+    const int rev = state().formRev;
+    screen->saveAndNewButton()->setFocus();
+    QTest::keyClick(screen->saveAndNewButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return state().formRev != rev; }));
+    EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
+        << qPrintable(focus() ? focus()->accessibleName() : u"nothing"_s);
 }
 
 QJsonObject fileLink(const QString &id, const QString &fileId)
