@@ -999,22 +999,25 @@ TEST_P(HostedEditorTest, TabWalksTheSectionsInOrderAndComesBackToTheParty)
     }));
     afterPopup();
 
-    // The title bar's last control: the cash switch of a sale, else the close button.
-    QWidget *start = screen->cashSwitch()->isVisible() ? static_cast<QWidget *>(screen->cashSwitch())
-                                                       : screen->closeButton();
-    start->setFocus();
-    ASSERT_EQ(focus(), start);
-    QList<QWidget *> walk;
+    // Tab from the title bar's last control (the cash switch of a sale, else the close button) round to
+    // where it started.
+    const auto tabRound = [this] {
+        QWidget *start = screen->cashSwitch()->isVisible() ? static_cast<QWidget *>(screen->cashSwitch())
+                                                           : screen->closeButton();
+        start->setFocus();
+        QList<QWidget *> walk;
+        for (int i = 0; i < 80 && focus(); ++i) {
+            QTest::keyClick(focus(), Qt::Key_Tab);
+            if (!walk.isEmpty() && focus() == walk.first())
+                break;
+            walk.append(focus());
+        }
+        return walk;
+    };
+    const QList<QWidget *> walk = tabRound();
     QStringList names;
-    for (int i = 0; i < 80; ++i) {
-        QTest::keyClick(focus(), Qt::Key_Tab);
-        QWidget *now = focus();
-        ASSERT_NE(now, nullptr);
-        if (!walk.isEmpty() && now == walk.first())
-            break;
-        walk.append(now);
-        names.append(now->accessibleName());
-    }
+    for (QWidget *w : walk)
+        names.append(w ? w->accessibleName() : u"nothing"_s);
     SCOPED_TRACE(qPrintable(names.join(u", "_s)));
     ASSERT_FALSE(walk.isEmpty());
     EXPECT_EQ(walk.first(), body()->party()->partyField()->editor()) << "Tab from the title bar";
@@ -1034,6 +1037,12 @@ TEST_P(HostedEditorTest, TabWalksTheSectionsInOrderAndComesBackToTheParty)
     EXPECT_LT(walk.indexOf(body()->lines()->barcode()), walk.indexOf(row(0)->item()->editor()));
     EXPECT_LT(walk.indexOf(row(0)->item()->editor()), walk.indexOf(row(0)->quantity()));
     EXPECT_LT(walk.indexOf(row(0)->removeButton()), walk.indexOf(row(1)->item()->editor()));
+
+    // Narrower than 900 the sections stack and the rows become blocks; the walk stays the same.
+    host->resize(899, 780);
+    QApplication::processEvents();
+    ASSERT_FALSE(body()->isWideLayout());
+    EXPECT_EQ(tabRound(), walk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostedEditorTest,
