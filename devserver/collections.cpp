@@ -491,7 +491,8 @@ Reply Collections::saved(const Caller &caller, const CollectionDef &def, const Q
     return Reply {status, answer};
 }
 
-void Collections::workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record)
+void Collections::workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record,
+                               bool paidInFull)
 {
     // The body as sent is checked first, so that a refusal names the field the client sent; the editor
     // sends "roundOff" as a flag (round to a whole unit), the stored document keeps the figure.
@@ -500,6 +501,13 @@ void Collections::workDocument(const QString &firmId, const CollectionDef &def, 
         sent.remove(QStringLiteral("roundOff"));
     checkFields(def.fields, sent);
     DocumentRules(m_store).work(firmId, record);
+    if (paidInFull) {
+        // What is payable, worked out as the document's own figures.
+        const double payable = record.value(QStringLiteral("total")).toDouble()
+            - record.value(QStringLiteral("tdsAmount")).toDouble()
+            - record.value(QStringLiteral("loyaltyAmount")).toDouble();
+        record.insert(QStringLiteral("received"), std::max(0.0, payable));
+    }
 }
 
 Reply Collections::create(const Request &request, const Caller &caller, const CollectionDef &def,
@@ -510,6 +518,10 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     QJsonObject record = request.bodyObject();
     for (const QString &key : serverKeys(def))
         record.remove(key);
+    // A till bill names no amount received: it is paid in full at the counter, in its own mode or in the
+    // parts it lists.
+    const bool paidAtCounter = def.name == QLatin1String("invoices")
+        && record.value(QStringLiteral("isCash")).toBool() && !record.contains(QStringLiteral("received"));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     for (auto it = def.defaults.begin(); it != def.defaults.end(); ++it) {
         if (!record.contains(it.key()) || record.value(it.key()).isNull())
@@ -523,7 +535,7 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     checkType(caller, def, record, true);
     checkBooksOpen(caller.firmId, def, record);
     if (def.name == QLatin1String("invoices"))
-        workDocument(caller.firmId, def, record);
+        workDocument(caller.firmId, def, record, paidAtCounter);
     checkFields(def.fields, record);
     checkRequired(def, record);
     if (isDocument(def))

@@ -50,7 +50,9 @@ private:
                           const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
     // Works out a document's figures (document_rules.h) from the body, once the body is checked.
-    void workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    // `paidInFull`: a till bill that names no amount received is received in full.
+    void workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record,
+                      bool paidInFull = false);
     bool ownDataOnly(const Caller &caller) { return keepsToOwnData(m_store, caller); }
     // Whether the caller may see the record; a record he may not see is answered as not found.
     bool visible(const Caller &caller, const CollectionDef &def, const QJsonObject &record);

@@ -156,5 +156,49 @@ TEST_F(DocumentRulesTest, TheBodyIsCheckedAsSentBeforeItsFiguresAreWorkedOut)
     EXPECT_EQ(stock(), rice[s("stockQty")].toDouble());
 }
 
+// A till bill names no amount received: it is paid at the counter, whole or in parts; a document that
+// names its amount keeps it.
+TEST_F(DocumentRulesTest, ATillBillIsReceivedInFullWhileADocumentNamingItsAmountKeepsIt)
+{
+    const auto till = [&](QJsonObject extra) {
+        QJsonObject body {{s("type"), s("sale")},
+                          {s("isCash"), true},
+                          {s("partyName"), s("")},
+                          {s("pricesIncludeTax"), true},
+                          {s("roundOff"), true},
+                          {s("paymentMode"), s("cash")},
+                          {s("lines"),
+                           QJsonArray {QJsonObject {{s("itemId"), rice[s("id")]},
+                                                    {s("name"), s("Rice")},
+                                                    {s("quantity"), 2},
+                                                    {s("price"), 318.57},
+                                                    {s("discountAmount"), 0},
+                                                    {s("gstRate"), 5}}}}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            body.insert(it.key(), it.value());
+        const Answer answer = call("POST", s("/invoices"), token, body);
+        EXPECT_EQ(answer.status, 201) << answer.errorMessage().toStdString();
+        return answer.object();
+    };
+    const QJsonObject whole = till({});
+    EXPECT_DOUBLE_EQ(whole[s("total")].toDouble(), 637);
+    EXPECT_DOUBLE_EQ(whole[s("received")].toDouble(), 637);
+    EXPECT_DOUBLE_EQ(whole[s("balance")].toDouble(), 0);
+
+    const QJsonObject split = till({{s("payments"),
+                                     QJsonArray {QJsonObject {{s("mode"), s("cash")}, {s("amount"), 437}},
+                                                 QJsonObject {{s("mode"), s("upi")}, {s("amount"), 200}}}}});
+    EXPECT_DOUBLE_EQ(split[s("received")].toDouble(), 637);
+    EXPECT_DOUBLE_EQ(split[s("balance")].toDouble(), 0);
+
+    // A cash sale from the editor sends what it received.
+    const QJsonObject named = till({{s("received"), 100}});
+    EXPECT_DOUBLE_EQ(named[s("received")].toDouble(), 100);
+    EXPECT_DOUBLE_EQ(named[s("balance")].toDouble(), 537);
+    // A credit sale that names nothing owes the whole.
+    const QJsonObject credit = till({{s("isCash"), false}});
+    EXPECT_DOUBLE_EQ(credit[s("balance")].toDouble(), 637);
+}
+
 } // namespace
 } // namespace orvane::test

@@ -13,6 +13,26 @@ QWidget *shown(const QPointer<QWidget> &node)
     return node && node->isVisible() && node->isEnabled() ? node.data() : nullptr;
 }
 
+// The part `widget` hands its focus to when that part lies inside it, else nullptr.
+QWidget *innerProxy(const QWidget *widget)
+{
+    QWidget *proxy = widget->focusProxy();
+    while (proxy && proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    return proxy && widget->isAncestorOf(proxy) ? proxy : nullptr;
+}
+
+// The outermost control between `widget` and `root` that hands its focus to a part of itself.
+QWidget *outerCompound(QWidget *widget, const QWidget *root)
+{
+    QWidget *found = nullptr;
+    for (QWidget *w = widget; w && w != root; w = w->parentWidget()) {
+        if (innerProxy(w))
+            found = w;
+    }
+    return found;
+}
+
 } // namespace
 
 InvoiceFormFocus::InvoiceFormFocus(QObject *parent)
@@ -47,6 +67,29 @@ int InvoiceFormFocus::lookupTarget(const InvoiceFormState &state)
             return line.uid;
     }
     return state.lines.isEmpty() ? -1 : state.lines.last().uid;
+}
+
+QList<QWidget *> InvoiceFormFocus::tabUnits(QWidget *root)
+{
+    QList<QWidget *> out;
+    if (!root)
+        return out;
+    QWidget *top = root->window();
+    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (!root->isAncestorOf(w))
+            continue;
+        QWidget *unit = outerCompound(w, root);
+        if (unit) {
+            const Qt::FocusPolicy policy = innerProxy(unit)->focusPolicy();
+            if (unit->focusPolicy() != policy)
+                unit->setFocusPolicy(policy);
+        } else if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+            unit = w;
+        }
+        if (unit && (unit->focusPolicy() & Qt::TabFocus) && !out.contains(unit))
+            out.append(unit);
+    }
+    return out;
 }
 
 void InvoiceFormFocus::lookup(const InvoiceFormState &state)

@@ -37,6 +37,13 @@ public:
 
     // The uid `lookup` aims at.
     static int lookupTarget(const InvoiceFormState &state);
+
+    // The controls Tab stops at inside `root`, in the window's focus chain order. A control that hands its
+    // focus to a part of itself (a suggestion box, a date field) counts once, for the whole of it; its
+    // parts never count on their own. Such a control is given its part's focus policy, so that setting a
+    // tab order moves it together with its parts: an inner box moved without its control would leave the
+    // control behind as a Tab stop in its old place.
+    static QList<QWidget *> tabUnits(QWidget *root);
 };
 
 } // namespace orvane

@@ -269,12 +269,7 @@ void InvoiceFormScreen::orderTabs()
         }
         return std::numeric_limits<double>::infinity();
     };
-    QList<QWidget *> stops;
-    QWidget *top = window();
-    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && isAncestorOf(w) && !stops.contains(w))
-            stops.append(w);
-    }
+    QList<QWidget *> stops = InvoiceFormFocus::tabUnits(this);
     std::stable_sort(stops.begin(), stops.end(),
                      [&](const QWidget *a, const QWidget *b) { return sectionOf(a) < sectionOf(b); });
     QList<QPointer<QWidget>> guarded(stops.begin(), stops.end());
@@ -309,8 +304,10 @@ void InvoiceFormScreen::renderBody(const InvoiceFormState &s)
         return;
     }
     if (!m_body || m_bodyRev != s.formRev) {
+        // After a save and new the keyboard stays in the editor, also when the focus was on the save
+        // buttons, which lose it to the title bar while they are disabled.
         QWidget *focus = QApplication::focusWidget();
-        const bool hadFocus = m_body && focus && m_body->isAncestorOf(focus);
+        const bool hadFocus = m_body && (!focus || isAncestorOf(focus));
         if (m_attachments && m_body) {
             // The saved form's files are attached after the save's outcome is handled.
             m_attachments->hide();

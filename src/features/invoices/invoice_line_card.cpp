@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -66,7 +68,7 @@ InvoiceLineCard::InvoiceLineCard(InvoiceFormCubit &cubit, InvoiceFormFocus &focu
          {"#", "ITEM", "QTY", "UNIT", "PRICE/UNIT", "DISC %", "DISC AMOUNT", "TAX %", "TAX", "AMOUNT", ""}) {
         auto *cell = new QLabel(QString::fromUtf8(title), m_header);
         cell->setStyleSheet(u"color: #6B7280; font-size: 11px; font-weight: 600;"_s);
-        cell->setMinimumWidth(column == 0 ? 28 : (column == invoice_columns::count - 1 ? 34 : 36));
+        // The columns' least widths, not the headings, decide the width (the same grid as the rows).
         cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         if (column >= 2 && column != 3)
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -131,13 +133,29 @@ bool InvoiceLineCard::scan(const QString &code)
 
 void InvoiceLineCard::renderHeader(const InvoiceFormState &s)
 {
-    auto *grid = static_cast<QGridLayout *>(m_header->layout());
     for (int c = 0; c < m_headerCells.size(); ++c) {
         const bool hidden =
             (!s.settings.itemWiseDiscount && (c == 5 || c == 6)) || (!s.gstEnabled && (c == 7 || c == 8));
         m_headerCells.at(c)->setVisible(!hidden);
-        grid->setColumnStretch(c, hidden ? 0 : invoice_columns::stretch(c));
     }
+}
+
+void InvoiceLineCard::fitColumns(const InvoiceFormState &s)
+{
+    // Every column is as wide as its heading and, for the choices and figures, the widest content of any
+    // row; the header and all rows get the same widths so that they stay in line.
+    invoice_columns::Widths least = invoice_columns::baseWidths();
+    for (int c = 1; c + 1 < invoice_columns::count; ++c)
+        least[size_t(c)] = std::max(least[size_t(c)], m_headerCells.at(c)->sizeHint().width());
+    for (InvoiceLineRow *row : std::as_const(m_rows)) {
+        const invoice_columns::Widths content = row->contentWidths();
+        for (size_t c = 0; c < least.size(); ++c)
+            least[c] = std::max(least[c], content[c]);
+    }
+    invoice_columns::apply(static_cast<QGridLayout *>(m_header->layout()), least, s.settings.itemWiseDiscount,
+                           s.gstEnabled);
+    for (InvoiceLineRow *row : std::as_const(m_rows))
+        row->setColumnWidths(least);
 }
 
 void InvoiceLineCard::render(const InvoiceFormState &s)
@@ -187,6 +205,7 @@ void InvoiceLineCard::render(const InvoiceFormState &s)
     }
     for (int i = 0; i < s.lines.size(); ++i)
         m_rows.value(s.lines.at(i).uid)->render(s, s.lines.at(i), i + 1);
+    fitColumns(s);
 
     QString total = u"<span style='font-weight:600'>TOTAL&nbsp;&nbsp;&nbsp;</span>Qty "_s + qty(s.totalQty())
         + u"&nbsp;&nbsp;&nbsp;"_s;

@@ -44,6 +44,7 @@ public:
     QLabel *totalLine() const { return m_total; }
 
 private:
+    void fitColumns(const InvoiceFormState &state);
     void renderHeader(const InvoiceFormState &state);
 
     InvoiceFormCubit &m_cubit;

@@ -86,7 +86,7 @@ InvoiceLineExtras::InvoiceLineExtras(InvoiceFormCubit &cubit, int uid, QWidget *
     m_mrp = new SeededLineEdit(
         u"MRP"_s, [this](const QString &t) { m_cubit.lineMrpChanged(m_uid, t); }, this);
     m_mrp->makeNumeric();
-    m_mrp->setPlaceholderText(u"₹ "_s);
+    m_mrp->setPrefix(u"₹ "_s);
     m_mrpBox = invoice_form::labelled(u"MRP"_s, m_mrp, this);
     layout->addWidget(m_mrpBox);
 

@@ -19,6 +19,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +35,20 @@ int stretch(int column)
     return column >= 0 && column < count ? widths[column] : 0;
 }
 
+Widths baseWidths()
+{
+    return {28, 36, 36, 36, 36, 36, 36, 36, 36, 36, 34};
+}
+
+void apply(QGridLayout *grid, const Widths &least, bool discounts, bool gst)
+{
+    for (int c = 0; c < count; ++c) {
+        const bool hidden = (!discounts && (c == 5 || c == 6)) || (!gst && (c == 7 || c == 8));
+        grid->setColumnStretch(c, hidden ? 0 : stretch(c));
+        grid->setColumnMinimumWidth(c, hidden ? 0 : least.at(size_t(c)));
+    }
+}
+
 } // namespace invoice_columns
 
 namespace {
@@ -44,6 +60,19 @@ void loosen(QWidget *widget)
 {
     widget->setMinimumWidth(36);
     widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
+}
+
+// How wide `box` must be to show its present entry whole (its list opens as wide as its longest entry).
+int shownWidth(const QComboBox *box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.currentText = box->currentText();
+    const QFontMetrics metrics = box->fontMetrics();
+    const QSize text(metrics.horizontalAdvance(box->currentText()), metrics.height());
+    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
 }
 
 bool isChoice(double rate)
@@ -193,11 +222,9 @@ InvoiceLineRow::~InvoiceLineRow()
 
 QList<QWidget *> InvoiceLineRow::stops() const
 {
-    QList<QWidget *> out {m_item->editor(), m_qty, m_unit, m_price, m_pct, m_disc, m_gst, m_remove};
-    for (QWidget *w : m_extras->findChildren<QWidget *>()) {
-        if (w->focusPolicy() & Qt::TabFocus)
-            out.append(w);
-    }
+    // The item box moves with its suggestion field (see InvoiceFormFocus::tabUnits).
+    QList<QWidget *> out {m_item, m_qty, m_unit, m_price, m_pct, m_disc, m_gst, m_remove};
+    out.append(InvoiceFormFocus::tabUnits(m_extras));
     return out;
 }
 
@@ -207,6 +234,25 @@ void InvoiceLineRow::setWide(bool wide)
         return;
     m_wide = wide;
     arrange();
+}
+
+void InvoiceLineRow::setColumnWidths(const invoice_columns::Widths &least)
+{
+    if (least == m_least)
+        return;
+    m_least = least;
+    if (m_wide)
+        invoice_columns::apply(m_grid, m_least, m_discounts, m_gstShown);
+}
+
+invoice_columns::Widths InvoiceLineRow::contentWidths() const
+{
+    invoice_columns::Widths out {};
+    out[kUnit] = shownWidth(m_unit);
+    out[kGst] = shownWidth(m_gst);
+    out[kTax] = m_tax->sizeHint().width();
+    out[kAmount] = m_amount->sizeHint().width();
+    return out;
 }
 
 void InvoiceLineRow::arrange()
@@ -231,12 +277,7 @@ void InvoiceLineRow::arrange()
         place(m_tax, 0, kTax);
         place(m_amount, 0, kAmount);
         place(m_remove, 0, kRemove);
-        for (int c = 0; c < invoice_columns::count; ++c) {
-            const bool hidden =
-                (!m_discounts && (c == kPct || c == kDisc)) || (!m_gstShown && (c == kGst || c == kTax));
-            m_grid->setColumnStretch(c, hidden ? 0 : invoice_columns::stretch(c));
-        }
-        m_grid->setColumnMinimumWidth(kRemove, 34);
+        invoice_columns::apply(m_grid, m_least, m_discounts, m_gstShown);
         for (QLabel *caption : m_captions)
             caption->hide();
         m_taxLine->hide();
@@ -264,7 +305,8 @@ void InvoiceLineRow::arrange()
         m_tax->hide();
         for (int c = 1; c <= 3; ++c)
             m_grid->setColumnStretch(c, 1);
-        m_grid->setColumnMinimumWidth(kRemove, 0);
+        for (int c = 0; c < invoice_columns::count; ++c)
+            m_grid->setColumnMinimumWidth(c, 0);
         for (int i = 0; i < m_captions.size(); ++i)
             m_captions.at(i)->setVisible(i < 3 || (i < 5 ? m_discounts : m_gstShown));
         m_taxLine->setVisible(m_gstShown);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -19,6 +21,19 @@ class SuggestionField;
 struct InvoiceFormState;
 struct LineDraft;
 
+// The widths of the wide table's columns, shared by the header and the rows: each column is at least as
+// wide as its least width, and what is left is shared by the relative widths.
+namespace invoice_columns {
+// "#", item, qty, unit, price, disc %, disc amount, tax %, tax, amount, remove.
+constexpr int count = 11;
+using Widths = std::array<int, count>;
+int stretch(int column);
+// The fixed "#" and remove columns, and the least width of the others before their content is measured.
+Widths baseWidths();
+// Lays `grid` out in these columns; the discount and tax columns take no room when they are not shown.
+void apply(QGridLayout *grid, const Widths &least, bool discounts, bool gst);
+} // namespace invoice_columns
+
 // One document line: a keyboard scope of its own ("Item row " and its position) with its highlight, laid
 // out as a table row (wide) or a block of labelled fields (narrow), and its extras under it.
 class InvoiceLineRow : public QWidget
@@ -31,6 +46,11 @@ public:
 
     int uid() const { return m_uid; }
     void setWide(bool wide);
+    // The least widths of the wide table's columns (the same for the header and every row).
+    void setColumnWidths(const invoice_columns::Widths &least);
+    // What the row's content needs in the wide table's columns: the unit and tax-rate choices, the tax and
+    // the amount, each with what it shows now; 0 for the other columns.
+    invoice_columns::Widths contentWidths() const;
     void render(const InvoiceFormState &state, const LineDraft &line, int position);
 
     // The row's commands.
@@ -62,6 +82,7 @@ private:
     int m_position = 0;
     bool m_wide = true;
     bool m_arranged = false;
+    invoice_columns::Widths m_least = invoice_columns::baseWidths();
     bool m_discounts = true;
     bool m_gstShown = true;
     KeyboardScope *m_scope;
@@ -86,12 +107,5 @@ private:
     QWidget *m_divider;
     QString m_unitShape;
 };
-
-// The relative widths of the wide table's columns, shared by the header and the rows.
-namespace invoice_columns {
-// "#", item, qty, unit, price, disc %, disc amount, tax %, tax, amount, remove.
-constexpr int count = 11;
-int stretch(int column);
-} // namespace invoice_columns
 
 } // namespace orvane

@@ -119,6 +119,8 @@ InvoicePartySection::InvoicePartySection(InvoiceFormCubit &cubit, std::function<
     m_shippingBox = invoice_form::labelled(u"Shipping Address"_s, m_shipping, this);
     addresses->addWidget(m_shippingBox, 1);
     layout->addLayout(addresses);
+    // Beside a taller details column (a purchase has no addresses) the spare height goes below.
+    layout->addStretch();
 }
 
 void InvoicePartySection::render(const InvoiceFormState &s)

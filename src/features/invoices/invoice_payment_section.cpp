@@ -155,7 +155,7 @@ void InvoicePaymentSection::renderParts(const InvoiceFormState &s)
         bank->setVisible(modeUsesBank(part.mode));
         bank->update(accountsOf(s), part.bankAccountId);
         auto *amount = row->findChild<SeededLineEdit *>(u"amount"_s);
-        amount->setPlaceholderText(prefix + u" "_s);
+        amount->setPrefix(prefix + u" "_s);
     }
 }
 

@@ -143,6 +143,8 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     connect(m_receivedInFull, &QCheckBox::clicked, this,
             [this](bool on) { m_cubit.receivedInFullToggled(on); });
     auto *receivedStack = new QStackedWidget(this);
+    // As high as the box: the card's spare height goes below the rows, not into the box.
+    receivedStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_received = new SeededLineEdit(
         u"Received"_s, [this](const QString &t) { m_cubit.receivedChanged(t); }, receivedStack);
     m_received->makeNumeric();
@@ -299,7 +301,7 @@ void InvoiceTotalsSection::render(const InvoiceFormState &s)
     auto *stack = static_cast<QStackedWidget *>(m_received->parentWidget());
     stack->setCurrentWidget(fixed ? static_cast<QWidget *>(m_receivedFigure) : m_received);
     m_receivedFigure->setText(s.fmt(s.firstPartValue()));
-    m_received->setPlaceholderText(s.currencySymbol() + u" "_s);
+    m_received->setPrefix(s.currencySymbol() + u" "_s);
     m_received->seed(u"received"_s, s.received);
     m_received->setAccessibleName(paid);
     m_focus.receivedNode = fixed ? nullptr : m_received;

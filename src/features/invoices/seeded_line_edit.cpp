@@ -1,5 +1,7 @@
 #include "features/invoices/seeded_line_edit.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -33,6 +35,39 @@ void SeededLineEdit::makeNumeric()
     // rupee sign (letters typed into a quantity were kept and silently read as nothing).
     static const QRegularExpression number(QStringLiteral("\\s*\u20B9?\\s*[0-9,]*\\.?[0-9]*\\s*"));
     setValidator(new QRegularExpressionValidator(number, this));
+}
+
+} // namespace orvane
+
+namespace orvane {
+
+void SeededLineEdit::setPrefix(const QString &prefix)
+{
+    if (!m_prefix) {
+        if (prefix.isEmpty())
+            return;
+        m_prefix = new QLabel(this);
+        m_prefix->setObjectName(QStringLiteral("prefix"));
+        m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_prefix->setStyleSheet(QStringLiteral("color: #6B7280; background: transparent; border: none;"));
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 0, 0, 0);
+        layout->addWidget(m_prefix);
+        layout->addStretch();
+    }
+    if (m_prefix->text() == prefix)
+        return;
+    m_prefix->setText(prefix);
+    m_prefix->setVisible(!prefix.isEmpty());
+    // The typed text starts after the sign, also when the box is full.
+    m_prefix->ensurePolished();
+    const int width = prefix.isEmpty() ? 0 : 8 + m_prefix->sizeHint().width() + 2;
+    setTextMargins(width, 0, 0, 0);
+}
+
+QString SeededLineEdit::prefix() const
+{
+    return m_prefix ? m_prefix->text() : QString();
 }
 
 } // namespace orvane

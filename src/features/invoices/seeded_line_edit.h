@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace orvane {
 
 // A text box that keeps what the user types and takes the holder's value only when its identity changes
@@ -22,8 +24,12 @@ public:
     const QString &identity() const { return m_identity; }
     // Right-aligned, decimal keypad hint.
     void makeNumeric();
+    // A grey text at the box's start that stays while the user types (a currency sign); empty for none.
+    void setPrefix(const QString &prefix);
+    QString prefix() const;
 
 private:
+    QLabel *m_prefix = nullptr;
     QString m_identity;
     bool m_seeded = false;
 };

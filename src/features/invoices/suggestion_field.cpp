@@ -137,6 +137,8 @@ SuggestionField::SuggestionField(const QString &label, const QString &hint, int 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_pick);
     setFocusProxy(m_edit);
+    // Tab counts the field as one stop: a tab order set on the field moves its box with it.
+    setFocusPolicy(m_edit->focusPolicy());
 
     auto *model = new RowsModel(this);
     m_completer = new QCompleter(model, this);
@@ -173,6 +175,10 @@ SuggestionField::SuggestionField(const QString &label, const QString &hint, int 
 
 bool SuggestionField::eventFilter(QObject *watched, QEvent *event)
 {
+    // Left, the box shows the start of what it holds (a picked name longer than the box showed its end).
+    if (watched == m_edit && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        m_edit->setCursorPosition(0);
     // Down on a closed list opens it (every entry for an empty box).
     if (watched == m_edit && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && !popupVisible()) {
@@ -206,8 +212,11 @@ QString SuggestionField::text() const
 
 void SuggestionField::setText(const QString &text)
 {
-    if (m_edit->text() != text)
-        m_edit->setText(text);
+    if (m_edit->text() == text)
+        return;
+    m_edit->setText(text);
+    if (!m_edit->hasFocus())
+        m_edit->setCursorPosition(0); // a stored name longer than the box shows its start
 }
 
 QList<SuggestionRow> SuggestionField::offered() const

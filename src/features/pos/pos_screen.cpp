@@ -1,5 +1,8 @@
 #include "features/pos/pos_screen.h"
 
+#include "core/keyboard/scan_field.h"
+#include "features/pos/item_picker.h"
+
 #include "features/pos/pos_view.h"
 #include "shared/app_icons.h"
 #include "shared/empty_state.h"
@@ -93,6 +96,10 @@ void PosScreen::noticeAfterSave(const PosState &state)
     if (state.submitStatus == SubmitStatus::failure) {
         showError(this, state.error.value_or(QString()));
     } else if (state.submitStatus == SubmitStatus::success) {
+        // The next bill starts at the scan box: the save buttons, disabled while the bill was sent, let
+        // the focus go out of the till.
+        if (m_view->isVisible())
+            m_view->picker()->scanField()->setFocus(Qt::OtherFocusReason);
         if (state.queued) {
             if (m_services.noteQueued)
                 m_services.noteQueued();

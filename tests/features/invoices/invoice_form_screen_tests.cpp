@@ -3,6 +3,7 @@
 #include "invoice_form_rig.h"
 
 #include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/focus_section.h"
 #include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
@@ -42,7 +43,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -88,9 +93,8 @@ protected:
         shortcuts.uninstall();
     }
 
-    // The editor of `type` (shown, loaded); `editId` opens a stored document.
-    InvoiceFormScreen *open(const QString &type, std::optional<QString> editId = std::nullopt,
-                            int width = 1280)
+    // The editor of `type`, not shown yet.
+    InvoiceFormScreen *build(const QString &type, std::optional<QString> editId = std::nullopt)
     {
         InvoiceFormScreen::Services services;
         services.repositories = {&rig.invoices, &rig.parties,        &rig.items,
@@ -123,6 +127,14 @@ protected:
         }
         screen = new InvoiceFormScreen(InvoiceKind::of(type), std::move(editId), std::nullopt,
                                        std::move(services));
+        return screen;
+    }
+
+    // The editor of `type` (shown, loaded); `editId` opens a stored document.
+    InvoiceFormScreen *open(const QString &type, std::optional<QString> editId = std::nullopt,
+                            int width = 1280)
+    {
+        build(type, std::move(editId));
         screen->resize(width, 760);
         screen->show();
         QApplication::setActiveWindow(screen);
@@ -176,7 +188,7 @@ protected:
     void afterPopup()
     {
         QPointer<QWidget> kept = focus();
-        QApplication::setActiveWindow(screen);
+        QApplication::setActiveWindow(screen->window());
         if (kept)
             kept->setFocus(Qt::OtherFocusReason);
     }
@@ -552,6 +564,16 @@ TEST_F(EditorTest, SaveAndNewStaysOnAFreshFormAndRecordsTheSale)
     EXPECT_EQ(recorded, QStringList {u"sale:new1"_s});
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
         << "the keyboard stays in the editor";
+
+    // Pressed from the keyboard: the button, disabled while saving, let the focus go to the title bar.
+    form.partySelected(state().parties.first());
+    form.itemSelected(state().lines.first().uid, state().items.first());
+    const int rev = state().formRev;
+    screen->saveAndNewButton()->setFocus();
+    QTest::keyClick(screen->saveAndNewButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return state().formRev != rev; }));
+    EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
+        << qPrintable(focus() ? focus()->accessibleName() : u"nothing"_s);
 }
 
 QJsonObject fileLink(const QString &id, const QString &fileId)
@@ -884,21 +906,149 @@ TEST_F(EditorTest, BalanceIsRedAboveZeroAndGreenAtZero)
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->totals()->received(); }));
 }
 
-TEST_F(EditorTest, TabFromTheTitleBarComesBackToTheParty)
+TEST_F(EditorTest, TheReceivedBoxKeepsItsSignWhileTypingAndItsOwnHeight)
 {
-    for (const char *type : {"estimate", "sale"}) {
-        SCOPED_TRACE(type);
-        open(s(type));
-        QWidget *last = tabSequence(screen).last();
-        last->setFocus();
-        QTest::keyClick(last, Qt::Key_Tab);
-        EXPECT_EQ(focus(), body()->party()->partyField()->editor())
-            << qPrintable(focus() ? focus()->accessibleName() : QString());
-        screen->close();
+    open(s("sale"), std::nullopt, 1366);
+    ASSERT_FALSE(state().isCash);
+    SeededLineEdit *received = body()->totals()->received();
+    received->setFocus();
+    QTest::keyClicks(received, u"250"_s);
+    EXPECT_EQ(state().received, u"250"_s);
+    EXPECT_EQ(received->prefix(), u"₹ "_s);
+    auto *sign = received->findChild<QLabel *>(u"prefix"_s);
+    ASSERT_NE(sign, nullptr);
+    EXPECT_TRUE(sign->isVisible()) << "the sign stays while there is text";
+    EXPECT_LE(sign->geometry().right(), received->textMargins().left()) << "the text starts after the sign";
+    // The payment card is taller than the totals beside it; the box keeps a box's height.
+    EXPECT_EQ(received->height(),
+              body()->totals()->rowOf(u"Total"_s)->findChildren<QLabel *>().last()->height());
+}
+
+TEST_F(EditorTest, APartySectionBesideTallerDetailsKeepsItsFieldsTogether)
+{
+    open(s("purchase"), std::nullopt, 1366); // no address boxes: the details column is the taller one
+    ASSERT_TRUE(body()->isWideLayout());
+    ASSERT_GT(body()->details()->height(), body()->party()->sizeHint().height());
+    SuggestionField *party = body()->party()->partyField();
+    EXPECT_EQ(party->height(), party->sizeHint().height());
+    EXPECT_EQ(body()->party()->phone()->parentWidget()->height(),
+              body()->party()->phone()->parentWidget()->sizeHint().height());
+}
+
+// The section a focused control lies in (7 for the title bar), or 0 outside every section.
+double sectionOf(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (const auto *section = qobject_cast<const FocusSection *>(w))
+            return section->order();
+    }
+    return 0;
+}
+
+// As in the program: the editor is built on its own, then put into a window whose page it replaces, with
+// Tab handled by the keyboard layer.
+class HostedEditorTest : public EditorTest, public testing::WithParamInterface<const char *>
+{
+protected:
+    ~HostedEditorTest() override
+    {
         delete screen;
         screen = nullptr;
+        delete host;
     }
+
+    void openHosted(const QString &type)
+    {
+        useKeyboard();
+        host = new QWidget;
+        auto *stack = new QStackedWidget(host);
+        auto *layout = new QVBoxLayout(host);
+        layout->addWidget(stack);
+        auto *before = new QWidget;
+        auto *beforeLayout = new QVBoxLayout(before);
+        beforeLayout->addWidget(new QLineEdit);
+        auto *button = new QPushButton(u"Add"_s);
+        beforeLayout->addWidget(button);
+        stack->addWidget(before);
+        host->resize(1366, 780);
+        host->show();
+        QApplication::setActiveWindow(host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+        button->setFocus();
+        build(type);
+        stack->addWidget(screen);
+        stack->setCurrentWidget(screen);
+        ASSERT_TRUE(waitUntil([this] { return screen->body() != nullptr; })) << "the form loads";
+        QApplication::processEvents();
+    }
+
+    QWidget *host = nullptr;
+};
+
+TEST_P(HostedEditorTest, TabWalksTheSectionsInOrderAndComesBackToTheParty)
+{
+    openHosted(s(GetParam()));
+    ASSERT_FALSE(HasFatalFailure());
+    // A second line, so that the walk crosses rows.
+    row(0)->item()->editor()->setFocus();
+    QTest::keyClicks(focus(), u"sug"_s);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] {
+        return focus() == row(0)->quantity() && body()->lines()->rows().size() == 2
+            && row(1)->item()->editor()->isVisible();
+    }));
+    afterPopup();
+
+    // Tab from the title bar's last control (the cash switch of a sale, else the close button) round to
+    // where it started.
+    const auto tabRound = [this] {
+        QWidget *start = screen->cashSwitch()->isVisible() ? static_cast<QWidget *>(screen->cashSwitch())
+                                                           : screen->closeButton();
+        start->setFocus();
+        QList<QWidget *> walk;
+        for (int i = 0; i < 80 && focus(); ++i) {
+            QTest::keyClick(focus(), Qt::Key_Tab);
+            if (!walk.isEmpty() && focus() == walk.first())
+                break;
+            walk.append(focus());
+        }
+        return walk;
+    };
+    const QList<QWidget *> walk = tabRound();
+    QStringList names;
+    for (QWidget *w : walk)
+        names.append(w ? w->accessibleName() : u"nothing"_s);
+    SCOPED_TRACE(qPrintable(names.join(u", "_s)));
+    ASSERT_FALSE(walk.isEmpty());
+    EXPECT_EQ(walk.first(), body()->party()->partyField()->editor()) << "Tab from the title bar";
+    for (qsizetype i = 1; i < walk.size(); ++i)
+        EXPECT_LE(sectionOf(walk.at(i - 1)), sectionOf(walk.at(i))) << qPrintable(names.at(i));
+    EXPECT_EQ(sectionOf(walk.last()), 7) << "the title bar comes last";
+
+    // Every stop once, the barcode box and both rows' boxes among them.
+    QList<QWidget *> stops;
+    for (QWidget *stop : tabSequence(host)) {
+        if (screen->isAncestorOf(stop))
+            stops.append(stop);
+    }
+    EXPECT_EQ(walk.size(), stops.size());
+    for (QWidget *stop : stops)
+        EXPECT_EQ(walk.count(stop), 1) << qPrintable(stop->accessibleName());
+    EXPECT_LT(walk.indexOf(body()->lines()->barcode()), walk.indexOf(row(0)->item()->editor()));
+    EXPECT_LT(walk.indexOf(row(0)->item()->editor()), walk.indexOf(row(0)->quantity()));
+    EXPECT_LT(walk.indexOf(row(0)->removeButton()), walk.indexOf(row(1)->item()->editor()));
+
+    // Narrower than 900 the sections stack and the rows become blocks; the walk stays the same.
+    host->resize(899, 780);
+    QApplication::processEvents();
+    ASSERT_FALSE(body()->isWideLayout());
+    EXPECT_EQ(tabRound(), walk);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostedEditorTest,
+                         testing::Values("sale", "purchase", "estimate", "sale_order", "delivery_challan",
+                                         "proforma", "credit_note", "purchase_order", "debit_note"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // ---- layout ----
 
@@ -937,6 +1087,80 @@ TEST_F(EditorTest, TheLayoutSwitchesAt900WithoutChangingTheFocusOrder)
     ASSERT_TRUE(body()->isWideLayout());
     EXPECT_TRUE(body()->lines()->header()->isVisibleTo(screen));
     EXPECT_EQ(order(), narrow);
+}
+
+TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)
+{
+    useKeyboard();
+    rig.givenItems({test::itemJson(s("i1"), s("Basmati Rice Extra Long Grain Aged Two Years 25 kg"), 50)});
+    open(s("sale"), std::nullopt, 900);
+    QLineEdit *item = row(0)->item()->editor();
+    item->setFocus();
+    QTest::keyClicks(item, u"basmati"_s);
+    QTest::keyClick(item, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->quantity(); }));
+    ASSERT_GT(item->fontMetrics().horizontalAdvance(item->text()), item->width());
+    EXPECT_EQ(item->cursorPosition(), 0);
+    // Also when a stored document brings the name.
+    screen->holder().addLine();
+    InvoiceLineRow *stored = row(1);
+    stored->item()->setText(item->text());
+    EXPECT_EQ(stored->item()->editor()->cursorPosition(), 0);
+}
+
+TEST_F(EditorTest, TheTableColumnsFitTheirChoicesAndFiguresAndStayInLineWithTheHeader)
+{
+    rig.rig.service.on("GET", s("/units"),
+                       FakeAnswer::json(QJsonArray {QJsonObject {
+                           {s("id"), s("u1")}, {s("name"), s("Bag")}, {s("shortName"), s("BAG")}}}));
+    rig.givenItems({test::itemJson(s("i1"), s("Cement"), 123456.78,
+                                   {{s("unit"), s("BAG")}, {s("gstRate"), 12}, {s("itemCode"), s("CM1")}})});
+    for (int width : {1366, 900}) {
+        SCOPED_TRACE(width);
+        open(s("sale"), std::nullopt, width);
+        ASSERT_TRUE(body()->isWideLayout());
+        body()->lines()->barcode()->setFocus();
+        QTest::keyClicks(focus(), u"CM1"_s);
+        QTest::keyClick(focus(), Qt::Key_Return);
+        ASSERT_EQ(state().lines.first().unit, u"BAG"_s);
+        row(0)->quantity()->setFocus();
+        row(0)->quantity()->selectAll();
+        QTest::keyClicks(focus(), u"10"_s);
+        QApplication::processEvents();
+        ASSERT_EQ(row(0)->unit()->currentText(), u"BAG"_s);
+        ASSERT_EQ(row(0)->taxRate()->currentText(), u"GST@12%"_s);
+
+        // Each choice shows its entry whole, each figure its text.
+        for (QComboBox *box : {row(0)->unit(), row(0)->taxRate()}) {
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.currentText = box->currentText();
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText()))
+                << qPrintable(box->currentText());
+        }
+        for (QLabel *figure : {row(0)->tax(), row(0)->amount()})
+            EXPECT_GE(figure->width(), figure->sizeHint().width()) << qPrintable(figure->text());
+        // The headings stand over their cells.
+        const QList<QLabel *> headings = body()->lines()->header()->findChildren<QLabel *>();
+        const auto left = [this](const QWidget *w) {
+            return w->mapTo(body()->lines(), QPoint()).x();
+        };
+        const auto heading = [&](const QString &text) {
+            for (QLabel *label : headings) {
+                if (label->text() == text)
+                    return left(label);
+            }
+            return -1;
+        };
+        EXPECT_EQ(heading(u"ITEM"_s), left(row(0)->item()));
+        EXPECT_EQ(heading(u"UNIT"_s), left(row(0)->unit()));
+        EXPECT_EQ(heading(u"TAX %"_s), left(row(0)->taxRate()));
+        EXPECT_EQ(heading(u"AMOUNT"_s), left(row(0)->amount()));
+        delete screen;
+        screen = nullptr;
+    }
 }
 
 } // namespace

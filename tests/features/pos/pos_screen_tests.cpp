@@ -224,6 +224,21 @@ TEST_F(PosScreenTest, SavedBillNoticeEmptiesTheCustomerAndOpensTheReceipt)
     EXPECT_EQ(screen->holder().state().billRev, 2);
 }
 
+TEST_F(PosScreenTest, AfterASavedBillTheNextOneIsScannedWithoutReachingForTheMouse)
+{
+    open();
+    QTest::keyClicks(scan(), u"rb-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+    bill()->saveButton()->setFocus();
+    const int rev = screen->holder().state().billRev;
+    QTest::keyClick(bill()->saveButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().billRev != rev; }));
+    EXPECT_TRUE(scan()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), u"rb-01"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(cartIds(), QStringList({u"r×1"_s}));
+}
+
 TEST_F(PosScreenTest, FailureNoticeOncePerFailureRun)
 {
     open();
