@@ -93,12 +93,16 @@ bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
     // The same event passing on to the parents of the focused widget was seen already; at the window it
     // is one that nothing on its way wanted.
     if (focus && receiver != focus && receiver->isAncestorOf(focus)) {
-        if (receiver->isWindow() && type == QEvent::KeyPress)
+        if (receiver->isWindow() && type == QEvent::KeyPress && event == m_keyEvent && focus == m_keyTarget)
             return pressFocusedButton(static_cast<QKeyEvent *>(event), focus);
         return false;
     }
     if (!focus || receiver != focus)
         focus = receiver;
+    if (type == QEvent::KeyPress) {
+        m_keyEvent = event;
+        m_keyTarget = receiver;
+    }
     try {
         return handleKey(static_cast<QKeyEvent *>(event), focus);
     } catch (...) {

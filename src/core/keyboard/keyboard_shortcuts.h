@@ -58,6 +58,10 @@ private:
     KeyboardPrefs m_prefs;
     QPointer<EnterKeyNavigation> m_enter;
     bool m_installed = false;
+    // The key press last seen at the widget it was sent to: at the window it presses a button only if the
+    // focus is still there (an action on the way may have moved it to a page it opened).
+    const QEvent *m_keyEvent = nullptr;
+    QPointer<QWidget> m_keyTarget;
 };
 
 } // namespace orvane

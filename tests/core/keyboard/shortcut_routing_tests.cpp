@@ -365,7 +365,8 @@ TEST_F(ShortcutRouting, EnterPressesTheFocusedButtonOfAPageWhenNothingElseTakesI
     more->menu()->addAction(u"Export"_s);
     auto *own = new OwnEnterButton(u"Own"_s);
     auto *check = new QCheckBox(u"Paid"_s);
-    for (QWidget *w : std::initializer_list<QWidget *> {print, more, own, check})
+    auto *count = new QLineEdit;
+    for (QWidget *w : std::initializer_list<QWidget *> {print, more, own, check, count})
         layout->addWidget(w);
     int prints = 0;
     int owns = 0;
@@ -388,6 +389,14 @@ TEST_F(ShortcutRouting, EnterPressesTheFocusedButtonOfAPageWhenNothingElseTakesI
     check->setFocus();
     press(Qt::Key_Return);
     EXPECT_FALSE(check->isChecked());
+
+    // Enter in a box whose action puts the focus on a button (a page it opens) is not that button's Enter.
+    setHasOwnSubmit(count);
+    QObject::connect(count, &QLineEdit::returnPressed, content, [print] { print->setFocus(); });
+    count->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(print->hasFocus());
+    EXPECT_EQ(prints, 2);
 
     // A button with a menu opens it (the menu runs until closed).
     more->setFocus();
