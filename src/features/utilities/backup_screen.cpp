@@ -13,6 +13,7 @@
 #include "shared/notices.h"
 #include "shared/titled_page.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -22,6 +23,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +61,8 @@ QToolButton *iconButton(const QString &icon, const QString &label, QWidget *pare
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setAutoRaise(true);
+    AppButtons::apply(button, AppButtons::Style::compactIcon);
+    button->setFocusPolicy(Qt::StrongFocus); // a row's actions are reached with Tab like any button
     return button;
 }
 
@@ -190,12 +196,19 @@ void BackupScreen::renderList(const ListState<ServerBackup> &state)
 {
     if (!m_rows)
         return;
+    // An action turns its button off and makes the rows again: note where the keyboard was, to come back.
+    if (state.busy && !m_returnTo)
+        noteReturn();
     m_schedule->setText(BackupCubit::scheduleLine(settingsOf(m_firm.get())));
     m_backUpNow->setEnabled(!state.busy);
     m_backUpNow->setText(state.busy ? u"Working…"_s : u"Back Up Now"_s);
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Gone from the page at once (a click on it may still be running): no longer shown nor named.
+            w->hide();
+            w->setObjectName(QString());
             w->deleteLater();
+        }
         delete item;
     }
     if (state.items.isEmpty()) {
@@ -204,8 +217,60 @@ void BackupScreen::renderList(const ListState<ServerBackup> &state)
         m_rowsLayout->addWidget(empty);
         return;
     }
-    for (const ServerBackup &backup : state.items)
-        m_rowsLayout->addWidget(rowFor(backup, state.busy));
+    // Rows are made after the rest of the page, so they are put in the Tab order by hand: right after
+    // "Back Up Now", in list order.
+    QWidget *previous = m_backUpNow;
+    for (const ServerBackup &backup : state.items) {
+        QWidget *row = rowFor(backup, state.busy);
+        m_rowsLayout->addWidget(row);
+        for (const char *name : {"download", "restore", "delete"}) {
+            QWidget *button = row->findChild<QWidget *>(QLatin1String(name));
+            QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
+    }
+    if (!state.busy)
+        returnFocus();
+}
+
+void BackupScreen::noteReturn()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == m_backUpNow)
+        m_returnTo = ReturnTo {};
+    else if (focus && m_rows && m_rows->isAncestorOf(focus) && focus->parentWidget())
+        m_returnTo = ReturnTo {focus->parentWidget()->objectName(), focus->objectName(),
+                               int(m_rowsLayout->indexOf(focus->parentWidget()))};
+}
+
+void BackupScreen::returnFocus()
+{
+    if (!m_returnTo)
+        return;
+    const ReturnTo to = *std::exchange(m_returnTo, std::nullopt);
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && !isAncestorOf(focus))
+        return; // the user went on outside the page meanwhile
+    QWidget *target = m_backUpNow;
+    if (!to.row.isEmpty()) {
+        // The same button of the same row, or of the row now in its place when it was deleted. The rows
+        // shown are the layout's; the ones it held before are still children until they are deleted.
+        QList<QWidget *> rows;
+        for (int i = 0; i < m_rowsLayout->count(); ++i) {
+            QWidget *w = m_rowsLayout->itemAt(i)->widget();
+            if (w && w->objectName().startsWith(u"backup:"_s))
+                rows << w;
+        }
+        QWidget *row = nullptr;
+        for (QWidget *w : rows)
+            row = w->objectName() == to.row ? w : row;
+        if (!row && !rows.isEmpty())
+            row = rows.at(std::clamp(to.position, 0, int(rows.size()) - 1));
+        if (QWidget *button = row ? row->findChild<QWidget *>(to.button) : nullptr)
+            target = button;
+    }
+    if (target && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *BackupScreen::rowFor(const ServerBackup &backup, bool busy)
@@ -322,6 +387,7 @@ void BackupScreen::renderDrive(const std::optional<DriveStatus> &status)
 
 void BackupScreen::backUpNow()
 {
+    noteReturn();
     UtilitiesRepository *repo = m_repository;
     auto task = m_list->run([repo] { return makeServerBackup(repo); });
     Q_UNUSED(task);
@@ -360,6 +426,7 @@ void BackupScreen::download(const ServerBackup &backup)
 
 void BackupScreen::restore(const ServerBackup &backup)
 {
+    noteReturn();
     QPointer<BackupScreen> self(this);
     std::weak_ptr<ListCubit<ServerBackup>> weak = m_list.shared();
     UtilitiesRepository *repo = m_repository;
@@ -387,6 +454,7 @@ void BackupScreen::restore(const ServerBackup &backup)
 
 void BackupScreen::remove(const ServerBackup &backup)
 {
+    noteReturn();
     std::weak_ptr<ListCubit<ServerBackup>> weak = m_list.shared();
     UtilitiesRepository *repo = m_repository;
     const QString id = backup.id;
