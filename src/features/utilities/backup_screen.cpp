@@ -319,6 +319,24 @@ QWidget *BackupScreen::rowFor(const ServerBackup &backup, bool busy)
 
 void BackupScreen::renderBackup(const BackupState &state)
 {
+    const bool busy = state.status == SubmitStatus::submitting;
+    if (m_download) {
+        // "Preparing…" turns the button off, which hands the keyboard to the next control: it comes back
+        // once the backup is ready, before the save dialog opens, so the dialog returns it there too.
+        if (busy && m_download->hasFocus())
+            m_downloadHadFocus = true;
+        m_download->setEnabled(!busy);
+        m_download->setText(busy ? u"Preparing…"_s : u"Download Backup"_s);
+        if (!busy && std::exchange(m_downloadHadFocus, false)) {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || isAncestorOf(focus))
+                m_download->setFocus(Qt::OtherFocusReason);
+        }
+        m_lastDownload->setVisible(state.summary.has_value());
+        if (state.summary)
+            m_lastDownload->setText(u"Last download: "_s + state.fileName.value_or(QString())
+                                    + u"\nContains "_s + *state.summary + u"."_s);
+    }
     if (state.status != m_lastStatus) {
         m_lastStatus = state.status;
         if (state.status == SubmitStatus::failure) {
@@ -337,15 +355,6 @@ void BackupScreen::renderBackup(const BackupState &state)
             });
         }
     }
-    if (!m_download)
-        return;
-    const bool busy = state.status == SubmitStatus::submitting;
-    m_download->setEnabled(!busy);
-    m_download->setText(busy ? u"Preparing…"_s : u"Download Backup"_s);
-    m_lastDownload->setVisible(state.summary.has_value());
-    if (state.summary)
-        m_lastDownload->setText(u"Last download: "_s + state.fileName.value_or(QString()) + u"\nContains "_s
-                                + *state.summary + u"."_s);
 }
 
 void BackupScreen::renderDrive(const std::optional<DriveStatus> &status)
@@ -395,6 +404,7 @@ void BackupScreen::backUpNow()
 
 void BackupScreen::downloadBackup()
 {
+    m_downloadHadFocus = m_download && m_download->hasFocus();
     auto task = m_backup->create(firmName());
     Q_UNUSED(task);
 }

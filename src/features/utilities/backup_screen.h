@@ -80,6 +80,7 @@ private:
         int position = 0;
     };
     std::optional<ReturnTo> m_returnTo;
+    bool m_downloadHadFocus = false;
 
     // Made with the view, once the list first loads.
     QLabel *m_schedule = nullptr;

@@ -273,6 +273,15 @@ TEST_F(BackupPage, EachRowsActionsAreReachedWithTabAndTheKeyboardComesBackAfterA
     ASSERT_TRUE(test::waitUntil([&] { return !screen->list().state().busy; }));
     // (The window takes the focus back once the question's window is gone.)
     EXPECT_TRUE(test::waitUntil([&] { return window.focusWidget() == button(u"b2"_s, u"delete"_s); }));
+
+    // "Download Backup" is off while it prepares; the keyboard is back on it once the file is offered.
+    backend.service.on("GET", u"/backup"_s, FakeAnswer::json(QJsonObject {{u"format"_s, u"x"_s}}).after(50));
+    QApplication::setActiveWindow(&window);
+    auto *download = screen->findChild<QPushButton *>(u"downloadBackup"_s);
+    download->setFocus();
+    QTest::keyClick(download, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->backup().state().status == SubmitStatus::success; }));
+    EXPECT_EQ(window.focusWidget(), download);
 }
 
 TEST_F(BackupPage, RestoreAsksFirstAndCancellingSendsNothing)
