@@ -13,6 +13,7 @@
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -103,7 +104,8 @@ QWidget *CloseYearScreen::makeContent()
     m_reopen->setObjectName(u"reopenBooks"_s);
     m_reopen->setAccessibleName(u"Re-open Books"_s);
     AppButtons::apply(m_reopen, AppButtons::Style::outlined);
-    connect(m_reopen, &QPushButton::clicked, this, [weak] {
+    connect(m_reopen, &QPushButton::clicked, this, [this, weak] {
+        m_returnTo = m_reopen;
         if (auto c = weak.lock()) {
             auto task = c->reopenBooks();
             Q_UNUSED(task);
@@ -215,6 +217,14 @@ void CloseYearScreen::render(const CloseYearState &s)
     if (s.created)
         m_createdText->setText(u"\""_s + s.created->name + u"\" has been created."_s);
 
+    // A running action turns its button off, which sends the keyboard elsewhere (the sidebar, even): it
+    // comes back to where the action started, or to the closing button when that is gone (re-opened).
+    if (statusChanged && !busy && m_returnTo) {
+        QWidget *target = m_returnTo->isVisible() && m_returnTo->isEnabled() ? m_returnTo.data() : m_close;
+        m_returnTo = nullptr;
+        if (target->isEnabled())
+            target->setFocus(Qt::OtherFocusReason);
+    }
     if (loadChanged || statusChanged) {
         if (m_name->text().isEmpty())
             m_name->setText(s.firmName + u" "_s
@@ -230,6 +240,7 @@ void CloseYearScreen::closeBooks()
 {
     if (!m_close || !m_close->isEnabled())
         return;
+    noteReturn(m_close);
     std::weak_ptr<CloseYearCubit> weak = m_cubit.shared();
     confirmDelete(
         this, u"Transactions up to "_s + shown(m_cubit->state().lockUpTo) + u" will be locked."_s,
@@ -247,6 +258,7 @@ void CloseYearScreen::createCompany()
 {
     if (!m_create || !m_create->isEnabled())
         return;
+    noteReturn(m_create);
     const QString name = m_name->text().trimmed();
     if (name.size() < 2) {
         showError(this, u"Enter a name for the new company."_s);
@@ -263,6 +275,13 @@ void CloseYearScreen::createCompany()
             }
         },
         u"Create"_s);
+}
+
+void CloseYearScreen::noteReturn(QWidget *button)
+{
+    // Enter in a field acts as well as the button: the keyboard goes back to whichever it was.
+    QWidget *focus = QApplication::focusWidget();
+    m_returnTo = focus && isAncestorOf(focus) ? focus : button;
 }
 
 } // namespace orvane
