@@ -91,7 +91,7 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     firstLayout->addWidget(sample, 0, Qt::AlignLeft);
     firstLayout->addWidget(new QLabel(u"2. Choose your file"_s));
     firstLayout->addWidget(
-        coloured(u"A CSV, an Excel workbook (.xlsx — for example Vyapar's export) or a Tally "_s
+        coloured(u"A CSV, an Excel workbook (.xlsx) or a Tally "_s
                  u"XML export. Columns with other names are matched for you; you can change "_s
                  u"the match."_s,
                  AppColors::muted()));
