@@ -111,7 +111,13 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     connect(m_choose, &QPushButton::clicked, this, &ImportScreen::chooseFile);
     connect(m_match, &QPushButton::clicked, this, &ImportScreen::openMatchDialog);
     connect(m_swap, &QPushButton::clicked, this, [this] { m_cubit->swapBalances(); });
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_cubit->reset(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        // "Clear" hides itself with what it clears: the keyboard goes on from "Choose file".
+        const bool hadFocus = m_clear->hasFocus();
+        m_cubit->reset();
+        if (hadFocus)
+            m_choose->setFocus(Qt::OtherFocusReason);
+    });
 
     // Second card: the review.
     auto *review = card();
