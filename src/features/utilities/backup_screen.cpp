@@ -345,11 +345,11 @@ void BackupScreen::renderBackup(const BackupState &state)
             // Said only once the file is written: a cancelled save says nothing.
             QPointer<BackupScreen> self(this);
             const QString name = *state.fileName;
-            saveBytesFile(*m_dialogs, this, name, *state.bytes, [self, name](ApiResult<void> saved) {
+            saveBytesFileAs(*m_dialogs, this, name, *state.bytes, [self](ApiResult<QString> saved) {
                 if (!self)
                     return;
                 if (saved)
-                    showSuccess(self, u"Backup saved as "_s + name);
+                    showSuccess(self, u"Backup saved as "_s + saved.value());
                 else
                     showError(self, u"Could not save the file."_s);
             });
@@ -423,11 +423,11 @@ void BackupScreen::download(const ServerBackup &backup)
                        }
                        const QByteArray bytes = QJsonDocument(file->backup).toJson(QJsonDocument::Compact);
                        const QString name = file->fileName;
-                       saveBytesFile(*dialogs, self, name, bytes, [self, name](ApiResult<void> saved) {
+                       saveBytesFileAs(*dialogs, self, name, bytes, [self](ApiResult<QString> saved) {
                            if (!self)
                                return;
                            if (saved)
-                               showSuccess(self, u"Backup saved as "_s + name);
+                               showSuccess(self, u"Backup saved as "_s + saved.value());
                            else
                                showError(self, u"Could not save the file."_s);
                        });

@@ -137,8 +137,9 @@ TEST_F(ImportScreenTest, SampleFileSavesOrStaysQuietWhenCancelled)
     EXPECT_EQ(currentNoticeText(&screen), QString());
     backend.dialogs.cancelSave = false;
     buttonNamed(&screen, QStringLiteral("Download sample file"))->click();
-    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved items-sample.csv"));
+    // Offered as the sample's name; the notice names the file written where the user chose.
     EXPECT_EQ(backend.dialogs.suggestedNames.last(), QStringLiteral("items-sample.csv"));
+    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved saved.csv"));
     EXPECT_EQ(savedBytes(backend.dialogs.savePath), "\xEF\xBB\xBF" + itemImportSpec().sampleCsv().toUtf8());
 }
 
@@ -178,7 +179,7 @@ TEST_F(ImportScreenTest, ExportSavesTheItemsAsTheImportReadsThem)
     screen.show();
     buttonNamed(&screen, QStringLiteral("Export Items"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(&screen).isEmpty(); }));
-    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved items.csv"));
+    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved saved.csv"));
     EXPECT_EQ(backend.service.requests().first().query, QStringLiteral("type=all"));
     EXPECT_EQ(savedBytes(backend.dialogs.savePath),
               "\xEF\xBB\xBFItem Name,Type,Item Code,HSN,Unit,Category,Sale Price,Purchase Price,GST Rate,"

@@ -330,7 +330,8 @@ TEST_F(BackupPage, ADownloadSaysSavedOnlyOnceTheFileIsWritten)
     dialogs.path = dir.filePath(u"b.json"_s);
     screen->downloadBackup();
     ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(screen.get()).isEmpty(); }));
-    EXPECT_EQ(currentNoticeText(screen.get()), u"Backup saved as "_s + dialogs.suggested);
+    // The notice names the file written: the user chose another name than the one offered.
+    EXPECT_EQ(currentNoticeText(screen.get()), u"Backup saved as b.json"_s);
     QFile file(dialogs.path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
