@@ -142,15 +142,23 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     resultLayout->addWidget(m_resultText);
     resultLayout->addWidget(m_failures);
     reviewLayout->addWidget(m_result);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
+    auto *divider = new QFrame; // a hairline, as the cards' borders, not the frame's dark default
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(u"background: %1; border: none;"_s.arg(AppColors::hairline().name()));
     reviewLayout->addWidget(divider);
     m_rows = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     reviewLayout->addWidget(m_rows);
 
-    auto *page = new TitledPage(spec.title, std::nullopt, {}, {first, review}, this);
+    // The cards stand apart, as on the other pages, rather than touching.
+    auto *cards = new QWidget;
+    auto *cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(12);
+    cardColumn->addWidget(first);
+    cardColumn->addWidget(review);
+    auto *page = new TitledPage(spec.title, std::nullopt, {}, {cards}, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

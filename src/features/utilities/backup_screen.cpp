@@ -14,6 +14,7 @@
 #include "shared/titled_page.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -185,7 +186,14 @@ QWidget *BackupScreen::makeView()
     });
     downloadColumn->addWidget(toCompanies, 0, Qt::AlignLeft);
 
-    auto *page = new TitledPage(u"Backup & Restore"_s, std::nullopt, {}, {server, drive, downloads});
+    // The cards stand apart, as on the other pages, rather than touching.
+    auto *cards = new QWidget;
+    auto *cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(12);
+    for (QWidget *card : {server, drive, downloads})
+        cardColumn->addWidget(card);
+    auto *page = new TitledPage(u"Backup & Restore"_s, std::nullopt, {}, {cards});
     renderBackup(m_backup->state());
     renderDrive(m_drive->state());
     focusOnShow(page, m_backUpNow);
@@ -441,7 +449,7 @@ void BackupScreen::restore(const ServerBackup &backup)
     std::weak_ptr<ListCubit<ServerBackup>> weak = m_list.shared();
     UtilitiesRepository *repo = m_repository;
     const QString id = backup.id;
-    confirmDelete(
+    QDialog *ask = confirmDelete(
         this,
         backup.fileName
             + u" will be restored as a new company next to your existing ones. Nothing you have now is changed."_s,
@@ -460,6 +468,9 @@ void BackupScreen::restore(const ServerBackup &backup)
             });
         },
         u"Restore"_s);
+    // Restoring loses nothing: its button is the main action's, not the red of a deletion.
+    if (auto *yes = ask ? ask->findChild<QPushButton *>(u"confirmButton"_s) : nullptr)
+        AppButtons::apply(yes, AppButtons::Style::filled);
 }
 
 void BackupScreen::remove(const ServerBackup &backup)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -265,7 +266,7 @@ void CloseYearScreen::createCompany()
         return;
     }
     std::weak_ptr<CloseYearCubit> weak = m_cubit.shared();
-    confirmDelete(
+    QDialog *ask = confirmDelete(
         this, u"A new company \""_s + name + u"\" will be created with opening balances from this one."_s,
         u"Start a new year?"_s,
         [weak, name] {
@@ -275,6 +276,9 @@ void CloseYearScreen::createCompany()
             }
         },
         u"Create"_s);
+    // A new company changes nothing here: its button is the main action's, not the red of a deletion.
+    if (auto *yes = ask ? ask->findChild<QPushButton *>(u"confirmButton"_s) : nullptr)
+        AppButtons::apply(yes, AppButtons::Style::filled);
 }
 
 void CloseYearScreen::noteReturn(QWidget *button)
