@@ -14,6 +14,7 @@
 #include "shell/page_registry.h"
 #include "shell/sidebar_row.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -242,9 +243,10 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 
 void Sidebar::rebuild()
 {
-    // The focused row and the scroll place survive: keyboard users stay where they were.
+    // The focused row and the scroll place survive: keyboard users stay where they were. Only a row that
+    // has the focus now: the sidebar's last focused row, left for the page since, does not take it back.
     QString focused;
-    if (QWidget *f = focusWidget(); f && isAncestorOf(f))
+    if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f))
         focused = keyOf(f);
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     if (m_content) {
