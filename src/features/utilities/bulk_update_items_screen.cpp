@@ -30,6 +30,9 @@ namespace orvane {
 
 namespace {
 
+constexpr const char *kStartIndex = "bulkStartIndex";
+constexpr const char *kStartValue = "bulkStartValue";
+
 // Figures are typed into a right-aligned box; the tax rate is picked from the slabs.
 class BulkCellDelegate : public QStyledItemDelegate
 {
@@ -59,6 +62,13 @@ public:
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        // What the cell held when its box opened: Escape puts it back, since every keystroke is an edit.
+        if (!editor->property(kStartIndex).isValid()) {
+            editor->setProperty(kStartIndex, QVariant::fromValue(QPersistentModelIndex(index)));
+            editor->setProperty(kStartValue,
+                                qobject_cast<QComboBox *>(editor) ? index.data(Qt::UserRole)
+                                                                  : index.data(Qt::EditRole));
+        }
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
             const QVariant rate = index.data(Qt::UserRole);
             const int at = rate.isValid() ? box->findData(rate.toDouble()) : 0;
@@ -110,6 +120,11 @@ protected:
 
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
+        if (hint == QAbstractItemDelegate::RevertModelCache && editor) {
+            const auto start = editor->property(kStartIndex).value<QPersistentModelIndex>();
+            if (start.isValid())
+                model()->setData(start, editor->property(kStartValue), Qt::EditRole);
+        }
         const bool leave = (hint == QAbstractItemDelegate::EditNextItem && atEdge(true))
             || (hint == QAbstractItemDelegate::EditPreviousItem && atEdge(false));
         QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);

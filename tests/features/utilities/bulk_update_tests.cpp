@@ -261,6 +261,14 @@ TEST_F(BulkUpdate, TheGridFromTheKeyboardCountsATypedFigureSavesItWithCtrlSAndTa
     QWidget *first = editorAt(0, BulkItemsModel::salePrice);
     QTest::keyClick(first, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(test::waitUntil([&] { return !inGrid(); }));
+    // Escape takes back what was typed in the box, though each keystroke already counted.
+    QWidget *cost = editorAt(0, BulkItemsModel::purchasePrice);
+    QTest::keyClicks(cost, u"99"_s);
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 2 changes"_s);
+    QTest::keyClick(cost, Qt::Key_Escape);
+    EXPECT_EQ(model->data(model->index(0, BulkItemsModel::purchasePrice)).toString(), u"60"_s);
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 1 change"_s) << "the rate picked above stays";
+
     // Inside the grid Tab still walks the cells.
     QWidget *purchase = editorAt(1, BulkItemsModel::purchasePrice);
     QTest::keyClick(purchase, Qt::Key_Tab);
