@@ -187,6 +187,9 @@ void BackupRoutes::runSchedule(const QString &firmId)
                                 : automatic.first().value(QStringLiteral("createdAt")).toString();
     const bool due =
         lastRun.isEmpty() || QDateTime::fromString(lastRun, Qt::ISODateWithMs).addDays(everyDays) <= now;
+    if (!run && !due) // automatic backups made before the runs were noted: the newest one is the last run
+        m_store.insertRecord(firmId, kRuns,
+                             QJsonObject {{QStringLiteral("id"), kAutoRun}, {QStringLiteral("at"), lastRun}});
     if (due) {
         keepBackup(firmId, QStringLiteral("auto"));
         const QJsonObject ran {{QStringLiteral("id"), kAutoRun},
