@@ -21,6 +21,10 @@ const QString kFormat = QStringLiteral("orvane-backup");
 const int kVersion = 1;
 // The backups kept on the server, beside the firm's records but never part of a backup themselves.
 const QString kKept = QStringLiteral("server-backups");
+// When the schedule last made an automatic backup, kept apart from the backups themselves: deleting an
+// automatic backup does not make the next one due at once.
+const QString kRuns = QStringLiteral("server-backup-runs");
+const QString kAutoRun = QStringLiteral("auto");
 
 QStringList collectionNames()
 {
@@ -177,13 +181,23 @@ void BackupRoutes::runSchedule(const QString &firmId)
     };
     std::sort(automatic.begin(), automatic.end(), newestFirst);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const bool due = automatic.isEmpty()
-        || QDateTime::fromString(automatic.first().value(QStringLiteral("createdAt")).toString(),
-                                 Qt::ISODateWithMs)
-                .addDays(everyDays)
-            <= now;
+    const std::optional<QJsonObject> run = m_store.record(firmId, kRuns, kAutoRun);
+    const QString lastRun = run ? run->value(QStringLiteral("at")).toString()
+        : automatic.isEmpty()   ? QString()
+                                : automatic.first().value(QStringLiteral("createdAt")).toString();
+    const bool due =
+        lastRun.isEmpty() || QDateTime::fromString(lastRun, Qt::ISODateWithMs).addDays(everyDays) <= now;
+    if (!run && !due) // automatic backups made before the runs were noted: the newest one is the last run
+        m_store.insertRecord(firmId, kRuns,
+                             QJsonObject {{QStringLiteral("id"), kAutoRun}, {QStringLiteral("at"), lastRun}});
     if (due) {
         keepBackup(firmId, QStringLiteral("auto"));
+        const QJsonObject ran {{QStringLiteral("id"), kAutoRun},
+                               {QStringLiteral("at"), now.toString(Qt::ISODateWithMs)}};
+        if (run)
+            m_store.updateRecord(firmId, kRuns, ran);
+        else
+            m_store.insertRecord(firmId, kRuns, ran);
         automatic.clear();
         for (const QJsonObject &backup : m_store.records(firmId, kKept)) {
             if (backup.value(QStringLiteral("kind")).toString() == QLatin1String("auto"))

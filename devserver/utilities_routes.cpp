@@ -36,6 +36,35 @@ bool differs(double a, double b)
     return std::abs(a - b) > 0.005;
 }
 
+// A document in a foreign currency is kept with its figures in rupees and its own prices beside them. To
+// be worked out again it goes back to what was sent: its own prices, its line discounts and charges in
+// its own currency.
+QJsonObject asSent(QJsonObject document)
+{
+    const double rate = document.value(QStringLiteral("exchangeRate")).toDouble();
+    if (document.value(QStringLiteral("currencyCode")).toString().isEmpty() || rate <= 0)
+        return document;
+    QJsonArray lines;
+    for (const QJsonValue &value : document.value(QStringLiteral("lines")).toArray()) {
+        QJsonObject line = value.toObject();
+        if (line.contains(QStringLiteral("fxPrice")))
+            line.insert(QStringLiteral("price"), line.value(QStringLiteral("fxPrice")));
+        if (line.contains(QStringLiteral("discountAmount")))
+            line.insert(QStringLiteral("discountAmount"),
+                        line.value(QStringLiteral("discountAmount")).toDouble() / rate);
+        lines.append(line);
+    }
+    document.insert(QStringLiteral("lines"), lines);
+    QJsonArray charges;
+    for (const QJsonValue &value : document.value(QStringLiteral("charges")).toArray()) {
+        QJsonObject charge = value.toObject();
+        charge.insert(QStringLiteral("amount"), charge.value(QStringLiteral("amount")).toDouble() / rate);
+        charges.append(charge);
+    }
+    document.insert(QStringLiteral("charges"), charges);
+    return document;
+}
+
 QString figure(double value)
 {
     return QString::number(value, 'f', 2);
@@ -213,7 +242,7 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
     DocumentRules rules(m_store);
     for (QJsonObject document : m_store.records(firmId, QStringLiteral("invoices"))) {
         if (!document.value(QStringLiteral("lines")).toArray().isEmpty()) {
-            QJsonObject worked = document;
+            QJsonObject worked = asSent(document);
             try {
                 rules.work(firmId, worked);
                 const double stored = document.value(QStringLiteral("total")).toDouble();

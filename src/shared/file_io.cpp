@@ -138,4 +138,24 @@ void saveBytesFile(FileDialogs &dialogs, QWidget *context, const QString &name, 
     });
 }
 
+void saveTextFileAs(FileDialogs &dialogs, QWidget *context, const QString &name, const QString &text,
+                    std::function<void(ApiResult<QString>)> done)
+{
+    saveBytesFileAs(dialogs, context, name, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), std::move(done));
+}
+
+void saveBytesFileAs(FileDialogs &dialogs, QWidget *context, const QString &name, const QByteArray &bytes,
+                     std::function<void(ApiResult<QString>)> done)
+{
+    dialogs.saveFile(name, context, [bytes, done = std::move(done)](const QString &path) {
+        ApiResult<void> written = attemptNow([&path, &bytes] { writeBytesFile(path, bytes); });
+        if (!done)
+            return;
+        if (written)
+            done(ApiResult<QString>(QFileInfo(path).fileName()));
+        else
+            done(ApiResult<QString>(written.error()));
+    });
+}
+
 } // namespace orvane

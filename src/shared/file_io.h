@@ -52,6 +52,12 @@ void saveTextFile(FileDialogs &dialogs, QWidget *context, const QString &name, c
 // Saves the bytes where the user chooses, as saveTextFile does.
 void saveBytesFile(FileDialogs &dialogs, QWidget *context, const QString &name, const QByteArray &bytes,
                    std::function<void(ApiResult<void>)> done);
+// As saveTextFile and saveBytesFile, and `done` is told the name of the file written (the user may have
+// chosen another than `name`), for a notice that names it.
+void saveTextFileAs(FileDialogs &dialogs, QWidget *context, const QString &name, const QString &text,
+                    std::function<void(ApiResult<QString>)> done);
+void saveBytesFileAs(FileDialogs &dialogs, QWidget *context, const QString &name, const QByteArray &bytes,
+                     std::function<void(ApiResult<QString>)> done);
 
 // What the pickers do once a path is chosen. Each throws ApiException with the message above.
 QStringList uploadExtensions(bool allowPdf);

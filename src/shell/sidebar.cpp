@@ -16,6 +16,7 @@
 #include "shell/page_registry.h"
 #include "shell/sidebar_row.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -250,10 +251,9 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 
 void Sidebar::rebuild()
 {
-    // The focused row and the scroll place survive: keyboard users stay where they were.
+    // The focused row and the scroll place survive: keyboard users stay where they were. Only a row that
+    // has the focus now: the window's focus, not the sidebar's last focused row, left for the page since.
     QString focused;
-    // The window's focus now, not the last row that had it (focusWidget() of the sidebar): a rebuild must not
-    // pull the focus back from the page or the app bar.
     if (QWidget *f = window()->focusWidget(); f && isAncestorOf(f))
         focused = keyOf(f);
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;

@@ -123,6 +123,11 @@ TEST_F(BackupTest, AnAutomaticBackupIsMadeOnceWhenDueAndNotWhileOff)
     const QJsonArray again = call("GET", QStringLiteral("/backups"), owner).array();
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again.first().toObject().value(QStringLiteral("kind")).toString(), QStringLiteral("auto"));
+
+    // Deleted by the user, it stays deleted: the next automatic backup is due a day after this one was made.
+    const QString id = again.first().toObject().value(QStringLiteral("id")).toString();
+    ASSERT_EQ(call("DELETE", QStringLiteral("/backups/") + id, owner).status, 204);
+    EXPECT_TRUE(call("GET", QStringLiteral("/backups"), owner).array().isEmpty());
 }
 
 TEST_F(BackupTest, DriveIsUnconfiguredWithoutAClientId)

@@ -430,6 +430,38 @@ TEST_F(VerifyTest, ABrokenStockFigureIsFoundOnceAndFixed)
     EXPECT_EQ(call("GET", QStringLiteral("/utilities/verify"), salesmanToken()).status, 403);
 }
 
+TEST_F(VerifyTest, AForeignCurrencyDocumentIsCheckedInItsOwnPrices)
+{
+    // Kept in rupees with its dollar prices beside them: worked out again from the dollars, not twice over.
+    const QString owner = ownerToken();
+    const QString party = call("GET", QStringLiteral("/parties"), owner)
+                              .array()
+                              .at(0)
+                              .toObject()
+                              .value(QStringLiteral("id"))
+                              .toString();
+    const QJsonObject line {{QStringLiteral("name"), QStringLiteral("Export carton")},
+                            {QStringLiteral("quantity"), 10},
+                            {QStringLiteral("price"), 12.5},
+                            {QStringLiteral("gstRate"), 0},
+                            {QStringLiteral("discountAmount"), 5}};
+    const QJsonObject body {{QStringLiteral("type"), QStringLiteral("sale")},
+                            {QStringLiteral("partyId"), party},
+                            {QStringLiteral("invoiceDate"), QStringLiteral("2026-12-10")},
+                            {QStringLiteral("currencyCode"), QStringLiteral("USD")},
+                            {QStringLiteral("exchangeRate"), 83.25},
+                            {QStringLiteral("lines"), QJsonArray {line}},
+                            {QStringLiteral("charges"),
+                             QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Freight")},
+                                                      {QStringLiteral("amount"), 2}}}}};
+    const Answer saved = call("POST", QStringLiteral("/invoices"), owner, body);
+    ASSERT_EQ(saved.status, 201) << saved.errorMessage().toStdString();
+    ASSERT_GT(saved.object().value(QStringLiteral("total")).toDouble(), 1000) << "kept in rupees";
+    EXPECT_TRUE(
+        issuesOf(call("GET", QStringLiteral("/utilities/verify"), owner).object(), QStringLiteral("totals"))
+            .isEmpty());
+}
+
 TEST_F(UtilitiesTest, TheSetUpStepsFollowWhatTheFirmHas)
 {
     const QString owner = ownerToken();

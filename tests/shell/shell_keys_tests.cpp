@@ -140,6 +140,24 @@ TEST_F(ShellKeysTest, EnterOpensEntriesAndAGroupKeepsFocusWhenOpened)
     EXPECT_EQ(gone.last(), QStringLiteral("/sale-invoices"));
 }
 
+TEST_F(ShellKeysTest, ARebuildLeavesTheFocusInThePageAfterAnEntryOpenedIt)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    Sidebar *bar = shell->sidebarColumn();
+    SidebarRow *parties = bar->row(QStringLiteral("/parties"));
+    ASSERT_NE(parties, nullptr);
+    parties->setFocus();
+    QTest::keyClick(parties, Qt::Key_Return);
+    // The page took the focus from the entry; then the firm or the session changes and the rows are made
+    // again (closing the books does so): the keyboard stays where the user is.
+    field("first")->setFocus();
+    const int builds = bar->builds();
+    signIn(QStringLiteral("owner"), QStringLiteral("Demo Traders 2026-27"));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->builds() > builds; }));
+    EXPECT_EQ(focused(), field("first"));
+}
+
 TEST_F(ShellKeysTest, NavigationMovesTheHighlightWithoutRebuildingOrScrolling)
 {
     signIn(QStringLiteral("owner"));

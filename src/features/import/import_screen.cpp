@@ -93,7 +93,7 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     firstLayout->addWidget(sample, 0, Qt::AlignLeft);
     firstLayout->addWidget(new QLabel(u"2. Choose your file"_s));
     firstLayout->addWidget(
-        coloured(u"A CSV, an Excel workbook (.xlsx — for example Vyapar's export) or a Tally "_s
+        coloured(u"A CSV, an Excel workbook (.xlsx) or a Tally "_s
                  u"XML export. Columns with other names are matched for you; you can change "_s
                  u"the match."_s,
                  AppColors::muted()));
@@ -113,7 +113,13 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     connect(m_choose, &QPushButton::clicked, this, &ImportScreen::chooseFile);
     connect(m_match, &QPushButton::clicked, this, &ImportScreen::openMatchDialog);
     connect(m_swap, &QPushButton::clicked, this, [this] { m_cubit->swapBalances(); });
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_cubit->reset(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        // "Clear" hides itself with what it clears: the keyboard goes on from "Choose file".
+        const bool hadFocus = m_clear->hasFocus();
+        m_cubit->reset();
+        if (hadFocus)
+            m_choose->setFocus(Qt::OtherFocusReason);
+    });
 
     // Second card: the review.
     auto *review = card();
@@ -138,15 +144,23 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     resultLayout->addWidget(m_resultText);
     resultLayout->addWidget(m_failures);
     reviewLayout->addWidget(m_result);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
+    auto *divider = new QFrame; // a hairline, as the cards' borders, not the frame's dark default
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(u"background: %1; border: none;"_s.arg(AppColors::hairline().name()));
     reviewLayout->addWidget(divider);
     m_rows = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     reviewLayout->addWidget(m_rows);
 
-    auto *page = new TitledPage(spec.title, std::nullopt, {}, {first, review}, this);
+    // The cards stand apart, as on the other pages, rather than touching.
+    auto *cards = new QWidget;
+    auto *cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(12);
+    cardColumn->addWidget(first);
+    cardColumn->addWidget(review);
+    auto *page = new TitledPage(spec.title, std::nullopt, {}, {cards}, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

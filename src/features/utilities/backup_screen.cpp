@@ -13,6 +13,8 @@
 #include "shared/notices.h"
 #include "shared/titled_page.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -22,6 +24,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +62,8 @@ QToolButton *iconButton(const QString &icon, const QString &label, QWidget *pare
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setAutoRaise(true);
+    AppButtons::apply(button, AppButtons::Style::compactIcon);
+    button->setFocusPolicy(Qt::StrongFocus); // a row's actions are reached with Tab like any button
     return button;
 }
 
@@ -179,7 +186,14 @@ QWidget *BackupScreen::makeView()
     });
     downloadColumn->addWidget(toCompanies, 0, Qt::AlignLeft);
 
-    auto *page = new TitledPage(u"Backup & Restore"_s, std::nullopt, {}, {server, drive, downloads});
+    // The cards stand apart, as on the other pages, rather than touching.
+    auto *cards = new QWidget;
+    auto *cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(12);
+    for (QWidget *card : {server, drive, downloads})
+        cardColumn->addWidget(card);
+    auto *page = new TitledPage(u"Backup & Restore"_s, std::nullopt, {}, {cards});
     renderBackup(m_backup->state());
     renderDrive(m_drive->state());
     focusOnShow(page, m_backUpNow);
@@ -190,12 +204,19 @@ void BackupScreen::renderList(const ListState<ServerBackup> &state)
 {
     if (!m_rows)
         return;
+    // An action turns its button off and makes the rows again: note where the keyboard was, to come back.
+    if (state.busy && !m_returnTo)
+        noteReturn();
     m_schedule->setText(BackupCubit::scheduleLine(settingsOf(m_firm.get())));
     m_backUpNow->setEnabled(!state.busy);
     m_backUpNow->setText(state.busy ? u"Working…"_s : u"Back Up Now"_s);
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Gone from the page at once (a click on it may still be running): no longer shown nor named.
+            w->hide();
+            w->setObjectName(QString());
             w->deleteLater();
+        }
         delete item;
     }
     if (state.items.isEmpty()) {
@@ -204,8 +225,60 @@ void BackupScreen::renderList(const ListState<ServerBackup> &state)
         m_rowsLayout->addWidget(empty);
         return;
     }
-    for (const ServerBackup &backup : state.items)
-        m_rowsLayout->addWidget(rowFor(backup, state.busy));
+    // Rows are made after the rest of the page, so they are put in the Tab order by hand: right after
+    // "Back Up Now", in list order.
+    QWidget *previous = m_backUpNow;
+    for (const ServerBackup &backup : state.items) {
+        QWidget *row = rowFor(backup, state.busy);
+        m_rowsLayout->addWidget(row);
+        for (const char *name : {"download", "restore", "delete"}) {
+            QWidget *button = row->findChild<QWidget *>(QLatin1String(name));
+            QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
+    }
+    if (!state.busy)
+        returnFocus();
+}
+
+void BackupScreen::noteReturn()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == m_backUpNow)
+        m_returnTo = ReturnTo {};
+    else if (focus && m_rows && m_rows->isAncestorOf(focus) && focus->parentWidget())
+        m_returnTo = ReturnTo {focus->parentWidget()->objectName(), focus->objectName(),
+                               int(m_rowsLayout->indexOf(focus->parentWidget()))};
+}
+
+void BackupScreen::returnFocus()
+{
+    if (!m_returnTo)
+        return;
+    const ReturnTo to = *std::exchange(m_returnTo, std::nullopt);
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && !isAncestorOf(focus))
+        return; // the user went on outside the page meanwhile
+    QWidget *target = m_backUpNow;
+    if (!to.row.isEmpty()) {
+        // The same button of the same row, or of the row now in its place when it was deleted. The rows
+        // shown are the layout's; the ones it held before are still children until they are deleted.
+        QList<QWidget *> rows;
+        for (int i = 0; i < m_rowsLayout->count(); ++i) {
+            QWidget *w = m_rowsLayout->itemAt(i)->widget();
+            if (w && w->objectName().startsWith(u"backup:"_s))
+                rows << w;
+        }
+        QWidget *row = nullptr;
+        for (QWidget *w : rows)
+            row = w->objectName() == to.row ? w : row;
+        if (!row && !rows.isEmpty())
+            row = rows.at(std::clamp(to.position, 0, int(rows.size()) - 1));
+        if (QWidget *button = row ? row->findChild<QWidget *>(to.button) : nullptr)
+            target = button;
+    }
+    if (target && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *BackupScreen::rowFor(const ServerBackup &backup, bool busy)
@@ -254,6 +327,24 @@ QWidget *BackupScreen::rowFor(const ServerBackup &backup, bool busy)
 
 void BackupScreen::renderBackup(const BackupState &state)
 {
+    const bool busy = state.status == SubmitStatus::submitting;
+    if (m_download) {
+        // "Preparing…" turns the button off, which hands the keyboard to the next control: it comes back
+        // once the backup is ready, before the save dialog opens, so the dialog returns it there too.
+        if (busy && m_download->hasFocus())
+            m_downloadHadFocus = true;
+        m_download->setEnabled(!busy);
+        m_download->setText(busy ? u"Preparing…"_s : u"Download Backup"_s);
+        if (!busy && std::exchange(m_downloadHadFocus, false)) {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || isAncestorOf(focus))
+                m_download->setFocus(Qt::OtherFocusReason);
+        }
+        m_lastDownload->setVisible(state.summary.has_value());
+        if (state.summary)
+            m_lastDownload->setText(u"Last download: "_s + state.fileName.value_or(QString())
+                                    + u"\nContains "_s + *state.summary + u"."_s);
+    }
     if (state.status != m_lastStatus) {
         m_lastStatus = state.status;
         if (state.status == SubmitStatus::failure) {
@@ -262,25 +353,16 @@ void BackupScreen::renderBackup(const BackupState &state)
             // Said only once the file is written: a cancelled save says nothing.
             QPointer<BackupScreen> self(this);
             const QString name = *state.fileName;
-            saveBytesFile(*m_dialogs, this, name, *state.bytes, [self, name](ApiResult<void> saved) {
+            saveBytesFileAs(*m_dialogs, this, name, *state.bytes, [self](ApiResult<QString> saved) {
                 if (!self)
                     return;
                 if (saved)
-                    showSuccess(self, u"Backup saved as "_s + name);
+                    showSuccess(self, u"Backup saved as "_s + saved.value());
                 else
                     showError(self, u"Could not save the file."_s);
             });
         }
     }
-    if (!m_download)
-        return;
-    const bool busy = state.status == SubmitStatus::submitting;
-    m_download->setEnabled(!busy);
-    m_download->setText(busy ? u"Preparing…"_s : u"Download Backup"_s);
-    m_lastDownload->setVisible(state.summary.has_value());
-    if (state.summary)
-        m_lastDownload->setText(u"Last download: "_s + state.fileName.value_or(QString()) + u"\nContains "_s
-                                + *state.summary + u"."_s);
 }
 
 void BackupScreen::renderDrive(const std::optional<DriveStatus> &status)
@@ -322,6 +404,7 @@ void BackupScreen::renderDrive(const std::optional<DriveStatus> &status)
 
 void BackupScreen::backUpNow()
 {
+    noteReturn();
     UtilitiesRepository *repo = m_repository;
     auto task = m_list->run([repo] { return makeServerBackup(repo); });
     Q_UNUSED(task);
@@ -329,6 +412,7 @@ void BackupScreen::backUpNow()
 
 void BackupScreen::downloadBackup()
 {
+    m_downloadHadFocus = m_download && m_download->hasFocus();
     auto task = m_backup->create(firmName());
     Q_UNUSED(task);
 }
@@ -347,11 +431,11 @@ void BackupScreen::download(const ServerBackup &backup)
                        }
                        const QByteArray bytes = QJsonDocument(file->backup).toJson(QJsonDocument::Compact);
                        const QString name = file->fileName;
-                       saveBytesFile(*dialogs, self, name, bytes, [self, name](ApiResult<void> saved) {
+                       saveBytesFileAs(*dialogs, self, name, bytes, [self](ApiResult<QString> saved) {
                            if (!self)
                                return;
                            if (saved)
-                               showSuccess(self, u"Backup saved as "_s + name);
+                               showSuccess(self, u"Backup saved as "_s + saved.value());
                            else
                                showError(self, u"Could not save the file."_s);
                        });
@@ -360,11 +444,12 @@ void BackupScreen::download(const ServerBackup &backup)
 
 void BackupScreen::restore(const ServerBackup &backup)
 {
+    noteReturn();
     QPointer<BackupScreen> self(this);
     std::weak_ptr<ListCubit<ServerBackup>> weak = m_list.shared();
     UtilitiesRepository *repo = m_repository;
     const QString id = backup.id;
-    confirmDelete(
+    QDialog *ask = confirmDelete(
         this,
         backup.fileName
             + u" will be restored as a new company next to your existing ones. Nothing you have now is changed."_s,
@@ -383,10 +468,14 @@ void BackupScreen::restore(const ServerBackup &backup)
             });
         },
         u"Restore"_s);
+    // Restoring loses nothing: its button is the main action's, not the red of a deletion.
+    if (auto *yes = ask ? ask->findChild<QPushButton *>(u"confirmButton"_s) : nullptr)
+        AppButtons::apply(yes, AppButtons::Style::filled);
 }
 
 void BackupScreen::remove(const ServerBackup &backup)
 {
+    noteReturn();
     std::weak_ptr<ListCubit<ServerBackup>> weak = m_list.shared();
     UtilitiesRepository *repo = m_repository;
     const QString id = backup.id;

@@ -56,6 +56,8 @@ private:
     void renderBackup(const BackupState &state);
     void renderDrive(const std::optional<DriveStatus> &status);
     QWidget *rowFor(const ServerBackup &backup, bool busy);
+    void noteReturn();
+    void returnFocus();
     QString firmName() const;
 
     UtilitiesRepository *m_repository;
@@ -70,6 +72,15 @@ private:
     BoundHolder<DriveCubit> m_drive;
     SubmitStatus m_lastStatus = SubmitStatus::idle;
     bool m_driveArrived = false;
+    // The control an action on the list started from: "Back Up Now" (no row) or a row's button.
+    struct ReturnTo
+    {
+        QString row;
+        QString button;
+        int position = 0;
+    };
+    std::optional<ReturnTo> m_returnTo;
+    bool m_downloadHadFocus = false;
 
     // Made with the view, once the list first loads.
     QLabel *m_schedule = nullptr;

@@ -111,6 +111,10 @@ bool BulkItemsModel::setData(const QModelIndex &index, const QVariant &value, in
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    // A box closing with the text it was given (as a reload closes it) is no edit.
+    const QVariant now = index.column() == gstRate ? data(index, Qt::UserRole) : data(index, Qt::EditRole);
+    if (index.column() == gstRate ? now == value : now.toString() == value.toString())
+        return true;
     if (m_onEdit)
         m_onEdit(m_rows.at(index.row()), index.column(), value);
     return true;

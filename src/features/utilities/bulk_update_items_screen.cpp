@@ -10,6 +10,7 @@
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -21,11 +22,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
 
 namespace {
+
+constexpr const char *kStartIndex = "bulkStartIndex";
+constexpr const char *kStartValue = "bulkStartValue";
 
 // Figures are typed into a right-aligned box; the tax rate is picked from the slabs.
 class BulkCellDelegate : public QStyledItemDelegate
@@ -42,24 +48,38 @@ public:
             box->addItem(u"None"_s, QVariant());
             for (double rate : BulkItemsModel::slabs())
                 box->addItem(BulkItemsModel::rateText(rate), rate);
+            connect(box, &QComboBox::activated, this, [this, box] { commit(box); });
             return box;
         }
         auto *edit = new QLineEdit(parent);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        // Every keystroke is an edit, so the count and Ctrl+S know of a figure still being typed.
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { commit(edit); });
         return edit;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        // What the cell held when its box opened: Escape puts it back, since every keystroke is an edit.
+        if (!editor->property(kStartIndex).isValid()) {
+            editor->setProperty(kStartIndex, QVariant::fromValue(QPersistentModelIndex(index)));
+            editor->setProperty(kStartValue,
+                                qobject_cast<QComboBox *>(editor) ? index.data(Qt::UserRole)
+                                                                  : index.data(Qt::EditRole));
+        }
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
             const QVariant rate = index.data(Qt::UserRole);
             const int at = rate.isValid() ? box->findData(rate.toDouble()) : 0;
             box->setCurrentIndex(at < 0 ? 0 : at);
             return;
         }
-        static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
+        // The model answers each keystroke with the text just typed: setting it again would move the cursor.
+        auto *edit = static_cast<QLineEdit *>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        if (edit->text() != text)
+            edit->setText(text);
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
@@ -77,6 +97,57 @@ public:
             return;
         }
         model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+    }
+
+private:
+    void commit(QWidget *editor) const { Q_EMIT const_cast<BulkCellDelegate *>(this)->commitData(editor); }
+};
+
+// Tab walks the cells, and past the last editable one (Shift+Tab: before the first) it leaves the grid for
+// the page's other controls instead of going round again.
+class BulkItemsTable : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if ((action == MoveNext && atEdge(true)) || (action == MovePrevious && atEdge(false)))
+            return {};
+        return QTableView::moveCursor(action, modifiers);
+    }
+
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (hint == QAbstractItemDelegate::RevertModelCache && editor) {
+            const auto start = editor->property(kStartIndex).value<QPersistentModelIndex>();
+            if (start.isValid())
+                model()->setData(start, editor->property(kStartValue), Qt::EditRole);
+        }
+        const bool leave = (hint == QAbstractItemDelegate::EditNextItem && atEdge(true))
+            || (hint == QAbstractItemDelegate::EditPreviousItem && atEdge(false));
+        QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+        if (leave)
+            QWidget::focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+    }
+
+private:
+    // No editable cell after (or before) the current one, rows read left to right.
+    bool atEdge(bool forward) const
+    {
+        const QAbstractItemModel *m = model();
+        const QModelIndex current = currentIndex();
+        if (!m || !current.isValid())
+            return false;
+        const int columns = m->columnCount();
+        const int step = forward ? 1 : -1;
+        for (int at = current.row() * columns + current.column() + step;
+             at >= 0 && at < m->rowCount() * columns; at += step) {
+            if (m->flags(m->index(at / columns, at % columns)) & Qt::ItemIsEditable)
+                return false;
+        }
+        return true;
     }
 };
 
@@ -176,7 +247,7 @@ QWidget *BulkUpdateItemsScreen::makeContent()
             });
         },
         this);
-    m_table = new QTableView(page);
+    m_table = new BulkItemsTable(page);
     m_table->setObjectName(u"bulkItems"_s);
     m_table->setAccessibleName(u"Items"_s);
     m_table->setModel(m_model);
@@ -209,7 +280,18 @@ void BulkUpdateItemsScreen::render(const BulkUpdateState &s)
     if (!m_content)
         m_content = makeContent();
     m_switcher->showKept(u"content"_s, m_content);
+    // A reload closes the cell being edited; the keyboard stays in the grid, on the same cell.
+    QWidget *focus = QApplication::focusWidget();
+    const bool inGrid = focus && (focus == m_table || m_table->isAncestorOf(focus));
+    const QModelIndex was = m_table->currentIndex();
     m_model->show(s);
+    QWidget *after = QApplication::focusWidget();
+    const bool stayed = after && (after == m_table || m_table->isAncestorOf(after));
+    if (inGrid && (!stayed || !m_table->currentIndex().isValid()) && m_model->rowCount() > 0) {
+        const int row = std::clamp(was.row(), 0, m_model->rowCount() - 1);
+        m_table->setCurrentIndex(m_model->index(row, std::max(was.column(), 0)));
+        m_table->setFocus(Qt::OtherFocusReason);
+    }
     m_empty->setVisible(s.items.isEmpty());
     m_table->setVisible(!s.items.isEmpty());
     const qsizetype changes = s.changed().size();

@@ -13,7 +13,9 @@
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +105,8 @@ QWidget *CloseYearScreen::makeContent()
     m_reopen->setObjectName(u"reopenBooks"_s);
     m_reopen->setAccessibleName(u"Re-open Books"_s);
     AppButtons::apply(m_reopen, AppButtons::Style::outlined);
-    connect(m_reopen, &QPushButton::clicked, this, [weak] {
+    connect(m_reopen, &QPushButton::clicked, this, [this, weak] {
+        m_returnTo = m_reopen;
         if (auto c = weak.lock()) {
             auto task = c->reopenBooks();
             Q_UNUSED(task);
@@ -215,6 +218,14 @@ void CloseYearScreen::render(const CloseYearState &s)
     if (s.created)
         m_createdText->setText(u"\""_s + s.created->name + u"\" has been created."_s);
 
+    // A running action turns its button off, which sends the keyboard elsewhere (the sidebar, even): it
+    // comes back to where the action started, or to the closing button when that is gone (re-opened).
+    if (statusChanged && !busy && m_returnTo) {
+        QWidget *target = m_returnTo->isVisible() && m_returnTo->isEnabled() ? m_returnTo.data() : m_close;
+        m_returnTo = nullptr;
+        if (target->isEnabled())
+            target->setFocus(Qt::OtherFocusReason);
+    }
     if (loadChanged || statusChanged) {
         if (m_name->text().isEmpty())
             m_name->setText(s.firmName + u" "_s
@@ -230,6 +241,7 @@ void CloseYearScreen::closeBooks()
 {
     if (!m_close || !m_close->isEnabled())
         return;
+    noteReturn(m_close);
     std::weak_ptr<CloseYearCubit> weak = m_cubit.shared();
     confirmDelete(
         this, u"Transactions up to "_s + shown(m_cubit->state().lockUpTo) + u" will be locked."_s,
@@ -247,13 +259,14 @@ void CloseYearScreen::createCompany()
 {
     if (!m_create || !m_create->isEnabled())
         return;
+    noteReturn(m_create);
     const QString name = m_name->text().trimmed();
     if (name.size() < 2) {
         showError(this, u"Enter a name for the new company."_s);
         return;
     }
     std::weak_ptr<CloseYearCubit> weak = m_cubit.shared();
-    confirmDelete(
+    QDialog *ask = confirmDelete(
         this, u"A new company \""_s + name + u"\" will be created with opening balances from this one."_s,
         u"Start a new year?"_s,
         [weak, name] {
@@ -263,6 +276,16 @@ void CloseYearScreen::createCompany()
             }
         },
         u"Create"_s);
+    // A new company changes nothing here: its button is the main action's, not the red of a deletion.
+    if (auto *yes = ask ? ask->findChild<QPushButton *>(u"confirmButton"_s) : nullptr)
+        AppButtons::apply(yes, AppButtons::Style::filled);
+}
+
+void CloseYearScreen::noteReturn(QWidget *button)
+{
+    // Enter in a field acts as well as the button: the keyboard goes back to whichever it was.
+    QWidget *focus = QApplication::focusWidget();
+    m_returnTo = focus && isAncestorOf(focus) ? focus : button;
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "features/utilities/close_year_cubit.h"
 #include "shared/bound_holder.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +42,7 @@ public:
     void createCompany();
 
 private:
+    void noteReturn(QWidget *button);
     QWidget *makeContent();
     void render(const CloseYearState &state);
     bool mayAct() const;
@@ -62,6 +64,8 @@ private:
     QLineEdit *m_name = nullptr;
     DateField *m_newYearStart = nullptr;
     QPushButton *m_create = nullptr;
+    // Where the last action was started from: the keyboard goes back there once it has run.
+    QPointer<QWidget> m_returnTo;
     QWidget *m_createdBox = nullptr;
     QLabel *m_createdText = nullptr;
 };

@@ -9,8 +9,10 @@
 #include "shared/list_cubit_view.h"
 #include "shared/rows_card.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -93,6 +95,20 @@ void SetupScreen::render(const ListState<SetupStep> &state)
     m_rows->setRows(
         keys, [this, shown](int i, QWidget *existing) { return existing ? existing : rowFor(shown.at(i)); },
         std::nullopt, std::nullopt);
+    // The page opens on its first open step, as every page opens on its first control; once shown.
+    if (!m_focusOpened && !steps.isEmpty()) {
+        m_focusOpened = true;
+        QPointer<QWidget> view = m_subtitle->parentWidget();
+        QPointer<QPushButton> first = m_rows->findChild<QPushButton *>(u"doIt"_s);
+        QMetaObject::invokeMethod(
+            this,
+            [view, first] {
+                QWidget *focus = QApplication::focusWidget();
+                if (first && first->isVisible() && view && !(focus && view->isAncestorOf(focus)))
+                    first->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 QWidget *SetupScreen::rowFor(const SetupStep &step)

@@ -49,6 +49,7 @@ private:
     QLabel *m_subtitle = nullptr;
     QProgressBar *m_progress = nullptr;
     RowsCard *m_rows = nullptr;
+    bool m_focusOpened = false; // the first open step's "Do it" took the focus when the list first came
 };
 
 } // namespace orvane

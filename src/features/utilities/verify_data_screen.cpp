@@ -56,12 +56,19 @@ QWidget *VerifyDataScreen::makeContent()
     m_again->setAccessibleName(u"Check Again"_s);
     focusOnShow(page, m_again); // Space checks again from the moment the page opens
     AppButtons::apply(m_again, AppButtons::Style::outlined);
-    connect(m_again, &QPushButton::clicked, this, retryWith(m_cubit.shared(), &VerifyCubit::check));
+    connect(m_again, &QPushButton::clicked, this,
+            [this, check = retryWith(m_cubit.shared(), &VerifyCubit::check)] {
+                m_returnTo = m_again;
+                check();
+            });
     m_fix = new QPushButton(AppIcons::named(u"build"_s), u"Fix"_s, page);
     m_fix->setObjectName(u"fix"_s);
     m_fix->setAccessibleName(u"Fix"_s);
     AppButtons::apply(m_fix, AppButtons::Style::filled);
-    connect(m_fix, &QPushButton::clicked, this, retryWith(m_cubit.shared(), &VerifyCubit::fix));
+    connect(m_fix, &QPushButton::clicked, this, [this, fix = retryWith(m_cubit.shared(), &VerifyCubit::fix)] {
+        m_returnTo = m_fix;
+        fix();
+    });
     head->addWidget(m_again, 0, Qt::AlignTop);
     head->addWidget(m_fix, 0, Qt::AlignTop);
     column->addLayout(head);
@@ -146,6 +153,12 @@ void VerifyDataScreen::render(const VerifyState &s)
     }
     for (const VerifyCheck &check : s.checks)
         m_cards->addWidget(cardFor(check));
+    if (m_returnTo) {
+        QPushButton *target =
+            m_returnTo->isVisibleTo(m_content) && m_returnTo->isEnabled() ? m_returnTo.data() : m_again;
+        m_returnTo = nullptr;
+        target->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "features/utilities/verify_cubit.h"
 #include "shared/bound_holder.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -43,6 +44,9 @@ private:
     QLabel *m_subtitle = nullptr;
     QPushButton *m_again = nullptr;
     QPushButton *m_fix = nullptr;
+    // The button a check or a fix was started from: the keyboard goes back there once the answer is shown
+    // ("Check Again" when "Fix" is gone).
+    QPointer<QPushButton> m_returnTo;
     QVBoxLayout *m_cards = nullptr;
 };
 

@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "data/repositories/items_repository.h"
 #include "features/import/export_items_screen.h"
 #include "features/import/import_screen.h"
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,46 @@ TEST_F(ImportScreenTest, ChoosingReviewingAndImportingFromTheKeyboard)
     EXPECT_FALSE(buttonNamed(&screen, QStringLiteral("Match columns"))->isVisibleTo(&screen));
 }
 
+TEST_F(ImportScreenTest, TheFileButtonsAreWalkedWithTabAndClearLeavesTheKeyboardOnChooseFile)
+{
+    const QByteArray tally = "<ENVELOPE><LEDGER NAME=\"Asha\"><PARENT>Sundry Debtors</PARENT>"
+                             "<OPENINGBALANCE>-500.00</OPENINGBALANCE></LEDGER>"
+                             "<LEDGER NAME=\"Cash\"><PARENT>Cash-in-Hand</PARENT></LEDGER></ENVELOPE>";
+    backend.prepare(QStringLiteral("masters.xml"), tally);
+    KeyboardShortcuts shortcuts; // Tab as the program walks it
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    // In a window with more after the page, as in the program, so a focus let go of goes elsewhere.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    layout->addWidget(&screen);
+    layout->addWidget(new QPushButton(QStringLiteral("Elsewhere")));
+    window.resize(900, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QPushButton *choose = buttonNamed(&screen, QStringLiteral("Choose file"));
+    ASSERT_TRUE(test::waitUntil([&] { return choose->hasFocus(); }));
+    QTest::keyClick(choose, Qt::Key_Space);
+    ASSERT_TRUE(showsText(&screen, QStringLiteral("1 ready")));
+
+    QPushButton *swap = buttonNamed(&screen, QStringLiteral("Swap receive / pay"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), swap);
+    QTest::keyClick(swap, Qt::Key_Space);
+    EXPECT_EQ(screen.cubit().state().rows.at(0).cells.at(7), QStringLiteral("pay")) << "Balance Type";
+    EXPECT_TRUE(swap->hasFocus());
+
+    // "Clear" goes with what it clears: the keyboard is back on "Choose file", not thrown out of the page.
+    QPushButton *clear = buttonNamed(&screen, QStringLiteral("Clear"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), clear);
+    QTest::keyClick(clear, Qt::Key_Space);
+    EXPECT_FALSE(clear->isVisibleTo(&screen));
+    EXPECT_TRUE(choose->hasFocus());
+}
+
 TEST_F(ImportScreenTest, SampleFileSavesOrStaysQuietWhenCancelled)
 {
     ImportScreen screen(backend.api, backend.bus, backend.dialogs, itemImportSpec());
@@ -94,8 +137,9 @@ TEST_F(ImportScreenTest, SampleFileSavesOrStaysQuietWhenCancelled)
     EXPECT_EQ(currentNoticeText(&screen), QString());
     backend.dialogs.cancelSave = false;
     buttonNamed(&screen, QStringLiteral("Download sample file"))->click();
-    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved items-sample.csv"));
+    // Offered as the sample's name; the notice names the file written where the user chose.
     EXPECT_EQ(backend.dialogs.suggestedNames.last(), QStringLiteral("items-sample.csv"));
+    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved saved.csv"));
     EXPECT_EQ(savedBytes(backend.dialogs.savePath), "\xEF\xBB\xBF" + itemImportSpec().sampleCsv().toUtf8());
 }
 
@@ -135,7 +179,7 @@ TEST_F(ImportScreenTest, ExportSavesTheItemsAsTheImportReadsThem)
     screen.show();
     buttonNamed(&screen, QStringLiteral("Export Items"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(&screen).isEmpty(); }));
-    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved items.csv"));
+    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved saved.csv"));
     EXPECT_EQ(backend.service.requests().first().query, QStringLiteral("type=all"));
     EXPECT_EQ(savedBytes(backend.dialogs.savePath),
               "\xEF\xBB\xBFItem Name,Type,Item Code,HSN,Unit,Category,Sale Price,Purchase Price,GST Rate,"

@@ -233,6 +233,57 @@ TEST_F(BackupPage, ListsEachBackupWithItsKindAndSize)
         test::waitUntil([&] { return screen->findChild<QPushButton *>(u"backUpNow"_s)->hasFocus(); }));
 }
 
+TEST_F(BackupPage, EachRowsActionsAreReachedWithTabAndTheKeyboardComesBackAfterAnAction)
+{
+    backend.service.on("POST", u"/backups"_s, FakeAnswer::json(QJsonObject {}, 201));
+    backend.service.on("DELETE", u"/backups/b1"_s, FakeAnswer::json(QJsonObject {}));
+    window.resize(900, 700);
+    auto screen = open();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto *backUpNow = screen->findChild<QPushButton *>(u"backUpNow"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return backUpNow->hasFocus(); }));
+    const auto button = [&](const QString &row, const QString &name) {
+        return screen->findChild<QWidget *>(u"backup:"_s + row)->findChild<QToolButton *>(name);
+    };
+    for (const QString name : {u"download"_s, u"restore"_s, u"delete"_s}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), button(u"b1"_s, name)) << qPrintable(name);
+    }
+
+    // "Back Up Now" is off while it works; then the keyboard is on it again, not on the next card.
+    backUpNow->setFocus();
+    QTest::keyClick(backUpNow, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", u"/backups"_s) == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->list().state().busy; }));
+    EXPECT_TRUE(test::waitUntil([&] { return backUpNow->hasFocus(); }));
+
+    // Deleting a row leaves the keyboard on the same button of the row now in its place.
+    button(u"b1"_s, u"delete"_s)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QDialog *ask = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QDialog *d : window.findChildren<QDialog *>())
+            ask = d->isVisible() ? d : ask;
+        return ask != nullptr;
+    }));
+    backend.service.on("GET", u"/backups"_s, FakeAnswer::json(QJsonArray {kept(u"b2"_s, u"manual"_s)}));
+    ask->findChild<QPushButton *>(u"confirmButton"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("DELETE", u"/backups/b1"_s) == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->list().state().busy; }));
+    // (The window takes the focus back once the question's window is gone.)
+    EXPECT_TRUE(test::waitUntil([&] { return window.focusWidget() == button(u"b2"_s, u"delete"_s); }));
+
+    // "Download Backup" is off while it prepares; the keyboard is back on it once the file is offered.
+    backend.service.on("GET", u"/backup"_s, FakeAnswer::json(QJsonObject {{u"format"_s, u"x"_s}}).after(50));
+    QApplication::setActiveWindow(&window);
+    auto *download = screen->findChild<QPushButton *>(u"downloadBackup"_s);
+    download->setFocus();
+    QTest::keyClick(download, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->backup().state().status == SubmitStatus::success; }));
+    EXPECT_EQ(window.focusWidget(), download);
+}
+
 TEST_F(BackupPage, RestoreAsksFirstAndCancellingSendsNothing)
 {
     backend.service.on("GET", u"/backups/b1"_s,
@@ -279,7 +330,8 @@ TEST_F(BackupPage, ADownloadSaysSavedOnlyOnceTheFileIsWritten)
     dialogs.path = dir.filePath(u"b.json"_s);
     screen->downloadBackup();
     ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(screen.get()).isEmpty(); }));
-    EXPECT_EQ(currentNoticeText(screen.get()), u"Backup saved as "_s + dialogs.suggested);
+    // The notice names the file written: the user chose another name than the one offered.
+    EXPECT_EQ(currentNoticeText(screen.get()), u"Backup saved as b.json"_s);
     QFile file(dialogs.path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

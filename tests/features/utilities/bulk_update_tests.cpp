@@ -1,13 +1,17 @@
 #include "../items/items_backend.h"
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/utilities/bulk_items_model.h"
 #include "features/utilities/bulk_update_items_screen.h"
 #include "shared/notices.h"
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +202,79 @@ TEST_F(BulkUpdate, TheGridTakesNoEditsWhileTheReloadAfterASaveRuns)
     ASSERT_TRUE(test::waitUntil([&] { return !screen.holder().state().reloading; }));
     EXPECT_TRUE(model->flags(model->index(0, BulkItemsModel::salePrice)) & Qt::ItemIsEditable);
     EXPECT_EQ(screen.saveButton()->text(), u"No changes"_s);
+}
+
+TEST_F(BulkUpdate, TheGridFromTheKeyboardCountsATypedFigureSavesItWithCtrlSAndTabLeavesPastTheEnds)
+{
+    KeyboardShortcuts shortcuts;
+    shortcuts.install();
+    backend.service.on("PATCH", u"/items/bulk"_s, FakeAnswer::json(QJsonObject {}));
+    QWidget window;
+    BulkUpdateItemsScreen screen(std::make_shared<BulkUpdateCubit>(backend.items, backend.api, backend.bus),
+                                 &window);
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().loadStatus == LoadStatus::success; }));
+    QTableView *table = screen.table();
+    QAbstractItemModel *model = table->model();
+    const auto inGrid = [table] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == table || table->isAncestorOf(focus));
+    };
+    const auto editorAt = [&](int row, int column) -> QWidget * {
+        table->setFocus();
+        table->setCurrentIndex(model->index(row, column));
+        QWidget *editor = nullptr;
+        test::waitUntil([&] {
+            editor = QApplication::focusWidget();
+            return editor && table->isAncestorOf(editor);
+        });
+        return editor;
+    };
+
+    // A figure still in its box counts, and Ctrl+S sends it without leaving the box first.
+    QWidget *sale = editorAt(0, BulkItemsModel::salePrice);
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(sale));
+    QTest::keyClicks(sale, u"1,250.50"_s);
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 1 change"_s);
+    QTest::keyClick(sale, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return !sentBody().isEmpty(); }));
+    EXPECT_EQ(sentBody()[u"items"_s][0][u"salePrice"_s].toDouble(), 1250.5);
+    // The reload closes the box; the keyboard stays on that cell instead of falling out of the page.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return screen.holder().state().status == SubmitStatus::success && !screen.holder().state().reloading;
+    }));
+    EXPECT_TRUE(test::waitUntil(inGrid));
+    EXPECT_EQ(table->currentIndex(), model->index(0, BulkItemsModel::salePrice));
+
+    // A rate picked with the arrow keys counts at once; Tab from the last editable cell leaves the grid.
+    QWidget *rate = editorAt(2, BulkItemsModel::gstRate);
+    ASSERT_TRUE(qobject_cast<QComboBox *>(rate));
+    QTest::keyClick(rate, Qt::Key_Down);
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 1 change"_s);
+    QTest::keyClick(rate, Qt::Key_Tab);
+    EXPECT_TRUE(test::waitUntil([&] { return !inGrid(); })) << "Tab went round the grid again";
+    EXPECT_EQ(model->data(model->index(2, BulkItemsModel::gstRate)).toString(), u"GST@0%"_s);
+
+    // Shift+Tab before the first editable cell leaves it the other way.
+    QWidget *first = editorAt(0, BulkItemsModel::salePrice);
+    QTest::keyClick(first, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return !inGrid(); }));
+    // Escape takes back what was typed in the box, though each keystroke already counted.
+    QWidget *cost = editorAt(0, BulkItemsModel::purchasePrice);
+    QTest::keyClicks(cost, u"99"_s);
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 2 changes"_s);
+    QTest::keyClick(cost, Qt::Key_Escape);
+    EXPECT_EQ(model->data(model->index(0, BulkItemsModel::purchasePrice)).toString(), u"60"_s);
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 1 change"_s) << "the rate picked above stays";
+
+    // Inside the grid Tab still walks the cells.
+    QWidget *purchase = editorAt(1, BulkItemsModel::purchasePrice);
+    QTest::keyClick(purchase, Qt::Key_Tab);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return table->currentIndex() == model->index(1, BulkItemsModel::gstRate); }));
+    EXPECT_TRUE(inGrid());
 }
 
 } // namespace

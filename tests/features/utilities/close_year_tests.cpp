@@ -135,18 +135,26 @@ TEST_F(CloseYear, ClosingAsksThenSendsTheDateAndReopeningSendsNull)
     ask->reject();
     QTest::qWait(30);
     EXPECT_EQ(posts(), 0);
-    screen->closeBooks();
+    auto *close = screen->findChild<QPushButton *>(u"closeBooks"_s);
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Space);
     openDialog()->findChild<QPushButton *>(u"confirmButton"_s)->click();
     ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().status == SubmitStatus::success; }));
     EXPECT_EQ(QJsonDocument::fromJson(backend.service.requests().last().body).object(),
               (QJsonObject {{u"date"_s, u"2025-09-30"_s}}));
     EXPECT_EQ(currentNoticeText(screen.get()), u"Books closed up to 30/09/2025"_s);
+    // The button is off while the books close; the keyboard is back on it after, not in another part.
+    EXPECT_TRUE(test::waitUntil([&] { return window.focusWidget() == close; }));
 
-    screen->findChild<QPushButton *>(u"reopenBooks"_s)->click(); // no question asked
+    QApplication::setActiveWindow(&window);
+    auto *reopen = screen->findChild<QPushButton *>(u"reopenBooks"_s);
+    reopen->setFocus();
+    QTest::keyClick(reopen, Qt::Key_Space); // no question asked
     ASSERT_TRUE(test::waitUntil([&] { return !screen->holder().state().lockDate; }));
     EXPECT_EQ(QJsonDocument::fromJson(backend.service.requests().last().body).object(),
               (QJsonObject {{u"date"_s, QJsonValue()}}));
     ASSERT_TRUE(test::waitUntil([&] { return currentNoticeText(screen.get()) == u"Books re-opened"_s; }));
+    EXPECT_EQ(window.focusWidget(), close) << "Re-open is gone: the keyboard is on Close Books";
 }
 
 TEST_F(CloseYear, ANewCompanyNeedsANameAndCanBeOpened)

@@ -3,9 +3,11 @@
 #include "shared/rows_card.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,8 @@ protected:
 
 TEST_F(Setup, ShowsProgressAndFollowsFormsByPushAndPagesByReplacing)
 {
+    window.show();
+    QApplication::setActiveWindow(&window);
     auto screen =
         open(QJsonArray {step(u"firm"_s, u"/company"_s, true), step(u"party"_s, u"/parties/new"_s, false),
                          step(u"bank"_s, u"/bank-accounts"_s, false)});
@@ -54,7 +58,10 @@ TEST_F(Setup, ShowsProgressAndFollowsFormsByPushAndPagesByReplacing)
     auto *bar = screen->findChild<QProgressBar *>(u"progress"_s);
     EXPECT_NEAR(double(bar->value()) / bar->maximum(), 1.0 / 3, 0.01);
     EXPECT_FALSE(screen->findChild<QWidget *>(u"step:firm"_s)->findChild<QPushButton *>(u"doIt"_s));
-    screen->findChild<QWidget *>(u"step:party"_s)->findChild<QPushButton *>(u"doIt"_s)->click();
+    // The page opens on the first open step's button, so Space follows it at once.
+    auto *party = screen->findChild<QWidget *>(u"step:party"_s)->findChild<QPushButton *>(u"doIt"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return party->hasFocus(); }));
+    QTest::keyClick(party, Qt::Key_Space);
     screen->findChild<QWidget *>(u"step:bank"_s)->findChild<QPushButton *>(u"doIt"_s)->click();
     EXPECT_EQ(pushed, QStringList {u"/parties/new"_s});
     EXPECT_EQ(gone, QStringList {u"/bank-accounts"_s});

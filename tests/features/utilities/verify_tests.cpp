@@ -75,7 +75,9 @@ TEST(VerifyPage, ShowsEachCheckAndFixesWhatItCan)
             << c.name;
         if (!c.fixAnswer)
             continue;
-        fix->click();
+        QApplication::setActiveWindow(&window);
+        fix->setFocus();
+        QTest::keyClick(fix, Qt::Key_Space);
         if (c.notice.isEmpty()) {
             ASSERT_TRUE(test::waitUntil([&] {
                 return screen.holder().state().status == LoadStatus::failure;
@@ -86,6 +88,8 @@ TEST(VerifyPage, ShowsEachCheckAndFixesWhatItCan)
         ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(&screen).isEmpty(); })) << c.name;
         EXPECT_EQ(currentNoticeText(&screen), c.notice) << c.name;
         EXPECT_EQ(backend.service.requests().last().path, u"/utilities/verify/fix"_s) << c.name;
+        // "Fix" is gone once nothing more can be fixed: the keyboard is on "Check Again", not lost.
+        EXPECT_EQ(window.focusWidget(), screen.findChild<QPushButton *>(u"checkAgain"_s)) << c.name;
     }
 }
 
@@ -109,6 +113,12 @@ TEST(VerifyPage, ListsTwentyIssuesAndCountsTheRest)
     EXPECT_EQ(more->findChildren<QLabel *>(u"issue"_s).size(), 20);
     EXPECT_EQ(more->findChild<QLabel *>(u"more"_s)->text(), u"…and 3 more"_s);
     EXPECT_EQ(more->findChildren<QLabel *>(u"issue"_s).first()->text(), u"INV-1 — Total is off"_s);
+
+    // Checking again shows the loading view for a moment; the keyboard is back on the button after.
+    auto *again = screen.findChild<QPushButton *>(u"checkAgain"_s);
+    QTest::keyClick(again, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().status == LoadStatus::success; }));
+    EXPECT_TRUE(test::waitUntil([&] { return again->hasFocus(); }));
 }
 
 } // namespace
