@@ -128,7 +128,29 @@ QString idOf(const Answer &answer)
     return answer.object().value(QStringLiteral("id")).toString();
 }
 
-TEST_F(UtilitiesTest, ClosedBooksHoldEveryDatedRecordOnCreateEditAndDelete)
+// A write that closed books must refuse.
+struct RefusedWrite
+{
+    const char *what;
+    QByteArray method;
+    QString path;
+    QJsonObject body;
+};
+
+class ClosedBooksTest : public DevServerTest
+{
+protected:
+    void expectRefused(const char *kind, const QString &token, std::initializer_list<RefusedWrite> writes)
+    {
+        for (const RefusedWrite &w : writes) {
+            const Answer answer = call(w.method, w.path, token, w.body);
+            EXPECT_EQ(answer.status, 400) << kind << ", " << w.what;
+            EXPECT_EQ(answer.errorCode(), QStringLiteral("books_closed")) << kind << ", " << w.what;
+        }
+    }
+};
+
+TEST_F(ClosedBooksTest, HoldEveryDatedRecordOnCreateEditAndDelete)
 {
     const QString owner = ownerToken();
     const auto firstId = [&](const QString &path) {
@@ -207,23 +229,15 @@ TEST_F(UtilitiesTest, ClosedBooksHoldEveryDatedRecordOnCreateEditAndDelete)
 
     for (qsizetype i = 0; i < made.size(); ++i) {
         const DatedKind &kind = kinds[i];
-        const struct
-        {
-            const char *what;
-            QByteArray method;
-            QString path;
-            QJsonObject body;
-        } refused[] = {
-            {"a new one on the date", "POST", kind.createPath, kind.body(QStringLiteral("2026-03-31"))},
-            {"moving a closed one out", "PUT", made[i].closedPath, kind.body(QStringLiteral("2026-04-05"))},
-            {"moving an open one in", "PUT", made[i].openPath, kind.body(QStringLiteral("2026-03-15"))},
-            {"deleting a closed one", "DELETE", made[i].closedPath, {}},
-        };
-        for (const auto &w : refused) {
-            const Answer answer = call(w.method, w.path, owner, w.body);
-            EXPECT_EQ(answer.status, 400) << kind.name << ", " << w.what;
-            EXPECT_EQ(answer.errorCode(), QStringLiteral("books_closed")) << kind.name << ", " << w.what;
-        }
+        expectRefused(
+            kind.name, owner,
+            {
+                {"a new one on the date", "POST", kind.createPath, kind.body(QStringLiteral("2026-03-31"))},
+                {"moving a closed one out", "PUT", made[i].closedPath,
+                 kind.body(QStringLiteral("2026-04-05"))},
+                {"moving an open one in", "PUT", made[i].openPath, kind.body(QStringLiteral("2026-03-15"))},
+                {"deleting a closed one", "DELETE", made[i].closedPath, {}},
+            });
         const Answer edited = call("PUT", made[i].openPath, owner, kind.body(QStringLiteral("2026-04-03")));
         EXPECT_EQ(edited.status, 200) << kind.name << ": " << qPrintable(edited.errorMessage());
         EXPECT_EQ(call("DELETE", made[i].openPath, owner).status, 200) << kind.name;
@@ -266,7 +280,7 @@ struct OpeningKind
     QString dateKey;
 };
 
-TEST_F(UtilitiesTest, ClosedBooksHoldOpeningFiguresButNotTheRestOfTheRecord)
+TEST_F(ClosedBooksTest, HoldOpeningFiguresButNotTheRestOfTheRecord)
 {
     const QString owner = ownerToken();
     const OpeningKind kinds[] = {
@@ -305,26 +319,19 @@ TEST_F(UtilitiesTest, ClosedBooksHoldOpeningFiguresButNotTheRestOfTheRecord)
 
     for (qsizetype i = 0; i < made.size(); ++i) {
         const OpeningKind &kind = kinds[i];
-        const struct
-        {
-            const char *what;
-            QByteArray method;
-            QString path;
-            QJsonObject body;
-        } refused[] = {
-            {"a new one opening on the date", "POST", kind.path,
-             body(kind, QStringLiteral("New ") + QLatin1String(kind.name), 50, QStringLiteral("2026-03-31"))},
-            {"changing a closed opening", "PATCH", made[i].held, QJsonObject {{kind.amountKey, 1200}}},
-            {"moving a closed opening out", "PATCH", made[i].held,
-             QJsonObject {{kind.dateKey, QStringLiteral("2026-04-05")}}},
-            {"giving a closed date an opening", "PATCH", made[i].empty, QJsonObject {{kind.amountKey, 75}}},
-            {"deleting a record with a closed opening", "DELETE", made[i].held, {}},
-        };
-        for (const auto &w : refused) {
-            const Answer answer = call(w.method, w.path, owner, w.body);
-            EXPECT_EQ(answer.status, 400) << kind.name << ", " << w.what;
-            EXPECT_EQ(answer.errorCode(), QStringLiteral("books_closed")) << kind.name << ", " << w.what;
-        }
+        expectRefused(
+            kind.name, owner,
+            {
+                {"a new one opening on the date", "POST", kind.path,
+                 body(kind, QStringLiteral("New ") + QLatin1String(kind.name), 50,
+                      QStringLiteral("2026-03-31"))},
+                {"changing a closed opening", "PATCH", made[i].held, QJsonObject {{kind.amountKey, 1200}}},
+                {"moving a closed opening out", "PATCH", made[i].held,
+                 QJsonObject {{kind.dateKey, QStringLiteral("2026-04-05")}}},
+                {"giving a closed date an opening", "PATCH", made[i].empty,
+                 QJsonObject {{kind.amountKey, 75}}},
+                {"deleting a record with a closed opening", "DELETE", made[i].held, {}},
+            });
         const Answer renamed =
             call("PATCH", made[i].held, owner,
                  QJsonObject {{QStringLiteral("name"),
