@@ -43,17 +43,15 @@ PaymentsScreen::Services servicesFor(const PageRequest &r, const PaymentKind &ki
     // foreign payment's amount in its currency; the server sends the receipt.
     AppContext *app = &r.app;
     if (app->sharedDialogs().sendMessage) {
-        services.sendReceipt = [app](QWidget *parent, const Payment &payment, const QString &message,
-                                     std::optional<QString> phone) {
+        services.sendReceipt = [app](QWidget *parent, const Payment &payment, const QString &message) {
             const QString id = payment.id;
             SendAction send = [id](IntegrationsRepository &repository, QString channel, QString phone) {
                 return repository.sendPayment(id, std::move(channel), std::move(phone));
             };
             if (const auto &open = app->sharedDialogs().sendMessage)
-                open(*app, parent, u"Send receipt "_s + payment.number, message, std::move(phone),
+                open(*app, parent, u"Send receipt "_s + payment.number, message, std::nullopt,
                      std::move(send));
         };
-        services.parties = &area.parties;
     }
     return services;
 }

@@ -3,7 +3,6 @@
 #include "core/keyboard/app_command.h"
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
-#include "data/repositories/parties_repository.h"
 #include "features/payments/payment_list_rules.h"
 #include "features/payments/payments_model.h"
 #include "shared/app_icons.h"
@@ -228,33 +227,11 @@ void PaymentsScreen::choose(const Payment &payment, const QString &value)
         if (m_services.go)
             m_services.go(payment_list::receiptRoute(m_kind, payment));
     } else if (value == u"send"_s) {
-        if (m_services.sendReceipt && m_kind == PaymentKind::paymentIn()) {
-            auto task = sendReceipt(payment);
-            Q_UNUSED(task);
-        }
+        if (m_services.sendReceipt && m_kind == PaymentKind::paymentIn())
+            m_services.sendReceipt(this, payment, payment_list::sendMessage(payment));
     } else if (value == u"delete"_s) {
         askDelete(payment);
     }
-}
-
-QCoro::Task<> PaymentsScreen::sendReceipt(Payment payment)
-{
-    // A payment names its party but carries no phone of its own: the party's number is the one to send to.
-    QPointer<PaymentsScreen> self(this);
-    PartiesRepository *parties = m_services.parties;
-    std::optional<QString> phone;
-    if (parties && !payment.partyId.isEmpty()) {
-        try {
-            const Party party = co_await parties->get(payment.partyId);
-            if (party.phone && !party.phone->trimmed().isEmpty())
-                phone = party.phone->trimmed();
-        } catch (...) {
-            // Not read: the send dialog opens all the same and the number is typed there.
-        }
-    }
-    if (!self || !self->m_services.sendReceipt)
-        co_return;
-    self->m_services.sendReceipt(self, payment, payment_list::sendMessage(payment), phone);
 }
 
 void PaymentsScreen::askDelete(const Payment &payment)

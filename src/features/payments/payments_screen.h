@@ -6,8 +6,6 @@
 #include "shared/period_list_screen.h"
 #include "shared/table_export.h"
 
-#include <QCoroTask>
-
 #include <functional>
 #include <optional>
 
@@ -16,7 +14,6 @@ class QMenu;
 namespace orvane {
 
 class FileDialogs;
-class PartiesRepository;
 class PaymentsModel;
 
 // The payments of one direction in a period: the total card, the searchable list and each row's commands
@@ -35,13 +32,8 @@ public:
         std::function<void(const QString &)> go; // pushes a route
         // Opens the payment dialog over `parent`: the payment to view and edit, or a new one when none.
         std::function<void(QWidget *parent, std::optional<Payment> payment)> openForm;
-        // Offers the receipt to the party with `message`, to `phone` when the party has one; unset hides
-        // "Send receipt".
-        std::function<void(QWidget *parent, const Payment &payment, const QString &message,
-                           std::optional<QString> phone)>
-            sendReceipt;
-        // Where the party's phone number is read for "Send receipt"; none leaves the number to be typed.
-        PartiesRepository *parties = nullptr;
+        // Offers the receipt to the party with `message`; unset hides "Send receipt".
+        std::function<void(QWidget *parent, const Payment &payment, const QString &message)> sendReceipt;
     };
 
     PaymentsScreen(PaymentKind kind, Services services, QWidget *parent = nullptr);
@@ -72,9 +64,6 @@ private:
     void render(const PaymentsState &s);
     void openForm(std::optional<Payment> payment);
     void askDelete(const Payment &payment);
-    // Reads the party's phone, then offers the receipt (without a number when the party has none or the
-    // read fails: it can be typed in the send dialog).
-    QCoro::Task<> sendReceipt(Payment payment);
 
     PaymentKind m_kind;
     Services m_services;

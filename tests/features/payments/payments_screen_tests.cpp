@@ -81,12 +81,9 @@ protected:
             opened << (payment ? payment->id : u"new"_s);
         };
         if (canSend) {
-            services.sendReceipt = [this](QWidget *, const Payment &, const QString &message,
-                                          std::optional<QString> phone) {
+            services.sendReceipt = [this](QWidget *, const Payment &, const QString &message) {
                 sent << message;
-                sentTo << phone.value_or(u"(none)"_s);
             };
-            services.parties = &rig.parties;
         }
         auto *screen = new PaymentsScreen(kind, std::move(services), &window);
         screen->resize(1300, 800);
@@ -122,7 +119,6 @@ protected:
     QStringList pushed;
     QStringList opened;
     QStringList sent;
-    QStringList sentTo;
 };
 
 // --- What the list shows ---------------------------------------------------------------------------------
@@ -222,7 +218,6 @@ TEST_F(PaymentsScreenTest, RowKeysOpenThePaymentAndTheMenuOffersWhatTheKindAllow
     screen->choose(payment, u"receipt"_s);
     screen->choose(payment, u"send"_s);
     EXPECT_EQ(pushed, QStringList {u"/payment-in/7/receipt"_s});
-    ASSERT_TRUE(test::waitUntil([&] { return !sent.isEmpty(); }));
     EXPECT_EQ(
         sent,
         QStringList {u"Dear Sunrise Traders, we received "_s + money(1000) + u" (receipt 12). Thank you!"_s});
@@ -241,42 +236,8 @@ TEST_F(PaymentsScreenTest, RowKeysOpenThePaymentAndTheMenuOffersWhatTheKindAllow
             << c.kind.type.toStdString();
         sent.clear();
         other->choose(payment, u"send"_s);
-        test::waitUntil([] { return false; }, 50);
         EXPECT_TRUE(sent.isEmpty());
     }
-}
-
-// A payment carries no phone of its own: the receipt is offered to its party's number when the party has one,
-// and without a number (typed in the send dialog) when it has none or cannot be read.
-TEST_F(PaymentsScreenTest, SendReceiptGoesToThePartysPhone)
-{
-    givenPayments(QJsonArray {test::paymentJson()});
-    PaymentsScreen *screen = open(PaymentKind::paymentIn());
-    wait(screen);
-    const Payment payment = screen->bloc().state().payments.first();
-    const auto party = [](const QJsonValue &phone) {
-        return FakeAnswer::json(test::partyJson(u"p1"_s, u"Asha Stores"_s, {{u"phone"_s, phone}}));
-    };
-    struct Case
-    {
-        const char *name;
-        FakeAnswer answer;
-        QString sentTo;
-    };
-    const QList<Case> cases = {
-        {"phone", party(u" 98111 11111 "_s), u"98111 11111"_s},
-        {"no phone", party(QJsonValue::Null), u"(none)"_s},
-        {"blank phone", party(u"  "_s), u"(none)"_s},
-        {"party not read", FakeAnswer::error(404, u"Not found"_s), u"(none)"_s},
-    };
-    for (const Case &c : cases) {
-        rig.rig.service.on("GET", u"/parties/p1"_s, c.answer);
-        sentTo.clear();
-        screen->choose(payment, u"send"_s);
-        ASSERT_TRUE(test::waitUntil([&] { return !sentTo.isEmpty(); })) << c.name;
-        EXPECT_EQ(sentTo, QStringList {c.sentTo}) << c.name;
-    }
-    EXPECT_EQ(rig.rig.service.requestsTo("GET", u"/parties/p1"_s).size(), cases.size());
 }
 
 TEST_F(PaymentsScreenTest, DeletingAsksFirstAndAFailureRepeatedShowsOneNotice)
