@@ -11,7 +11,6 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shell/sidebar_cubit.h"
-#include "shell/sidebar_row.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -152,7 +151,6 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
 
     // The page column: banners, then the page.
     auto *pageArea = new QWidget;
-    m_pageArea = pageArea;
     m_pageColumn = new QVBoxLayout(pageArea);
     m_pageColumn->setContentsMargins(0, 0, 0, 0);
     m_pageColumn->setSpacing(0);
@@ -375,51 +373,6 @@ void AppShell::setLocation(const QString &location)
     m_drawer->setLocation(location);
     if (auto *focus = qobject_cast<FocusFirstField *>(m_page))
         focus->setRefocusKey(location);
-}
-
-void AppShell::keyPressEvent(QKeyEvent *event)
-{
-    // Reaches the shell when the focused control has no use for the key (and no command took it).
-    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_F6 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
-        if (!event->isAutoRepeat())
-            focusNextPart(mods == Qt::NoModifier);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool AppShell::focusNextPart(bool forward)
-{
-    // The parts in Tab order; the sidebar column is one only while it shows (the drawer is none).
-    QList<QWidget *> parts {m_pageArea, m_bar};
-    if (m_wide && !m_column->isHidden())
-        parts << m_column;
-    QWidget *focus = QApplication::focusWidget();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (focus && parts.at(i)->isAncestorOf(focus))
-            at = i;
-    }
-    for (qsizetype step = 1; step <= parts.size(); ++step) {
-        // From outside every part, F6 goes to the page and Shift + F6 to the last part.
-        const qsizetype i = at < 0 ? (forward ? step - 1 : parts.size() - step)
-                                   : (at + (forward ? step : parts.size() - step)) % parts.size();
-        QWidget *part = parts.at(i);
-        QWidget *target = nullptr;
-        if (part == m_pageArea)
-            target = firstTabStopIn(m_page) ? firstTabStopIn(m_page) : firstTabStopIn(m_pageArea);
-        else if (part == m_column)
-            target = m_column->row(m_column->activeEntry()); // where the user is in the sidebar
-        if (!target || !canTabTo(target))
-            target = firstTabStopIn(part);
-        if (target && target != focus) {
-            target->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    }
-    return false;
 }
 
 void AppShell::resizeEvent(QResizeEvent *event)

@@ -66,12 +66,7 @@ public:
     // The "App" keyboard scope around the whole shell.
     KeyboardScope *keyboardScope() const { return m_scope; }
 
-    // F6 moves the focus on to the next part of the shell (page, app bar, sidebar, then the page again),
-    // Shift + F6 back; true when it moved.
-    bool focusNextPart(bool forward);
-
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -107,7 +102,6 @@ private:
     QLabel *m_tallyBanner;
     QWidget *m_tallyRow;
     QVBoxLayout *m_pageColumn;
-    QWidget *m_pageArea; // the banners and the page
     QWidget *m_page = nullptr; // the page inside its focus wrapper
     QWidget *m_inner = nullptr;
     QPropertyAnimation *m_animation = nullptr;

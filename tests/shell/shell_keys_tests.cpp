@@ -404,38 +404,6 @@ TEST_F(ShellKeysTest, TheFocusStartsOnThePageAndFollowsAPageThatReplacesItself)
     }
 }
 
-TEST_F(ShellKeysTest, F6MovesBetweenThePageTheAppBarAndTheSidebar)
-{
-    signIn(QStringLiteral("owner"));
-    open(QStringLiteral("/parties"));
-    SidebarRow *active = shell->sidebarColumn()->row(QStringLiteral("/parties"));
-    ASSERT_NE(active, nullptr);
-    shell->sidebarColumn()->row(QStringLiteral("/"))->setFocus();
-    const auto f6 = [&](Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(focused(), Qt::Key_F6, mods);
-    };
-    f6();
-    EXPECT_EQ(focused(), field("first")) << "from the sidebar straight into the page";
-    field("second")->setFocus();
-    f6();
-    EXPECT_TRUE(shell->appBar()->isAncestorOf(focused())) << "a text box passes F6 on";
-    f6();
-    EXPECT_EQ(focused(), active) << "the sidebar is entered at the page's own entry";
-    f6(Qt::ShiftModifier);
-    EXPECT_TRUE(shell->appBar()->isAncestorOf(focused()));
-    f6(Qt::ShiftModifier);
-    EXPECT_EQ(focused(), field("first"));
-
-    // Narrow: the sidebar sits in the drawer, which F6 leaves alone.
-    shell->resize(800, 600);
-    ASSERT_TRUE(test::waitUntil([&] { return !shell->isWideLayout(); }));
-    f6();
-    EXPECT_TRUE(shell->appBar()->isAncestorOf(focused()));
-    f6();
-    EXPECT_EQ(focused(), field("first"));
-    EXPECT_FALSE(shell->drawerOpen());
-}
-
 TEST_F(ShellKeysTest, PageCommandsReachThePageFromTheSidebarAndTheAppBar)
 {
     signIn(QStringLiteral("owner"));
