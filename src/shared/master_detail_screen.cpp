@@ -20,19 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-namespace {
-
-// Pull-to-refresh: reloads and waits for the accounts to settle.
-QCoro::Task<> reloadHolder(std::weak_ptr<HolderBase> weak, std::function<void()> reload)
-{
-    std::shared_ptr<HolderBase> holder = weak.lock();
-    if (!holder || !reload)
-        co_return;
-    co_await reloadAndWait(std::move(holder), std::move(reload));
-}
-
-} // namespace
-
 MasterDetailScreen::MasterDetailScreen(QWidget *parent)
     : QWidget(parent)
 { }
@@ -157,7 +144,7 @@ QScrollArea *MasterDetailScreen::detailColumn(QWidget *parent)
 void MasterDetailScreen::attachRefresh(QWidget *page)
 {
     RefreshScope::attach(
-        page, [weak = m_setup.holder, reload = m_setup.reload] { return reloadHolder(weak, reload); });
+        page, [weak = m_setup.holder, reload = m_setup.reload] { return reloadIfAlive(weak, reload); });
 }
 
 QFrame *MasterDetailScreen::card(QWidget *parent)

@@ -38,19 +38,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-namespace {
-
-// Pull-to-refresh: reloads and waits for the list to settle.
-QCoro::Task<> reloadHolder(std::weak_ptr<HolderBase> weak, std::function<void()> reload)
-{
-    std::shared_ptr<HolderBase> holder = weak.lock();
-    if (!holder || !reload)
-        co_return;
-    co_await reloadAndWait(std::move(holder), std::move(reload));
-}
-
-} // namespace
-
 PeriodListScreen::PeriodListScreen(QWidget *parent)
     : QWidget(parent)
 { }
@@ -148,7 +135,7 @@ void PeriodListScreen::setUp(Setup setup)
     outer->addWidget(m_scope);
 
     RefreshScope::attach(
-        this, [weak = m_setup.holder, reload = m_setup.reload] { return reloadHolder(weak, reload); });
+        this, [weak = m_setup.holder, reload = m_setup.reload] { return reloadIfAlive(weak, reload); });
     m_wide = isWide(this);
 }
 

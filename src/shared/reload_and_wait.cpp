@@ -35,4 +35,12 @@ QCoro::Task<> reloadAndWait(std::shared_ptr<HolderBase> holder, std::function<vo
     }
 }
 
+QCoro::Task<> reloadIfAlive(std::weak_ptr<HolderBase> holder, std::function<void()> trigger)
+{
+    std::shared_ptr<HolderBase> alive = holder.lock();
+    if (!alive || !trigger)
+        co_return;
+    co_await reloadAndWait(std::move(alive), std::move(trigger));
+}
+
 } // namespace orvane
