@@ -22,6 +22,12 @@ void openForPath(QFileDialog *dialog, QWidget *context, FileDialogs::Picked pick
 
 } // namespace
 
+QString fileDialogFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 NativeFileDialogs::NativeFileDialogs(QWidget *fallback)
     : m_fallback(fallback)
 { }
@@ -32,7 +38,8 @@ void NativeFileDialogs::openFile(const QStringList &extensions, QWidget *context
     for (const auto &ext : extensions)
         patterns << QStringLiteral("*.") + ext;
     const QString filter = QStringLiteral("Files (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    auto *dialog = new QFileDialog(context ? context : m_fallback, QStringLiteral("Open"), QString(), filter);
+    auto *dialog =
+        new QFileDialog(context ? context : m_fallback, QStringLiteral("Open"), fileDialogFolder(), filter);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     openForPath(dialog, context, std::move(picked));
@@ -40,9 +47,8 @@ void NativeFileDialogs::openFile(const QStringList &extensions, QWidget *context
 
 void NativeFileDialogs::saveFile(const QString &suggestedName, QWidget *context, Picked picked)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     auto *dialog = new QFileDialog(context ? context : m_fallback, QStringLiteral("Save"),
-                                   QDir(folder).filePath(suggestedName));
+                                   QDir(fileDialogFolder()).filePath(suggestedName));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     openForPath(dialog, context, std::move(picked));

@@ -1,6 +1,7 @@
 #include "core/api_exception.h"
 #include "shared/file_dialogs.h"
 #include "shared/file_io.h"
+#include "shared/native_file_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,3 +159,26 @@ TEST_F(FileIoTest, JsonAndDataFiles)
 }
 
 } // namespace
+
+namespace orvane {
+
+TEST(FileDialogFolder, TheDocumentsFolderOrHomeWhenThereIsNone)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    EXPECT_EQ(QDir(fileDialogFolder()), QDir(home.path()))
+        << "no documents folder: home, not the working folder";
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    EXPECT_EQ(QDir(fileDialogFolder()), QDir(home.filePath(QStringLiteral("Documents"))));
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+} // namespace orvane
