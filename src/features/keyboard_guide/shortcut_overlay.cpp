@@ -6,6 +6,7 @@
 #include "shared/design/app_colors.h"
 #include "shared/open_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -62,11 +63,15 @@ QString OverlayContent::hereCaption() const
     return QStringLiteral("ON THIS SCREEN · ") + where.toUpper();
 }
 
-OverlayContent OverlayContent::of(const QList<KeyboardScope *> &scopes, const KeyboardPrefs &prefs)
+OverlayContent OverlayContent::of(const QList<KeyboardScope *> &scopes, const KeyboardPrefs &prefs,
+                                  const QWidget *focus)
 {
     OverlayContent out;
     for (const auto *scope : scopes) {
+        const bool lent = isLentScope(scope, focus);
         for (const auto command : scope->commands()) {
+            if (lent && !reachesFromOutside(command))
+                continue;
             if (command != AppCommand::shortcutHelp && !out.here.contains(command))
                 out.here << command;
         }
@@ -107,7 +112,7 @@ QWidget *ShortcutOverlay::line(const QString &label, QWidget *keys)
 ShortcutOverlay::ShortcutOverlay(const QList<KeyboardScope *> &scopes, const KeyboardPrefs &prefs,
                                  std::function<void(const QString &)> go, QWidget *parent)
     : QDialog(parent)
-    , m_content(OverlayContent::of(scopes, prefs))
+    , m_content(OverlayContent::of(scopes, prefs, QApplication::focusWidget()))
 {
     setObjectName(QStringLiteral("shortcutOverlay"));
     setWindowTitle(QStringLiteral("Keyboard Shortcuts"));

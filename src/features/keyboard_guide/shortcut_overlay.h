@@ -26,7 +26,9 @@ struct OverlayContent
     // "ON THIS SCREEN", with the names in upper case after " · " when there are any.
     QString hereCaption() const;
 
-    static OverlayContent of(const QList<KeyboardScope *> &scopes, const KeyboardPrefs &prefs);
+    // With `focus`, a scope lent to a focus outside it lists only the commands that reach from there.
+    static OverlayContent of(const QList<KeyboardScope *> &scopes, const KeyboardPrefs &prefs,
+                             const QWidget *focus = nullptr);
 };
 
 // The "Keyboard Shortcuts" dialog: what the screen answers to now, the fixed navigation keys, then every

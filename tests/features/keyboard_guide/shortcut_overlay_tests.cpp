@@ -95,6 +95,31 @@ TEST_P(OverlayContentTest, ListsTheCommandsOfTheScopesThenEveryOtherKey)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Keyboard Shortcuts"));
 }
 
+TEST(OverlayContent, APageLentToTheSidebarListsOnlyWhatReachesFromThere)
+{
+    QWidget window;
+    auto *page = new KeyboardScope(QStringLiteral("Parties"),
+                                   {{AppCommand::newRecord,
+                                     [] {
+                                     }},
+                                    {AppCommand::cancel,
+                                     [] {
+                                     }},
+                                    {AppCommand::delete_,
+                                     [] {
+                                     }},
+                                    {AppCommand::lookup,
+                                     [] {
+                                     }}},
+                                   nullptr, &window);
+    auto *sidebarEntry = new QPushButton(QStringLiteral("Parties"), &window);
+    const KeyboardPrefs prefs;
+    EXPECT_EQ(OverlayContent::of({page}, prefs, sidebarEntry).here, commands({AppCommand::newRecord}));
+    EXPECT_EQ(OverlayContent::of({page}, prefs, page).here,
+              commands({AppCommand::newRecord, AppCommand::lookup, AppCommand::delete_, AppCommand::cancel}))
+        << "inside the page everything it answers is listed";
+}
+
 const QString formCaption = QString::fromUtf8("ON THIS SCREEN · SALE INVOICE › FORM");
 
 INSTANTIATE_TEST_SUITE_P(
