@@ -3,18 +3,62 @@
 #include <QDebug>
 #include <QPointer>
 
-#include <QCoroSignal>
-
 #include <qt6keychain/keychain.h>
 
+#include <coroutine>
 #include <stdexcept>
+#include <utility>
 
 namespace orvane {
+
+// One job's wait: what the job answered, and the caller to resume once it has (or once the store closes).
+struct KeychainSecureStore::Wait
+{
+    QPointer<KeychainSecureStore> store;
+    QMetaObject::Connection answer;
+    std::coroutine_handle<> caller;
+    bool closed = false;
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorString;
+    std::optional<QString> text;
+
+    ~Wait()
+    {
+        QObject::disconnect(answer);
+        if (store)
+            store->m_waits.removeOne(this);
+    }
+};
+
+class KeychainSecureStore::WaitFor
+{
+public:
+    explicit WaitFor(Wait &wait)
+        : m_wait(wait)
+    { }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) noexcept { m_wait.caller = caller; }
+    void await_resume() const { }
+
+private:
+    Wait &m_wait;
+};
 
 KeychainSecureStore::KeychainSecureStore(QString service, QObject *parent)
     : QObject(parent)
     , m_service(std::move(service))
 { }
+
+KeychainSecureStore::~KeychainSecureStore()
+{
+    const QList<Wait *> waits = std::exchange(m_waits, {});
+    for (Wait *wait : waits) {
+        wait->store = nullptr;
+        wait->closed = true;
+        if (wait->caller)
+            wait->caller.resume();
+    }
+}
 
 QString KeychainSecureStore::fallbackNotice()
 {
@@ -44,28 +88,39 @@ QCoro::Task<bool> KeychainSecureStore::finish(QKeychain::Job *job, bool missingA
                                               std::optional<QString> *text)
 {
     // The job is not our child: the keychain may still call it back after this store is gone, and it
-    // deletes itself once finished.
-    QPointer<KeychainSecureStore> self(this);
+    // deletes itself once finished. Its answer is copied out as it comes, and the caller resumed on a
+    // later turn, never inside the keychain's own signal.
+    Wait wait;
+    wait.store = this;
+    wait.answer = connect(job, &QKeychain::Job::finished, this, [this, w = &wait](QKeychain::Job *done) {
+        w->error = done->error();
+        w->errorString = done->errorString();
+        if (const auto *reader = qobject_cast<const QKeychain::ReadPasswordJob *>(done))
+            w->text = reader->textData();
+        QMetaObject::invokeMethod(
+            this,
+            [this, w] {
+                if (m_waits.removeOne(w) && w->caller)
+                    w->caller.resume();
+            },
+            Qt::QueuedConnection);
+    });
+    m_waits.append(&wait);
     job->setInsecureFallback(false);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    if (!self)
+    co_await WaitFor(wait);
+    if (wait.closed)
         throw std::runtime_error("The secure store was closed.");
-    const QKeychain::Error error = job->error();
+    const QKeychain::Error error = wait.error;
     if (error == QKeychain::NoError || (missingAnswers && error == QKeychain::EntryNotFound)) {
         m_reached = true;
-        if (text) {
-            const auto *reader = qobject_cast<const QKeychain::ReadPasswordJob *>(job);
-            if (error == QKeychain::NoError && reader)
-                *text = reader->textData();
-            else
-                *text = std::nullopt;
-        }
+        if (text)
+            *text = error == QKeychain::NoError ? wait.text : std::nullopt;
         co_return true;
     }
     if (!noService(error))
-        throw std::runtime_error(job->errorString().toStdString());
-    startFallback(job->errorString());
+        throw std::runtime_error(wait.errorString.toStdString());
+    startFallback(wait.errorString);
     co_return false;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/secure_store.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 
 namespace QKeychain {
@@ -20,6 +21,9 @@ class KeychainSecureStore : public QObject, public SecureStore
 
 public:
     explicit KeychainSecureStore(QString service, QObject *parent = nullptr);
+    // Calls still waiting on the keychain end at once with an error: a keychain that never answers (a
+    // session bus that hangs) must not keep their callers suspended past the store.
+    ~KeychainSecureStore() override;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
@@ -33,6 +37,9 @@ Q_SIGNALS:
     void fallbackStarted(const QString &notice);
 
 private:
+    struct Wait;
+    class WaitFor;
+
     void startFallback(const QString &reason);
     bool noService(int error) const;
     // Starts `job` (set up, not yet started), awaits it and sorts its error: true when the keychain
@@ -45,6 +52,7 @@ private:
     bool m_fallback = false;
     bool m_reached = false; // the keychain service answered at least once
     QHash<QString, QString> m_memory;
+    QList<Wait *> m_waits; // jobs started and not yet answered, oldest first
 };
 
 } // namespace orvane

@@ -2,8 +2,11 @@
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,4 +31,30 @@ TEST(KeychainSecureStore, FallsBackToMemoryWhenThereIsNoKeychainService)
     EXPECT_EQ(runTask(store.read(QStringLiteral("access_token"))), std::nullopt);
     EXPECT_EQ(notices.size(), 1);
     EXPECT_EQ(QDir(settingsDir).entryList(QDir::Files), before);
+}
+
+// A session bus that takes the connection and never answers leaves a keychain job waiting for ever. Closing
+// the store ends such a wait with an error instead of leaving its caller (the app lock, at sign-in) suspended
+// past the program's end.
+TEST(KeychainSecureStore, ClosingEndsAWaitTheKeychainNeverAnswers)
+{
+    QTemporaryDir dir;
+    QLocalServer silentBus;
+    ASSERT_TRUE(silentBus.listen(dir.filePath(QStringLiteral("bus"))));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + silentBus.fullServerName().toUtf8());
+
+    auto store = std::make_unique<KeychainSecureStore>(QStringLiteral("orvane-test"));
+    detail::TaskOutcome<std::optional<QString>> outcome;
+    auto waiting = detail::awaitInto(store->read(QStringLiteral("pin")), &outcome);
+    QTest::qWait(200);
+    ASSERT_FALSE(outcome.done); // the bus is silent: no answer, no fallback yet
+
+    store.reset();
+    ASSERT_TRUE(outcome.done);
+    ASSERT_TRUE(outcome.error);
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "The secure store was closed.");
+    }
 }

@@ -250,6 +250,7 @@ TEST_F(PreviewPageTest, CloseGoesBackOrToTheListAndEditReplacesThePreview)
     router.go(u"/sale-invoices/inv-7/preview"_s);
     {
         PdfPreviewScreen page(saleSpec(u"classic"_s), router, dialogs);
+        ASSERT_TRUE(settled(page));
         page.closeButton()->click();
         ASSERT_TRUE(test::waitUntil([&] { return router.currentLocation() == u"/sale-invoices"_s; }));
     }
@@ -257,6 +258,7 @@ TEST_F(PreviewPageTest, CloseGoesBackOrToTheListAndEditReplacesThePreview)
     router.push(u"/sale-invoices/inv-7/preview"_s);
     {
         PdfPreviewScreen page(saleSpec(u"classic"_s), router, dialogs);
+        ASSERT_TRUE(settled(page));
         page.editButton()->click();
         ASSERT_TRUE(
             test::waitUntil([&] { return router.currentLocation() == u"/sale-invoices/inv-7/edit"_s; }));
