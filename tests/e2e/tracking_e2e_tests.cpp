@@ -169,7 +169,9 @@ TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZ
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) {
         return t.startsWith(u"Last seen just now in Shop · "_s) && t.contains(u" 1 sales, 0 payments · "_s);
     })) << texts.join(u" | "_s).toStdString();
-    EXPECT_EQ(screen.zonesButton()->text(), u"Zones (1)"_s);
+    // The zones come in their own request, which may answer after the members.
+    EXPECT_TRUE(test::waitUntil([&] { return screen.zonesButton()->text() == u"Zones (1)"_s; }, kServerWait))
+        << screen.zonesButton()->text().toStdString();
 }
 
 TEST_F(TrackingEndToEnd, AnOverdueCustomerLeavesThePaymentRemindersOnceTheirPaymentIsRecordedFromTheRow)
