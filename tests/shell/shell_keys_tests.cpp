@@ -92,6 +92,9 @@ protected:
         QApplication::setActiveWindow(shell.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
         ASSERT_TRUE(test::waitUntil([&] { return shell->size() == size; }));
+        // The shell hands the focus to the new page on a later turn; a test that moves it first would race
+        // it.
+        ASSERT_TRUE(test::waitUntil([&] { return focused() && shell->page()->isAncestorOf(focused()); }));
     }
 
     QWidget *focused() const { return QApplication::focusWidget(); }
