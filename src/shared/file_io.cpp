@@ -131,10 +131,9 @@ void saveTextFile(FileDialogs &dialogs, QWidget *context, const QString &name, c
 void saveBytesFile(FileDialogs &dialogs, QWidget *context, const QString &name, const QByteArray &bytes,
                    std::function<void(ApiResult<void>)> done)
 {
-    dialogs.saveFile(name, context, [bytes, done = std::move(done)](const QString &path) {
-        ApiResult<void> written = attemptNow([&path, &bytes] { writeBytesFile(path, bytes); });
+    saveBytesFileAs(dialogs, context, name, bytes, [done = std::move(done)](ApiResult<QString> saved) {
         if (done)
-            done(std::move(written));
+            done(saved ? ApiResult<void>() : ApiResult<void>(saved.error()));
     });
 }
 

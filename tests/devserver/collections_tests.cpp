@@ -9,11 +9,7 @@ protected:
     // A new sale invoice of the first party; attachments need an owner that exists.
     QString newSale(const QString &token, const QString &number)
     {
-        const QString party = call("GET", QStringLiteral("/parties"), token)
-                                  .array()[0]
-                                  .toObject()
-                                  .value(QStringLiteral("id"))
-                                  .toString();
+        const QString party = firstPartyId(token);
         return call("POST", QStringLiteral("/invoices"), token,
                     QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
                                  {QStringLiteral("number"), number},
@@ -235,11 +231,7 @@ TEST_F(CollectionsTest, FilesKeepTheirBytesAndAttachmentsDescribeTheirFile)
 TEST_F(CollectionsTest, ListFiltersFollowTheQuery)
 {
     const QString token = ownerToken();
-    const QString party = call("GET", QStringLiteral("/parties"), token)
-                              .array()[0]
-                              .toObject()
-                              .value(QStringLiteral("id"))
-                              .toString();
+    const QString party = firstPartyId(token);
     struct Doc
     {
         const char *type;
@@ -377,11 +369,7 @@ using SearchTest = DevServerTest;
 TEST_F(SearchTest, FindsByNameNumberAndCodeWithinWhatTheCallerMaySee)
 {
     const QString owner = ownerToken();
-    const QString sharma = call("GET", QStringLiteral("/parties"), owner)
-                               .array()[0]
-                               .toObject()
-                               .value(QStringLiteral("id"))
-                               .toString();
+    const QString sharma = firstPartyId(owner);
     for (const char *type : {"sale", "purchase"}) {
         ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
                        QJsonObject {{QStringLiteral("type"), QString::fromLatin1(type)},
@@ -446,11 +434,7 @@ using DashboardTest = DevServerTest;
 TEST_F(DashboardTest, WhatAPaymentLeftOnAccountLowersTheReceivable)
 {
     const QString owner = ownerToken();
-    const QString sharma = call("GET", QStringLiteral("/parties"), owner)
-                               .array()[0]
-                               .toObject()
-                               .value(QStringLiteral("id"))
-                               .toString();
+    const QString sharma = firstPartyId(owner);
     const QString sale = call("POST", QStringLiteral("/invoices"), owner,
                               QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
                                            {QStringLiteral("partyId"), sharma},

@@ -233,11 +233,7 @@ TEST_F(DataRightsTest, FieldsTheServiceKeepsAreIgnoredOnWrite)
 {
     const QString owner = ownerToken();
     const QString salesman = salesmanToken();
-    const QString anita = call("GET", QStringLiteral("/parties"), salesman)
-                              .array()[0]
-                              .toObject()
-                              .value(QStringLiteral("id"))
-                              .toString();
+    const QString anita = firstPartyId(salesman);
     struct Case
     {
         const char *name;

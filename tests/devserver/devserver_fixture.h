@@ -63,6 +63,15 @@ protected:
     QString ownerToken() { return signIn(kOwner, kDemoPassword); }
     QString salesmanToken() { return signIn(kSalesman, kDemoPassword); }
     QString masterToken() { return signIn(kMaster, kMasterPassword, true); }
+    // The id of the first party the firm lists (in the demo, Sharma General Store).
+    QString firstPartyId(const QString &token)
+    {
+        return call("GET", QStringLiteral("/parties"), token)
+            .array()[0]
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    }
     // Registers a new business and returns its owner's token.
     QString registerBusiness(const QString &email, const QString &firmName = QStringLiteral("Second Shop"));
 

@@ -44,9 +44,10 @@ TEST_F(HostileInputTest, BodiesNestedTooDeeplyOrRecordsTooLargeAreRefusedAndStor
         const Answer answer =
             callRaw(QByteArray(c.name).startsWith("deep firm") ? "PATCH" : "POST", c.path, owner, c.body);
         EXPECT_EQ(answer.status, c.status) << qPrintable(answer.errorMessage());
-        if (c.status == 400 && QByteArray(c.name).contains("levels"))
+        if (c.status == 400 && QByteArray(c.name).contains("levels")) {
             EXPECT_EQ(answer.errorMessage(),
                       QStringLiteral("The request is nested too deeply (at most 32 levels)."));
+        }
         stored += c.status == 201 ? 1 : 0;
     }
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), before + stored);
@@ -63,11 +64,7 @@ TEST_F(HostileInputTest, BodiesNestedTooDeeplyOrRecordsTooLargeAreRefusedAndStor
 TEST_F(HostileInputTest, FieldsOfTheWrongKindLengthRangeOrValueAreRefusedNamingTheField)
 {
     const QString owner = ownerToken();
-    const QString party = call("GET", QStringLiteral("/parties"), owner)
-                              .array()[0]
-                              .toObject()
-                              .value(QStringLiteral("id"))
-                              .toString();
+    const QString party = firstPartyId(owner);
     const QJsonObject sale {{QStringLiteral("type"), QStringLiteral("sale")}};
     const auto saleWith = [&sale](const QString &key, const QJsonValue &value) {
         QJsonObject body = sale;

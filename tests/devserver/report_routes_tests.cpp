@@ -23,11 +23,7 @@ TEST_F(ReportRoutesTest, CatalogueUsesEveryParameterWordAndRunsComputeFromTheRec
               (QSet<QString> {QStringLiteral("period"), QStringLiteral("party"), QStringLiteral("party?"),
                               QStringLiteral("bank"), QStringLiteral("item")}));
 
-    const QString party = call("GET", QStringLiteral("/parties"), token)
-                              .array()[0]
-                              .toObject()
-                              .value(QStringLiteral("id"))
-                              .toString();
+    const QString party = firstPartyId(token);
     for (double total : {500.0, 250.0}) {
         ASSERT_EQ(call("POST", QStringLiteral("/invoices"), token,
                        QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},

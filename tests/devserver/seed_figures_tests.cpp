@@ -77,9 +77,10 @@ TEST_F(SeedFiguresTest, BalancesAndStockAgreeWithTheSeededDocumentsAndPayments)
         for (const QJsonValue &value : list(u"/payments?type="_s + type)) {
             const QJsonObject payment = value.toObject();
             for (const QJsonValue &part : payment.value(u"parts"_s).toArray()) {
-                if (bankModes.contains(text(part.toObject(), "mode")))
+                if (bankModes.contains(text(part.toObject(), "mode"))) {
                     EXPECT_TRUE(banks.contains(text(part.toObject(), "bankAccountId")))
                         << "payment " << text(payment, "number").toStdString();
+                }
             }
             owed[text(payment, "partyId")] += (type == u"in"_s ? -1 : 1) * num(payment, "baseAmount");
             double linked = 0;

@@ -485,13 +485,14 @@ TEST_F(UtilitiesTest, TheSetUpStepsFollowWhatTheFirmHas)
     };
     EXPECT_TRUE(doneOf(QStringLiteral("party"))); // the demo has parties
     for (const QJsonValue &document : call("GET", QStringLiteral("/invoices"), owner).array()) {
-        if (document.toObject().value(QStringLiteral("type")).toString() == QLatin1String("sale"))
+        if (document.toObject().value(QStringLiteral("type")).toString() == QLatin1String("sale")) {
             EXPECT_EQ(call("DELETE",
                            QStringLiteral("/invoices/")
                                + document.toObject().value(QStringLiteral("id")).toString(),
                            owner)
                           .status,
                       200);
+        }
     }
     EXPECT_FALSE(doneOf(QStringLiteral("invoice")));
     ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,

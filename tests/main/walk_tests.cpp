@@ -72,6 +72,22 @@ protected:
         app->resize(1280, 720);
         app->show();
     }
+    // A sign-in kept from an earlier run, which the server answers with `user`.
+    void rememberSignIn(const QJsonObject &user = test::userJson(QStringLiteral("u1"), QStringLiteral("f1")))
+    {
+        m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
+        service.on("GET", QStringLiteral("/auth/me"), FakeAnswer::json(user));
+    }
+    // Starts signed in on the home page, with the window active.
+    void startAtHome()
+    {
+        rememberSignIn();
+        startApp();
+        ASSERT_TRUE(landsOn(QStringLiteral("/")));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
+        QApplication::setActiveWindow(app.get());
+    }
     bool landsOn(const QString &location)
     {
         return test::waitUntil([&] { return app->router().currentLocation() == location; });
@@ -163,9 +179,7 @@ TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
 
 TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
 {
-    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
-    service.on("GET", QStringLiteral("/auth/me"),
-               FakeAnswer::json(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"))));
+    rememberSignIn();
     {
         // A PIN set on an earlier run.
         PasscodeStore earlier(*m_secrets);
@@ -205,13 +219,8 @@ TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
 
 TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
 {
-    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
-    service.on("GET", QStringLiteral("/auth/me"),
-               FakeAnswer::json(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"))));
-    startApp();
-    ASSERT_TRUE(landsOn(QStringLiteral("/")));
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
-    QApplication::setActiveWindow(app.get());
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
     const auto overlays = [&] {
         QList<ShortcutOverlay *> open;
         for (auto *o : app->findChildren<ShortcutOverlay *>())
@@ -244,13 +253,8 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
 
 TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
 {
-    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
-    service.on("GET", QStringLiteral("/auth/me"),
-               FakeAnswer::json(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"))));
-    startApp();
-    ASSERT_TRUE(landsOn(QStringLiteral("/")));
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
-    QApplication::setActiveWindow(app.get());
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
     // A page of the shell that loads nothing, so its stops stay put.
     app->go(QStringLiteral("/keyboard"));
@@ -321,9 +325,7 @@ TEST_F(WalkTest, TheMasterOptionOpensTheMasterSignIn)
 
 TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
 {
-    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
-    service.on("GET", QStringLiteral("/auth/me"),
-               FakeAnswer::json(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"))));
+    rememberSignIn();
     startApp();
     ASSERT_TRUE(landsOn(QStringLiteral("/")));
     ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
@@ -342,11 +344,10 @@ TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
 
 TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
 {
-    m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
     QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("master"));
     master.insert(QStringLiteral("master"), true);
     master.insert(QStringLiteral("fullName"), QStringLiteral("Master admin"));
-    service.on("GET", QStringLiteral("/auth/me"), FakeAnswer::json(master));
+    rememberSignIn(master);
     service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
     startApp();
     ASSERT_TRUE(landsOn(QStringLiteral("/platform")));

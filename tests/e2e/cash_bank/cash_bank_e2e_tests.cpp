@@ -87,8 +87,9 @@ TEST_F(CashBankEndToEnd, ACashToBankTransferMovesBothBalancesAndItsRowOpensTheAd
     EXPECT_EQ(cash(), cashBefore - 2000);
     // The list agrees with the one account.
     for (const QJsonValue &a : call("GET", QStringLiteral("/bank-accounts"), token).array()) {
-        if (a.toObject().value(QStringLiteral("id")).toString() == account)
+        if (a.toObject().value(QStringLiteral("id")).toString() == account) {
             EXPECT_EQ(a.toObject().value(QStringLiteral("balance")).toDouble(), 12000);
+        }
     }
     // The account's statement: the opening balance and the transfer, whose row names the adjustment to edit.
     const QJsonArray rows =

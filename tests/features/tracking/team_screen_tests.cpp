@@ -51,6 +51,15 @@ protected:
                        FakeAnswer::json(QJsonObject {{u"distanceKm"_s, 3.24}, {u"visits"_s, QJsonArray {}}}));
     }
 
+    // The zones as the page holds them, loaded.
+    std::shared_ptr<ListCubit<Geofence>> loadedZones()
+    {
+        auto zones =
+            std::make_shared<ListCubit<Geofence>>([repo = &rig.repository] { return repo->geofences(); });
+        runTask(zones->load());
+        return zones;
+    }
+
     TrackingRig rig;
 };
 
@@ -117,9 +126,7 @@ TEST_F(TeamScreenTest, TheTrailDialogShowsAFailureWithRetryOnItsFirstDayThenTheD
 TEST_F(TeamScreenTest, AddingAZoneChecksThePlaceAndTheNameThenKeepsTheRadius)
 {
     rig.service.on("POST", u"/locations/geofences"_s, FakeAnswer::json(kShop, 201));
-    auto zones =
-        std::make_shared<ListCubit<Geofence>>([repo = &rig.repository] { return repo->geofences(); });
-    runTask(zones->load());
+    auto zones = loadedZones();
     QWidget host;
     auto *dialog = new ZonesDialog({rig.repository, MapView::Options {}}, zones, &host);
     host.show();
@@ -160,9 +167,7 @@ TEST_F(TeamScreenTest, AddingAZoneChecksThePlaceAndTheNameThenKeepsTheRadius)
 TEST_F(TeamScreenTest, EnterInTheZoneNameAddsTheZoneAndKeepsTheDialog)
 {
     rig.service.on("POST", u"/locations/geofences"_s, FakeAnswer::json(kShop, 201));
-    auto zones =
-        std::make_shared<ListCubit<Geofence>>([repo = &rig.repository] { return repo->geofences(); });
-    runTask(zones->load());
+    auto zones = loadedZones();
     QWidget host;
     auto *dialog = new ZonesDialog({rig.repository, MapView::Options {}}, zones, &host);
     host.show();
@@ -194,9 +199,7 @@ TEST_F(TeamScreenTest, EnterInTheZoneNameAddsTheZoneAndKeepsTheDialog)
 TEST_F(TeamScreenTest, AFailedAddShowsTheMessageInRedAndKeepsTheNameAndDraft)
 {
     rig.service.on("POST", u"/locations/geofences"_s, FakeAnswer::error(403, u"Only owners and admins"_s));
-    auto zones =
-        std::make_shared<ListCubit<Geofence>>([repo = &rig.repository] { return repo->geofences(); });
-    runTask(zones->load());
+    auto zones = loadedZones();
     QWidget host;
     auto *dialog = new ZonesDialog({rig.repository, MapView::Options {}}, zones, &host);
     dialog->placeDraft(18.5, 73.8);
