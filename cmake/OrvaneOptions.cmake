@@ -1,11 +1,6 @@
 # One INTERFACE target that every Orvane target links: standard, warnings, strict Qt defines.
 include_guard(GLOBAL)
 
-find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}" CACHE STRING "" FORCE)
-endif()
-
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 # Every test program links the whole application. The default linker holds all of it, debug sections

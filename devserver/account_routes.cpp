@@ -41,12 +41,6 @@ const QStringList kProfileFields {
                     QStringLiteral("invalid_credentials"));
 }
 
-void requireAdmin(const Caller &caller)
-{
-    if (!caller.isAdmin())
-        throwForbidden();
-}
-
 void requireFirm(const Caller &caller)
 {
     if (caller.master || caller.firmId.isEmpty())

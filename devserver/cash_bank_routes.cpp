@@ -24,11 +24,6 @@ const QString kLoanTxns = QStringLiteral("loan-transactions");
 const QString kDeposits = QStringLiteral("cheque-deposits");
 const QString kCash; // the account of a cash movement
 
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
 QString textOf(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));

@@ -23,11 +23,6 @@ bool allows(Access access, const Caller &caller)
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
 using Kind = FieldRule::Kind;
 
 FieldRule text(const char *key, int maxLength)

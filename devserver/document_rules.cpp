@@ -17,11 +17,6 @@ namespace orvane::devserver {
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
 double num(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));

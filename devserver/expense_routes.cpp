@@ -20,16 +20,6 @@ const QString kExpenses = QStringLiteral("expenses");
 const QString kCategories = QStringLiteral("expense-categories");
 const QString kItems = QStringLiteral("expense-items");
 
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-[[noreturn]] void refuse(const QString &message)
-{
-    throw HttpError(422, message, s("invalid"));
-}
-
 // A number of the body: absent or null gives `fallback`; anything else must be a finite number in range.
 double figure(const QJsonObject &o, const char *key, const QString &message, double fallback = 0)
 {
@@ -37,7 +27,7 @@ double figure(const QJsonObject &o, const char *key, const QString &message, dou
     if (v.isUndefined() || v.isNull())
         return fallback;
     if (!v.isDouble() || !std::isfinite(v.toDouble()) || std::abs(v.toDouble()) > kMaxFigure)
-        refuse(message);
+        throwInvalid(message);
     return v.toDouble();
 }
 
@@ -82,11 +72,11 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString
     const std::optional<QJsonObject> category =
         categoryId.isEmpty() ? std::nullopt : m_store.record(firmId, kCategories, categoryId);
     if (!category)
-        refuse(s("Select an expense category."));
+        throwInvalid(s("Select an expense category."));
     const bool withTax = body.value(s("pricesIncludeTax")).toBool();
     const QJsonValue linesValue = body.value(s("lines"));
     if (!linesValue.isArray() || linesValue.toArray().isEmpty())
-        refuse(s("Add at least one item."));
+        throwInvalid(s("Add at least one item."));
     QJsonArray lines;
     QList<ExpenseLineFigures> figures;
     int position = 0;
@@ -95,16 +85,16 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString
         const QJsonObject line = value.toObject();
         const QString name = line.value(s("name")).toString().trimmed();
         if (name.isEmpty())
-            refuse(row + s(": enter the item name."));
+            throwInvalid(row + s(": enter the item name."));
         const double quantity = figure(line, "quantity", row + s(": enter a quantity greater than 0."));
         if (!(quantity > 0))
-            refuse(row + s(": enter a quantity greater than 0."));
+            throwInvalid(row + s(": enter a quantity greater than 0."));
         const double price = figure(line, "price", row + s(": enter a valid price."));
         if (price < 0)
-            refuse(row + s(": enter a valid price."));
+            throwInvalid(row + s(": enter a valid price."));
         const double rate = figure(line, "gstRate", row + s(": enter a valid GST rate."));
         if (rate < 0 || rate > 100)
-            refuse(row + s(": enter a valid GST rate."));
+            throwInvalid(row + s(": enter a valid GST rate."));
         const ExpenseLineFigures f = expenseLineFigures(quantity, price, rate, withTax);
         figures << f;
         QJsonObject kept {{s("name"), name},
@@ -125,14 +115,14 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString
         const QJsonObject part = value.toObject();
         const double amount = roundMoney(figure(part, "amount", s("Enter the amount of each payment type.")));
         if (amount <= 0)
-            refuse(s("Enter the amount of each payment type, or remove the empty one."));
+            throwInvalid(s("Enter the amount of each payment type, or remove the empty one."));
         partsPaise += std::llround(amount * 100.0);
         QJsonObject kept = part;
         kept.insert(s("amount"), amount);
         keptParts.append(kept);
     }
     if (!parts.isEmpty() && partsPaise != std::llround(totals.total * 100.0))
-        refuse(s("The payment types add up to ") + QString::number(double(partsPaise) / 100.0, 'f', 2)
+        throwInvalid(s("The payment types add up to ") + QString::number(double(partsPaise) / 100.0, 'f', 2)
                + s(", not to the total of ") + QString::number(totals.total, 'f', 2) + s("."));
 
     QJsonObject expense = body;
@@ -178,9 +168,9 @@ void ExpenseRoutes::refuseUsedCategory(const QString &firmId, const QString &cat
             ++used;
     }
     if (used == 1)
-        refuse(s("This category has an expense. Delete it or move it to another category first."));
+        throwInvalid(s("This category has an expense. Delete it or move it to another category first."));
     if (used > 1)
-        refuse(s("This category has ") + QString::number(used)
+        throwInvalid(s("This category has ") + QString::number(used)
                + s(" expenses. Delete them or move them to another category first."));
 }
 

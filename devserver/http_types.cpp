@@ -57,6 +57,17 @@ QJsonObject HttpError::toJson() const
     return QJsonObject {{QStringLiteral("error"), error}};
 }
 
+void throwInvalid(const QString &message)
+{
+    throw HttpError(422, message, s("invalid"));
+}
+
+void requireAdmin(const Caller &caller)
+{
+    if (!caller.isAdmin())
+        throwForbidden();
+}
+
 void throwForbidden()
 {
     throw HttpError(403, QStringLiteral("You do not have permission to do that."),

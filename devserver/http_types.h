@@ -85,8 +85,18 @@ struct Caller
     bool isSalesman() const { return role == QLatin1String("salesman"); }
 };
 
+// A text of the service's own (a key, a code, a message), as written in the source.
+inline QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
 // Common refusals.
 [[noreturn]] void throwForbidden();
+// 422 "invalid" with the message.
+[[noreturn]] void throwInvalid(const QString &message);
+// 403 unless the caller is the firm's owner or an admin.
+void requireAdmin(const Caller &caller);
 [[noreturn]] void throwNotFound();
 [[noreturn]] void throwBadRequest(const QString &message);
 // 429 with "Retry-After" of that many seconds.

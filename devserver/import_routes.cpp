@@ -10,11 +10,6 @@ namespace orvane::devserver {
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
 constexpr qsizetype kMaxImportRecords = 100'000;
 
 } // namespace

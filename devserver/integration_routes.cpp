@@ -17,11 +17,6 @@ namespace orvane::devserver {
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Where each kind of state is kept beside the firm's records.
 const QString kIntegrations = s("integration-keys");
 const QString kMessages = s("message-log");

@@ -18,16 +18,6 @@ const QString kJournals = QStringLiteral("journals");
 const QString kLedgers = QStringLiteral("ledger-accounts");
 const QString kBanks = QStringLiteral("bank-accounts");
 
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-[[noreturn]] void refuse(const QString &message)
-{
-    throw HttpError(422, message, s("invalid"));
-}
-
 // Money in whole paise, so that sums compare exactly.
 qint64 paise(double amount)
 {
@@ -47,7 +37,7 @@ std::optional<double> sideOf(const QJsonObject &line, const char *key, int posit
         return std::nullopt;
     if (!value.isDouble() || !std::isfinite(value.toDouble()) || value.toDouble() < 0
         || value.toDouble() > kMaxFigure)
-        refuse(s("Line ") + QString::number(position) + s(": enter a valid amount."));
+        throwInvalid(s("Line ") + QString::number(position) + s(": enter a valid amount."));
     if (paise(value.toDouble()) == 0)
         return std::nullopt;
     return value.toDouble();
@@ -102,7 +92,7 @@ QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &
     const QJsonValue linesValue = body.value(s("lines"));
     const QJsonArray lines = linesValue.toArray();
     if (!linesValue.isArray() || lines.size() < 2)
-        refuse(s("A journal entry needs at least two lines."));
+        throwInvalid(s("A journal entry needs at least two lines."));
     const QHash<QString, QString> ledgers = namesOf(m_store, firmId, kLedgers);
     const QHash<QString, QString> banks = namesOf(m_store, firmId, kBanks);
     QJsonArray stored;
@@ -113,14 +103,14 @@ QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &
         ++position;
         const QString prefix = s("Line ") + QString::number(position);
         if (!value.isObject())
-            refuse(prefix + s(": select an account."));
+            throwInvalid(prefix + s(": select an account."));
         const QJsonObject line = value.toObject();
         QJsonObject kept;
         const QString ledgerId = line.value(s("ledgerAccountId")).toString();
         const QString money = line.value(s("moneyAccount")).toString();
         if (!ledgerId.isEmpty()) {
             if (!ledgers.contains(ledgerId))
-                refuse(prefix + s(": that account does not exist."));
+                throwInvalid(prefix + s(": that account does not exist."));
             kept.insert(s("ledgerAccountId"), ledgerId);
             kept.insert(s("accountName"), ledgers.value(ledgerId));
         } else if (money == QLatin1String("cash")) {
@@ -129,17 +119,17 @@ QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &
         } else if (money == QLatin1String("bank")) {
             const QString bankId = line.value(s("bankAccountId")).toString();
             if (!banks.contains(bankId))
-                refuse(prefix + s(": that bank account does not exist."));
+                throwInvalid(prefix + s(": that bank account does not exist."));
             kept.insert(s("moneyAccount"), money);
             kept.insert(s("bankAccountId"), bankId);
             kept.insert(s("accountName"), banks.value(bankId));
         } else {
-            refuse(prefix + s(": select an account."));
+            throwInvalid(prefix + s(": select an account."));
         }
         const std::optional<double> debit = sideOf(line, "debit", position);
         const std::optional<double> credit = sideOf(line, "credit", position);
         if (debit.has_value() == credit.has_value())
-            refuse(prefix + s(": enter either a debit or a credit amount."));
+            throwInvalid(prefix + s(": enter either a debit or a credit amount."));
         // Kept to the paisa, as they are added up.
         const qint64 amount = paise(debit ? *debit : *credit);
         kept.insert(s("debit"), debit ? double(amount) / 100.0 : 0.0);
@@ -148,7 +138,7 @@ QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &
         stored.append(kept);
     }
     if (debits != credits)
-        refuse(s("Debits (") + rupees(debits) + s(") and credits (") + rupees(credits)
+        throwInvalid(s("Debits (") + rupees(debits) + s(") and credits (") + rupees(credits)
                + s(") must be equal."));
     QJsonObject entry = body;
     entry.insert(s("lines"), stored);

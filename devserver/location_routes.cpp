@@ -19,11 +19,6 @@ namespace orvane::devserver {
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
 const QString kLocations = s("locations");
 const QString kGeofences = s("geofences");
 const QString kDoneMarks = s("service-reminders-done");
@@ -93,12 +88,6 @@ QString userOf(Store &store, const Request &request, const Caller &caller)
     if (!store.role(caller.firmId, userId))
         throwNotFound();
     return userId;
-}
-
-void requireAdmin(const Caller &caller)
-{
-    if (!caller.isAdmin())
-        throwForbidden();
 }
 
 QJsonObject settingsOf(Store &store, const QString &firmId)

@@ -18,11 +18,6 @@ namespace {
 const QString kParties = QStringLiteral("parties");
 const QString kGroups = QStringLiteral("party-groups");
 
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
 // The shown type and the sign with which a document moves what the party owes the firm.
 struct DocumentKind
 {

@@ -1,9 +1,9 @@
 #include "passwords.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <nettle/pbkdf2.h>
 
 namespace orvane::devserver {
 
@@ -12,10 +12,16 @@ namespace {
 constexpr int kIterations = 120000;
 constexpr int kDigestBytes = 32;
 
+// PBKDF2-HMAC-SHA256 by nettle, which works in place: a derivation that allocates in each of the 120,000
+// rounds costs seconds wherever allocations are checked (the sanitized test build), for the same bytes.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              kDigestBytes);
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(kDigestBytes, Qt::Uninitialized);
+    pbkdf2_hmac_sha256(size_t(secret.size()), reinterpret_cast<const uint8_t *>(secret.constData()),
+                       unsigned(iterations), size_t(salt.size()), reinterpret_cast<const uint8_t *>(salt.constData()),
+                       size_t(kDigestBytes), reinterpret_cast<uint8_t *>(key.data()));
+    return key;
 }
 
 QByteArray randomBytes(int count)

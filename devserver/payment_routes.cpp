@@ -23,11 +23,6 @@ const QString kInvoices = QStringLiteral("invoices");
 // Half a paisa: figures closer than this are the same money.
 constexpr double kPaisa = 0.005;
 
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
 double num(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -42,11 +37,6 @@ QString textOf(const QJsonObject &object, const char *key)
 QString figure(double value)
 {
     return QString::number(roundMoney(value), 'f', 2);
-}
-
-[[noreturn]] void refuse(const QString &message)
-{
-    throw HttpError(422, message, s("invalid"));
 }
 
 // The payment direction that settles a document: "in" for sales and debit notes, "out" for purchases and
@@ -250,7 +240,7 @@ Reply PaymentRoutes::save(const Request &request, const Caller &caller)
             sum += roundMoney(num(part.toObject(), "amount"));
         sum = roundMoney(sum);
         if (std::abs(sum - amount) > kPaisa)
-            refuse(s("The payment types add up to ") + figure(sum) + s(", not the amount ") + figure(amount)
+            throwInvalid(s("The payment types add up to ") + figure(sum) + s(", not the amount ") + figure(amount)
                    + s("."));
     }
     // Once the stored version is undone, what is left on a document includes this payment's own share.
@@ -261,15 +251,15 @@ Reply PaymentRoutes::save(const Request &request, const Caller &caller)
         const auto document = m_store.record(firmId, kInvoices, textOf(allocation, "invoiceId"));
         if (!document || textOf(*document, "partyId") != textOf(payment, "partyId")
             || directionOf(*document) != type || currencyOfDocument(*document) != currency)
-            refuse(s("A linked document is not an open document of this party in this currency."));
+            throwInvalid(s("A linked document is not an open document of this party in this currency."));
         const double open = roundMoney(openOf(*document));
         if (num(allocation, "amount") > open + kPaisa)
-            refuse(s("Invoice ") + textOf(*document, "number") + s(" only has ") + figure(open)
+            throwInvalid(s("Invoice ") + textOf(*document, "number") + s(" only has ") + figure(open)
                    + s(" left to pay."));
     }
     const double linked = allocatedTotal(payment);
     if (linked > amount + kPaisa)
-        refuse(s("The linked amount ") + figure(linked) + s(" is more than the payment of ") + figure(amount)
+        throwInvalid(s("The linked amount ") + figure(linked) + s(" is more than the payment of ") + figure(amount)
                + s("."));
 
     work(payment);
@@ -342,7 +332,7 @@ QJsonObject PaymentRoutes::linkableDocument(const Caller &caller, const QString 
         throwNotFound();
     const QString direction = directionOf(*document);
     if (direction.isEmpty())
-        refuse(s("This document takes no payments."));
+        throwInvalid(s("This document takes no payments."));
     if (caller.isSalesman() && direction != QLatin1String("in"))
         throwForbidden();
     return *document;
@@ -437,17 +427,17 @@ Reply PaymentRoutes::replaceLinks(const Request &request, const Caller &caller, 
         const Candidate *c = byId.value(it.key());
         if (!c) {
             if (it.value() > 0)
-                refuse(s("A payment cannot be linked to this document."));
+                throwInvalid(s("A payment cannot be linked to this document."));
             continue;
         }
         if (it.value() > c->free + kPaisa)
-            refuse(s("Receipt ") + textOf(c->payment, "number") + s(" only has ") + figure(c->free)
+            throwInvalid(s("Receipt ") + textOf(c->payment, "number") + s(" only has ") + figure(c->free)
                    + s(" free."));
         total += it.value();
     }
     const double due = dueOf(document, candidates);
     if (roundMoney(total) > due + kPaisa)
-        refuse(s("That is ") + figure(total - due) + s(" more than is left to pay."));
+        throwInvalid(s("That is ") + figure(total - due) + s(" more than is left to pay."));
 
     for (const Candidate &c : candidates) {
         const double next = roundMoney(wanted.value(textOf(c.payment, "id"), 0));

@@ -11,11 +11,6 @@ namespace orvane::devserver {
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString add(Store &store, const QString &firmId, const QString &collection, QJsonObject record)
 {
     const QString id = Store::newId();

@@ -10,7 +10,7 @@ namespace orvane::devserver {
 
 namespace {
 
-const QString kParties = QStringLiteral("parties");
+const QString kPartyRecords = QStringLiteral("parties");
 const QString kInvoices = QStringLiteral("invoices");
 const QString kPayments = QStringLiteral("payments");
 
@@ -19,9 +19,9 @@ const QString kPayments = QStringLiteral("payments");
 void postSeededRecords(Store &store, const QString &firmId)
 {
     // Whatever a seed file wrote into the figures the rules keep is set aside first.
-    for (QJsonObject party : store.records(firmId, kParties)) {
+    for (QJsonObject party : store.records(firmId, kPartyRecords)) {
         party.insert(QStringLiteral("balance"), party.value(QStringLiteral("openingBalance")).toDouble());
-        store.updateRecord(firmId, kParties, party);
+        store.updateRecord(firmId, kPartyRecords, party);
     }
     DocumentRules rules(store);
     for (QJsonObject document : store.records(firmId, kInvoices)) {

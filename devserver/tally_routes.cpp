@@ -30,7 +30,7 @@ QJsonObject decode(const QVariant &value)
     return QJsonDocument::fromJson(value.toByteArray()).object();
 }
 
-QJsonValue textOrNull(const QJsonValue &value)
+QJsonValue jsonTextOrNull(const QJsonValue &value)
 {
     return value.isString() ? value : QJsonValue(QJsonValue::Null);
 }
@@ -174,9 +174,9 @@ Reply TallyRoutes::link(const Request &request, const Caller &caller)
                                {QStringLiteral("mirrorFirmId"), QJsonValue::Null}};
     }
     company.insert(QStringLiteral("name"), name);
-    company.insert(QStringLiteral("dataPath"), textOrNull(body.value(QStringLiteral("dataPath"))));
-    company.insert(QStringLiteral("booksFrom"), textOrNull(body.value(QStringLiteral("booksFrom"))));
-    company.insert(QStringLiteral("tallyVersion"), textOrNull(body.value(QStringLiteral("tallyVersion"))));
+    company.insert(QStringLiteral("dataPath"), jsonTextOrNull(body.value(QStringLiteral("dataPath"))));
+    company.insert(QStringLiteral("booksFrom"), jsonTextOrNull(body.value(QStringLiteral("booksFrom"))));
+    company.insert(QStringLiteral("tallyVersion"), jsonTextOrNull(body.value(QStringLiteral("tallyVersion"))));
     if (known)
         saveCompany(company);
     else
@@ -250,7 +250,7 @@ Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJ
         }
         if (body.contains(QStringLiteral("tallyVersion")))
             company.insert(QStringLiteral("tallyVersion"),
-                           textOrNull(body.value(QStringLiteral("tallyVersion"))));
+                           jsonTextOrNull(body.value(QStringLiteral("tallyVersion"))));
         company.insert(QStringLiteral("lastSyncAt"),
                        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         company.insert(QStringLiteral("lastSyncError"), QJsonValue::Null);
@@ -434,8 +434,8 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
         party.insert(QStringLiteral("name"), name);
         party.insert(QStringLiteral("type"),
                      debtor ? QStringLiteral("customer") : QStringLiteral("supplier"));
-        party.insert(QStringLiteral("phone"), textOrNull(ledger.value(QStringLiteral("phone"))));
-        party.insert(QStringLiteral("gstin"), textOrNull(ledger.value(QStringLiteral("gstin"))));
+        party.insert(QStringLiteral("phone"), jsonTextOrNull(ledger.value(QStringLiteral("phone"))));
+        party.insert(QStringLiteral("gstin"), jsonTextOrNull(ledger.value(QStringLiteral("gstin"))));
         party.insert(QStringLiteral("openingBalance"),
                      ledger.value(QStringLiteral("openingBalance")).toDouble());
         party.insert(QStringLiteral("fromTally"), true);
@@ -459,7 +459,7 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
         item.insert(QStringLiteral("name"), name);
         item.insert(QStringLiteral("type"), QStringLiteral("product"));
         item.insert(QStringLiteral("unit"), text(stock, "unit"));
-        item.insert(QStringLiteral("hsn"), textOrNull(stock.value(QStringLiteral("hsn"))));
+        item.insert(QStringLiteral("hsn"), jsonTextOrNull(stock.value(QStringLiteral("hsn"))));
         item.insert(QStringLiteral("taxRate"), stock.value(QStringLiteral("gstRate")).toDouble());
         item.insert(QStringLiteral("stockQty"), stock.value(QStringLiteral("closingQty")).toDouble());
         item.insert(QStringLiteral("fromTally"), true);

@@ -56,12 +56,6 @@ QString iconName(const QString &icon)
     return names.value(icon, icon);
 }
 
-QString shown(const QString &title)
-{
-    QString t = title;
-    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 int leftPadding(int indent)
 {
     return 8 + indent * 16;
@@ -525,10 +519,10 @@ void Sidebar::buildRail(QVBoxLayout *rows)
             connect(button, &QToolButton::clicked, this, [this, path] { go(path); });
         } else {
             auto *menu = new QMenu(button);
-            QAction *caption = menu->addAction(shown(section.title));
+            QAction *caption = menu->addAction(sidebarShownTitle(section.title));
             caption->setEnabled(false);
             for (const NavLeaf &leaf : section.leaves) {
-                QAction *a = menu->addAction(shown(leaf.title));
+                QAction *a = menu->addAction(sidebarShownTitle(leaf.title));
                 covered << leaf.path;
                 if (leaf.path == m_active) {
                     QFont f = a->font();
@@ -539,9 +533,9 @@ void Sidebar::buildRail(QVBoxLayout *rows)
                 connect(a, &QAction::triggered, this, [this, path] { go(path); });
             }
             for (const NavGroup &group : section.groups) {
-                QMenu *sub = menu->addMenu(shown(group.title));
+                QMenu *sub = menu->addMenu(sidebarShownTitle(group.title));
                 for (const NavLeaf &leaf : group.leaves) {
-                    QAction *a = sub->addAction(shown(leaf.title));
+                    QAction *a = sub->addAction(sidebarShownTitle(leaf.title));
                     const QString path = leaf.path;
                     connect(a, &QAction::triggered, this, [this, path] { go(path); });
                 }

@@ -12,13 +12,12 @@ namespace {
 constexpr int trailingSize = 18;
 constexpr int iconGap = 10;
 
-// Button texts treat "&" as a mnemonic marker; a title such as "Cash & Bank" shows it as written.
-QString shown(QString text)
+} // namespace
+
+QString sidebarShownTitle(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
-
-} // namespace
 
 SidebarRow::SidebarRow(const QString &key, QStringList lines, QWidget *parent)
     : QPushButton(parent)
@@ -116,7 +115,7 @@ void SidebarRow::elide()
     QStringList out;
     const QFontMetrics metrics(font());
     for (const QString &line : m_lines)
-        out << shown(room > 0 ? metrics.elidedText(line, Qt::ElideRight, room) : line);
+        out << sidebarShownTitle(room > 0 ? metrics.elidedText(line, Qt::ElideRight, room) : line);
     const QString text = out.join(QLatin1Char('\n'));
     if (text != QPushButton::text())
         setText(text);

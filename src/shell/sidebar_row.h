@@ -6,6 +6,9 @@
 
 namespace orvane {
 
+// A title as a button or menu shows it: "&" marks a mnemonic there, so "Cash & Bank" doubles it to show as written.
+QString sidebarShownTitle(QString text);
+
 // One row of the sidebar: an icon, one or two lines of text that end in "…" when the column is too narrow
 // for them (the column never scrolls sideways), and an optional chevron at the far end. Enter opens the row
 // as Space does.

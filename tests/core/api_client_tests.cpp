@@ -16,8 +16,6 @@ using namespace orvane::test;
 
 namespace {
 
-const QString offlineText = QStringLiteral("Cannot reach the server. Check your internet connection.");
-
 class ApiClientTest : public ::testing::Test
 {
 protected:
@@ -49,11 +47,6 @@ protected:
 };
 
 const QueryMap saleQuery {{QStringLiteral("type"), QStringLiteral("sale")}};
-
-QJsonObject bill(const QString &number)
-{
-    return QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("number"), number}};
-}
 
 } // namespace
 

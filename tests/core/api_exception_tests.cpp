@@ -1,5 +1,6 @@
 #include "core/api_exception.h"
 #include "core/http_failure.h"
+#include "fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,7 +44,7 @@ class ApiExceptionHttp : public ::testing::TestWithParam<HttpCase>
 
 using Kind = HttpFailure::Kind;
 
-const QString offlineText = QStringLiteral("Cannot reach the server. Check your internet connection.");
+using orvane::test::offlineText;
 
 } // namespace
 

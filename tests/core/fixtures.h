@@ -7,11 +7,21 @@
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include <memory>
 
 namespace orvane::test {
+
+// What every request says when the server cannot be reached.
+inline const QString offlineText = QStringLiteral("Cannot reach the server. Check your internet connection.");
+
+// A sale bill as the till queues it.
+inline QJsonObject bill(const QString &number)
+{
+    return QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("number"), number}};
+}
 
 // An access token whose payload carries `firmId` (and `userId` when given).
 QString makeToken(const QJsonValue &firmId, const QJsonValue &userId = QJsonValue::Undefined);

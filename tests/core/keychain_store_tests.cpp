@@ -44,8 +44,8 @@ TEST(KeychainSecureStore, ClosingEndsAWaitTheKeychainNeverAnswers)
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + silentBus.fullServerName().toUtf8());
 
     auto store = std::make_unique<KeychainSecureStore>(QStringLiteral("orvane-test"));
-    detail::TaskOutcome<std::optional<QString>> outcome;
-    auto waiting = detail::awaitInto(store->read(QStringLiteral("pin")), &outcome);
+    orvane::test::detail::TaskOutcome<std::optional<QString>> outcome;
+    auto waiting = orvane::test::detail::awaitInto(store->read(QStringLiteral("pin")), &outcome);
     QTest::qWait(200);
     ASSERT_FALSE(outcome.done); // the bus is silent: no answer, no fallback yet
 

@@ -22,12 +22,10 @@ QCoro::Task<> refreshFrom(ApiClient *client)
     co_await client->get(QStringLiteral("/items"));
 }
 
-QJsonObject bill(const QString &number, const QString &type = QStringLiteral("sale"))
+QJsonObject queuedBill(const QString &number, const QString &type = QStringLiteral("sale"))
 {
     return QJsonObject {{QStringLiteral("type"), type}, {QStringLiteral("number"), number}};
 }
-
-const QString offlineText = QStringLiteral("Cannot reach the server. Check your internet connection.");
 
 class SyncCubitTest : public ::testing::Test
 {
@@ -157,7 +155,7 @@ TEST_F(SyncCubitTest, AlreadyUsedNumberIsRenumberedAtMostThreeTimesWithTheSameKe
         });
         for (const PendingSave &p : rig.queue.all())
             runTask(rig.queue.remove(p.id));
-        keep(QStringLiteral("k"), QStringLiteral("42"), bill(QStringLiteral("S-1")));
+        keep(QStringLiteral("k"), QStringLiteral("42"), queuedBill(QStringLiteral("S-1")));
         auto cubit = make();
         runTask(cubit->sync());
 
@@ -175,7 +173,7 @@ TEST_F(SyncCubitTest, AlreadyUsedNumberIsRenumberedAtMostThreeTimesWithTheSameKe
             ASSERT_EQ(rig.queue.all().size(), 1);
             EXPECT_EQ(rig.queue.all().first().attempts, 1);
             // The stored bill keeps the body it was kept with.
-            EXPECT_EQ(rig.queue.all().first().body, QJsonValue(bill(QStringLiteral("S-1"))));
+            EXPECT_EQ(rig.queue.all().first().body, QJsonValue(queuedBill(QStringLiteral("S-1"))));
         }
     }
 }

@@ -21,11 +21,6 @@ QStringList idsOf(const QList<PendingSave> &entries)
     return out;
 }
 
-QJsonObject bill(const QString &number)
-{
-    return QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("number"), number}};
-}
-
 } // namespace
 
 TEST(SyncQueue, AddUpdateRemoveKeepOrderAndSurviveReopening)

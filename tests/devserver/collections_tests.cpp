@@ -22,11 +22,6 @@ protected:
     }
 };
 
-QString idOf(const Answer &answer)
-{
-    return answer.object().value(QStringLiteral("id")).toString();
-}
-
 // --- Create, read, change and delete
 // ------------------------------------------------------------------------
 

@@ -3,11 +3,6 @@
 namespace orvane::test {
 namespace {
 
-QString idOf(const Answer &answer)
-{
-    return answer.object().value(QStringLiteral("id")).toString();
-}
-
 QStringList namesIn(const QJsonArray &rows, const char *key = "name")
 {
     QStringList names;

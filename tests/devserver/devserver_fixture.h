@@ -88,4 +88,10 @@ protected:
 // The JSON object in the middle part of an access token.
 QJsonObject tokenPayload(const QString &token);
 
+// The "id" of a created record.
+inline QString idOf(const Answer &answer)
+{
+    return answer.object().value(QStringLiteral("id")).toString();
+}
+
 } // namespace orvane::test

@@ -1,4 +1,5 @@
 #include "devserver_fixture.h"
+#include "support/test_text.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -7,11 +8,6 @@
 
 namespace orvane::test {
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class DocumentRulesTest : public DevServerTest
 {

@@ -9,11 +9,6 @@ namespace {
 
 using PartyRoutesTest = DevServerTest;
 
-QString idOf(const Answer &answer)
-{
-    return answer.object().value(u"id"_s).toString();
-}
-
 TEST_F(PartyRoutesTest, AGstinOffThePatternIsRefusedAndAGoodOneStoredInCapitals)
 {
     const QString token = ownerToken();

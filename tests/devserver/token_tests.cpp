@@ -87,5 +87,17 @@ TEST(Passwords, DigestsAreSaltedAndVerifyOnlyTheRightPassword)
     EXPECT_FALSE(verifyPassword(QStringLiteral("secret-pass"), QStringLiteral("pbkdf2-sha256$0$AA==$AA==")));
 }
 
+// Digests made by any PBKDF2-HMAC-SHA256 verify (the two published vectors of RFC 7914, section 11, cut to the
+// service's 32 bytes), so the way the service derives keys can change without locking anyone out.
+TEST(Passwords, StandardDigestsVerify)
+{
+    EXPECT_TRUE(verifyPassword(QStringLiteral("passwd"),
+                               QStringLiteral("pbkdf2-sha256$1$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw=")));
+    EXPECT_TRUE(verifyPassword(QStringLiteral("Password"),
+                               QStringLiteral("pbkdf2-sha256$80000$TmFDbA==$TdzY9guYviGDDO5e8icB+WQaRBjQTAQUrv8Ih2s0q1Y=")));
+    EXPECT_FALSE(verifyPassword(QStringLiteral("Password"),
+                                QStringLiteral("pbkdf2-sha256$79999$TmFDbA==$TdzY9guYviGDDO5e8icB+WQaRBjQTAQUrv8Ih2s0q1Y=")));
+}
+
 } // namespace
 } // namespace orvane::devserver

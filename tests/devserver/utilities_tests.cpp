@@ -123,11 +123,6 @@ struct DatedKind
     std::function<QJsonObject(const QString &date)> body;
 };
 
-QString idOf(const Answer &answer)
-{
-    return answer.object().value(QStringLiteral("id")).toString();
-}
-
 // A write that closed books must refuse.
 struct RefusedWrite
 {

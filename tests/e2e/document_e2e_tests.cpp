@@ -1,6 +1,7 @@
 // Documents end to end: the editor's holder against the local service, which works out and stores the
 // document and moves stock and balances.
 #include "core/api_client.h"
+#include "support/test_text.h"
 #include "core/change_bus.h"
 #include "data/repositories/accounting_repository.h"
 #include "data/repositories/cash_bank_repository.h"
@@ -20,13 +21,6 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr int kServerWait = 30000;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class DocumentsEndToEnd : public test::E2eFixture
 {

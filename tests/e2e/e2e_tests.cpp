@@ -47,9 +47,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Sign-ins wait for the service's slow password digests.
-constexpr int kServerWait = 30000;
-
 // The program's long-lived holders (and, where a test shows it, the root view) against the local service.
 class EndToEndTest : public test::E2eFixture
 {

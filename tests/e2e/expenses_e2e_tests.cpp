@@ -38,8 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kServerWait = 30000;
-
 // The owner of the demo firm signed in to the program, which runs against the local service in this process.
 class ExpensesEndToEnd : public test::E2eFixture
 {

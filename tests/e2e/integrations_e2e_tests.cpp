@@ -33,8 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kServerWait = 30000;
-
 QCoro::Task<QList<int>> noRows()
 {
     co_return QList<int> {};

@@ -27,8 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kServerWait = 30000;
-
 // The local service in this process and the program's services signed in as the demo owner; parties are
 // added and changed through the real party dialog and read back through the real repository.
 class PartiesEndToEndTest : public test::E2eFixture

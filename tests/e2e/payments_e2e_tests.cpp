@@ -43,7 +43,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kServerWait = 30000;
 const QString kPassword = u"demo-password-1"_s;
 
 class NoFileDialogs : public FileDialogs

@@ -29,7 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kServerWait = 30000;
 const QString kPassword = u"demo-password-1"_s;
 
 // The local service in this process and the program's services signed in as the demo owner.

@@ -35,8 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kServerWait = 30000;
-
 QVariantMap replayOf(const char *file)
 {
     return {{u"nmea.source"_s,

@@ -29,8 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kServerWait = 30000;
-
 // The local service in this process (with its test route for breaking a stock figure) and the program's
 // services signed in as the demo owner.
 class UtilitiesEndToEndTest : public test::E2eFixture

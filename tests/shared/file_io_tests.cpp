@@ -1,4 +1,5 @@
 #include "core/api_exception.h"
+#include "support/fake_file_dialogs.h"
 #include "shared/file_dialogs.h"
 #include "shared/file_io.h"
 #include "shared/native_file_dialogs.h"
@@ -13,27 +14,7 @@ using namespace orvane;
 
 namespace {
 
-// Hands back the paths it was given at once, as a user picking in the dialogs would.
-class FakeDialogs : public FileDialogs
-{
-public:
-    void openFile(const QStringList &extensions, QWidget *, Picked picked) override
-    {
-        offered = extensions;
-        if (openPath)
-            picked(*openPath);
-    }
-    void saveFile(const QString &suggestedName, QWidget *, Picked picked) override
-    {
-        suggested = suggestedName;
-        if (savePath)
-            picked(*savePath);
-    }
-    std::optional<QString> openPath;
-    std::optional<QString> savePath;
-    QStringList offered;
-    QString suggested;
-};
+using FakeDialogs = orvane::test::FakeFileDialogs;
 
 // What a picker handed over: nothing when it was never called.
 template<typename T>

@@ -1,4 +1,5 @@
 #include "core/api_exception.h"
+#include "support/fake_file_dialogs.h"
 #include "shared/compact_range_picker.h"
 #include "shared/date_field.h"
 #include "shared/empty_state.h"
@@ -393,19 +394,7 @@ TEST(RowsCard, KeyedRowsKeepTheirControlsAndTheViewAcrossReloads)
 
 // --- export menu
 
-class FakeDialogs : public FileDialogs
-{
-public:
-    void openFile(const QStringList &, QWidget *, Picked) override { }
-    void saveFile(const QString &name, QWidget *, Picked picked) override
-    {
-        suggested = name;
-        if (savePath)
-            picked(*savePath);
-    }
-    std::optional<QString> savePath;
-    QString suggested;
-};
+using FakeDialogs = orvane::test::FakeFileDialogs;
 
 TableExport twoRows()
 {

@@ -32,7 +32,7 @@ namespace {
 const QColor kGreen(0x2B, 0x8A, 0x3E);
 const QColor kRed(0xC9, 0x2A, 0x2A);
 
-QFrame *card(QWidget *parent)
+QFrame *detailCard(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"detailCard"_s);
@@ -57,7 +57,7 @@ ItemDetail::ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> b
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_card = card(this);
+    m_card = detailCard(this);
     m_cardLayout = new QVBoxLayout(m_card);
     auto *header = new QHBoxLayout;
     m_name = new QLabel(m_card);
@@ -84,7 +84,7 @@ ItemDetail::ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> b
     });
     layout->addWidget(m_card);
 
-    m_transactionsCard = card(this);
+    m_transactionsCard = detailCard(this);
     auto *tLayout = new QVBoxLayout(m_transactionsCard);
     auto *tHeading = new QLabel(u"TRANSACTIONS"_s, m_transactionsCard);
     tHeading->setStyleSheet(u"font-weight: 700;"_s);

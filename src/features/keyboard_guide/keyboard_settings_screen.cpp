@@ -28,7 +28,7 @@ namespace orvane {
 
 namespace {
 
-QLabel *text(const QString &value, int pixels, QColor color = QColor(), int weight = QFont::Normal)
+QLabel *settingsText(const QString &value, int pixels, QColor color = QColor(), int weight = QFont::Normal)
 {
     auto *label = new QLabel(value);
     QFont font = label->font();
@@ -46,7 +46,7 @@ QLabel *text(const QString &value, int pixels, QColor color = QColor(), int weig
 
 QLabel *greyNote(const QString &value)
 {
-    auto *label = text(value, 12, AppColors::muted());
+    auto *label = settingsText(value, 12, AppColors::muted());
     label->setObjectName(QStringLiteral("keyboardNote"));
     return label;
 }
@@ -98,7 +98,7 @@ KeyboardCard::KeyboardCard(const QString &title, QAbstractButton *action, QWidge
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 14, 16, 14);
     auto *head = new QHBoxLayout;
-    auto *heading = text(title, 16, AppColors::ink(), QFont::DemiBold);
+    auto *heading = settingsText(title, 16, AppColors::ink(), QFont::DemiBold);
     heading->setObjectName(QStringLiteral("cardTitle"));
     head->addWidget(heading, 1);
     if (action)
@@ -111,7 +111,7 @@ KeyboardCard::KeyboardCard(const QString &title, QAbstractButton *action, QWidge
 
 QLabel *groupHeading(const QString &value)
 {
-    auto *label = text(value.toUpper(), 10, AppColors::muted(), QFont::Bold);
+    auto *label = settingsText(value.toUpper(), 10, AppColors::muted(), QFont::Bold);
     QFont font = label->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     label->setFont(font);
@@ -134,8 +134,8 @@ ShortcutRow::ShortcutRow(AppCommand command, std::function<void()> edit, std::fu
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(1);
-    leftColumn->addWidget(text(command.label(), 13, AppColors::ink(), QFont::DemiBold));
-    leftColumn->addWidget(text(command.description(), 12, AppColors::muted()));
+    leftColumn->addWidget(settingsText(command.label(), 13, AppColors::ink(), QFont::DemiBold));
+    leftColumn->addWidget(settingsText(command.description(), 12, AppColors::muted()));
     row->addWidget(left, 1);
 
     m_keys = new QWidget;
@@ -165,12 +165,12 @@ void ShortcutRow::render(const KeyboardPrefs &prefs)
         m_keysLayout->addWidget(KeyChip::combo(*key));
         m_shown << key->label();
     } else {
-        m_keysLayout->addWidget(text(QStringLiteral("Off"), 12, AppColors::faint()));
+        m_keysLayout->addWidget(settingsText(QStringLiteral("Off"), 12, AppColors::faint()));
         m_shown << QStringLiteral("Off");
     }
     const auto keys = prefs.keysOf(m_command);
     for (qsizetype i = 1; i < keys.size(); ++i) {
-        m_keysLayout->addWidget(text(QStringLiteral("or"), 11, AppColors::faint()));
+        m_keysLayout->addWidget(settingsText(QStringLiteral("or"), 11, AppColors::faint()));
         m_keysLayout->addWidget(KeyChip::combo(keys[i]));
         m_shown << QStringLiteral("or") << keys[i].label();
     }
@@ -195,8 +195,8 @@ void confirmReset(QWidget *context, const QString &title, const QString &message
     auto *dialog = new QDialog(context);
     dialog->setWindowTitle(title);
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(text(title, 16, AppColors::ink(), QFont::DemiBold));
-    column->addWidget(text(message, 13, AppColors::body()));
+    column->addWidget(settingsText(title, 16, AppColors::ink(), QFont::DemiBold));
+    column->addWidget(settingsText(message, 13, AppColors::body()));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -226,7 +226,7 @@ KeyboardSettingsScreen::KeyboardSettingsScreen(std::shared_ptr<KeyboardPrefsCubi
     column->setSpacing(12);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(text(QStringLiteral("Keyboard & Shortcuts"), 17, AppColors::ink(), QFont::Bold), 1);
+    head->addWidget(settingsText(QStringLiteral("Keyboard & Shortcuts"), 17, AppColors::ink(), QFont::Bold), 1);
     auto *playbook = new QPushButton(AppIcons::named(QStringLiteral("school"), AppColors::body()),
                                      QStringLiteral("Keyboard Playbook"));
     AppButtons::apply(playbook, AppButtons::Style::outlined);
@@ -326,7 +326,7 @@ KeyboardCard *KeyboardSettingsScreen::buildSectionCard(ShortcutSection section)
             line->setAccessibleName(key.description + QStringLiteral(": ") + key.keys);
             auto *l = new QHBoxLayout(line);
             l->setContentsMargins(0, 2, 0, 2);
-            l->addWidget(text(key.description, 13, AppColors::body()), 1);
+            l->addWidget(settingsText(key.description, 13, AppColors::body()), 1);
             l->addWidget(KeyChip::text(key.keys));
             card->body()->addWidget(line);
         }

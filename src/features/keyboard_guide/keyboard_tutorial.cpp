@@ -18,7 +18,7 @@ namespace orvane {
 
 namespace {
 
-QLabel *text(const QString &value, int pixels, const QColor &color, int weight = QFont::Normal)
+QLabel *tutorialText(const QString &value, int pixels, const QColor &color, int weight = QFont::Normal)
 {
     auto *label = new QLabel(value);
     QFont font = label->font();
@@ -139,17 +139,17 @@ void KeyboardTutorial::render()
     if (a == 0) {
         for (int i = 0; i < n; ++i) {
             column->addWidget(
-                text(QStringLiteral("STEP ") + QString::number(i + 1), 10, AppColors::muted(), QFont::Bold));
-            column->addWidget(text(steps[i].title, 13, AppColors::ink()));
+                tutorialText(QStringLiteral("STEP ") + QString::number(i + 1), 10, AppColors::muted(), QFont::Bold));
+            column->addWidget(tutorialText(steps[i].title, 13, AppColors::ink()));
         }
         column->addWidget(
-            text(QStringLiteral("You can practise each one here; nothing is saved while you do."), 12,
+            tutorialText(QStringLiteral("You can practise each one here; nothing is saved while you do."), 12,
                  AppColors::muted()));
     } else if (practising) {
         const auto &step = steps[a - 1];
         column->addWidget(
-            text(QStringLiteral("STEP %1 OF %2").arg(a).arg(n), 10, AppColors::muted(), QFont::Bold));
-        column->addWidget(text(step.title, 14, AppColors::ink(), QFont::DemiBold));
+            tutorialText(QStringLiteral("STEP %1 OF %2").arg(a).arg(n), 10, AppColors::muted(), QFont::Bold));
+        column->addWidget(tutorialText(step.title, 14, AppColors::ink(), QFont::DemiBold));
         QPointer<TutorialCubit> cubit(m_cubit.get());
         m_practice = new PracticeKey({step.keys, step.action, step.done,
                                       [cubit, a] {
@@ -160,9 +160,9 @@ void KeyboardTutorial::render()
         column->addWidget(m_practice);
     } else {
         const auto help = m_prefs->state().keyOf(AppCommand::shortcutHelp);
-        column->addWidget(text(QStringLiteral("You are ready."), 14, AppColors::ink(), QFont::DemiBold));
+        column->addWidget(tutorialText(QStringLiteral("You are ready."), 14, AppColors::ink(), QFont::DemiBold));
         column->addWidget(
-            text(QStringLiteral("You practised %1 of %2 keys. Press %3 on any screen to see its "
+            tutorialText(QStringLiteral("You practised %1 of %2 keys. Press %3 on any screen to see its "
                                 "shortcuts, or open the Keyboard Playbook to learn more.")
                      .arg(state().practised.size())
                      .arg(n)

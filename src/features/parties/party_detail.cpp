@@ -44,7 +44,7 @@ QString stateName(const QString &code)
     return code;
 }
 
-QWidget *card(QWidget *parent)
+QWidget *detailCard(QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(u"card"_s);
@@ -99,7 +99,7 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_card = card(column);
+    m_card = detailCard(column);
     auto *cardLayout = new QVBoxLayout(m_card);
     auto *header = new QHBoxLayout;
     m_name = new QLabel(m_card);
@@ -134,7 +134,7 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
     cardLayout->addLayout(m_facts);
     layout->addWidget(m_card);
 
-    auto *txnCard = card(column);
+    auto *txnCard = detailCard(column);
     auto *txnLayout = new QVBoxLayout(txnCard);
     auto *txnTitle = new QLabel(u"Transactions"_s, txnCard);
     txnTitle->setStyleSheet(u"font-weight: 700;"_s);

@@ -29,7 +29,7 @@ namespace orvane {
 
 namespace {
 
-QString shown(const QString &isoDate)
+QString shownDate(const QString &isoDate)
 {
     return QDate::fromString(isoDate, Qt::ISODate).toString(u"dd/MM/yyyy"_s);
 }
@@ -197,7 +197,7 @@ void CloseYearScreen::render(const CloseYearState &s)
     m_subtitle->setVisible(!may);
     const QColor red(u"#DC2626"_s);
     if (s.lockDate)
-        m_lockLine->setText(u"Books are closed up to "_s + shown(*s.lockDate) + u"."_s);
+        m_lockLine->setText(u"Books are closed up to "_s + shownDate(*s.lockDate) + u"."_s);
     else
         m_lockLine->setText(u"The books are open."_s);
     m_lockIcon->setPixmap(
@@ -244,7 +244,7 @@ void CloseYearScreen::closeBooks()
     noteReturn(m_close);
     std::weak_ptr<CloseYearCubit> weak = m_cubit.shared();
     confirmDelete(
-        this, u"Transactions up to "_s + shown(m_cubit->state().lockUpTo) + u" will be locked."_s,
+        this, u"Transactions up to "_s + shownDate(m_cubit->state().lockUpTo) + u" will be locked."_s,
         u"Close the books?"_s,
         [weak] {
             if (auto c = weak.lock()) {

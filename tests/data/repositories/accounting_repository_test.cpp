@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace accounting_repository_cases {
 
 using Repo = AccountingRepository;
 using AccountingTable = RepoTable<Repo>;
@@ -82,5 +82,5 @@ TEST(AccountingRepositoryReads, NextNumberThatIsNotATextFails)
     EXPECT_THROW(runTask(repo.nextJournalNumber()), JsonReadError);
 }
 
-} // namespace
+} // namespace accounting_repository_cases
 } // namespace orvane::test

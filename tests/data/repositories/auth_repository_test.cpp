@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace auth_repository_cases {
 
 using Repo = AuthRepository;
 using AuthTable = RepoTable<Repo>;
@@ -271,5 +271,5 @@ TEST_F(AuthRepositoryTest, LogoutForgetsTokenAndUserWithoutAsking)
     EXPECT_TRUE(h.service.requests().isEmpty());
 }
 
-} // namespace
+} // namespace auth_repository_cases
 } // namespace orvane::test

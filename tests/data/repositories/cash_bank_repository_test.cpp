@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace cash_bank_repository_cases {
 
 using Repo = CashBankRepository;
 using CashBankTable = RepoTable<Repo>;
@@ -97,5 +97,5 @@ TEST(CashBankRepositoryReads, SaveAccountAnnouncesEvenWhenTheAnswerCannotBeRead)
     EXPECT_EQ(h.topics, QList<DataTopic> {DataTopic::accounts});
 }
 
-} // namespace
+} // namespace cash_bank_repository_cases
 } // namespace orvane::test

@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace expenses_repository_cases {
 
 using Repo = ExpensesRepository;
 using ExpensesTable = RepoTable<Repo>;
@@ -66,5 +66,5 @@ const std::vector<RepoCase<Repo>> kCases = {
 
 ORVANE_REPOSITORY_TABLE(ExpensesTable, kCases);
 
-} // namespace
+} // namespace expenses_repository_cases
 } // namespace orvane::test

@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace files_repository_cases {
 
 using Repo = FilesRepository;
 using FilesTable = RepoTable<Repo>;
@@ -102,5 +102,5 @@ TEST(FilesRepositoryMemo, FileLargerThanTheBudgetIsNotKept)
     EXPECT_EQ(repo.memoBytes(), 0);
 }
 
-} // namespace
+} // namespace files_repository_cases
 } // namespace orvane::test

@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace firm_repository_cases {
 
 using Repo = FirmRepository;
 using FirmTable = RepoTable<Repo>;
@@ -36,5 +36,5 @@ TEST(FirmRepositoryUpdate, AnswerThatCannotBeReadAnnouncesNothing)
     EXPECT_TRUE(h.topics.isEmpty());
 }
 
-} // namespace
+} // namespace firm_repository_cases
 } // namespace orvane::test

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 namespace orvane::test {
-namespace {
+namespace integrations_repository_cases {
 
 using Repo = IntegrationsRepository;
 using IntegrationsTable = RepoTable<Repo>;
@@ -210,11 +210,11 @@ TEST(IntegrationsRepositoryReads, JsonFileWithoutNameOrWithNullJsonFails)
     EXPECT_THROW(runTask(repo.ewayJson(QStringLiteral("i1"))), JsonReadError);
 }
 
-} // namespace
+} // namespace integrations_repository_cases
 } // namespace orvane::test
 
 namespace orvane::test {
-namespace {
+namespace integrations_repository_cases {
 
 TEST(IntegrationsRepositoryReads, JsonFilesKeepTheServersOrderAndAreNamedAsJson)
 {
@@ -232,5 +232,5 @@ TEST(IntegrationsRepositoryReads, JsonFilesKeepTheServersOrderAndAreNamedAsJson)
             "{\n  \"Version\": \"1.1\",\n  \"DocDtls\": {\n    \"No\": \"7\",\n    \"Dt\": \"x\"\n  }\n}"));
 }
 
-} // namespace
+} // namespace integrations_repository_cases
 } // namespace orvane::test

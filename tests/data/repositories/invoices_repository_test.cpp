@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace invoices_repository_cases {
 
 using Repo = InvoicesRepository;
 using InvoicesTable = RepoTable<Repo>;
@@ -118,5 +118,5 @@ TEST_F(InvoicesRepositoryTest, ListAnswerOfTheWrongShapeFails)
     }
 }
 
-} // namespace
+} // namespace invoices_repository_cases
 } // namespace orvane::test

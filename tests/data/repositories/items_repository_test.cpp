@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace items_repository_cases {
 
 using Repo = ItemsRepository;
 using ItemsTable = RepoTable<Repo>;
@@ -134,5 +134,5 @@ TEST(ItemsRepositoryReads, SerialNumberThatIsNotATextFailsTheRead)
     EXPECT_THROW(runTask(repo.serials(QStringLiteral("it1"))), JsonReadError);
 }
 
-} // namespace
+} // namespace items_repository_cases
 } // namespace orvane::test

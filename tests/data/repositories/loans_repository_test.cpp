@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace loans_repository_cases {
 
 using Repo = LoansRepository;
 using LoansTable = RepoTable<Repo>;
@@ -45,5 +45,5 @@ const std::vector<RepoCase<Repo>> kCases = {
 
 ORVANE_REPOSITORY_TABLE(LoansTable, kCases);
 
-} // namespace
+} // namespace loans_repository_cases
 } // namespace orvane::test

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 namespace orvane::test {
-namespace {
+namespace location_repository_cases {
 
 // A location service that answers as the test sets it and counts what was asked.
 class FakeFixStream : public GeoFixStream
@@ -190,5 +190,5 @@ TEST_F(LocationDeviceTest, AllowedStreamPassesPositionsOnAtFiftyMetres)
     EXPECT_TRUE(location.lastStream->cancelled);
 }
 
-} // namespace
+} // namespace location_repository_cases
 } // namespace orvane::test

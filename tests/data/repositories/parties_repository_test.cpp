@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace parties_repository_cases {
 
 using Repo = PartiesRepository;
 using PartiesTable = RepoTable<Repo>;
@@ -63,5 +63,5 @@ TEST(PartiesRepositoryReads, PartyWithoutAdditionalFieldsFailsTheWholeList)
     EXPECT_THROW(runTask(repo.list()), JsonReadError);
 }
 
-} // namespace
+} // namespace parties_repository_cases
 } // namespace orvane::test

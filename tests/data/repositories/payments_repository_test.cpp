@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace payments_repository_cases {
 
 using Repo = PaymentsRepository;
 using PaymentsTable = RepoTable<Repo>;
@@ -80,5 +80,5 @@ TEST(PaymentsRepositoryOffline, NextNumberComesFromTheCacheOnlyForATypeAskedBefo
     EXPECT_THROW(runTask(offline.nextNumber(QStringLiteral("out"))), ApiException);
 }
 
-} // namespace
+} // namespace payments_repository_cases
 } // namespace orvane::test

@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace platform_repository_cases {
 
 using Repo = PlatformRepository;
 using PlatformTable = RepoTable<Repo>;
@@ -71,5 +71,5 @@ TEST(PlatformRepositoryReads, ResetPasswordAnswerWithoutPasswordFails)
     EXPECT_THROW(runTask(repo.resetPassword(QStringLiteral("42"), QStringLiteral("u2"))), JsonReadError);
 }
 
-} // namespace
+} // namespace platform_repository_cases
 } // namespace orvane::test

@@ -4,7 +4,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace reports_repository_cases {
 
 using ReportsTable = RepoTable<ReportsRepository>;
 using DashboardTable = RepoTable<DashboardRepository>;
@@ -82,5 +82,5 @@ TEST(DashboardRepositoryReads, AnswerWithoutSalesFails)
                  JsonReadError);
 }
 
-} // namespace
+} // namespace reports_repository_cases
 } // namespace orvane::test

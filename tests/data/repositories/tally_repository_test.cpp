@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace tally_repository_cases {
 
 using Repo = TallyRepository;
 using TallyTable = RepoTable<Repo>;
@@ -200,5 +200,5 @@ TEST(TallyRepositoryBodies, KeepTheirKeyOrderOnTheWire)
     EXPECT_FALSE(h.service.requests()[0].header("authorization").isEmpty());
 }
 
-} // namespace
+} // namespace tally_repository_cases
 } // namespace orvane::test

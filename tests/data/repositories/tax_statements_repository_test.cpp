@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace tax_statements_repository_cases {
 
 using Repo = TaxStatementsRepository;
 using TaxTable = RepoTable<Repo>;
@@ -141,5 +141,5 @@ TEST(TaxStatementsRepositoryOffline, StatementIsNeverFromTheCacheButChallansAre)
         ApiException);
 }
 
-} // namespace
+} // namespace tax_statements_repository_cases
 } // namespace orvane::test

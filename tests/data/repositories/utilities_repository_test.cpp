@@ -3,7 +3,7 @@
 #include "repository_harness.h"
 
 namespace orvane::test {
-namespace {
+namespace utilities_repository_cases {
 
 using Repo = UtilitiesRepository;
 using UtilitiesTable = RepoTable<Repo>;
@@ -236,5 +236,5 @@ TEST(UtilitiesRepositoryReads, FixWithoutChecksAnnouncesNothing)
     EXPECT_TRUE(h.topics.isEmpty());
 }
 
-} // namespace
+} // namespace utilities_repository_cases
 } // namespace orvane::test

@@ -34,8 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kServerWait = 30000;
-
 class SavingDialogs : public FileDialogs
 {
 public:

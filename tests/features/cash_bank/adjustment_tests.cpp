@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransferChecks,
 
 // ---- the body sends only the accounts the kind needs ----
 
-struct BodyCase
+struct AdjustmentBodyCase
 {
     const char *name;
     QStringList kinds; // the last one is chosen when sending
@@ -93,7 +93,7 @@ struct BodyCase
     QJsonValue to;
 };
 
-class AdjustmentBody : public AdjustmentTest, public testing::WithParamInterface<BodyCase>
+class AdjustmentBody : public AdjustmentTest, public testing::WithParamInterface<AdjustmentBodyCase>
 { };
 
 TEST_P(AdjustmentBody, NullsWhatTheKindDoesNotUse)
@@ -121,10 +121,10 @@ TEST_P(AdjustmentBody, NullsWhatTheKindDoesNotUse)
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdjustmentBody,
     testing::Values(
-        BodyCase {"CashAdd", {QStringLiteral("cash_add")}, QJsonValue::Null, QJsonValue::Null},
-        BodyCase {
+        AdjustmentBodyCase {"CashAdd", {QStringLiteral("cash_add")}, QJsonValue::Null, QJsonValue::Null},
+        AdjustmentBodyCase {
             "TransferThenIncrease", {QStringLiteral("bank_add")}, QStringLiteral("a"), QJsonValue::Null},
-        BodyCase {"Transfer", {QStringLiteral("bank_to_bank")}, QStringLiteral("a"), QStringLiteral("b")}),
+        AdjustmentBodyCase {"Transfer", {QStringLiteral("bank_to_bank")}, QStringLiteral("a"), QStringLiteral("b")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AdjustmentTest, EditingLoadsTheStoredAdjustmentAndPuts)

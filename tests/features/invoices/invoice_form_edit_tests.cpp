@@ -1,4 +1,5 @@
 #include "data/models/stock.h"
+#include "support/test_text.h"
 #include "invoice_form_rig.h"
 #include "support/run_task.h"
 
@@ -9,11 +10,6 @@ namespace {
 
 using test::FakeAnswer;
 using test::itemJson;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class InvoiceFormEdit : public testing::Test
 {

@@ -1,4 +1,5 @@
 #include "invoice_form_rig.h"
+#include "support/test_text.h"
 #include "support/run_task.h"
 
 #include <QDate>
@@ -11,11 +12,6 @@ namespace {
 using test::FakeAnswer;
 using test::invoiceJson;
 using test::lineJson;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class InvoiceFormLoad : public testing::Test
 {

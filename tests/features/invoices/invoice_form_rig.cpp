@@ -1,4 +1,5 @@
 #include "invoice_form_rig.h"
+#include "support/test_text.h"
 
 #include "support/run_task.h"
 
@@ -13,11 +14,6 @@ QJsonObject merged(QJsonObject base, const QJsonObject &extra)
     for (auto it = extra.begin(); it != extra.end(); ++it)
         base.insert(it.key(), it.value());
     return base;
-}
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "invoice_form_rig.h"
+#include "support/test_text.h"
 #include "support/run_task.h"
 
 #include <QJsonDocument>
@@ -11,11 +12,6 @@ namespace orvane {
 namespace {
 
 using test::FakeAnswer;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class InvoiceFormSave : public testing::Test
 {

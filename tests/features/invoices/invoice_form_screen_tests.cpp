@@ -1,6 +1,7 @@
 // The document editor screen: what shows per kind, the keyboard walk, the commands, leaving, the outcome
 // of a save and the pickers, against the loopback service.
 #include "invoice_form_rig.h"
+#include "support/test_text.h"
 
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/focus_section.h"
@@ -59,11 +60,6 @@ namespace {
 using test::FakeAnswer;
 using test::runTask;
 using test::waitUntil;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // File dialogs that pick nothing: files reach the list through its holder.
 class NoFileDialogs : public FileDialogs

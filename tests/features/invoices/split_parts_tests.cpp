@@ -1,15 +1,11 @@
 #include "data/models/bank_account.h"
+#include "support/test_text.h"
 #include "shared/part_draft.h"
 
 #include <gtest/gtest.h>
 
 namespace orvane {
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 PartDraft part(int key, const char *mode, std::optional<QString> account = std::nullopt)
 {

@@ -1,4 +1,5 @@
 #include "features/payments/link_payments_cubit.h"
+#include "support/test_text.h"
 #include "features/payments/link_payments_dialog.h"
 #include "payments_rig.h"
 #include "support/run_task.h"
@@ -15,11 +16,6 @@ namespace orvane {
 namespace {
 
 using test::FakeAnswer;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QJsonObject linkable(const QString &id, double free, double linked = 0)
 {

@@ -1,4 +1,5 @@
 #include "core/keyboard/enter_key_navigation.h"
+#include "support/test_text.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "features/payments/payment_form_dialog.h"
 #include "payments_rig.h"
@@ -26,11 +27,6 @@ namespace orvane {
 namespace {
 
 using test::FakeAnswer;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class PaymentDialogTest : public testing::Test
 {

@@ -1,4 +1,5 @@
 #include "payments_rig.h"
+#include "support/test_text.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,6 @@ namespace orvane {
 namespace {
 
 using test::FakeAnswer;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList rowIds(const PaymentFormState &state)
 {

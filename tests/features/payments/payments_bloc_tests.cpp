@@ -1,4 +1,5 @@
 #include "features/payments/payments_bloc.h"
+#include "support/test_text.h"
 #include "payments_rig.h"
 #include "support/run_task.h"
 
@@ -10,11 +11,6 @@ namespace orvane {
 namespace {
 
 using test::FakeAnswer;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class PaymentsBlocTest : public testing::Test
 {

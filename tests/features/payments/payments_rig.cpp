@@ -1,4 +1,5 @@
 #include "payments_rig.h"
+#include "support/test_text.h"
 
 #include "support/run_task.h"
 
@@ -7,11 +8,6 @@
 namespace orvane::test {
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QJsonObject merged(QJsonObject base, const QJsonObject &extra)
 {

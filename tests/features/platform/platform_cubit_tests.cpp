@@ -121,7 +121,7 @@ TEST_F(PlatformCubitTest, AClosedConsolePublishesNothing)
 
 // Signing up a business
 
-QJsonObject signUpBody()
+QJsonObject sampleSignUpBody()
 {
     return {{u"firmName"_s, u"New Co"_s},
             {u"stateCode"_s, u"07"_s},
@@ -141,12 +141,12 @@ TEST_F(PlatformCubitTest, ASignUpPostsTheBodyThenFetchesTheListWithTheCurrentSea
     QObject::connect(cubit.get(), &HolderBase::changed, cubit.get(),
                      [&busy, &cubit] { busy.append(cubit->state().busy); });
 
-    const PlatformChangeOutcome outcome = runTask(cubit->create(signUpBody()));
+    const PlatformChangeOutcome outcome = runTask(cubit->create(sampleSignUpBody()));
 
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_FALSE(outcome.refreshError.has_value());
     ASSERT_EQ(backend.service.requests().size(), 2);
-    EXPECT_EQ(backend.service.requests().at(0).json(), QJsonValue(signUpBody()));
+    EXPECT_EQ(backend.service.requests().at(0).json(), QJsonValue(sampleSignUpBody()));
     EXPECT_EQ(backend.service.requests().at(1).query, u"q=new"_s);
     EXPECT_EQ(busy, (QList<bool> {true, false}));
     EXPECT_EQ(cubit->state().tenants.first().id, u"9"_s);
@@ -160,7 +160,7 @@ TEST_F(PlatformCubitTest, ASignUpWhoseRefreshFailsIsReportedAsDone)
     backend.service.on("POST", u"/platform/tenants"_s, FakeAnswer::json(tenantJson(u"9"_s, u"New Co"_s)));
     backend.service.on("GET", u"/platform/tenants"_s, FakeAnswer::error(500, u"List unavailable"_s));
 
-    const PlatformChangeOutcome outcome = runTask(cubit->create(signUpBody()));
+    const PlatformChangeOutcome outcome = runTask(cubit->create(sampleSignUpBody()));
 
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_EQ(outcome.refreshError, u"List unavailable"_s);
@@ -172,7 +172,7 @@ TEST_F(PlatformCubitTest, ARefusedSignUpGivesTheServersMessageAndFetchesNothing)
 {
     backend.service.on("POST", u"/platform/tenants"_s, FakeAnswer::error(409, u"Email already in use"_s));
     auto cubit = makeCubit();
-    const PlatformChangeOutcome outcome = runTask(cubit->create(signUpBody()));
+    const PlatformChangeOutcome outcome = runTask(cubit->create(sampleSignUpBody()));
     EXPECT_EQ(outcome.error, u"Email already in use"_s);
     EXPECT_FALSE(cubit->state().busy);
     EXPECT_TRUE(backend.service.requestsTo("GET", u"/platform/tenants"_s).isEmpty());

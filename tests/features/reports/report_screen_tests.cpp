@@ -1,4 +1,5 @@
 #include "features/reports/chart_choice_cubit.h"
+#include "support/fake_file_dialogs.h"
 #include "features/reports/report_chart_card.h"
 #include "features/reports/report_rows_model.h"
 #include "features/reports/report_table.h"
@@ -39,19 +40,7 @@ namespace {
 using test::FakeAnswer;
 using test::ReportBackend;
 
-class FakeDialogs : public FileDialogs
-{
-public:
-    void openFile(const QStringList &, QWidget *, Picked) override { }
-    void saveFile(const QString &suggestedName, QWidget *, Picked picked) override
-    {
-        suggested = suggestedName;
-        if (savePath)
-            picked(*savePath);
-    }
-    std::optional<QString> savePath;
-    QString suggested;
-};
+using FakeDialogs = orvane::test::FakeFileDialogs;
 
 ReportData dataOf(const QJsonObject &json)
 {

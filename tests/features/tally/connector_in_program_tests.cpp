@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 namespace orvane::test {
 namespace {
 
-constexpr int kWait = 60000;
+constexpr int kProgramWait = 60000;
 const QString kCompany = u"Asha Traders"_s;
 
 // The connector as start-up makes it, inside the program's long-lived holders, against FakeTally and the
@@ -69,19 +69,19 @@ TEST(ConnectorInProgram, WorksForTheOwnerAndNotForASalesman)
     services.start();
     ASSERT_TRUE(services.tally());
     TallyConnectorCubit &connector = *services.tally();
-    ASSERT_TRUE(waitUntil([&] { return services.session()->state().status != AuthStatus::unknown; }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return services.session()->state().status != AuthStatus::unknown; }, kProgramWait));
     EXPECT_TRUE(connector.state().linked.isEmpty());
 
     // An owner signs in: Tally is checked, and the first tick syncs the open company.
     AppUser owner =
-        runTask(services.authRepository().login(service.seedReport().ownerEmail, seed.demoPassword), kWait);
+        runTask(services.authRepository().login(service.seedReport().ownerEmail, seed.demoPassword), kProgramWait);
     services.session()->add(AuthSignedIn {owner});
     ASSERT_TRUE(waitUntil(
         [&] {
             return connector.state().loaded && connector.state().connection == TallyConnection::connected;
         },
-        kWait));
-    runTask(connector.tick(), kWait);
+        kProgramWait));
+    runTask(connector.tick(), kProgramWait);
     const TallyCompany *company = connector.state().linkedFor(u"asha-guid"_s);
     ASSERT_TRUE(company);
     EXPECT_TRUE(company->lastSyncAt);
@@ -106,23 +106,23 @@ TEST(ConnectorInProgram, WorksForTheOwnerAndNotForASalesman)
                                QJsonArray {QJsonObject {{u"ledger"_s, u"Ravi Stores"_s}, {u"amount"_s, 50.0}},
                                            QJsonObject {{u"ledger"_s, u"Sales"_s}, {u"amount"_s, -50.0}}}},
                               {u"items"_s, QJsonArray {}}}}}}}}),
-            kWait);
-    runTask(connector.sendQueued(), kWait);
+            kProgramWait);
+    runTask(connector.sendQueued(), kProgramWait);
     int app = 0;
     for (const FakeTallyVoucher &v : tally.liveVouchers(kCompany))
         app += v.number == u"APP-1"_s ? 1 : 0;
     EXPECT_EQ(app, 1);
 
     // A salesman signs in: nothing runs and the lock is free.
-    ASSERT_TRUE(runTask(services.session()->logout(), kWait));
+    ASSERT_TRUE(runTask(services.session()->logout(), kProgramWait));
     AppUser salesman = runTask(
-        services.authRepository().login(service.seedReport().salesmanEmail, seed.demoPassword), kWait);
+        services.authRepository().login(service.seedReport().salesmanEmail, seed.demoPassword), kProgramWait);
     services.session()->add(AuthSignedIn {salesman});
-    ASSERT_TRUE(waitUntil([&] { return services.session()->state().currentUser() != nullptr; }, kWait));
+    ASSERT_TRUE(waitUntil([&] { return services.session()->state().currentUser() != nullptr; }, kProgramWait));
     EXPECT_TRUE(connector.state().linked.isEmpty());
     const qsizetype requests = tally.requests().size();
-    runTask(connector.tick(), kWait);
-    runTask(connector.syncAll(true), kWait);
+    runTask(connector.tick(), kProgramWait);
+    runTask(connector.syncAll(true), kProgramWait);
     EXPECT_EQ(tally.requests().size(), requests);
     FileLock other(QDir(QDir::tempPath()).filePath(ConnectorLock::fileName()));
     EXPECT_EQ(other.tryLock(), FileLock::Outcome::Held);

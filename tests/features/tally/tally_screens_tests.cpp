@@ -38,7 +38,7 @@ using namespace orvane::TallyTexts;
 namespace orvane::test {
 namespace {
 
-QDateTime at(const char *text)
+QDateTime atMinute(const char *text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), u"yyyy-MM-dd HH:mm"_s);
 }
@@ -57,9 +57,9 @@ TEST(TallyTexts, SyncedAgo)
         {"2025-05-10 10:00", "2025-06-10 10:00", "10/05/2025"}, // same day of the previous month
     };
     for (const auto &[time, now, expected] : cases) {
-        QString text = syncedAgo(at(time), at(now));
+        QString text = syncedAgo(atMinute(time), atMinute(now));
         if (QString::fromLatin1(expected).contains(u'/'))
-            EXPECT_EQ(text, displayDate(isoDate(at(time).date()))) << time;
+            EXPECT_EQ(text, displayDate(isoDate(atMinute(time).date()))) << time;
         else
             EXPECT_EQ(text, QString::fromLatin1(expected)) << time;
     }

@@ -1,4 +1,5 @@
 #include "core/keyboard/enter_key_navigation.h"
+#include "support/fake_file_dialogs.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "data/repositories/tax_statements_repository.h"
 #include "features/auth/session_rig.h"
@@ -34,19 +35,7 @@ using test::FakeRequest;
 
 const QDate kJuly15(2026, 7, 15);
 
-class FakeDialogs : public FileDialogs
-{
-public:
-    void openFile(const QStringList &, QWidget *, Picked) override { }
-    void saveFile(const QString &suggestedName, QWidget *, Picked picked) override
-    {
-        suggested.append(suggestedName);
-        if (savePath)
-            picked(*savePath);
-    }
-    std::optional<QString> savePath; // none: the user cancels
-    QStringList suggested;
-};
+using FakeDialogs = orvane::test::FakeFileDialogs;
 
 QJsonObject statementJson(const QString &form, const QString &quarter,
                           std::optional<QString> file = QStringLiteral("1^FH\r\n"))
@@ -408,7 +397,7 @@ TEST_F(TaxTest, PageShowsTheStatementChallansAndNotices)
 
     // A cancelled save dialog: nothing happens at all.
     screen.statementCard()->downloadButton()->click();
-    EXPECT_EQ(dialogs.suggested, QStringList {QStringLiteral("26Q_Q1.txt")});
+    EXPECT_EQ(dialogs.suggestedNames, QStringList {QStringLiteral("26Q_Q1.txt")});
     EXPECT_FALSE(screen.cubit().state().busy);
     EXPECT_EQ(screen.cubit().state().revision, 0);
 

@@ -20,6 +20,13 @@
 #include <functional>
 #include <memory>
 
+namespace orvane {
+
+// How long a step waits for the service: sign-ins wait for its slow password digests.
+inline constexpr int kServerWait = 30000;
+
+} // namespace orvane
+
 namespace orvane::test {
 
 // The base of the end-to-end tests: the local service (ServiceFixture), the program's long-lived services
