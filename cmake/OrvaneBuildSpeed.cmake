@@ -122,7 +122,9 @@ function(orvane_use_pch target closure)
 endfunction()
 
 # ---- moc ------------------------------------------------------------------------------------------------------
-# A target runs moc only when one of its files (or the header beside a source) declares a meta-object.
+# A target runs moc only when one of its files (or the header beside a source) declares a meta-object. A source
+# whose header declares one includes "moc_<name>.cpp" at its end, so that the meta-object code is compiled
+# with it (and with its unity batch) rather than in one more file per target.
 function(orvane_needs_moc target out)
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)

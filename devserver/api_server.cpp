@@ -434,3 +434,5 @@ Caller ApiServer::authenticate(const QString &authorization)
 }
 
 } // namespace orvane::devserver
+
+#include "moc_api_server.cpp"

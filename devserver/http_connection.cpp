@@ -389,3 +389,5 @@ void HttpConnection::write(const HttpResponse &response, bool keepAlive)
 }
 
 } // namespace orvane::devserver
+
+#include "moc_http_connection.cpp"

@@ -40,3 +40,5 @@ void HttpServer::acceptPending()
 }
 
 } // namespace orvane::devserver
+
+#include "moc_http_server.cpp"

@@ -147,3 +147,5 @@ bool HostWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr
 }
 
 } // namespace orvane
+
+#include "moc_host_window.cpp"

@@ -488,3 +488,5 @@ QJsonArray asList(const QJsonValue &answer)
 }
 
 } // namespace orvane
+
+#include "moc_api_client.cpp"

@@ -33,3 +33,5 @@ QMetaObject::Connection ChangeBus::on(QSet<DataTopic> topics, QObject *context, 
 }
 
 } // namespace orvane
+
+#include "moc_change_bus.cpp"

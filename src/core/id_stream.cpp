@@ -16,3 +16,5 @@ void IdStream::push(const std::optional<QString> &value)
 }
 
 } // namespace orvane
+
+#include "moc_id_stream.cpp"

@@ -260,3 +260,5 @@ QCoro::Task<> SyncCubit::sync()
 }
 
 } // namespace orvane
+
+#include "moc_sync_cubit.cpp"

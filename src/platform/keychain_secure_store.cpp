@@ -163,3 +163,5 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
 }
 
 } // namespace orvane
+
+#include "moc_keychain_secure_store.cpp"

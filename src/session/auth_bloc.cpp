@@ -65,3 +65,5 @@ QCoro::Task<bool> AuthBloc::logout()
 }
 
 } // namespace orvane
+
+#include "moc_auth_bloc.cpp"

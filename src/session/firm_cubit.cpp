@@ -82,3 +82,5 @@ std::function<QString()> firmNameReader(std::shared_ptr<FirmCubit> firm)
 }
 
 } // namespace orvane
+
+#include "moc_firm_cubit.cpp"

@@ -278,3 +278,5 @@ QCoro::Task<bool> LockCubit::forgot()
 }
 
 } // namespace orvane
+
+#include "moc_lock_cubit.cpp"

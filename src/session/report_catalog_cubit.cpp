@@ -23,3 +23,5 @@ QCoro::Task<> ReportCatalogCubit::load()
 }
 
 } // namespace orvane
+
+#include "moc_report_catalog_cubit.cpp"

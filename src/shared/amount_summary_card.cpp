@@ -38,3 +38,5 @@ AmountSummaryCard::AmountSummaryCard(const QString &title, const QString &amount
 }
 
 } // namespace orvane
+
+#include "moc_amount_summary_card.cpp"

@@ -163,3 +163,5 @@ double AttachmentViewer::zoom() const
 }
 
 } // namespace orvane
+
+#include "moc_attachment_viewer.cpp"

@@ -157,3 +157,5 @@ QCoro::Task<bool> AttachmentsCubit::commit(QString savedId)
 }
 
 } // namespace orvane
+
+#include "moc_attachments_cubit.cpp"

@@ -214,3 +214,5 @@ void AttachmentsField::showFile(const AttachmentDraft &draft, const QByteArray &
 }
 
 } // namespace orvane
+
+#include "moc_attachments_field.cpp"

@@ -84,3 +84,5 @@ int AutocompleteOptions::highlighted() const
 }
 
 } // namespace orvane
+
+#include "moc_autocomplete_options.cpp"

@@ -75,3 +75,5 @@ void BankAccountField::rebuild()
 }
 
 } // namespace orvane
+
+#include "moc_bank_account_field.cpp"

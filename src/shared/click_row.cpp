@@ -39,3 +39,5 @@ void ClickRow::focusInEvent(QFocusEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_click_row.cpp"

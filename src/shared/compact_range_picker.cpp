@@ -99,3 +99,5 @@ CompactRangePicker *showCompactRangePicker(QWidget *context, const QString &from
 }
 
 } // namespace orvane
+
+#include "moc_compact_range_picker.cpp"

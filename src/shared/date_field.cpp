@@ -122,3 +122,5 @@ bool DateField::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_date_field.cpp"

@@ -70,3 +70,5 @@ void ElidedLabel::refit()
 }
 
 } // namespace orvane
+
+#include "moc_elided_label.cpp"

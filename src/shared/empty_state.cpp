@@ -77,3 +77,5 @@ QString EmptyState::message() const
 }
 
 } // namespace orvane
+
+#include "moc_empty_state.cpp"

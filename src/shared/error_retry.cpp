@@ -15,3 +15,5 @@ ErrorRetry::ErrorRetry(const QString &message, std::function<void()> retry, QWid
 { }
 
 } // namespace orvane
+
+#include "moc_error_retry.cpp"

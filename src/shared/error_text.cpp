@@ -10,3 +10,5 @@ ErrorText::ErrorText(const QString &text, QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_error_text.cpp"

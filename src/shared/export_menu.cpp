@@ -96,3 +96,5 @@ void ExportMenu::reportFailure(bool xlsx, const QString &problem)
 }
 
 } // namespace orvane
+
+#include "moc_export_menu.cpp"

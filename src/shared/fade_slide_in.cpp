@@ -63,3 +63,5 @@ void FadeSlideIn::showEvent(QShowEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_fade_slide_in.cpp"

@@ -93,3 +93,5 @@ void FieldHighlight::scrollIntoView()
 }
 
 } // namespace orvane
+
+#include "moc_field_highlight.cpp"

@@ -174,3 +174,5 @@ void clearValidation(QWidget *form)
 }
 
 } // namespace orvane
+
+#include "moc_field_validator.cpp"

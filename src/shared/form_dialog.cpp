@@ -77,3 +77,5 @@ void FormDialog::showSaveOutcome(SubmitStatus status, const std::optional<QStrin
 }
 
 } // namespace orvane
+
+#include "moc_form_dialog.cpp"

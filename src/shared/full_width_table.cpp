@@ -19,3 +19,5 @@ FullWidthTable::FullWidthTable(QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_full_width_table.cpp"

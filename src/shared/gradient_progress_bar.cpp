@@ -51,3 +51,5 @@ void GradientProgressBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace orvane
+
+#include "moc_gradient_progress_bar.cpp"

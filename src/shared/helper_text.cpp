@@ -10,3 +10,5 @@ HelperText::HelperText(const QString &text, QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_helper_text.cpp"

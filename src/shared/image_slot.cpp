@@ -154,3 +154,5 @@ void ImageSlot::upload(const QByteArray &bytes, const QString &name)
 }
 
 } // namespace orvane
+
+#include "moc_image_slot.cpp"

@@ -30,3 +30,5 @@ QString InfoField::value() const
 }
 
 } // namespace orvane
+
+#include "moc_info_field.cpp"

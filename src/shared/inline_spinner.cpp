@@ -53,3 +53,5 @@ InlineSpinner *spinnerInside(QPushButton *button)
 }
 
 } // namespace orvane
+
+#include "moc_inline_spinner.cpp"

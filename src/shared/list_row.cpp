@@ -83,3 +83,5 @@ void ListRow::arrange()
 }
 
 } // namespace orvane
+
+#include "moc_list_row.cpp"

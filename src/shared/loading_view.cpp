@@ -9,3 +9,5 @@ LoadingView::LoadingView(QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_loading_view.cpp"

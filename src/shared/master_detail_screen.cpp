@@ -155,3 +155,5 @@ QFrame *MasterDetailScreen::card(QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_master_detail_screen.cpp"

@@ -298,3 +298,5 @@ TableExport PagedDataTable::exportRows(const QString &title, const std::optional
 }
 
 } // namespace orvane
+
+#include "moc_paged_data_table.cpp"

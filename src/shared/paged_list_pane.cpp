@@ -158,3 +158,5 @@ void PagedListPane::render()
 }
 
 } // namespace orvane
+
+#include "moc_paged_list_pane.cpp"

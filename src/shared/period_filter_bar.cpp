@@ -77,3 +77,5 @@ void PeriodFilterBar::pickCustom()
 }
 
 } // namespace orvane
+
+#include "moc_period_filter_bar.cpp"

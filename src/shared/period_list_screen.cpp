@@ -363,3 +363,5 @@ void PeriodListScreen::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_period_list_screen.cpp"

@@ -105,3 +105,5 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_pull_to_refresh.cpp"

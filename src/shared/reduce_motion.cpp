@@ -22,3 +22,5 @@ bool reduceMotion(const QWidget *)
 }
 
 } // namespace orvane
+
+#include "moc_reduce_motion.cpp"

@@ -42,3 +42,5 @@ void RefreshScope::setAction(Action action)
 }
 
 } // namespace orvane
+
+#include "moc_refresh_scope.cpp"

@@ -299,3 +299,5 @@ bool RowsCard::showsEmpty() const
 }
 
 } // namespace orvane
+
+#include "moc_rows_card.cpp"

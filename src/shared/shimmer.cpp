@@ -44,3 +44,5 @@ const Shimmer *Shimmer::of(const QWidget *widget)
 }
 
 } // namespace orvane
+
+#include "moc_shimmer.cpp"

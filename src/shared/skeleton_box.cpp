@@ -52,3 +52,5 @@ void SkeletonBox::paintEvent(QPaintEvent *)
 }
 
 } // namespace orvane
+
+#include "moc_skeleton_box.cpp"

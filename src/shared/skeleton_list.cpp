@@ -63,3 +63,5 @@ void SkeletonList::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_skeleton_list.cpp"

@@ -271,3 +271,5 @@ void SplitPartsEditor::updateAddButton()
 }
 
 } // namespace orvane
+
+#include "moc_split_parts_editor.cpp"

@@ -57,3 +57,5 @@ void StateSwitcher::show(const QString &key, QWidget *child)
 }
 
 } // namespace orvane
+
+#include "moc_state_switcher.cpp"

@@ -19,3 +19,5 @@ StatusBadge::StatusBadge(const QString &label, BadgeTone tone, QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_status_badge.cpp"

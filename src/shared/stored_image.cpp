@@ -114,3 +114,5 @@ void StoredImage::setStatus(Status status)
 }
 
 } // namespace orvane
+
+#include "moc_stored_image.cpp"

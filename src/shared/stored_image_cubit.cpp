@@ -19,3 +19,5 @@ QCoro::Task<> StoredImageCubit::load()
 }
 
 } // namespace orvane
+
+#include "moc_stored_image_cubit.cpp"

@@ -40,3 +40,5 @@ void SubmitDialogBase::submit()
 }
 
 } // namespace orvane
+
+#include "moc_submit_dialog_base.cpp"

@@ -125,3 +125,5 @@ QToolButton *TablePager::button(const QString &tooltip) const
 }
 
 } // namespace orvane
+
+#include "moc_table_pager.cpp"

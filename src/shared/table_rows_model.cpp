@@ -138,3 +138,5 @@ void TableRowsModel::sourceDataChanged(const QModelIndex &topLeft, const QModelI
 }
 
 } // namespace orvane
+
+#include "moc_table_rows_model.cpp"

@@ -31,3 +31,5 @@ void TapRow::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_tap_row.cpp"

@@ -53,3 +53,5 @@ TitledPage::TitledPage(const QString &title, const std::optional<QString> &subti
 }
 
 } // namespace orvane
+
+#include "moc_titled_page.cpp"

@@ -414,3 +414,5 @@ void AppShell::render()
 }
 
 } // namespace orvane
+
+#include "moc_app_shell.cpp"

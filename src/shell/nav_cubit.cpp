@@ -55,3 +55,5 @@ void NavCubit::reveal(const QString &location, const QStringList &keys)
 }
 
 } // namespace orvane
+
+#include "moc_nav_cubit.cpp"

@@ -583,3 +583,5 @@ void Sidebar::buildRail(QVBoxLayout *rows)
 }
 
 } // namespace orvane
+
+#include "moc_sidebar.cpp"

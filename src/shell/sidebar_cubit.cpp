@@ -34,3 +34,5 @@ QCoro::Task<> SidebarCubit::toggle()
 }
 
 } // namespace orvane
+
+#include "moc_sidebar_cubit.cpp"

@@ -122,3 +122,5 @@ void SidebarRow::elide()
 }
 
 } // namespace orvane
+
+#include "moc_sidebar_row.cpp"

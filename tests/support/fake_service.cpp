@@ -299,3 +299,5 @@ void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
 }
 
 } // namespace orvane::test
+
+#include "moc_fake_service.cpp"

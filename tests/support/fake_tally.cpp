@@ -514,3 +514,5 @@ QString FakeTally::importAnswer(const QString &request, bool *applied)
 }
 
 } // namespace orvane::test
+
+#include "moc_fake_tally.cpp"

@@ -139,3 +139,5 @@ void LossyProxy::close(Pipe *pipe)
 }
 
 } // namespace orvane::test
+
+#include "moc_lossy_proxy.cpp"

@@ -176,3 +176,5 @@ bool EnterKeyNavigation::focusLikeTab(QWidget *node)
 }
 
 } // namespace orvane
+
+#include "moc_enter_key_navigation.cpp"

@@ -63,3 +63,5 @@ void FocusFirstField::run(bool fromKeyChange)
 }
 
 } // namespace orvane
+
+#include "moc_focus_first_field.cpp"

@@ -12,3 +12,5 @@ FocusSection::FocusSection(double order, QWidget *child, QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_focus_section.cpp"

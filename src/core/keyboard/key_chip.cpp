@@ -105,3 +105,5 @@ void KeyChip::paintEvent(QPaintEvent *)
 }
 
 } // namespace orvane
+
+#include "moc_key_chip.cpp"

@@ -202,3 +202,5 @@ QCoro::Task<> KeyboardPrefsCubit::tutorialOffered()
 }
 
 } // namespace orvane
+
+#include "moc_keyboard_prefs_cubit.cpp"

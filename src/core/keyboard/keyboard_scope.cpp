@@ -154,3 +154,5 @@ bool isLentScope(const KeyboardScope *scope, const QWidget *focus)
 }
 
 } // namespace orvane
+
+#include "moc_keyboard_scope.cpp"

@@ -258,3 +258,5 @@ QWidget *KeyboardShortcuts::mainButton(QWidget *root)
 }
 
 } // namespace orvane
+
+#include "moc_keyboard_shortcuts.cpp"

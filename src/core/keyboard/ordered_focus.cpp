@@ -86,3 +86,5 @@ void OrderedFocus::arrange(QList<QWidget *> &stops, QWidget *window)
 }
 
 } // namespace orvane
+
+#include "moc_ordered_focus.cpp"

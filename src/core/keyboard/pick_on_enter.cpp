@@ -64,3 +64,5 @@ void PickOnEnter::submit(QWidget *context, const std::function<void()> &pick)
 }
 
 } // namespace orvane
+
+#include "moc_pick_on_enter.cpp"

@@ -182,3 +182,5 @@ QList<QWidget *> RowNavigation::rows() const
 }
 
 } // namespace orvane
+
+#include "moc_row_navigation.cpp"

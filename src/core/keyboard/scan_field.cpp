@@ -91,3 +91,5 @@ void ScanField::submit(const QString &text)
 }
 
 } // namespace orvane
+
+#include "moc_scan_field.cpp"

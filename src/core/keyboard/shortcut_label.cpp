@@ -105,3 +105,5 @@ bool ShortcutLabel::event(QEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_shortcut_label.cpp"

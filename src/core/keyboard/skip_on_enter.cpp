@@ -20,3 +20,5 @@ bool SkipOnEnter::isInside(const QWidget *widget)
 }
 
 } // namespace orvane
+
+#include "moc_skip_on_enter.cpp"

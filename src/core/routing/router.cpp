@@ -136,3 +136,5 @@ QString Router::currentLocation() const
 }
 
 } // namespace orvane
+
+#include "moc_router.cpp"

@@ -25,3 +25,5 @@ void HolderBase::publish()
 }
 
 } // namespace orvane
+
+#include "moc_holder_base.cpp"

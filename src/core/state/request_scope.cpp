@@ -47,3 +47,5 @@ RequestScope::Ticket::Ticket()
 { }
 
 } // namespace orvane
+
+#include "moc_request_scope.cpp"

@@ -359,3 +359,5 @@ QCoro::Task<QList<TallyCompanyInfo>> TallyClient::companies()
 }
 
 } // namespace orvane
+
+#include "moc_tally_client.cpp"

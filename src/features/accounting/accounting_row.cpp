@@ -115,3 +115,5 @@ void AccountingRow::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_accounting_row.cpp"

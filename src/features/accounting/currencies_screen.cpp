@@ -211,3 +211,5 @@ TableExport CurrenciesScreen::exportRows() const
 }
 
 } // namespace orvane
+
+#include "moc_currencies_screen.cpp"

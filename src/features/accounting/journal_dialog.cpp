@@ -509,3 +509,5 @@ JournalDialog *showJournalForm(QWidget *parent, AccountingRepository &accounting
 }
 
 } // namespace orvane
+
+#include "moc_journal_dialog.cpp"

@@ -155,3 +155,5 @@ TableExport JournalsScreen::exportRows() const
 }
 
 } // namespace orvane
+
+#include "moc_journals_screen.cpp"

@@ -184,3 +184,5 @@ showLedgerAccountDialog(QWidget *context, AccountingRepository &accounting,
 }
 
 } // namespace orvane
+
+#include "moc_ledger_accounts_screen.cpp"

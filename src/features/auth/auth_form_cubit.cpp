@@ -71,3 +71,5 @@ QCoro::Task<> AuthFormCubit::submit(std::function<QCoro::Task<AppUser>()> action
 }
 
 } // namespace orvane
+
+#include "moc_auth_form_cubit.cpp"

@@ -106,3 +106,5 @@ QLabel *makeAuthErrorBanner(QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_auth_layout.cpp"

@@ -156,3 +156,5 @@ void LoginScreen::submit()
 }
 
 } // namespace orvane
+
+#include "moc_login_screen.cpp"

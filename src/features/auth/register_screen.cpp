@@ -138,3 +138,5 @@ void RegisterScreen::submit()
 }
 
 } // namespace orvane
+
+#include "moc_register_screen.cpp"

@@ -65,3 +65,5 @@ void AccountRowButton::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_account_row_button.cpp"

@@ -214,3 +214,5 @@ AdjustmentDialog *showAdjustmentDialog(QWidget *context, CashBankRepository &rep
 }
 
 } // namespace orvane
+
+#include "moc_adjustment_dialog.cpp"

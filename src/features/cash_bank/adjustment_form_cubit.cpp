@@ -194,3 +194,5 @@ bool AdjustmentFormCubit::cashOnly(const QStringList &kinds)
 }
 
 } // namespace orvane
+
+#include "moc_adjustment_form_cubit.cpp"

@@ -148,3 +148,5 @@ BankAccountDialog *showBankAccountForm(QWidget *context, CashBankRepository &rep
 }
 
 } // namespace orvane
+
+#include "moc_bank_account_dialog.cpp"

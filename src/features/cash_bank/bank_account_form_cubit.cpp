@@ -73,3 +73,5 @@ QCoro::Task<> BankAccountFormCubit::save(QJsonObject body)
 }
 
 } // namespace orvane
+
+#include "moc_bank_account_form_cubit.cpp"

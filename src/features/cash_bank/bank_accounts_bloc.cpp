@@ -56,3 +56,5 @@ void BankAccountsBloc::dispatch(BankAccountsEvent event)
 }
 
 } // namespace orvane
+
+#include "moc_bank_accounts_bloc.cpp"

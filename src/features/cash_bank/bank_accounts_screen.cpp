@@ -470,3 +470,5 @@ void BankAccountsScreen::deleteAdjustment(const MoneyTxn &txn)
 }
 
 } // namespace orvane
+
+#include "moc_bank_accounts_screen.cpp"

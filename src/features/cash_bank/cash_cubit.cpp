@@ -33,3 +33,5 @@ QCoro::Task<> CashCubit::deleteAdjustment(QString id)
 }
 
 } // namespace orvane
+
+#include "moc_cash_cubit.cpp"

@@ -87,3 +87,5 @@ void CashInHandScreen::deleteAdjustment(const MoneyTxn &txn)
 }
 
 } // namespace orvane
+
+#include "moc_cash_in_hand_screen.cpp"

@@ -42,3 +42,5 @@ QCoro::Task<> ChequesCubit::reopen(MoneyTxn cheque)
 }
 
 } // namespace orvane
+
+#include "moc_cheques_cubit.cpp"

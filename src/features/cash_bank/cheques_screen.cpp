@@ -97,3 +97,5 @@ void ChequesScreen::reopen(const MoneyTxn &txn)
 }
 
 } // namespace orvane
+
+#include "moc_cheques_screen.cpp"

@@ -64,3 +64,5 @@ QCoro::Task<> MoneyListCubit::run(std::function<QCoro::Task<>()> action)
 }
 
 } // namespace orvane
+
+#include "moc_money_list_cubit.cpp"

@@ -105,3 +105,5 @@ void MoneyListPage::render(const MoneyListState &s)
 }
 
 } // namespace orvane
+
+#include "moc_money_list_page.cpp"

@@ -260,3 +260,5 @@ void MoneyTxnTable::buildNarrow()
 }
 
 } // namespace orvane
+
+#include "moc_money_txn_table.cpp"

@@ -131,3 +131,5 @@ QCoro::Task<> CompanyCubit::save(QJsonObject body)
 }
 
 } // namespace orvane
+
+#include "moc_company_cubit.cpp"

@@ -379,3 +379,5 @@ void CompanyScreen::save()
 }
 
 } // namespace orvane
+
+#include "moc_company_screen.cpp"

@@ -41,3 +41,5 @@ QCoro::Task<> DashboardCubit::load()
 }
 
 } // namespace orvane
+
+#include "moc_dashboard_cubit.cpp"

@@ -212,3 +212,5 @@ void DashboardScreen::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_dashboard_screen.cpp"

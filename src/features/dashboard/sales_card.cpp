@@ -162,3 +162,5 @@ void SalesCard::setSummary(const DashboardSummary &summary)
 }
 
 } // namespace orvane
+
+#include "moc_sales_card.cpp"

@@ -106,3 +106,5 @@ void StatCard::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_stat_card.cpp"

@@ -483,3 +483,5 @@ QCoro::Task<> ExpenseFormCubit::save(bool andNew)
 }
 
 } // namespace orvane
+
+#include "moc_expense_form_cubit.cpp"

@@ -838,3 +838,5 @@ void ExpenseFormScreen::reactToSubmit(const ExpenseFormState &s)
 }
 
 } // namespace orvane
+
+#include "moc_expense_form_screen.cpp"

@@ -219,3 +219,5 @@ void ExpenseItemsScreen::deleteItem(const ExpenseItemDef &item)
 }
 
 } // namespace orvane
+
+#include "moc_expense_items_screen.cpp"

@@ -60,3 +60,5 @@ void ExpensesBloc::dispatch(ExpensesEvent event)
 }
 
 } // namespace orvane
+
+#include "moc_expenses_bloc.cpp"

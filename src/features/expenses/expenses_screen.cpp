@@ -471,3 +471,5 @@ void ExpensesScreen::deleteExpense(const ExpenseSummary &expense)
 }
 
 } // namespace orvane
+
+#include "moc_expenses_screen.cpp"

@@ -67,3 +67,5 @@ void ExportItemsScreen::_export()
 }
 
 } // namespace orvane
+
+#include "moc_export_items_screen.cpp"

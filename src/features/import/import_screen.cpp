@@ -301,3 +301,5 @@ void ImportScreen::renderRows(const ImportState &state)
 }
 
 } // namespace orvane
+
+#include "moc_import_screen.cpp"

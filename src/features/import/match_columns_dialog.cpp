@@ -76,3 +76,5 @@ void MatchColumnsDialog::render()
 }
 
 } // namespace orvane
+
+#include "moc_match_columns_dialog.cpp"

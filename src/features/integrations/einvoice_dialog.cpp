@@ -444,3 +444,5 @@ EinvoiceDialog *showEinvoiceDialog(QWidget *context, IntegrationsRepository &rep
 }
 
 } // namespace orvane
+
+#include "moc_einvoice_dialog.cpp"

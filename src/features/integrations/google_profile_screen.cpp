@@ -450,3 +450,5 @@ void GoogleProfileScreen::replyTo(const GoogleReview &review)
 }
 
 } // namespace orvane
+
+#include "moc_google_profile_screen.cpp"

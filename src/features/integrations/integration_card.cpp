@@ -81,3 +81,5 @@ IntegrationCard::IntegrationCard(Integration integration, IntegrationsScreen &sc
 }
 
 } // namespace orvane
+
+#include "moc_integration_card.cpp"

@@ -249,3 +249,5 @@ void IntegrationsScreen::disconnect(const Integration &integration)
 }
 
 } // namespace orvane
+
+#include "moc_integrations_screen.cpp"

@@ -275,3 +275,5 @@ QCoro::Task<> MessagesScreen::sendNow(QString channel, QString text)
 }
 
 } // namespace orvane
+
+#include "moc_messages_screen.cpp"

@@ -178,3 +178,5 @@ PaymentLinkDialog *showPaymentLinkDialog(QWidget *context, IntegrationsRepositor
 }
 
 } // namespace orvane
+
+#include "moc_payment_link_dialog.cpp"

@@ -206,3 +206,5 @@ SendDialog *showSendDialog(QWidget *context, IntegrationsRepository &repository,
 }
 
 } // namespace orvane
+
+#include "moc_send_dialog.cpp"

@@ -114,3 +114,5 @@ void TransportForm::setBusy(bool busy)
 }
 
 } // namespace orvane
+
+#include "moc_transport_form.cpp"

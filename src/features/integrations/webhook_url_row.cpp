@@ -74,3 +74,5 @@ void WebhookUrlRow::copy()
 }
 
 } // namespace orvane
+
+#include "moc_webhook_url_row.cpp"

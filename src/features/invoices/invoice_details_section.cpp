@@ -125,3 +125,5 @@ void InvoiceDetailsSection::render(const InvoiceFormState &s)
 }
 
 } // namespace orvane
+
+#include "moc_invoice_details_section.cpp"

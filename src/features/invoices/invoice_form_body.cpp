@@ -111,3 +111,5 @@ void InvoiceFormBody::render(const InvoiceFormState &s)
 }
 
 } // namespace orvane
+
+#include "moc_invoice_form_body.cpp"

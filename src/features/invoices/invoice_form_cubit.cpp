@@ -476,3 +476,5 @@ QCoro::Task<> InvoiceFormCubit::save(bool andNew, bool andPrint, bool overLimitC
 }
 
 } // namespace orvane
+
+#include "moc_invoice_form_cubit.cpp"

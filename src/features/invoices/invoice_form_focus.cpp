@@ -116,3 +116,5 @@ void InvoiceFormFocus::payment()
 }
 
 } // namespace orvane
+
+#include "moc_invoice_form_focus.cpp"

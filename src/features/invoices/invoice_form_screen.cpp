@@ -455,3 +455,5 @@ void InvoiceFormScreen::confirmCreditLimit(const InvoiceFormState &s)
 }
 
 } // namespace orvane
+
+#include "moc_invoice_form_screen.cpp"

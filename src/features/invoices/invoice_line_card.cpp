@@ -216,3 +216,5 @@ void InvoiceLineCard::render(const InvoiceFormState &s)
 }
 
 } // namespace orvane
+
+#include "moc_invoice_line_card.cpp"

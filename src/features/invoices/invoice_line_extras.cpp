@@ -276,3 +276,5 @@ QCoro::Task<> InvoiceLineExtras::runSerialPicker(QPointer<InvoiceLineExtras> sel
 }
 
 } // namespace orvane
+
+#include "moc_invoice_line_extras.cpp"

@@ -410,3 +410,5 @@ void InvoiceLineRow::duplicateRow()
 }
 
 } // namespace orvane
+
+#include "moc_invoice_line_row.cpp"

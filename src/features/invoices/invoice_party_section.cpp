@@ -160,3 +160,5 @@ void InvoicePartySection::render(const InvoiceFormState &s)
 }
 
 } // namespace orvane
+
+#include "moc_invoice_party_section.cpp"

@@ -177,3 +177,5 @@ void InvoicePaymentSection::render(const InvoiceFormState &s)
 }
 
 } // namespace orvane
+
+#include "moc_invoice_payment_section.cpp"

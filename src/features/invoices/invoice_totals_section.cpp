@@ -318,3 +318,5 @@ void InvoiceTotalsSection::render(const InvoiceFormState &s)
 }
 
 } // namespace orvane
+
+#include "moc_invoice_totals_section.cpp"

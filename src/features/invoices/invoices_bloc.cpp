@@ -95,3 +95,5 @@ QCoro::Task<> InvoicesBloc::remove(QString id)
 }
 
 } // namespace orvane
+
+#include "moc_invoices_bloc.cpp"

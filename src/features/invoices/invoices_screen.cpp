@@ -342,3 +342,5 @@ void InvoicesScreen::askDelete(const InvoiceSummary &doc)
 }
 
 } // namespace orvane
+
+#include "moc_invoices_screen.cpp"

@@ -71,3 +71,5 @@ QString SeededLineEdit::prefix() const
 }
 
 } // namespace orvane
+
+#include "moc_seeded_line_edit.cpp"

@@ -258,3 +258,5 @@ void SuggestionField::picked(int row)
 }
 
 } // namespace orvane
+
+#include "moc_suggestion_field.cpp"

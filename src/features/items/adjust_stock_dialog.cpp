@@ -132,3 +132,5 @@ AdjustStockDialog *showAdjustStockDialog(QWidget *context, ItemsRepository &repo
 }
 
 } // namespace orvane
+
+#include "moc_adjust_stock_dialog.cpp"

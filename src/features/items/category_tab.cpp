@@ -218,3 +218,5 @@ void CategoryTab::render()
 }
 
 } // namespace orvane
+
+#include "moc_category_tab.cpp"

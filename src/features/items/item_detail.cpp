@@ -214,3 +214,5 @@ void ItemDetail::render(const ItemsState &state, const FirmSettings &settings)
 }
 
 } // namespace orvane
+
+#include "moc_item_detail.cpp"

@@ -730,3 +730,5 @@ ItemFormDialog *showItemForm(QWidget *context, const ItemsServices &services, co
 }
 
 } // namespace orvane
+
+#include "moc_item_form_dialog.cpp"

@@ -119,3 +119,5 @@ QStringList ItemStockBreakdown::chipTexts() const
 }
 
 } // namespace orvane
+
+#include "moc_item_stock_breakdown.cpp"

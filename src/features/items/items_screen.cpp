@@ -59,3 +59,5 @@ void ItemsScreen::show(int index)
 }
 
 } // namespace orvane
+
+#include "moc_items_screen.cpp"

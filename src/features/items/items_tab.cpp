@@ -475,3 +475,5 @@ void ItemsTab::open(const Item &item)
 }
 
 } // namespace orvane
+
+#include "moc_items_tab.cpp"

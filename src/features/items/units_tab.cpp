@@ -102,3 +102,5 @@ void UnitsTab::render()
 }
 
 } // namespace orvane
+
+#include "moc_units_tab.cpp"

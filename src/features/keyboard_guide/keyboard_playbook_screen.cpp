@@ -297,3 +297,5 @@ QStringList KeyboardPlaybookScreen::referenceTitles() const
 }
 
 } // namespace orvane
+
+#include "moc_keyboard_playbook_screen.cpp"

@@ -432,3 +432,5 @@ void KeyboardSettingsScreen::restoreAll()
 }
 
 } // namespace orvane
+
+#include "moc_keyboard_settings_screen.cpp"

@@ -190,3 +190,5 @@ void showKeyboardTutorial(QWidget *context, std::shared_ptr<KeyboardPrefsCubit> 
 }
 
 } // namespace orvane
+
+#include "moc_keyboard_tutorial.cpp"

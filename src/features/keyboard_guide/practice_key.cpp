@@ -180,3 +180,5 @@ void PracticeKey::paintEvent(QPaintEvent *)
 }
 
 } // namespace orvane
+
+#include "moc_practice_key.cpp"

@@ -53,3 +53,5 @@ QList<ReferenceEntry> referenceEntries(const ReferenceFilter &filter, const Keyb
 }
 
 } // namespace orvane
+
+#include "moc_reference_filter_cubit.cpp"

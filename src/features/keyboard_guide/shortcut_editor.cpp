@@ -279,3 +279,5 @@ void showShortcutEditor(QWidget *context, AppCommand command, std::shared_ptr<Ke
 }
 
 } // namespace orvane
+
+#include "moc_shortcut_editor.cpp"

@@ -211,3 +211,5 @@ bool shortcutOverlayOpen()
 }
 
 } // namespace orvane
+
+#include "moc_shortcut_overlay.cpp"

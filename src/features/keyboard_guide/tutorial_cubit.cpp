@@ -1,1 +1,3 @@
 #include "features/keyboard_guide/tutorial_cubit.h"
+
+#include "moc_tutorial_cubit.cpp"

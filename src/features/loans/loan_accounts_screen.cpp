@@ -505,3 +505,5 @@ void LoanAccountsScreen::deleteTxn(const LoanTxn &txn)
 }
 
 } // namespace orvane
+
+#include "moc_loan_accounts_screen.cpp"

@@ -155,3 +155,5 @@ LoanDialog *showLoanForm(QWidget *context, LoansRepository &loans, CashBankRepos
 }
 
 } // namespace orvane
+
+#include "moc_loan_dialog.cpp"

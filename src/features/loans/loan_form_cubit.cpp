@@ -149,3 +149,5 @@ QCoro::Task<> LoanFormCubit::submit(std::function<QCoro::Task<>()> action)
 }
 
 } // namespace orvane
+
+#include "moc_loan_form_cubit.cpp"

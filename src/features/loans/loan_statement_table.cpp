@@ -103,3 +103,5 @@ void LoanStatementTable::placeButtons()
 }
 
 } // namespace orvane
+
+#include "moc_loan_statement_table.cpp"

@@ -154,3 +154,5 @@ LoanTxnDialog *showLoanTxnForm(QWidget *context, LoansRepository &loans, CashBan
 }
 
 } // namespace orvane
+
+#include "moc_loan_txn_dialog.cpp"

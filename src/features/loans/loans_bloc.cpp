@@ -51,3 +51,5 @@ void LoansBloc::dispatch(LoansEvent event)
 }
 
 } // namespace orvane
+
+#include "moc_loans_bloc.cpp"

@@ -61,3 +61,5 @@ QString MoneyAccountField::shownText() const
 }
 
 } // namespace orvane
+
+#include "moc_money_account_field.cpp"

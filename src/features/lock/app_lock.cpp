@@ -68,3 +68,5 @@ void AppLock::render()
 }
 
 } // namespace orvane
+
+#include "moc_app_lock.cpp"

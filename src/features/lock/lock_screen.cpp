@@ -129,3 +129,5 @@ void LockScreen::submit()
 }
 
 } // namespace orvane
+
+#include "moc_lock_screen.cpp"

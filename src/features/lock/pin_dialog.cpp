@@ -118,3 +118,5 @@ PinDialog *showPinDialog(QWidget *context, std::shared_ptr<LockCubit> lock, bool
 }
 
 } // namespace orvane
+
+#include "moc_pin_dialog.cpp"

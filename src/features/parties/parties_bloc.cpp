@@ -145,3 +145,5 @@ void PartiesBloc::select(const QString &id)
 }
 
 } // namespace orvane
+
+#include "moc_parties_bloc.cpp"

@@ -445,3 +445,5 @@ void PartiesScreen::editParty(const Party &party)
 }
 
 } // namespace orvane
+
+#include "moc_parties_screen.cpp"

@@ -265,3 +265,5 @@ void PartyDetail::renderTransactions(const PartiesState &s)
 }
 
 } // namespace orvane
+
+#include "moc_party_detail.cpp"

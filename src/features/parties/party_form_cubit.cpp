@@ -221,3 +221,5 @@ QCoro::Task<> PartyFormCubit::remove()
 }
 
 } // namespace orvane
+
+#include "moc_party_form_cubit.cpp"

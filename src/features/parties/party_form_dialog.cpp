@@ -721,3 +721,5 @@ PartyFormDialog *showPartyForm(QWidget *parent, PartyDialogServices services, st
 }
 
 } // namespace orvane
+
+#include "moc_party_form_dialog.cpp"

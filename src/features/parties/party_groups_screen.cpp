@@ -205,3 +205,5 @@ TableExport PartyGroupsScreen::exportRows() const
 }
 
 } // namespace orvane
+
+#include "moc_party_groups_screen.cpp"

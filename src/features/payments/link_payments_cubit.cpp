@@ -92,3 +92,5 @@ QCoro::Task<> LinkPaymentsCubit::save()
 }
 
 } // namespace orvane
+
+#include "moc_link_payments_cubit.cpp"

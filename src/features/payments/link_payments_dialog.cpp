@@ -189,3 +189,5 @@ LinkPaymentsDialog *showLinkPaymentsDialog(QWidget *context, PaymentsRepository 
 }
 
 } // namespace orvane
+
+#include "moc_link_payments_dialog.cpp"

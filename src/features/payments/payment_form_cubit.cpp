@@ -521,3 +521,5 @@ void PaymentFormCubit::fail(const QString &message, bool submitting)
 }
 
 } // namespace orvane
+
+#include "moc_payment_form_cubit.cpp"

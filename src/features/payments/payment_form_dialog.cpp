@@ -538,3 +538,5 @@ PaymentFormDialog *showPaymentForm(QWidget *context, PaymentFormDeps deps, const
 }
 
 } // namespace orvane
+
+#include "moc_payment_form_dialog.cpp"

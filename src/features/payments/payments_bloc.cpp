@@ -92,3 +92,5 @@ void PaymentsBloc::fail(const QString &message)
 }
 
 } // namespace orvane
+
+#include "moc_payments_bloc.cpp"

@@ -246,3 +246,5 @@ void PaymentsScreen::askDelete(const Payment &payment)
 }
 
 } // namespace orvane
+
+#include "moc_payments_screen.cpp"

@@ -26,3 +26,5 @@ QCoro::Task<> AuditCubit::load()
 }
 
 } // namespace orvane
+
+#include "moc_audit_cubit.cpp"

@@ -131,3 +131,5 @@ QWidget *AuditScreen::buildContent()
 }
 
 } // namespace orvane
+
+#include "moc_audit_screen.cpp"

@@ -25,3 +25,5 @@ QCoro::Task<> ChangePasswordCubit::submit(QString current, QString next)
 }
 
 } // namespace orvane
+
+#include "moc_change_password_cubit.cpp"

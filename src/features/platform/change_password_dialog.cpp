@@ -99,3 +99,5 @@ void showChangePasswordDialog(QWidget *context, AuthRepository &auth)
 }
 
 } // namespace orvane
+
+#include "moc_change_password_dialog.cpp"

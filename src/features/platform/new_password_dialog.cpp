@@ -71,3 +71,5 @@ void NewPasswordDialog::forgetFromClipboard(const QString &text)
 }
 
 } // namespace orvane
+
+#include "moc_new_password_dialog.cpp"

@@ -114,3 +114,5 @@ QCoro::Task<PlatformChangeOutcome> PlatformCubit::run(std::function<QCoro::Task<
 }
 
 } // namespace orvane
+
+#include "moc_platform_cubit.cpp"

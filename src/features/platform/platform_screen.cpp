@@ -218,3 +218,5 @@ void PlatformScreen::openHistory(const Tenant &tenant)
 }
 
 } // namespace orvane
+
+#include "moc_platform_screen.cpp"

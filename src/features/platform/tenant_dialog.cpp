@@ -156,3 +156,5 @@ void TenantDialog::save()
 }
 
 } // namespace orvane
+
+#include "moc_tenant_dialog.cpp"

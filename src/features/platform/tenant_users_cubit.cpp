@@ -108,3 +108,5 @@ void TenantUsersCubit::emitFailure(const QString &message)
 }
 
 } // namespace orvane
+
+#include "moc_tenant_users_cubit.cpp"

@@ -230,3 +230,5 @@ void TenantUsersDialog::confirmModal(QWidget *context, const QString &title, con
 }
 
 } // namespace orvane
+
+#include "moc_tenant_users_dialog.cpp"

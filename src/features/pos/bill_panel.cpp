@@ -307,3 +307,5 @@ void BillPanel::render(const PosState &state)
 }
 
 } // namespace orvane
+
+#include "moc_bill_panel.cpp"

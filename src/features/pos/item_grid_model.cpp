@@ -59,3 +59,5 @@ QVariant ItemGridModel::data(const QModelIndex &index, int role) const
 }
 
 } // namespace orvane
+
+#include "moc_item_grid_model.cpp"

@@ -139,3 +139,5 @@ void ItemPicker::render(const PosState &state)
 }
 
 } // namespace orvane
+
+#include "moc_item_picker.cpp"

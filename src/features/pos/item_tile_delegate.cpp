@@ -110,3 +110,5 @@ void ItemTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 }
 
 } // namespace orvane
+
+#include "moc_item_tile_delegate.cpp"

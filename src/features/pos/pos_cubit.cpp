@@ -369,3 +369,5 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
 }
 
 } // namespace orvane
+
+#include "moc_pos_cubit.cpp"

@@ -113,3 +113,5 @@ void PosScreen::noticeAfterSave(const PosState &state)
 }
 
 } // namespace orvane
+
+#include "moc_pos_screen.cpp"

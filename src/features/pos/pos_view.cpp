@@ -71,3 +71,5 @@ void PosView::showEvent(QShowEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_pos_view.cpp"

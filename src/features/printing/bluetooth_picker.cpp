@@ -97,3 +97,5 @@ void BluetoothPicker::render(const ScanState &state)
 }
 
 } // namespace orvane
+
+#include "moc_bluetooth_picker.cpp"

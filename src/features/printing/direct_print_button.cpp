@@ -64,3 +64,5 @@ void DirectPrintButton::render(const DirectPrintState &state)
 }
 
 } // namespace orvane
+
+#include "moc_direct_print_button.cpp"

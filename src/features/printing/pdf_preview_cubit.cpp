@@ -59,3 +59,5 @@ QCoro::Task<> PdfPreviewCubit::layoutChanged(QString layout)
 }
 
 } // namespace orvane
+
+#include "moc_pdf_preview_cubit.cpp"

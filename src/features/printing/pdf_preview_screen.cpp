@@ -249,3 +249,5 @@ void PdfPreviewScreen::edit()
 }
 
 } // namespace orvane
+
+#include "moc_pdf_preview_screen.cpp"

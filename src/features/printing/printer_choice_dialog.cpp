@@ -252,3 +252,5 @@ void PrinterChoiceDialog::printToAddress()
 }
 
 } // namespace orvane
+
+#include "moc_printer_choice_dialog.cpp"

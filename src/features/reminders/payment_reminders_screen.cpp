@@ -180,3 +180,5 @@ QWidget *PaymentRemindersScreen::rowFor(const PaymentReminder &r)
 }
 
 } // namespace orvane
+
+#include "moc_payment_reminders_screen.cpp"

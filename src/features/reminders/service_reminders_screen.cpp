@@ -175,3 +175,5 @@ QWidget *ServiceRemindersScreen::rowFor(const ServiceReminder &r, bool busy)
 }
 
 } // namespace orvane
+
+#include "moc_service_reminders_screen.cpp"

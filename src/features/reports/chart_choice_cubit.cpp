@@ -12,3 +12,5 @@ void ChartChoiceCubit::set(ChartChoice choice)
 }
 
 } // namespace orvane
+
+#include "moc_chart_choice_cubit.cpp"

@@ -558,3 +558,5 @@ void ReportChartCard::fillLegend(const ChartSpec &spec, const std::optional<QStr
 }
 
 } // namespace orvane
+
+#include "moc_report_chart_card.cpp"

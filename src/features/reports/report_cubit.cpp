@@ -163,3 +163,5 @@ QCoro::Task<> ReportCubit::run()
 }
 
 } // namespace orvane
+
+#include "moc_report_cubit.cpp"

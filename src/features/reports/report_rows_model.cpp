@@ -129,3 +129,5 @@ QVariant ReportRowsModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 } // namespace orvane
+
+#include "moc_report_rows_model.cpp"

@@ -98,3 +98,5 @@ void ReportTable::activate(int record)
 }
 
 } // namespace orvane
+
+#include "moc_report_table.cpp"

@@ -429,3 +429,5 @@ void ReportViewScreen::print()
 }
 
 } // namespace orvane
+
+#include "moc_report_view_screen.cpp"

@@ -17,3 +17,5 @@ ReportsScreen::ReportsScreen(QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_reports_screen.cpp"

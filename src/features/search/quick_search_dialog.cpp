@@ -193,3 +193,5 @@ void QuickSearchDialog::showEvent(QShowEvent *event)
 }
 
 } // namespace orvane
+
+#include "moc_quick_search_dialog.cpp"

@@ -61,3 +61,5 @@ QCoro::Task<> SearchCubit::search(QString query)
 }
 
 } // namespace orvane
+
+#include "moc_search_cubit.cpp"

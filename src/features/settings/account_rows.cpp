@@ -132,3 +132,5 @@ void AccountRows::render()
 }
 
 } // namespace orvane
+
+#include "moc_account_rows.cpp"

@@ -44,3 +44,5 @@ void ColourSwatch::paintEvent(QPaintEvent *)
 }
 
 } // namespace orvane
+
+#include "moc_colour_swatch.cpp"

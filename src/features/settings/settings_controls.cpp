@@ -341,3 +341,5 @@ QWidget *SettingsControls::note(const QString &text)
 }
 
 } // namespace orvane
+
+#include "moc_settings_controls.cpp"

@@ -111,3 +111,5 @@ QCoro::Task<> SettingsCubit::save()
 }
 
 } // namespace orvane
+
+#include "moc_settings_cubit.cpp"

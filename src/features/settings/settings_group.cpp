@@ -41,3 +41,5 @@ QString SettingsGroup::of(const QWidget *widget)
 }
 
 } // namespace orvane
+
+#include "moc_settings_group.cpp"

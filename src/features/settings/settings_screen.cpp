@@ -36,3 +36,5 @@ QString SettingsScreen::group() const
 }
 
 } // namespace orvane
+
+#include "moc_settings_screen.cpp"

@@ -54,3 +54,5 @@ void SettingsSection::showFor(const QString &shown)
 }
 
 } // namespace orvane
+
+#include "moc_settings_section.cpp"

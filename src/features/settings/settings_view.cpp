@@ -327,3 +327,5 @@ void SettingsView::render(const SettingsState &state)
 }
 
 } // namespace orvane
+
+#include "moc_settings_view.cpp"

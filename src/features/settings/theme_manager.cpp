@@ -196,3 +196,5 @@ void ThemeManager::reset()
 }
 
 } // namespace orvane
+
+#include "moc_theme_manager.cpp"

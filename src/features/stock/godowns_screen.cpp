@@ -289,3 +289,5 @@ void GodownsScreen::transfer()
 }
 
 } // namespace orvane
+
+#include "moc_godowns_screen.cpp"

@@ -97,3 +97,5 @@ void SyncBanner::paintEvent(QPaintEvent *)
 }
 
 } // namespace orvane
+
+#include "moc_sync_banner.cpp"

@@ -210,3 +210,5 @@ QList<QPushButton *> SyncScreen::discardButtons() const
 }
 
 } // namespace orvane
+
+#include "moc_sync_screen.cpp"

@@ -89,3 +89,5 @@ QString TallyCompaniesList::errorText() const
 }
 
 } // namespace orvane
+
+#include "moc_tally_companies_list.cpp"

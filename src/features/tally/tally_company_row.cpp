@@ -212,3 +212,5 @@ void TallyCompanyRow::askUnlink()
 }
 
 } // namespace orvane
+
+#include "moc_tally_company_row.cpp"

@@ -519,3 +519,5 @@ QCoro::Task<> TallyConnectorCubit::saveSettings(TallyConnectorSettings settings)
 }
 
 } // namespace orvane
+
+#include "moc_tally_connector_cubit.cpp"

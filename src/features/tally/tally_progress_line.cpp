@@ -49,3 +49,5 @@ QString TallyProgressLine::text() const
 }
 
 } // namespace orvane
+
+#include "moc_tally_progress_line.cpp"

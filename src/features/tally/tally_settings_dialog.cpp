@@ -201,3 +201,5 @@ QStringList TallySettingsDialog::messages() const
 }
 
 } // namespace orvane
+
+#include "moc_tally_settings_dialog.cpp"

@@ -328,3 +328,5 @@ void TallySetupGuide::openSettings()
 }
 
 } // namespace orvane
+
+#include "moc_tally_setup_guide.cpp"

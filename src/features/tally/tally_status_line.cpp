@@ -96,3 +96,5 @@ QStringList TallyStatusLine::texts() const
 }
 
 } // namespace orvane
+
+#include "moc_tally_status_line.cpp"

@@ -58,3 +58,5 @@ void TallyWaitingBadges::openDialog()
 }
 
 } // namespace orvane
+
+#include "moc_tally_waiting_badges.cpp"

@@ -45,3 +45,5 @@ QCoro::Task<std::optional<QString>> TallyWaitingCubit::discard(QString jobId)
 }
 
 } // namespace orvane
+
+#include "moc_tally_waiting_cubit.cpp"

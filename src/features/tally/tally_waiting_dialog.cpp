@@ -132,3 +132,5 @@ void TallyWaitingDialog::act(bool retry, QString jobId)
 }
 
 } // namespace orvane
+
+#include "moc_tally_waiting_dialog.cpp"

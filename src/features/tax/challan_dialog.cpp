@@ -121,3 +121,5 @@ ChallanInput ChallanDialog::input() const
 }
 
 } // namespace orvane
+
+#include "moc_challan_dialog.cpp"

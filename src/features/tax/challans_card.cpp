@@ -133,3 +133,5 @@ QList<QPushButton *> ChallansCard::removeButtons() const
 }
 
 } // namespace orvane
+
+#include "moc_challans_card.cpp"

@@ -186,3 +186,5 @@ void DeductorCard::submit()
 }
 
 } // namespace orvane
+
+#include "moc_deductor_card.cpp"

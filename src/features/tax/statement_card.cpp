@@ -92,3 +92,5 @@ QStringList StatementCard::lines() const
 }
 
 } // namespace orvane
+
+#include "moc_statement_card.cpp"

@@ -304,3 +304,5 @@ QCoro::Task<> TaxStatementsCubit::savePendingFile(QString path)
 }
 
 } // namespace orvane
+
+#include "moc_tax_statements_cubit.cpp"

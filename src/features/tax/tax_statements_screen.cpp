@@ -319,3 +319,5 @@ void TaxStatementsScreen::gstr9()
 }
 
 } // namespace orvane
+
+#include "moc_tax_statements_screen.cpp"

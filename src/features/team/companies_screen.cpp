@@ -226,3 +226,5 @@ void CompaniesScreen::restore()
 }
 
 } // namespace orvane
+
+#include "moc_companies_screen.cpp"

@@ -94,3 +94,5 @@ void addConfirmedRowAction(TeamRow *row, QWidget *screen, const QString &objectN
 }
 
 } // namespace orvane
+
+#include "moc_team_row.cpp"

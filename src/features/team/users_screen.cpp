@@ -233,3 +233,5 @@ TableExport UsersScreen::exportRows() const
 }
 
 } // namespace orvane
+
+#include "moc_users_screen.cpp"

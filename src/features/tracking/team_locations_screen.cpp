@@ -214,3 +214,5 @@ void TeamLocationsScreen::showZones()
 }
 
 } // namespace orvane
+
+#include "moc_team_locations_screen.cpp"

@@ -82,3 +82,5 @@ void TeamMap::onTap(std::function<void(double, double)> action)
 }
 
 } // namespace orvane
+
+#include "moc_team_map.cpp"

@@ -132,3 +132,5 @@ QCoro::Task<> TrackingCubit::record(GeoFix fix, QString context, std::optional<Q
 }
 
 } // namespace orvane
+
+#include "moc_tracking_cubit.cpp"

@@ -44,3 +44,5 @@ void TrackingIndicator::render(const TrackingState &state)
 }
 
 } // namespace orvane
+
+#include "moc_tracking_indicator.cpp"

@@ -58,3 +58,5 @@ QCoro::Task<> TrailCubit::loadSummary(QString date, quint64 token)
 }
 
 } // namespace orvane
+
+#include "moc_trail_cubit.cpp"

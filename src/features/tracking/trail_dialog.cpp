@@ -212,3 +212,5 @@ void TrailDialog::renderDay(const TrailState &s)
 }
 
 } // namespace orvane
+
+#include "moc_trail_dialog.cpp"

@@ -251,3 +251,5 @@ void ZonesDialog::render()
 }
 
 } // namespace orvane
+
+#include "moc_zones_dialog.cpp"

@@ -86,3 +86,5 @@ QString BackupCubit::scheduleLine(const FirmSettings &settings)
 }
 
 } // namespace orvane
+
+#include "moc_backup_cubit.cpp"

@@ -506,3 +506,5 @@ void BackupScreen::connectDrive()
 }
 
 } // namespace orvane
+
+#include "moc_backup_screen.cpp"

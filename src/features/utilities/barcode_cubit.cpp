@@ -68,3 +68,5 @@ QList<BarcodeEntry> BarcodeCubit::entries() const
 }
 
 } // namespace orvane
+
+#include "moc_barcode_cubit.cpp"

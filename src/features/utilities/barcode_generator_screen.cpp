@@ -171,3 +171,5 @@ void BarcodeGeneratorScreen::render(const BarcodeState &s)
 }
 
 } // namespace orvane
+
+#include "moc_barcode_generator_screen.cpp"

@@ -121,3 +121,5 @@ bool BulkItemsModel::setData(const QModelIndex &index, const QVariant &value, in
 }
 
 } // namespace orvane
+
+#include "moc_bulk_items_model.cpp"

@@ -136,3 +136,5 @@ QCoro::Task<> BulkUpdateCubit::save()
 }
 
 } // namespace orvane
+
+#include "moc_bulk_update_cubit.cpp"

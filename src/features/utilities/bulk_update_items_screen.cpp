@@ -306,3 +306,5 @@ void BulkUpdateItemsScreen::render(const BulkUpdateState &s)
 }
 
 } // namespace orvane
+
+#include "moc_bulk_update_items_screen.cpp"

@@ -155,3 +155,5 @@ QCoro::Task<> CloseYearCubit::run(Action action)
 }
 
 } // namespace orvane
+
+#include "moc_close_year_cubit.cpp"

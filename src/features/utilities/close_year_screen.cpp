@@ -289,3 +289,5 @@ void CloseYearScreen::noteReturn(QWidget *button)
 }
 
 } // namespace orvane
+
+#include "moc_close_year_screen.cpp"

@@ -43,3 +43,5 @@ bool DriveCubit::signInAllowed(const QUrl &url)
 }
 
 } // namespace orvane
+
+#include "moc_drive_cubit.cpp"

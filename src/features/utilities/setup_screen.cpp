@@ -147,3 +147,5 @@ QWidget *SetupScreen::rowFor(const SetupStep &step)
 }
 
 } // namespace orvane
+
+#include "moc_setup_screen.cpp"

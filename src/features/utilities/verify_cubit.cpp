@@ -54,3 +54,5 @@ QCoro::Task<> VerifyCubit::fix()
 }
 
 } // namespace orvane
+
+#include "moc_verify_cubit.cpp"

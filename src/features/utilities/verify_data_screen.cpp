@@ -162,3 +162,5 @@ void VerifyDataScreen::render(const VerifyState &s)
 }
 
 } // namespace orvane
+
+#include "moc_verify_data_screen.cpp"

@@ -152,3 +152,5 @@ QCoro::Task<> AppServices::syncRefresh()
 }
 
 } // namespace orvane
+
+#include "moc_app_services.cpp"

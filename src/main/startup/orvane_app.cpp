@@ -463,3 +463,5 @@ QWidget *OrvaneApp::buildPage()
 }
 
 } // namespace orvane
+
+#include "moc_orvane_app.cpp"

@@ -46,3 +46,5 @@ QWidget *makeSplashPage(QWidget *parent)
 }
 
 } // namespace orvane
+
+#include "moc_placeholder_page.cpp"

@@ -409,3 +409,5 @@ void MapView::paintLayers(QPainter &p)
 }
 
 } // namespace orvane
+
+#include "moc_map_view.cpp"

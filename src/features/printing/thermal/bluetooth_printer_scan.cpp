@@ -82,3 +82,5 @@ std::unique_ptr<BluetoothPrinterScan> scanBluetoothPrinters(std::shared_ptr<BleS
 }
 
 } // namespace orvane
+
+#include "moc_bluetooth_printer_scan.cpp"

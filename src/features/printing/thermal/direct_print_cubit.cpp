@@ -118,3 +118,5 @@ bool DirectPrintCubit::choicesLast() const
 }
 
 } // namespace orvane
+
+#include "moc_direct_print_cubit.cpp"

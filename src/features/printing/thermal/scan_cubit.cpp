@@ -42,3 +42,5 @@ void ScanCubit::onClose()
 }
 
 } // namespace orvane
+
+#include "moc_scan_cubit.cpp"

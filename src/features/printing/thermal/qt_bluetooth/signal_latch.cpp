@@ -22,3 +22,5 @@ QCoro::Task<bool> SignalLatch::wait(std::chrono::milliseconds timeout)
 }
 
 } // namespace orvane
+
+#include "moc_signal_latch.cpp"
