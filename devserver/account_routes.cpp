@@ -1,5 +1,6 @@
 #include "account_routes.h"
 
+#include "http_types.h"
 #include "password_work.h"
 #include "passwords.h"
 #include "store.h"

@@ -2,6 +2,7 @@
 
 #include "books_lock.h"
 #include "collection_defs.h"
+#include "http_types.h"
 #include "journal_routes.h"
 #include "store.h"
 

@@ -1,5 +1,6 @@
 #include "document_rules.h"
 
+#include "http_types.h"
 #include "stock_figures.h"
 #include "store.h"
 

@@ -2,6 +2,7 @@
 
 #include "collection_defs.h"
 #include "collections.h"
+#include "http_types.h"
 #include "data/doc_math/expense_math.h"
 #include "data/models/money.h"
 #include "store.h"

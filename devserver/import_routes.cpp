@@ -1,6 +1,7 @@
 #include "import_routes.h"
 
 #include "collections.h"
+#include "http_types.h"
 #include "store.h"
 
 #include <QJsonArray>

@@ -2,6 +2,7 @@
 
 #include "collections.h"
 #include "document_rules.h"
+#include "http_types.h"
 #include "store.h"
 
 #include <QCryptographicHash>

@@ -1,5 +1,6 @@
 #include "location_routes.h"
 
+#include "http_types.h"
 #include "store.h"
 
 #include <QDate>

@@ -2,6 +2,7 @@
 
 #include "collection_defs.h"
 #include "collections.h"
+#include "http_types.h"
 #include "store.h"
 
 #include <QHash>

@@ -3,6 +3,7 @@
 #include "books_lock.h"
 #include "collections.h"
 #include "document_rules.h"
+#include "http_types.h"
 #include "store.h"
 
 #include "data/models/money.h"

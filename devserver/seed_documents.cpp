@@ -1,5 +1,6 @@
 #include "seed_documents.h"
 
+#include "http_types.h"
 #include "store.h"
 
 #include <QDate>
