@@ -22,6 +22,10 @@ if(ORVANE_CCACHE AND ORVANE_CCACHE_PROGRAM)
 else()
     unset(CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
+# __FILE__ names a file from the source root: otherwise the absolute path of the checkout ends up in every
+# object that uses it (the test macros all do), and in a unity batch, which includes its files by absolute
+# path, even the preprocessed text differs from one clone to the next.
+add_compile_options("-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
 # The test macros' source and build folder definitions put the checkout's absolute path on every test's
 # command line, so no test object could come from the cache in another checkout. The tests run through
