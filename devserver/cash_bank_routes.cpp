@@ -43,7 +43,7 @@ double paise(double amount)
 
 bool usesBank(const QString &mode)
 {
-    return mode == QLatin1String("bank") || mode == QLatin1String("upi") || mode == QLatin1String("card");
+    return modeUsesBank(mode);
 }
 
 // One movement of money as the cash and bank statements show it. `account` is the bank account's id, or
@@ -418,6 +418,24 @@ double amountIn(const QJsonObject &body, const char *key)
 
 } // namespace
 
+bool modeUsesBank(const QString &mode)
+{
+    return mode == QLatin1String("bank") || mode == QLatin1String("upi") || mode == QLatin1String("card");
+}
+
+void requireBankAccount(Store &store, const QString &firmId, const QString &mode, const QString &bankAccountId)
+{
+    if (!modeUsesBank(mode))
+        return;
+    if (bankAccountId.isEmpty()) {
+        if (store.records(firmId, kBanks).isEmpty())
+            throwBadRequest(s("Add a bank account first: bank, UPI and card payments go into one."));
+        throwBadRequest(s("Select the bank account."));
+    }
+    if (!store.record(firmId, kBanks, bankAccountId))
+        throwBadRequest(s("The bank account does not exist."));
+}
+
 CashBankRoutes::CashBankRoutes(Store &store)
     : m_store(store)
 { }
@@ -455,6 +473,14 @@ std::optional<Reply> CashBankRoutes::route(const Request &request, const Caller 
     }
     if (get && seg.size() == 3 && seg[0] == kBanks && seg[2] == QLatin1String("transactions"))
         return accountTransactions(caller, seg[1]);
+    if (m == QLatin1String("DELETE") && seg.size() == 2 && seg[0] == kBanks) {
+        checkAccountRemoval(caller, seg[1]);
+        return std::nullopt;
+    }
+    if (m == QLatin1String("DELETE") && seg.size() == 2 && seg[0] == kLoans) {
+        removeLoanTransactions(caller, seg[1]);
+        return std::nullopt; // the loan itself is the collection's to delete, in the same transaction
+    }
     if (seg.size() == 3 && seg[0] == kLoans && seg[2] == QLatin1String("transactions")) {
         if (get)
             return loanStatement(caller, seg[1]);
@@ -648,6 +674,31 @@ void CashBankRoutes::checkAdjustment(const Request &request, const Caller &calle
     for (const QString &id : {bank, to}) {
         if (!id.isEmpty() && !m_store.record(caller.firmId, kBanks, id))
             throwBadRequest(s("The bank account does not exist."));
+    }
+}
+
+void CashBankRoutes::checkAccountRemoval(const Caller &caller, const QString &accountId)
+{
+    if (!allows(collectionDef(kBanks).write, caller) || !m_store.record(caller.firmId, kBanks, accountId))
+        return; // the collection answers
+    const Ledger ledger(m_store, caller.firmId);
+    bool used = !ledger.ofAccount(accountId).isEmpty();
+    for (const QString &collection : {kLoans, kLoanTxns, kDeposits})
+        used = used || m_store.countRecords(caller.firmId, collection, s("bankAccountId"), accountId) > 0;
+    if (used)
+        throwBadRequest(s("Money has moved through this bank account, so it cannot be deleted. Delete or "
+                          "change the records that use it first."));
+}
+
+void CashBankRoutes::removeLoanTransactions(const Caller &caller, const QString &loanId)
+{
+    if (!allows(collectionDef(kLoans).write, caller) || !m_store.record(caller.firmId, kLoans, loanId))
+        return; // the collection answers
+    RecordQuery query;
+    query.parentId = loanId;
+    for (const QJsonObject &t : m_store.findRecords(caller.firmId, kLoanTxns, query)) {
+        requireBooksOpen(m_store, caller.firmId, textOf(t, "date"));
+        m_store.deleteRecord(caller.firmId, kLoanTxns, textOf(t, "id"));
     }
 }
 

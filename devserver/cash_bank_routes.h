@@ -12,6 +12,12 @@ namespace orvane::devserver {
 
 class Store;
 
+// Whether money in a payment mode goes through a bank account: "bank", "upi" and "card" do.
+bool modeUsesBank(const QString &mode);
+// Refuses (400) money moved in a bank mode without one of the firm's bank accounts, or with an account the
+// firm does not keep; money in another mode passes.
+void requireBankAccount(Store &store, const QString &firmId, const QString &mode, const QString &bankAccountId);
+
 // Cash, bank and loan figures worked out from every record that moves money: payments (split parts
 // included), the money received or paid on documents, expenses, fund adjustments, cheque deposits and loan
 // transactions. Nothing holds a running balance; each answer adds up the records as they stand, so the bank
@@ -44,6 +50,9 @@ private:
     Reply reopen(const Caller &caller, const QString &source, const QString &id);
     Reply loanStatement(const Caller &caller, const QString &loanId);
     void checkAdjustment(const Request &request, const Caller &caller);
+    // A bank account that money moved through cannot go; a loan goes with its transactions.
+    void checkAccountRemoval(const Caller &caller, const QString &accountId);
+    void removeLoanTransactions(const Caller &caller, const QString &loanId);
     void checkLoanTransaction(const Request &request, const Caller &caller, const QString &loanId,
                               const QString &editedId);
 

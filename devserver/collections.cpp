@@ -322,7 +322,11 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
     if (def.name == QLatin1String("invoices")) {
         if (!record.contains(QStringLiteral("partyName")))
             record.insert(QStringLiteral("partyName"), QString());
+        if (!record.value(QStringLiteral("linkedAmount")).isDouble())
+            record.insert(QStringLiteral("linkedAmount"), 0);
         DocumentRules::settle(record);
+        DocumentRules::label(record);
+        DocumentRules(m_store).check(firmId, record);
     } else if (def.name == QLatin1String("parties")) {
         record.insert(
             QStringLiteral("balance"),
@@ -649,8 +653,10 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     checkBooksOpen(caller.firmId, def, *stored);
     checkOpeningHeld(caller.firmId, def, stored, std::nullopt);
     m_store.deleteRecord(caller.firmId, def.name, id);
-    if (def.name == QLatin1String("invoices"))
+    if (def.name == QLatin1String("invoices")) {
         DocumentRules(m_store).post(caller.firmId, stored, std::nullopt);
+        DocumentRules(m_store).reopenSource(caller.firmId, *stored);
+    }
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 

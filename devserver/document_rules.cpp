@@ -1,6 +1,8 @@
 #include "document_rules.h"
 
+#include "cash_bank_routes.h"
 #include "http_types.h"
+#include "payment_routes.h"
 #include "stock_figures.h"
 #include "store.h"
 
@@ -52,6 +54,64 @@ double balanceSign(const QString &type)
 }
 
 const QString kMovements = s("stock-movements");
+
+// Half a paisa: figures closer than this are the same money.
+constexpr double kPaisa = 0.005;
+
+// The kind's label and the label of the money paid on it, as the editor names them.
+QString kindLabel(const QString &type)
+{
+    if (type == QLatin1String("purchase"))
+        return s("Purchase");
+    if (type == QLatin1String("credit_note"))
+        return s("Credit Note");
+    if (type == QLatin1String("debit_note"))
+        return s("Debit Note");
+    return s("Sale");
+}
+
+QString paidLabel(const QString &type)
+{
+    return type == QLatin1String("purchase") || type == QLatin1String("credit_note") ? s("Paid")
+                                                                                      : s("Received");
+}
+
+// Money as the editor shows it: "₹ 1,23,456.00", digits in the Indian grouping.
+QString rupees(double value)
+{
+    const QString plain = QString::number(std::abs(roundMoney(value)), 'f', 2);
+    QString whole = plain.left(plain.size() - 3);
+    QString grouped = whole.right(3);
+    whole.chop(std::min<qsizetype>(3, whole.size()));
+    while (!whole.isEmpty()) {
+        grouped.prepend(whole.right(2) + QLatin1Char(','));
+        whole.chop(std::min<qsizetype>(2, whole.size()));
+    }
+    return s("₹ ") + (value < 0 ? s("-") : QString()) + grouped + plain.right(3);
+}
+
+QString figure(double value)
+{
+    return QString::number(roundMoney(value), 'f', 2);
+}
+
+// The serial numbers of a line ("A1, A2").
+QStringList serialsOf(const QJsonObject &line)
+{
+    QStringList serials;
+    for (const QString &part : line.value(s("serialNos")).toString().split(QLatin1Char(','))) {
+        if (!part.trimmed().isEmpty())
+            serials << part.trimmed();
+    }
+    return serials;
+}
+
+// The store a document's stock moves in: its godown's id, or "" for the main store.
+QString storeOf(const QJsonObject &document)
+{
+    const QString godown = document.value(s("godownId")).toString();
+    return isMainStore(godown) ? QString() : godown;
+}
 
 } // namespace
 
@@ -165,7 +225,8 @@ void DocumentRules::work(const QString &firmId, QJsonObject &record)
     }
 
     const double tds = payment ? totals.tds : 0.0;
-    const double received = payment ? clampTo(num(record, "received"), 0, totals.total) : 0.0;
+    // Kept as sent: a figure above the total is refused by `check`, never cut down.
+    const double received = payment ? std::max(0.0, num(record, "received")) : 0.0;
     QJsonArray payments;
     if (payment) {
         for (const QJsonValue &value : record.value(s("payments")).toArray()) {
@@ -182,6 +243,8 @@ void DocumentRules::work(const QString &firmId, QJsonObject &record)
     record.insert(s("charges"), storedCharges);
     record.insert(s("chargesTotal"), home(charges));
     record.insert(s("discountAmount"), home(totals.billDiscount));
+    // The form the bill discount was given in, so that the figures can be worked out again the same way.
+    record.insert(s("discountByAmount"), !billPct && billAmount.has_value());
     const double netSum = [&] {
         double sum = 0;
         for (const DocLineInput &in : inputs)
@@ -235,32 +298,81 @@ void DocumentRules::move(const QString &firmId, const QJsonObject &document, dou
         return;
     const QString documentId = document.value(s("id")).toString();
     if (sign < 0) {
-        // Undo: the document's movements go, and each item's stock goes back.
+        // Undo: the document's movements go, and each item's stock goes back, in its store, batch and
+        // serial numbers too.
         for (const QJsonObject &movement : m_store.records(firmId, kMovements)) {
             if (movement.value(s("documentId")).toString() != documentId)
                 continue;
-            if (auto item = m_store.record(firmId, s("items"), movement.value(s("itemId")).toString())) {
-                item->insert(s("stockQty"), num(*item, "stockQty") - num(movement, "quantity"));
+            const QString itemId = movement.value(s("itemId")).toString();
+            const double quantity = num(movement, "quantity");
+            if (auto item = m_store.record(firmId, s("items"), itemId)) {
+                item->insert(s("stockQty"), num(*item, "stockQty") - quantity);
                 refreshStockFigures(*item);
                 m_store.updateRecord(firmId, s("items"), *item);
+            }
+            const QString godown = movement.value(s("godownId")).toString();
+            if (!godown.isEmpty())
+                setStoreHolding(m_store, firmId, itemId, godown,
+                                storeHolding(m_store, firmId, itemId, godown) - quantity);
+            const QJsonObject batch = movement.value(s("batch")).toObject();
+            if (!batch.isEmpty())
+                addToBatch(m_store, firmId, itemId, batch.value(s("batchNo")).toString(),
+                           batch.value(s("godownId")).toString(), -quantity, batch);
+            const QJsonArray serials = movement.value(s("serials")).toArray();
+            for (qsizetype i = serials.size() - 1; i >= 0; --i) {
+                const QJsonObject serial = serials[i].toObject();
+                setSerialState(m_store, firmId, itemId, serial.value(s("serialNo")).toString(),
+                               serial.value(s("was")).toString());
             }
             m_store.deleteRecord(firmId, kMovements, movement.value(s("id")).toString());
         }
     } else {
+        const QString godown = storeOf(document);
         for (const QJsonValue &value : document.value(s("lines")).toArray()) {
             const QJsonObject line = value.toObject();
             auto item = m_store.record(firmId, s("items"), line.value(s("itemId")).toString());
             if (!item || item->value(s("type")).toString() != QLatin1String("product"))
                 continue;
+            const QString itemId = item->value(s("id")).toString();
             const double quantity = stockSign(type) * num(line, "quantity");
             QJsonObject movement {{s("id"), Store::newId()},
-                                  {s("itemId"), item->value(s("id"))},
+                                  {s("itemId"), itemId},
                                   {s("type"), type},
                                   {s("quantity"), quantity},
                                   {s("date"), document.value(s("invoiceDate"))},
                                   {s("documentId"), documentId},
                                   {s("notes"), document.value(s("number"))},
                                   {s("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+            // Stock in a named store is kept there too; the main store's share is what the others do not hold.
+            if (!godown.isEmpty()) {
+                movement.insert(s("godownId"), godown);
+                setStoreHolding(m_store, firmId, itemId, godown,
+                                storeHolding(m_store, firmId, itemId, godown) + quantity);
+            }
+            const QString batchNo = line.value(s("batchNo")).toString().trimmed();
+            if (!batchNo.isEmpty()) {
+                const QString storeKey = godown.isEmpty() ? s("main") : godown;
+                QJsonObject details;
+                for (const char *key : {"expiryDate", "mfgDate", "mrp"}) {
+                    if (line.contains(QLatin1String(key)))
+                        details.insert(QLatin1String(key), line.value(QLatin1String(key)));
+                }
+                // A batch that comes back is made again with the figures it had.
+                QJsonObject batch = addToBatch(m_store, firmId, itemId, batchNo, storeKey, quantity, details);
+                if (batch.isEmpty())
+                    batch = details;
+                batch.insert(s("batchNo"), batchNo);
+                batch.insert(s("godownId"), storeKey);
+                movement.insert(s("batch"), batch);
+            }
+            QJsonArray serials;
+            for (const QString &serialNo : serialsOf(line)) {
+                serials.append(QJsonObject {{s("serialNo"), serialNo},
+                                            {s("was"), serialState(m_store, firmId, itemId, serialNo)}});
+                setSerialState(m_store, firmId, itemId, serialNo, quantity < 0 ? s("sold") : s("stock"));
+            }
+            if (!serials.isEmpty())
+                movement.insert(s("serials"), serials);
             m_store.insertRecord(firmId, kMovements, movement);
             item->insert(s("stockQty"), num(*item, "stockQty") + quantity);
             refreshStockFigures(*item);
@@ -299,6 +411,91 @@ void DocumentRules::markConverted(const QString &firmId, const QJsonObject &crea
     source->insert(s("convertedType"), created.value(s("type")));
     source->insert(s("status"), s("converted"));
     m_store.updateRecord(firmId, s("invoices"), *source);
+}
+
+void DocumentRules::reopenSource(const QString &firmId, const QJsonObject &deleted)
+{
+    const QString id = deleted.value(s("id")).toString();
+    for (QJsonObject source : m_store.records(firmId, s("invoices"))) {
+        if (source.value(s("convertedInvoiceId")).toString() != id)
+            continue;
+        source.remove(s("convertedInvoiceId"));
+        source.remove(s("convertedType"));
+        source.insert(s("status"), s("open"));
+        m_store.updateRecord(firmId, s("invoices"), source);
+    }
+}
+
+void DocumentRules::check(const QString &firmId, const QJsonObject &record)
+{
+    const QJsonArray lines = record.value(s("lines")).toArray();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!(num(lines[i].toObject(), "quantity") > 0))
+            throwBadRequest(s("Row ") + QString::number(i + 1) + s(": enter a quantity greater than 0."));
+    }
+    const QString godown = storeOf(record);
+    if (!godown.isEmpty() && !m_store.record(firmId, s("godowns"), godown))
+        throwBadRequest(s("That store does not exist."));
+    const QString type = record.value(s("type")).toString();
+    if (!isPaymentKind(type))
+        return;
+
+    const double total = num(record, "total");
+    const double received = num(record, "received");
+    const double linked = num(record, "linkedAmount");
+    const double deducted = num(record, "tdsAmount") + num(record, "loyaltyAmount");
+    if (received + deducted + linked > total + kPaisa) {
+        const QString paid = paidLabel(type);
+        if (linked > kPaisa)
+            throwBadRequest(s("Payments of ") + rupees(linked) + s(" are already linked to this ")
+                            + kindLabel(type).toLower() + s("; reduce the amount ") + paid.toLower()
+                            + s(" here."));
+        if (received > total + kPaisa)
+            throwBadRequest(paid + s(" amount cannot be more than the total."));
+        throwBadRequest(paid + s(" amount cannot be more than the total less TDS and loyalty points."));
+    }
+
+    const QJsonArray parts = record.value(s("payments")).toArray();
+    if (parts.isEmpty()) {
+        if (received > 0)
+            requireBankAccount(m_store, firmId, record.value(s("paymentMode")).toString(),
+                               record.value(s("bankAccountId")).toString());
+        return;
+    }
+    // Split parts are the amount received, part by part, in the document's own currency.
+    const bool foreign = record.contains(s("fxReceived"));
+    double sum = 0;
+    for (const QJsonValue &value : parts) {
+        const QJsonObject part = value.toObject();
+        if (!(num(part, "amount") > 0))
+            throwBadRequest(s("Enter the amount of each payment, or remove the empty one."));
+        requireBankAccount(m_store, firmId, part.value(s("mode")).toString(),
+                           part.value(s("bankAccountId")).toString());
+        sum += foreign ? num(part, "fxAmount") : num(part, "amount");
+    }
+    const double sent = foreign ? num(record, "fxReceived") : received;
+    if (std::abs(roundMoney(sum) - roundMoney(sent)) > kPaisa)
+        throwBadRequest(s("The payments add up to ") + figure(sum) + s(", not the amount ")
+                        + paidLabel(type).toLower() + s(" of ") + figure(sent) + s("."));
+}
+
+void DocumentRules::label(QJsonObject &record)
+{
+    const QString type = record.value(s("type")).toString();
+    if (!isPaymentKind(type)) {
+        record.insert(s("paymentLabel"), QString());
+        return;
+    }
+    if (num(record, "received") <= 0 && !record.value(s("isCash")).toBool()) {
+        record.insert(s("paymentLabel"), s("Credit"));
+        return;
+    }
+    QJsonArray paid;
+    for (const QJsonValue &part : record.value(s("payments")).toArray()) {
+        if (num(part.toObject(), "amount") > 0)
+            paid.append(part);
+    }
+    record.insert(s("paymentLabel"), paymentModesLabel(paid, record.value(s("paymentMode")).toString()));
 }
 
 } // namespace orvane::devserver

@@ -13,9 +13,10 @@ class Store;
 // sent (lines, rates, discounts, charges, received, split payments, currency) into the stored record: line
 // figures by the client's own arithmetic, CGST and SGST within the firm's state or IGST across states,
 // charges, TCS, TDS, loyalty, round-off, total, balance and the foreign-currency fields; a body without
-// lines (an opening entry, an import) keeps the figures it was sent with. `post` moves stock
-// and the party's balance for the payment kinds, undoing what the stored version moved first, so that an
-// edit moves by the difference and a delete (no new version) gives everything back.
+// lines (an opening entry, an import) keeps the figures it was sent with. `post` moves stock (in the
+// document's store, with its batches and serial numbers) and the party's balance for the payment kinds,
+// undoing what the stored version moved first, so that an edit moves by the difference and a delete (no
+// new version) gives everything back.
 class DocumentRules
 {
 public:
@@ -28,6 +29,16 @@ public:
     static void settle(QJsonObject &record);
     // Marks the document a new one was converted from.
     void markConverted(const QString &firmId, const QJsonObject &created);
+    // The document a deleted one was converted into is open again.
+    void reopenSource(const QString &firmId, const QJsonObject &deleted);
+    // Refuses (400, one sentence as the editor words it) a document the books cannot take: a line of no
+    // quantity, a store the firm does not keep, split parts that are empty or do not add up to the amount
+    // received, money in a bank mode without one of the firm's accounts, and more received, deducted and
+    // linked than the total. Runs on the stored figures, once they are worked out and settled.
+    void check(const QString &firmId, const QJsonObject &record);
+    // The document's "paymentLabel": the modes of the money it took ("Cash + UPI"), "Credit" when nothing
+    // was paid on a credit document, empty for the kinds that take no payment.
+    static void label(QJsonObject &record);
 
 private:
     void move(const QString &firmId, const QJsonObject &document, double sign);

@@ -1,5 +1,7 @@
 #include "expense_routes.h"
 
+#include "cash_bank_routes.h"
+
 #include "collection_defs.h"
 #include "collections.h"
 #include "http_types.h"
@@ -117,11 +119,16 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString
         const double amount = roundMoney(figure(part, "amount", s("Enter the amount of each payment type.")));
         if (amount <= 0)
             throwInvalid(s("Enter the amount of each payment type, or remove the empty one."));
+        requireBankAccount(m_store, firmId, part.value(s("mode")).toString(),
+                           part.value(s("bankAccountId")).toString());
         partsPaise += std::llround(amount * 100.0);
         QJsonObject kept = part;
         kept.insert(s("amount"), amount);
         keptParts.append(kept);
     }
+    if (parts.isEmpty())
+        requireBankAccount(m_store, firmId, body.value(s("paymentMode")).toString(),
+                           body.value(s("bankAccountId")).toString());
     if (!parts.isEmpty() && partsPaise != std::llround(totals.total * 100.0))
         throwInvalid(s("The payment types add up to ") + QString::number(double(partsPaise) / 100.0, 'f', 2)
                + s(", not to the total of ") + QString::number(totals.total, 'f', 2) + s("."));

@@ -1,6 +1,7 @@
 #include "godown_routes.h"
 
 #include "collection_defs.h"
+#include "stock_figures.h"
 #include "store.h"
 
 #include <QDate>
@@ -93,24 +94,7 @@ QHash<QString, double> GodownRoutes::holdings(const QString &firmId, const QJson
 void GodownRoutes::setHolding(const QString &firmId, const QString &itemId, const QString &godownId,
                               double quantity)
 {
-    for (QJsonObject row : m_store.records(firmId, kHoldings)) {
-        if (row.value(QStringLiteral("itemId")).toString() == itemId
-            && row.value(QStringLiteral("godownId")).toString() == godownId) {
-            if (quantity == 0) {
-                m_store.deleteRecord(firmId, kHoldings, idOf(row));
-            } else {
-                row.insert(QStringLiteral("quantity"), quantity);
-                m_store.updateRecord(firmId, kHoldings, row);
-            }
-            return;
-        }
-    }
-    if (quantity != 0)
-        m_store.insertRecord(firmId, kHoldings,
-                             QJsonObject {{QStringLiteral("id"), Store::newId()},
-                                          {QStringLiteral("itemId"), itemId},
-                                          {QStringLiteral("godownId"), godownId},
-                                          {QStringLiteral("quantity"), quantity}});
+    setStoreHolding(m_store, firmId, itemId, godownId, quantity);
 }
 
 Reply GodownRoutes::list(const Caller &caller)
@@ -223,6 +207,23 @@ Reply GodownRoutes::transfer(const Request &request, const Caller &caller)
         throwBadRequest(store + QStringLiteral(" holds only ") + quantityText(std::max(0.0, available))
                         + QStringLiteral(" of ") + item->value(QStringLiteral("name")).toString()
                         + QStringLiteral("."));
+    }
+    // A named batch moves with the stock, keeping its expiry and MRP.
+    const QString batchNo = body.value(QStringLiteral("batchNo")).toString().trimmed();
+    if (!batchNo.isEmpty()) {
+        const QString fromKey = from.isEmpty() ? kMain : from;
+        const QString toKey = to.isEmpty() ? kMain : to;
+        const double inBatch = batchHolding(m_store, caller.firmId, idOf(*item), batchNo, fromKey);
+        if (quantity > inBatch + 1e-9) {
+            const QString store = from.isEmpty()
+                ? kMainName
+                : m_store.record(caller.firmId, kGodowns, from)->value(QStringLiteral("name")).toString();
+            throwBadRequest(store + QStringLiteral(" holds only ") + quantityText(std::max(0.0, inBatch))
+                            + QStringLiteral(" of batch ") + batchNo + QStringLiteral("."));
+        }
+        const QJsonObject details =
+            addToBatch(m_store, caller.firmId, idOf(*item), batchNo, fromKey, -quantity, {});
+        addToBatch(m_store, caller.firmId, idOf(*item), batchNo, toKey, quantity, details);
     }
     // The main store's share is what the other stores do not hold, so only named stores keep rows.
     if (!from.isEmpty())

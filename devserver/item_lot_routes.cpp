@@ -34,7 +34,8 @@ std::optional<Reply> ItemLotRoutes::route(const Request &request, const Caller &
             batch.remove(QStringLiteral("id"));
             batch.remove(QStringLiteral("createdAt"));
             answer.append(batch);
-        } else {
+        } else if (!row.value(QStringLiteral("sold")).toBool()) {
+            // Only the serial numbers in stock: a sold one is not offered again.
             answer.append(row.value(QStringLiteral("serialNo")));
         }
     }

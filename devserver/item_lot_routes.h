@@ -9,7 +9,7 @@ namespace orvane::devserver {
 class Store;
 
 // The batches ("/items/{id}/batches", optionally of one godown) and the serial numbers in stock
-// ("/items/{id}/serials") of an item, from the service's batch and serial tables.
+// ("/items/{id}/serials", those not sold) of an item, from the service's batch and serial tables.
 class ItemLotRoutes
 {
 public:

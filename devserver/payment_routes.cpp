@@ -1,6 +1,7 @@
 #include "payment_routes.h"
 
 #include "books_lock.h"
+#include "cash_bank_routes.h"
 #include "collections.h"
 #include "document_rules.h"
 #include "http_types.h"
@@ -84,29 +85,10 @@ QString currencyOfDocument(const QJsonObject &document)
     return isForeign(document) ? textOf(document, "currencyCode") : QString();
 }
 
-QString modeLabel(const QString &mode)
-{
-    static const QHash<QString, QString> labels {{s("cash"), s("Cash")},
-                                                 {s("bank"), s("Bank")},
-                                                 {s("upi"), s("UPI")},
-                                                 {s("cheque"), s("Cheque")},
-                                                 {s("card"), s("Card")}};
-    return labels.value(mode, mode);
-}
-
 // The modes of the payment's parts (or its one mode), each named once: "Cash + UPI".
 QString paymentLabel(const QJsonObject &payment)
 {
-    QStringList labels;
-    const QJsonArray parts = payment.value(s("parts")).toArray();
-    if (parts.isEmpty())
-        labels << modeLabel(textOf(payment, "paymentMode"));
-    for (const QJsonValue &part : parts) {
-        const QString label = modeLabel(textOf(part.toObject(), "mode"));
-        if (!labels.contains(label))
-            labels << label;
-    }
-    return labels.join(s(" + "));
+    return paymentModesLabel(payment.value(s("parts")).toArray(), textOf(payment, "paymentMode"));
 }
 
 // The amount of the payment set against `invoiceId`.
@@ -144,6 +126,25 @@ bool ok(const std::optional<Reply> &reply)
 
 } // namespace
 
+QString paymentModesLabel(const QJsonArray &parts, const QString &mode)
+{
+    static const QHash<QString, QString> labels {{s("cash"), s("Cash")},
+                                                 {s("bank"), s("Bank")},
+                                                 {s("upi"), s("UPI")},
+                                                 {s("cheque"), s("Cheque")},
+                                                 {s("card"), s("Card")}};
+    QStringList named;
+    if (parts.isEmpty())
+        named << labels.value(mode, mode);
+    for (const QJsonValue &part : parts) {
+        const QString m = part.toObject().value(s("mode")).toString();
+        const QString label = labels.value(m, m);
+        if (!named.contains(label))
+            named << label;
+    }
+    return named.join(s(" + "));
+}
+
 PaymentRoutes::PaymentRoutes(Store &store, Collections &collections)
     : m_store(store)
     , m_collections(collections)
@@ -163,7 +164,9 @@ std::optional<Reply> PaymentRoutes::route(const Request &request, const Caller &
             return unpaidDebitNotes(caller, request.queryValue(s("partyId")));
         if (seg.size() == 2 && method == QLatin1String("DELETE"))
             return removeDocument(request, caller);
-        return std::nullopt;
+        if (seg.size() == 2 && method == QLatin1String("PUT") && request.body.isObject())
+            releaseForeignLinks(request, caller);
+        return std::nullopt; // the collection stores the document
     }
     if (seg[0] != kPayments)
         return std::nullopt;
@@ -235,6 +238,14 @@ Reply PaymentRoutes::save(const Request &request, const Caller &caller)
 
     const double amount = roundMoney(num(payment, "amount"));
     const QJsonArray parts = payment.value(s("parts")).toArray();
+    // Money in a bank mode goes into one of the firm's accounts.
+    if (parts.isEmpty())
+        requireBankAccount(m_store, firmId, textOf(payment, "paymentMode"), textOf(payment, "bankAccountId"));
+    for (const QJsonValue &part : parts) {
+        if (num(part.toObject(), "amount") > 0)
+            requireBankAccount(m_store, firmId, textOf(part.toObject(), "mode"),
+                               textOf(part.toObject(), "bankAccountId"));
+    }
     if (!parts.isEmpty()) {
         double sum = 0;
         for (const QJsonValue &part : parts)
@@ -478,6 +489,45 @@ Reply PaymentRoutes::unpaidDebitNotes(const Caller &caller, const QString &party
     return reply;
 }
 
+void PaymentRoutes::releaseForeignLinks(const Request &request, const Caller &caller)
+{
+    const QString invoiceId = request.segments[1];
+    auto stored = m_store.record(caller.firmId, kInvoices, invoiceId);
+    if (!stored || num(*stored, "linkedAmount") == 0)
+        return;
+    const QJsonObject body = request.body.toObject();
+    if (textOf(body, "partyId") == textOf(*stored, "partyId") && directionOf(body) == directionOf(*stored)
+        && currencyOfDocument(body) == currencyOfDocument(*stored))
+        return;
+    // Another party, direction or currency: the payments set against the document are not of it any more.
+    // The edit runs in the same transaction, so a refused edit keeps them linked.
+    unlinkAll(caller.firmId, *stored);
+    stored->insert(s("linkedAmount"), 0);
+    DocumentRules::settle(*stored);
+    m_store.updateRecord(caller.firmId, kInvoices, *stored);
+}
+
+void PaymentRoutes::unlinkAll(const QString &firmId, const QJsonObject &document)
+{
+    const QString invoiceId = textOf(document, "id");
+    RecordQuery query;
+    query.partyId = textOf(document, "partyId");
+    if (query.partyId.isEmpty())
+        return;
+    for (QJsonObject payment : m_store.findRecords(firmId, kPayments, query)) {
+        if (linkedTo(payment, invoiceId) == 0)
+            continue;
+        QJsonArray allocations;
+        for (const QJsonValue &value : payment.value(s("allocations")).toArray()) {
+            if (textOf(value.toObject(), "invoiceId") != invoiceId)
+                allocations.append(value);
+        }
+        payment.insert(s("allocations"), allocations);
+        payment.insert(s("linkedAmount"), allocatedTotal(payment));
+        m_store.updateRecord(firmId, kPayments, payment);
+    }
+}
+
 Reply PaymentRoutes::removeDocument(const Request &request, const Caller &caller)
 {
     const QString invoiceId = request.segments[1];
@@ -488,22 +538,7 @@ Reply PaymentRoutes::removeDocument(const Request &request, const Caller &caller
     if (!ok(reply) || !stored)
         return *reply;
     // The payments set against a deleted document are free again.
-    RecordQuery query;
-    query.partyId = textOf(*stored, "partyId");
-    if (query.partyId.isEmpty())
-        return *reply;
-    for (QJsonObject payment : m_store.findRecords(caller.firmId, kPayments, query)) {
-        if (linkedTo(payment, invoiceId) == 0)
-            continue;
-        QJsonArray allocations;
-        for (const QJsonValue &value : payment.value(s("allocations")).toArray()) {
-            if (textOf(value.toObject(), "invoiceId") != invoiceId)
-                allocations.append(value);
-        }
-        payment.insert(s("allocations"), allocations);
-        payment.insert(s("linkedAmount"), allocatedTotal(payment));
-        m_store.updateRecord(caller.firmId, kPayments, payment);
-    }
+    unlinkAll(caller.firmId, *stored);
     return *reply;
 }
 

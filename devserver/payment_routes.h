@@ -2,6 +2,7 @@
 
 #include "http_types.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <optional>
@@ -10,6 +11,10 @@ namespace orvane::devserver {
 
 class Collections;
 class Store;
+
+// How the money of a payment or a document is named in lists and on paper: the labels of its parts' modes,
+// each once ("Cash + UPI"), or of its one mode when it has no parts.
+QString paymentModesLabel(const QJsonArray &parts, const QString &mode);
 
 // What the generic collections leave to payments. A payment's own figures ("baseAmount", "fxGain",
 // "linkedAmount", "paymentLabel") and the documents it is set against ("allocations", each with the
@@ -42,6 +47,11 @@ private:
     Reply replaceLinks(const Request &request, const Caller &caller, const QString &invoiceId);
     Reply unpaidDebitNotes(const Caller &caller, const QString &partyId);
     Reply removeDocument(const Request &request, const Caller &caller);
+    // Before a document is saved over: when its party, direction or currency changes, the payments set
+    // against it are let go of, so that they and its balance agree with the party's books again.
+    void releaseForeignLinks(const Request &request, const Caller &caller);
+    // Takes the document out of the allocations of every payment of its party.
+    void unlinkAll(const QString &firmId, const QJsonObject &document);
 
     void move(const QString &firmId, const QJsonObject &payment, double sign);
     // Adds `amount` of a payment (in the payment's currency) to the document's linked amount, in rupees.

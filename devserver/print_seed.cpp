@@ -166,6 +166,14 @@ void seedPrintSamples(Store &store, const QString &firmId, const QString &today)
                          {QStringLiteral("loyaltyPoints"), 0},
                          {QStringLiteral("balance"), 0}});
 
+    // An item with its picture, as the item form and the printed lines show it.
+    for (QJsonObject item : store.records(firmId, QStringLiteral("items"))) {
+        if (item.value(QStringLiteral("name")).toString() == QLatin1String("Basmati Rice 5 kg")) {
+            item.insert(QStringLiteral("imageFileId"), photo);
+            store.updateRecord(firmId, QStringLiteral("items"), item);
+        }
+    }
+
     // A sale with item pictures and a balance the UPI code asks for.
     QJsonObject tea =
         line(QStringLiteral("Assam Tea 1 kg"), 4, QStringLiteral("PCS"), 420, 5, QStringLiteral("0902"));

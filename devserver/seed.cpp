@@ -75,7 +75,8 @@ void seedDemoCompany(Store &store, const QString &password, const SeedOptions &o
     firm.insert(QStringLiteral("phone"), QStringLiteral("9800000000"));
     firm.insert(QStringLiteral("settings"),
                 QJsonObject {{QStringLiteral("prefixes"),
-                              QJsonObject {{QStringLiteral("sale"), QStringLiteral("INV-")}}}});
+                              QJsonObject {{QStringLiteral("sale"), QStringLiteral("INV-")}}},
+                             {QStringLiteral("thermalWidth"), 80}});
     store.saveFirm(firm);
     const QString firmId = firm.value(QStringLiteral("id")).toString();
 

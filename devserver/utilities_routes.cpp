@@ -38,11 +38,19 @@ bool differs(double a, double b)
 
 // A document in a foreign currency is kept with its figures in rupees and its own prices beside them. To
 // be worked out again it goes back to what was sent: its own prices, its line discounts and charges in
-// its own currency.
+// its own currency. Any document's bill discount goes back in the form it was sent in.
 QJsonObject asSent(QJsonObject document)
 {
     const double rate = document.value(QStringLiteral("exchangeRate")).toDouble();
-    if (document.value(QStringLiteral("currencyCode")).toString().isEmpty() || rate <= 0)
+    const bool foreign = !document.value(QStringLiteral("currencyCode")).toString().isEmpty() && rate > 0;
+    // The bill discount goes back in the form it was given in: an amount, or a per cent.
+    if (document.value(QStringLiteral("discountByAmount")).toBool()) {
+        document.remove(QStringLiteral("discountPct"));
+        if (foreign)
+            document.insert(QStringLiteral("discountAmount"),
+                            document.value(QStringLiteral("discountAmount")).toDouble() / rate);
+    }
+    if (!foreign)
         return document;
     QJsonArray lines;
     for (const QJsonValue &value : document.value(QStringLiteral("lines")).toArray()) {
