@@ -271,7 +271,7 @@ TEST_F(DataRightsTest, FieldsTheServiceKeepsAreIgnoredOnWrite)
                {QStringLiteral("received"), 200}}),
          "balance", 300},
         {"document's linked amount", "POST", QStringLiteral("/invoices"),
-         with({{QStringLiteral("type"), QStringLiteral("sale")}}), "linkedAmount", QJsonValue()},
+         with({{QStringLiteral("type"), QStringLiteral("sale")}}), "linkedAmount", 0},
         {"bank balance", "POST", QStringLiteral("/bank-accounts"),
          with({{QStringLiteral("name"), QStringLiteral("Savings")}, {QStringLiteral("openingBalance"), 10}}),
          "balance", 10},

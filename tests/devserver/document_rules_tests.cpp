@@ -176,6 +176,8 @@ TEST_F(DocumentRulesTest, ATillBillIsReceivedInFullWhileADocumentNamingItsAmount
         EXPECT_EQ(answer.status, 201) << answer.errorMessage().toStdString();
         return answer.object();
     };
+    const QString bankId =
+        call("GET", s("/bank-accounts"), token).array().at(0).toObject().value(s("id")).toString();
     const QJsonObject whole = till({});
     EXPECT_DOUBLE_EQ(whole[s("total")].toDouble(), 637);
     EXPECT_DOUBLE_EQ(whole[s("received")].toDouble(), 637);
@@ -183,7 +185,9 @@ TEST_F(DocumentRulesTest, ATillBillIsReceivedInFullWhileADocumentNamingItsAmount
 
     const QJsonObject split = till({{s("payments"),
                                      QJsonArray {QJsonObject {{s("mode"), s("cash")}, {s("amount"), 437}},
-                                                 QJsonObject {{s("mode"), s("upi")}, {s("amount"), 200}}}}});
+                                                 QJsonObject {{s("mode"), s("upi")},
+                                                              {s("bankAccountId"), bankId},
+                                                              {s("amount"), 200}}}}});
     EXPECT_DOUBLE_EQ(split[s("received")].toDouble(), 637);
     EXPECT_DOUBLE_EQ(split[s("balance")].toDouble(), 0);
 

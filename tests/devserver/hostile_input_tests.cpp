@@ -128,7 +128,7 @@ TEST_F(HostileInputTest, FieldsOfTheWrongKindLengthRangeOrValueAreRefusedNamingT
          QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
                       {QStringLiteral("total"), 100},
                       {QStringLiteral("received"), 150}},
-         QStringLiteral("received cannot be more than total.")},
+         QStringLiteral("Received amount cannot be more than the total.")},
         {"total of 1e308", "POST", QStringLiteral("/invoices"), saleWith(QStringLiteral("total"), 1e308),
          QStringLiteral("total is out of range.")},
         {"total of 1e13", "POST", QStringLiteral("/invoices"), saleWith(QStringLiteral("total"), 1e13),

@@ -53,9 +53,14 @@ protected:
         return body;
     }
 
-    static QJsonObject part(const QString &mode, double amount)
+    // One part of a split payment; a part by bank, UPI or card goes into the firm's account.
+    QJsonObject part(const QString &mode, double amount)
     {
-        return {{u"mode"_s, mode}, {u"amount"_s, amount}};
+        QJsonObject part {{u"mode"_s, mode}, {u"amount"_s, amount}};
+        if (mode != u"cash"_s && mode != u"cheque"_s)
+            part.insert(u"bankAccountId"_s,
+                        call("GET", u"/bank-accounts"_s, token).array().at(0).toObject().value(u"id"_s));
+        return part;
     }
 
     double figure(const QString &path, const QString &key)

@@ -137,5 +137,20 @@ TEST_F(SeedFiguresTest, BalancesAndStockAgreeWithTheSeededDocumentsAndPayments)
     EXPECT_GE(itemsMoved, 1);
 }
 
+// A first run shows the receipt at its usual roll width and an item with its picture.
+TEST_F(SeedFiguresTest, TheDemoFirmPrintsOnAnEightyMillimetreRollAndHasAnItemWithAPicture)
+{
+    m_token = ownerToken();
+    const Answer firm = call("GET", u"/firm"_s, m_token);
+    EXPECT_EQ(firm.object().value(u"settings"_s).toObject().value(u"thermalWidth"_s).toDouble(), 80);
+    QString picture;
+    for (const QJsonValue &value : list(u"/items"_s)) {
+        if (!text(value.toObject(), "imageFileId").isEmpty())
+            picture = text(value.toObject(), "imageFileId");
+    }
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_EQ(call("GET", u"/files/"_s + picture, m_token).status, 200);
+}
+
 } // namespace
 } // namespace orvane::test
