@@ -423,7 +423,8 @@ bool modeUsesBank(const QString &mode)
     return mode == QLatin1String("bank") || mode == QLatin1String("upi") || mode == QLatin1String("card");
 }
 
-void requireBankAccount(Store &store, const QString &firmId, const QString &mode, const QString &bankAccountId)
+void requireBankAccount(Store &store, const QString &firmId, const QString &mode,
+                        const QString &bankAccountId)
 {
     if (!modeUsesBank(mode))
         return;

@@ -16,7 +16,8 @@ class Store;
 bool modeUsesBank(const QString &mode);
 // Refuses (400) money moved in a bank mode without one of the firm's bank accounts, or with an account the
 // firm does not keep; money in another mode passes.
-void requireBankAccount(Store &store, const QString &firmId, const QString &mode, const QString &bankAccountId);
+void requireBankAccount(Store &store, const QString &firmId, const QString &mode,
+                        const QString &bankAccountId);
 
 // Cash, bank and loan figures worked out from every record that moves money: payments (split parts
 // included), the money received or paid on documents, expenses, fund adjustments, cheque deposits and loan

@@ -175,9 +175,9 @@ QList<CollectionDef> buildDefs()
                              number("amount")}),
                        list("payments", {text("mode", kCode), id("bankAccountId"), amount("amount")}),
                        list("charges", {text("name", kName), number("amount")})};
-    invoices.serverKeys = QStringList {s("balance"),       s("linkedAmount"), s("convertedInvoiceId"),
-                                       s("convertedType"), s("status"),       s("paymentLabel"),
-                                       s("discountByAmount")};
+    invoices.serverKeys =
+        QStringList {s("balance"), s("linkedAmount"), s("convertedInvoiceId"), s("convertedType"),
+                     s("status"),  s("paymentLabel"), s("discountByAmount")};
     defs.append(invoices);
 
     CollectionDef payments;

@@ -73,7 +73,7 @@ QString kindLabel(const QString &type)
 QString paidLabel(const QString &type)
 {
     return type == QLatin1String("purchase") || type == QLatin1String("credit_note") ? s("Paid")
-                                                                                      : s("Received");
+                                                                                     : s("Received");
 }
 
 // Money as the editor shows it: "₹ 1,23,456.00", digits in the Indian grouping.
@@ -343,7 +343,8 @@ void DocumentRules::move(const QString &firmId, const QJsonObject &document, dou
                                   {s("documentId"), documentId},
                                   {s("notes"), document.value(s("number"))},
                                   {s("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
-            // Stock in a named store is kept there too; the main store's share is what the others do not hold.
+            // Stock in a named store is kept there too; the main store's share is what the others do not
+            // hold.
             if (!godown.isEmpty()) {
                 movement.insert(s("godownId"), godown);
                 setStoreHolding(m_store, firmId, itemId, godown,

@@ -32,11 +32,18 @@ protected:
         double bank = 0;
     };
 
-    static double num(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toDouble(); }
-    static QString text(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toString(); }
+    static double num(const QJsonObject &o, const char *key)
+    {
+        return o.value(QLatin1String(key)).toDouble();
+    }
+    static QString text(const QJsonObject &o, const char *key)
+    {
+        return o.value(QLatin1String(key)).toString();
+    }
     static bool posts(const QString &type)
     {
-        return type == u"sale"_s || type == u"purchase"_s || type == u"credit_note"_s || type == u"debit_note"_s;
+        return type == u"sale"_s || type == u"purchase"_s || type == u"credit_note"_s
+            || type == u"debit_note"_s;
     }
     // What a document does to its party's balance (what the party owes the firm).
     static double partySign(const QString &type)
@@ -48,7 +55,10 @@ protected:
     {
         return type == u"purchase"_s || type == u"credit_note"_s ? 1 : -1;
     }
-    static bool usesBank(const QString &mode) { return mode == u"bank"_s || mode == u"upi"_s || mode == u"card"_s; }
+    static bool usesBank(const QString &mode)
+    {
+        return mode == u"bank"_s || mode == u"upi"_s || mode == u"card"_s;
+    }
 
     QJsonArray list(const QString &path)
     {
@@ -90,7 +100,9 @@ protected:
     QPair<double, double> moneyMoved(const Books &b)
     {
         double cash = 0, bank = 0;
-        const auto add = [&](const QString &mode, double amount) { (usesBank(mode) ? bank : cash) += amount; };
+        const auto add = [&](const QString &mode, double amount) {
+            (usesBank(mode) ? bank : cash) += amount;
+        };
         for (const QJsonObject &d : b.documents) {
             if (!mine.contains(text(d, "id")) || !posts(text(d, "type")))
                 continue;
@@ -146,7 +158,8 @@ protected:
                 const QJsonObject a = v.toObject();
                 allocated += num(a, "amount");
                 linked[text(a, "invoiceId")] += num(a, "amount");
-                EXPECT_TRUE(byId.contains(text(a, "invoiceId"))) << "a payment is set against a deleted document";
+                EXPECT_TRUE(byId.contains(text(a, "invoiceId")))
+                    << "a payment is set against a deleted document";
                 EXPECT_EQ(text(byId.value(text(a, "invoiceId")), "partyId"), text(p, "partyId"))
                     << "a payment is set against another party's document";
             }
@@ -169,8 +182,8 @@ protected:
             }
             const double deducted = num(d, "tdsAmount") + num(d, "loyaltyAmount");
             EXPECT_NEAR(num(d, "linkedAmount"), linked.value(text(d, "id")), kCent) << number;
-            EXPECT_NEAR(num(d, "balance"), num(d, "total") - num(d, "received") - deducted - num(d, "linkedAmount"),
-                        kCent)
+            EXPECT_NEAR(num(d, "balance"),
+                        num(d, "total") - num(d, "received") - deducted - num(d, "linkedAmount"), kCent)
                 << number;
             EXPECT_GE(num(d, "balance"), -0.005) << number;
             EXPECT_LE(num(d, "received"), num(d, "total") + 0.005) << number;
@@ -183,8 +196,8 @@ protected:
             }
             // GST within the state: the halves agree, and the total is the taxable value and its tax.
             EXPECT_NEAR(num(d, "cgst"), num(d, "sgst"), kCent) << number;
-            EXPECT_NEAR(num(d, "taxableAmount") + num(d, "cgst") + num(d, "sgst") + num(d, "igst") + num(d, "cess")
-                            + num(d, "roundOff"),
+            EXPECT_NEAR(num(d, "taxableAmount") + num(d, "cgst") + num(d, "sgst") + num(d, "igst")
+                            + num(d, "cess") + num(d, "roundOff"),
                         num(d, "total"), kCent)
                 << number;
             owed[text(d, "partyId")] += partySign(type) * (num(d, "total") - num(d, "received") - deducted);
@@ -203,12 +216,14 @@ protected:
         double receivable = 0, payable = 0;
         for (const QJsonObject &d : b.documents) {
             if (posts(text(d, "type")) && text(d, "partyId").isEmpty() && std::abs(num(d, "balance")) > 0.005)
-                (partySign(text(d, "type")) * num(d, "balance") > 0 ? receivable : payable) += num(d, "balance");
+                (partySign(text(d, "type")) * num(d, "balance") > 0 ? receivable : payable) +=
+                    num(d, "balance");
         }
         for (const QJsonObject &p : b.parties) {
             const QString id = text(p, "id");
             const double balance = num(p, "balance");
-            EXPECT_NEAR(balance, num(p, "openingBalance") + owed.value(id), kCent) << text(p, "name").toStdString();
+            EXPECT_NEAR(balance, num(p, "openingBalance") + owed.value(id), kCent)
+                << text(p, "name").toStdString();
             // The party's statement ends on its balance (read again whenever the balance moved).
             if (!partyBalances.contains(id) || std::abs(partyBalances.value(id) - balance) > 0.005) {
                 const QJsonArray statement = list(u"/parties/"_s + id + u"/transactions"_s);
@@ -224,8 +239,8 @@ protected:
 
         for (const QString &item : products) {
             const QJsonObject stored = b.items.value(item);
-            EXPECT_NEAR(num(stored, "stockQty"), stockAtStart.value(item) + stock.value(item) + adjusted.value(item),
-                        1e-6);
+            EXPECT_NEAR(num(stored, "stockQty"),
+                        stockAtStart.value(item) + stock.value(item) + adjusted.value(item), 1e-6);
             // The main store holds what the named stores do not; the back room what moved into it.
             EXPECT_NEAR(b.inBack.value(item), transferred.value(item) + inBack.value(item), 1e-6);
         }
@@ -272,9 +287,12 @@ protected:
             const int price = 50 + pick(600);
             const int rate = QList<int> {0, 5, 12, 18}.at(pick(4));
             total += quantity * price * (100 + rate) / 100.0;
-            out.append(QJsonObject {{u"itemId"_s, any(products)}, {u"name"_s, u"Goods"_s},
-                                    {u"quantity"_s, quantity},    {u"price"_s, price},
-                                    {u"discountPct"_s, 0},        {u"gstRate"_s, rate}});
+            out.append(QJsonObject {{u"itemId"_s, any(products)},
+                                    {u"name"_s, u"Goods"_s},
+                                    {u"quantity"_s, quantity},
+                                    {u"price"_s, price},
+                                    {u"discountPct"_s, 0},
+                                    {u"gstRate"_s, rate}});
         }
         total = std::round(total * 100) / 100;
         return out;
@@ -309,12 +327,16 @@ protected:
     // Writes a valid or broken document; `expectRefused` says which.
     std::string newDocument()
     {
-        static const QStringList types {u"sale"_s, u"sale"_s, u"purchase"_s, u"credit_note"_s, u"debit_note"_s};
+        static const QStringList types {u"sale"_s, u"sale"_s, u"purchase"_s, u"credit_note"_s,
+                                        u"debit_note"_s};
         const QString type = any(types);
         double total = 0;
         QJsonArray goods = lines(total);
-        QJsonObject body {{u"type"_s, type},        {u"partyId"_s, any(parties)}, {u"invoiceDate"_s, date()},
-                          {u"roundOff"_s, false}, {u"lines"_s, goods}};
+        QJsonObject body {{u"type"_s, type},
+                          {u"partyId"_s, any(parties)},
+                          {u"invoiceDate"_s, date()},
+                          {u"roundOff"_s, false},
+                          {u"lines"_s, goods}};
         if (chance(30))
             body.insert(u"godownId"_s, back);
         bool broken = false;
@@ -338,7 +360,8 @@ protected:
             body.remove(u"payments"_s);
             broken = true;
         } else if (fault >= 18 && fault < 24 && received > 0) { // parts short of what was received
-            body.insert(u"payments"_s, QJsonArray {QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, received / 2}}});
+            body.insert(u"payments"_s,
+                        QJsonArray {QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, received / 2}}});
             broken = true;
         }
         const Answer a = write("POST", u"/invoices"_s, body);
@@ -349,7 +372,8 @@ protected:
     std::string editDocument(const QJsonObject &stored)
     {
         QJsonObject body = stored;
-        for (const char *key : {"id", "balance", "linkedAmount", "paymentLabel", "status", "createdAt", "updatedAt"})
+        for (const char *key :
+             {"id", "balance", "linkedAmount", "paymentLabel", "status", "createdAt", "updatedAt"})
             body.remove(QLatin1String(key));
         double total = std::round(num(stored, "total") * 100) / 100;
         const int change = pick(4);
@@ -368,7 +392,8 @@ protected:
             payIn(body, received, "paymentMode", "payments");
         }
         // Payments set against it stay only while it keeps its party; they must still fit.
-        const double stays = text(body, "partyId") == text(stored, "partyId") ? num(stored, "linkedAmount") : 0;
+        const double stays =
+            text(body, "partyId") == text(stored, "partyId") ? num(stored, "linkedAmount") : 0;
         const double room = total - received - stays;
         const Answer a = write("PUT", u"/invoices/"_s + text(stored, "id"), body);
         if (room < -0.005)
@@ -387,7 +412,8 @@ protected:
         double allocated = 0;
         bool broken = false;
         for (const QJsonObject &d : b.documents) {
-            const bool settles = type == u"in"_s ? partySign(text(d, "type")) > 0 : partySign(text(d, "type")) < 0;
+            const bool settles =
+                type == u"in"_s ? partySign(text(d, "type")) > 0 : partySign(text(d, "type")) < 0;
             if (text(d, "partyId") != party || !posts(text(d, "type")) || !settles || num(d, "balance") <= 0
                 || !chance(50))
                 continue;
@@ -402,8 +428,11 @@ protected:
             allocations.append(QJsonObject {{u"invoiceId"_s, d.value(u"id"_s)}, {u"amount"_s, share}});
             allocated += share;
         }
-        QJsonObject body {{u"type"_s, type},     {u"partyId"_s, party},           {u"paymentDate"_s, date()},
-                          {u"amount"_s, amount}, {u"allocations"_s, allocations}};
+        QJsonObject body {{u"type"_s, type},
+                          {u"partyId"_s, party},
+                          {u"paymentDate"_s, date()},
+                          {u"amount"_s, amount},
+                          {u"allocations"_s, allocations}};
         payIn(body, amount, "paymentMode", "parts");
         if (!broken && chance(5)) { // by card into no account
             body.insert(u"paymentMode"_s, u"card"_s);
@@ -490,7 +519,8 @@ protected:
         const bool add = chance(50);
         const double quantity = 1 + pick(5);
         if (write("POST", u"/items/"_s + item + u"/adjust"_s,
-                  QJsonObject {{u"type"_s, add ? u"add"_s : u"reduce"_s}, {u"quantity"_s, quantity},
+                  QJsonObject {{u"type"_s, add ? u"add"_s : u"reduce"_s},
+                               {u"quantity"_s, quantity},
                                {u"date"_s, date()}})
                 .status
             == 201)
@@ -508,17 +538,22 @@ protected:
         double total = 0;
         if (open.isEmpty() || chance(40)) {
             write("POST", u"/invoices"_s,
-                  QJsonObject {{u"type"_s, u"estimate"_s}, {u"partyId"_s, any(parties)}, {u"invoiceDate"_s, date()},
+                  QJsonObject {{u"type"_s, u"estimate"_s},
+                               {u"partyId"_s, any(parties)},
+                               {u"invoiceDate"_s, date()},
                                {u"lines"_s, lines(total)}});
             return "estimate";
         }
         const QJsonObject estimate = any(open);
-        const Answer a =
-            write("POST", u"/invoices"_s,
-                  QJsonObject {{u"type"_s, u"sale"_s}, {u"fromDocumentId"_s, estimate.value(u"id"_s)},
-                               {u"partyId"_s, estimate.value(u"partyId"_s)}, {u"invoiceDate"_s, date()},
-                               {u"received"_s, 0}, {u"paymentMode"_s, u"cash"_s}, {u"roundOff"_s, false},
-                               {u"lines"_s, estimate.value(u"lines"_s)}});
+        const Answer a = write("POST", u"/invoices"_s,
+                               QJsonObject {{u"type"_s, u"sale"_s},
+                                            {u"fromDocumentId"_s, estimate.value(u"id"_s)},
+                                            {u"partyId"_s, estimate.value(u"partyId"_s)},
+                                            {u"invoiceDate"_s, date()},
+                                            {u"received"_s, 0},
+                                            {u"paymentMode"_s, u"cash"_s},
+                                            {u"roundOff"_s, false},
+                                            {u"lines"_s, estimate.value(u"lines"_s)}});
         EXPECT_EQ(a.status, 201) << a.errorMessage().toStdString();
         return "conversion";
     }

@@ -24,7 +24,8 @@ protected:
         party = firstPartyId(token);
     }
 
-    static QJsonObject line(const QString &itemId, double quantity, double price, const QJsonObject &extra = {})
+    static QJsonObject line(const QString &itemId, double quantity, double price,
+                            const QJsonObject &extra = {})
     {
         QJsonObject l {{u"itemId"_s, itemId}, {u"name"_s, u"Line"_s}, {u"quantity"_s, quantity},
                        {u"price"_s, price},   {u"discountPct"_s, 0},  {u"gstRate"_s, 0}};
@@ -35,8 +36,9 @@ protected:
 
     QJsonObject document(const QString &type, const QJsonArray &lines, const QJsonObject &extra = {})
     {
-        QJsonObject body {{u"type"_s, type},         {u"partyId"_s, party},      {u"invoiceDate"_s, u"2030-01-05"_s},
-                          {u"received"_s, 0},        {u"paymentMode"_s, u"cash"_s}, {u"lines"_s, lines}};
+        QJsonObject body {
+            {u"type"_s, type},  {u"partyId"_s, party},         {u"invoiceDate"_s, u"2030-01-05"_s},
+            {u"received"_s, 0}, {u"paymentMode"_s, u"cash"_s}, {u"lines"_s, lines}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             body.insert(it.key(), it.value());
         return body;
@@ -66,8 +68,7 @@ protected:
 
     QString addGodown(const QString &name)
     {
-        const QJsonArray stores =
-            call("POST", u"/godowns"_s, token, QJsonObject {{u"name"_s, name}}).array();
+        const QJsonArray stores = call("POST", u"/godowns"_s, token, QJsonObject {{u"name"_s, name}}).array();
         return stores.last().toObject().value(u"id"_s).toString();
     }
 
@@ -84,8 +85,11 @@ TEST_F(BooksRulesTest, ADocumentsStockMovesInItsOwnStoreAndAnEditOrDeleteMovesIt
     const QString back = addGodown(u"Back Room"_s);
     const double stock = stockOf(rice);
     ASSERT_EQ(call("POST", u"/godowns/transfer"_s, token,
-                   QJsonObject {{u"itemId"_s, rice}, {u"fromGodownId"_s, QJsonValue::Null},
-                                {u"toGodownId"_s, back}, {u"quantity"_s, 5}, {u"date"_s, u"2030-01-02"_s}})
+                   QJsonObject {{u"itemId"_s, rice},
+                                {u"fromGodownId"_s, QJsonValue::Null},
+                                {u"toGodownId"_s, back},
+                                {u"quantity"_s, 5},
+                                {u"date"_s, u"2030-01-02"_s}})
                   .status,
               201);
 
@@ -116,7 +120,8 @@ TEST_F(BooksRulesTest, ADocumentsStockMovesInItsOwnStoreAndAnEditOrDeleteMovesIt
 TEST_F(BooksRulesTest, BatchesAndSerialNumbersMoveWithDocumentsAndTransfers)
 {
     const QString back = addGodown(u"Back Room"_s);
-    const QString phone = created(u"/items"_s, QJsonObject {{u"type"_s, u"product"_s}, {u"name"_s, u"Phone"_s}});
+    const QString phone =
+        created(u"/items"_s, QJsonObject {{u"type"_s, u"product"_s}, {u"name"_s, u"Phone"_s}});
     const auto batches = [&](const QString &item) {
         QMap<QString, double> held; // "batch@store" → quantity
         for (const QJsonValue &v : call("GET", u"/items/"_s + item + u"/batches"_s, token).array())
@@ -131,35 +136,42 @@ TEST_F(BooksRulesTest, BatchesAndSerialNumbersMoveWithDocumentsAndTransfers)
         return in;
     };
 
-    const QString bought = created(
-        u"/invoices"_s,
-        document(u"purchase"_s,
-                 {line(rice, 10, 540, {{u"batchNo"_s, u"B1"_s}, {u"expiryDate"_s, u"2031-06-30"_s}}),
-                  line(phone, 3, 9000, {{u"serialNos"_s, u"S1, S2, S3"_s}})}));
+    const QString bought =
+        created(u"/invoices"_s,
+                document(u"purchase"_s,
+                         {line(rice, 10, 540, {{u"batchNo"_s, u"B1"_s}, {u"expiryDate"_s, u"2031-06-30"_s}}),
+                          line(phone, 3, 9000, {{u"serialNos"_s, u"S1, S2, S3"_s}})}));
     EXPECT_EQ(batches(rice), (QMap<QString, double> {{u"B1@main"_s, 10}}));
     EXPECT_EQ(serials(), (QStringList {u"S1"_s, u"S2"_s, u"S3"_s}));
 
     ASSERT_EQ(call("POST", u"/godowns/transfer"_s, token,
-                   QJsonObject {{u"itemId"_s, rice}, {u"fromGodownId"_s, QJsonValue::Null},
-                                {u"toGodownId"_s, back}, {u"quantity"_s, 4}, {u"date"_s, u"2030-01-06"_s},
+                   QJsonObject {{u"itemId"_s, rice},
+                                {u"fromGodownId"_s, QJsonValue::Null},
+                                {u"toGodownId"_s, back},
+                                {u"quantity"_s, 4},
+                                {u"date"_s, u"2030-01-06"_s},
                                 {u"batchNo"_s, u"B1"_s}})
                   .status,
               201);
     EXPECT_EQ(batches(rice), (QMap<QString, double> {{u"B1@main"_s, 6}, {u"B1@"_s + back, 4}}));
     // The moved batch keeps its expiry.
-    for (const QJsonValue &v : call("GET", u"/items/"_s + rice + u"/batches?godownId="_s + back, token).array())
+    for (const QJsonValue &v :
+         call("GET", u"/items/"_s + rice + u"/batches?godownId="_s + back, token).array())
         EXPECT_EQ(v[u"expiryDate"_s].toString(), u"2031-06-30"_s);
     const Answer tooMuch = call("POST", u"/godowns/transfer"_s, token,
-                                QJsonObject {{u"itemId"_s, rice}, {u"fromGodownId"_s, back},
-                                             {u"toGodownId"_s, QJsonValue::Null}, {u"quantity"_s, 5},
-                                             {u"date"_s, u"2030-01-06"_s}, {u"batchNo"_s, u"B1"_s}});
+                                QJsonObject {{u"itemId"_s, rice},
+                                             {u"fromGodownId"_s, back},
+                                             {u"toGodownId"_s, QJsonValue::Null},
+                                             {u"quantity"_s, 5},
+                                             {u"date"_s, u"2030-01-06"_s},
+                                             {u"batchNo"_s, u"B1"_s}});
     EXPECT_EQ(tooMuch.status, 400);
 
-    const QString sold = created(
-        u"/invoices"_s, document(u"sale"_s,
-                                 {line(rice, 4, 650, {{u"batchNo"_s, u"B1"_s}}),
-                                  line(phone, 2, 12000, {{u"serialNos"_s, u"S1, S3"_s}})},
-                                 {{u"godownId"_s, back}}));
+    const QString sold = created(u"/invoices"_s,
+                                 document(u"sale"_s,
+                                          {line(rice, 4, 650, {{u"batchNo"_s, u"B1"_s}}),
+                                           line(phone, 2, 12000, {{u"serialNos"_s, u"S1, S3"_s}})},
+                                          {{u"godownId"_s, back}}));
     EXPECT_EQ(batches(rice), (QMap<QString, double> {{u"B1@main"_s, 6}}));
     EXPECT_EQ(serials(), (QStringList {u"S2"_s}));
 
@@ -167,9 +179,12 @@ TEST_F(BooksRulesTest, BatchesAndSerialNumbersMoveWithDocumentsAndTransfers)
     EXPECT_EQ(batches(rice), (QMap<QString, double> {{u"B1@main"_s, 6}, {u"B1@"_s + back, 4}}));
     EXPECT_EQ(serials().size(), 3);
     ASSERT_EQ(call("POST", u"/godowns/transfer"_s, token,
-                   QJsonObject {{u"itemId"_s, rice}, {u"fromGodownId"_s, back},
-                                {u"toGodownId"_s, QJsonValue::Null}, {u"quantity"_s, 4},
-                                {u"date"_s, u"2030-01-06"_s}, {u"batchNo"_s, u"B1"_s}})
+                   QJsonObject {{u"itemId"_s, rice},
+                                {u"fromGodownId"_s, back},
+                                {u"toGodownId"_s, QJsonValue::Null},
+                                {u"quantity"_s, 4},
+                                {u"date"_s, u"2030-01-06"_s},
+                                {u"batchNo"_s, u"B1"_s}})
                   .status,
               201);
     ASSERT_EQ(call("DELETE", u"/invoices/"_s + bought, token).status, 200);
@@ -198,7 +213,8 @@ TEST_F(BooksRulesTest, DocumentsAndPaymentsThatWouldBreakTheBooksAreRefusedAndNo
     };
     const QJsonArray oneBag {line(rice, 1, 650)}; // a total of 650
     const Case cases[] = {
-        {"a line of quantity 0", u"/invoices"_s, document(u"sale"_s, {line(rice, 1, 650), line(rice, 0, 650)}),
+        {"a line of quantity 0", u"/invoices"_s,
+         document(u"sale"_s, {line(rice, 1, 650), line(rice, 0, 650)}),
          u"Row 2: enter a quantity greater than 0."_s},
         {"received above the total", u"/invoices"_s, document(u"sale"_s, oneBag, {{u"received"_s, 700}}),
          u"Received amount cannot be more than the total."_s},
@@ -210,8 +226,9 @@ TEST_F(BooksRulesTest, DocumentsAndPaymentsThatWouldBreakTheBooksAreRefusedAndNo
                    {u"payments"_s, QJsonArray {part(u"cash"_s, 100), part(u"bank"_s, 200, bank)}}}),
          u"The payments add up to 300.00, not the amount received of 400.00."_s},
         {"an empty part", u"/invoices"_s,
-         document(u"sale"_s, oneBag,
-                  {{u"received"_s, 100}, {u"payments"_s, QJsonArray {part(u"cash"_s, 100), part(u"cash"_s, 0)}}}),
+         document(
+             u"sale"_s, oneBag,
+             {{u"received"_s, 100}, {u"payments"_s, QJsonArray {part(u"cash"_s, 100), part(u"cash"_s, 0)}}}),
          u"Enter the amount of each payment, or remove the empty one."_s},
         {"UPI without an account", u"/invoices"_s,
          document(u"sale"_s, oneBag, {{u"received"_s, 650}, {u"paymentMode"_s, u"upi"_s}}),
@@ -228,8 +245,8 @@ TEST_F(BooksRulesTest, DocumentsAndPaymentsThatWouldBreakTheBooksAreRefusedAndNo
         {"a store of no one", u"/invoices"_s, document(u"sale"_s, oneBag, {{u"godownId"_s, u"nope"_s}}),
          u"That store does not exist."_s},
         {"a payment by UPI without an account", u"/payments"_s,
-         QJsonObject {{u"type"_s, u"in"_s}, {u"partyId"_s, party}, {u"amount"_s, 100},
-                      {u"paymentMode"_s, u"upi"_s}},
+         QJsonObject {
+             {u"type"_s, u"in"_s}, {u"partyId"_s, party}, {u"amount"_s, 100}, {u"paymentMode"_s, u"upi"_s}},
          u"Select the bank account."_s},
     };
     for (const Case &c : cases) {
@@ -244,11 +261,11 @@ TEST_F(BooksRulesTest, DocumentsAndPaymentsThatWouldBreakTheBooksAreRefusedAndNo
     EXPECT_EQ(cash(), cashBefore);
 
     // What the editor sends for the same bill is taken, and the money lands where it was sent.
-    const QString split = created(
-        u"/invoices"_s,
-        document(u"sale"_s, oneBag,
-                 {{u"received"_s, 650},
-                  {u"payments"_s, QJsonArray {part(u"cash"_s, 150), part(u"upi"_s, 500, bank)}}}));
+    const QString split =
+        created(u"/invoices"_s,
+                document(u"sale"_s, oneBag,
+                         {{u"received"_s, 650},
+                          {u"payments"_s, QJsonArray {part(u"cash"_s, 150), part(u"upi"_s, 500, bank)}}}));
     EXPECT_EQ(cash(), cashBefore + 150);
     EXPECT_EQ(get(u"/bank-accounts/"_s + bank).value(u"balance"_s).toDouble(), 25500);
     EXPECT_FALSE(split.isEmpty());
@@ -258,11 +275,15 @@ TEST_F(BooksRulesTest, LinkedPaymentsHoldADocumentsTotalUntilItsPartyChanges)
 {
     const QJsonObject body = document(u"sale"_s, {line(rice, 2, 650)}); // 1300
     const QString sale = created(u"/invoices"_s, body);
-    const QString paid = created(
-        u"/payments"_s,
-        QJsonObject {{u"type"_s, u"in"_s}, {u"partyId"_s, party}, {u"paymentDate"_s, u"2030-01-06"_s},
-                     {u"amount"_s, 1000}, {u"paymentMode"_s, u"cash"_s},
-                     {u"allocations"_s, QJsonArray {QJsonObject {{u"invoiceId"_s, sale}, {u"amount"_s, 1000}}}}});
+    const QString paid =
+        created(u"/payments"_s,
+                QJsonObject {{u"type"_s, u"in"_s},
+                             {u"partyId"_s, party},
+                             {u"paymentDate"_s, u"2030-01-06"_s},
+                             {u"amount"_s, 1000},
+                             {u"paymentMode"_s, u"cash"_s},
+                             {u"allocations"_s,
+                              QJsonArray {QJsonObject {{u"invoiceId"_s, sale}, {u"amount"_s, 1000}}}}});
 
     QJsonObject lower = body;
     lower.insert(u"lines"_s, QJsonArray {line(rice, 1, 650)});
@@ -275,7 +296,8 @@ TEST_F(BooksRulesTest, LinkedPaymentsHoldADocumentsTotalUntilItsPartyChanges)
     received.insert(u"received"_s, 301);
     EXPECT_EQ(call("PUT", u"/invoices/"_s + sale, token, received).status, 400);
 
-    // The document goes to another party: the first party's payment is free again, and everyone's books agree.
+    // The document goes to another party: the first party's payment is free again, and everyone's books
+    // agree.
     const QString other =
         call("GET", u"/parties"_s, token).array().at(1).toObject().value(u"id"_s).toString();
     QJsonObject moved = lower;
@@ -293,9 +315,9 @@ TEST_F(BooksRulesTest, LinkedPaymentsHoldADocumentsTotalUntilItsPartyChanges)
     EXPECT_EQ(row.value(u"paymentLabel"_s).toString(), u"Credit"_s);
     // The freed payment can go to the first party's next sale.
     const QString next = created(u"/invoices"_s, body);
-    const Answer relinked = call("PUT", u"/payments/invoice-links/"_s + next, token,
-                                 QJsonObject {{u"links"_s, QJsonArray {QJsonObject {{u"paymentId"_s, paid},
-                                                                                    {u"amount"_s, 1000}}}}});
+    const Answer relinked = call(
+        "PUT", u"/payments/invoice-links/"_s + next, token,
+        QJsonObject {{u"links"_s, QJsonArray {QJsonObject {{u"paymentId"_s, paid}, {u"amount"_s, 1000}}}}});
     EXPECT_EQ(relinked.status, 200) << relinked.errorMessage().toStdString();
     EXPECT_EQ(get(u"/invoices/"_s + next).value(u"balance"_s).toDouble(), 300);
 }
@@ -304,23 +326,28 @@ TEST_F(BooksRulesTest, ListRowsNameHowEachDocumentWasPaid)
 {
     created(u"/invoices"_s, document(u"sale"_s, {line(rice, 1, 650)}, {{u"number"_s, u"C1"_s}}));
     created(u"/invoices"_s,
-            document(u"sale"_s, {line(rice, 1, 650)},
-                     {{u"number"_s, u"S1"_s},
-                      {u"received"_s, 650},
-                      {u"payments"_s,
-                       QJsonArray {QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, 150}},
-                                   QJsonObject {{u"mode"_s, u"upi"_s}, {u"bankAccountId"_s, bank},
-                                                {u"amount"_s, 500}}}}}));
-    created(u"/invoices"_s, document(u"purchase"_s, {line(rice, 1, 540)},
-                                     {{u"number"_s, u"P1"_s}, {u"received"_s, 100}, {u"paymentMode"_s, u"bank"_s},
-                                      {u"bankAccountId"_s, bank}}));
+            document(
+                u"sale"_s, {line(rice, 1, 650)},
+                {{u"number"_s, u"S1"_s},
+                 {u"received"_s, 650},
+                 {u"payments"_s,
+                  QJsonArray {QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, 150}},
+                              QJsonObject {
+                                  {u"mode"_s, u"upi"_s}, {u"bankAccountId"_s, bank}, {u"amount"_s, 500}}}}}));
+    created(u"/invoices"_s,
+            document(u"purchase"_s, {line(rice, 1, 540)},
+                     {{u"number"_s, u"P1"_s},
+                      {u"received"_s, 100},
+                      {u"paymentMode"_s, u"bank"_s},
+                      {u"bankAccountId"_s, bank}}));
     QHash<QString, QString> labels;
     for (const QJsonValue &v : call("GET", u"/invoices"_s, token).array()) {
         labels.insert(v[u"number"_s].toString(), v[u"paymentLabel"_s].toString());
         EXPECT_TRUE(v[u"linkedAmount"_s].isDouble());
     }
-    EXPECT_EQ(labels, (QHash<QString, QString> {{u"C1"_s, u"Credit"_s}, {u"S1"_s, u"Cash + UPI"_s},
-                                                {u"P1"_s, u"Bank"_s}}));
+    EXPECT_EQ(
+        labels,
+        (QHash<QString, QString> {{u"C1"_s, u"Credit"_s}, {u"S1"_s, u"Cash + UPI"_s}, {u"P1"_s, u"Bank"_s}}));
 }
 
 // --- Deletes that leave the books whole -------------------------------------------------------------------
@@ -343,15 +370,22 @@ TEST_F(BooksRulesTest, ABankAccountMoneyMovedThroughStaysAndALoanGoesWithItsTran
 {
     const QString spare = created(u"/bank-accounts"_s, QJsonObject {{u"name"_s, u"Spare"_s}});
     const QString used = created(u"/bank-accounts"_s, QJsonObject {{u"name"_s, u"Used"_s}});
-    created(u"/fund-adjustments"_s, QJsonObject {{u"kind"_s, u"cash_to_bank"_s}, {u"amount"_s, 100},
-                                                 {u"bankAccountId"_s, used}, {u"date"_s, u"2030-01-03"_s}});
+    created(u"/fund-adjustments"_s,
+            QJsonObject {{u"kind"_s, u"cash_to_bank"_s},
+                         {u"amount"_s, 100},
+                         {u"bankAccountId"_s, used},
+                         {u"date"_s, u"2030-01-03"_s}});
     const QString lender = created(u"/bank-accounts"_s, QJsonObject {{u"name"_s, u"Lender"_s}});
     const double cashBefore = cash();
-    const QString loan =
-        created(u"/loan-accounts"_s, QJsonObject {{u"name"_s, u"Shop loan"_s}, {u"openingBalance"_s, 50000},
-                                                  {u"balanceDate"_s, u"2030-01-01"_s}, {u"bankAccountId"_s, lender}});
+    const QString loan = created(u"/loan-accounts"_s,
+                                 QJsonObject {{u"name"_s, u"Shop loan"_s},
+                                              {u"openingBalance"_s, 50000},
+                                              {u"balanceDate"_s, u"2030-01-01"_s},
+                                              {u"bankAccountId"_s, lender}});
     created(u"/loan-accounts/"_s + loan + u"/transactions"_s,
-            QJsonObject {{u"kind"_s, u"payment"_s}, {u"principal"_s, 10000}, {u"interest"_s, 500},
+            QJsonObject {{u"kind"_s, u"payment"_s},
+                         {u"principal"_s, 10000},
+                         {u"interest"_s, 500},
                          {u"date"_s, u"2030-01-04"_s}});
     EXPECT_EQ(cash(), cashBefore - 10500);
 

@@ -183,11 +183,11 @@ TEST_F(DocumentRulesTest, ATillBillIsReceivedInFullWhileADocumentNamingItsAmount
     EXPECT_DOUBLE_EQ(whole[s("received")].toDouble(), 637);
     EXPECT_DOUBLE_EQ(whole[s("balance")].toDouble(), 0);
 
-    const QJsonObject split = till({{s("payments"),
-                                     QJsonArray {QJsonObject {{s("mode"), s("cash")}, {s("amount"), 437}},
-                                                 QJsonObject {{s("mode"), s("upi")},
-                                                              {s("bankAccountId"), bankId},
-                                                              {s("amount"), 200}}}}});
+    const QJsonObject split =
+        till({{s("payments"),
+               QJsonArray {
+                   QJsonObject {{s("mode"), s("cash")}, {s("amount"), 437}},
+                   QJsonObject {{s("mode"), s("upi")}, {s("bankAccountId"), bankId}, {s("amount"), 200}}}}});
     EXPECT_DOUBLE_EQ(split[s("received")].toDouble(), 637);
     EXPECT_DOUBLE_EQ(split[s("balance")].toDouble(), 0);
 
