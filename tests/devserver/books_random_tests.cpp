@@ -176,8 +176,9 @@ protected:
             if (!posts(type)) {
                 const QString into = text(d, "convertedInvoiceId");
                 EXPECT_EQ(text(d, "status") == u"open"_s, into.isEmpty()) << number;
-                if (!into.isEmpty())
+                if (!into.isEmpty()) {
                     EXPECT_TRUE(byId.contains(into)) << number << " is converted into nothing";
+                }
                 continue;
             }
             const double deducted = num(d, "tdsAmount") + num(d, "loyaltyAmount");
@@ -227,9 +228,10 @@ protected:
             // The party's statement ends on its balance (read again whenever the balance moved).
             if (!partyBalances.contains(id) || std::abs(partyBalances.value(id) - balance) > 0.005) {
                 const QJsonArray statement = list(u"/parties/"_s + id + u"/transactions"_s);
-                if (!statement.isEmpty())
+                if (!statement.isEmpty()) {
                     EXPECT_NEAR(num(statement.last().toObject(), "balance"), balance, kCent)
                         << text(p, "name").toStdString();
+                }
                 partyBalances.insert(id, balance);
             }
             (balance > 0 ? receivable : payable) += std::abs(balance) > 0.005 ? std::abs(balance) : 0;
@@ -396,10 +398,11 @@ protected:
             text(body, "partyId") == text(stored, "partyId") ? num(stored, "linkedAmount") : 0;
         const double room = total - received - stays;
         const Answer a = write("PUT", u"/invoices/"_s + text(stored, "id"), body);
-        if (room < -0.005)
+        if (room < -0.005) {
             EXPECT_EQ(a.status, 400) << "an edit below the linked payments was taken";
-        else if (room > 0.005)
+        } else if (room > 0.005) {
             EXPECT_EQ(a.status, 200) << a.errorMessage().toStdString();
+        }
         return "edit " + text(stored, "number").toStdString() + " (" + std::to_string(change) + ")";
     }
 
