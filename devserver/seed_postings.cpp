@@ -25,8 +25,9 @@ void postSeededRecords(Store &store, const QString &firmId)
     }
     DocumentRules rules(store);
     for (QJsonObject document : store.records(firmId, kInvoices)) {
-        document.remove(QStringLiteral("linkedAmount"));
+        document.insert(QStringLiteral("linkedAmount"), 0);
         DocumentRules::settle(document);
+        DocumentRules::label(document);
         store.updateRecord(firmId, kInvoices, document);
         rules.post(firmId, std::nullopt, document);
     }

@@ -150,6 +150,20 @@ TEST_F(SeedFiguresTest, TheDemoFirmPrintsOnAnEightyMillimetreRollAndHasAnItemWit
     }
     ASSERT_FALSE(picture.isEmpty());
     EXPECT_EQ(call("GET", u"/files/"_s + picture, m_token).status, 200);
+
+    // The seeded sales list as saved ones do: an unpaid one does not read as paid in cash.
+    int unpaid = 0;
+    for (const QJsonValue &value : list(u"/invoices?type=sale"_s)) {
+        const QJsonObject row = value.toObject();
+        EXPECT_TRUE(row.value(u"linkedAmount"_s).isDouble()) << text(row, "number").toStdString();
+        if (num(row, "received") == 0 && !row.value(u"isCash"_s).toBool()) {
+            ++unpaid;
+            EXPECT_EQ(text(row, "paymentLabel"), u"Credit"_s) << text(row, "number").toStdString();
+        } else {
+            EXPECT_FALSE(text(row, "paymentLabel").isEmpty()) << text(row, "number").toStdString();
+        }
+    }
+    EXPECT_GE(unpaid, 1);
 }
 
 } // namespace
