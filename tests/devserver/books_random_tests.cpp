@@ -136,6 +136,10 @@ protected:
                 (text(row, "bankAccountId").isEmpty() ? cash : bank) += moved;
             }
         }
+        for (const QPair<double, double> &spent : std::as_const(expenses)) {
+            cash -= spent.first;
+            bank -= spent.second;
+        }
         cash += cashAdjusted;
         bank += bankAdjusted;
         return {cash, bank};
@@ -516,6 +520,37 @@ protected:
         return "fund adjustment";
     }
 
+    // An expense paid in cash, by UPI, or by UPI into no account; or one of this run's expenses deleted.
+    std::string expenseWrite()
+    {
+        if (!expenses.isEmpty() && chance(30)) {
+            const QString id = any(expenses.keys());
+            EXPECT_EQ(write("DELETE", u"/expenses/"_s + id).status, 200);
+            expenses.remove(id);
+            return "delete expense";
+        }
+        const int how = pick(10);
+        QJsonObject body {
+            {u"categoryId"_s, category},
+            {u"expenseDate"_s, date()},
+            {u"roundOff"_s, false},
+            {u"pricesIncludeTax"_s, false},
+            {u"paymentMode"_s, how < 6 ? u"cash"_s : u"upi"_s},
+            {u"lines"_s,
+             QJsonArray {QJsonObject {
+                 {u"name"_s, u"Fuel"_s}, {u"quantity"_s, 1 + pick(3)}, {u"price"_s, 10 + pick(300)}}}}};
+        if (how >= 6 && how < 9)
+            body.insert(u"bankAccountId"_s, bank);
+        const Answer a = write("POST", u"/expenses"_s, body);
+        EXPECT_EQ(a.status < 300, how < 9) << a.errorMessage().toStdString();
+        if (a.status < 300) {
+            const double total = num(a.object(), "total");
+            expenses.insert(idOf(a),
+                            how < 6 ? QPair<double, double> {total, 0} : QPair<double, double> {0, total});
+        }
+        return how < 9 ? "expense" : "expense (broken)";
+    }
+
     std::string stockWrite()
     {
         const QString item = any(products);
@@ -573,6 +608,8 @@ protected:
     QHash<QString, double> stockAtStart;
     QHash<QString, double> adjusted;
     QHash<QString, double> transferred; // into the back room
+    QString category; // of expenses
+    QHash<QString, QPair<double, double>> expenses; // this run's expenses: {cash, bank} spent
     double cashAtStart = 0;
     double bankAtStart = 0;
     double cashAdjusted = 0;
@@ -589,6 +626,7 @@ TEST_F(BooksRandomTest, EveryIdentityOfTheBooksHoldsAfterEachOfManyRandomWrites)
                .toObject()
                .value(u"id"_s)
                .toString();
+    category = idOf(call("POST", u"/expense-categories"_s, token, QJsonObject {{u"name"_s, u"Fuel"_s}}));
     const Books start = read();
     checkedSeedLoans = false;
     for (const QJsonObject &p : start.parties)
@@ -635,8 +673,10 @@ TEST_F(BooksRandomTest, EveryIdentityOfTheBooksHoldsAfterEachOfManyRandomWrites)
             what = conversion(b);
         else if (roll < 87)
             what = loanWrite(b);
-        else if (roll < 93)
+        else if (roll < 90)
             what = moneyWrite();
+        else if (roll < 93)
+            what = expenseWrite();
         else if (roll < 98)
             what = stockWrite();
         else if (list(u"/bank-accounts/"_s + bank + u"/transactions"_s).size() > 1) {
