@@ -13,8 +13,8 @@ class Store;
 // Stock per store. Stock without a store lies in the main store, which has no id: an item's main-store
 // quantity is its stock quantity less what the other stores hold ("godown-stock" rows per item and store).
 // Serves the store list with the main store first and each store's item count and stock value, a store's
-// stock, an item's stock per store and transfers between stores; refuses to delete a store that holds
-// stock. Also keeps the items right when a category goes or is renamed.
+// stock, an item's stock per store and transfers between stores (a named batch moves with its stock);
+// refuses to delete a store that holds stock. Documents move a named store's rows through stock_figures.h. Also keeps the items right when a category goes or is renamed.
 class GodownRoutes
 {
 public:
