@@ -478,6 +478,7 @@ protected:
             if (mine.contains(it.key()))
                 live << it.key();
         }
+        live.sort(); // the same pick on every run, whatever the hash order
         if (live.isEmpty() || chance(25)) {
             QJsonObject body {{u"name"_s, u"Loan %1"_s.arg(pick(1000))},
                               {u"openingBalance"_s, 1000 + pick(5000)},
@@ -524,7 +525,9 @@ protected:
     std::string expenseWrite()
     {
         if (!expenses.isEmpty() && chance(30)) {
-            const QString id = any(expenses.keys());
+            QStringList made = expenses.keys();
+            made.sort(); // the same pick on every run, whatever the hash order
+            const QString id = any(made);
             EXPECT_EQ(write("DELETE", u"/expenses/"_s + id).status, 200);
             expenses.remove(id);
             return "delete expense";
@@ -635,7 +638,10 @@ TEST_F(BooksRandomTest, EveryIdentityOfTheBooksHoldsAfterEachOfManyRandomWrites)
         products << it.key();
         stockAtStart.insert(it.key(), num(*it, "stockQty"));
     }
-    std::sort(products.begin(), products.end());
+    // By name, not by id: ids differ from run to run, and the picks must not.
+    std::sort(products.begin(), products.end(), [&](const QString &a, const QString &b) {
+        return text(start.items.value(a), "name") < text(start.items.value(b), "name");
+    });
     cashAtStart = start.cash;
     bankAtStart = start.bank;
     Books b = checkBooks("start");
