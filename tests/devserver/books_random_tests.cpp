@@ -136,6 +136,10 @@ protected:
                 (text(row, "bankAccountId").isEmpty() ? cash : bank) += moved;
             }
         }
+        for (const QPair<double, double> &entered : std::as_const(journals)) {
+            cash += entered.first;
+            bank += entered.second;
+        }
         for (const QPair<double, double> &spent : std::as_const(expenses)) {
             cash -= spent.first;
             bank -= spent.second;
@@ -554,6 +558,41 @@ protected:
         return how < 9 ? "expense" : "expense (broken)";
     }
 
+    // A journal bringing capital into cash or the bank, or taking drawings out; one that does not balance;
+    // or one of this run's journals deleted.
+    std::string journalWrite()
+    {
+        if (!journals.isEmpty() && chance(30)) {
+            QStringList made = journals.keys();
+            made.sort(); // the same pick on every run, whatever the hash order
+            const QString id = any(made);
+            EXPECT_EQ(write("DELETE", u"/journals/"_s + id).status, 200);
+            journals.remove(id);
+            return "delete journal";
+        }
+        const double amount = 100 + pick(900);
+        const bool in = chance(60);
+        const bool viaBank = chance(50);
+        const bool broken = chance(10);
+        QJsonObject money {{u"moneyAccount"_s, viaBank ? u"bank"_s : u"cash"_s}};
+        if (viaBank)
+            money.insert(u"bankAccountId"_s, bank);
+        money.insert(in ? u"debit"_s : u"credit"_s, amount);
+        const QJsonObject other {{u"ledgerAccountId"_s, capital},
+                                 {in ? u"credit"_s : u"debit"_s, amount + broken}};
+        const Answer a = write("POST", u"/journals"_s,
+                               QJsonObject {{u"date"_s, date()},
+                                            {u"description"_s, u"Capital"_s},
+                                            {u"lines"_s, QJsonArray {money, other}}});
+        EXPECT_EQ(a.status < 300, !broken) << a.errorMessage().toStdString();
+        if (a.status < 300) {
+            const double moved = in ? amount : -amount;
+            journals.insert(idOf(a),
+                            viaBank ? QPair<double, double> {0, moved} : QPair<double, double> {moved, 0});
+        }
+        return broken ? "journal (broken)" : "journal";
+    }
+
     std::string stockWrite()
     {
         const QString item = any(products);
@@ -612,6 +651,8 @@ protected:
     QHash<QString, double> adjusted;
     QHash<QString, double> transferred; // into the back room
     QString category; // of expenses
+    QString capital; // the ledger account journals set money against
+    QHash<QString, QPair<double, double>> journals; // this run's journals: {cash, bank} brought in
     QHash<QString, QPair<double, double>> expenses; // this run's expenses: {cash, bank} spent
     double cashAtStart = 0;
     double bankAtStart = 0;
@@ -630,6 +671,13 @@ TEST_F(BooksRandomTest, EveryIdentityOfTheBooksHoldsAfterEachOfManyRandomWrites)
                .value(u"id"_s)
                .toString();
     category = idOf(call("POST", u"/expense-categories"_s, token, QJsonObject {{u"name"_s, u"Fuel"_s}}));
+    for (const QJsonValue &v : call("POST", u"/ledger-accounts"_s, token,
+                                    QJsonObject {{u"name"_s, u"Owner's Capital"_s}, {u"type"_s, u"equity"_s}})
+                                   .array()) {
+        if (text(v.toObject(), "name") == u"Owner's Capital"_s)
+            capital = text(v.toObject(), "id");
+    }
+    ASSERT_FALSE(capital.isEmpty());
     const Books start = read();
     checkedSeedLoans = false;
     for (const QJsonObject &p : start.parties)
@@ -660,30 +708,32 @@ TEST_F(BooksRandomTest, EveryIdentityOfTheBooksHoldsAfterEachOfManyRandomWrites)
         }
         std::string what;
         const int roll = pick(100);
-        if (roll < 28 || documents.isEmpty())
+        if (roll < 25 || documents.isEmpty())
             what = newDocument();
-        else if (roll < 40)
+        else if (roll < 36)
             what = editDocument(any(documents));
-        else if (roll < 47) {
+        else if (roll < 42) {
             const QJsonObject d = any(documents);
             EXPECT_EQ(write("DELETE", u"/invoices/"_s + text(d, "id")).status, 200);
             what = "delete " + text(d, "number").toStdString();
-        } else if (roll < 62)
+        } else if (roll < 55)
             what = newPayment(b);
-        else if (roll < 67 && !payments.isEmpty()) {
+        else if (roll < 59 && !payments.isEmpty()) {
             EXPECT_EQ(write("DELETE", u"/payments/"_s + text(any(payments), "id")).status, 200);
             what = "delete payment";
-        } else if (roll < 74)
+        } else if (roll < 65)
             what = transfer(b);
-        else if (roll < 80)
+        else if (roll < 70)
             what = conversion(b);
-        else if (roll < 87)
+        else if (roll < 77)
             what = loanWrite(b);
-        else if (roll < 90)
+        else if (roll < 82)
             what = moneyWrite();
-        else if (roll < 93)
+        else if (roll < 88)
             what = expenseWrite();
-        else if (roll < 98)
+        else if (roll < 93)
+            what = journalWrite();
+        else if (roll < 97)
             what = stockWrite();
         else if (list(u"/bank-accounts/"_s + bank + u"/transactions"_s).size() > 1) {
             // The bank account money moved through stays.
