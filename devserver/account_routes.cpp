@@ -1,5 +1,6 @@
 #include "account_routes.h"
 
+#include "body_checks.h"
 #include "http_types.h"
 #include "password_work.h"
 #include "passwords.h"
@@ -7,11 +8,15 @@
 #include "token_signer.h"
 
 #include <QDate>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace orvane::devserver {
 
 namespace {
+
+// The most a firm's settings may take, as compact JSON.
+constexpr qsizetype kMaxSettingsBytes = 64 * 1024;
 
 const QStringList kAssignableRoles {QStringLiteral("admin"), QStringLiteral("accountant"),
                                     QStringLiteral("salesman")};
@@ -419,7 +424,7 @@ Reply AccountRoutes::updateFirm(const Request &request, const Caller &caller)
                                     ? QStringLiteral("Business name is required.")
                                     : QStringLiteral("Books start date is required."));
             if (key == QLatin1String("booksStartDate")
-                && !QDate::fromString(value.toString(), Qt::ISODate).isValid())
+                && !businessDay(value.toString()).isValid())
                 throwBadRequest(QStringLiteral("Books start date must be a date."));
         }
         if (value.isNull())
@@ -436,6 +441,10 @@ Reply AccountRoutes::updateFirm(const Request &request, const Caller &caller)
         const QJsonObject changes = settings.toObject();
         for (auto it = changes.begin(); it != changes.end(); ++it)
             merged.insert(it.key(), it.value());
+        // Settings are a page of preferences, not a store for anything a client likes to keep.
+        if (QJsonDocument(merged).toJson(QJsonDocument::Compact).size() > kMaxSettingsBytes)
+            throw HttpError(413, QStringLiteral("The settings are too large (at most 64 KB)."),
+                            QStringLiteral("too_large"));
         firm.insert(QStringLiteral("settings"), merged);
     }
     m_store.saveFirm(firm);

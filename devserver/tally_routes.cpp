@@ -402,7 +402,8 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
         firmId = Store::newId();
         m_store.saveFirm(QJsonObject {
             {QStringLiteral("id"), firmId},
-            {QStringLiteral("name"), text(company, "name")},
+            // Told apart from the firm it mirrors in Companies and the master console.
+            {QStringLiteral("name"), text(company, "name") + QStringLiteral(" (Tally)")},
             {QStringLiteral("stateCode"), home ? home->value(QStringLiteral("stateCode")) : QJsonValue()},
             {QStringLiteral("booksStartDate"), company.value(QStringLiteral("booksFrom"))},
             {QStringLiteral("settings"), QJsonObject {}},

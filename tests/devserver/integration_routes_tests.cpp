@@ -240,7 +240,14 @@ TEST_F(IntegrationRoutesTest, APaidLinkRecordsAPaymentInOnce)
         200);
     EXPECT_EQ(call("POST", refresh, owner).object().value(u"status"_s).toString(), u"paid"_s);
     EXPECT_EQ(call("POST", refresh, owner).object().value(u"status"_s).toString(), u"paid"_s);
-    EXPECT_EQ(call("GET", u"/invoices/"_s + id, owner).object().value(u"balance"_s).toDouble(), 0);
+    const QJsonObject paid = call("GET", u"/invoices/"_s + id, owner).object();
+    EXPECT_EQ(paid.value(u"balance"_s).toDouble(), 0);
+    EXPECT_EQ(call("GET", u"/parties/"_s + paid.value(u"partyId"_s).toString(), owner)
+                  .object()
+                  .value(u"balance"_s)
+                  .toDouble(),
+              0)
+        << "the party owes nothing once its only invoice is paid";
     int payments = 0;
     for (const QJsonValue &p : call("GET", u"/payments?type=in"_s, owner).array()) {
         for (const QJsonValue &a : p.toObject().value(u"allocations"_s).toArray())
