@@ -1,6 +1,7 @@
 #include "devserver_fixture.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -366,8 +367,10 @@ TEST_F(HttpLimitsTest, OneAddressCannotTakeTheConnectionsOfTheOthers)
         held.push_back(std::make_unique<RawClient>(m_port));
         EXPECT_FALSE(held.back()->closedByServer(100)) << "connection " << i;
     }
-    RawClient fifth(m_port);
-    EXPECT_TRUE(fifth.closedByServer()) << "a fifth from the same address";
+    QTcpSocket fifth;
+    fifth.connectToHost(QHostAddress::LocalHost, m_port);
+    EXPECT_TRUE(waitUntil([&] { return fifth.state() == QAbstractSocket::UnconnectedState; }))
+        << "a fifth from the same address is closed on arrival";
 
     RawClient other(m_port, QHostAddress(QStringLiteral("127.0.0.2")));
     other.send(request("GET", "/firm"));
@@ -375,12 +378,19 @@ TEST_F(HttpLimitsTest, OneAddressCannotTakeTheConnectionsOfTheOthers)
     ASSERT_TRUE(answer.has_value()) << "another address still gets in";
     EXPECT_EQ(answer->status, 200);
 
+    // Once those close (and the service has let their connections go), the address gets in again.
     held.clear();
-    ASSERT_TRUE(waitUntil([&] {
-        RawClient again(m_port);
-        again.send(request("GET", "/firm"));
-        return again.answer(1000).has_value();
-    }));
+    waitUntil(
+        [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return false;
+        },
+        300);
+    RawClient again(m_port);
+    again.send(request("GET", "/firm"));
+    const auto answered = again.answer();
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(answered->status, 200);
 }
 
 } // namespace
