@@ -374,7 +374,8 @@ Reply AccountRoutes::companies(const Caller &caller)
 
 Reply AccountRoutes::createCompany(const Request &request, const Caller &caller)
 {
-    if (caller.master)
+    // The new company is the caller's own: only a role that may own one makes it.
+    if (caller.master || !caller.isAdmin())
         throwForbidden();
     const QJsonObject body = request.bodyObject();
     const QString name = requiredText(body, QStringLiteral("firmName"), QStringLiteral("Business name"));

@@ -288,6 +288,26 @@ bool visibleTo(Store &store, const Caller &caller, const QString &collection, co
             store.record(caller.firmId, owners, record.value(QStringLiteral("ownerId")).toString());
         return owner && owner->value(QStringLiteral("createdBy")).toString() == caller.userId;
     }
+    if (collection == QLatin1String("files")) {
+        // His own uploads, the firm's logo and signature, item pictures and what hangs on his records.
+        const QString id = record.value(QStringLiteral("id")).toString();
+        if (record.value(QStringLiteral("createdBy")).toString() == caller.userId)
+            return true;
+        const QJsonObject firm = store.firm(caller.firmId).value_or(QJsonObject());
+        if (firm.value(QStringLiteral("logoFileId")).toString() == id
+            || firm.value(QStringLiteral("signatureFileId")).toString() == id)
+            return true;
+        RecordQuery pictures;
+        pictures.equal.append({QStringLiteral("imageFileId"), id});
+        if (!store.findRecords(caller.firmId, QStringLiteral("items"), pictures).isEmpty())
+            return true;
+        RecordQuery attached;
+        attached.equal.append({QStringLiteral("fileId"), id});
+        const QList<QJsonObject> attachments = store.findRecords(caller.firmId, QStringLiteral("attachments"), attached);
+        return std::any_of(attachments.begin(), attachments.end(), [&](const QJsonObject &attachment) {
+            return visibleTo(store, caller, QStringLiteral("attachments"), attachment);
+        });
+    }
     return true;
 }
 
@@ -479,7 +499,7 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
     if (ownDataOnly(caller)) {
         if (def.name == QLatin1String("parties"))
             query.assignedTo = caller.userId;
-        else if (isDocument(def))
+        else if (isDocument(def) || def.name == QLatin1String("files"))
             query.createdBy = caller.userId;
         else if (def.name == QLatin1String("attachments")
                  && !visible(
@@ -586,7 +606,7 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
         workDocument(caller.firmId, def, record, paidAtCounter);
     checkFields(def.fields, record);
     checkRequired(def, record);
-    if (isDocument(def))
+    if (isDocument(def) || def.name == QLatin1String("files"))
         record.insert(QStringLiteral("createdBy"), caller.userId);
     // A salesman kept to his own parties keeps the parties he adds.
     if (def.name == QLatin1String("parties") && ownDataOnly(caller))

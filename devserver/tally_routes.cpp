@@ -403,7 +403,7 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
         m_store.saveFirm(QJsonObject {
             {QStringLiteral("id"), firmId},
             // Told apart from the firm it mirrors in Companies and the master console.
-            {QStringLiteral("name"), text(company, "name") + QStringLiteral(" (Tally)")},
+            {QStringLiteral("name"), QString(text(company, "name") + QStringLiteral(" (Tally)"))},
             {QStringLiteral("stateCode"), home ? home->value(QStringLiteral("stateCode")) : QJsonValue()},
             {QStringLiteral("booksStartDate"), company.value(QStringLiteral("booksFrom"))},
             {QStringLiteral("settings"), QJsonObject {}},

@@ -373,5 +373,50 @@ TEST_F(DataRightsTest, RemindersAndMessagesKeepToTheSalesmansPartiesAndMessages)
     EXPECT_TRUE(salesmanLog[0].startsWith(QLatin1String("Anita")));
 }
 
+
+TEST_F(DataRightsTest, FilesKeepToWhatTheSalesmanMaySeeAndHeMakesNoCompany)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const Entered e = enterDocuments(owner, salesman);
+    const auto upload = [&](const QString &token, const QString &name) {
+        return idOf(call("POST", QStringLiteral("/files"), token,
+                         QJsonObject {{QStringLiteral("name"), name},
+                                      {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                      {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
+    };
+    const auto attach = [&](const QString &token, const QString &invoice, const QString &file) {
+        return call("POST", QStringLiteral("/attachments"), token,
+                    QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                 {QStringLiteral("ownerId"), invoice},
+                                 {QStringLiteral("fileId"), file}});
+    };
+    const QString ownersScan = upload(owner, QStringLiteral("owners-bill.png"));
+    const QString logo = upload(owner, QStringLiteral("logo.png"));
+    const QString hisScan = upload(salesman, QStringLiteral("his-bill.png"));
+    ASSERT_FALSE(ownersScan.isEmpty());
+    ASSERT_FALSE(hisScan.isEmpty());
+    ASSERT_EQ(attach(owner, e.ownerSale, ownersScan).status, 201);
+    ASSERT_EQ(attach(salesman, e.salesmanSale, hisScan).status, 201);
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner, QJsonObject {{QStringLiteral("logoFileId"), logo}})
+                  .status,
+              200);
+
+    EXPECT_EQ(namesIn(call("GET", QStringLiteral("/files"), salesman).array()),
+              QStringList {QStringLiteral("his-bill.png")});
+    EXPECT_EQ(namesIn(call("GET", QStringLiteral("/files"), owner).array()).size(), 3);
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + ownersScan, salesman).status, 404);
+    EXPECT_EQ(call("DELETE", QStringLiteral("/files/") + ownersScan, salesman).status, 404);
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + logo, salesman).status, 200) << "the logo prints on his bills";
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + hisScan, salesman).status, 200);
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + ownersScan, owner).status, 200);
+
+    EXPECT_EQ(call("POST", QStringLiteral("/firms"), salesman,
+                   QJsonObject {{QStringLiteral("firmName"), QStringLiteral("His Own Shop")},
+                                {QStringLiteral("stateCode"), QStringLiteral("27")}})
+                  .status,
+              403);
+}
+
 } // namespace
 } // namespace orvane::test
