@@ -101,6 +101,8 @@ TEST_F(TallyRoutesTest, TheMirrorFirmSeesTheLinkedCompaniesOfItsAccountAndLinksN
                                  .value(u"accessToken"_s)
                                  .toString();
     ASSERT_FALSE(inMirror.isEmpty());
+    // Companies tells the mirror from the firm it mirrors.
+    EXPECT_EQ(call("GET", u"/firm"_s, inMirror).object().value(u"name"_s).toString(), u"Asha (Tally)"_s);
     const QJsonArray listed = call("GET", kCompanies, inMirror).array();
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first().toObject().value(u"id"_s).toString(), company);
