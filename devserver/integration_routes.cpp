@@ -771,6 +771,7 @@ std::optional<Reply> IntegrationRoutes::payments(const Request &request, const C
         auto link = m_store.record(caller.firmId, kLinks, seg[2]);
         if (!link)
             throwNotFound();
+        invoiceOf(caller, link->value(s("invoiceId")).toString()); // a link of an invoice he may not see is none
         if (seg[3] == QLatin1String("test-pay") && m_testRoutes) {
             link->insert(s("gatewayPaid"), true);
             m_store.updateRecord(caller.firmId, kLinks, *link);

@@ -254,6 +254,10 @@ TEST_F(IntegrationRoutesTest, APaidLinkRecordsAPaymentInOnce)
             payments += a.toObject().value(u"invoiceId"_s).toString() == id;
     }
     EXPECT_EQ(payments, 1);
+    // A salesman kept to his own documents neither reaches nor refreshes the link of the owner's invoice.
+    const QString salesman = salesmanToken();
+    EXPECT_EQ(call("POST", path, salesman).status, 404);
+    EXPECT_EQ(call("POST", refresh, salesman).status, 404);
     EXPECT_TRUE(call("GET", u"/online-payments/webhook-url"_s, owner)
                     .object()
                     .value(u"url"_s)
