@@ -5,6 +5,7 @@
 #include "password_work.h"
 #include "passwords.h"
 #include "store.h"
+#include "tally_routes.h"
 #include "token_signer.h"
 
 #include <QDate>
@@ -403,6 +404,7 @@ Reply AccountRoutes::deleteCompany(const Request &request, const Caller &caller,
     const QString typed = request.bodyObject().value(QStringLiteral("name")).toString().trimmed();
     if (typed != firm->value(QStringLiteral("name")).toString())
         throwBadRequest(QStringLiteral("The name you typed does not match the company's name."));
+    TallyRoutes::forgetFirm(m_store, firmId);
     m_store.deleteFirm(firmId);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
