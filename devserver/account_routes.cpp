@@ -537,6 +537,9 @@ Reply AccountRoutes::removeMember(const Caller &caller, const QString &userId)
         throw HttpError(403, QStringLiteral("The owner and you yourself cannot be removed."),
                         QStringLiteral("forbidden"));
     m_store.removeMember(caller.firmId, userId);
+    // The mirror firms of the company's Tally links were his through the company only.
+    for (const QString &mirror : TallyRoutes::mirrorFirmsOf(m_store, caller.firmId))
+        m_store.removeMember(mirror, userId);
     m_store.endTokens(userId);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }

@@ -96,6 +96,18 @@ void TallyRoutes::forgetFirm(Store &store, const QString &firmId)
     }
 }
 
+QStringList TallyRoutes::mirrorFirmsOf(Store &store, const QString &firmId)
+{
+    QStringList mirrors;
+    QSqlQuery companies = store.exec(QStringLiteral("SELECT body FROM tally_companies WHERE firm_id = ?"), {firmId});
+    while (companies.next()) {
+        const QString mirror = text(decode(companies.value(0)), "mirrorFirmId");
+        if (!mirror.isEmpty() && mirror != firmId)
+            mirrors.append(mirror);
+    }
+    return mirrors;
+}
+
 std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &signedIn)
 {
     const QStringList &s = request.segments;

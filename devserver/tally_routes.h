@@ -26,6 +26,8 @@ public:
     // Removes what firm `firmId` linked: its Tally companies with their masters, vouchers, outbox and
     // mirror firms. Run when the firm is deleted.
     static void forgetFirm(Store &store, const QString &firmId);
+    // The mirror firms of the Tally companies firm `firmId` linked.
+    static QStringList mirrorFirmsOf(Store &store, const QString &firmId);
 
 private:
     // The firm whose linked companies the caller works with: the linking firm when `firmId` is a

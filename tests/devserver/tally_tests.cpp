@@ -201,5 +201,32 @@ TEST_F(TallyRoutesTest, DeletingACompanyTakesItsTallyLinkAndMirrorFirmWithIt)
     EXPECT_EQ(firmIds().size(), 1);
 }
 
+
+TEST_F(TallyRoutesTest, AMemberRemovedFromTheCompanyLosesItsMirrorFirmToo)
+{
+    const QString owner = ownerToken();
+    const QString salesmanId = tokenPayload(salesmanToken()).value(u"sub"_s).toString();
+    const QString company = link(owner);
+    const Answer synced = call("POST", path(company, u"/sync-done"_s), owner,
+                               QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+    ASSERT_EQ(synced.status, 200);
+    const QString inMirror =
+        call("POST", u"/auth/switch-firm"_s, owner,
+             QJsonObject {{u"firmId"_s, synced.object().value(u"mirrorFirmId"_s).toString()}})
+            .object()
+            .value(u"accessToken"_s)
+            .toString();
+    const auto mirrorMembers = [&] {
+        QStringList ids;
+        for (const QJsonValue &member : call("GET", u"/users"_s, inMirror).array())
+            ids << member[u"id"_s].toString();
+        return ids;
+    };
+    ASSERT_TRUE(mirrorMembers().contains(salesmanId));
+
+    ASSERT_EQ(call("DELETE", u"/users/"_s + salesmanId, owner).status, 200);
+    EXPECT_FALSE(mirrorMembers().contains(salesmanId));
+}
+
 } // namespace
 } // namespace orvane::test
