@@ -1,17 +1,23 @@
 #include "account_routes.h"
 
+#include "body_checks.h"
 #include "http_types.h"
 #include "password_work.h"
 #include "passwords.h"
 #include "store.h"
+#include "tally_routes.h"
 #include "token_signer.h"
 
 #include <QDate>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace orvane::devserver {
 
 namespace {
+
+// The most a firm's settings may take, as compact JSON.
+constexpr qsizetype kMaxSettingsBytes = 64 * 1024;
 
 const QStringList kAssignableRoles {QStringLiteral("admin"), QStringLiteral("accountant"),
                                     QStringLiteral("salesman")};
@@ -369,7 +375,8 @@ Reply AccountRoutes::companies(const Caller &caller)
 
 Reply AccountRoutes::createCompany(const Request &request, const Caller &caller)
 {
-    if (caller.master)
+    // The new company is the caller's own: only a role that may own one makes it.
+    if (caller.master || !caller.isAdmin())
         throwForbidden();
     const QJsonObject body = request.bodyObject();
     const QString name = requiredText(body, QStringLiteral("firmName"), QStringLiteral("Business name"));
@@ -397,6 +404,7 @@ Reply AccountRoutes::deleteCompany(const Request &request, const Caller &caller,
     const QString typed = request.bodyObject().value(QStringLiteral("name")).toString().trimmed();
     if (typed != firm->value(QStringLiteral("name")).toString())
         throwBadRequest(QStringLiteral("The name you typed does not match the company's name."));
+    TallyRoutes::forgetFirm(m_store, firmId);
     m_store.deleteFirm(firmId);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
@@ -419,7 +427,7 @@ Reply AccountRoutes::updateFirm(const Request &request, const Caller &caller)
                                     ? QStringLiteral("Business name is required.")
                                     : QStringLiteral("Books start date is required."));
             if (key == QLatin1String("booksStartDate")
-                && !QDate::fromString(value.toString(), Qt::ISODate).isValid())
+                && !businessDay(value.toString()).isValid())
                 throwBadRequest(QStringLiteral("Books start date must be a date."));
         }
         if (value.isNull())
@@ -436,6 +444,10 @@ Reply AccountRoutes::updateFirm(const Request &request, const Caller &caller)
         const QJsonObject changes = settings.toObject();
         for (auto it = changes.begin(); it != changes.end(); ++it)
             merged.insert(it.key(), it.value());
+        // Settings are a page of preferences, not a store for anything a client likes to keep.
+        if (QJsonDocument(merged).toJson(QJsonDocument::Compact).size() > kMaxSettingsBytes)
+            throw HttpError(413, QStringLiteral("The settings are too large (at most 64 KB)."),
+                            QStringLiteral("too_large"));
         firm.insert(QStringLiteral("settings"), merged);
     }
     m_store.saveFirm(firm);
@@ -525,6 +537,9 @@ Reply AccountRoutes::removeMember(const Caller &caller, const QString &userId)
         throw HttpError(403, QStringLiteral("The owner and you yourself cannot be removed."),
                         QStringLiteral("forbidden"));
     m_store.removeMember(caller.firmId, userId);
+    // The mirror firms of the company's Tally links were his through the company only.
+    for (const QString &mirror : TallyRoutes::mirrorFirmsOf(m_store, caller.firmId))
+        m_store.removeMember(mirror, userId);
     m_store.endTokens(userId);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }

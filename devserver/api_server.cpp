@@ -131,7 +131,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_passwordPool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
-          [this](const QByteArray &method, const QString &path) { return bodyLimit(method, path); }, this))
+          [this](const HttpRequest &head) { return checkHead(head); }, limits.connections, this))
 {
     m_passwordPool->setMaxThreadCount(passwordThreads(limits));
 }
@@ -147,6 +147,31 @@ ApiServer::~ApiServer()
 quint16 ApiServer::listen(const QHostAddress &address, quint16 port)
 {
     return m_http->listen(address, port);
+}
+
+HeadVerdict ApiServer::checkHead(const HttpRequest &head)
+{
+    const QString path = head.url.path(QUrl::FullyEncoded);
+    const QString route = path.mid(kBasePath.size());
+    // What anyone may send: sign-in, registration and map tiles, and paths that are answered "not found".
+    const bool open = !path.startsWith(kBasePath)
+        || (head.method == "POST"
+            && (route == QLatin1String("auth/login") || route == QLatin1String("auth/master-login")
+                || route == QLatin1String("auth/register")))
+        || (head.method == "GET" && route.startsWith(QLatin1String("tiles/")));
+    if (open)
+        return {m_limits.maxOpenBodyBytes, {}};
+    // Everything else needs a valid sign-in, checked before any of the body is read.
+    try {
+        authenticate(QString::fromLatin1(head.header("Authorization")));
+    } catch (const HttpError &error) {
+        return {0, toResponse(errorReply(error))};
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Request head failed:" << QString::fromLocal8Bit(error.what());
+        return {0, toResponse(errorReply(
+                       HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))))};
+    }
+    return {bodyLimit(head.method, head.url.path(QUrl::FullyDecoded)), {}};
 }
 
 qint64 ApiServer::bodyLimit(const QByteArray &method, const QString &path) const

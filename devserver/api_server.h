@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http_server.h"
 #include "http_types.h"
 #include "service_limits.h"
 
@@ -67,6 +68,8 @@ public:
 private:
     void serve(const HttpRequest &httpRequest, const HttpResponder &responder);
     qint64 bodyLimit(const QByteArray &method, const QString &path) const;
+    // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid sign-in.
+    HeadVerdict checkHead(const HttpRequest &head);
     std::optional<PasswordWork> plannedPasswordWork(const Request &request, const QString &authorization);
     void runPasswordWork(Request request, QString authorization, PasswordWork work,
                          const HttpResponder &responder);

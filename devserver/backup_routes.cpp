@@ -1,8 +1,10 @@
 #include "backup_routes.h"
 
+#include "body_checks.h"
 #include "collection_defs.h"
 #include "store.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,8 +30,13 @@ const QString kAutoRun = QStringLiteral("auto");
 
 QStringList collectionNames()
 {
-    // Every collection of the generic mechanism, and the stock history kept beside the items.
-    QStringList names {QStringLiteral("stock-movements")};
+    // Every collection of the generic mechanism, and what the books keep beside them: the stock history
+    // and stock by godown, batches and serial numbers, cheque deposits, e-invoice states and the team's
+    // positions.
+    QStringList names {QStringLiteral("stock-movements"), QStringLiteral("godown-stock"),
+                       QStringLiteral("item-batches"),    QStringLiteral("item-serials"),
+                       QStringLiteral("cheque-deposits"), QStringLiteral("einvoice-states"),
+                       QStringLiteral("locations")};
     for (const CollectionDef &def : collectionDefs()) {
         if (!names.contains(def.name))
             names.append(def.name);
@@ -238,7 +245,8 @@ QJsonObject BackupRoutes::backupOf(const QString &firmId)
 }
 Reply BackupRoutes::restore(const Request &request, const Caller &caller)
 {
-    if (caller.master)
+    // A restore makes a company the caller owns: only a role that may own one restores.
+    if (caller.master || !caller.isAdmin())
         throwForbidden();
     const QJsonValue value = request.bodyObject().value(QStringLiteral("backup"));
     if (!value.isObject())
@@ -249,35 +257,56 @@ Reply BackupRoutes::restore(const Request &request, const Caller &caller)
         || !backup.value(QStringLiteral("firm")).isObject() || !tablesIn(backup).isObject())
         throwNotABackup();
     QJsonObject firm = backup.value(QStringLiteral("firm")).toObject();
-    const QString name = firm.value(QStringLiteral("name")).toString().trimmed();
-    if (name.isEmpty())
+    QString name = firm.value(QStringLiteral("name")).toString().trimmed();
+    const QJsonValue settings = firm.value(QStringLiteral("settings"));
+    if (name.isEmpty() || name.size() > 200 || !(settings.isObject() || settings.isUndefined() || settings.isNull()))
         throwNotABackup();
+    if (!settings.isObject())
+        firm.insert(QStringLiteral("settings"), QJsonObject());
+    // Told apart from the company it was taken from by the day it came back.
+    static const QRegularExpression restoredMark(QStringLiteral("\\s*\\(restored \\d{2}/\\d{2}/\\d{4}\\)$"));
+    name.remove(restoredMark);
+    name += QStringLiteral(" (restored ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
+        + QLatin1Char(')');
 
     // A new company: a fresh id, the restoring login as its owner, the backup's records as they were.
     const QString firmId = Store::newId();
     firm.insert(QStringLiteral("id"), firmId);
     firm.insert(QStringLiteral("name"), name);
     firm.remove(QStringLiteral("fromTally"));
-    if (!firm.value(QStringLiteral("settings")).isObject())
-        firm.insert(QStringLiteral("settings"), QJsonObject());
-    m_store.saveFirm(firm);
-    m_store.setRole(firmId, caller.userId, QStringLiteral("owner"));
+    firm.remove(QStringLiteral("tallyCompanyId"));
 
+    // Every record is checked as a write of it would be before anything is stored.
     const QJsonObject collections = tablesIn(backup).toObject();
+    const QList<CollectionDef> &defs = collectionDefs();
     for (const QString &collection : collectionNames()) {
         const QJsonValue records = collections.value(collection);
         if (records.isUndefined() || records.isNull())
             continue;
         if (!records.isArray())
             throwNotABackup();
+        const auto def = std::find_if(defs.begin(), defs.end(), [&collection](const CollectionDef &d) {
+            return d.name == collection;
+        });
         QSet<QString> ids;
-        for (const QJsonValue &record : records.toArray()) {
-            const QString id = record.toObject().value(QStringLiteral("id")).toString();
-            if (!record.isObject() || id.isEmpty() || ids.contains(id))
+        const QJsonArray rows = records.toArray();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QString id = rows[i].toObject().value(QStringLiteral("id")).toString();
+            if (!rows[i].isObject() || id.isEmpty() || id.size() > 64 || ids.contains(id))
                 throwNotABackup();
             ids.insert(id);
-            m_store.insertRecord(firmId, collection, record.toObject());
+            if (def != defs.end())
+                checkFields(def->fields, rows[i].toObject(),
+                            collection + QLatin1Char('[') + QString::number(i) + QStringLiteral("]."));
+            if (collection != QLatin1String("files"))
+                checkRecordSize(rows[i].toObject());
         }
+    }
+    m_store.saveFirm(firm);
+    m_store.setRole(firmId, caller.userId, QStringLiteral("owner"));
+    for (const QString &collection : collectionNames()) {
+        for (const QJsonValue &record : collections.value(collection).toArray())
+            m_store.insertRecord(firmId, collection, record.toObject());
     }
     return Reply {201,
                   QJsonObject {{QStringLiteral("id"), firmId},

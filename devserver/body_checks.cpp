@@ -47,6 +47,25 @@ void checkShape(const QJsonValue &value, int depth, const QString &where)
 
 } // namespace
 
+QDate businessDay(const QString &text)
+{
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return {};
+    for (qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return {};
+    }
+    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+}
+
+QDate requireBusinessDay(const QString &field, const QJsonValue &value)
+{
+    const QDate day = value.isString() ? businessDay(value.toString()) : QDate();
+    if (!day.isValid())
+        refuse(field, QStringLiteral("must be a date (yyyy-MM-dd)."));
+    return day;
+}
+
 void checkBodyShape(const QJsonValue &body)
 {
     checkShape(body, 1, {});
@@ -88,10 +107,7 @@ void checkFields(const QList<FieldRule> &rules, const QJsonObject &record, const
             break;
         case Kind::Date: {
             // The empty text stands for no date.
-            const QString text = value.toString();
-            if (!value.isString()
-                || (!text.isEmpty()
-                    && (text.size() != 10 || !QDate::fromString(text, Qt::ISODate).isValid())))
+            if (!value.isString() || (!value.toString().isEmpty() && !businessDay(value.toString()).isValid()))
                 refuse(name, QStringLiteral("must be a date (yyyy-MM-dd)."));
             break;
         }

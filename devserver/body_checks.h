@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QString>
 
 namespace orvane::devserver {
 
@@ -15,6 +17,12 @@ constexpr double kMaxAnyFigure = 1e15;
 // The largest record the service keeps, as compact JSON (files, whose bytes travel inside, have their own
 // limit).
 constexpr qsizetype kMaxRecordBytes = 1024 * 1024;
+
+// The calendar day `text` names when it is written exactly "yyyy-MM-dd" (ASCII digits, "-" between them) and
+// that day exists; otherwise an invalid date. Other spellings ("2024/02/01", "2024.02.01") are not dates here.
+QDate businessDay(const QString &text);
+// The same for a date a request names: refuses with 400, naming `field`, anything but such a day.
+QDate requireBusinessDay(const QString &field, const QJsonValue &value);
 
 // Refuses with 400 a body nested deeper than kMaxBodyDepth, or holding a figure that is not finite or beyond
 // kMaxAnyFigure; the message names where.

@@ -1,5 +1,6 @@
 #include "cash_bank_routes.h"
 
+#include "body_checks.h"
 #include "books_lock.h"
 #include "collection_defs.h"
 #include "http_types.h"
@@ -416,6 +417,15 @@ double amountIn(const QJsonObject &body, const char *key)
     return v.toDouble();
 }
 
+// The business date of a body: absent or null is today; anything else must be a real day (yyyy-MM-dd).
+QString dateIn(const QJsonObject &body)
+{
+    const QJsonValue v = body.value(s("date"));
+    if (v.isUndefined() || v.isNull())
+        return QDate::currentDate().toString(Qt::ISODate);
+    return requireBusinessDay(s("date"), v).toString(Qt::ISODate);
+}
+
 } // namespace
 
 bool modeUsesBank(const QString &mode)
@@ -654,10 +664,7 @@ void CashBankRoutes::checkAdjustment(const Request &request, const Caller &calle
     const QJsonValue amount = body.value(s("amount"));
     if (!amount.isDouble() || !(amount.toDouble() > 0))
         throwBadRequest(s("Amount must be greater than 0."));
-    const QString date = textOf(body, "date");
-    if (!date.isEmpty() && !QDate::fromString(date, Qt::ISODate).isValid())
-        throwBadRequest(s("date must be a date."));
-    requireBooksOpen(m_store, caller.firmId, date);
+    requireBooksOpen(m_store, caller.firmId, dateIn(body));
     const QString bank = textOf(body, "bankAccountId");
     const QString to = textOf(body, "toBankAccountId");
     if (kind == QLatin1String("bank_to_bank")) {
@@ -715,7 +722,7 @@ void CashBankRoutes::checkLoanTransaction(const Request &request, const Caller &
     if (kind != QLatin1String("payment") && kind != QLatin1String("increase")
         && kind != QLatin1String("charge"))
         throwBadRequest(QString(s("Unknown loan transaction kind: ") + kind));
-    requireBooksOpen(m_store, caller.firmId, textOf(body, "date"));
+    requireBooksOpen(m_store, caller.firmId, dateIn(body));
     if (!editedId.isEmpty()) {
         if (const auto stored = m_store.record(caller.firmId, kLoanTxns, editedId))
             requireBooksOpen(m_store, caller.firmId, textOf(*stored, "date"));

@@ -175,9 +175,11 @@ QList<CollectionDef> buildDefs()
                              number("amount")}),
                        list("payments", {text("mode", kCode), id("bankAccountId"), amount("amount")}),
                        list("charges", {text("name", kName), number("amount")})};
-    invoices.serverKeys =
-        QStringList {s("balance"), s("linkedAmount"), s("convertedInvoiceId"), s("convertedType"),
-                     s("status"),  s("paymentLabel"), s("discountByAmount")};
+    // The e-invoice keys are set by the e-invoice routes alone.
+    invoices.serverKeys = QStringList {s("balance"),        s("linkedAmount"),  s("convertedInvoiceId"),
+                                       s("convertedType"),  s("status"),        s("paymentLabel"),
+                                       s("discountByAmount"), s("einvoiceStatus"), s("irn"),
+                                       s("ackNo"),          s("ewayBillNo")};
     defs.append(invoices);
 
     CollectionDef payments;
@@ -336,6 +338,7 @@ QList<CollectionDef> buildDefs()
     adjustments.updateVerb = s("PUT");
     adjustments.dateKey = s("date");
     adjustments.required = QStringList {s("kind")};
+    adjustments.defaults = QJsonObject {{s("date"), today}};
     adjustments.fields = {text("kind", kCode), date("date"), amount("amount"), text("description", kNotes)};
     defs.append(adjustments);
 
@@ -344,7 +347,15 @@ QList<CollectionDef> buildDefs()
     loans.read = Access::NotSalesman;
     loans.updateVerb = s("PATCH");
     loans.required = QStringList {s("name")};
-    loans.fields = {text("name", kName)};
+    loans.fields = {text("name", kName),
+                    text("lender", kName),
+                    text("accountNumber", 40),
+                    amount("openingBalance"),
+                    percent("interestRate"),
+                    integer("termMonths", 0, 1200),
+                    text("description", kNotes),
+                    date("balanceDate"),
+                    id("bankAccountId")};
     loans.opening = OpeningFigure {s("openingBalance"), s("balanceDate"), {s("bankAccountId")}};
     defs.append(loans);
 
@@ -357,6 +368,7 @@ QList<CollectionDef> buildDefs()
     loanTxns.subPath = s("transactions");
     loanTxns.parentKey = s("loanAccountId");
     loanTxns.required = QStringList {s("kind")};
+    loanTxns.defaults = QJsonObject {{s("date"), today}};
     loanTxns.fields = {text("kind", kCode), date("date"), amount("principal"), amount("interest")};
     defs.append(loanTxns);
 
@@ -449,6 +461,16 @@ QList<CollectionDef> buildDefs()
     challans.name = s("tax-challans");
     challans.read = Access::NotSalesman;
     challans.required = QStringList {s("kind"), s("taxYear"), s("quarter")};
+    challans.fields = {choice("kind", {s("tds"), s("tcs")}),
+                       text("taxYear", 6),
+                       choice("quarter", {s("Q1"), s("Q2"), s("Q3"), s("Q4")}),
+                       text("bsrCode", kCode),
+                       text("challanNo", kCode),
+                       date("depositDate"),
+                       integer("tax", 0, kMaxFigure),
+                       integer("interest", 0, kMaxFigure),
+                       integer("fee", 0, kMaxFigure),
+                       integer("other", 0, kMaxFigure)};
     defs.append(challans);
 
     return defs;

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -190,6 +191,13 @@ void Collections::checkBooksOpen(const QString &firmId, const CollectionDef &def
         requireBooksOpen(m_store, firmId, text(record.value(def.dateKey)));
 }
 
+void Collections::checkDate(const CollectionDef &def, const QJsonObject &record)
+{
+    // Before the books lock compares it: only a real day written yyyy-MM-dd, or none, is a date.
+    if (!def.dateKey.isEmpty())
+        checkFields({FieldRule {def.dateKey, FieldRule::Kind::Date}}, record);
+}
+
 void Collections::checkOpeningHeld(const QString &firmId, const CollectionDef &def,
                                    const std::optional<QJsonObject> &before,
                                    const std::optional<QJsonObject> &after)
@@ -206,6 +214,9 @@ void Collections::checkOpeningHeld(const QString &firmId, const CollectionDef &d
 
 void Collections::checkRequired(const CollectionDef &def, const QJsonObject &record)
 {
+    // A dated record without its date would pass closed books and fall outside every period.
+    if (!def.dateKey.isEmpty() && text(record.value(def.dateKey)).isEmpty())
+        throwBadRequest(def.dateKey + QStringLiteral(" is required."));
     for (const QString &key : def.required) {
         if (text(record.value(key)).trimmed().isEmpty())
             throwBadRequest(key + QStringLiteral(" is required."));
@@ -258,26 +269,75 @@ bool keepsToOwnData(Store &store, const Caller &caller)
     return !setting.isBool() || setting.toBool();
 }
 
-bool Collections::visible(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
+bool visibleTo(Store &store, const Caller &caller, const QString &collection, const QJsonObject &record)
 {
-    if (!ownDataOnly(caller))
+    if (!keepsToOwnData(store, caller))
         return true;
-    if (def.name == QLatin1String("parties"))
+    if (collection == QLatin1String("parties"))
         return record.value(QStringLiteral("assignedUserId")).toString() == caller.userId;
-    if (isDocument(def))
+    if (collection == QLatin1String("invoices") || collection == QLatin1String("payments"))
         return record.value(QStringLiteral("createdBy")).toString() == caller.userId;
-    if (def.name == QLatin1String("attachments")) {
+    if (collection == QLatin1String("attachments")) {
         const QString ownerType = record.value(QStringLiteral("ownerType")).toString();
-        const QString collection = ownerType == QLatin1String("invoice") ? QStringLiteral("invoices")
-            : ownerType == QLatin1String("payment")                      ? QStringLiteral("payments")
-                                                                         : QString();
-        if (collection.isEmpty())
+        const QString owners = ownerType == QLatin1String("invoice") ? QStringLiteral("invoices")
+            : ownerType == QLatin1String("payment")                  ? QStringLiteral("payments")
+                                                                     : QString();
+        if (owners.isEmpty())
             return false;
         const auto owner =
-            m_store.record(caller.firmId, collection, record.value(QStringLiteral("ownerId")).toString());
+            store.record(caller.firmId, owners, record.value(QStringLiteral("ownerId")).toString());
         return owner && owner->value(QStringLiteral("createdBy")).toString() == caller.userId;
     }
+    if (collection == QLatin1String("files")) {
+        // His own uploads, the firm's logo and signature, item pictures and what hangs on his records.
+        const QString id = record.value(QStringLiteral("id")).toString();
+        if (record.value(QStringLiteral("createdBy")).toString() == caller.userId)
+            return true;
+        const QJsonObject firm = store.firm(caller.firmId).value_or(QJsonObject());
+        if (firm.value(QStringLiteral("logoFileId")).toString() == id
+            || firm.value(QStringLiteral("signatureFileId")).toString() == id)
+            return true;
+        RecordQuery pictures;
+        pictures.equal.append({QStringLiteral("imageFileId"), id});
+        if (!store.findRecords(caller.firmId, QStringLiteral("items"), pictures).isEmpty())
+            return true;
+        RecordQuery attached;
+        attached.equal.append({QStringLiteral("fileId"), id});
+        const QList<QJsonObject> attachments = store.findRecords(caller.firmId, QStringLiteral("attachments"), attached);
+        return std::any_of(attachments.begin(), attachments.end(), [&](const QJsonObject &attachment) {
+            return visibleTo(store, caller, QStringLiteral("attachments"), attachment);
+        });
+    }
     return true;
+}
+
+bool Collections::visible(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
+{
+    return visibleTo(m_store, caller, def.name, record);
+}
+
+void Collections::checkConversion(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
+{
+    const QString sourceId = text(record.value(QStringLiteral("fromDocumentId")));
+    if (def.name != QLatin1String("invoices") || sourceId.isEmpty())
+        return;
+    const auto source = m_store.record(caller.firmId, def.name, sourceId);
+    if (!source || !visible(caller, def, *source))
+        throwBadRequest(QStringLiteral("fromDocumentId does not name a document of this company."));
+    checkType(caller, def, *source, false);
+    // What each kind that takes no payment may become.
+    static const QHash<QString, QStringList> targets {
+        {QStringLiteral("estimate"), {QStringLiteral("sale"), QStringLiteral("sale_order")}},
+        {QStringLiteral("sale_order"), {QStringLiteral("sale")}},
+        {QStringLiteral("delivery_challan"), {QStringLiteral("sale")}},
+        {QStringLiteral("proforma"), {QStringLiteral("sale")}},
+        {QStringLiteral("purchase_order"), {QStringLiteral("purchase")}},
+    };
+    const QString from = text(source->value(QStringLiteral("type")));
+    if (!targets.value(from).contains(text(record.value(QStringLiteral("type")))))
+        throwBadRequest(QStringLiteral("A document of that kind cannot be converted into this one."));
+    if (!text(source->value(QStringLiteral("convertedInvoiceId"))).isEmpty())
+        throwBadRequest(QStringLiteral("That document was converted already."));
 }
 
 void Collections::requireVisible(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
@@ -443,7 +503,7 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
     if (ownDataOnly(caller)) {
         if (def.name == QLatin1String("parties"))
             query.assignedTo = caller.userId;
-        else if (isDocument(def))
+        else if (isDocument(def) || def.name == QLatin1String("files"))
             query.createdBy = caller.userId;
         else if (def.name == QLatin1String("attachments")
                  && !visible(
@@ -505,6 +565,13 @@ void Collections::workDocument(const QString &firmId, const CollectionDef &def, 
         sent.remove(QStringLiteral("roundOff"));
     checkFields(def.fields, sent);
     DocumentRules(m_store).work(firmId, record);
+    // What was received is checked against the total worked out from the lines, in the document's currency.
+    const QJsonValue received = sent.value(QStringLiteral("received"));
+    const double total = record.value(record.contains(QStringLiteral("fxTotal")) ? QStringLiteral("fxTotal")
+                                                                              : QStringLiteral("total"))
+                             .toDouble();
+    if (!paidInFull && received.isDouble() && received.toDouble() > total + 0.005)
+        throwBadRequest(QStringLiteral("received cannot be more than total."));
     if (paidInFull) {
         // What is payable, worked out as the document's own figures.
         const double payable = record.value(QStringLiteral("total")).toDouble()
@@ -537,17 +604,19 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     if (!parentId.isEmpty())
         record.insert(def.parentKey, parentId);
     checkType(caller, def, record, true);
+    checkDate(def, record);
     checkBooksOpen(caller.firmId, def, record);
     if (def.name == QLatin1String("invoices"))
         workDocument(caller.firmId, def, record, paidAtCounter);
     checkFields(def.fields, record);
     checkRequired(def, record);
-    if (isDocument(def))
+    if (isDocument(def) || def.name == QLatin1String("files"))
         record.insert(QStringLiteral("createdBy"), caller.userId);
     // A salesman kept to his own parties keeps the parties he adds.
     if (def.name == QLatin1String("parties") && ownDataOnly(caller))
         record.insert(QStringLiteral("assignedUserId"), caller.userId);
     checkNumber(caller.firmId, def, record);
+    checkConversion(caller, def, record);
     checkOpeningHeld(caller.firmId, def, std::nullopt, record);
     derive(caller, def, record, std::nullopt);
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
@@ -597,6 +666,7 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
         record.insert(QStringLiteral("assignedUserId"), stored->value(QStringLiteral("assignedUserId")));
     record.insert(kId, id);
     checkType(caller, def, record, true);
+    checkDate(def, record);
     checkBooksOpen(caller.firmId, def, record);
     if (def.name == QLatin1String("invoices"))
         workDocument(caller.firmId, def, record);

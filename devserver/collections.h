@@ -16,6 +16,9 @@ struct CollectionDef;
 // "salesmanOwnDataOnly", on unless turned off): he then sees only the parties assigned to him and the
 // documents he entered.
 bool keepsToOwnData(Store &store, const Caller &caller);
+// Whether the caller may see `record` of the collection stored under `collection`: always, unless he is kept
+// to his own data; then only his parties, the documents he entered and what hangs on them.
+bool visibleTo(Store &store, const Caller &caller, const QString &collection, const QJsonObject &record);
 
 // The generic collection mechanism: list (with the query filters the client sends), get, create, update by
 // the collection's verb and delete, per firm, for every collection of collection_defs.h; plus the
@@ -42,6 +45,8 @@ private:
 
     void checkType(const Caller &caller, const CollectionDef &def, const QJsonObject &record, bool writing);
     void checkRequired(const CollectionDef &def, const QJsonObject &record);
+    // Refuses a business date that is not a real day written yyyy-MM-dd.
+    void checkDate(const CollectionDef &def, const QJsonObject &record);
     // Refuses a record dated on or before the date the books are closed up to.
     void checkBooksOpen(const QString &firmId, const CollectionDef &def, const QJsonObject &record);
     // Refuses a write that adds, changes or removes an opening figure dated in closed books; `before` is the
@@ -49,6 +54,9 @@ private:
     void checkOpeningHeld(const QString &firmId, const CollectionDef &def,
                           const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    // Refuses converting from a document that is not there for the caller, cannot become the new kind or
+    // was converted already.
+    void checkConversion(const Caller &caller, const CollectionDef &def, const QJsonObject &record);
     // Works out a document's figures (document_rules.h) from the body, once the body is checked.
     // `paidInFull`: a till bill that names no amount received is received in full.
     void workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record,

@@ -121,9 +121,8 @@ DocumentRules::DocumentRules(Store &store)
 
 void DocumentRules::work(const QString &firmId, QJsonObject &record)
 {
-    // A document without lines (an opening entry, an import) keeps the figures it was sent with.
-    if (record.value(s("lines")).toArray().isEmpty())
-        return;
+    // Every figure comes from the lines (and charges): a document without lines comes to nothing, whatever
+    // figures it was sent with.
     const QJsonObject firm = m_store.firm(firmId).value_or(QJsonObject());
     const QJsonObject settings = firm.value(s("settings")).toObject();
     const QString type = record.value(s("type")).toString();
@@ -219,6 +218,9 @@ void DocumentRules::work(const QString &firmId, QJsonObject &record)
             settings.contains(s("loyaltyEarnPer")) ? num(settings, "loyaltyEarnPer") : 100.0;
         redeemed = static_cast<qint64>(std::trunc(clampTo(num(record, "loyaltyRedeem"), 0.0, 1e12)));
         loyaltyAmount = roundMoney(static_cast<double>(redeemed) * pointValue);
+        if (redeemed > 0)
+            checkRedemption(firmId, record, redeemed, loyaltyAmount + (payment ? totals.tds : 0.0),
+                            totals.total);
         if (earnPer > 0)
             earned = static_cast<qint64>(
                 clampTo(std::floor((totals.total - loyaltyAmount) / earnPer), 0.0, 2147483648.0));
@@ -278,6 +280,23 @@ void DocumentRules::work(const QString &firmId, QJsonObject &record)
     }
     if (!payment && !record.contains(s("status")))
         record.insert(s("status"), s("open"));
+}
+
+void DocumentRules::checkRedemption(const QString &firmId, const QJsonObject &record, qint64 redeemed,
+                                    double deducted, double total)
+{
+    // The party's points, with those this document already took back while it is being edited.
+    const QString partyId = record.value(s("partyId")).toString();
+    const auto party = m_store.record(firmId, s("parties"), partyId);
+    double available = party ? num(*party, "loyaltyPoints") : 0.0;
+    const auto before = m_store.record(firmId, s("invoices"), record.value(s("id")).toString());
+    if (before && before->value(s("partyId")).toString() == partyId)
+        available += num(*before, "loyaltyRedeemed") - num(*before, "loyaltyEarned");
+    if (static_cast<double>(redeemed) > available)
+        throwBadRequest(s("The customer has only ") + QString::number(std::max(0.0, available), 'f', 0)
+                        + s(" loyalty points."));
+    if (deducted > total + 0.005)
+        throwBadRequest(s("The points redeemed are worth more than the bill."));
 }
 
 void DocumentRules::settle(QJsonObject &record)

@@ -13,7 +13,7 @@ class Store;
 // sent (lines, rates, discounts, charges, received, split payments, currency) into the stored record: line
 // figures by the client's own arithmetic, CGST and SGST within the firm's state or IGST across states,
 // charges, TCS, TDS, loyalty, round-off, total, balance and the foreign-currency fields; a body without
-// lines (an opening entry, an import) keeps the figures it was sent with. `post` moves stock (in the
+// lines comes to nothing but its charges, whatever figures it carries. `post` moves stock (in the
 // document's store, with its batches and serial numbers) and the party's balance for the payment kinds,
 // undoing what the stored version moved first, so that an edit moves by the difference and a delete (no
 // new version) gives everything back.
@@ -41,6 +41,9 @@ public:
     static void label(QJsonObject &record);
 
 private:
+    // Refuses redeeming more points than the party holds or more than the bill is worth.
+    void checkRedemption(const QString &firmId, const QJsonObject &record, qint64 redeemed, double deducted,
+                         double total);
     void move(const QString &firmId, const QJsonObject &document, double sign);
 
     Store &m_store;

@@ -1,7 +1,7 @@
 #include "expense_routes.h"
 
+#include "body_checks.h"
 #include "cash_bank_routes.h"
-
 #include "collection_defs.h"
 #include "collections.h"
 #include "http_types.h"
@@ -135,8 +135,12 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString
 
     QJsonObject expense = body;
     expense.insert(s("categoryName"), category->value(s("name")).toString());
-    // The business date under the key the books lock and the cash statements read.
-    expense.insert(s("date"), body.value(s("expenseDate")).toString());
+    // The business date under the key the books lock and the cash statements read; without one, today.
+    const QJsonValue day = body.value(s("expenseDate"));
+    if (day.isUndefined() || day.isNull())
+        expense.remove(s("date"));
+    else
+        expense.insert(s("date"), requireBusinessDay(s("expenseDate"), day).toString(Qt::ISODate));
     expense.insert(s("lines"), lines);
     if (!parts.isEmpty())
         expense.insert(s("payments"), keptParts);

@@ -1,5 +1,6 @@
 #include "godown_routes.h"
 
+#include "body_checks.h"
 #include "collection_defs.h"
 #include "stock_figures.h"
 #include "store.h"
@@ -196,8 +197,8 @@ Reply GodownRoutes::transfer(const Request &request, const Caller &caller)
         throwBadRequest(QStringLiteral("Quantity must be greater than 0."));
     const double quantity = quantityValue.toDouble();
     const QString date = body.value(QStringLiteral("date")).toString();
-    if (!date.isEmpty() && !QDate::fromString(date, Qt::ISODate).isValid())
-        throwBadRequest(QStringLiteral("date must be a date."));
+    if (!date.isEmpty())
+        requireBusinessDay(QStringLiteral("date"), body.value(QStringLiteral("date")));
     const QHash<QString, double> held = holdings(caller.firmId, *item);
     const double available = held.value(from);
     if (quantity > available + 1e-9) {

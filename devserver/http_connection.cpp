@@ -55,12 +55,13 @@ qint64 parseLength(const QByteArray &text)
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &handler,
-                               const HttpServer::BodyLimit &bodyLimit, QObject *parent)
+                               const HttpServer::HeadCheck &headCheck, int headDeadlineMs, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_handler(handler)
-    , m_bodyLimit(bodyLimit)
+    , m_headCheck(headCheck)
     , m_idle(new QTimer(this))
+    , m_headDeadline(new QTimer(this))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kSocketBufferBytes);
@@ -69,6 +70,13 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &ha
     m_idle->setSingleShot(true);
     m_idle->setInterval(kIdleMs);
     connect(m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
+    // A head sent a byte at a time, or never finished, holds its connection no longer than this.
+    m_headDeadline->setSingleShot(true);
+    m_headDeadline->setInterval(headDeadlineMs);
+    connect(m_headDeadline, &QTimer::timeout, this, [this] {
+        if (m_state == State::Head)
+            refuse(408, QStringLiteral("The request took too long to arrive."), QStringLiteral("timeout"));
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -110,8 +118,11 @@ void HttpConnection::process()
                 if (end > kMaxHeadBytes || m_buffer.size() > kMaxHeadBytes)
                     refuse(431, QStringLiteral("The request headers are too large."),
                            QStringLiteral("headers_too_large"));
+                else if (!m_buffer.isEmpty() && !m_headDeadline->isActive())
+                    m_headDeadline->start();
                 return;
             }
+            m_headDeadline->stop();
             const QByteArray head = m_buffer.left(end);
             m_buffer.remove(0, end + 4);
             if (!parseHead(head))
@@ -211,7 +222,13 @@ bool HttpConnection::parseHead(const QByteArray &head)
     if (chunked && length >= 0)
         return badRequest();
 
-    m_bodyLimitBytes = m_bodyLimit(request.method, request.url.path(QUrl::FullyDecoded));
+    // Judged by its head before a byte of its body is read or held.
+    const HeadVerdict verdict = m_headCheck(request);
+    if (verdict.refusal) {
+        refuseWith(*verdict.refusal);
+        return false;
+    }
+    m_bodyLimitBytes = verdict.bodyLimit;
     m_request = std::move(request);
     if (length > m_bodyLimitBytes) {
         refuse(413, QStringLiteral("That file or request is too large."), QStringLiteral("too_large"));
@@ -365,6 +382,11 @@ void HttpConnection::refuse(int status, const QString &message, const QString &c
                                                 QJsonObject {{QStringLiteral("message"), message},
                                                              {QStringLiteral("code"), code}}}})
                         .toJson(QJsonDocument::Compact);
+    refuseWith(response);
+}
+
+void HttpConnection::refuseWith(const HttpResponse &response)
+{
     write(response, false);
     // The rest of the request is never read: drop what arrives for a moment so that closing does not reset
     // the connection under the client before it has read the answer, then close.
@@ -372,6 +394,7 @@ void HttpConnection::refuse(int status, const QString &message, const QString &c
     m_buffer.clear();
     m_request = HttpRequest();
     m_idle->stop();
+    m_headDeadline->stop();
     m_socket->readAll();
     QTimer::singleShot(kDrainMs, this, [this] { m_socket->disconnectFromHost(); });
 }

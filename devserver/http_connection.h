@@ -17,7 +17,7 @@ class HttpConnection : public QObject
 
 public:
     HttpConnection(QTcpSocket *socket, const HttpServer::Handler &handler,
-                   const HttpServer::BodyLimit &bodyLimit, QObject *parent);
+                   const HttpServer::HeadCheck &headCheck, int headDeadlineMs, QObject *parent);
     ~HttpConnection() override;
 
     // Writes the answer of request `serial`; ignored unless that request is the one waiting for it.
@@ -43,13 +43,16 @@ private:
     bool takeChunks();
     void dispatch();
     void refuse(int status, const QString &message, const QString &code);
+    // Answers `response` and closes, reading no more of the request.
+    void refuseWith(const HttpResponse &response);
     void write(const HttpResponse &response, bool keepAlive);
     void resume();
 
     QTcpSocket *m_socket;
     const HttpServer::Handler &m_handler;
-    const HttpServer::BodyLimit &m_bodyLimit;
+    const HttpServer::HeadCheck &m_headCheck;
     QTimer *m_idle;
+    QTimer *m_headDeadline; // runs from the first byte of a request head until the head is complete
     State m_state = State::Head;
     QByteArray m_buffer; // received and not yet parsed
     HttpRequest m_request;

@@ -7,10 +7,11 @@
 
 namespace orvane::devserver {
 
-HttpServer::HttpServer(Handler handler, BodyLimit bodyLimit, QObject *parent)
+HttpServer::HttpServer(Handler handler, HeadCheck headCheck, ConnectionLimits limits, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
-    , m_bodyLimit(std::move(bodyLimit))
+    , m_headCheck(std::move(headCheck))
+    , m_limits(limits)
     , m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptPending);
@@ -28,14 +29,21 @@ quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
 void HttpServer::acceptPending()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (m_connections >= kMaxConnections) {
+        // One client address cannot take every connection from the others.
+        const QHostAddress peer = socket->peerAddress();
+        if (m_connections >= m_limits.maxConnections || m_perAddress.value(peer) >= m_limits.maxPerAddress) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         ++m_connections;
-        auto *connection = new HttpConnection(socket, m_handler, m_bodyLimit, this);
-        connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
+        ++m_perAddress[peer];
+        auto *connection = new HttpConnection(socket, m_handler, m_headCheck, m_limits.headDeadlineMs, this);
+        connect(connection, &QObject::destroyed, this, [this, peer] {
+            --m_connections;
+            if (--m_perAddress[peer] <= 0)
+                m_perAddress.remove(peer);
+        });
     }
 }
 

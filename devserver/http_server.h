@@ -1,10 +1,13 @@
 #pragma once
 
 #include "http_message.h"
+#include "service_limits.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QTcpServer;
 
@@ -12,35 +15,44 @@ namespace orvane::devserver {
 
 class HttpResponder;
 
-// A small HTTP/1.1 server over QTcpServer. It reads each request's head first and refuses a body larger
-// than its path allows before reading it (from Content-Length, or while a chunked body arrives), keeps
-// connections alive unless the client or HTTP/1.0 says otherwise, and hands each complete request to the
-// handler, which may answer at once or later through the responder.
+// What the server makes of a request from its head alone, before any of the body is read: the most body bytes
+// it may carry, or the answer that refuses it.
+struct HeadVerdict
+{
+    qint64 bodyLimit = 0;
+    std::optional<HttpResponse> refusal;
+};
+
+// A small HTTP/1.1 server over QTcpServer. It reads each request's head first and judges it by the head
+// alone: a refused head (no valid sign-in, say) is answered without reading the body, and a body larger
+// than the head allows is refused before it is read (from Content-Length, or while a chunked body
+// arrives). It keeps connections alive unless the client or HTTP/1.0 says otherwise, closes a connection
+// whose head does not arrive in time, and hands each complete request to the handler, which may answer at
+// once or later through the responder.
 class HttpServer : public QObject
 {
     Q_OBJECT
 
 public:
     using Handler = std::function<void(const HttpRequest &, const HttpResponder &)>;
-    // The most body bytes a request with `method` to `path` (decoded) may carry.
-    using BodyLimit = std::function<qint64(const QByteArray &method, const QString &path)>;
+    // Judges a request by its head (the body is still empty).
+    using HeadCheck = std::function<HeadVerdict(const HttpRequest &head)>;
 
-    HttpServer(Handler handler, BodyLimit bodyLimit, QObject *parent = nullptr);
+    HttpServer(Handler handler, HeadCheck headCheck, ConnectionLimits limits = {}, QObject *parent = nullptr);
     ~HttpServer() override;
 
     // Listens on `address`; `port` 0 takes a free one. Returns the port, 0 when it cannot listen.
     quint16 listen(const QHostAddress &address, quint16 port);
 
-    // Connections open at most at once; further ones are closed on arrival.
-    static constexpr int kMaxConnections = 512;
-
 private:
     void acceptPending();
 
     Handler m_handler;
-    BodyLimit m_bodyLimit;
+    HeadCheck m_headCheck;
+    ConnectionLimits m_limits;
     QTcpServer *m_server;
     int m_connections = 0;
+    QHash<QHostAddress, int> m_perAddress; // open connections by client address
 };
 
 } // namespace orvane::devserver

@@ -1,8 +1,8 @@
 #include "integration_routes.h"
 
 #include "collections.h"
-#include "document_rules.h"
 #include "http_types.h"
+#include "payment_routes.h"
 #include "store.h"
 
 #include <QCryptographicHash>
@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::devserver {
@@ -344,7 +345,7 @@ Reply IntegrationRoutes::logMessage(const Caller &caller, const QString &channel
     QJsonObject entry {{s("id"), Store::newId()},  {s("channel"), channel},
                        {s("kind"), kind},          {s("to"), to},
                        {s("body"), body},          {s("status"), fails ? s("failed") : s("sent")},
-                       {s("createdAt"), nowText()}};
+                       {s("createdAt"), nowText()}, {s("sentBy"), caller.userId}};
     if (fails)
         entry.insert(s("error"), error);
     if (!partyName.isEmpty())
@@ -360,6 +361,11 @@ std::optional<Reply> IntegrationRoutes::messages(const Request &request, const C
     const QStringList &seg = request.segments;
     if (seg.size() == 1 && request.method == QLatin1String("GET")) {
         QList<QJsonObject> entries = m_store.records(caller.firmId, kMessages);
+        // A salesman kept to his own data sees the messages he sent.
+        if (keepsToOwnData(m_store, caller))
+            entries.removeIf([&caller](const QJsonObject &e) {
+                return e.value(s("sentBy")).toString() != caller.userId;
+            });
         std::stable_sort(entries.begin(), entries.end(), [](const QJsonObject &a, const QJsonObject &b) {
             return a.value(s("createdAt")).toString() > b.value(s("createdAt")).toString();
         });
@@ -405,7 +411,7 @@ std::optional<Reply> IntegrationRoutes::messages(const Request &request, const C
     if (seg.size() == 3 && seg[1] == QLatin1String("payments")) {
         const QString channel = checkedChannel(caller, body);
         const auto payment = m_store.record(caller.firmId, s("payments"), seg[2]);
-        if (!payment)
+        if (!payment || !visibleTo(m_store, caller, s("payments"), *payment))
             throwNotFound();
         const QString to = phoneOf(payment->value(s("partyId")).toString());
         const QString text = s("Dear ") + payment->value(s("partyName")).toString() + s(", we received ₹")
@@ -417,7 +423,7 @@ std::optional<Reply> IntegrationRoutes::messages(const Request &request, const C
         const QString channel = checkedChannel(caller, body);
         const QString partyId = requiredText(body, s("partyId"), s("partyId"));
         const auto party = m_store.record(caller.firmId, s("parties"), partyId);
-        if (!party)
+        if (!party || !visibleTo(m_store, caller, s("parties"), *party))
             throwBadRequest(s("The party does not exist."));
         const QString to = phoneOf(partyId);
         const QString text = s("Dear ") + party->value(s("name")).toString() + s(", a payment of ₹")
@@ -465,7 +471,7 @@ std::optional<Reply> IntegrationRoutes::messages(const Request &request, const C
 QJsonObject IntegrationRoutes::invoiceOf(const Caller &caller, const QString &id)
 {
     const auto invoice = m_store.record(caller.firmId, s("invoices"), id);
-    if (!invoice)
+    if (!invoice || !visibleTo(m_store, caller, s("invoices"), *invoice))
         throwNotFound();
     return *invoice;
 }
@@ -765,6 +771,7 @@ std::optional<Reply> IntegrationRoutes::payments(const Request &request, const C
         auto link = m_store.record(caller.firmId, kLinks, seg[2]);
         if (!link)
             throwNotFound();
+        invoiceOf(caller, link->value(s("invoiceId")).toString()); // a link of an invoice he may not see is none
         if (seg[3] == QLatin1String("test-pay") && m_testRoutes) {
             link->insert(s("gatewayPaid"), true);
             m_store.updateRecord(caller.firmId, kLinks, *link);
@@ -774,40 +781,30 @@ std::optional<Reply> IntegrationRoutes::payments(const Request &request, const C
             return std::nullopt;
         if (link->value(s("gatewayPaid")).toBool()
             && link->value(s("status")).toString() != QLatin1String("paid")) {
-            // The gateway reports the payment: a Payment-In set against the invoice.
+            // The gateway reports the payment: a Payment-In set against the invoice by the payment rules,
+            // which settle the invoice and the party's balance alike. What the invoice no longer owes
+            // stays with the party as an advance.
             const QJsonObject invoice = invoiceOf(caller, link->value(s("invoiceId")).toString());
             const double amount = link->value(s("amount")).toDouble();
+            const double owed = std::max(0.0, invoice.value(s("balance")).toDouble());
             Request record;
             record.method = s("POST");
             record.segments = QStringList {s("payments")};
-            record.body = QJsonObject {
+            QJsonObject payment {
                 {s("type"), s("in")},
                 {s("partyId"), invoice.value(s("partyId"))},
                 {s("amount"), amount},
                 {s("paymentMode"), s("upi")},
                 {s("description"),
-                 QString(s("Paid online by link for ") + invoice.value(s("number")).toString())},
-                {s("allocations"),
-                 QJsonArray {QJsonObject {{s("invoiceId"), invoice.value(s("id"))}, {s("amount"), amount}}}}};
-            const auto saved = m_collections.route(record, caller);
+                 QString(s("Paid online by link for ") + invoice.value(s("number")).toString())}};
+            if (owed > 0)
+                payment.insert(s("allocations"),
+                               QJsonArray {QJsonObject {{s("invoiceId"), invoice.value(s("id"))},
+                                                        {s("amount"), std::min(amount, owed)}}});
+            record.body = payment;
+            const auto saved = PaymentRoutes(m_store, m_collections).route(record, caller);
             if (saved)
                 link->insert(s("paymentId"), saved->body.toObject().value(s("id")));
-            // Set against the invoice, unless saving the payment did that already.
-            auto after = m_store.record(caller.firmId, s("invoices"), invoice.value(s("id")).toString());
-            if (after
-                && after->value(s("linkedAmount")).toDouble()
-                    == invoice.value(s("linkedAmount")).toDouble()) {
-                after->insert(s("linkedAmount"), after->value(s("linkedAmount")).toDouble() + amount);
-                DocumentRules::settle(*after);
-                m_store.updateRecord(caller.firmId, s("invoices"), *after);
-                if (saved) {
-                    const QString paymentId = saved->body.toObject().value(s("id")).toString();
-                    if (auto payment = m_store.record(caller.firmId, s("payments"), paymentId)) {
-                        payment->insert(s("linkedAmount"), amount);
-                        m_store.updateRecord(caller.firmId, s("payments"), *payment);
-                    }
-                }
-            }
             link->insert(s("status"), s("paid"));
             m_store.updateRecord(caller.firmId, kLinks, *link);
         }

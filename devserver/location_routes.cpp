@@ -1,5 +1,7 @@
 #include "location_routes.h"
 
+#include "collection_defs.h"
+#include "collections.h"
 #include "http_types.h"
 #include "store.h"
 
@@ -177,6 +179,8 @@ std::optional<Reply> LocationRoutes::route(const Request &request, const Caller 
         return std::nullopt;
     }
     if (seg.first() == QLatin1String("reminders") && seg.size() >= 2) {
+        if (!allows(Access::Member, caller))
+            throwForbidden();
         if (seg.size() == 2 && get && seg[1] == QLatin1String("payments"))
             return paymentReminders(caller);
         if (seg.size() == 2 && get && seg[1] == QLatin1String("services"))
@@ -323,8 +327,13 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
         QDate oldest;
     };
     QHash<QString, Owed> owed;
+    // A salesman kept to his own data is reminded of his own invoices to his own parties.
+    const auto visible = [&](const QString &collection, const QJsonObject &record) {
+        return visibleTo(m_store, caller, collection, record);
+    };
     for (const QJsonObject &invoice : m_store.records(caller.firmId, s("invoices"))) {
-        if (invoice.value(s("type")).toString() != QLatin1String("sale") || num(invoice, "balance") <= 0.005)
+        if (invoice.value(s("type")).toString() != QLatin1String("sale") || num(invoice, "balance") <= 0.005
+            || !visible(s("invoices"), invoice))
             continue;
         const QString partyId = invoice.value(s("partyId")).toString();
         if (partyId.isEmpty())
@@ -348,7 +357,7 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     // Money received and not set against an invoice pays the oldest first.
     QHash<QString, double> unallocated;
     for (const QJsonObject &payment : m_store.records(caller.firmId, s("payments"))) {
-        if (payment.value(s("type")).toString() != QLatin1String("in"))
+        if (payment.value(s("type")).toString() != QLatin1String("in") || !visible(s("payments"), payment))
             continue;
         double free = num(payment, "amount");
         for (const QJsonValue &a : payment.value(s("allocations")).toArray())
@@ -359,7 +368,7 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     QList<QJsonObject> rows;
     for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
         const auto party = m_store.record(caller.firmId, s("parties"), it.key());
-        if (!party || it->invoices == 0)
+        if (!party || it->invoices == 0 || !visible(s("parties"), *party))
             continue;
         const double credit = unallocated.value(it.key());
         const double overdue = std::round(std::max(0.0, it->overdue - credit) * 100) / 100;
@@ -395,7 +404,8 @@ Reply LocationRoutes::serviceReminders(const Caller &caller)
         done.insert(mark.value(s("id")).toString());
     QList<QJsonObject> rows;
     for (const QJsonObject &invoice : m_store.records(caller.firmId, s("invoices"))) {
-        if (invoice.value(s("type")).toString() != QLatin1String("sale"))
+        if (invoice.value(s("type")).toString() != QLatin1String("sale")
+            || !visibleTo(m_store, caller, s("invoices"), invoice))
             continue;
         const QDate soldOn = QDate::fromString(invoice.value(s("invoiceDate")).toString(), Qt::ISODate);
         if (!soldOn.isValid())
@@ -423,7 +433,8 @@ Reply LocationRoutes::serviceReminders(const Caller &caller)
                              {s("dueDate"), due.toString(Qt::ISODate)},
                              {s("daysLeft"), daysLeft}};
             if (const auto party =
-                    m_store.record(caller.firmId, s("parties"), invoice.value(s("partyId")).toString())) {
+                    m_store.record(caller.firmId, s("parties"), invoice.value(s("partyId")).toString());
+                party && visibleTo(m_store, caller, s("parties"), *party)) {
                 const QString phone = party->value(s("phone")).toString();
                 if (!phone.isEmpty())
                     row.insert(s("phone"), phone);
@@ -444,7 +455,8 @@ Reply LocationRoutes::serviceDone(const QString &id, const Caller &caller)
 {
     static const QRegularExpression shape(s("^(.+)-(\\d+)$"));
     const QRegularExpressionMatch m = shape.match(id);
-    if (!m.hasMatch() || !m_store.record(caller.firmId, s("invoices"), m.captured(1)))
+    const auto invoice = m.hasMatch() ? m_store.record(caller.firmId, s("invoices"), m.captured(1)) : std::nullopt;
+    if (!invoice || !visibleTo(m_store, caller, s("invoices"), *invoice))
         throwNotFound();
     if (!m_store.record(caller.firmId, kDoneMarks, id))
         m_store.insertRecord(

@@ -28,6 +28,17 @@ struct TallyLimits
     bool testRoutes = false;
 };
 
+// How many connections the HTTP front keeps and how long a request head may take to arrive.
+struct ConnectionLimits
+{
+    // Connections open at most at once, and at most from one client address; further ones are closed on
+    // arrival.
+    int maxConnections = 512;
+    int maxPerAddress = 64;
+    // A request head (request line and headers) must be complete this long after its first byte arrives.
+    int headDeadlineMs = 10 * 1000;
+};
+
 // The limits the service holds every client to.
 struct ServiceLimits
 {
@@ -40,6 +51,9 @@ struct ServiceLimits
     int passwordThreads = 0;
     // Password jobs waiting or running at most; further sign-ins are refused with 429 until some end.
     int maxPendingPasswordJobs = 64;
+    // The body of a request anyone may send without signing in (sign-in and registration).
+    qint64 maxOpenBodyBytes = 64 * 1024;
+    ConnectionLimits connections;
     ThrottleLimits signIn;
     TallyLimits tally;
     // The Google client id that copies backups to Drive; none leaves Drive copies unconfigured.

@@ -1,5 +1,6 @@
 #include "stock_routes.h"
 
+#include "body_checks.h"
 #include "books_lock.h"
 #include "collection_defs.h"
 #include "stock_figures.h"
@@ -55,11 +56,14 @@ Reply StockRoutes::adjust(const Request &request, const Caller &caller, QJsonObj
     const QJsonValue price = body.value(QStringLiteral("pricePerUnit"));
     if (!price.isUndefined() && !price.isNull() && (!price.isDouble() || price.toDouble() < 0))
         throwBadRequest(QStringLiteral("Price must not be negative."));
-    QString date = body.value(QStringLiteral("date")).toString();
-    if (date.isEmpty())
-        date = QDate::currentDate().toString(Qt::ISODate);
-    if (!QDate::fromString(date, Qt::ISODate).isValid())
-        throwBadRequest(QStringLiteral("date must be a date."));
+    checkFields({FieldRule {QStringLiteral("quantity"), FieldRule::Kind::Number, 0, 0},
+                 FieldRule {QStringLiteral("pricePerUnit"), FieldRule::Kind::Number, 0, 0},
+                 FieldRule {QStringLiteral("notes"), FieldRule::Kind::Text, 5000}},
+                body);
+    const QJsonValue dateValue = body.value(QStringLiteral("date"));
+    const QString date = dateValue.isUndefined() || dateValue.isNull() || dateValue == QJsonValue(QString())
+        ? QDate::currentDate().toString(Qt::ISODate)
+        : requireBusinessDay(QStringLiteral("date"), dateValue).toString(Qt::ISODate);
     requireBooksOpen(m_store, caller.firmId, date);
 
     const double signedQuantity = type == QLatin1String("add") ? quantity.toDouble() : -quantity.toDouble();

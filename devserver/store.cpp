@@ -21,7 +21,7 @@ std::atomic_int g_connectionCounter {0};
 
 // The layout of the records table this build writes; a database of an older layout gets its indexed columns
 // filled on open.
-const QByteArray kRecordsLayout = QByteArrayLiteral("2");
+const QByteArray kRecordsLayout = QByteArrayLiteral("3");
 
 // Columns kept beside each record's body so that lists and look-ups use indexes, in the order of
 // kRecordColumns.
@@ -183,7 +183,9 @@ QVariantList Store::recordColumns(const QString &collection, const QJsonObject &
     if (number.isString() && !number.toString().isEmpty()) {
         key = numberKey(number.toString());
         const NumberParts parts = splitNumber(number.toString());
-        head = parts.head;
+        // A number without a head keeps the empty text, never NULL, so that the next-number look-up
+        // compares the indexed column itself.
+        head = parts.head.isEmpty() ? QStringLiteral("") : parts.head;
         if (parts.tail >= 0)
             tail = parts.tail;
     }
@@ -541,16 +543,21 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
         values.append(prefix.isEmpty() ? QStringLiteral("") : prefix);
         QSqlQuery query = exec(QStringLiteral("SELECT MAX(number_tail) FROM records WHERE firm_id = ? AND "
                                               "collection = ? AND ")
-                                   + typeCondition + QStringLiteral(" AND IFNULL(number_head, '') = ?"),
+                                   + typeCondition + QStringLiteral(" AND number_head = ?"),
                                values);
         return query.next() ? query.value(0).toLongLong() : 0;
     }
+    // A number that begins with the prefix and goes on in digits has the prefix's own head: the index
+    // narrows the search to those numbers.
+    const QString head = splitNumber(prefix).head;
+    values.append(head.isEmpty() ? QStringLiteral("") : head);
     values.append(prefix.size());
     values.append(prefix);
     QSqlQuery query =
         exec(QStringLiteral("SELECT json_extract(body, '$.number') FROM records WHERE firm_id = ? AND "
                             "collection = ? AND ")
-                 + typeCondition + QStringLiteral(" AND substr(json_extract(body, '$.number'), 1, ?) = ?"),
+                 + typeCondition
+                 + QStringLiteral(" AND number_head = ? AND substr(json_extract(body, '$.number'), 1, ?) = ?"),
              values);
     qint64 highest = 0;
     while (query.next()) {

@@ -78,6 +78,36 @@ TallyRoutes::TallyRoutes(Store &store, TallyLimits limits)
         "error TEXT, master_id TEXT, created_at TEXT NOT NULL)"));
 }
 
+void TallyRoutes::forgetFirm(Store &store, const QString &firmId)
+{
+    QSqlQuery companies =
+        store.exec(QStringLiteral("SELECT id, body FROM tally_companies WHERE firm_id = ?"), {firmId});
+    QList<QPair<QString, QString>> linked; // company id, mirror firm id
+    while (companies.next())
+        linked.append({companies.value(0).toString(), text(decode(companies.value(1)), "mirrorFirmId")});
+    for (const auto &[companyId, mirrorId] : linked) {
+        for (const char *table : {"tally_masters", "tally_vouchers", "tally_outbox"})
+            store.exec(QString(QStringLiteral("DELETE FROM ") + QLatin1String(table)
+                               + QStringLiteral(" WHERE company_id = ?")),
+                       {companyId});
+        store.exec(QStringLiteral("DELETE FROM tally_companies WHERE id = ?"), {companyId});
+        if (!mirrorId.isEmpty() && mirrorId != firmId)
+            store.deleteFirm(mirrorId);
+    }
+}
+
+QStringList TallyRoutes::mirrorFirmsOf(Store &store, const QString &firmId)
+{
+    QStringList mirrors;
+    QSqlQuery companies = store.exec(QStringLiteral("SELECT body FROM tally_companies WHERE firm_id = ?"), {firmId});
+    while (companies.next()) {
+        const QString mirror = text(decode(companies.value(0)), "mirrorFirmId");
+        if (!mirror.isEmpty() && mirror != firmId)
+            mirrors.append(mirror);
+    }
+    return mirrors;
+}
+
 std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &signedIn)
 {
     const QStringList &s = request.segments;
@@ -402,7 +432,8 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
         firmId = Store::newId();
         m_store.saveFirm(QJsonObject {
             {QStringLiteral("id"), firmId},
-            {QStringLiteral("name"), text(company, "name")},
+            // Told apart from the firm it mirrors in Companies and the master console.
+            {QStringLiteral("name"), QString(text(company, "name") + QStringLiteral(" (Tally)"))},
             {QStringLiteral("stateCode"), home ? home->value(QStringLiteral("stateCode")) : QJsonValue()},
             {QStringLiteral("booksStartDate"), company.value(QStringLiteral("booksFrom"))},
             {QStringLiteral("settings"), QJsonObject {}},

@@ -23,6 +23,12 @@ public:
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
 
+    // Removes what firm `firmId` linked: its Tally companies with their masters, vouchers, outbox and
+    // mirror firms. Run when the firm is deleted.
+    static void forgetFirm(Store &store, const QString &firmId);
+    // The mirror firms of the Tally companies firm `firmId` linked.
+    static QStringList mirrorFirmsOf(Store &store, const QString &firmId);
+
 private:
     // The firm whose linked companies the caller works with: the linking firm when `firmId` is a
     // company's mirror firm, else `firmId` itself.

@@ -2,6 +2,8 @@
 
 #include "store.h"
 
+#include "data/models/money.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -155,12 +157,16 @@ Reply TaxRoutes::gstr9(const Request &request, const Caller &caller)
     sales.type = QStringLiteral("sale");
     sales.from = QDate(start, 4, 1).toString(Qt::ISODate);
     sales.to = QDate(start + 1, 3, 31).toString(Qt::ISODate);
-    double taxable = 0;
-    double tax = 0;
+    // Only the figures the service worked out for each document: CGST, SGST, IGST and cess.
+    double taxable = 0, cgst = 0, sgst = 0, igst = 0, cess = 0;
     for (const QJsonObject &doc : m_store.findRecords(caller.firmId, QStringLiteral("invoices"), sales)) {
         taxable += doc.value(QStringLiteral("taxableAmount")).toDouble();
-        tax += doc.value(QStringLiteral("taxAmount")).toDouble();
+        cgst += doc.value(QStringLiteral("cgst")).toDouble();
+        sgst += doc.value(QStringLiteral("sgst")).toDouble();
+        igst += doc.value(QStringLiteral("igst")).toDouble();
+        cess += doc.value(QStringLiteral("cess")).toDouble();
     }
+
     const QJsonObject firm = m_store.firm(caller.firmId).value_or(QJsonObject());
     const QString gstin = firm.value(QStringLiteral("gstin")).toString();
     const QString fileName = QStringLiteral("GSTR9_") + (gstin.isEmpty() ? QStringLiteral("firm") : gstin)
@@ -176,7 +182,12 @@ Reply TaxRoutes::gstr9(const Request &request, const Caller &caller)
         {"fp", QString(QStringLiteral("03") + QString::number(start + 1))},
         {"table4",
          QJsonObject {{QStringLiteral("b2c"),
-                       QJsonObject {{QStringLiteral("txval"), taxable}, {QStringLiteral("tax"), tax}}}}},
+                       QJsonObject {{QStringLiteral("txval"), roundMoney(taxable)},
+                                    {QStringLiteral("camt"), roundMoney(cgst)},
+                                    {QStringLiteral("samt"), roundMoney(sgst)},
+                                    {QStringLiteral("iamt"), roundMoney(igst)},
+                                    {QStringLiteral("csamt"), roundMoney(cess)},
+                                    {QStringLiteral("tax"), roundMoney(cgst + sgst + igst + cess)}}}}},
         {"table5", QJsonObject {}},
         {"table6", QJsonObject {}},
         {"table9", QJsonObject {}},

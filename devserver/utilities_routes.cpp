@@ -1,5 +1,7 @@
 #include "utilities_routes.h"
 
+#include "body_checks.h"
+#include "collection_defs.h"
 #include "document_rules.h"
 #include "stock_figures.h"
 #include "store.h"
@@ -152,8 +154,8 @@ Reply UtilitiesRoutes::closeBooks(const Request &request, const Caller &caller)
     if (date.isNull() || date.isUndefined()) {
         firm.remove(QStringLiteral("booksLockDate"));
     } else {
-        const QDate day = QDate::fromString(date.toString(), Qt::ISODate);
-        if (!date.isString() || !day.isValid() || date.toString().size() != 10)
+        const QDate day = businessDay(date.toString());
+        if (!date.isString() || !day.isValid())
             throwBadRequest(QStringLiteral("Pick the date to close the books up to."));
         firm.insert(QStringLiteral("booksLockDate"), day.toString(Qt::ISODate));
     }
@@ -174,8 +176,8 @@ Reply UtilitiesRoutes::newYear(const Request &request, const Caller &caller)
     if (name.size() < 2)
         throwBadRequest(QStringLiteral("Enter a name for the new company."));
     const QString startText = body.value(QStringLiteral("startDate")).toString();
-    const QDate start = QDate::fromString(startText, Qt::ISODate);
-    if (!start.isValid() || startText.size() != 10)
+    const QDate start = businessDay(startText);
+    if (!start.isValid())
         throwBadRequest(QStringLiteral("Pick the date the new books start on."));
     const QString openingDay = start.addDays(-1).toString(Qt::ISODate);
 
@@ -334,6 +336,8 @@ Reply UtilitiesRoutes::bulkItems(const Request &request, const Caller &caller)
         if (!value.isDouble() || value.toDouble() < 0 || !std::isfinite(value.toDouble()))
             throwBadRequest(name + QStringLiteral(": ") + key
                             + QStringLiteral(" must be a number of 0 or more."));
+        if (value.toDouble() > kMaxFigure)
+            throwBadRequest(name + QStringLiteral(": ") + key + QStringLiteral(" is out of range."));
         return value;
     };
     // Every change is checked before any is stored: one bad entry stores nothing.

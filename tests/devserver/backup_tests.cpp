@@ -1,5 +1,6 @@
 #include "devserver_fixture.h"
 
+#include <QDate>
 #include <QUrl>
 
 namespace orvane::test {
@@ -24,7 +25,9 @@ TEST_F(BackupTest, ABackupRestoresAsANewCompanyWithTheSameRecordsWithoutSwitchin
     const Answer restored = call("POST", QStringLiteral("/firms/restore"), owner,
                                  QJsonObject {{QStringLiteral("backup"), backup.object()}});
     ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
-    EXPECT_EQ(restored.object().value(QStringLiteral("name")).toString(), QStringLiteral("Demo Traders"));
+    const QString restoredName = QStringLiteral("Demo Traders (restored ")
+        + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(')');
+    EXPECT_EQ(restored.object().value(QStringLiteral("name")).toString(), restoredName);
     EXPECT_FALSE(restored.object().value(QStringLiteral("current")).toBool(true));
     const QString newFirm = restored.object().value(QStringLiteral("id")).toString();
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 2);
@@ -67,6 +70,80 @@ TEST_F(BackupTest, WhatIsNotABackupIsRefusedAndMakesNoCompany)
     }
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
     EXPECT_EQ(call("GET", QStringLiteral("/backup"), salesmanToken()).status, 403);
+}
+
+TEST_F(BackupTest, ARestoredCompanyBacksUpToTheSameRecordsItCameFrom)
+{
+    const QString owner = ownerToken();
+    // What the books keep beside the plain records: a deposited cheque and a position on the map.
+    const QString party = firstPartyId(owner);
+    const QString bank = call("GET", QStringLiteral("/bank-accounts"), owner).array()[0][QStringLiteral("id")].toString();
+    ASSERT_FALSE(bank.isEmpty());
+    const Answer cheque = call("POST", QStringLiteral("/payments"), owner,
+                               QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                            {QStringLiteral("partyId"), party},
+                                            {QStringLiteral("amount"), 2500},
+                                            {QStringLiteral("paymentMode"), QStringLiteral("cheque")}});
+    ASSERT_EQ(cheque.status, 201) << qPrintable(cheque.errorMessage());
+    ASSERT_EQ(call("POST", QStringLiteral("/cheques/payment_in/") + idOf(cheque) + QStringLiteral("/deposit"), owner,
+                   QJsonObject {{QStringLiteral("bankAccountId"), bank}})
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", QStringLiteral("/locations"), salesmanToken(),
+                   QJsonObject {{QStringLiteral("latitude"), 18.52},
+                                {QStringLiteral("longitude"), 73.85},
+                                {QStringLiteral("context"), QStringLiteral("ping")}})
+                  .status,
+              201);
+
+    const QJsonObject first = call("GET", QStringLiteral("/backup"), owner).object();
+    const QJsonObject tables = first.value(QStringLiteral("tables")).toObject();
+    for (const char *kept : {"cheque-deposits", "locations"})
+        EXPECT_FALSE(tables.value(QLatin1String(kept)).toArray().isEmpty()) << kept;
+
+    const Answer restored = call("POST", QStringLiteral("/firms/restore"), owner,
+                                 QJsonObject {{QStringLiteral("backup"), first}});
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
+                               QJsonObject {{QStringLiteral("firmId"), idOf(restored)}})
+                              .object()
+                              .value(QStringLiteral("accessToken"))
+                              .toString();
+    const QJsonObject second = call("GET", QStringLiteral("/backup"), inNew).object();
+    const QJsonObject again = second.value(QStringLiteral("tables")).toObject();
+    for (auto it = tables.begin(); it != tables.end(); ++it)
+        EXPECT_EQ(again.value(it.key()), it.value()) << qPrintable(it.key());
+    EXPECT_EQ(again.keys(), tables.keys());
+    // The deposited cheque is still in the bank, not open.
+    EXPECT_EQ(call("GET", QStringLiteral("/bank-accounts/") + bank, inNew).object()[QStringLiteral("balance")],
+              call("GET", QStringLiteral("/bank-accounts/") + bank, owner).object()[QStringLiteral("balance")]);
+}
+
+TEST_F(BackupTest, AHandMadeBackupIsCheckedLikeAnyWriteBeforeAnythingIsStored)
+{
+    const QString owner = ownerToken();
+    const QJsonObject good = call("GET", QStringLiteral("/backup"), owner).object();
+    QJsonObject forged = good;
+    QJsonObject tables = good.value(QStringLiteral("tables")).toObject();
+    QJsonArray parties = tables.value(QStringLiteral("parties")).toArray();
+    parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("forged-1")},
+                                {QStringLiteral("name"), QStringLiteral("Forged")},
+                                {QStringLiteral("openingBalance"), QStringLiteral("abc")}});
+    tables.insert(QStringLiteral("parties"), parties);
+    forged.insert(QStringLiteral("tables"), tables);
+    const Answer answer = call("POST", QStringLiteral("/firms/restore"), owner,
+                               QJsonObject {{QStringLiteral("backup"), forged}});
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.errorMessage(),
+              QStringLiteral("parties[%1].openingBalance must be a number.").arg(parties.size() - 1));
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
+
+    // Only a role that may own a company makes one by restoring.
+    EXPECT_EQ(call("POST", QStringLiteral("/firms/restore"), salesmanToken(),
+                   QJsonObject {{QStringLiteral("backup"), good}})
+                  .status,
+              403);
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
 }
 
 // --- Backups kept on the server

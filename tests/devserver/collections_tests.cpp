@@ -15,7 +15,7 @@ protected:
                                  {QStringLiteral("number"), number},
                                  {QStringLiteral("partyId"), party},
                                  {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-02")},
-                                 {QStringLiteral("total"), 100}})
+                                 {QStringLiteral("lines"), linesComingTo(100)}})
             .object()
             .value(QStringLiteral("id"))
             .toString();
@@ -242,7 +242,7 @@ TEST_F(CollectionsTest, ListFiltersFollowTheQuery)
     for (const Doc &d : docs) {
         QJsonObject body {{QStringLiteral("type"), QString::fromLatin1(d.type)},
                           {QStringLiteral("invoiceDate"), QString::fromLatin1(d.date)},
-                          {QStringLiteral("total"), d.total},
+                          {QStringLiteral("lines"), linesComingTo(d.total)},
                           {QStringLiteral("received"), d.received}};
         if (d.withParty)
             body.insert(QStringLiteral("partyId"), party);
@@ -370,7 +370,7 @@ TEST_F(SearchTest, FindsByNameNumberAndCodeWithinWhatTheCallerMaySee)
                        QJsonObject {{QStringLiteral("type"), QString::fromLatin1(type)},
                                     {QStringLiteral("partyId"), sharma},
                                     {QStringLiteral("invoiceDate"), QStringLiteral("2024-07-01")},
-                                    {QStringLiteral("total"), 500}})
+                                    {QStringLiteral("lines"), linesComingTo(500)}})
                       .status,
                   201);
     }
@@ -434,7 +434,7 @@ TEST_F(DashboardTest, WhatAPaymentLeftOnAccountLowersTheReceivable)
                               QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
                                            {QStringLiteral("partyId"), sharma},
                                            {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-01")},
-                                           {QStringLiteral("total"), 1000}})
+                                           {QStringLiteral("lines"), linesComingTo(1000)}})
                              .object()
                              .value(QStringLiteral("id"))
                              .toString();
@@ -479,7 +479,7 @@ TEST_F(DashboardTest, FiguresComeFromTheStoredDocumentsOfThePeriod)
     for (const Doc &d : docs) {
         QJsonObject body {{QStringLiteral("type"), QString::fromLatin1(d.type)},
                           {QStringLiteral("invoiceDate"), QString::fromLatin1(d.date)},
-                          {QStringLiteral("total"), d.total},
+                          {QStringLiteral("lines"), linesComingTo(d.total)},
                           {QStringLiteral("received"), d.received}};
         if (!d.party.isEmpty())
             body.insert(QStringLiteral("partyId"), d.party);
@@ -510,7 +510,7 @@ TEST_F(DashboardTest, FiguresComeFromTheStoredDocumentsOfThePeriod)
     ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
                    QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
                                 {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-04")},
-                                {QStringLiteral("total"), 250},
+                                {QStringLiteral("lines"), linesComingTo(250)},
                                 {QStringLiteral("received"), 250}})
                   .status,
               201);

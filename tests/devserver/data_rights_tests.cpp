@@ -41,7 +41,10 @@ Entered DataRightsTest::enterDocuments(const QString &owner, const QString &sale
                                            {QStringLiteral("number"), number},
                                            {QStringLiteral("partyId"), party},
                                            {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-02")},
-                                           {QStringLiteral("total"), 700}}));
+                                           {QStringLiteral("lines"),
+                                            QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Goods")},
+                                                                     {QStringLiteral("quantity"), 1},
+                                                                     {QStringLiteral("price"), 700}}}}}));
     };
     const auto payment = [&](const QString &token, const QString &party) {
         return idOf(test.call("POST", QStringLiteral("/payments"), token,
@@ -109,7 +112,7 @@ TEST_F(DataRightsTest, ASalesmanSeesOnlyHisPartiesAndTheDocumentsHeEntered)
         {"DELETE", QStringLiteral("/parties/") + e.sharma, {}},
         {"GET", QStringLiteral("/invoices/") + e.ownerSale, {}},
         {"PUT", QStringLiteral("/invoices/") + e.ownerSale,
-         QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("total"), 1}}},
+         QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("lines"), linesComingTo(1)}}},
         {"DELETE", QStringLiteral("/invoices/") + e.ownerSale, {}},
         {"GET", QStringLiteral("/payments/") + e.ownerPayment, {}},
         {"GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=") + e.ownerSale, {}},
@@ -267,7 +270,7 @@ TEST_F(DataRightsTest, FieldsTheServiceKeepsAreIgnoredOnWrite)
          true},
         {"document's open amount", "POST", QStringLiteral("/invoices"),
          with({{QStringLiteral("type"), QStringLiteral("sale")},
-               {QStringLiteral("total"), 500},
+               {QStringLiteral("lines"), linesComingTo(500)},
                {QStringLiteral("received"), 200}}),
          "balance", 300},
         {"document's linked amount", "POST", QStringLiteral("/invoices"),
@@ -314,6 +317,105 @@ TEST_F(DataRightsTest, FieldsTheServiceKeepsAreIgnoredOnWrite)
     EXPECT_EQ(replaced.object().value(QStringLiteral("createdBy")),
               tokenPayload(salesman).value(QStringLiteral("sub")));
     EXPECT_EQ(call("GET", QStringLiteral("/invoices/") + sale, salesman).status, 200);
+}
+
+
+// --- Reminders and messages keep to the salesman's parties and messages
+// ---------------------------------------------------------
+
+TEST_F(DataRightsTest, RemindersAndMessagesKeepToTheSalesmansPartiesAndMessages)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const Entered e = enterDocuments(owner, salesman);
+    ASSERT_FALSE(e.ownerSale.isEmpty());
+    ASSERT_FALSE(e.salesmanSale.isEmpty());
+
+    // Both sales are long overdue.
+    const QStringList ownerSees = namesIn(call("GET", QStringLiteral("/reminders/payments"), owner).array());
+    const QStringList salesmanSees =
+        namesIn(call("GET", QStringLiteral("/reminders/payments"), salesman).array());
+    EXPECT_TRUE(ownerSees.filter(QStringLiteral("Sharma")).size() == 1) << qPrintable(ownerSees.join(u','));
+    EXPECT_TRUE(ownerSees.filter(QStringLiteral("Anita")).size() == 1);
+    EXPECT_TRUE(salesmanSees.filter(QStringLiteral("Sharma")).isEmpty()) << qPrintable(salesmanSees.join(u','));
+    EXPECT_EQ(salesmanSees.filter(QStringLiteral("Anita")).size(), 1);
+    for (const QJsonValue &row : call("GET", QStringLiteral("/reminders/services"), salesman).array())
+        EXPECT_NE(row[QStringLiteral("invoiceId")].toString(), e.ownerSale);
+
+    ASSERT_EQ(call("PUT", QStringLiteral("/integrations/whatsapp"), owner,
+                   QJsonObject {{QStringLiteral("values"),
+                                 QJsonObject {{QStringLiteral("phoneNumberId"), QStringLiteral("1234")},
+                                              {QStringLiteral("accessToken"), QStringLiteral("EAAG-token-98765")}}}})
+                  .status,
+              200);
+    const auto remind = [&](const QString &token, const QString &party) {
+        return call("POST", QStringLiteral("/messages/reminders"), token,
+                    QJsonObject {{QStringLiteral("partyId"), party},
+                                 {QStringLiteral("amount"), 700},
+                                 {QStringLiteral("channel"), QStringLiteral("whatsapp")},
+                                 {QStringLiteral("phone"), QStringLiteral("9845012345")}});
+    };
+    EXPECT_EQ(remind(owner, e.sharma).status, 200);
+    EXPECT_EQ(remind(salesman, e.anita).status, 200);
+    EXPECT_EQ(remind(salesman, e.sharma).status, 400) << "not his party";
+    EXPECT_EQ(call("POST", QStringLiteral("/messages/invoices/") + e.ownerSale, salesman,
+                   QJsonObject {{QStringLiteral("channel"), QStringLiteral("whatsapp")},
+                                {QStringLiteral("phone"), QStringLiteral("9845012345")}})
+                  .status,
+              404)
+        << "not his invoice";
+
+    const QStringList ownerLog = namesIn(call("GET", QStringLiteral("/messages"), owner).array(), "partyName");
+    const QStringList salesmanLog =
+        namesIn(call("GET", QStringLiteral("/messages"), salesman).array(), "partyName");
+    EXPECT_EQ(ownerLog.size(), 2);
+    ASSERT_EQ(salesmanLog.size(), 1);
+    EXPECT_TRUE(salesmanLog[0].startsWith(QLatin1String("Anita")));
+}
+
+
+TEST_F(DataRightsTest, FilesKeepToWhatTheSalesmanMaySeeAndHeMakesNoCompany)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const Entered e = enterDocuments(owner, salesman);
+    const auto upload = [&](const QString &token, const QString &name) {
+        return idOf(call("POST", QStringLiteral("/files"), token,
+                         QJsonObject {{QStringLiteral("name"), name},
+                                      {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                      {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
+    };
+    const auto attach = [&](const QString &token, const QString &invoice, const QString &file) {
+        return call("POST", QStringLiteral("/attachments"), token,
+                    QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                 {QStringLiteral("ownerId"), invoice},
+                                 {QStringLiteral("fileId"), file}});
+    };
+    const QString ownersScan = upload(owner, QStringLiteral("owners-bill.png"));
+    const QString logo = upload(owner, QStringLiteral("logo.png"));
+    const QString hisScan = upload(salesman, QStringLiteral("his-bill.png"));
+    ASSERT_FALSE(ownersScan.isEmpty());
+    ASSERT_FALSE(hisScan.isEmpty());
+    ASSERT_EQ(attach(owner, e.ownerSale, ownersScan).status, 201);
+    ASSERT_EQ(attach(salesman, e.salesmanSale, hisScan).status, 201);
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner, QJsonObject {{QStringLiteral("logoFileId"), logo}})
+                  .status,
+              200);
+
+    EXPECT_EQ(namesIn(call("GET", QStringLiteral("/files"), salesman).array()),
+              QStringList {QStringLiteral("his-bill.png")});
+    EXPECT_EQ(namesIn(call("GET", QStringLiteral("/files"), owner).array()).size(), 3);
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + ownersScan, salesman).status, 404);
+    EXPECT_EQ(call("DELETE", QStringLiteral("/files/") + ownersScan, salesman).status, 404);
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + logo, salesman).status, 200) << "the logo prints on his bills";
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + hisScan, salesman).status, 200);
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + ownersScan, owner).status, 200);
+
+    EXPECT_EQ(call("POST", QStringLiteral("/firms"), salesman,
+                   QJsonObject {{QStringLiteral("firmName"), QStringLiteral("His Own Shop")},
+                                {QStringLiteral("stateCode"), QStringLiteral("27")}})
+                  .status,
+              403);
 }
 
 } // namespace

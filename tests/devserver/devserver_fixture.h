@@ -88,6 +88,15 @@ protected:
 // The JSON object in the middle part of an access token.
 QJsonObject tokenPayload(const QString &token);
 
+// The lines of a document that come to `total`: one untaxed line of that price. The service works out every
+// figure of a document from its lines.
+inline QJsonArray linesComingTo(double total)
+{
+    return QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Goods")},
+                                    {QStringLiteral("quantity"), 1},
+                                    {QStringLiteral("price"), total}}};
+}
+
 // The "id" of a created record.
 inline QString idOf(const Answer &answer)
 {

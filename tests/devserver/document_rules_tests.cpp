@@ -1,6 +1,7 @@
 #include "devserver_fixture.h"
 #include "support/test_text.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -198,6 +199,172 @@ TEST_F(DocumentRulesTest, ATillBillIsReceivedInFullWhileADocumentNamingItsAmount
     // A credit sale that names nothing owes the whole.
     const QJsonObject credit = till({{s("isCash"), false}});
     EXPECT_DOUBLE_EQ(credit[s("balance")].toDouble(), 637);
+}
+
+
+// The financial year of today as the annual return names it ("2026-27").
+QString thisFinancialYear()
+{
+    const QDate today = QDate::currentDate();
+    const int start = today.month() >= 4 ? today.year() : today.year() - 1;
+    return QString::number(start) + QLatin1Char('-') + QString::number((start + 1) % 100).rightJustified(2, u'0');
+}
+
+TEST_F(DocumentRulesTest, FiguresComeFromTheLinesSoTheAnnualReturnAddsOnlyTaxTheServiceWorkedOut)
+{
+    const auto b2c = [&] {
+        return call("GET", s("/tax-statements/gstr9?year=") + thisFinancialYear(), token)
+            .object()[s("json")][s("table4")][s("b2c")]
+            .toObject();
+    };
+    const QJsonObject before = b2c();
+    const double balance0 = balance();
+
+    // 2 bags at 500 with 5 % GST inside the firm's state: 25 CGST and 25 SGST, whatever the body claims.
+    QJsonObject claimed = document("sale", 2);
+    claimed.insert(s("taxAmount"), 99999);
+    claimed.insert(s("cgst"), 99999);
+    const Answer sold = call("POST", s("/invoices"), token, claimed);
+    ASSERT_EQ(sold.status, 201) << qPrintable(sold.errorMessage());
+    EXPECT_EQ(sold.object()[s("cgst")].toDouble(), 25);
+
+    // A document without lines comes to its charges alone, whoever sends it.
+    struct Lineless
+    {
+        const char *what;
+        QString token;
+        QJsonValue partyId;
+        QJsonArray charges;
+        double total;
+    };
+    for (const Lineless &row :
+         {Lineless {"a salesman's bare sale", salesmanToken(), QString(), {}, 0},
+          Lineless {"charges only", token, party[s("id")],
+                    QJsonArray {QJsonObject {{s("name"), s("Freight")}, {s("amount"), 80}}}, 80}}) {
+        SCOPED_TRACE(row.what);
+        const Answer bare = call("POST", s("/invoices"), row.token,
+                                 QJsonObject {{s("type"), s("sale")},
+                                              {s("partyId"), row.partyId},
+                                              {s("total"), 100},
+                                              {s("subtotal"), 100},
+                                              {s("taxableAmount"), 100},
+                                              {s("cgst"), 99999},
+                                              {s("igst"), 5},
+                                              {s("taxAmount"), 99999},
+                                              {s("charges"), row.charges}});
+        ASSERT_EQ(bare.status, 201) << qPrintable(bare.errorMessage());
+        for (const char *key : {"cgst", "sgst", "igst", "cess", "taxableAmount"})
+            EXPECT_EQ(bare.object()[s(key)].toDouble(), 0) << key;
+        EXPECT_EQ(bare.object()[s("total")].toDouble(), row.total);
+        EXPECT_EQ(bare.object()[s("balance")].toDouble(), row.total);
+    }
+    EXPECT_EQ(balance(), balance0 + 1050 + 80);
+
+    const QJsonObject after = b2c();
+    EXPECT_EQ(after[s("txval")].toDouble(), before[s("txval")].toDouble() + 1000);
+    EXPECT_EQ(after[s("camt")].toDouble(), before[s("camt")].toDouble() + 25);
+    EXPECT_EQ(after[s("samt")].toDouble(), before[s("samt")].toDouble() + 25);
+    EXPECT_EQ(after[s("iamt")].toDouble(), before[s("iamt")].toDouble());
+    EXPECT_EQ(after[s("tax")].toDouble(), before[s("tax")].toDouble() + 50);
+}
+
+TEST_F(DocumentRulesTest, PointsRedeemedAreBoundedByThePartysPointsAndTheBill)
+{
+    ASSERT_EQ(call("PATCH", s("/firm"), token,
+                   QJsonObject {{s("settings"), QJsonObject {{s("loyaltyEnabled"), true},
+                                                             {s("loyaltyPointValue"), 1},
+                                                             {s("loyaltyEarnPer"), 100}}}})
+                  .status,
+              200);
+    const Answer member = call("POST", s("/parties"), token,
+                               QJsonObject {{s("name"), s("Loyal Customer")}, {s("loyaltyOpening"), 50}});
+    ASSERT_EQ(member.status, 201) << qPrintable(member.errorMessage());
+    const QString memberId = idOf(member);
+    const auto points = [&] {
+        return call("GET", s("/parties/") + memberId, token).object()[s("loyaltyPoints")].toDouble();
+    };
+    const auto bill = [&](double bags, double redeem) {
+        QJsonObject body = document("sale", bags);
+        body.insert(s("partyId"), memberId);
+        body.insert(s("loyaltyRedeem"), redeem);
+        return body;
+    };
+
+    // 1,050 for 2 bags.
+    Answer answer = call("POST", s("/invoices"), token, bill(2, 1000000));
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.errorMessage(), s("The customer has only 50 loyalty points."));
+    EXPECT_EQ(points(), 50);
+
+    const Answer redeemed = call("POST", s("/invoices"), token, bill(2, 50));
+    ASSERT_EQ(redeemed.status, 201) << qPrintable(redeemed.errorMessage());
+    EXPECT_EQ(redeemed.object()[s("loyaltyAmount")].toDouble(), 50);
+    EXPECT_EQ(redeemed.object()[s("balance")].toDouble(), 1000);
+    EXPECT_EQ(points(), 10) << "50 redeemed, 10 earned on the 1,000 left";
+
+    // Editing the bill may redeem again what it took, no more.
+    const QString path = s("/invoices/") + idOf(redeemed);
+    EXPECT_EQ(call("PUT", path, token, bill(2, 51)).errorMessage(), s("The customer has only 50 loyalty points."));
+    EXPECT_EQ(call("PUT", path, token, bill(2, 50)).status, 200);
+    EXPECT_EQ(points(), 10);
+
+    // A bag at a cent's worth: 5.25, less than the 10 points offered.
+    answer = call("POST", s("/invoices"), token, bill(0.01, 10));
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.errorMessage(), s("The points redeemed are worth more than the bill."));
+    EXPECT_EQ(points(), 10);
+}
+
+TEST_F(DocumentRulesTest, AConversionNamesAnUnconvertedDocumentThatMayBecomeTheNewKind)
+{
+    const Answer estimate = call("POST", s("/invoices"), token, document("estimate", 1));
+    const Answer sale = call("POST", s("/invoices"), token, document("sale", 1));
+    ASSERT_EQ(estimate.status, 201);
+    ASSERT_EQ(sale.status, 201);
+    const auto from = [&](const char *type, const QString &sourceId) {
+        QJsonObject body = document(type, 1);
+        body.insert(s("fromDocumentId"), sourceId);
+        return body;
+    };
+    struct Refused
+    {
+        const char *what;
+        QJsonObject body;
+    };
+    for (const Refused &row : {Refused {"a document of no company", from("sale", s("no-such-id"))},
+                               Refused {"a sale, which is never converted", from("sale", idOf(sale))},
+                               Refused {"an estimate into a purchase", from("purchase", idOf(estimate))}}) {
+        const Answer answer = call("POST", s("/invoices"), token, row.body);
+        EXPECT_EQ(answer.status, 400) << row.what;
+    }
+    EXPECT_EQ(call("GET", s("/invoices/") + idOf(sale), token).object()[s("status")].toString(), QString());
+    EXPECT_EQ(call("GET", s("/invoices/") + idOf(estimate), token).object()[s("status")].toString(), s("open"));
+
+    const Answer converted = call("POST", s("/invoices"), token, from("sale", idOf(estimate)));
+    ASSERT_EQ(converted.status, 201) << qPrintable(converted.errorMessage());
+    const QJsonObject source = call("GET", s("/invoices/") + idOf(estimate), token).object();
+    EXPECT_EQ(source[s("status")].toString(), s("converted"));
+    EXPECT_EQ(source[s("convertedInvoiceId")].toString(), idOf(converted));
+    const Answer again = call("POST", s("/invoices"), token, from("sale_order", idOf(estimate)));
+    EXPECT_EQ(again.status, 400);
+    EXPECT_EQ(call("GET", s("/invoices/") + idOf(estimate), token).object()[s("convertedInvoiceId")].toString(),
+              idOf(converted));
+}
+
+TEST_F(DocumentRulesTest, TheEinvoiceStateIsTheServicesOwnWhateverTheBodySays)
+{
+    QJsonObject body = document("sale", 1);
+    body.insert(s("einvoiceStatus"), s("generated"));
+    body.insert(s("irn"), s("forged-irn"));
+    body.insert(s("ackNo"), s("123"));
+    const Answer created = call("POST", s("/invoices"), token, body);
+    ASSERT_EQ(created.status, 201) << qPrintable(created.errorMessage());
+    const QString path = s("/invoices/") + idOf(created);
+    ASSERT_EQ(call("PUT", path, token, body).status, 200);
+    const QJsonObject stored = call("GET", path, token).object();
+    EXPECT_NE(stored[s("einvoiceStatus")].toString(), s("generated"));
+    for (const char *key : {"irn", "ackNo"})
+        EXPECT_FALSE(stored.contains(s(key))) << key;
 }
 
 } // namespace

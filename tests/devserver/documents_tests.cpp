@@ -7,7 +7,12 @@ using DocumentsTest = DevServerTest;
 
 QJsonObject bill(const QString &number, double total = 100)
 {
-    QJsonObject body {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("total"), total}};
+    // One line without tax comes to the total.
+    QJsonObject body {{QStringLiteral("type"), QStringLiteral("sale")},
+                      {QStringLiteral("lines"),
+                       QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Goods")},
+                                                {QStringLiteral("quantity"), 1},
+                                                {QStringLiteral("price"), total}}}}};
     if (!number.isNull())
         body.insert(QStringLiteral("number"), number);
     return body;

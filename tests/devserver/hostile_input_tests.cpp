@@ -35,6 +35,8 @@ TEST_F(HostileInputTest, BodiesNestedTooDeeplyOrRecordsTooLargeAreRefusedAndStor
         {"1,023 levels", QStringLiteral("/parties"), nested(1023), 400},
         {"deep firm settings", QStringLiteral("/firm"),
          QByteArrayLiteral("{\"settings\":{\"x\":") + QByteArray(40, '[') + QByteArray(40, ']') + "}}", 400},
+        {"firm settings of 200 KB", QStringLiteral("/firm"),
+         QByteArrayLiteral("{\"settings\":{\"x\":\"") + QByteArray(200 * 1024, 'a') + "\"}}", 413},
         {"record over 1 MB", QStringLiteral("/parties"),
          QByteArrayLiteral("{\"name\":\"Big\",\"notes\":\"") + QByteArray(1100 * 1024, 'a') + "\"}", 413},
     };
@@ -42,7 +44,7 @@ TEST_F(HostileInputTest, BodiesNestedTooDeeplyOrRecordsTooLargeAreRefusedAndStor
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Answer answer =
-            callRaw(QByteArray(c.name).startsWith("deep firm") ? "PATCH" : "POST", c.path, owner, c.body);
+            callRaw(c.path == QLatin1String("/firm") ? "PATCH" : "POST", c.path, owner, c.body);
         EXPECT_EQ(answer.status, c.status) << qPrintable(answer.errorMessage());
         if (c.status == 400 && QByteArray(c.name).contains("levels")) {
             EXPECT_EQ(answer.errorMessage(),
@@ -65,6 +67,18 @@ TEST_F(HostileInputTest, FieldsOfTheWrongKindLengthRangeOrValueAreRefusedNamingT
 {
     const QString owner = ownerToken();
     const QString party = firstPartyId(owner);
+    QString product;
+    QString productName;
+    for (const QJsonValue &item : call("GET", QStringLiteral("/items"), owner).array()) {
+        if (item[QStringLiteral("type")].toString() == QLatin1String("product")) {
+            product = item[QStringLiteral("id")].toString();
+            productName = item[QStringLiteral("name")].toString();
+        }
+    }
+    ASSERT_FALSE(product.isEmpty());
+    const qsizetype loans = call("GET", QStringLiteral("/loan-accounts"), owner).array().size();
+    const double stockBefore =
+        call("GET", QStringLiteral("/items/") + product, owner).object()[QStringLiteral("stockQty")].toDouble();
     const QJsonObject sale {{QStringLiteral("type"), QStringLiteral("sale")}};
     const auto saleWith = [&sale](const QString &key, const QJsonValue &value) {
         QJsonObject body = sale;
@@ -124,9 +138,10 @@ TEST_F(HostileInputTest, FieldsOfTheWrongKindLengthRangeOrValueAreRefusedNamingT
          QStringLiteral("additionalFields[0].value must be text.")},
         {"negative total", "POST", QStringLiteral("/invoices"), saleWith(QStringLiteral("total"), -5000),
          QStringLiteral("total cannot be negative.")},
-        {"received above total", "POST", QStringLiteral("/invoices"),
+        {"received above the total its lines come to", "POST", QStringLiteral("/invoices"),
          QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
-                      {QStringLiteral("total"), 100},
+                      {QStringLiteral("total"), 1000},
+                      {QStringLiteral("lines"), line(QStringLiteral("quantity"), 10)},
                       {QStringLiteral("received"), 150}},
          QStringLiteral("Received amount cannot be more than the total.")},
         {"total of 1e308", "POST", QStringLiteral("/invoices"), saleWith(QStringLiteral("total"), 1e308),
@@ -164,6 +179,44 @@ TEST_F(HostileInputTest, FieldsOfTheWrongKindLengthRangeOrValueAreRefusedNamingT
          QStringLiteral("/parties"),
          {{QStringLiteral("name"), QStringLiteral("A")}, {QStringLiteral("loyaltyOpening"), 1.5}},
          QStringLiteral("loyaltyOpening must be a whole number.")},
+        {"loan opening as text",
+         "POST",
+         QStringLiteral("/loan-accounts"),
+         {{QStringLiteral("name"), QStringLiteral("Car loan")}, {QStringLiteral("openingBalance"), QStringLiteral("abc")}},
+         QStringLiteral("openingBalance must be a number.")},
+        {"loan interest of 500 %",
+         "POST",
+         QStringLiteral("/loan-accounts"),
+         {{QStringLiteral("name"), QStringLiteral("Car loan")}, {QStringLiteral("interestRate"), 500}},
+         QStringLiteral("interestRate is out of range.")},
+        {"challan tax as text",
+         "POST",
+         QStringLiteral("/tax-statements/challans"),
+         {{QStringLiteral("kind"), QStringLiteral("tds")},
+          {QStringLiteral("taxYear"), QStringLiteral("202627")},
+          {QStringLiteral("quarter"), QStringLiteral("Q1")},
+          {QStringLiteral("tax"), QStringLiteral("lots")}},
+         QStringLiteral("tax must be a number.")},
+        {"challan of a fifth quarter",
+         "POST",
+         QStringLiteral("/tax-statements/challans"),
+         {{QStringLiteral("kind"), QStringLiteral("tds")},
+          {QStringLiteral("taxYear"), QStringLiteral("202627")},
+          {QStringLiteral("quarter"), QStringLiteral("Q5")}},
+         QStringLiteral("quarter must be one of: Q1, Q2, Q3, Q4.")},
+        {"stock added by 1e14",
+         "POST",
+         QStringLiteral("/items/") + product + QStringLiteral("/adjust"),
+         {{QStringLiteral("type"), QStringLiteral("add")}, {QStringLiteral("quantity"), 1e14}},
+         QStringLiteral("quantity is out of range.")},
+        {"bulk sale price of 1e14",
+         "PATCH",
+         QStringLiteral("/items/bulk"),
+         {{QStringLiteral("items"),
+           QJsonArray {QJsonObject {{QStringLiteral("id"), product},
+                                    {QStringLiteral("salePrice"), 1e14},
+                                    {QStringLiteral("purchasePrice"), 10}}}}},
+         productName + QStringLiteral(": salePrice is out of range.")},
         {"figure beyond any range in an unknown field",
          "POST",
          QStringLiteral("/parties"),
@@ -181,6 +234,10 @@ TEST_F(HostileInputTest, FieldsOfTheWrongKindLengthRangeOrValueAreRefusedNamingT
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), 3);
     EXPECT_EQ(call("GET", QStringLiteral("/invoices"), owner).array().size(), 0);
     EXPECT_EQ(call("GET", QStringLiteral("/items?type=all"), owner).array().size(), 3);
+    EXPECT_EQ(call("GET", QStringLiteral("/loan-accounts"), owner).array().size(), loans);
+    EXPECT_EQ(
+        call("GET", QStringLiteral("/items/") + product, owner).object()[QStringLiteral("stockQty")].toDouble(),
+        stockBefore);
     EXPECT_FALSE(call("GET", QStringLiteral("/parties/") + party, owner)
                      .object()
                      .value(QStringLiteral("gstin"))

@@ -1,10 +1,13 @@
 #include "devserver_fixture.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -33,8 +36,11 @@ struct RawAnswer
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port)
+    // `from`: the client address to connect from (any loopback address), or the system's choice.
+    explicit RawClient(quint16 port, const QHostAddress &from = {})
     {
+        if (!from.isNull())
+            m_socket.bind(from);
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
         QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
@@ -275,6 +281,116 @@ TEST_F(HttpTest, PipelinedRequestsAreAnsweredInOrder)
     EXPECT_EQ(firm->status, 200);
     EXPECT_EQ(jsonOf(firm->body).value(QStringLiteral("name")).toString(), QStringLiteral("Demo Traders"));
     EXPECT_TRUE(client.closedByServer());
+}
+
+
+// --- Who may hold the front
+// -----------------------------------------------------------------------------------
+
+TEST_F(HttpTest, TheSignInIsJudgedFromTheHeadBeforeAnyOfTheBodyIsRead)
+{
+    const QByteArray valid = ownerToken().toLatin1();
+    struct Case
+    {
+        const char *name;
+        QByteArray path;
+        QByteArray authorization;
+        qint64 length;
+        int status;
+    };
+    // Only the heads are sent: an answer means the body was never waited for.
+    const Case cases[] = {
+        {"no token, a 10 MB party", "/parties", {}, 10LL * 1024 * 1024, 401},
+        {"a forged token, an 80 MB restore", "/firms/restore", "Authorization: Bearer abc.def.ghi\r\n",
+         80LL * 1024 * 1024, 401},
+        {"no token, an unknown path", "/nowhere", {}, 1024 * 1024, 401},
+        {"a sign-in the size of a file", "/auth/login", {}, 1024 * 1024, 413},
+        {"a registration the size of a file", "/auth/register", {}, 1024 * 1024, 413},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(m_port);
+        client.send(request("POST", c.path, c.authorization + "Content-Length: " + QByteArray::number(c.length)
+                                                + "\r\n"));
+        const auto answer = client.answer(5000);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->status, c.status);
+        EXPECT_TRUE(answer->closes());
+        EXPECT_TRUE(client.closedByServer());
+    }
+    // A signed-in head goes on to its body.
+    m_token = valid;
+    RawClient client(m_port);
+    client.send(request("POST", "/parties", "Content-Type: application/json\r\n", "{\"name\":\"After Head\"}"));
+    const auto answer = client.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 201) << answer->body.constData();
+}
+
+class HttpLimitsTest : public HttpTest
+{
+protected:
+    HttpLimitsTest()
+    {
+        m_limits.connections.maxPerAddress = 4;
+        m_limits.connections.headDeadlineMs = 300;
+    }
+};
+
+TEST_F(HttpLimitsTest, AHeadThatDoesNotArriveInTimeLosesItsConnection)
+{
+    m_token = ownerToken().toLatin1();
+    RawClient slow(m_port);
+    slow.send("GET /api/v1/firm HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+    const auto answer = slow.answer(5000);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 408);
+    EXPECT_TRUE(slow.closedByServer());
+
+    // Between requests a kept connection may wait; the deadline is for a head once begun.
+    RawClient kept(m_port);
+    kept.send(request("GET", "/firm"));
+    ASSERT_TRUE(kept.answer().has_value());
+    EXPECT_FALSE(kept.closedByServer(800));
+    kept.send(request("GET", "/firm"));
+    const auto again = kept.answer();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->status, 200);
+}
+
+TEST_F(HttpLimitsTest, OneAddressCannotTakeTheConnectionsOfTheOthers)
+{
+    m_token = ownerToken().toLatin1();
+    m_network.clearConnectionCache(); // its kept connection would count as one of the four
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawClient>(m_port));
+        EXPECT_FALSE(held.back()->closedByServer(100)) << "connection " << i;
+    }
+    QTcpSocket fifth;
+    fifth.connectToHost(QHostAddress::LocalHost, m_port);
+    EXPECT_TRUE(waitUntil([&] { return fifth.state() == QAbstractSocket::UnconnectedState; }))
+        << "a fifth from the same address is closed on arrival";
+
+    RawClient other(m_port, QHostAddress(QStringLiteral("127.0.0.2")));
+    other.send(request("GET", "/firm"));
+    const auto answer = other.answer();
+    ASSERT_TRUE(answer.has_value()) << "another address still gets in";
+    EXPECT_EQ(answer->status, 200);
+
+    // Once those close (and the service has let their connections go), the address gets in again.
+    held.clear();
+    waitUntil(
+        [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return false;
+        },
+        300);
+    RawClient again(m_port);
+    again.send(request("GET", "/firm"));
+    const auto answered = again.answer();
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(answered->status, 200);
 }
 
 } // namespace

@@ -240,13 +240,24 @@ TEST_F(IntegrationRoutesTest, APaidLinkRecordsAPaymentInOnce)
         200);
     EXPECT_EQ(call("POST", refresh, owner).object().value(u"status"_s).toString(), u"paid"_s);
     EXPECT_EQ(call("POST", refresh, owner).object().value(u"status"_s).toString(), u"paid"_s);
-    EXPECT_EQ(call("GET", u"/invoices/"_s + id, owner).object().value(u"balance"_s).toDouble(), 0);
+    const QJsonObject paid = call("GET", u"/invoices/"_s + id, owner).object();
+    EXPECT_EQ(paid.value(u"balance"_s).toDouble(), 0);
+    EXPECT_EQ(call("GET", u"/parties/"_s + paid.value(u"partyId"_s).toString(), owner)
+                  .object()
+                  .value(u"balance"_s)
+                  .toDouble(),
+              0)
+        << "the party owes nothing once its only invoice is paid";
     int payments = 0;
     for (const QJsonValue &p : call("GET", u"/payments?type=in"_s, owner).array()) {
         for (const QJsonValue &a : p.toObject().value(u"allocations"_s).toArray())
             payments += a.toObject().value(u"invoiceId"_s).toString() == id;
     }
     EXPECT_EQ(payments, 1);
+    // A salesman kept to his own documents neither reaches nor refreshes the link of the owner's invoice.
+    const QString salesman = salesmanToken();
+    EXPECT_EQ(call("POST", path, salesman).status, 404);
+    EXPECT_EQ(call("POST", refresh, salesman).status, 404);
     EXPECT_TRUE(call("GET", u"/online-payments/webhook-url"_s, owner)
                     .object()
                     .value(u"url"_s)

@@ -96,7 +96,7 @@ TEST_F(LocationRoutesTest, AnOverdueInvoiceIsRemindedUntilItsCustomerPays)
                                 {u"partyId"_s, partyId},
                                 {u"partyName"_s, u"Late Payer"_s},
                                 {u"invoiceDate"_s, today.addDays(-20).toString(Qt::ISODate)},
-                                {u"total"_s, 1000}})
+                                {u"lines"_s, linesComingTo(1000)}})
                   .status,
               201);
     // Without due dates an invoice is due once unpaid for the reminder period (7 days by default).

@@ -78,7 +78,7 @@ TEST_F(PartyRoutesTest, TheStatementRunsFromTheOpeningBalance)
                    QJsonObject {{u"type"_s, u"sale"_s},
                                 {u"partyId"_s, id},
                                 {u"invoiceDate"_s, u"2025-04-03"_s},
-                                {u"total"_s, 500},
+                                {u"lines"_s, linesComingTo(500)},
                                 {u"received"_s, 200}})
                   .status,
               201);
@@ -86,7 +86,7 @@ TEST_F(PartyRoutesTest, TheStatementRunsFromTheOpeningBalance)
                    QJsonObject {{u"type"_s, u"estimate"_s},
                                 {u"partyId"_s, id},
                                 {u"invoiceDate"_s, u"2025-04-04"_s},
-                                {u"total"_s, 900}})
+                                {u"lines"_s, linesComingTo(900)}})
                   .status,
               201);
     ASSERT_EQ(call("POST", u"/payments"_s, token,

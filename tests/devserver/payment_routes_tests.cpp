@@ -30,7 +30,7 @@ protected:
                         const QString &date, const QJsonObject &extra = {})
     {
         QJsonObject body {
-            {u"type"_s, type}, {u"partyId"_s, party}, {u"total"_s, total}, {u"invoiceDate"_s, date}};
+            {u"type"_s, type}, {u"partyId"_s, party}, {u"lines"_s, linesComingTo(total)}, {u"invoiceDate"_s, date}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             body.insert(it.key(), it.value());
         const Answer created = call("POST", u"/invoices"_s, as, body);

@@ -30,7 +30,7 @@ TEST_F(ReportRoutesTest, CatalogueUsesEveryParameterWordAndRunsComputeFromTheRec
                                     {QStringLiteral("partyId"), party},
                                     {QStringLiteral("partyName"), QStringLiteral("Sharma General Store")},
                                     {QStringLiteral("invoiceDate"), QStringLiteral("2026-05-04")},
-                                    {QStringLiteral("total"), total}})
+                                    {QStringLiteral("lines"), linesComingTo(total)}})
                       .status,
                   201);
     }

@@ -68,7 +68,7 @@ TEST_F(RolesTest, SalesmanSellsAndSeesOnlySaleSideDocuments)
     const QString salesman = salesmanToken();
     const Answer sale =
         call("POST", QStringLiteral("/invoices"), salesman,
-             QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("total"), 50}});
+             QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("lines"), linesComingTo(50)}});
     ASSERT_EQ(sale.status, 201);
     EXPECT_EQ(call("POST", QStringLiteral("/payments"), salesman,
                    QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},

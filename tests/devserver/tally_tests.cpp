@@ -101,6 +101,8 @@ TEST_F(TallyRoutesTest, TheMirrorFirmSeesTheLinkedCompaniesOfItsAccountAndLinksN
                                  .value(u"accessToken"_s)
                                  .toString();
     ASSERT_FALSE(inMirror.isEmpty());
+    // Companies tells the mirror from the firm it mirrors.
+    EXPECT_EQ(call("GET", u"/firm"_s, inMirror).object().value(u"name"_s).toString(), u"Asha (Tally)"_s);
     const QJsonArray listed = call("GET", kCompanies, inMirror).array();
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first().toObject().value(u"id"_s).toString(), company);
@@ -166,6 +168,64 @@ TEST_F(DevServerTest, TallySeedingRouteIsOffUnlessAskedFor)
                    QJsonObject {{u"jobs"_s, QJsonArray {saleJob()}}})
                   .status,
               404);
+}
+
+
+TEST_F(TallyRoutesTest, DeletingACompanyTakesItsTallyLinkAndMirrorFirmWithIt)
+{
+    const QString owner = ownerToken();
+    const Answer branch = call("POST", u"/firms"_s, owner,
+                               QJsonObject {{u"firmName"_s, u"Branch Shop"_s}, {u"stateCode"_s, u"27"_s}});
+    ASSERT_EQ(branch.status, 201) << qPrintable(branch.errorMessage());
+    const QString inBranch = call("POST", u"/auth/switch-firm"_s, owner, QJsonObject {{u"firmId"_s, idOf(branch)}})
+                                 .object()
+                                 .value(u"accessToken"_s)
+                                 .toString();
+    const QString company = link(inBranch, u"G-BRANCH"_s);
+    const Answer synced = call("POST", path(company, u"/sync-done"_s), inBranch,
+                               QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+    ASSERT_EQ(synced.status, 200);
+    const QString mirror = synced.object().value(u"mirrorFirmId"_s).toString();
+    ASSERT_FALSE(mirror.isEmpty());
+    const auto firmIds = [&] {
+        QStringList ids;
+        for (const QJsonValue &firm : call("GET", u"/firms"_s, owner).array())
+            ids << firm[u"id"_s].toString();
+        return ids;
+    };
+    ASSERT_TRUE(firmIds().contains(mirror));
+
+    ASSERT_EQ(call("DELETE", u"/firms/"_s + idOf(branch), owner, QJsonObject {{u"name"_s, u"Branch Shop"_s}}).status,
+              200);
+    EXPECT_FALSE(firmIds().contains(mirror)) << "the mirror firm went with its company";
+    EXPECT_EQ(firmIds().size(), 1);
+}
+
+
+TEST_F(TallyRoutesTest, AMemberRemovedFromTheCompanyLosesItsMirrorFirmToo)
+{
+    const QString owner = ownerToken();
+    const QString salesmanId = tokenPayload(salesmanToken()).value(u"sub"_s).toString();
+    const QString company = link(owner);
+    const Answer synced = call("POST", path(company, u"/sync-done"_s), owner,
+                               QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+    ASSERT_EQ(synced.status, 200);
+    const QString inMirror =
+        call("POST", u"/auth/switch-firm"_s, owner,
+             QJsonObject {{u"firmId"_s, synced.object().value(u"mirrorFirmId"_s).toString()}})
+            .object()
+            .value(u"accessToken"_s)
+            .toString();
+    const auto mirrorMembers = [&] {
+        QStringList ids;
+        for (const QJsonValue &member : call("GET", u"/users"_s, inMirror).array())
+            ids << member[u"id"_s].toString();
+        return ids;
+    };
+    ASSERT_TRUE(mirrorMembers().contains(salesmanId));
+
+    ASSERT_EQ(call("DELETE", u"/users/"_s + salesmanId, owner).status, 200);
+    EXPECT_FALSE(mirrorMembers().contains(salesmanId));
 }
 
 } // namespace

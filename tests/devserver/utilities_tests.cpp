@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <functional>
 
 namespace orvane::test {
@@ -121,6 +122,7 @@ struct DatedKind
     QString createPath;
     QString recordPath; // "<path>/" + the record's id
     std::function<QJsonObject(const QString &date)> body;
+    QString dateKey = QStringLiteral("date"); // the key of the date in the body
 };
 
 // A write that closed books must refuse.
@@ -135,6 +137,74 @@ struct RefusedWrite
 class ClosedBooksTest : public DevServerTest
 {
 protected:
+    // One of each dated kind, as the owner `owner` writes them.
+    QList<DatedKind> datedKinds(const QString &owner)
+    {
+        const auto firstId = [&](const QString &path) {
+            const QJsonArray all = call("GET", path, owner).array();
+            return all.isEmpty() ? QString() : all.first().toObject().value(QStringLiteral("id")).toString();
+        };
+        const QString partyId = firstId(QStringLiteral("/parties"));
+        const QString loanId = firstId(QStringLiteral("/loan-accounts"));
+        const Answer category = call("POST", QStringLiteral("/expense-categories"), owner,
+                                     QJsonObject {{QStringLiteral("name"), QStringLiteral("Rent")}});
+        if (partyId.isEmpty() || loanId.isEmpty() || category.status != 201) {
+            ADD_FAILURE() << "the demo lacks a party, a loan or an expense category";
+            return {};
+        }
+
+        return {
+            {"sale", QStringLiteral("/invoices"), QStringLiteral("/invoices/"),
+             [](const QString &date) {
+                 return QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                     {QStringLiteral("invoiceDate"), date}};
+             },
+             QStringLiteral("invoiceDate")},
+            {"payment", QStringLiteral("/payments"), QStringLiteral("/payments/"),
+             [=](const QString &date) {
+                 return QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                     {QStringLiteral("partyId"), partyId},
+                                     {QStringLiteral("amount"), 100},
+                                     {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                                     {QStringLiteral("paymentDate"), date}};
+             },
+             QStringLiteral("paymentDate")},
+            {"expense", QStringLiteral("/expenses"), QStringLiteral("/expenses/"),
+             [categoryId = idOf(category)](const QString &date) {
+                 return QJsonObject {
+                     {QStringLiteral("categoryId"), categoryId},
+                     {QStringLiteral("expenseDate"), date},
+                     {QStringLiteral("lines"),
+                      QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Shop rent")},
+                                               {QStringLiteral("quantity"), 1},
+                                               {QStringLiteral("price"), 5000}}}}};
+             },
+             QStringLiteral("expenseDate")},
+            {"journal", QStringLiteral("/journals"), QStringLiteral("/journals/"),
+             [](const QString &date) {
+                 const auto cash = [](const char *side) {
+                     return QJsonObject {{QStringLiteral("moneyAccount"), QStringLiteral("cash")},
+                                         {QLatin1String(side), 250}};
+                 };
+                 return QJsonObject {{QStringLiteral("date"), date},
+                                     {QStringLiteral("lines"), QJsonArray {cash("debit"), cash("credit")}}};
+             }},
+            {"cashAdjustment", QStringLiteral("/fund-adjustments"), QStringLiteral("/fund-adjustments/"),
+             [](const QString &date) {
+                 return QJsonObject {{QStringLiteral("kind"), QStringLiteral("cash_add")},
+                                     {QStringLiteral("amount"), 100},
+                                     {QStringLiteral("date"), date}};
+             }},
+            {"loanEntry", QStringLiteral("/loan-accounts/") + loanId + QStringLiteral("/transactions"),
+             QStringLiteral("/loan-transactions/"),
+             [](const QString &date) {
+                 return QJsonObject {{QStringLiteral("kind"), QStringLiteral("increase")},
+                                     {QStringLiteral("principal"), 500},
+                                     {QStringLiteral("date"), date}};
+             }},
+        };
+    }
+
     void expectRefused(const char *kind, const QString &token, std::initializer_list<RefusedWrite> writes)
     {
         for (const RefusedWrite &w : writes) {
@@ -152,56 +222,8 @@ TEST_F(ClosedBooksTest, HoldEveryDatedRecordOnCreateEditAndDelete)
         const QJsonArray all = call("GET", path, owner).array();
         return all.isEmpty() ? QString() : all.first().toObject().value(QStringLiteral("id")).toString();
     };
-    const QString partyId = firstId(QStringLiteral("/parties"));
-    const QString loanId = firstId(QStringLiteral("/loan-accounts"));
-    const Answer category = call("POST", QStringLiteral("/expense-categories"), owner,
-                                 QJsonObject {{QStringLiteral("name"), QStringLiteral("Rent")}});
-    ASSERT_FALSE(partyId.isEmpty());
-    ASSERT_FALSE(loanId.isEmpty());
-    ASSERT_EQ(category.status, 201);
-
-    const DatedKind kinds[] = {
-        {"payment", QStringLiteral("/payments"), QStringLiteral("/payments/"),
-         [&](const QString &date) {
-             return QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
-                                 {QStringLiteral("partyId"), partyId},
-                                 {QStringLiteral("amount"), 100},
-                                 {QStringLiteral("paymentMode"), QStringLiteral("cash")},
-                                 {QStringLiteral("paymentDate"), date}};
-         }},
-        {"expense", QStringLiteral("/expenses"), QStringLiteral("/expenses/"),
-         [&](const QString &date) {
-             return QJsonObject {
-                 {QStringLiteral("categoryId"), idOf(category)},
-                 {QStringLiteral("expenseDate"), date},
-                 {QStringLiteral("lines"),
-                  QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Shop rent")},
-                                           {QStringLiteral("quantity"), 1},
-                                           {QStringLiteral("price"), 5000}}}}};
-         }},
-        {"journal", QStringLiteral("/journals"), QStringLiteral("/journals/"),
-         [](const QString &date) {
-             const auto cash = [](const char *side) {
-                 return QJsonObject {{QStringLiteral("moneyAccount"), QStringLiteral("cash")},
-                                     {QLatin1String(side), 250}};
-             };
-             return QJsonObject {{QStringLiteral("date"), date},
-                                 {QStringLiteral("lines"), QJsonArray {cash("debit"), cash("credit")}}};
-         }},
-        {"cashAdjustment", QStringLiteral("/fund-adjustments"), QStringLiteral("/fund-adjustments/"),
-         [](const QString &date) {
-             return QJsonObject {{QStringLiteral("kind"), QStringLiteral("cash_add")},
-                                 {QStringLiteral("amount"), 100},
-                                 {QStringLiteral("date"), date}};
-         }},
-        {"loanEntry", QStringLiteral("/loan-accounts/") + loanId + QStringLiteral("/transactions"),
-         QStringLiteral("/loan-transactions/"),
-         [](const QString &date) {
-             return QJsonObject {{QStringLiteral("kind"), QStringLiteral("increase")},
-                                 {QStringLiteral("principal"), 500},
-                                 {QStringLiteral("date"), date}};
-         }},
-    };
+    const QList<DatedKind> kinds = datedKinds(owner);
+    ASSERT_FALSE(kinds.isEmpty());
 
     // For each kind one record inside the year about to be closed and one after it.
     struct Made
@@ -241,7 +263,11 @@ TEST_F(ClosedBooksTest, HoldEveryDatedRecordOnCreateEditAndDelete)
 
     // A cheque deposit is dated the day it is made: closing the books up to today holds it.
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    QJsonObject chequeBody = kinds[0].body(today);
+    const auto payment = std::find_if(kinds.begin(), kinds.end(), [](const DatedKind &kind) {
+        return QLatin1String(kind.name) == QLatin1String("payment");
+    });
+    ASSERT_NE(payment, kinds.end());
+    QJsonObject chequeBody = payment->body(today);
     chequeBody.insert(QStringLiteral("paymentMode"), QStringLiteral("cheque"));
     const QString cheque = idOf(call("POST", QStringLiteral("/payments"), owner, chequeBody));
     const QString secondCheque = idOf(call("POST", QStringLiteral("/payments"), owner, chequeBody));
@@ -264,6 +290,67 @@ TEST_F(ClosedBooksTest, HoldEveryDatedRecordOnCreateEditAndDelete)
                   .status,
               200);
     EXPECT_EQ(call("POST", chequePath + QStringLiteral("/reopen"), owner).status, 200);
+}
+
+TEST_F(ClosedBooksTest, TakeOnlyRealDaysWrittenYearMonthDaySoNoSpellingSlipsPastThem)
+{
+    const QString owner = ownerToken();
+    const QList<DatedKind> kinds = datedKinds(owner);
+    ASSERT_FALSE(kinds.isEmpty());
+    ASSERT_EQ(call("POST", QStringLiteral("/utilities/close-books"), owner,
+                   QJsonObject {{QStringLiteral("date"), QStringLiteral("2026-03-31")}})
+                  .status,
+              200);
+    QString productId;
+    for (const QJsonValue &v : call("GET", QStringLiteral("/items"), owner).array()) {
+        if (v[QStringLiteral("type")].toString() == QLatin1String("product"))
+            productId = v[QStringLiteral("id")].toString();
+    }
+    ASSERT_FALSE(productId.isEmpty());
+    const QString sold = QStringLiteral("/items/") + productId;
+    const double stockBefore = call("GET", sold, owner).object()[QStringLiteral("stockQty")].toDouble();
+
+    // Days inside the closed year spelt otherwise, and days that do not exist.
+    const QString spellings[] = {
+        QStringLiteral("2026/02/01"), QStringLiteral("2026.02.01"), QStringLiteral("2026_02_01"),
+        QStringLiteral("2026\u201002\u201001"), QStringLiteral("2026-2-01 "), QStringLiteral("2026-02-30"),
+        QStringLiteral("\u0662\u0660\u0662\u0666-02-01"),
+    };
+    for (const QString &spelling : spellings) {
+        for (const DatedKind &kind : kinds) {
+            const Answer answer = call("POST", kind.createPath, owner, kind.body(spelling));
+            EXPECT_EQ(answer.status, 400) << kind.name << ", " << qPrintable(spelling);
+            EXPECT_EQ(qPrintable(answer.errorMessage()),
+                      kind.dateKey.toStdString() + " must be a date (yyyy-MM-dd).")
+                << kind.name << ", " << qPrintable(spelling);
+        }
+        const Answer adjusted = call("POST", sold + QStringLiteral("/adjust"), owner,
+                                     QJsonObject {{QStringLiteral("type"), QStringLiteral("add")},
+                                                  {QStringLiteral("quantity"), 2},
+                                                  {QStringLiteral("date"), spelling}});
+        EXPECT_EQ(adjusted.status, 400) << "stock adjustment, " << qPrintable(spelling);
+        EXPECT_TRUE(adjusted.errorMessage().startsWith(QStringLiteral("date ")))
+            << qPrintable(spelling) << ": " << qPrintable(adjusted.errorMessage());
+    }
+    // Left empty, a date would pass the lock and fall outside every period.
+    for (const DatedKind &kind : kinds) {
+        const Answer answer = call("POST", kind.createPath, owner, kind.body(QString()));
+        EXPECT_EQ(answer.status, 400) << kind.name << ", empty";
+        EXPECT_TRUE(answer.errorMessage().startsWith(kind.dateKey + QLatin1Char(' ')))
+            << kind.name << ": " << qPrintable(answer.errorMessage());
+    }
+    EXPECT_EQ(call("GET", sold, owner).object()[QStringLiteral("stockQty")].toDouble(), stockBefore);
+    EXPECT_EQ(call("POST", kinds[0].createPath, salesmanToken(), kinds[0].body(QStringLiteral("2026/05/01")))
+                  .errorMessage()
+                  .toStdString(),
+              "invoiceDate must be a date (yyyy-MM-dd).")
+        << "a salesman's sale";
+
+    // Written properly, a day after the closed year is taken.
+    for (const DatedKind &kind : kinds) {
+        const Answer answer = call("POST", kind.createPath, owner, kind.body(QStringLiteral("2026-04-01")));
+        EXPECT_EQ(answer.status, 201) << kind.name << ": " << qPrintable(answer.errorMessage());
+    }
 }
 
 // Every kind of record that opens with a figure: its path and the keys of the figure and its date.

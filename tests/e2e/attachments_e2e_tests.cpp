@@ -113,7 +113,7 @@ TEST_F(AttachmentsEndToEnd, ANewInvoicesTwoFilesAreLinkedOnSaveAndShowWhenReopen
                                                              {u"number"_s, u"ATT-E2E-1"_s},
                                                              {u"partyId"_s, party},
                                                              {u"invoiceDate"_s, u"2026-04-02"_s},
-                                                             {u"total"_s, 100}}),
+                                                             {u"lines"_s, QJsonArray {QJsonObject {{u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 100}}}}}),
                       kWait)
             .toObject();
     const QString id = saved.value(u"id"_s).toString();

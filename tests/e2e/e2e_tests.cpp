@@ -32,6 +32,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -309,7 +311,11 @@ TEST_F(EndToEndTest, AKeptBillShowsOnTheBannerAndSyncNowSendsIt)
     // The service stops; the till keeps a bill on the device, as the point of sale does.
     const quint16 port = m_service->port();
     m_service->stop();
-    const QJsonObject bill {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("total"), 250}};
+    const QJsonObject bill {{QStringLiteral("type"), QStringLiteral("sale")},
+                           {QStringLiteral("lines"),
+                            QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Goods")},
+                                                     {QStringLiteral("quantity"), 1},
+                                                     {QStringLiteral("price"), 250}}}}};
     try {
         test::runTask(m_services->invoicesRepository().saveQueued(bill, QStringLiteral("Bill of 250")),
                       kServerWait);

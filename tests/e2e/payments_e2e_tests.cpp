@@ -135,7 +135,7 @@ protected:
         return call("POST", u"/invoices"_s,
                     {{u"type"_s, type},
                      {u"partyId"_s, partyId},
-                     {u"total"_s, total},
+                     {u"lines"_s, QJsonArray {QJsonObject {{u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, total}}}},
                      {u"invoiceDate"_s, date}})[u"id"_s]
             .toString();
     }

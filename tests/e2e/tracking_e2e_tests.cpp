@@ -139,7 +139,9 @@ TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZ
     const Invoice sale = test::runTask(
         invoices.save(
             std::nullopt,
-            QJsonObject {{u"type"_s, u"sale"_s}, {u"partyName"_s, u"Walk-in"_s}, {u"total"_s, 250}}),
+            QJsonObject {{u"type"_s, u"sale"_s},
+                        {u"partyName"_s, u"Walk-in"_s},
+                        {u"lines"_s, QJsonArray {QJsonObject {{u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 250}}}}}),
         kServerWait);
     m_tracking->recordSaved(u"sale"_s, sale.id);
     ASSERT_TRUE(test::waitUntil([&] { return count(trailToday(), u"sale"_s) == 1; }, kServerWait));
@@ -186,7 +188,7 @@ TEST_F(TrackingEndToEnd, AnOverdueCustomerLeavesThePaymentRemindersOnceTheirPaym
                                              {u"partyName"_s, u"Late Payer"_s},
                                              {u"invoiceDate"_s,
                                               QDate::currentDate().addDays(-30).toString(Qt::ISODate)},
-                                             {u"total"_s, 1200}}),
+                                             {u"lines"_s, QJsonArray {QJsonObject {{u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 1200}}}}}),
                   kServerWait);
 
     NoDialogs dialogs;

@@ -81,8 +81,10 @@ protected:
                     {QStringLiteral("partyId"), parties[0].toObject().value(QStringLiteral("id"))},
                     {QStringLiteral("partyName"), parties[0].toObject().value(QStringLiteral("name"))},
                     {QStringLiteral("invoiceDate"), QDate::currentDate().toString(Qt::ISODate)},
-                    {QStringLiteral("total"), total},
-                    {QStringLiteral("balance"), total}}),
+                    {QStringLiteral("lines"),
+                     QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Goods")},
+                                              {QStringLiteral("quantity"), 1},
+                                              {QStringLiteral("price"), total}}}}}),
             kServerWait);
     }
 
