@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 namespace orvane {
 
@@ -19,6 +22,13 @@ public:
 
     void cancel();
     bool isCancelled() const { return m_cancelled; }
+
+    // The idempotency key of the owner's POSTs to `path` (empty before the first). The REST client keeps
+    // the key of a POST here until one to that path succeeds, so that a retry after a lost answer or a
+    // time-out is the same record to the server, and the next record after a success is a new one.
+    QByteArray postKey(const QString &path) const { return m_postKeys.value(path); }
+    void keepPostKey(const QString &path, const QByteArray &key) { m_postKeys.insert(path, key); }
+    void renewPostKey(const QString &path) { m_postKeys.remove(path); }
 
     // The scope that requests made now on this thread belong to; null outside any.
     static RequestScope *current();
@@ -57,6 +67,7 @@ Q_SIGNALS:
 
 private:
     bool m_cancelled = false;
+    QHash<QString, QByteArray> m_postKeys;
 };
 
 } // namespace orvane
