@@ -359,6 +359,35 @@ QCoro::Task<> InvoiceFormCubit::reloadLookups()
     emit(std::move(s));
 }
 
+bool InvoiceFormCubit::startOver()
+{
+    const InvoiceFormState &now = state();
+    if (m_editId || m_convertId || !m_baseline || now.loadStatus != LoadStatus::success
+        || now.submitStatus == SubmitStatus::submitting)
+        return false;
+    InvoiceFormState fresh = *m_baseline;
+    fresh.parties = now.parties;
+    fresh.partyKeys = now.partyKeys;
+    fresh.items = now.items;
+    fresh.itemKeys = now.itemKeys;
+    fresh.units = now.units;
+    fresh.bankAccounts = now.bankAccounts;
+    fresh.formRev = now.formRev + 1;
+    fresh.partyRev = now.partyRev + 1;
+    fresh.extras.extrasRev = now.extras.extrasRev + 1;
+    // Counters the screen reacts to stay where they are; the outcome of an earlier save is gone.
+    fresh.creditPrompt = now.creditPrompt;
+    fresh.pendingAndNew = false;
+    fresh.printAfterSave = false;
+    fresh.submitStatus = SubmitStatus::idle;
+    fresh.result = InvoiceFormResult::none;
+    fresh.savedId.reset();
+    fresh.error.reset();
+    fresh.issue.reset();
+    emit(std::move(fresh));
+    return true;
+}
+
 QCoro::Task<> InvoiceFormCubit::save(bool andNew, bool andPrint, bool overLimitConfirmed)
 {
     auto self = selfAs<InvoiceFormCubit>();
