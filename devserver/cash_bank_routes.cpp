@@ -59,6 +59,7 @@ struct Movement
     double amount = 0; // signed: in above zero, out below
     QString paymentMode;
     QString account;
+    QString loan; // a loan's row: the loan it belongs to
     bool cheque = false;
     bool open = false;
 
@@ -75,6 +76,8 @@ struct Movement
             row.insert(s("number"), number);
         if (!account.isEmpty())
             row.insert(s("bankAccountId"), account);
+        if (!loan.isEmpty())
+            row.insert(s("loanAccountId"), loan);
         if (cheque)
             row.insert(s("status"), open ? s("open") : s("closed"));
         return row;
@@ -339,6 +342,7 @@ private:
             Movement m;
             m.source = s("loan");
             m.id = textOf(loan, "id");
+            m.loan = m.id;
             m.type = s("Loan Received");
             m.name = textOf(loan, "name");
             m.date = textOf(loan, "balanceDate");
@@ -353,6 +357,7 @@ private:
             Movement m;
             m.source = s("loan");
             m.id = textOf(t, "id");
+            m.loan = textOf(t, "loanAccountId");
             m.type = kind == QLatin1String("payment") ? s("Loan Payment") : loanTxnLabel(kind);
             m.name = names.value(textOf(t, "loanAccountId"));
             m.date = textOf(t, "date");
