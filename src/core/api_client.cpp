@@ -284,24 +284,22 @@ QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, 
     // so that a retry after a failure (a lost answer, a time-out) is the same record to the server.
     QByteArray key;
     if (verb == "POST") {
-        RequestScope *owner = ticket.scope();
-        key = owner ? owner->postKey(path) : QByteArray();
-        if (key.isEmpty()) {
-            key = newIdempotencyKey().toUtf8();
-            if (owner)
-                owner->keepPostKey(path, key);
-        }
+        key = newIdempotencyKey().toUtf8();
+        if (RequestScope *owner = ticket.scope())
+            key = owner->startPost(path, key);
     }
-    const std::optional<QString> token = co_await m_tokens->read();
     std::exception_ptr failure;
     try {
+        const std::optional<QString> token = co_await m_tokens->read();
         QJsonValue answer = co_await send(verb, path, query, body, key, token, ticket, rawBody);
-        if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty() && owner->postKey(path) == key)
-            owner->renewPostKey(path);
+        if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty())
+            owner->endPost(path, key, true);
         co_return answer;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty())
+        owner->endPost(path, key, false);
     throw ApiException::from(failure);
 }
 

@@ -23,12 +23,13 @@ public:
     void cancel();
     bool isCancelled() const { return m_cancelled; }
 
-    // The idempotency key of the owner's POSTs to `path` (empty before the first). The REST client keeps
-    // the key of a POST here until one to that path succeeds, so that a retry after a lost answer or a
-    // time-out is the same record to the server, and the next record after a success is a new one.
-    QByteArray postKey(const QString &path) const { return m_postKeys.value(path); }
-    void keepPostKey(const QString &path, const QByteArray &key) { m_postKeys.insert(path, key); }
-    void renewPostKey(const QString &path) { m_postKeys.remove(path); }
+    // The idempotency keys of the owner's POSTs. The key of a POST to `path` is kept until one to that path
+    // is stored, so that a retry after a lost answer or a time-out is the same record to the server and the
+    // next record after a success is a new one. `startPost` gives the key to send: the kept one, or `fresh`
+    // (kept from now on) when none is; while a POST to the path is under way, a second one sent alongside
+    // is another record and goes out under `fresh`, not kept. `endPost` tells how a POST under `key` ended.
+    QByteArray startPost(const QString &path, const QByteArray &fresh);
+    void endPost(const QString &path, const QByteArray &key, bool stored);
 
     // The scope that requests made now on this thread belong to; null outside any.
     static RequestScope *current();
@@ -67,7 +68,12 @@ Q_SIGNALS:
 
 private:
     bool m_cancelled = false;
-    QHash<QString, QByteArray> m_postKeys;
+    struct PostKey
+    {
+        QByteArray key;
+        bool underWay = false;
+    };
+    QHash<QString, PostKey> m_postKeys;
 };
 
 } // namespace orvane
