@@ -88,6 +88,33 @@ TEST_F(CollectionsTest, PutReplacesTheRecordKeepingItsIdAndParent)
     EXPECT_EQ(call("GET", QStringLiteral("/loan-accounts/nope/transactions"), token).status, 404);
 }
 
+// A loan's rows in the cash list name the loan they belong to, so that each opens it.
+TEST_F(CollectionsTest, LoanRowsInTheCashListNameTheirLoan)
+{
+    const QString token = ownerToken();
+    const QString loan = idOf(call("POST", QStringLiteral("/loan-accounts"), token,
+                                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Car loan")},
+                                                {QStringLiteral("openingBalance"), 5000},
+                                                {QStringLiteral("balanceDate"), QStringLiteral("2026-04-01")}}));
+    ASSERT_EQ(call("POST", QStringLiteral("/loan-accounts/") + loan + QStringLiteral("/transactions"), token,
+                   QJsonObject {{QStringLiteral("kind"), QStringLiteral("payment")},
+                                {QStringLiteral("principal"), 1000},
+                                {QStringLiteral("interest"), 50},
+                                {QStringLiteral("date"), QStringLiteral("2026-04-05")}})
+                  .status,
+              201);
+    int loanRows = 0;
+    const QJsonArray rows =
+        call("GET", QStringLiteral("/cash-in-hand"), token).object().value(QStringLiteral("transactions")).toArray();
+    for (const QJsonValue &row : rows) {
+        if (row.toObject().value(QStringLiteral("source")).toString() != QStringLiteral("loan"))
+            continue;
+        ++loanRows;
+        EXPECT_EQ(row.toObject().value(QStringLiteral("loanAccountId")).toString(), loan);
+    }
+    EXPECT_EQ(loanRows, 2);
+}
+
 TEST_F(CollectionsTest, SavesThatAnswerTheWholeListIncludeCounts)
 {
     const QString token = ownerToken();
