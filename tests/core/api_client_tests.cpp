@@ -375,7 +375,8 @@ TEST_F(ApiClientTest, AnOwnersPostKeepsItsKeyUntilStored)
     runTask(post("next"));
     QHash<QString, QByteArray> keys;
     for (const FakeRequest &r : service.requestsTo("POST", QStringLiteral("/files")))
-        keys.insert(r.json().toObject().value(QStringLiteral("name")).toString(), r.header("Idempotency-Key"));
+        keys.insert(r.json().toObject().value(QStringLiteral("name")).toString(),
+                    r.header("Idempotency-Key"));
     ASSERT_EQ(keys.size(), 4);
     EXPECT_EQ(keys[QStringLiteral("first")].size(), 16);
     EXPECT_EQ(keys[QStringLiteral("retry")], keys[QStringLiteral("first")]);

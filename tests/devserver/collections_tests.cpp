@@ -92,10 +92,11 @@ TEST_F(CollectionsTest, PutReplacesTheRecordKeepingItsIdAndParent)
 TEST_F(CollectionsTest, LoanRowsInTheCashListNameTheirLoan)
 {
     const QString token = ownerToken();
-    const QString loan = idOf(call("POST", QStringLiteral("/loan-accounts"), token,
-                                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Car loan")},
-                                                {QStringLiteral("openingBalance"), 5000},
-                                                {QStringLiteral("balanceDate"), QStringLiteral("2026-04-01")}}));
+    const QString loan =
+        idOf(call("POST", QStringLiteral("/loan-accounts"), token,
+                  QJsonObject {{QStringLiteral("name"), QStringLiteral("Car loan")},
+                               {QStringLiteral("openingBalance"), 5000},
+                               {QStringLiteral("balanceDate"), QStringLiteral("2026-04-01")}}));
     ASSERT_EQ(call("POST", QStringLiteral("/loan-accounts/") + loan + QStringLiteral("/transactions"), token,
                    QJsonObject {{QStringLiteral("kind"), QStringLiteral("payment")},
                                 {QStringLiteral("principal"), 1000},
@@ -104,8 +105,10 @@ TEST_F(CollectionsTest, LoanRowsInTheCashListNameTheirLoan)
                   .status,
               201);
     int loanRows = 0;
-    const QJsonArray rows =
-        call("GET", QStringLiteral("/cash-in-hand"), token).object().value(QStringLiteral("transactions")).toArray();
+    const QJsonArray rows = call("GET", QStringLiteral("/cash-in-hand"), token)
+                                .object()
+                                .value(QStringLiteral("transactions"))
+                                .toArray();
     for (const QJsonValue &row : rows) {
         if (row.toObject().value(QStringLiteral("source")).toString() != QStringLiteral("loan"))
             continue;

@@ -334,8 +334,8 @@ void BankAccountsScreen::renderDetail(const BankAccountsState &s)
             top->addWidget(menuButton);
             layout->addLayout(top);
             auto *fields = new QHBoxLayout;
-            fields->addWidget(
-                new InfoField(u"Balance"_s, money(std::abs(a.balance)), QColor(balanceColor(a.balance)), detail));
+            fields->addWidget(new InfoField(u"Balance"_s, money(std::abs(a.balance)),
+                                            QColor(balanceColor(a.balance)), detail));
             const auto addInfo = [&](const QString &label, const std::optional<QString> &value) {
                 if (value && !value->isEmpty())
                     fields->addWidget(new InfoField(label, *value, std::nullopt, detail));

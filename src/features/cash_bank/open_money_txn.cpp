@@ -45,8 +45,8 @@ QCoro::Task<> openMoneyTxn(QPointer<QWidget> context, MoneyTxn txn, MoneyTxnLink
     if (txn.source == u"loan"_s) {
         // A loan's own row names the loan; a repayment's or a top-up's names its loan too.
         if (links.push)
-            links.push(Location::withQueryValue(u"/loan-accounts"_s, u"open"_s,
-                                                txn.loanAccountId.value_or(txn.id)));
+            links.push(
+                Location::withQueryValue(u"/loan-accounts"_s, u"open"_s, txn.loanAccountId.value_or(txn.id)));
         co_return;
     }
     const bool paymentIn = txn.source == u"payment_in"_s;

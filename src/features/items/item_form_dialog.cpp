@@ -144,8 +144,8 @@ QLineEdit *ItemFormDialog::addBox(const QString &key, const QString &label, QBox
             // A box the chosen type does not show holds nothing the save sends: the stock of a product,
             // the reminder of a service.
             const bool product = cubit->state().isProduct();
-            const bool stockBox = check == ItemBox::openingQty || check == ItemBox::openingPrice
-                || check == ItemBox::minStock;
+            const bool stockBox =
+                check == ItemBox::openingQty || check == ItemBox::openingPrice || check == ItemBox::minStock;
             if ((stockBox && !product)
                 || (check == ItemBox::serviceReminder
                     && (product || !cubit->settings().serviceRemindersEnabled)))

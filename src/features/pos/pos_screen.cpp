@@ -109,7 +109,7 @@ void PosScreen::noticeAfterSave(const PosState &state)
             showSuccess(this, u"Bill saved"_s);
             if (state.printAfterSave && state.savedId && m_services.push)
                 m_services.push(Location::withSegments(u"/sale-invoices"_s, {*state.savedId, u"preview"_s})
-                                  + u"?layout=thermal"_s);
+                                + u"?layout=thermal"_s);
         }
     }
 }

@@ -96,8 +96,8 @@ TEST_F(ItemsScreens, OnlyTheBoxesTheChosenTypeShowsAreChecked)
     const Case cases[] = {
         {"a product's stock on a service", QStringLiteral("product"), QStringLiteral("openingQty"),
          QStringLiteral("ten"), true},
-        {"a service's reminder on a product", QStringLiteral("service"), QStringLiteral("serviceReminderDays"),
-         QStringLiteral("0"), false},
+        {"a service's reminder on a product", QStringLiteral("service"),
+         QStringLiteral("serviceReminderDays"), QStringLiteral("0"), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,9 +107,9 @@ TEST_F(ItemsScreens, OnlyTheBoxesTheChosenTypeShowsAreChecked)
         dialog->box(c.box)->setText(c.typed);
         QTest::mouseClick(c.toService ? dialog->serviceButton() : dialog->productButton(), Qt::LeftButton);
         dialog->save(false);
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return !backend.service.requestsTo("POST", QStringLiteral("/items")).isEmpty(); }))
-            << (dialog ? currentNoticeText(dialog) : QString()).toStdString();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return !backend.service.requestsTo("POST", QStringLiteral("/items")).isEmpty();
+        })) << (dialog ? currentNoticeText(dialog) : QString()).toStdString();
         if (dialog)
             dialog->reject();
     }

@@ -1,5 +1,4 @@
 #include "core/keyboard/enter_key_navigation.h"
-#include "support/test_text.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "features/invoices/suggestion_field.h"
 #include "features/payments/payment_form_dialog.h"
@@ -9,6 +8,7 @@
 #include "shared/format.h"
 #include "shared/split_parts_editor.h"
 #include "support/run_task.h"
+#include "support/test_text.h"
 
 #include <QApplication>
 #include <QComboBox>
