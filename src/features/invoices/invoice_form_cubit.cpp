@@ -55,12 +55,12 @@ void InvoiceFormCubit::onClose()
 
 void InvoiceFormCubit::emit(InvoiceFormState next)
 {
+    // A new form is the baseline before the screen hears of it, so that what it offers (the new-document
+    // command) already reads it as unchanged.
+    if (!isClosed() && next.loadStatus == LoadStatus::success
+        && (!m_baseline || m_baseline->formRev != next.formRev))
+        m_baseline = next;
     Cubit::emit(std::move(next));
-    const InvoiceFormState &now = state();
-    if (isClosed() || now.loadStatus != LoadStatus::success)
-        return;
-    if (!m_baseline || m_baseline->formRev != now.formRev)
-        m_baseline = now;
 }
 
 bool InvoiceFormCubit::hasChanges() const

@@ -536,7 +536,8 @@ TEST_F(EditorTest, SaveAndNewWithoutANextNumberSaysSoAndTheTypedNumberSaves)
     body()->details()->number()->setFocus();
     QTest::keyClicks(body()->details()->number(), u"INV-8"_s);
     screen->mainButton()->click();
-    ASSERT_TRUE(waitUntil([this] { return state().result == InvoiceFormResult::saved; }));
+    ASSERT_TRUE(waitUntil([this] { return state().result == InvoiceFormResult::saved; }))
+        << state().error.value_or(QString()).toStdString() << " / " << state().number.toStdString();
     const auto posts = rig.rig.service.requestsTo("POST", s("/invoices"));
     ASSERT_EQ(posts.size(), 2);
     EXPECT_EQ(posts.last().json()[u"number"_s].toString(), u"INV-8"_s);

@@ -171,6 +171,7 @@ TEST_F(PaymentDialogTest, ANewPaymentInRecordsItsPosition)
         std::optional<Payment> payment;
         QStringList recorded;
     };
+    rig.rig.service.on("GET", s("/payments/pay1"), FakeAnswer::json(test::paymentJson()));
     rig.rig.service.on("PUT", s("/payments/pay1"), FakeAnswer::json(test::paymentJson()));
     const Case cases[] = {
         {"new payment-in", PaymentKind::paymentIn(), std::nullopt, {s("payment:new1")}},
@@ -185,7 +186,8 @@ TEST_F(PaymentDialogTest, ANewPaymentInRecordsItsPosition)
             recorded << context + u':' + id;
         };
         bool closed = false;
-        QPointer<PaymentFormDialog> dialog = showPaymentForm(&page, deps, c.kind, s("p1"), c.payment,
+        const std::optional<QString> partyId = c.payment ? std::nullopt : std::optional(s("p1"));
+        QPointer<PaymentFormDialog> dialog = showPaymentForm(&page, deps, c.kind, partyId, c.payment,
                                                              [&closed](const Payment &) { closed = true; });
         ASSERT_TRUE(
             test::waitUntil([&] { return dialog->cubit().state().loadStatus == LoadStatus::success; }));
