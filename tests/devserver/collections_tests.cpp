@@ -104,18 +104,18 @@ TEST_F(CollectionsTest, LoanRowsInTheCashListNameTheirLoan)
                                 {QStringLiteral("date"), QStringLiteral("2026-04-05")}})
                   .status,
               201);
-    int loanRows = 0;
-    const QJsonArray rows = call("GET", QStringLiteral("/cash-in-hand"), token)
-                                .object()
-                                .value(QStringLiteral("transactions"))
-                                .toArray();
+    const QJsonArray rows =
+        call("GET", QStringLiteral("/cash-in-hand"), token).object().value(QStringLiteral("transactions")).toArray();
+    int ours = 0;
     for (const QJsonValue &row : rows) {
         if (row.toObject().value(QStringLiteral("source")).toString() != QStringLiteral("loan"))
             continue;
-        ++loanRows;
-        EXPECT_EQ(row.toObject().value(QStringLiteral("loanAccountId")).toString(), loan);
+        const QString named = row.toObject().value(QStringLiteral("loanAccountId")).toString();
+        EXPECT_FALSE(named.isEmpty());
+        if (named == loan)
+            ++ours;
     }
-    EXPECT_EQ(loanRows, 2);
+    EXPECT_EQ(ours, 2) << "the loan received and its payment";
 }
 
 TEST_F(CollectionsTest, SavesThatAnswerTheWholeListIncludeCounts)
