@@ -2,7 +2,6 @@
 
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
-#include "core/keyboard/pick_on_enter.h"
 #include "data/models/money.h"
 #include "data/models/payment_modes.h"
 #include "features/invoices/invoice_suggestions.h"
