@@ -104,8 +104,10 @@ TEST_F(CollectionsTest, LoanRowsInTheCashListNameTheirLoan)
                                 {QStringLiteral("date"), QStringLiteral("2026-04-05")}})
                   .status,
               201);
-    const QJsonArray rows =
-        call("GET", QStringLiteral("/cash-in-hand"), token).object().value(QStringLiteral("transactions")).toArray();
+    const QJsonArray rows = call("GET", QStringLiteral("/cash-in-hand"), token)
+                                .object()
+                                .value(QStringLiteral("transactions"))
+                                .toArray();
     int ours = 0;
     for (const QJsonValue &row : rows) {
         if (row.toObject().value(QStringLiteral("source")).toString() != QStringLiteral("loan"))
