@@ -60,6 +60,7 @@ struct Movement
     double amount = 0; // signed: in above zero, out below
     QString paymentMode;
     QString account;
+    QString loan; // a loan's row: the loan it belongs to
     bool cheque = false;
     bool open = false;
 
@@ -76,6 +77,8 @@ struct Movement
             row.insert(s("number"), number);
         if (!account.isEmpty())
             row.insert(s("bankAccountId"), account);
+        if (!loan.isEmpty())
+            row.insert(s("loanAccountId"), loan);
         if (cheque)
             row.insert(s("status"), open ? s("open") : s("closed"));
         return row;
@@ -340,6 +343,7 @@ private:
             Movement m;
             m.source = s("loan");
             m.id = textOf(loan, "id");
+            m.loan = m.id;
             m.type = s("Loan Received");
             m.name = textOf(loan, "name");
             m.date = textOf(loan, "balanceDate");
@@ -354,6 +358,7 @@ private:
             Movement m;
             m.source = s("loan");
             m.id = textOf(t, "id");
+            m.loan = textOf(t, "loanAccountId");
             m.type = kind == QLatin1String("payment") ? s("Loan Payment") : loanTxnLabel(kind);
             m.name = names.value(textOf(t, "loanAccountId"));
             m.date = textOf(t, "date");

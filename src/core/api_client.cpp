@@ -279,14 +279,27 @@ QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, 
                                                  std::optional<QJsonValue> body, RequestScope::Ticket ticket,
                                                  std::optional<QByteArray> rawBody)
 {
-    const std::optional<QString> token = co_await m_tokens->read();
+    // Every POST goes out with an idempotency key, so that one Qt sends again on a closed keep-alive
+    // connection is not stored twice. The owner's scope keeps the key until a POST to the path succeeds,
+    // so that a retry after a failure (a lost answer, a time-out) is the same record to the server.
+    QByteArray key;
+    if (verb == "POST") {
+        key = newIdempotencyKey().toUtf8();
+        if (RequestScope *owner = ticket.scope())
+            key = owner->startPost(path, key);
+    }
     std::exception_ptr failure;
     try {
-        QJsonValue answer = co_await send(verb, path, query, body, {}, token, ticket, rawBody);
+        const std::optional<QString> token = co_await m_tokens->read();
+        QJsonValue answer = co_await send(verb, path, query, body, key, token, ticket, rawBody);
+        if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty())
+            owner->endPost(path, key, true);
         co_return answer;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty())
+        owner->endPost(path, key, false);
     throw ApiException::from(failure);
 }
 

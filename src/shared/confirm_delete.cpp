@@ -21,6 +21,7 @@ QDialog *confirmDelete(QWidget *context, const QString &message, const QString &
     auto *heading = new QLabel(title, dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
     auto *text = new QLabel(message, dialog);
+    text->setTextFormat(Qt::PlainText); // the question names what the user typed
     text->setWordWrap(true);
     layout->addWidget(heading);
     layout->addWidget(text);

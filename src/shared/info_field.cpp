@@ -15,6 +15,7 @@ InfoField::InfoField(const QString &label, const QString &value, std::optional<Q
     auto *caption = new QLabel(label, this);
     caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
     m_value = new QLabel(value, this);
+    m_value->setTextFormat(Qt::PlainText); // a value the user typed is never read as markup
     m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_value->setStyleSheet(
         QStringLiteral("font-weight: 500;")

@@ -24,9 +24,12 @@ ListRow::ListRow(QWidget *leading, const QString &title, const QString &subtitle
         m_line->addWidget(leading);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    // Names come from the user: shown as typed, never read as markup.
     auto *t = new QLabel(title, entry);
+    t->setTextFormat(Qt::PlainText);
     t->setStyleSheet(QStringLiteral("font-size: 13px; color: #111827;"));
     auto *s = new QLabel(subtitle, entry);
+    s->setTextFormat(Qt::PlainText);
     s->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
     // A long subtitle takes more lines rather than pushing the row's actions past the page's edge.
     s->setWordWrap(true);

@@ -24,6 +24,7 @@ public:
         : QLabel(text, window)
     {
         setObjectName(QString::fromLatin1(kNoticeName));
+        setTextFormat(Qt::PlainText); // messages carry names the user typed
         setWordWrap(true);
         setAlignment(Qt::AlignCenter);
         setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -59,6 +59,9 @@ struct SharedDialogs
     // fetch shows its message and opens nothing.
     std::function<void(AppContext &app, QWidget *parent, QString paymentId)> storedPaymentForm;
 
+    // The journal entry dialog over `parent` on the stored entry `entryId`.
+    std::function<void(AppContext &app, QWidget *parent, QString entryId)> journalForm;
+
     // The dialog that sets recorded payments against document `invoiceId`, titled `title`.
     std::function<void(AppContext &app, QWidget *parent, QString invoiceId, QString title)> linkPayments;
 

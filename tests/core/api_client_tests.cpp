@@ -1,10 +1,12 @@
 #include "core/api_client.h"
 #include "core/api_exception.h"
+#include "core/state/request_scope.h"
 #include "fixtures.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -351,6 +353,36 @@ TEST_F(ApiClientTest, BillIsNotKeptWhenTheServerAnsweredOrTheStoreRefused)
     EXPECT_EQ(dynamic_cast<const QueuedOffline *>(&notKept), nullptr);
     EXPECT_TRUE(notKept.offline());
     EXPECT_TRUE(rig.queue.all().isEmpty());
+}
+
+// One owner's POSTs to a path: a retry after a failure is the same record, a POST sent alongside one under
+// way is another record, and a stored one frees the key for the next record.
+TEST_F(ApiClientTest, AnOwnersPostKeepsItsKeyUntilStored)
+{
+    service.onSequence("POST", QStringLiteral("/files"),
+                       {FakeAnswer::bare(502), FakeAnswer::json(QJsonObject {}, 201).after(150)});
+    RequestScope owner;
+    const auto post = [&](const char *name) {
+        RequestScope::Enter in(&owner);
+        return rig.client->post(QStringLiteral("/files"),
+                                QJsonObject {{QStringLiteral("name"), QLatin1String(name)}});
+    };
+    EXPECT_FALSE(failureOf(post("first")).message().isEmpty());
+    auto retry = post("retry");
+    auto alongside = post("alongside");
+    runTask(std::move(retry));
+    runTask(std::move(alongside));
+    runTask(post("next"));
+    QHash<QString, QByteArray> keys;
+    for (const FakeRequest &r : service.requestsTo("POST", QStringLiteral("/files")))
+        keys.insert(r.json().toObject().value(QStringLiteral("name")).toString(),
+                    r.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 4);
+    EXPECT_EQ(keys[QStringLiteral("first")].size(), 16);
+    EXPECT_EQ(keys[QStringLiteral("retry")], keys[QStringLiteral("first")]);
+    EXPECT_NE(keys[QStringLiteral("alongside")], keys[QStringLiteral("first")]);
+    EXPECT_NE(keys[QStringLiteral("next")], keys[QStringLiteral("first")]) << "the retry was stored";
+    EXPECT_NE(keys[QStringLiteral("next")], keys[QStringLiteral("alongside")]);
 }
 
 TEST_F(ApiClientTest, ReplaySendsTheStoredKeyEveryTime)

@@ -88,6 +88,38 @@ TEST_F(CollectionsTest, PutReplacesTheRecordKeepingItsIdAndParent)
     EXPECT_EQ(call("GET", QStringLiteral("/loan-accounts/nope/transactions"), token).status, 404);
 }
 
+// A loan's rows in the cash list name the loan they belong to, so that each opens it.
+TEST_F(CollectionsTest, LoanRowsInTheCashListNameTheirLoan)
+{
+    const QString token = ownerToken();
+    const QString loan =
+        idOf(call("POST", QStringLiteral("/loan-accounts"), token,
+                  QJsonObject {{QStringLiteral("name"), QStringLiteral("Car loan")},
+                               {QStringLiteral("openingBalance"), 5000},
+                               {QStringLiteral("balanceDate"), QStringLiteral("2026-04-01")}}));
+    ASSERT_EQ(call("POST", QStringLiteral("/loan-accounts/") + loan + QStringLiteral("/transactions"), token,
+                   QJsonObject {{QStringLiteral("kind"), QStringLiteral("payment")},
+                                {QStringLiteral("principal"), 1000},
+                                {QStringLiteral("interest"), 50},
+                                {QStringLiteral("date"), QStringLiteral("2026-04-05")}})
+                  .status,
+              201);
+    const QJsonArray rows = call("GET", QStringLiteral("/cash-in-hand"), token)
+                                .object()
+                                .value(QStringLiteral("transactions"))
+                                .toArray();
+    int ours = 0;
+    for (const QJsonValue &row : rows) {
+        if (row.toObject().value(QStringLiteral("source")).toString() != QStringLiteral("loan"))
+            continue;
+        const QString named = row.toObject().value(QStringLiteral("loanAccountId")).toString();
+        EXPECT_FALSE(named.isEmpty());
+        if (named == loan)
+            ++ours;
+    }
+    EXPECT_EQ(ours, 2) << "the loan received and its payment";
+}
+
 TEST_F(CollectionsTest, SavesThatAnswerTheWholeListIncludeCounts)
 {
     const QString token = ownerToken();

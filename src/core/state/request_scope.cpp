@@ -25,6 +25,28 @@ void RequestScope::cancel()
     Q_EMIT cancelled();
 }
 
+QByteArray RequestScope::startPost(const QString &path, const QByteArray &fresh)
+{
+    PostKey &kept = m_postKeys[path];
+    if (kept.underWay)
+        return fresh;
+    if (kept.key.isEmpty())
+        kept.key = fresh;
+    kept.underWay = true;
+    return kept.key;
+}
+
+void RequestScope::endPost(const QString &path, const QByteArray &key, bool stored)
+{
+    const auto kept = m_postKeys.find(path);
+    if (kept == m_postKeys.end() || kept->key != key)
+        return;
+    if (stored)
+        m_postKeys.erase(kept);
+    else
+        kept->underWay = false;
+}
+
 RequestScope *RequestScope::current()
 {
     return currentScope;

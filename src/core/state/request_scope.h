@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 namespace orvane {
 
@@ -19,6 +22,14 @@ public:
 
     void cancel();
     bool isCancelled() const { return m_cancelled; }
+
+    // The idempotency keys of the owner's POSTs. The key of a POST to `path` is kept until one to that path
+    // is stored, so that a retry after a lost answer or a time-out is the same record to the server and the
+    // next record after a success is a new one. `startPost` gives the key to send: the kept one, or `fresh`
+    // (kept from now on) when none is; while a POST to the path is under way, a second one sent alongside
+    // is another record and goes out under `fresh`, not kept. `endPost` tells how a POST under `key` ended.
+    QByteArray startPost(const QString &path, const QByteArray &fresh);
+    void endPost(const QString &path, const QByteArray &key, bool stored);
 
     // The scope that requests made now on this thread belong to; null outside any.
     static RequestScope *current();
@@ -57,6 +68,12 @@ Q_SIGNALS:
 
 private:
     bool m_cancelled = false;
+    struct PostKey
+    {
+        QByteArray key;
+        bool underWay = false;
+    };
+    QHash<QString, PostKey> m_postKeys;
 };
 
 } // namespace orvane

@@ -20,6 +20,7 @@ MoneyTxn MoneyTxn::fromJson(const QJsonObject &json)
     r.paymentMode = j.text(u"paymentMode"_s);
     r.bankAccountId = j.optText(u"bankAccountId"_s);
     r.status = j.optText(u"status"_s);
+    r.loanAccountId = j.optText(u"loanAccountId"_s);
     return r;
 }
 

@@ -10,7 +10,8 @@ namespace orvane {
 // One row of the cash-in-hand, bank account or cheque statement.
 struct MoneyTxn
 {
-    QString source; // a document type, "payment_in", "payment_out", "expense", "adjustment" or "opening"
+    // a document type, "payment_in", "payment_out", "expense", "journal", "loan", "adjustment" or "opening"
+    QString source;
     QString id; // with `source`, names the record on the server
     QString type; // the row's kind in words, shown as it comes
     QString name;
@@ -20,6 +21,7 @@ struct MoneyTxn
     QString paymentMode;
     std::optional<QString> bankAccountId;
     std::optional<QString> status; // of a cheque: "open" until deposited or withdrawn
+    std::optional<QString> loanAccountId; // of a loan's row: the loan it belongs to
 
     static MoneyTxn fromJson(const QJsonObject &json);
 

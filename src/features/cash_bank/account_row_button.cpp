@@ -27,6 +27,7 @@ AccountRowButton::AccountRowButton(const QString &name, const QString &amount, c
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     m_name = new QLabel(name, this);
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_name);
     if (!subtitle.isEmpty()) {

@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -256,7 +258,7 @@ void BankAccountsScreen::renderList(const BankAccountsState &s)
              return QVariant(a.balance);
          }},
         [this, chosen, wide](const BankAccount &a) -> QWidget * {
-            auto *row = new AccountRowButton(a.name, money(a.balance), balanceColor(a.balance));
+            auto *row = new AccountRowButton(a.name, money(std::abs(a.balance)), balanceColor(a.balance));
             row->setObjectName(QString(u"account:"_s + a.id));
             row->setChosen(wide && chosen == a.id);
             QObject::connect(row, &QPushButton::clicked, this, [this, a] { openAccount(a); });
@@ -332,8 +334,8 @@ void BankAccountsScreen::renderDetail(const BankAccountsState &s)
             top->addWidget(menuButton);
             layout->addLayout(top);
             auto *fields = new QHBoxLayout;
-            fields->addWidget(
-                new InfoField(u"Balance"_s, money(a.balance), QColor(balanceColor(a.balance)), detail));
+            fields->addWidget(new InfoField(u"Balance"_s, money(std::abs(a.balance)),
+                                            QColor(balanceColor(a.balance)), detail));
             const auto addInfo = [&](const QString &label, const std::optional<QString> &value) {
                 if (value && !value->isEmpty())
                     fields->addWidget(new InfoField(label, *value, std::nullopt, detail));

@@ -14,6 +14,11 @@ CashBankArea::CashBankArea(AppContext &app)
             app.sharedDialogs().paymentForm(app, context, payment.type, std::nullopt, payment, {});
         };
     }
+    if (app.sharedDialogs().journalForm) {
+        openJournal = [&app](QWidget *context, const QString &entryId) {
+            app.sharedDialogs().journalForm(app, context, entryId);
+        };
+    }
 }
 
 } // namespace orvane

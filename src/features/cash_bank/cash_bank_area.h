@@ -21,6 +21,8 @@ struct CashBankArea
     CashBankRepository cashBank;
     PaymentsRepository payments;
     std::function<void(QWidget *context, const Payment &payment)> openPayment;
+    // The journal entry dialog a journal's row opens, when the accounting area offers it.
+    std::function<void(QWidget *context, const QString &entryId)> openJournal;
 };
 
 } // namespace orvane

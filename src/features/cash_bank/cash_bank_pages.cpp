@@ -35,6 +35,7 @@ CashBankDeps depsFor(const PageRequest &r)
             router->push(location);
     };
     links.openPayment = area.openPayment;
+    links.openJournal = area.openJournal;
     return CashBankDeps {area.cashBank, r.app.bus(), r.app.dialogs(), firmNameReader(firm), std::move(links)};
 }
 

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -64,7 +66,7 @@ CashInHandScreen::~CashInHandScreen() = default;
 
 void CashInHandScreen::render(const MoneyListState &s)
 {
-    m_balance->setText(money(s.balance));
+    m_balance->setText(money(std::abs(s.balance))); // the colour carries the sign
     m_balance->setStyleSheet(QString(u"font-size: 18px; font-weight: 700; color: "_s
                                      + (s.balance < 0 ? u"#C92A2A"_s : u"#2B8A3E"_s) + u";"_s));
     m_page->render(s);

@@ -22,6 +22,8 @@ struct MoneyTxnLinks
     std::function<void(const QString &location)> push;
     // Opens the payment dialog on a fetched payment. Without one, the payment's receipt page opens.
     std::function<void(QWidget *context, const Payment &payment)> openPayment;
+    // Opens the journal entry dialog on a journal's row; without one the row opens nothing.
+    std::function<void(QWidget *context, const QString &entryId)> openJournal;
 };
 
 } // namespace orvane

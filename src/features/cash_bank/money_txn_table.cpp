@@ -241,6 +241,7 @@ void MoneyTxnTable::buildNarrow()
             date = txn.date;
         }
         auto *subtitle = new QLabel(txn.name.isEmpty() ? date : QString(txn.name + u" · "_s + date), row);
+        subtitle->setTextFormat(Qt::PlainText);
         subtitle->setObjectName(u"subtitle"_s);
         subtitle->setStyleSheet(u"color: #6B7280;"_s);
         texts->addWidget(subtitle);

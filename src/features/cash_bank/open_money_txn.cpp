@@ -1,6 +1,7 @@
 #include "features/cash_bank/open_money_txn.h"
 
 #include "core/api_result.h"
+#include "core/routing/location.h"
 #include "data/models/invoice_kind.h"
 #include "data/models/payment.h"
 #include "data/repositories/payments_repository.h"
@@ -22,9 +23,9 @@ bool canOpenMoneyTxn(const MoneyTxn &txn)
 QString moneyTxnLocation(const MoneyTxn &txn)
 {
     if (const InvoiceKind *kind = InvoiceKind::maybeOf(txn.source))
-        return QString(kind->route + u"/"_s + txn.id + u"/edit"_s);
+        return Location::withSegments(kind->route, {txn.id, u"edit"_s});
     if (txn.source == u"expense"_s)
-        return QString(u"/expenses/"_s + txn.id + u"/edit"_s);
+        return Location::withSegments(u"/expenses"_s, {txn.id, u"edit"_s});
     return {};
 }
 
@@ -34,6 +35,18 @@ QCoro::Task<> openMoneyTxn(QPointer<QWidget> context, MoneyTxn txn, MoneyTxnLink
     if (!location.isEmpty()) {
         if (links.push)
             links.push(location);
+        co_return;
+    }
+    if (txn.source == u"journal"_s) {
+        if (links.openJournal && context)
+            links.openJournal(context, txn.id);
+        co_return;
+    }
+    if (txn.source == u"loan"_s) {
+        // A loan's own row names the loan; a repayment's or a top-up's names its loan too.
+        if (links.push)
+            links.push(
+                Location::withQueryValue(u"/loan-accounts"_s, u"open"_s, txn.loanAccountId.value_or(txn.id)));
         co_return;
     }
     const bool paymentIn = txn.source == u"payment_in"_s;
@@ -49,8 +62,8 @@ QCoro::Task<> openMoneyTxn(QPointer<QWidget> context, MoneyTxn txn, MoneyTxnLink
     if (links.openPayment) {
         links.openPayment(context, payment.value());
     } else if (links.push) {
-        links.push(
-            QString((paymentIn ? u"/payment-in/"_s : u"/payment-out/"_s) + payment->id + u"/receipt"_s));
+        links.push(Location::withSegments(paymentIn ? u"/payment-in"_s : u"/payment-out"_s,
+                                          {payment->id, u"receipt"_s}));
     }
 }
 

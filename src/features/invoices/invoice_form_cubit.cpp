@@ -55,12 +55,12 @@ void InvoiceFormCubit::onClose()
 
 void InvoiceFormCubit::emit(InvoiceFormState next)
 {
+    // A new form is the baseline before the screen hears of it, so that what it offers (the new-document
+    // command) already reads it as unchanged.
+    if (!isClosed() && next.loadStatus == LoadStatus::success
+        && (!m_baseline || m_baseline->formRev != next.formRev))
+        m_baseline = next;
     Cubit::emit(std::move(next));
-    const InvoiceFormState &now = state();
-    if (isClosed() || now.loadStatus != LoadStatus::success)
-        return;
-    if (!m_baseline || m_baseline->formRev != now.formRev)
-        m_baseline = now;
 }
 
 bool InvoiceFormCubit::hasChanges() const
@@ -357,6 +357,35 @@ QCoro::Task<> InvoiceFormCubit::reloadLookups()
     s.units = units.value();
     s.bankAccounts = accounts.value();
     emit(std::move(s));
+}
+
+bool InvoiceFormCubit::startOver()
+{
+    const InvoiceFormState &now = state();
+    if (m_editId || m_convertId || !m_baseline || now.loadStatus != LoadStatus::success
+        || now.submitStatus == SubmitStatus::submitting)
+        return false;
+    InvoiceFormState fresh = *m_baseline;
+    fresh.parties = now.parties;
+    fresh.partyKeys = now.partyKeys;
+    fresh.items = now.items;
+    fresh.itemKeys = now.itemKeys;
+    fresh.units = now.units;
+    fresh.bankAccounts = now.bankAccounts;
+    fresh.formRev = now.formRev + 1;
+    fresh.partyRev = now.partyRev + 1;
+    fresh.extras.extrasRev = now.extras.extrasRev + 1;
+    // Counters the screen reacts to stay where they are; the outcome of an earlier save is gone.
+    fresh.creditPrompt = now.creditPrompt;
+    fresh.pendingAndNew = false;
+    fresh.printAfterSave = false;
+    fresh.submitStatus = SubmitStatus::idle;
+    fresh.result = InvoiceFormResult::none;
+    fresh.savedId.reset();
+    fresh.error.reset();
+    fresh.issue.reset();
+    emit(std::move(fresh));
+    return true;
 }
 
 QCoro::Task<> InvoiceFormCubit::save(bool andNew, bool andPrint, bool overLimitConfirmed)

@@ -124,6 +124,10 @@ public:
     std::optional<FormIssue> firstIssue() const;
     QJsonObject body() const;
     QCoro::Task<> save(bool andNew, bool andPrint = false, bool overLimitConfirmed = false);
+    // Throws away what was entered on a new document and gives the form as it was first filled (with
+    // today's lookups), as a new form revision. Does nothing and answers false for a stored or converted
+    // document, before the load and while a save runs: those are started again by opening their route.
+    bool startOver();
 
 protected:
     void onClose() override;

@@ -7,6 +7,7 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/ordered_focus.h"
 #include "core/keyboard/shortcut_label.h"
+#include "core/routing/location.h"
 #include "features/invoices/invoice_form_body.h"
 #include "features/invoices/invoice_form_focus.h"
 #include "features/invoices/invoice_party_section.h"
@@ -58,7 +59,9 @@ QDialog *ask(QWidget *context, const QString &title, const QString &text, const 
     titleLabel->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
     head->addWidget(titleLabel, 1);
     layout->addLayout(head);
+    // The text names the party: shown as typed, never read as markup.
     auto *body = new QLabel(text, dialog);
+    body->setTextFormat(Qt::PlainText);
     body->setObjectName(u"text"_s);
     body->setWordWrap(true);
     body->setMinimumWidth(360);
@@ -201,7 +204,7 @@ QString InvoiceFormScreen::cancelKeyText() const
 
 QString InvoiceFormScreen::previewRoute(const QString &id) const
 {
-    return m_kind.route + u"/"_s + id + u"/preview"_s;
+    return Location::withSegments(m_kind.route, {id, u"preview"_s});
 }
 
 void InvoiceFormScreen::close()
@@ -377,6 +380,8 @@ void InvoiceFormScreen::renderCommands(const InvoiceFormState &s)
         if (m_editId || m_cubit->hasChanges()) {
             handlers.insert(AppCommand::newRecord, [this] {
                 leave([this] {
+                    // A new document's route is the page already shown: its form starts over here.
+                    m_cubit->startOver();
                     if (m_services.go)
                         m_services.go(m_kind.route + u"/new"_s);
                 });
@@ -409,7 +414,12 @@ void InvoiceFormScreen::react(const InvoiceFormState &s)
 
 void InvoiceFormScreen::afterSave(InvoiceFormState s)
 {
-    showSuccess(this, m_kind.label + u" saved"_s);
+    // A save-and-new whose next number could not be fetched: the document is stored, and the fresh form
+    // waits for a number the user types.
+    if (s.result == InvoiceFormResult::savedAndNew && s.error)
+        showError(this, m_kind.label + u" saved. "_s + *s.error);
+    else
+        showSuccess(this, m_kind.label + u" saved"_s);
     const QString savedId = s.savedId.value_or(QString());
     QPointer<InvoiceFormScreen> self(this);
     auto next = [self, s, savedId] {

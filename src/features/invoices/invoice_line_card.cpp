@@ -210,8 +210,9 @@ void InvoiceLineCard::render(const InvoiceFormState &s)
     QString total = u"<span style='font-weight:600'>TOTAL&nbsp;&nbsp;&nbsp;</span>Qty "_s + qty(s.totalQty())
         + u"&nbsp;&nbsp;&nbsp;"_s;
     if (s.settings.itemWiseDiscount)
-        total += u"Discount "_s + s.fmt(s.totalDiscount()) + u"&nbsp;&nbsp;&nbsp;"_s;
-    total += u"<b>"_s + s.fmt(s.subtotal()) + u"</b>"_s;
+        total += u"Discount "_s + s.fmt(s.totalDiscount()).toHtmlEscaped() + u"&nbsp;&nbsp;&nbsp;"_s;
+    // A currency's symbol is the user's text: escaped, it shows as typed.
+    total += u"<b>"_s + s.fmt(s.subtotal()).toHtmlEscaped() + u"</b>"_s;
     m_total->setText(total);
 }
 

@@ -1,5 +1,6 @@
 #include "features/invoices/invoice_list_rules.h"
 
+#include "core/routing/location.h"
 #include "shared/format.h"
 
 using namespace Qt::StringLiterals;
@@ -80,7 +81,7 @@ QString deleteQuestion(const InvoiceKind &kind, const InvoiceSummary &doc)
 QString convertedRoute(const InvoiceSummary &doc)
 {
     const InvoiceKind &converted = InvoiceKind::of(doc.convertedType.value_or(u"sale"_s));
-    return converted.route + u"/"_s + doc.convertedInvoiceId.value_or(QString()) + u"/edit"_s;
+    return Location::withSegments(converted.route, {doc.convertedInvoiceId.value_or(QString()), u"edit"_s});
 }
 
 TableExport exportOf(const InvoiceKind &kind, const PeriodRange &range, const QList<InvoiceSummary> &visible)

@@ -3,6 +3,7 @@
 #include "core/keyboard/app_command.h"
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
+#include "core/routing/location.h"
 #include "features/invoices/invoice_list_rules.h"
 #include "features/invoices/invoices_model.h"
 #include "shared/app_icons.h"
@@ -312,14 +313,14 @@ std::optional<InvoiceSummary> InvoicesScreen::currentDocument() const
 void InvoicesScreen::choose(const InvoiceSummary &doc, const QString &value)
 {
     if (InvoiceKind::maybeOf(value)) {
-        go(InvoiceKind::of(value).route + u"/new?from="_s + doc.id);
+        go(Location::withQueryValue(InvoiceKind::of(value).route + u"/new"_s, u"from"_s, doc.id));
     } else if (value == u"converted"_s) {
         if (doc.convertedInvoiceId)
             go(invoice_list::convertedRoute(doc));
     } else if (value == u"edit"_s) {
-        go(m_kind.route + u"/"_s + doc.id + u"/edit"_s);
+        go(Location::withSegments(m_kind.route, {doc.id, u"edit"_s}));
     } else if (value == u"preview"_s) {
-        go(m_kind.route + u"/"_s + doc.id + u"/preview"_s);
+        go(Location::withSegments(m_kind.route, {doc.id, u"preview"_s}));
     } else if (value == u"link"_s || value == u"send"_s || value == u"einvoice"_s || value == u"paylink"_s) {
         if (m_services.neighbour)
             m_services.neighbour(this, value, doc);

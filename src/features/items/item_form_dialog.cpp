@@ -141,6 +141,15 @@ QLineEdit *ItemFormDialog::addBox(const QString &key, const QString &label, QBox
             // The wholesale boxes count only while a wholesale price is given.
             if ((key == u"wholesalePrice"_s || key == u"wholesaleMinQty"_s) && !cubit->state().wholesale)
                 return std::nullopt;
+            // A box the chosen type does not show holds nothing the save sends: the stock of a product,
+            // the reminder of a service.
+            const bool product = cubit->state().isProduct();
+            const bool stockBox =
+                check == ItemBox::openingQty || check == ItemBox::openingPrice || check == ItemBox::minStock;
+            if ((stockBox && !product)
+                || (check == ItemBox::serviceReminder
+                    && (product || !cubit->settings().serviceRemindersEnabled)))
+                return std::nullopt;
             return itemBoxProblem(check, value.toString(), cubit->state().discountType);
         });
     return edit;

@@ -116,7 +116,7 @@ protected:
 
 LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepository &cashBank, ChangeBus &bus,
                                        FileDialogs &dialogs, std::function<QString()> firmName,
-                                       QWidget *parent)
+                                       QWidget *parent, std::optional<QString> openId)
     : MasterDetailScreen(parent)
     , m_loans(&loans)
     , m_cashBank(&cashBank)
@@ -138,6 +138,9 @@ LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepositor
     setup.holder = weak;
     setUp(std::move(setup));
     m_bloc.bind(this, &LoanAccountsScreen::render);
+    // The list keeps a chosen loan it holds.
+    if (openId)
+        m_bloc->add(LoanSelected {*openId});
     m_bloc->add(LoansRequested {});
     render(m_bloc->state());
 }

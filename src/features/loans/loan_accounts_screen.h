@@ -4,6 +4,7 @@
 #include "shared/master_detail_screen.h"
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -22,14 +23,16 @@ struct LoanTxn;
 struct LoansState;
 
 // "/loan-accounts": the loans the firm has taken with their outstanding balances, the chosen loan's details
-// and statement, and the payment, more-loan and charge dialogs.
+// and statement, and the payment, more-loan and charge dialogs. Opens on the loan `openId` when it is given
+// and the firm has it, else on the first.
 class LoanAccountsScreen : public MasterDetailScreen
 {
     Q_OBJECT
 
 public:
     LoanAccountsScreen(LoansRepository &loans, CashBankRepository &cashBank, ChangeBus &bus,
-                       FileDialogs &dialogs, std::function<QString()> firmName, QWidget *parent = nullptr);
+                       FileDialogs &dialogs, std::function<QString()> firmName, QWidget *parent = nullptr,
+                       std::optional<QString> openId = std::nullopt);
     ~LoanAccountsScreen() override;
 
     LoansBloc &holder() const { return *m_bloc; }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 namespace orvane {
 
 class AccountingRepository;
@@ -21,6 +25,9 @@ struct PaymentFormDeps
     InvoicesRepository *invoices = nullptr;
     FilesRepository *files = nullptr;
     FileDialogs *fileDialogs = nullptr;
+    // Records this device's position for a new payment-in saved in the dialog ("payment" and its id);
+    // none where the program runs without location tracking.
+    std::function<void(const QString &context, const QString &id)> recordSaved = {};
 };
 
 } // namespace orvane

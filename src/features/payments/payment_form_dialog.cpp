@@ -2,9 +2,10 @@
 
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
-#include "core/keyboard/pick_on_enter.h"
 #include "data/models/money.h"
 #include "data/models/payment_modes.h"
+#include "features/invoices/invoice_suggestions.h"
+#include "features/invoices/suggestion_field.h"
 #include "features/payments/payment_form_cubit.h"
 #include "shared/attachments_commit.h"
 #include "shared/attachments_cubit.h"
@@ -25,7 +26,6 @@
 #include "shared/validators.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,7 +36,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -93,6 +92,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
                                                  deps.accounting, deps.invoices, partyId, payment))
     , m_kind(kind)
     , m_editing(payment.has_value())
+    , m_recordSaved(deps.recordSaved)
 {
     setModal(true);
     setWindowTitle(kind.label);
@@ -122,26 +122,39 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     columns->addLayout(right, 2);
     formLayout->addLayout(columns);
 
-    // Party: a type-ahead over the firm's parties.
-    m_party = new QLineEdit(m_form);
+    // Party: a type-ahead over the firm's parties. A suggestion stands for its party by position, so a
+    // namesake is never taken for the one picked.
+    m_partyField = new SuggestionField(
+        QString(), QString(), 300,
+        [this](const QString &text) {
+            const QList<Party> &parties = m_cubit->state().parties;
+            QList<SuggestionRow> rows;
+            for (int i : partySuggestions(parties, text)) {
+                const Party &party = parties.at(i);
+                rows.append({party.name, party.phone.value_or(QString()), money(std::abs(party.balance)),
+                             balanceColor(party.balance), i});
+            }
+            return rows;
+        },
+        m_form);
+    m_partyField->addDropDownArrow();
+    m_party = m_partyField->editor();
     m_party->setAccessibleName(u"Party"_s);
-    auto *names = new QStringListModel(this);
-    auto *completer = new QCompleter(names, this);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    m_party->setCompleter(completer);
-    auto *pick = new PickOnEnter(captioned(u"Party *"_s, m_party, m_form), m_form);
-    pick->watchCompleter(completer);
+    left->addWidget(captioned(u"Party *"_s, m_partyField, m_form));
     FieldValidator::attach(m_party, Validators::choose(u"party"_s));
-    left->addWidget(pick);
-    connect(completer, qOverload<const QString &>(&QCompleter::activated), this,
-            [this](const QString &text) { pickParty(text); });
-    connect(m_party, &QLineEdit::textEdited, this, [this](const QString &text) {
+    m_partyField->setOnTyped([this](const QString &text) {
         if (!m_rendering)
             m_cubit->partyTextChanged(text);
     });
+    m_partyField->setOnPicked([this](int source) {
+        const QList<Party> &parties = m_cubit->state().parties;
+        if (source < 0 || source >= parties.size())
+            return;
+        auto task = m_cubit->partySelected(parties.at(source));
+        Q_UNUSED(task);
+    });
+    // A picked party moves on to the amount.
     connect(m_party, &QLineEdit::returnPressed, this, [this] {
-        pickParty(m_party->text());
         if (m_cubit->state().partyId)
             m_amount->setFocus(Qt::TabFocusReason);
     });
@@ -290,31 +303,6 @@ PaymentFormDialog::~PaymentFormDialog()
         m_attachments->close();
 }
 
-void PaymentFormDialog::pickParty(const QString &text)
-{
-    const QString wanted = text.trimmed().toLower();
-    const PaymentFormState &s = m_cubit->state();
-    if (s.party() && s.party()->name.toLower() == wanted)
-        return;
-    std::optional<Party> found;
-    for (const Party &p : s.parties) {
-        if (p.name.toLower() == wanted) {
-            found = p;
-            break;
-        }
-        if (!found && !wanted.isEmpty()
-            && (p.name.toLower().contains(wanted) || p.phone.value_or(QString()).contains(wanted)))
-            found = p;
-    }
-    if (!found)
-        return;
-    m_rendering = true;
-    m_party->setText(found->name);
-    m_rendering = false;
-    auto task = m_cubit->partySelected(*found);
-    Q_UNUSED(task);
-}
-
 QLineEdit *PaymentFormDialog::linkBox(const QString &invoiceId) const
 {
     for (QLineEdit *box : m_linkPanel->findChildren<QLineEdit *>()) {
@@ -359,17 +347,9 @@ void PaymentFormDialog::render(const PaymentFormState &s)
         break;
     }
 
-    if (auto *completer = m_party->completer()) {
-        QStringList names;
-        for (const Party &p : s.parties)
-            names << p.name;
-        auto *model = qobject_cast<QStringListModel *>(completer->model());
-        if (model && model->stringList() != names)
-            model->setStringList(names);
-    }
     const std::optional<Party> party = s.party();
     if (party && m_party->text().isEmpty())
-        m_party->setText(party->name);
+        m_partyField->setText(party->name);
     m_balance->setVisible(party.has_value());
     if (party) {
         m_balance->setText(u"BAL: "_s + money(std::abs(party->balance)));
@@ -420,10 +400,16 @@ void PaymentFormDialog::render(const PaymentFormState &s)
         if (QWidget *context = parentWidget())
             showSuccess(context, m_kind.label + u" saved"_s);
         m_save->setEnabled(false); // saved once; the files are being linked
-        if (m_attachments)
-            commitAttachments(this, m_attachments, s.saved->id, [this] { accept(); });
-        else
+        // Once its files are linked, a new payment-in records where this device was, and the dialog closes.
+        auto finish = [this, id = s.saved->id] {
+            if (!m_editing && m_kind.type == u"in"_s && m_recordSaved && !id.isEmpty() && isVisible())
+                m_recordSaved(u"payment"_s, id);
             accept();
+        };
+        if (m_attachments)
+            commitAttachments(this, m_attachments, s.saved->id, std::move(finish));
+        else
+            finish();
     }
 }
 

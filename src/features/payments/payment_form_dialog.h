@@ -29,6 +29,7 @@ class BankAccountField;
 class DateField;
 class PaymentFormCubit;
 class SplitPartsEditor;
+class SuggestionField;
 struct PaymentFormState;
 
 // Records or edits one payment-in or payment-out over a PaymentFormCubit. Split rows (the shared editor) are
@@ -48,6 +49,7 @@ public:
     const std::optional<Payment> &saved() const { return m_saved; }
 
     QLineEdit *partyBox() const { return m_party; }
+    SuggestionField *partyField() const { return m_partyField; }
     QLineEdit *amountBox() const { return m_amount; }
     QLineEdit *receiptBox() const { return m_receipt; }
     QPushButton *saveButton() const { return m_save; }
@@ -63,13 +65,13 @@ private:
     void render(const PaymentFormState &s);
     void renderLinks(const PaymentFormState &s);
     void updateLinkFooter();
-    void pickParty(const QString &text);
     void save();
     void growToContent();
 
     BoundHolder<PaymentFormCubit> m_cubit;
     PaymentKind m_kind;
     bool m_editing = false;
+    std::function<void(const QString &, const QString &)> m_recordSaved;
     bool m_rendering = false;
     int m_lastErrorRev = 0;
     int m_shownLinksRev = -1;
@@ -80,7 +82,8 @@ private:
     QWidget *m_errorPage = nullptr;
     QWidget *m_form = nullptr;
     QScrollArea *m_scroll = nullptr;
-    QLineEdit *m_party = nullptr;
+    SuggestionField *m_partyField = nullptr;
+    QLineEdit *m_party = nullptr; // its box
     QLabel *m_balance = nullptr;
     QComboBox *m_mode = nullptr;
     BankAccountField *m_bank = nullptr;

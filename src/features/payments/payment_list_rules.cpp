@@ -1,5 +1,6 @@
 #include "features/payments/payment_list_rules.h"
 
+#include "core/routing/location.h"
 #include "data/models/money.h"
 #include "data/models/payment_modes.h"
 #include "shared/format.h"
@@ -31,7 +32,7 @@ QString modeText(const Payment &payment)
 
 QString receiptRoute(const PaymentKind &kind, const Payment &payment)
 {
-    return kind.route + u"/"_s + payment.id + u"/receipt"_s;
+    return Location::withSegments(kind.route, {payment.id, u"receipt"_s});
 }
 
 TableExport exportOf(const PaymentKind &kind, const PeriodRange &range, const QList<Payment> &visible)

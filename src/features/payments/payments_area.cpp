@@ -12,6 +12,7 @@ PaymentsArea::PaymentsArea(AppContext &app)
     , invoices(app.client(), app.bus())
     , files(app.client())
     , dialogs(&app.dialogs())
+    , recordSaved([&app](const QString &context, const QString &id) { app.recordSaved(context, id); })
 { }
 
 } // namespace orvane

@@ -12,14 +12,14 @@ namespace orvane {
 
 class AppContext;
 
-// What the payment pages and the payment dialog share: their repositories.
+// What the payment pages and the payment dialog share: their repositories and the position recorder.
 struct PaymentsArea
 {
     explicit PaymentsArea(AppContext &app);
 
     PaymentFormDeps formDeps()
     {
-        return {payments, parties, cashBank, &accounting, &invoices, &files, dialogs};
+        return {payments, parties, cashBank, &accounting, &invoices, &files, dialogs, recordSaved};
     }
 
     PaymentsRepository payments;
@@ -29,6 +29,7 @@ struct PaymentsArea
     InvoicesRepository invoices;
     FilesRepository files;
     FileDialogs *dialogs;
+    std::function<void(const QString &context, const QString &id)> recordSaved;
 };
 
 } // namespace orvane

@@ -299,7 +299,7 @@ void BillPanel::render(const PosState &state)
     // Money, like the total beneath it: a rounding down reads "-₹ 0.20", not a bare "-0.2".
     const double roundOff = state.roundOff();
     m_roundOffRow->setVisible(roundOff != 0);
-    m_roundOff->setText(money(roundOff));
+    m_roundOff->setText(numText(roundOff));
     m_total->setText(money(state.total()));
     const bool submitting = state.submitStatus == SubmitStatus::submitting;
     m_save->setEnabled(!submitting);

@@ -65,6 +65,10 @@ PosState PosCubit::edited() const
 
 void PosCubit::emitBill(PosState next)
 {
+    // The bill being sent is locked until its answer is in: its cart is what a success clears, and its key
+    // is what a retry goes out under.
+    if (state().submitStatus == SubmitStatus::submitting)
+        return;
     if (!sameBill(next, state()))
         m_billKey.reset();
     emit(std::move(next));

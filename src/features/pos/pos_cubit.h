@@ -21,6 +21,7 @@ class ItemsRepository;
 // One idempotency key per bill: the key is made at the bill's first save attempt and every retry of that
 // bill goes out under it (also when the retry ends in the offline queue), so a bill whose answer was lost
 // is not stored twice. A new key is made only after the bill was saved or kept, or once its content changed.
+// While a bill posts its content cannot change.
 class PosCubit : public Cubit<PosState>
 {
     Q_OBJECT
@@ -57,7 +58,7 @@ protected:
     void onClose() override;
 
 private:
-    // The state with the bill content changed; forgets the bill's key.
+    // The state with the bill content changed; forgets the bill's key. Ignored while a bill posts.
     void emitBill(PosState next);
     // The present state with `error` cleared, to change and emit.
     PosState edited() const;

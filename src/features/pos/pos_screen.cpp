@@ -1,6 +1,7 @@
 #include "features/pos/pos_screen.h"
 
 #include "core/keyboard/scan_field.h"
+#include "core/routing/location.h"
 #include "features/pos/item_picker.h"
 
 #include "features/pos/pos_view.h"
@@ -107,7 +108,8 @@ void PosScreen::noticeAfterSave(const PosState &state)
         } else {
             showSuccess(this, u"Bill saved"_s);
             if (state.printAfterSave && state.savedId && m_services.push)
-                m_services.push(u"/sale-invoices/"_s + *state.savedId + u"/preview?layout=thermal"_s);
+                m_services.push(Location::withSegments(u"/sale-invoices"_s, {*state.savedId, u"preview"_s})
+                                + u"?layout=thermal"_s);
         }
     }
 }

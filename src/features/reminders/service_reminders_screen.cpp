@@ -1,6 +1,7 @@
 #include "features/reminders/service_reminders_screen.h"
 
 #include "core/keyboard/keyboard_scope.h"
+#include "core/routing/location.h"
 #include "data/repositories/utilities_repository.h"
 #include "features/reminders/reminder_texts.h"
 #include "session/auth_bloc.h"
@@ -164,7 +165,7 @@ QWidget *ServiceRemindersScreen::rowFor(const ServiceReminder &r, bool busy)
     connect(done, &QPushButton::clicked, this, [this, id] { markDone(id); });
     actions << done;
     auto *content = new ListRow(nullptr, serviceTitle(r), serviceSubtitle(r), dates, actions);
-    const QString invoice = u"/sale-invoices/"_s + r.invoiceId + u"/edit"_s;
+    const QString invoice = Location::withSegments(u"/sale-invoices"_s, {r.invoiceId, u"edit"_s});
     auto *row = new ClickableRow(content, [this, invoice] {
         if (m_deps.push)
             m_deps.push(invoice);

@@ -2,6 +2,8 @@
 
 #include "core/routing/router.h"
 #include "data/models/payment_kind.h"
+#include "features/accounting/accounting_area.h"
+#include "features/accounting/journal_dialog.h"
 #include "features/integrations/integrations_pages.h"
 #include "features/items/catalog_cubit.h"
 #include "features/items/item_form_dialog.h"
@@ -30,17 +32,10 @@ void installPaymentForm(SharedDialogs &dialogs)
 {
     dialogs.paymentForm = [](AppContext &app, QWidget *parent, QString type, std::optional<QString> partyId,
                              std::optional<Payment> payment, std::function<void(const Payment &)> onSaved) {
+        // The dialog records the position of a new payment-in itself, wherever it is opened from.
         const PaymentKind &kind = PaymentKind::of(payment ? payment->type : type);
-        // A new payment-in saved here records where this device was (while tracking is on).
-        const bool recordsPlace = !payment && kind.type == QStringLiteral("in");
-        auto saved = [&app, recordsPlace, onSaved = std::move(onSaved)](const Payment &stored) {
-            if (recordsPlace && !stored.id.isEmpty())
-                app.recordSaved(QStringLiteral("payment"), stored.id);
-            if (onSaved)
-                onSaved(stored);
-        };
         showPaymentForm(parent, app.area<PaymentsArea>().formDeps(), kind, std::move(partyId),
-                        std::move(payment), std::move(saved));
+                        std::move(payment), std::move(onSaved));
     };
 }
 
@@ -64,6 +59,14 @@ void installStoredPaymentForm(SharedDialogs &dialogs)
     dialogs.storedPaymentForm = [](AppContext &app, QWidget *parent, QString paymentId) {
         auto task = openStored(app, parent, std::move(paymentId));
         Q_UNUSED(task);
+    };
+}
+
+void installJournalForm(SharedDialogs &dialogs)
+{
+    dialogs.journalForm = [](AppContext &app, QWidget *parent, QString entryId) {
+        AccountingArea &area = app.area<AccountingArea>();
+        showJournalForm(parent, area.accounting, area.cashBank, std::move(entryId));
     };
 }
 
@@ -147,6 +150,7 @@ void installSharedDialogs(AppContext &app)
     installItemForm(app.sharedDialogs());
     installPaymentForm(app.sharedDialogs());
     installStoredPaymentForm(app.sharedDialogs());
+    installJournalForm(app.sharedDialogs());
     installLinkPayments(app.sharedDialogs());
     installPdfPreview(app.sharedDialogs());
     installIntegrationsDialogs(app.sharedDialogs());

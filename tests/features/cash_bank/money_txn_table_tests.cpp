@@ -76,7 +76,8 @@ std::vector<SourceCase> sourceCases()
          QString()},
         {"AdjustmentOnCheques", QStringLiteral("adjustment"), false, {}, QString()},
         {"Opening", QStringLiteral("opening"), true, {}, QString()},
-        {"Unknown", QStringLiteral("loan"), true, {QStringLiteral("Open")}, QString()},
+        {"Loan", QStringLiteral("loan"), true, {QStringLiteral("Open")}, QString()},
+        {"Journal", QStringLiteral("journal"), false, {QStringLiteral("Open")}, QString()},
     };
     return cases;
 }
@@ -185,6 +186,29 @@ TEST(OpenMoneyTxn, AClosedScreenOpensNothing)
     QWidget shown;
     test::runTask(openMoneyTxn(QPointer<QWidget>(&shown), row(QStringLiteral("payment_out")), links));
     EXPECT_TRUE(opened);
+}
+
+// A journal's row opens its entry; a loan's row, its own or a repayment's, opens the loan it belongs to.
+TEST(OpenMoneyTxn, JournalAndLoanRowsOpenTheirRecord)
+{
+    QWidget screen;
+    QStringList opened;
+    MoneyTxnLinks links;
+    links.push = [&](const QString &location) {
+        opened << location;
+    };
+    links.openJournal = [&](QWidget *, const QString &id) {
+        opened << QStringLiteral("journal ") + id;
+    };
+    QJsonObject repayment = MoneyBackend::txn(QStringLiteral("loan"), QStringLiteral("t/9"), -500);
+    repayment.insert(QStringLiteral("loanAccountId"), QStringLiteral("L 1"));
+    const MoneyTxn rows[] = {row(QStringLiteral("journal")), row(QStringLiteral("loan")),
+                             MoneyTxn::fromJson(repayment)};
+    for (const MoneyTxn &txn : rows)
+        test::runTask(openMoneyTxn(QPointer<QWidget>(&screen), txn, links));
+    EXPECT_EQ(opened,
+              (QStringList {QStringLiteral("journal journal-1"), QStringLiteral("/loan-accounts?open=loan-1"),
+                            QStringLiteral("/loan-accounts?open=L%201")}));
 }
 
 } // namespace

@@ -54,6 +54,12 @@ TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
     ASSERT_TRUE(test::waitUntil(
         [&] { return screen->txnTable() && screen->holder().state().selectedId == QStringLiteral("b"); }));
     EXPECT_EQ(screen->detail()->findChildren<InfoField *>().size(), 2); // Balance and IFSC
+    // A balance below 0 shows without its sign: its colour carries it, in the list and in the detail.
+    QStringList rowTexts;
+    for (QLabel *label : second->findChildren<QLabel *>())
+        rowTexts << label->text();
+    EXPECT_TRUE(rowTexts.contains(QStringLiteral("₹ 20.00"))) << rowTexts.join(u'|').toStdString();
+    EXPECT_EQ(screen->detail()->findChildren<InfoField *>().first()->value(), QStringLiteral("₹ 20.00"));
     EXPECT_EQ(screen->txnTable()->txns().size(), 1);
     EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
 }
@@ -100,7 +106,7 @@ TEST(CashInHandScreenTest, ShowsTheBalanceInColourAndTheEmptyView)
     EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("₹ 0.00"));
     EXPECT_TRUE(screen->balanceLabel()->styleSheet().contains(QStringLiteral("#2B8A3E")));
     ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().status == LoadStatus::success; }));
-    EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("-₹ 75.00"));
+    EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("₹ 75.00")) << "the colour carries the sign";
     EXPECT_TRUE(screen->balanceLabel()->styleSheet().contains(QStringLiteral("#C92A2A")));
     EXPECT_FALSE(screen->page()->exportMenu()->isVisible());
     EXPECT_EQ(screen->page()->table(), nullptr);

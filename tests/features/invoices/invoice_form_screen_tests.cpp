@@ -48,6 +48,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -492,6 +493,56 @@ TEST_F(EditorTest, LeavingAChangedDocumentAsksFirst)
     EXPECT_EQ(backs, 1);
 }
 
+TEST_F(EditorTest, DiscardingANewDocumentGivesAFreshForm)
+{
+    open(s("sale"));
+    auto &form = screen->holder();
+    form.partySelected(state().parties.first());
+    form.itemSelected(state().lines.first().uid, state().items.first());
+    body()->details()->number()->setFocus();
+    QTest::keyClicks(body()->details()->number(), u"-X"_s);
+    ASSERT_TRUE(screen->holder().hasChanges());
+    InvoiceFormBody *before = body();
+
+    ASSERT_TRUE(command(AppCommand::newRecord));
+    answer("yes");
+    QApplication::processEvents();
+    EXPECT_NE(body(), before);
+    EXPECT_FALSE(screen->holder().hasChanges());
+    EXPECT_TRUE(body()->party()->partyField()->text().isEmpty());
+    EXPECT_EQ(body()->details()->number()->text(), u"INV-7"_s);
+    ASSERT_EQ(state().lines.size(), 1);
+    EXPECT_TRUE(state().lines.first().name.isEmpty());
+    EXPECT_FALSE(editorAnswers(AppCommand::newRecord)) << "the fresh form has nothing to discard";
+}
+
+TEST_F(EditorTest, SaveAndNewWithoutANextNumberSaysSoAndTheTypedNumberSaves)
+{
+    rig.rig.service.onSequence("GET", s("/invoices/next-number"),
+                               {FakeAnswer::json(QJsonObject {{s("number"), s("INV-7")}}),
+                                FakeAnswer::error(500, s("Numbers are not available."))});
+    open(s("sale"));
+    auto &form = screen->holder();
+    form.partySelected(state().parties.first());
+    form.itemSelected(state().lines.first().uid, state().items.first());
+    screen->saveAndNewButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return state().result == InvoiceFormResult::savedAndNew; }));
+    QApplication::processEvents();
+    EXPECT_EQ(currentNoticeText(screen), u"Sale saved. Numbers are not available."_s);
+    EXPECT_TRUE(body()->details()->number()->text().isEmpty());
+
+    form.partySelected(state().parties.first());
+    form.itemSelected(state().lines.first().uid, state().items.first());
+    body()->details()->number()->setFocus();
+    QTest::keyClicks(body()->details()->number(), u"INV-8"_s);
+    screen->mainButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return state().result == InvoiceFormResult::saved; }))
+        << state().error.value_or(QString()).toStdString() << " / " << state().number.toStdString();
+    const auto posts = rig.rig.service.requestsTo("POST", s("/invoices"));
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts.last().json()[u"number"_s].toString(), u"INV-8"_s);
+}
+
 TEST_F(EditorTest, WhileSavingOnlyCancelIsAnswered)
 {
     rig.rig.service.on("POST", s("/invoices"),
@@ -662,6 +713,28 @@ TEST_F(EditorTest, SaveAnywayKeepsTheNewAndPrintWishesOfTheFirstAttempt)
     answer("yes");
     ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); })) << "the print wish opens the preview";
     EXPECT_EQ(went, QStringList {u"/sale-invoices/new1/preview"_s});
+}
+
+// A name the user typed is shown as typed: markup in it is never read.
+TEST_F(EditorTest, APartyNameWithMarkupIsShownAsTyped)
+{
+    rig.givenParties(
+        {test::partyJson(s("p1"), s("<b>Asha</b>"), {{s("balance"), 1000}, {s("creditLimit"), 1200}})});
+    open(s("sale"));
+    auto &form = screen->holder();
+    form.partySelected(state().parties.first());
+    const int uid = state().lines.first().uid;
+    form.lineNameChanged(uid, u"Rice"_s);
+    form.lineQtyChanged(uid, u"10"_s);
+    form.linePriceChanged(uid, u"100"_s);
+    runTask(form.save(false));
+    ASSERT_NE(question(), nullptr);
+    const QLabel *text = question()->findChild<QLabel *>(u"text"_s);
+    ASSERT_TRUE(text->text().contains(u"<b>Asha</b>"_s));
+    const bool readsMarkup = text->textFormat() == Qt::RichText
+        || (text->textFormat() == Qt::AutoText && Qt::mightBeRichText(text->text()));
+    EXPECT_FALSE(readsMarkup);
+    answer("no");
 }
 
 // ---- problems found on saving ----

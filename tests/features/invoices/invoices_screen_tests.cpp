@@ -1,3 +1,4 @@
+#include "core/routing/location.h"
 #include "features/invoices/invoices_screen.h"
 #include "invoices_backend.h"
 #include "shared/notices.h"
@@ -141,6 +142,28 @@ TEST_F(InvoicesScreenTest, RowKeysOpenTheEditorAndTheMenuKeyConverts)
     QTest::keyClick(menu, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return visited.size() == 2; }));
     EXPECT_EQ(visited.last(), u"/sale-orders/new?from=e1"_s);
+}
+
+// A server id holding "/" or "?" stays one part of the path, or one query value: it never opens another page.
+TEST_F(InvoicesScreenTest, AnIdWithSlashOrQuestionMarkStaysOnePathPart)
+{
+    backend.service.on(
+        "GET", u"/invoices"_s,
+        FakeAnswer::json(QJsonArray {InvoicesBackend::doc(
+            u"e/1?x"_s, u"3"_s, u"Mehta"_s, 80, {{u"type"_s, u"estimate"_s}, {u"status"_s, u"open"_s}})}));
+    InvoicesScreen *screen = open(u"estimate"_s);
+    wait(screen);
+    ASSERT_TRUE(screen->table());
+    QTest::keyClick(screen->searchField(), Qt::Key_Down);
+    QTableView *view = screen->table()->tableView();
+    QTest::keyClick(view, Qt::Key_Return);
+    const InvoiceSummary doc = screen->bloc().state().invoices.first();
+    screen->choose(doc, u"preview"_s);
+    screen->choose(doc, u"sale_order"_s);
+    EXPECT_EQ(visited,
+              (QStringList {u"/estimates/e%2F1%3Fx/edit"_s, u"/estimates/e%2F1%3Fx/preview"_s,
+                            u"/sale-orders/new?from=e%2F1%3Fx"_s}));
+    EXPECT_EQ(Location::parse(visited.last()).queryValue(u"from"_s), u"e/1?x"_s);
 }
 
 struct ConvertCase

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -77,6 +78,41 @@ TEST_F(ItemsScreens, AWrongNumberOnTheHiddenStockTabShowsThatTab)
     QTest::qWait(20);
     EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/items")).isEmpty());
     dialog->reject();
+}
+
+// A box the chosen type hides does not stop the save: what it holds is not sent.
+TEST_F(ItemsScreens, OnlyTheBoxesTheChosenTypeShowsAreChecked)
+{
+    backend.service.on("POST", QStringLiteral("/items"),
+                       FakeAnswer::json(ItemsBackend::item(QStringLiteral("n1"), QStringLiteral("New"))));
+    struct Case
+    {
+        const char *name;
+        QString startType;
+        QString box;
+        QString typed;
+        bool toService;
+    };
+    const Case cases[] = {
+        {"a product's stock on a service", QStringLiteral("product"), QStringLiteral("openingQty"),
+         QStringLiteral("ten"), true},
+        {"a service's reminder on a product", QStringLiteral("service"),
+         QStringLiteral("serviceReminderDays"), QStringLiteral("0"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.service.clearRequests();
+        QPointer<ItemFormDialog> dialog = showItemForm(&page, services, std::nullopt, c.startType);
+        dialog->box(QStringLiteral("name"))->setText(QStringLiteral("New"));
+        dialog->box(c.box)->setText(c.typed);
+        QTest::mouseClick(c.toService ? dialog->serviceButton() : dialog->productButton(), Qt::LeftButton);
+        dialog->save(false);
+        EXPECT_TRUE(test::waitUntil([&] {
+            return !backend.service.requestsTo("POST", QStringLiteral("/items")).isEmpty();
+        })) << (dialog ? currentNoticeText(dialog) : QString()).toStdString();
+        if (dialog)
+            dialog->reject();
+    }
 }
 
 TEST_F(ItemsScreens, AProductTurnedServiceLosesTheStockTabAndSendsNoStockKeys)

@@ -1,4 +1,5 @@
 #include "features/cash_bank/money_backend.h"
+#include "features/loans/loan_accounts_screen.h"
 #include "features/loans/loan_dialog.h"
 #include "features/loans/loan_form_cubit.h"
 #include "features/loans/loan_txn_checks.h"
@@ -315,6 +316,33 @@ TEST_F(LoansTest, TotalsTheListAndMovesOffADeletedLoan)
     ASSERT_TRUE(test::waitUntil(
         [&] { return bloc->state().selectedId == QStringLiteral("L1") && bloc->state().loans.size() == 1; }));
     bloc->close();
+}
+
+// A loan's row in the cash and bank lists opens this screen on that loan; one the firm no longer has opens
+// the first.
+TEST_F(LoansTest, TheScreenOpensOnTheAskedLoan)
+{
+    backend.service.on("GET", QStringLiteral("/loan-accounts"),
+                       FakeAnswer::json(QJsonArray {loanJson(QStringLiteral("L1"), 40000),
+                                                    loanJson(QStringLiteral("L2"), 2500.5)}));
+    backend.service.on("GET", QStringLiteral("/loan-accounts/L1/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    backend.service.on("GET", QStringLiteral("/loan-accounts/L2/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    for (const auto &[asked, shown] : {std::pair {QStringLiteral("L2"), QStringLiteral("L2")},
+                                       std::pair {QStringLiteral("gone"), QStringLiteral("L1")}}) {
+        SCOPED_TRACE(asked.toStdString());
+        QWidget window;
+        window.resize(1300, 800);
+        auto *screen = new LoanAccountsScreen(backend.loans, backend.cashBank, backend.bus, backend.dialogs,
+                                              {}, &window, asked);
+        window.show();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return screen->holder().state().status == LoadStatus::success
+                && screen->holder().state().txnStatus == LoadStatus::success;
+        }));
+        EXPECT_EQ(screen->holder().state().selectedId, shown);
+    }
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "core/keyboard/enter_key_navigation.h"
-#include "support/test_text.h"
 #include "core/keyboard/keyboard_shortcuts.h"
+#include "features/invoices/suggestion_field.h"
 #include "features/payments/payment_form_dialog.h"
 #include "payments_rig.h"
 #include "shared/bank_account_field.h"
 #include "shared/date_field.h"
+#include "shared/format.h"
 #include "shared/split_parts_editor.h"
 #include "support/run_task.h"
+#include "support/test_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -108,6 +110,92 @@ TEST_F(PaymentDialogTest, SplitPartFromTheKeyboard)
         sent << part.toObject().value(s("mode")).toString() + u' '
                 + QString::number(part.toObject().value(s("amount")).toDouble());
     EXPECT_EQ(sent, QStringList({s("cash 60"), s("cheque 40")}));
+}
+
+// Two parties of one name: each suggestion stands for its own party, shows its phone and balance, and the
+// phone finds it; Enter takes the highlighted one.
+TEST_F(PaymentDialogTest, APickedNamesakeIsPaidNotTheFirstOfTheName)
+{
+    rig.rig.service.on(
+        "GET", s("/parties"),
+        FakeAnswer::json(QJsonArray {
+            test::partyJson(s("r1"), s("Ramesh Kumar"), {{s("phone"), s("98100")}, {s("balance"), 500}}),
+            test::partyJson(s("r2"), s("Ramesh Kumar"), {{s("phone"), s("97700")}, {s("balance"), -80}})}));
+    struct Case
+    {
+        const char *name;
+        QString typed;
+        int downs; // Down presses before Enter
+        QString picked;
+    };
+    const Case cases[] = {
+        {"by phone", s("977"), 0, s("r2")},
+        {"second of the name", s("ramesh"), 1, s("r2")},
+        {"first of the name", s("ramesh"), 0, s("r1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        savedId.clear();
+        QPointer<PaymentFormDialog> dialog = open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->partyBox()->hasFocus(); }));
+        QTest::keyClicks(dialog->partyBox(), c.typed);
+        const QList<SuggestionRow> offered = dialog->partyField()->offered();
+        if (c.typed == s("977")) {
+            ASSERT_EQ(offered.size(), 1);
+            EXPECT_EQ(offered.first().subtitle, s("97700"));
+            EXPECT_EQ(offered.first().end, money(80));
+        } else {
+            ASSERT_EQ(offered.size(), 2);
+        }
+        QWidget *popup = QApplication::activePopupWidget();
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(popup ? popup : dialog->partyBox(), Qt::Key_Down);
+        QTest::keyClick(popup ? popup : dialog->partyBox(), Qt::Key_Return);
+        ASSERT_EQ(dialog->cubit().state().partyId, c.picked);
+        dialog->amountBox()->setText(s("100"));
+        QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }));
+        EXPECT_EQ(rig.lastBody("POST", s("/payments")).value(s("partyId")).toString(), c.picked);
+        EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    }
+}
+
+// Wherever the dialog is opened from, a new payment-in records where the device was; a payment-out and an
+// edit record nothing.
+TEST_F(PaymentDialogTest, ANewPaymentInRecordsItsPosition)
+{
+    struct Case
+    {
+        const char *name;
+        PaymentKind kind;
+        std::optional<Payment> payment;
+        QStringList recorded;
+    };
+    rig.rig.service.on("GET", s("/payments/pay1"), FakeAnswer::json(test::paymentJson()));
+    rig.rig.service.on("PUT", s("/payments/pay1"), FakeAnswer::json(test::paymentJson()));
+    const Case cases[] = {
+        {"new payment-in", PaymentKind::paymentIn(), std::nullopt, {s("payment:new1")}},
+        {"new payment-out", PaymentKind::paymentOut(), std::nullopt, {}},
+        {"edited payment-in", PaymentKind::paymentIn(), Payment::fromJson(test::paymentJson()), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList recorded;
+        PaymentFormDeps deps {rig.payments, rig.parties, rig.cashBank, &rig.accounting, &rig.invoices};
+        deps.recordSaved = [&recorded](const QString &context, const QString &id) {
+            recorded << context + u':' + id;
+        };
+        bool closed = false;
+        const std::optional<QString> partyId = c.payment ? std::nullopt : std::optional(s("p1"));
+        QPointer<PaymentFormDialog> dialog = showPaymentForm(&page, deps, c.kind, partyId, c.payment,
+                                                             [&closed](const Payment &) { closed = true; });
+        ASSERT_TRUE(
+            test::waitUntil([&] { return dialog->cubit().state().loadStatus == LoadStatus::success; }));
+        dialog->amountBox()->setText(s("100"));
+        QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return closed; }));
+        EXPECT_EQ(recorded, c.recorded);
+    }
 }
 
 TEST_F(PaymentDialogTest, UnpickedPartyIsRefusedEveryTime)

@@ -370,5 +370,35 @@ TEST_F(PaymentFormTest, AllocationsAreSentRoundedInRowOrder)
                            QJsonObject {{s("invoiceId"), s("b")}, {s("amount"), 33.33}}}));
 }
 
+// ---- idempotency ----
+
+// A payment whose answer was lost is sent again as the same record, and only a stored one makes the next
+// save a new record.
+TEST_F(PaymentFormTest, ARetryKeepsThePaymentsKeyUntilItIsStored)
+{
+    rig.rig.service.onSequence("POST", s("/payments"),
+                               {FakeAnswer::error(500, s("The server had a problem.")),
+                                FakeAnswer::json(test::paymentJson({{s("id"), s("new1")}}), 201)});
+    auto form = rig.loaded(PaymentKind::paymentIn(), s("p1"));
+    test::runTask(form->save(200, QString(), s("31")));
+    ASSERT_EQ(form->state().submitStatus, SubmitStatus::failure);
+    test::runTask(form->save(200, QString(), s("31")));
+    ASSERT_EQ(form->state().submitStatus, SubmitStatus::success);
+    test::runTask(form->save(300, QString(), s("32")));
+
+    const auto posts = rig.rig.service.requestsTo("POST", s("/payments"));
+    ASSERT_EQ(posts.size(), 3);
+    EXPECT_EQ(posts[0].header("Idempotency-Key").size(), 16);
+    EXPECT_EQ(posts[1].header("Idempotency-Key"), posts[0].header("Idempotency-Key"));
+    EXPECT_EQ(posts[2].header("Idempotency-Key").size(), 16);
+    EXPECT_NE(posts[2].header("Idempotency-Key"), posts[1].header("Idempotency-Key"));
+    // Another form is another record.
+    auto other = rig.loaded(PaymentKind::paymentIn(), s("p1"));
+    test::runTask(other->save(300, QString(), s("33")));
+    const auto after = rig.rig.service.requestsTo("POST", s("/payments"));
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_NE(after[3].header("Idempotency-Key"), after[2].header("Idempotency-Key"));
+}
+
 } // namespace
 } // namespace orvane

@@ -412,6 +412,62 @@ TEST_F(PosCubitTest, KeyChangesOnlyWithTheBillContent)
     }
 }
 
+// The cart, the customer and the payment belong to the bill being sent until its answer is in: what the
+// cashier does meanwhile neither vanishes with the saved bill nor gives the retry of a lost one a new key.
+TEST_F(PosCubitTest, BillIsLockedWhileItPosts)
+{
+    b.serve({PosBackend::item(u"r"_s, u"Rice"_s), PosBackend::item(u"d"_s, u"Dal"_s)});
+    struct Case
+    {
+        const char *name;
+        FakeAnswer answer;
+        SubmitStatus outcome;
+    };
+    const QList<Case> cases = {
+        {"Saved", FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)).after(200), SubmitStatus::success},
+        {"Refused", FakeAnswer::bare(502).after(200), SubmitStatus::failure},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        b.service.on("POST", u"/invoices"_s, c.answer);
+        b.service.clearRequests();
+        auto h = b.holder();
+        loadFirm(h);
+        h->add(rice);
+        h->customerNameChanged(u"Asha"_s);
+        auto saving = h->save(false);
+        ASSERT_EQ(h->state().submitStatus, SubmitStatus::submitting);
+        const std::optional<QString> key = h->billKey();
+        h->add(dal);
+        h->changeQty(rice, 2);
+        h->customerNameChanged(u"Ravi"_s);
+        h->paymentModeChanged(u"upi"_s);
+        h->addPart();
+        h->clear();
+        EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
+        EXPECT_EQ(h->billKey(), key);
+        runTask(std::move(saving));
+        ASSERT_EQ(h->state().submitStatus, c.outcome);
+        const auto posts = b.service.requestsTo("POST", u"/invoices"_s);
+        ASSERT_EQ(posts.size(), 1);
+        EXPECT_EQ(posts.first().json()[u"lines"_s].toArray().size(), 1);
+        EXPECT_EQ(posts.first().json()[u"partyName"_s].toString(), u"Asha"_s);
+        if (c.outcome == SubmitStatus::failure) {
+            // The bill as sent stays, and its retry goes out under the same key.
+            EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
+            EXPECT_EQ(h->state().customerName, u"Asha"_s);
+            runTask(h->save(false));
+            const QList<QByteArray> keys = b.postedKeys();
+            ASSERT_EQ(keys.size(), 2);
+            EXPECT_EQ(keys[1], keys[0]);
+        } else {
+            EXPECT_TRUE(h->state().cart.isEmpty());
+            EXPECT_EQ(h->state().paymentMode, u"cash"_s);
+            EXPECT_TRUE(h->state().extraParts.isEmpty());
+        }
+    }
+}
+
 TEST_F(PosCubitTest, AnswerLostToTheReceiveTimeoutIsRetriedUnderTheSameKey)
 {
     PosBackend slow(ApiClient::Timeouts {std::chrono::milliseconds(2000), std::chrono::milliseconds(150)});

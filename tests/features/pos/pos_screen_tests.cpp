@@ -124,7 +124,7 @@ TEST_F(PosScreenTest, BillPanelFollowsTheState)
     QTest::keyClicks(scan(), u"rb-01"_s);
     QTest::keyClick(scan(), Qt::Key_Return);
     EXPECT_EQ(bill()->heading()->text(), u"Bill · 1 items"_s);
-    EXPECT_EQ(bill()->roundOffLabel()->text(), u"₹ 0.43"_s);
+    EXPECT_EQ(bill()->roundOffLabel()->text(), u"0.43"_s) << "a plain number";
     EXPECT_TRUE(bill()->roundOffLabel()->isVisible());
     EXPECT_EQ(bill()->totalLabel()->text(), u"₹ 319.00"_s);
     // More and Less on the line.
@@ -137,8 +137,8 @@ TEST_F(PosScreenTest, BillPanelFollowsTheState)
     ASSERT_NE(plus, nullptr);
     QTest::mouseClick(plus, Qt::LeftButton);
     EXPECT_EQ(bill()->heading()->text(), u"Bill · 2 items"_s);
-    // 637.14 rounds down: the round-off reads as money with its sign.
-    EXPECT_EQ(bill()->roundOffLabel()->text(), u"-₹ 0.14"_s);
+    // 637.14 rounds down: the round-off keeps its sign.
+    EXPECT_EQ(bill()->roundOffLabel()->text(), u"-0.14"_s);
     // The bank account field shows only for a mode that uses a bank.
     EXPECT_FALSE(bill()->bankAccountField()->isVisible());
     bill()->paymentField()->setCurrentIndex(bill()->paymentField()->findData(u"upi"_s));
