@@ -565,13 +565,7 @@ void Collections::workDocument(const QString &firmId, const CollectionDef &def, 
         sent.remove(QStringLiteral("roundOff"));
     checkFields(def.fields, sent);
     DocumentRules(m_store).work(firmId, record);
-    // What was received is checked against the total worked out from the lines, in the document's currency.
-    const QJsonValue received = sent.value(QStringLiteral("received"));
-    const double total = record.value(record.contains(QStringLiteral("fxTotal")) ? QStringLiteral("fxTotal")
-                                                                              : QStringLiteral("total"))
-                             .toDouble();
-    if (!paidInFull && received.isDouble() && received.toDouble() > total + 0.005)
-        throwBadRequest(QStringLiteral("received cannot be more than total."));
+    // What was received is checked against the total worked out from the lines by the document rules' check.
     if (paidInFull) {
         // What is payable, worked out as the document's own figures.
         const double payable = record.value(QStringLiteral("total")).toDouble()

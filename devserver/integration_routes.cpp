@@ -795,6 +795,13 @@ std::optional<Reply> IntegrationRoutes::payments(const Request &request, const C
                 {s("partyId"), invoice.value(s("partyId"))},
                 {s("amount"), amount},
                 {s("paymentMode"), s("upi")},
+                // The gateway settles into the firm's first bank account; without one the payment rules
+                // refuse the payment and say so.
+                {s("bankAccountId"),
+                 [&] {
+                     const auto banks = m_store.records(caller.firmId, s("bank-accounts"));
+                     return banks.isEmpty() ? QString() : banks.first().value(s("id")).toString();
+                 }()},
                 {s("description"),
                  QString(s("Paid online by link for ") + invoice.value(s("number")).toString())}};
             if (owed > 0)
