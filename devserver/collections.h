@@ -49,6 +49,9 @@ private:
     void checkOpeningHeld(const QString &firmId, const CollectionDef &def,
                           const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    // Fills the buyer's GSTIN, state of supply and whole address from the party where the body leaves
+    // them out.
+    void copyPartyDetails(const QString &firmId, QJsonObject &record);
     // Works out a document's figures (document_rules.h) from the body, once the body is checked.
     // `paidInFull`: a till bill that names no amount received is received in full.
     void workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record,
