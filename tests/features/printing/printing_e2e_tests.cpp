@@ -205,6 +205,55 @@ TEST_F(PrintingEndToEnd, SavedSaleRendersInEveryLayoutPrintsAndSaves)
     EXPECT_NEAR(printedPdf.pageSize(0).width(), 226.77, 1.0); // the receipt roll's own paper
 }
 
+TEST_F(PrintingEndToEnd, LogoSignatureAndItemPictureStayRenderAfterRender)
+{
+    const QList<InvoiceSummary> sales =
+        test::runTask(invoices->list(u"sale"_s, std::nullopt, std::nullopt), kServerWait);
+    QStringList ids {QString(), QString()}; // INV-1 (with the tea's photograph), INV-3 (e-invoiced)
+    for (const InvoiceSummary &s : sales) {
+        if (s.number == u"INV-1"_s)
+            ids[0] = s.id;
+        if (s.number == u"INV-3"_s)
+            ids[1] = s.id;
+    }
+    ASSERT_FALSE(ids[0].isEmpty() || ids[1].isEmpty());
+    Router router({Route {u"/sale-invoices"_s, u"/sale-invoices"_s},
+                   Route {u"/sale-invoices/:id/preview"_s, u"/sale-invoices/:id/preview"_s}},
+                  [](const RouteMatch &) { return std::nullopt; });
+    // Twenty renders in a row, as a user gives them: another layout, then another invoice.
+    for (int round = 0; round < 10; ++round) {
+        PdfPreviewScreen page(invoicePreviewSpec(InvoiceKind::of(u"sale"_s), ids.at(round % 2), std::nullopt,
+                                                 u"classic"_s, sources()),
+                              router, dialogs);
+        page.resize(1000, 700);
+        page.show();
+        for (int layout : {round % 3, (round + 1) % 3}) {
+            page.layoutMenu()->setCurrentIndex(layout);
+            Q_EMIT page.layoutMenu()->activated(layout);
+            ASSERT_TRUE(test::waitUntil(
+                [&] {
+                    return page.cubit().state().status != LoadStatus::loading
+                        && page.cubit().state().layout == page.layoutMenu()->itemData(layout).toString();
+                },
+                kServerWait));
+            ASSERT_EQ(page.cubit().state().status, LoadStatus::success)
+                << page.cubit().state().error->toStdString();
+            const test::PdfProbe pdf(*page.cubit().state().bytes);
+            // The logo and the signature, and on INV-1 the tea's photograph.
+            EXPECT_EQ(pdf.pictureCount(), round % 2 == 0 ? 3 : 2)
+                << "round " << round << " layout " << layout;
+            // The signature closes the last page with the terms and codes; a page before it is not left
+            // half empty.
+            QString last = pdf.text(pdf.pageCount());
+            EXPECT_TRUE(last.contains(u"Authorized Signatory"_s)) << last.toStdString();
+            EXPECT_TRUE(last.contains(u"Goods once sold"_s)) << last.toStdString();
+            for (int p = 0; p + 1 < pdf.pageCount(); ++p)
+                EXPECT_GT(pdf.inkBottom(p), 0.6 * pdf.pageSize(p).height())
+                    << "round " << round << " page " << p + 1;
+        }
+    }
+}
+
 TEST_F(PrintingEndToEnd, SeededDocumentsAndPaymentRenderThroughTheRoutes)
 {
     app = std::make_unique<OrvaneApp>(*services);
