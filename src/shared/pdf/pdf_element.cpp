@@ -89,30 +89,25 @@ public:
             const auto measure = [&](qsizetype from, qsizetype to) {
                 if (to <= from)
                     return;
-                QTextLayout piece(m_text.mid(from, to - from), m_base, measureDevice());
-                QList<QTextLayout::FormatRange> formats;
-                for (QTextLayout::FormatRange range : m_formats) {
-                    const qsizetype start = std::max<qsizetype>(range.start, from);
-                    const qsizetype end = std::min<qsizetype>(range.start + range.length, to);
-                    if (end <= start)
-                        continue;
-                    range.start = static_cast<int>(start - from);
-                    range.length = static_cast<int>(end - start);
-                    formats.append(range);
+                // Measured in the first run's face; a bold run is given the bold face's width.
+                QFont font = m_base;
+                for (const QTextLayout::FormatRange &range : m_formats) {
+                    if (range.start <= from && from < range.start + range.length)
+                        font = range.format.font();
                 }
-                if (!formats.isEmpty())
-                    piece.setFormats(formats);
+                // Laid out as the paragraph itself is, so that the two agree to the last fraction.
+                QTextLayout run(m_text.mid(from, to - from), font, measureDevice());
                 QTextOption option;
-                option.setWrapMode(QTextOption::NoWrap);
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
                 option.setUseDesignMetrics(true);
-                piece.setTextOption(option);
-                piece.beginLayout();
-                QTextLine line = piece.createLine();
+                run.setTextOption(option);
+                run.beginLayout();
+                QTextLine line = run.createLine();
                 if (line.isValid()) {
                     line.setLineWidth(kUnbounded);
                     w = std::max(w, line.naturalTextWidth());
                 }
-                piece.endLayout();
+                run.endLayout();
             };
             const auto isSpace = [](QChar c) {
                 return c.isSpace() || c == QChar::LineSeparator;

@@ -82,9 +82,33 @@ std::vector<double> Grid::widths(double width) const
         }
     }
     if (weights > 0) {
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].size == GridColumn::Size::flex)
-                out[c] = std::max(0.0, rest) * columns[c].value / weights;
+        // Shares by weight; a column whose share would split one of its words takes what it needs, and the
+        // others share the rest, as long as every flexible column can have its words whole.
+        const double room = std::max(0.0, rest);
+        std::vector<bool> pinned(columns.size(), false);
+        for (bool changed = true; changed;) {
+            changed = false;
+            double left = room;
+            double share = 0;
+            for (size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c].size != GridColumn::Size::flex)
+                    continue;
+                if (pinned[c])
+                    left -= least[c];
+                else
+                    share += columns[c].value;
+            }
+            for (size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c].size != GridColumn::Size::flex)
+                    continue;
+                out[c] =
+                    pinned[c] ? least[c] : (share > 0 ? std::max(0.0, left) * columns[c].value / share : 0);
+                if (!pinned[c] && out[c] < least[c] && flexLeast <= room) {
+                    pinned[c] = true;
+                    changed = true;
+                }
+            }
+        }
     } else if (rest > 0.01) {
         // No flexible column: the fitted ones share what is left so the table spans the width.
         double total = 0;
