@@ -555,6 +555,39 @@ Reply Collections::saved(const Caller &caller, const CollectionDef &def, const Q
     return Reply {status, answer};
 }
 
+void Collections::copyPartyDetails(const QString &firmId, QJsonObject &record)
+{
+    // The document keeps the buyer as issued: the party's GSTIN, state and whole address, unless the body
+    // names its own. An address the body sent as the party's street alone gets the city and PIN too.
+    const QString partyId = record.value(QStringLiteral("partyId")).toString();
+    const auto party =
+        partyId.isEmpty() ? std::nullopt : m_store.record(firmId, QStringLiteral("parties"), partyId);
+    if (!party)
+        return;
+    const auto missing = [&](const char *key) {
+        return record.value(QLatin1String(key)).toString().trimmed().isEmpty();
+    };
+    const QString gstin = party->value(QStringLiteral("gstin")).toString().trimmed();
+    if (missing("partyGstin") && !gstin.isEmpty())
+        record.insert(QStringLiteral("partyGstin"), gstin);
+    const QString state = party->value(QStringLiteral("stateCode")).toString().trimmed();
+    if (missing("stateOfSupply") && !state.isEmpty())
+        record.insert(QStringLiteral("stateOfSupply"), state);
+    const QString street = party->value(QStringLiteral("billingAddress")).toString().trimmed();
+    const QString sent = record.value(QStringLiteral("billingAddress")).toString().trimmed();
+    if (!sent.isEmpty() && sent != street)
+        return;
+    QString whole = street;
+    const QString city = party->value(QStringLiteral("city")).toString().trimmed();
+    const QString pin = party->value(QStringLiteral("pincode")).toString().trimmed();
+    if (!city.isEmpty() && !whole.contains(city, Qt::CaseInsensitive))
+        whole += (whole.isEmpty() ? QString() : QStringLiteral(", ")) + city;
+    if (!pin.isEmpty() && !whole.contains(pin))
+        whole += (whole.isEmpty() ? QString() : QStringLiteral(" - ")) + pin;
+    if (!whole.isEmpty() && whole.size() <= 1000)
+        record.insert(QStringLiteral("billingAddress"), whole);
+}
+
 void Collections::workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record,
                                bool paidInFull)
 {
@@ -564,6 +597,7 @@ void Collections::workDocument(const QString &firmId, const CollectionDef &def, 
     if (sent.value(QStringLiteral("roundOff")).isBool())
         sent.remove(QStringLiteral("roundOff"));
     checkFields(def.fields, sent);
+    copyPartyDetails(firmId, record);
     DocumentRules(m_store).work(firmId, record);
     // What was received is checked against the total worked out from the lines by the document rules' check.
     if (paidInFull) {

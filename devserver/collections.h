@@ -57,6 +57,9 @@ private:
     // Refuses converting from a document that is not there for the caller, cannot become the new kind or
     // was converted already.
     void checkConversion(const Caller &caller, const CollectionDef &def, const QJsonObject &record);
+    // Fills the buyer's GSTIN, state of supply and whole address from the party where the body leaves
+    // them out.
+    void copyPartyDetails(const QString &firmId, QJsonObject &record);
     // Works out a document's figures (document_rules.h) from the body, once the body is checked.
     // `paidInFull`: a till bill that names no amount received is received in full.
     void workDocument(const QString &firmId, const CollectionDef &def, QJsonObject &record,

@@ -4,9 +4,9 @@
 #include "cash_bank_routes.h"
 #include "collection_defs.h"
 #include "collections.h"
-#include "http_types.h"
 #include "data/doc_math/expense_math.h"
 #include "data/models/money.h"
+#include "http_types.h"
 #include "store.h"
 
 #include <QHash>
@@ -40,6 +40,33 @@ QString nameKey(const QString &name)
 }
 
 } // namespace
+
+void splitExpenseTax(QJsonObject &expense, const QString &firmState)
+{
+    const QString supplier = expense.value(s("supplierState")).toString();
+    const bool interState = !supplier.isEmpty() && !firmState.isEmpty() && supplier != firmState;
+    double cgst = 0, sgst = 0, igst = 0;
+    QJsonArray lines;
+    for (const QJsonValue &value : expense.value(s("lines")).toArray()) {
+        QJsonObject line = value.toObject();
+        const double tax = line.value(s("tax")).toDouble();
+        const double lineCgst = interState ? 0.0 : roundMoney(tax / 2);
+        const double lineSgst = interState ? 0.0 : roundMoney(tax - lineCgst);
+        const double lineIgst = interState ? tax : 0.0;
+        line.insert(s("cgst"), lineCgst);
+        line.insert(s("sgst"), lineSgst);
+        line.insert(s("igst"), lineIgst);
+        cgst += lineCgst;
+        sgst += lineSgst;
+        igst += lineIgst;
+        lines.append(line);
+    }
+    expense.insert(s("lines"), lines);
+    expense.insert(s("cgst"), roundMoney(cgst));
+    expense.insert(s("sgst"), roundMoney(sgst));
+    expense.insert(s("igst"), roundMoney(igst));
+    expense.insert(s("interState"), interState);
+}
 
 ExpenseRoutes::ExpenseRoutes(Store &store, Collections &collections)
     : m_store(store)
@@ -131,7 +158,7 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString
                            body.value(s("bankAccountId")).toString());
     if (!parts.isEmpty() && partsPaise != std::llround(totals.total * 100.0))
         throwInvalid(s("The payment types add up to ") + QString::number(double(partsPaise) / 100.0, 'f', 2)
-               + s(", not to the total of ") + QString::number(totals.total, 'f', 2) + s("."));
+                     + s(", not to the total of ") + QString::number(totals.total, 'f', 2) + s("."));
 
     QJsonObject expense = body;
     expense.insert(s("categoryName"), category->value(s("name")).toString());
@@ -151,6 +178,7 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString
     expense.insert(s("taxAmount"), totals.taxTotal);
     expense.insert(s("roundOff"), totals.roundOffValue);
     expense.insert(s("total"), totals.total);
+    splitExpenseTax(expense, m_store.firm(firmId).value_or(QJsonObject()).value(s("stateCode")).toString());
     return expense;
 }
 
@@ -183,7 +211,7 @@ void ExpenseRoutes::refuseUsedCategory(const QString &firmId, const QString &cat
         throwInvalid(s("This category has an expense. Delete it or move it to another category first."));
     if (used > 1)
         throwInvalid(s("This category has ") + QString::number(used)
-               + s(" expenses. Delete them or move them to another category first."));
+                     + s(" expenses. Delete them or move them to another category first."));
 }
 
 Reply ExpenseRoutes::withTotals(const Caller &caller, const QString &collection, Reply reply)

@@ -16,6 +16,10 @@ class Store;
 // arithmetic the client uses. Categories and expense items are answered with the "total" spent on them.
 // Expenses move cash and bank through their payment parts (cash_bank_routes.h reads them). A category
 // that expenses still use cannot be deleted.
+// Splits the GST of an expense and of each of its lines as a document's: CGST and SGST from a supplier in
+// the firm's own state (or no state given), IGST from another state.
+void splitExpenseTax(QJsonObject &expense, const QString &firmState);
+
 class ExpenseRoutes
 {
 public:

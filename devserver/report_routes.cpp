@@ -1,10 +1,18 @@
 #include "report_routes.h"
 
+#include "expense_routes.h"
 #include "store.h"
+
+#include "data/models/gst.h"
+#include "data/models/money.h"
 
 #include <QDate>
 #include <QJsonArray>
 #include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvane::devserver {
 
@@ -36,6 +44,9 @@ const QList<Def> &catalogue()
          "Cash & Bank",
          {QStringLiteral("period"), QStringLiteral("bank")}},
         {"item-stock", "Item Stock", "Items", {QStringLiteral("item")}},
+        {"gstr1-summary", "GSTR-1 Summary", "GST", {QStringLiteral("period")}},
+        {"hsn-summary", "HSN Summary", "GST", {QStringLiteral("period")}},
+        {"gstr3b-summary", "GSTR-3B Summary", "GST", {QStringLiteral("period")}},
     };
     return defs;
 }
@@ -75,6 +86,83 @@ QString text(const QJsonObject &o, const char *key)
 double number(const QJsonObject &o, const char *key)
 {
     return o.value(QString::fromLatin1(key)).toDouble();
+}
+
+bool movesBalance(const QString &type)
+{
+    return type == QLatin1String("sale") || type == QLatin1String("purchase")
+        || type == QLatin1String("credit_note") || type == QLatin1String("debit_note");
+}
+
+// The taxable value and the four taxes of a document, a line or an expense, added up.
+struct TaxSums
+{
+    double taxable = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+    double cess = 0;
+
+    void add(const QJsonObject &o, double sign = 1)
+    {
+        taxable += sign * number(o, "taxableValue");
+        cgst += sign * number(o, "cgst");
+        sgst += sign * number(o, "sgst");
+        igst += sign * number(o, "igst");
+        cess += sign * number(o, "cess");
+    }
+    void add(const TaxSums &o, double sign = 1)
+    {
+        taxable += sign * o.taxable;
+        cgst += sign * o.cgst;
+        sgst += sign * o.sgst;
+        igst += sign * o.igst;
+        cess += sign * o.cess;
+    }
+    double tax() const { return cgst + sgst + igst + cess; }
+    // The figures under the keys of the GST reports' money columns.
+    void into(QJsonObject &row) const
+    {
+        row.insert(QStringLiteral("taxable"), roundMoney(taxable));
+        row.insert(QStringLiteral("cgst"), roundMoney(cgst));
+        row.insert(QStringLiteral("sgst"), roundMoney(sgst));
+        row.insert(QStringLiteral("igst"), roundMoney(igst));
+        row.insert(QStringLiteral("cess"), roundMoney(cess));
+    }
+};
+
+// A document's own totals: its taxable amount (its subtotal when it has none) and its taxes.
+TaxSums documentSums(const QJsonObject &doc)
+{
+    TaxSums sums;
+    sums.taxable = doc.contains(QStringLiteral("taxableAmount")) ? number(doc, "taxableAmount")
+                                                                 : number(doc, "subtotal");
+    sums.cgst = number(doc, "cgst");
+    sums.sgst = number(doc, "sgst");
+    sums.igst = number(doc, "igst");
+    sums.cess = number(doc, "cess");
+    return sums;
+}
+
+QJsonArray taxColumns()
+{
+    return {column("taxable", "Taxable Value", "money"), column("cgst", "CGST", "money"),
+            column("sgst", "SGST", "money"), column("igst", "IGST", "money"),
+            column("cess", "Cess", "money")};
+}
+
+QString placeText(const QString &code)
+{
+    for (const GstState &state : gstStateCodes()) {
+        if (state.code == code)
+            return code + QLatin1Char('-') + state.name;
+    }
+    return code;
+}
+
+QString rateText(double rate)
+{
+    return QString::number(rate, 'g', 6) + QLatin1Char('%');
 }
 
 } // namespace
@@ -185,8 +273,7 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
             total += it->second;
         }
         summary = {figure(QStringLiteral("Total Sales"), total, "money")};
-    } else if (id == QLatin1String("documents-by-type") || id == QLatin1String("party-statement")) {
-        const bool statement = id == QLatin1String("party-statement");
+    } else if (id == QLatin1String("documents-by-type")) {
         columns = {column("date", "Date", "date"),    column("number", "Number", "text"),
                    column("party", "Party", "text"),  column("type", "Type", "text"),
                    column("total", "Total", "money"), column("balance", "Balance", "money")};
@@ -199,29 +286,48 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
         for (auto it = byType.cbegin(); it != byType.cend(); ++it) {
             double subtotal = 0;
             for (const QJsonObject &doc : *it) {
+                // A converted estimate or order lives on as the document made from it: listed, but
+                // neither counted again nor open.
+                const bool converted = text(doc, "status") == QLatin1String("converted");
+                const double balance = converted ? 0.0 : number(doc, "balance");
                 rows.append(QJsonObject {{QStringLiteral("date"), text(doc, "invoiceDate")},
                                          {QStringLiteral("number"), text(doc, "number")},
                                          {QStringLiteral("party"), text(doc, "partyName")},
-                                         {QStringLiteral("type"), it.key()},
+                                         {QStringLiteral("type"),
+                                          converted ? it.key() + QStringLiteral(" (converted)") : it.key()},
                                          {QStringLiteral("total"), number(doc, "total")},
-                                         {QStringLiteral("balance"), number(doc, "balance")}});
+                                         {QStringLiteral("balance"), balance}});
+                if (converted)
+                    continue;
                 subtotal += number(doc, "total");
-                open += number(doc, "balance");
+                if (movesBalance(text(doc, "type")))
+                    open += balance;
             }
-            if (!statement)
-                rows.append(
-                    QJsonObject {{QStringLiteral("party"), QString(it.key() + QStringLiteral(" total"))},
-                                 {QStringLiteral("type"), it.key()},
-                                 {QStringLiteral("total"), subtotal},
-                                 {QStringLiteral("_bold"), true}});
+            rows.append(QJsonObject {{QStringLiteral("party"), QString(it.key() + QStringLiteral(" total"))},
+                                     {QStringLiteral("type"), it.key()},
+                                     {QStringLiteral("total"), roundMoney(subtotal)},
+                                     {QStringLiteral("_bold"), true}});
             grand += subtotal;
         }
         rows.append(QJsonObject {{QStringLiteral("party"), QStringLiteral("Total")},
-                                 {QStringLiteral("total"), grand},
-                                 {QStringLiteral("balance"), open},
+                                 {QStringLiteral("total"), roundMoney(grand)},
+                                 {QStringLiteral("balance"), roundMoney(open)},
                                  {QStringLiteral("_bold"), true}});
-        summary = {figure(QStringLiteral("Total"), grand, "money"),
-                   figure(QStringLiteral("Open balance"), open, "money")};
+        summary = {figure(QStringLiteral("Total"), roundMoney(grand), "money"),
+                   figure(QStringLiteral("Open balance"), roundMoney(open), "money")};
+    } else if (id == QLatin1String("party-statement")) {
+        rows = partyStatement(caller.firmId, partyId, from, to);
+        columns = {column("date", "Date", "date"),        column("number", "Number", "text"),
+                   column("type", "Particulars", "text"), column("debit", "Debit", "money"),
+                   column("credit", "Credit", "money"),   column("balance", "Balance", "money")};
+        const double closing = rows.last().toObject().value(QStringLiteral("balance")).toDouble();
+        summary = {figure(QStringLiteral("Closing balance"), closing, "money")};
+    } else if (id == QLatin1String("gstr1-summary")) {
+        columns = gstr1(caller.firmId, from, to, rows, summary);
+    } else if (id == QLatin1String("hsn-summary")) {
+        columns = hsnSummary(caller.firmId, from, to, rows, summary);
+    } else if (id == QLatin1String("gstr3b-summary")) {
+        columns = gstr3b(caller.firmId, from, to, rows, summary);
     } else if (id == QLatin1String("bank-statement")) {
         const QString accountId = request.queryValue(QStringLiteral("bankAccountId"));
         const std::optional<QJsonObject> account =
@@ -258,6 +364,316 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
     return {{QStringLiteral("id"), id},           {QStringLiteral("title"), QString::fromLatin1(def->title)},
             {QStringLiteral("subtitle"), period}, {QStringLiteral("columns"), columns},
             {QStringLiteral("rows"), rows},       {QStringLiteral("summary"), summary}};
+}
+
+QJsonArray ReportRoutes::partyStatement(const QString &firmId, const QString &partyId, const QString &from,
+                                        const QString &to)
+{
+    const std::optional<QJsonObject> party = m_store.record(firmId, QStringLiteral("parties"), partyId);
+    if (!party)
+        throwBadRequest(QStringLiteral("Choose a party."));
+    // Every entry that moves what the party owes, as the books move it: a document by what is left unpaid
+    // at its saving (its total one way, what was paid with it the other), a payment by its amount.
+    struct Entry
+    {
+        QString date;
+        QString number;
+        QString particulars;
+        double debit = 0;
+        double credit = 0;
+    };
+    std::vector<Entry> entries;
+    RecordQuery upTo;
+    upTo.to = to;
+    upTo.partyId = partyId;
+    for (const QJsonObject &doc : m_store.findRecords(firmId, QStringLiteral("invoices"), upTo)) {
+        const QString type = text(doc, "type");
+        if (!movesBalance(type))
+            continue;
+        const double total = number(doc, "total");
+        const double paid = number(doc, "received") + number(doc, "tdsAmount") + number(doc, "loyaltyAmount");
+        const bool owes = type == QLatin1String("sale") || type == QLatin1String("debit_note");
+        entries.push_back({text(doc, "invoiceDate"), text(doc, "number"), typeLabel(type),
+                           owes ? total : paid, owes ? paid : total});
+    }
+    for (const QJsonObject &payment : m_store.findRecords(firmId, QStringLiteral("payments"), upTo)) {
+        const double amount = payment.value(QStringLiteral("baseAmount")).isDouble()
+            ? number(payment, "baseAmount")
+            : number(payment, "amount");
+        const bool out = text(payment, "type") == QLatin1String("out");
+        entries.push_back({text(payment, "paymentDate"), text(payment, "number"),
+                           out ? QStringLiteral("Payment Out") : QStringLiteral("Payment In"),
+                           out ? amount : 0.0, out ? 0.0 : amount});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.date < b.date; });
+    double balance = number(*party, "openingBalance");
+    auto it = entries.cbegin();
+    for (; it != entries.cend() && it->date < from; ++it)
+        balance += it->debit - it->credit;
+    QJsonArray rows {QJsonObject {{QStringLiteral("date"), from},
+                                  {QStringLiteral("type"), QStringLiteral("Opening balance")},
+                                  {QStringLiteral("balance"), roundMoney(balance)}}};
+    double debits = 0;
+    double credits = 0;
+    for (; it != entries.cend(); ++it) {
+        balance += it->debit - it->credit;
+        debits += it->debit;
+        credits += it->credit;
+        QJsonObject row {{QStringLiteral("date"), it->date},
+                         {QStringLiteral("number"), it->number},
+                         {QStringLiteral("type"), it->particulars},
+                         {QStringLiteral("balance"), roundMoney(balance)}};
+        if (it->debit != 0)
+            row.insert(QStringLiteral("debit"), roundMoney(it->debit));
+        if (it->credit != 0)
+            row.insert(QStringLiteral("credit"), roundMoney(it->credit));
+        rows.append(row);
+    }
+    rows.append(QJsonObject {{QStringLiteral("date"), to},
+                             {QStringLiteral("type"), QStringLiteral("Closing balance")},
+                             {QStringLiteral("debit"), roundMoney(debits)},
+                             {QStringLiteral("credit"), roundMoney(credits)},
+                             {QStringLiteral("balance"), roundMoney(balance)},
+                             {QStringLiteral("_bold"), true}});
+    return rows;
+}
+
+QJsonArray ReportRoutes::gstr1(const QString &firmId, const QString &from, const QString &to,
+                               QJsonArray &rows, QJsonArray &summary)
+{
+    const QString firmState =
+        m_store.firm(firmId).value_or(QJsonObject()).value(QStringLiteral("stateCode")).toString();
+    RecordQuery period;
+    period.from = from;
+    period.to = to;
+    struct Group
+    {
+        QString label;
+        QSet<QString> documents;
+        TaxSums sums;
+    };
+    // B2B by buyer GSTIN; B2C by place of supply and rate; notes by kind and GSTIN.
+    QMap<QString, Group> b2b;
+    QMap<std::pair<QString, double>, Group> b2c;
+    QMap<std::pair<QString, QString>, Group> notes;
+    for (const QJsonObject &doc : m_store.findRecords(firmId, QStringLiteral("invoices"), period)) {
+        const QString type = text(doc, "type");
+        const QString gstin = text(doc, "partyGstin").trimmed().toUpper();
+        const QString docId = text(doc, "id");
+        if (type == QLatin1String("credit_note") || type == QLatin1String("debit_note")) {
+            Group &g = notes[{type, gstin}];
+            g.label = gstin.isEmpty() ? QStringLiteral("Unregistered")
+                                      : gstin + QLatin1Char(' ') + text(doc, "partyName");
+            g.documents.insert(docId);
+            g.sums.add(documentSums(doc));
+            continue;
+        }
+        if (type != QLatin1String("sale"))
+            continue;
+        if (!gstin.isEmpty()) {
+            Group &g = b2b[gstin];
+            g.label = gstin + QLatin1Char(' ') + text(doc, "partyName");
+            g.documents.insert(docId);
+            g.sums.add(documentSums(doc));
+            continue;
+        }
+        const QString place = text(doc, "stateOfSupply").isEmpty() ? firmState : text(doc, "stateOfSupply");
+        const QJsonArray lines = doc.value(QStringLiteral("lines")).toArray();
+        if (lines.isEmpty()) {
+            // A document kept with its figures alone (an import): under the rate its tax shows.
+            const TaxSums sums = documentSums(doc);
+            const double rate = sums.taxable > 0
+                ? std::round((sums.cgst + sums.sgst + sums.igst) / sums.taxable * 10000) / 100
+                : 0;
+            Group &g = b2c[{place, rate}];
+            g.documents.insert(docId);
+            g.sums.add(sums);
+            continue;
+        }
+        for (const QJsonValue &value : lines) {
+            const QJsonObject line = value.toObject();
+            Group &g = b2c[{place, number(line, "gstRate")}];
+            g.documents.insert(docId);
+            g.sums.add(line);
+        }
+    }
+    const auto add = [&rows](const QString &section, const QString &recipient, const QJsonValue &rate,
+                             qsizetype count, const TaxSums &sums, bool bold) {
+        QJsonObject row {{QStringLiteral("section"), section},
+                         {QStringLiteral("recipient"), recipient},
+                         {QStringLiteral("count"), double(count)}};
+        if (!rate.isUndefined())
+            row.insert(QStringLiteral("rate"), rate);
+        sums.into(row);
+        if (bold)
+            row.insert(QStringLiteral("_bold"), true);
+        rows.append(row);
+    };
+    TaxSums b2bTotal, b2cTotal, notesTotal;
+    qsizetype b2bCount = 0, b2cCount = 0, notesCount = 0;
+    for (const Group &g : b2b) {
+        add(QStringLiteral("B2B"), g.label, QJsonValue::Undefined, g.documents.size(), g.sums, false);
+        b2bTotal.add(g.sums);
+        b2bCount += g.documents.size();
+    }
+    add(QStringLiteral("B2B"), QStringLiteral("B2B total"), QJsonValue::Undefined, b2bCount, b2bTotal, true);
+    QSet<QString> b2cDocuments;
+    for (auto it = b2c.cbegin(); it != b2c.cend(); ++it) {
+        add(QStringLiteral("B2C"), placeText(it.key().first), rateText(it.key().second), it->documents.size(),
+            it->sums, false);
+        b2cTotal.add(it->sums);
+        b2cDocuments.unite(it->documents);
+    }
+    b2cCount = b2cDocuments.size();
+    add(QStringLiteral("B2C"), QStringLiteral("B2C total"), QJsonValue::Undefined, b2cCount, b2cTotal, true);
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
+        const QString section = it.key().first == QLatin1String("credit_note")
+            ? QStringLiteral("Credit notes")
+            : QStringLiteral("Debit notes");
+        add(section, it->label, QJsonValue::Undefined, it->documents.size(), it->sums, false);
+        notesTotal.add(it->sums);
+        notesCount += it->documents.size();
+    }
+    add(QStringLiteral("Credit / debit notes"), QStringLiteral("Notes total"), QJsonValue::Undefined,
+        notesCount, notesTotal, true);
+    TaxSums invoices = b2bTotal;
+    invoices.add(b2cTotal);
+    summary = {figure(QStringLiteral("Invoices"), double(b2bCount + b2cCount), "number"),
+               figure(QStringLiteral("Taxable value"), roundMoney(invoices.taxable), "money"),
+               figure(QStringLiteral("Tax"), roundMoney(invoices.tax()), "money")};
+    QJsonArray columns {column("section", "Section", "text"),
+                        column("recipient", "GSTIN / Place of Supply", "text"),
+                        column("rate", "Rate", "text"), column("count", "Documents", "number")};
+    for (const QJsonValue &c : taxColumns())
+        columns.append(c);
+    return columns;
+}
+
+QJsonArray ReportRoutes::hsnSummary(const QString &firmId, const QString &from, const QString &to,
+                                    QJsonArray &rows, QJsonArray &summary)
+{
+    RecordQuery period;
+    period.from = from;
+    period.to = to;
+    struct Group
+    {
+        QString description;
+        double quantity = 0;
+        TaxSums sums;
+    };
+    // Outward supplies: sales, less what credit notes took back.
+    QMap<std::pair<QString, QString>, Group> byHsn;
+    for (const QJsonObject &doc : m_store.findRecords(firmId, QStringLiteral("invoices"), period)) {
+        const QString type = text(doc, "type");
+        if (type != QLatin1String("sale") && type != QLatin1String("credit_note"))
+            continue;
+        const double sign = type == QLatin1String("sale") ? 1 : -1;
+        for (const QJsonValue &value : doc.value(QStringLiteral("lines")).toArray()) {
+            const QJsonObject line = value.toObject();
+            Group &g = byHsn[{text(line, "hsnCode").trimmed(), text(line, "unit").trimmed().toUpper()}];
+            if (g.description.isEmpty())
+                g.description = text(line, "name");
+            g.quantity += sign * number(line, "quantity");
+            g.sums.add(line, sign);
+        }
+    }
+    TaxSums total;
+    for (auto it = byHsn.cbegin(); it != byHsn.cend(); ++it) {
+        QJsonObject row {
+            {QStringLiteral("hsn"), it.key().first.isEmpty() ? QStringLiteral("(none)") : it.key().first},
+            {QStringLiteral("description"), it->description},
+            {QStringLiteral("unit"), it.key().second},
+            {QStringLiteral("quantity"), it->quantity}};
+        it->sums.into(row);
+        row.insert(QStringLiteral("value"), roundMoney(it->sums.taxable + it->sums.tax()));
+        rows.append(row);
+        total.add(it->sums);
+    }
+    QJsonObject last {{QStringLiteral("hsn"), QStringLiteral("Total")},
+                      {QStringLiteral("value"), roundMoney(total.taxable + total.tax())},
+                      {QStringLiteral("_bold"), true}};
+    total.into(last);
+    rows.append(last);
+    summary = {figure(QStringLiteral("Taxable value"), roundMoney(total.taxable), "money"),
+               figure(QStringLiteral("Tax"), roundMoney(total.tax()), "money")};
+    QJsonArray columns {column("hsn", "HSN/SAC", "text"), column("description", "Description", "text"),
+                        column("unit", "Unit", "text"), column("quantity", "Quantity", "qty")};
+    for (const QJsonValue &c : taxColumns())
+        columns.append(c);
+    columns.append(column("value", "Total Value", "money"));
+    return columns;
+}
+
+QJsonArray ReportRoutes::gstr3b(const QString &firmId, const QString &from, const QString &to,
+                                QJsonArray &rows, QJsonArray &summary)
+{
+    const QString firmState =
+        m_store.firm(firmId).value_or(QJsonObject()).value(QStringLiteral("stateCode")).toString();
+    RecordQuery period;
+    period.from = from;
+    period.to = to;
+    // 3.1: outward supplies (sales less credit notes), taxed lines apart from nil-rated ones. 4: input tax
+    // credit on purchases (less debit notes) and on expenses.
+    TaxSums outward, nil, purchases, expenses;
+    for (const QJsonObject &doc : m_store.findRecords(firmId, QStringLiteral("invoices"), period)) {
+        const QString type = text(doc, "type");
+        if (!movesBalance(type))
+            continue;
+        const bool out = type == QLatin1String("sale") || type == QLatin1String("credit_note");
+        const double sign = type == QLatin1String("sale") || type == QLatin1String("purchase") ? 1 : -1;
+        if (!out) {
+            purchases.add(documentSums(doc), sign);
+            continue;
+        }
+        const QJsonArray lines = doc.value(QStringLiteral("lines")).toArray();
+        if (lines.isEmpty()) {
+            const TaxSums sums = documentSums(doc);
+            (sums.tax() > 0 ? outward : nil).add(sums, sign);
+            continue;
+        }
+        for (const QJsonValue &value : lines) {
+            const QJsonObject line = value.toObject();
+            (number(line, "gstRate") > 0 || number(line, "cess") > 0 ? outward : nil).add(line, sign);
+        }
+    }
+    for (QJsonObject expense : m_store.findRecords(firmId, QStringLiteral("expenses"), period)) {
+        splitExpenseTax(expense, firmState);
+        TaxSums sums;
+        sums.taxable = number(expense, "taxableAmount");
+        sums.cgst = number(expense, "cgst");
+        sums.sgst = number(expense, "sgst");
+        sums.igst = number(expense, "igst");
+        expenses.add(sums);
+    }
+    TaxSums credit = purchases;
+    credit.add(expenses);
+    TaxSums payable = outward;
+    payable.add(credit, -1);
+    payable.taxable = 0;
+    const auto add = [&rows](const QString &particulars, const TaxSums &sums, bool bold,
+                             bool withTaxable = true) {
+        QJsonObject row {{QStringLiteral("particulars"), particulars}};
+        sums.into(row);
+        if (!withTaxable)
+            row.remove(QStringLiteral("taxable"));
+        if (bold)
+            row.insert(QStringLiteral("_bold"), true);
+        rows.append(row);
+    };
+    add(QStringLiteral("3.1(a) Outward taxable supplies"), outward, false);
+    add(QStringLiteral("3.1(c) Nil rated and exempted supplies"), nil, false);
+    add(QStringLiteral("4(A)(5) Input tax credit: purchases"), purchases, false);
+    add(QStringLiteral("4(A)(5) Input tax credit: expenses"), expenses, false);
+    add(QStringLiteral("4(C) Net input tax credit"), credit, true);
+    add(QStringLiteral("6.1 Tax payable"), payable, true, false);
+    summary = {figure(QStringLiteral("Output tax"), roundMoney(outward.tax()), "money"),
+               figure(QStringLiteral("Input tax credit"), roundMoney(credit.tax()), "money"),
+               figure(QStringLiteral("Net tax payable"), roundMoney(payable.tax()), "money")};
+    QJsonArray columns {column("particulars", "Particulars", "text")};
+    for (const QJsonValue &c : taxColumns())
+        columns.append(c);
+    return columns;
 }
 
 } // namespace orvane::devserver

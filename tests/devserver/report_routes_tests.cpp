@@ -100,5 +100,278 @@ TEST_F(ReportRoutesTest, StatementListsWhatIsMissingAndGivesAnAsciiFileOnceCompl
     EXPECT_EQ(call("GET", QStringLiteral("/tax-statements/gstr9?year=2025"), token).status, 400);
 }
 
+// ---- statements and GST summaries over documents made here ----
+
+using namespace Qt::StringLiterals;
+
+// A new business in Karnataka (29) with its buyers, a supplier and the documents of one day.
+class GstBooksTest : public DevServerTest
+{
+protected:
+    void SetUp() override
+    {
+        DevServerTest::SetUp();
+        token = registerBusiness(QStringLiteral("gst@shop.in"), QStringLiteral("Deccan Traders"));
+        today = QDate::currentDate().toString(Qt::ISODate);
+        period = QStringLiteral("from=") + today + QStringLiteral("&to=") + today;
+        local = party({{u"name"_s, u"Kaveri Stores"_s},
+                       {u"gstin"_s, u"29AAAPK1111A1Z5"_s},
+                       {u"stateCode"_s, u"29"_s},
+                       {u"openingBalance"_s, 100}});
+        far = party({{u"name"_s, u"Sahyadri Mart"_s},
+                     {u"gstin"_s, u"27BBBPS2222B1Z6"_s},
+                     {u"stateCode"_s, u"27"_s},
+                     {u"billingAddress"_s, u"4 Lake Road"_s},
+                     {u"city"_s, u"Pune"_s},
+                     {u"pincode"_s, u"411001"_s}});
+        unregistered = party({{u"name"_s, u"Ravi Patel"_s}, {u"stateCode"_s, u"24"_s}});
+    }
+
+    QString party(const QJsonObject &body)
+    {
+        const Answer saved = call("POST", QStringLiteral("/parties"), token, body);
+        EXPECT_EQ(saved.status, 201) << saved.errorMessage().toStdString();
+        return saved.object().value(QStringLiteral("id")).toString();
+    }
+
+    static QJsonObject line(const char *name, double qty, double price, double rate, const char *hsn,
+                            const char *unit)
+    {
+        return {{QStringLiteral("name"), QString::fromLatin1(name)},
+                {QStringLiteral("quantity"), qty},
+                {QStringLiteral("price"), price},
+                {QStringLiteral("gstRate"), rate},
+                {QStringLiteral("hsnCode"), QString::fromLatin1(hsn)},
+                {QStringLiteral("unit"), QString::fromLatin1(unit)}};
+    }
+
+    QJsonObject document(const QString &type, const QString &partyId, const QJsonArray &lines,
+                         double received = 0, const QJsonObject &extra = {})
+    {
+        QJsonObject body {{QStringLiteral("type"), type},
+                          {QStringLiteral("number"), QString(type + QString::number(++numbers))},
+                          {QStringLiteral("invoiceDate"), today},
+                          {QStringLiteral("lines"), lines},
+                          {QStringLiteral("received"), received}};
+        if (!partyId.isEmpty())
+            body.insert(QStringLiteral("partyId"), partyId);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            body.insert(it.key(), it.value());
+        const Answer saved = call("POST", QStringLiteral("/invoices"), token, body);
+        EXPECT_EQ(saved.status, 201) << saved.errorMessage().toStdString();
+        return saved.object();
+    }
+
+    QJsonObject report(const QString &id, const QString &extra = {})
+    {
+        const Answer answer =
+            call("GET", QStringLiteral("/reports/") + id + QLatin1Char('?') + period + extra, token);
+        EXPECT_EQ(answer.status, 200) << answer.errorMessage().toStdString();
+        return answer.object();
+    }
+
+    // The row whose `key` holds `value`; fails the test when there is none.
+    static QJsonObject rowWhere(const QJsonObject &report, const char *key, const QString &value)
+    {
+        for (const QJsonValue &row : report.value(QStringLiteral("rows")).toArray()) {
+            if (row.toObject().value(QLatin1String(key)).toString() == value)
+                return row.toObject();
+        }
+        ADD_FAILURE() << "no row with " << key << " = " << value.toStdString();
+        return {};
+    }
+
+    // The row's figures in the order count (when asked), taxable, CGST, SGST, IGST, cess.
+    static std::vector<double> figures(const QJsonObject &row, bool withCount = false)
+    {
+        std::vector<double> out;
+        if (withCount)
+            out.push_back(row.value(QStringLiteral("count")).toDouble());
+        for (const char *key : {"taxable", "cgst", "sgst", "igst", "cess"})
+            out.push_back(row.value(QLatin1String(key)).toDouble());
+        return out;
+    }
+
+    QString token;
+    QString today;
+    QString period;
+    QString local;
+    QString far;
+    QString unregistered;
+    int numbers = 0;
+};
+
+TEST_F(GstBooksTest, SavedDocumentsKeepTheBuyersGstinStateAndWholeAddress)
+{
+    const QJsonObject sale =
+        document(QStringLiteral("sale"), far, {line("Router", 1, 1000, 12, "8517", "PCS")});
+    EXPECT_EQ(sale.value(QStringLiteral("partyGstin")).toString(), QStringLiteral("27BBBPS2222B1Z6"));
+    EXPECT_EQ(sale.value(QStringLiteral("stateOfSupply")).toString(), QStringLiteral("27"));
+    EXPECT_EQ(sale.value(QStringLiteral("billingAddress")).toString(),
+              QStringLiteral("4 Lake Road, Pune - 411001"));
+    EXPECT_TRUE(sale.value(QStringLiteral("interState")).toBool());
+    EXPECT_EQ(sale.value(QStringLiteral("igst")).toDouble(), 120);
+
+    // What the body names stays: another place of supply, an address of its own.
+    const QJsonObject own =
+        document(QStringLiteral("sale"), far, {line("Router", 1, 1000, 12, "8517", "PCS")}, 0,
+                 {{QStringLiteral("stateOfSupply"), QStringLiteral("29")},
+                  {QStringLiteral("billingAddress"), QStringLiteral("Site 9, Hubli")}});
+    EXPECT_EQ(own.value(QStringLiteral("billingAddress")).toString(), QStringLiteral("Site 9, Hubli"));
+    EXPECT_FALSE(own.value(QStringLiteral("interState")).toBool());
+    EXPECT_EQ(own.value(QStringLiteral("cgst")).toDouble(), 60);
+    EXPECT_EQ(own.value(QStringLiteral("partyGstin")).toString(), QStringLiteral("27BBBPS2222B1Z6"));
+}
+
+TEST_F(GstBooksTest, PartyStatementRunsToThePartysBalanceAndConvertedEstimatesCountOnce)
+{
+    document(QStringLiteral("sale"), local, {line("Rice", 2, 500, 18, "1006", "BAG")}, 180); // 1,180
+    document(QStringLiteral("credit_note"), local, {line("Rice", 1, 500, 18, "1006", "BAG")}); // 590
+    const QJsonObject estimate =
+        document(QStringLiteral("estimate"), local, {line("Dal", 1, 200, 5, "0713", "KG")});
+    document(QStringLiteral("sale"), local, {line("Dal", 1, 200, 5, "0713", "KG")}, 0,
+             {{QStringLiteral("fromDocumentId"), estimate.value(QStringLiteral("id"))}}); // 210
+    ASSERT_EQ(call("POST", QStringLiteral("/payments"), token,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                {QStringLiteral("partyId"), local},
+                                {QStringLiteral("paymentDate"), today},
+                                {QStringLiteral("amount"), 300},
+                                {QStringLiteral("paymentMode"), QStringLiteral("cash")}})
+                  .status,
+              201);
+    const double balance = call("GET", QStringLiteral("/parties/") + local, token)
+                               .object()
+                               .value(QStringLiteral("balance"))
+                               .toDouble();
+    ASSERT_EQ(balance, 100 + 1000 - 590 + 210 - 300);
+
+    const QJsonArray rows = report(QStringLiteral("party-statement"), QStringLiteral("&partyId=") + local)
+                                .value(QStringLiteral("rows"))
+                                .toArray();
+    ASSERT_EQ(rows.size(), 6); // opening, three documents, the payment, closing
+    EXPECT_EQ(rows.first().toObject().value(QStringLiteral("balance")).toDouble(), 100);
+    double running = 100;
+    for (qsizetype i = 1; i + 1 < rows.size(); ++i) {
+        const QJsonObject row = rows[i].toObject();
+        running +=
+            row.value(QStringLiteral("debit")).toDouble() - row.value(QStringLiteral("credit")).toDouble();
+        EXPECT_DOUBLE_EQ(row.value(QStringLiteral("balance")).toDouble(), running) << i;
+    }
+    EXPECT_EQ(rows[4].toObject().value(QStringLiteral("type")).toString(), QStringLiteral("Payment In"));
+    EXPECT_EQ(rows[4].toObject().value(QStringLiteral("credit")).toDouble(), 300);
+    EXPECT_EQ(rows.last().toObject().value(QStringLiteral("balance")).toDouble(), balance);
+
+    const QJsonObject byType = report(QStringLiteral("documents-by-type"));
+    const QJsonObject total = byType.value(QStringLiteral("rows")).toArray().last().toObject();
+    EXPECT_EQ(total.value(QStringLiteral("total")).toDouble(), 1180 + 590 + 210);
+    EXPECT_EQ(total.value(QStringLiteral("balance")).toDouble(), 1000 + 590 + 210);
+    EXPECT_EQ(rowWhere(byType, "type", QStringLiteral("Estimate (converted)"))
+                  .value(QStringLiteral("balance"))
+                  .toDouble(),
+              0);
+}
+
+TEST_F(GstBooksTest, GstSummariesAddUpTheDocumentsAndExpensesOfThePeriod)
+{
+    document(QStringLiteral("sale"), local, {line("Laptop", 2, 500, 18, "8471", "PCS")});
+    document(QStringLiteral("sale"), local, {line("Rice", 1, 200, 5, "1006", "BAG")});
+    document(QStringLiteral("sale"), far, {line("Laptop", 1, 1000, 12, "8471", "PCS")});
+    document(QStringLiteral("sale"), QString(),
+             {line("Tea", 3, 100, 18, "0902", "PCS"), line("Salt", 1, 50, 0, "2501", "KG")});
+    document(QStringLiteral("sale"), unregistered, {line("Laptop", 1, 400, 18, "8471", "PCS")});
+    document(QStringLiteral("credit_note"), local, {line("Laptop", 1, 500, 18, "8471", "PCS")});
+    document(QStringLiteral("purchase"), local, {line("Paper", 1, 800, 18, "4802", "PCS")});
+    document(QStringLiteral("estimate"), far, {line("Laptop", 9, 1000, 18, "8471", "PCS")}); // no supply
+    const QString category = call("POST", QStringLiteral("/expense-categories"), token,
+                                  QJsonObject {{QStringLiteral("name"), QStringLiteral("Freight")}})
+                                 .object()
+                                 .value(QStringLiteral("id"))
+                                 .toString();
+    const auto expense = [&](const QJsonValue &supplierState) {
+        const Answer saved =
+            call("POST", QStringLiteral("/expenses"), token,
+                 QJsonObject {{QStringLiteral("categoryId"), category},
+                              {QStringLiteral("expenseDate"), today},
+                              {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                              {QStringLiteral("supplierState"), supplierState},
+                              {QStringLiteral("lines"),
+                               QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Truck")},
+                                                        {QStringLiteral("quantity"), 1},
+                                                        {QStringLiteral("price"), 1000},
+                                                        {QStringLiteral("gstRate"), 18}}}}});
+        EXPECT_EQ(saved.status, 201) << saved.errorMessage().toStdString();
+        return saved.object();
+    };
+    const QJsonObject across = expense(QStringLiteral("27"));
+    EXPECT_EQ((std::vector<double> {across.value(QStringLiteral("cgst")).toDouble(),
+                                    across.value(QStringLiteral("sgst")).toDouble(),
+                                    across.value(QStringLiteral("igst")).toDouble()}),
+              (std::vector<double> {0, 0, 180}));
+    const QJsonObject within = expense(QJsonValue::Null);
+    EXPECT_EQ((std::vector<double> {within.value(QStringLiteral("cgst")).toDouble(),
+                                    within.value(QStringLiteral("sgst")).toDouble(),
+                                    within.value(QStringLiteral("igst")).toDouble()}),
+              (std::vector<double> {90, 90, 0}));
+    EXPECT_EQ(within.value(QStringLiteral("lines"))
+                  .toArray()[0]
+                  .toObject()
+                  .value(QStringLiteral("cgst"))
+                  .toDouble(),
+              90);
+
+    const QJsonArray catalogue = call("GET", QStringLiteral("/reports"), token).array();
+    QStringList gst;
+    for (const QJsonValue &def : catalogue) {
+        if (def.toObject().value(QStringLiteral("group")).toString() == QLatin1String("GST"))
+            gst << def.toObject().value(QStringLiteral("id")).toString();
+    }
+    EXPECT_EQ(gst,
+              (QStringList {QStringLiteral("gstr1-summary"), QStringLiteral("hsn-summary"),
+                            QStringLiteral("gstr3b-summary")}));
+
+    // GSTR-1: B2B by buyer GSTIN (count, taxable, CGST, SGST, IGST, cess), B2C by place and rate, notes.
+    const QJsonObject gstr1 = report(QStringLiteral("gstr1-summary"));
+    using F = std::vector<double>;
+    EXPECT_EQ(figures(rowWhere(gstr1, "recipient", QStringLiteral("29AAAPK1111A1Z5 Kaveri Stores")), true),
+              (F {2, 1200, 95, 95, 0, 0}));
+    EXPECT_EQ(figures(rowWhere(gstr1, "recipient", QStringLiteral("27BBBPS2222B1Z6 Sahyadri Mart")), true),
+              (F {1, 1000, 0, 0, 120, 0}));
+    EXPECT_EQ(figures(rowWhere(gstr1, "recipient", QStringLiteral("B2B total")), true),
+              (F {3, 2200, 95, 95, 120, 0}));
+    QList<QJsonObject> b2c;
+    for (const QJsonValue &row : gstr1.value(QStringLiteral("rows")).toArray()) {
+        if (row.toObject().value(QStringLiteral("section")) == QStringLiteral("B2C")
+            && !row.toObject().contains(QStringLiteral("_bold")))
+            b2c << row.toObject();
+    }
+    ASSERT_EQ(b2c.size(), 3);
+    EXPECT_EQ(b2c[0].value(QStringLiteral("recipient")).toString(), QStringLiteral("24-Gujarat"));
+    EXPECT_EQ(figures(b2c[0], true), (F {1, 400, 0, 0, 72, 0}));
+    EXPECT_EQ(b2c[1].value(QStringLiteral("rate")).toString(), QStringLiteral("0%"));
+    EXPECT_EQ(figures(b2c[1], true), (F {1, 50, 0, 0, 0, 0}));
+    EXPECT_EQ(b2c[2].value(QStringLiteral("recipient")).toString(), QStringLiteral("29-Karnataka"));
+    EXPECT_EQ(figures(b2c[2], true), (F {1, 300, 27, 27, 0, 0}));
+    EXPECT_EQ(figures(rowWhere(gstr1, "section", QStringLiteral("Credit notes")), true),
+              (F {1, 500, 45, 45, 0, 0}));
+
+    // HSN: sales less credit notes, by code and unit.
+    const QJsonObject hsn = report(QStringLiteral("hsn-summary"));
+    const QJsonObject laptops = rowWhere(hsn, "hsn", QStringLiteral("8471"));
+    EXPECT_EQ(laptops.value(QStringLiteral("unit")).toString(), QStringLiteral("PCS"));
+    EXPECT_EQ(laptops.value(QStringLiteral("quantity")).toDouble(), 3);
+    EXPECT_EQ(figures(laptops), (F {1900, 45, 45, 192, 0}));
+    EXPECT_EQ(figures(rowWhere(hsn, "hsn", QStringLiteral("Total"))), (F {2450, 77, 77, 192, 0}));
+
+    // GSTR-3B: output tax less the credit on purchases and expenses.
+    const QJsonObject gstr3b = report(QStringLiteral("gstr3b-summary"));
+    const QJsonArray rows = gstr3b.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(figures(rows[0].toObject()), (F {2400, 77, 77, 192, 0}));
+    EXPECT_EQ(figures(rows[1].toObject()), (F {50, 0, 0, 0, 0}));
+    EXPECT_EQ(figures(rows[2].toObject()), (F {800, 72, 72, 0, 0}));
+    EXPECT_EQ(figures(rows[3].toObject()), (F {2000, 90, 90, 180, 0}));
+    EXPECT_EQ(figures(rows[5].toObject()), (F {0, -85, -85, 12, 0}));
+}
+
 } // namespace
 } // namespace orvane::test

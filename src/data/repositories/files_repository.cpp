@@ -44,7 +44,10 @@ QCoro::Task<StoredFile> FilesRepository::get(QString fileId)
     const auto it = m_memo.find(fileId);
     if (it != m_memo.end()) {
         m_uses.splice(m_uses.begin(), m_uses, it->use);
-        co_return it->file;
+        // A copy: handed the memo's own record as it stands, the task's result would move its bytes out of
+        // the memo, and the next printout would get the picture empty.
+        const StoredFile &kept = it->file;
+        co_return kept;
     }
     const QString path = repo::path(u"/files"_s, {fileId});
     const QJsonValue answer = co_await m_api->get(path);

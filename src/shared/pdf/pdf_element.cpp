@@ -80,6 +80,56 @@ public:
         return m_natural;
     }
 
+    double minWidth() const override
+    {
+        if (m_min < 0) {
+            // The widest run between spaces, a currency sign kept with the figure after it ("₹ 1,008.00"):
+            // at that width a line breaks only between words, never inside one or inside an amount.
+            double w = 0;
+            const auto measure = [&](qsizetype from, qsizetype to) {
+                if (to <= from)
+                    return;
+                // Measured in the first run's face; a bold run is given the bold face's width.
+                QFont font = m_base;
+                for (const QTextLayout::FormatRange &range : m_formats) {
+                    if (range.start <= from && from < range.start + range.length)
+                        font = range.format.font();
+                }
+                // Laid out as the paragraph itself is, so that the two agree to the last fraction.
+                QTextLayout run(m_text.mid(from, to - from), font, measureDevice());
+                QTextOption option;
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                option.setUseDesignMetrics(true);
+                run.setTextOption(option);
+                run.beginLayout();
+                QTextLine line = run.createLine();
+                if (line.isValid()) {
+                    line.setLineWidth(kUnbounded);
+                    w = std::max(w, line.naturalTextWidth());
+                }
+                run.endLayout();
+            };
+            const auto isSpace = [](QChar c) {
+                return c.isSpace() || c == QChar::LineSeparator;
+            };
+            qsizetype start = 0;
+            for (qsizetype i = 0; i <= m_text.size(); ++i) {
+                if (i < m_text.size() && !isSpace(m_text[i]))
+                    continue;
+                // A run of currency signs holds on to what follows it.
+                bool sign = i > start;
+                for (qsizetype k = start; k < i && sign; ++k)
+                    sign = m_text[k].category() == QChar::Symbol_Currency;
+                if (sign && i < m_text.size() && m_text[i] == QLatin1Char(' '))
+                    continue;
+                measure(start, i);
+                start = i + 1;
+            }
+            m_min = std::min(naturalWidth(), std::ceil(w * 100) / 100 + 0.01);
+        }
+        return m_min;
+    }
+
     void paint(QPainter &painter, const QRectF &rect) const override
     {
         if (m_text.isEmpty())
@@ -141,6 +191,7 @@ private:
     mutable double m_cachedWidth = -1;
     mutable double m_cachedHeight = 0;
     mutable double m_natural = -1;
+    mutable double m_min = -1;
 };
 
 class SpaceElement : public Element
@@ -293,6 +344,13 @@ public:
             w = std::max(w, child->naturalWidth());
         return w;
     }
+    double minWidth() const override
+    {
+        double w = 0;
+        for (const auto &child : m_children)
+            w = std::max(w, child->minWidth());
+        return w;
+    }
     void release() const override
     {
         for (const auto &child : m_children)
@@ -346,6 +404,16 @@ public:
         double w = 0;
         for (const auto &child : m_children)
             w += child.size == RowChild::Size::fixed ? child.value : child.element->naturalWidth();
+        return w;
+    }
+    double minWidth() const override
+    {
+        double w = 0;
+        for (const auto &child : m_children) {
+            w += child.size == RowChild::Size::fixed ? child.value
+                : child.size == RowChild::Size::flex ? child.element->minWidth()
+                                                     : child.element->naturalWidth();
+        }
         return w;
     }
     void release() const override
@@ -463,6 +531,10 @@ public:
     double naturalWidth() const override
     {
         return (m_child ? m_child->naturalWidth() : 0) + m_look.padding.left() + m_look.padding.right();
+    }
+    double minWidth() const override
+    {
+        return (m_child ? m_child->minWidth() : 0) + m_look.padding.left() + m_look.padding.right();
     }
     void release() const override
     {

@@ -29,6 +29,9 @@ public:
     virtual ~Element() = default;
     virtual double height(double width) const = 0;
     virtual double naturalWidth() const = 0;
+    // The narrowest width that splits no word: the widest word of a text (a currency sign stays with its
+    // amount), the whole of anything else.
+    virtual double minWidth() const { return naturalWidth(); }
     virtual void paint(QPainter &painter, const QRectF &rect) const = 0;
     // Lets go of what measuring kept for painting (shaped text); painting then does that work again. A
     // long table calls it on rows it has measured, so that it holds numbers, not glyphs.

@@ -42,10 +42,12 @@ FlowDocument::FlowDocument(Setup setup)
     : m_setup(std::move(setup))
 { }
 
-void FlowDocument::add(ElementPtr block)
+void FlowDocument::add(ElementPtr block, Keep keep)
 {
-    if (block)
-        m_blocks.push_back(std::move(block));
+    if (!block)
+        return;
+    m_blocks.push_back(std::move(block));
+    m_keep.push_back(keep);
 }
 
 double FlowDocument::contentWidth() const
@@ -63,6 +65,27 @@ QByteArray FlowDocument::render() const
         ? 1e9
         : m_setup.pageSize.height() - m_setup.margins.top() - m_setup.margins.bottom() - footerHeight;
 
+    // How much of the page the blocks from `i` on need together at its top: a table its header row and
+    // first row, a block kept with the next one itself and what that one needs.
+    const double pageRoom = bottom - top;
+    std::vector<double> lead(m_blocks.size() + 1, 0);
+    for (size_t i = m_blocks.size(); i-- > 0;) {
+        const ElementPtr &block = m_blocks[i];
+        if (const auto *grid = dynamic_cast<const Grid *>(block.get())) {
+            const auto widths = grid->widths(width);
+            lead[i] = grid->headerHeight(widths) + (grid->rows.empty() ? 0 : grid->rowHeight(0, widths));
+            if (grid->rows.size() <= 1 && m_keep[i] == Keep::withNext)
+                lead[i] += lead[i + 1];
+        } else {
+            lead[i] = block->height(width) + (m_keep[i] == Keep::withNext ? lead[i + 1] : 0);
+        }
+    }
+    // What must share the page with the end of block `i`: nothing, unless it keeps with the next one and
+    // the two fit on one page at all.
+    const auto tail = [&](size_t i) {
+        return m_keep[i] == Keep::withNext && lead[i + 1] < pageRoom ? lead[i + 1] : 0.0;
+    };
+
     // Place every block on its page.
     std::vector<std::vector<DrawOp>> pages(1);
     double y = top;
@@ -76,13 +99,15 @@ QByteArray FlowDocument::render() const
         pages.emplace_back();
         y = top;
     };
-    for (const ElementPtr &block : m_blocks) {
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        const ElementPtr &block = m_blocks[b];
         if (const auto *grid = dynamic_cast<const Grid *>(block.get())) {
             const auto widths = grid->widths(width);
             const double headH = grid->headerHeight(widths);
             const size_t n = grid->rows.size();
             const double firstH = n > 0 ? grid->rowHeight(0, widths) : 0;
-            if (headH + firstH > room() && !atTop())
+            const double after = tail(b);
+            if (headH + firstH + (n <= 1 ? after : 0) > room() && !atTop())
                 newPage();
             size_t first = 0;
             bool withHeader = true;
@@ -96,7 +121,10 @@ QByteArray FlowDocument::render() const
                     for (const ElementPtr &cell : grid->rows[r])
                         cell->release();
                 }
-                if (partY + h > bottom && r > first) {
+                // The last row goes on with what is kept with the table when both would not fit.
+                const double need = h + (r + 1 == n ? after : 0);
+                if (partY + need > bottom && r > first
+                    && (partY + h > bottom || headH + need <= bottom - top)) {
                     // Close this page's part; the rest goes on with the header row again.
                     pages.back().push_back([grid, widths, partTop, first, r, withHeader, width](QPainter &p) {
                         grid->paintPart(p, QRectF(0, partTop, width, 0), widths, withHeader, first, r);
@@ -116,7 +144,8 @@ QByteArray FlowDocument::render() const
             continue;
         }
         const double h = block->height(width);
-        if (h > room() && !atTop())
+        const double together = h + tail(b);
+        if ((h > room() || (together > room() && together <= bottom - top)) && !atTop())
             newPage();
         const QRectF rect(0, y, width, h);
         pages.back().push_back([block, rect](QPainter &p) { block->paint(p, rect); });

@@ -15,7 +15,8 @@ namespace orvane::pdf {
 
 // A printed document as blocks placed top to bottom: a block that does not fit on what is left of a page
 // starts the next page (a taller one is cut at the page's end), and a Grid block breaks between its rows
-// with its header row repeated. Optionally one page exactly as tall as its content (a receipt roll).
+// with its header row repeated. Blocks kept with the next one move to the next page together. Optionally one
+// page exactly as tall as its content (a receipt roll).
 class FlowDocument
 {
 public:
@@ -32,7 +33,11 @@ public:
 
     explicit FlowDocument(Setup setup);
 
-    void add(ElementPtr block);
+    // Where the block may start a page: anywhere, or only with the beginning of the next block (a heading
+    // with its table, a closing block with the signature after it). A table that keeps with the next block
+    // takes its last row onto the next page when the two would not fit together.
+    enum class Keep { free, withNext };
+    void add(ElementPtr block, Keep keep = Keep::free);
     double contentWidth() const;
     // The PDF; throws std::runtime_error when the fonts cannot be loaded or the PDF cannot be written.
     QByteArray render() const;
@@ -40,6 +45,7 @@ public:
 private:
     Setup m_setup;
     std::vector<ElementPtr> m_blocks;
+    std::vector<Keep> m_keep;
 };
 
 } // namespace orvane::pdf

@@ -9,65 +9,114 @@ namespace orvane::pdf {
 std::vector<double> Grid::widths(double width) const
 {
     std::vector<double> out(columns.size(), 0);
+    // The narrowest each column may be: one that splits no word of its heading or its cells, nor any
+    // amount.
+    std::vector<double> least(columns.size(), 0);
+    // The widest of the first rows decides; enough to judge a column without measuring thousands.
+    const size_t sample = std::min<size_t>(rows.size(), 400);
     double used = 0;
     double weights = 0;
     for (size_t c = 0; c < columns.size(); ++c) {
         const GridColumn &col = columns[c];
-        if (col.size == GridColumn::Size::flex) {
+        const double headPad = headerPadding.left() + headerPadding.right();
+        const double cellPad = cellPadding.left() + cellPadding.right();
+        const ElementPtr head = c < header.size() ? header[c] : nullptr;
+        if (col.size == GridColumn::Size::fixed) {
+            out[c] = least[c] = col.value;
+        } else if (col.size == GridColumn::Size::flex) {
             weights += col.value;
-        } else if (col.size == GridColumn::Size::fixed) {
-            out[c] = col.value;
-        } else {
-            double w = 0;
-            const auto consider = [&](const ElementPtr &cell, const QMarginsF &pad) {
-                if (cell)
-                    w = std::max(w, cell->naturalWidth() + pad.left() + pad.right());
-            };
-            if (c < header.size())
-                consider(header[c], headerPadding);
-            // The widest of the first rows decides; enough to judge a column without measuring thousands.
-            const size_t sample = std::min<size_t>(rows.size(), 400);
+            double w = head ? head->minWidth() + headPad : 0;
             for (size_t r = 0; r < sample; ++r) {
-                if (c < rows[r].size())
-                    consider(rows[r][c], cellPadding);
+                if (c < rows[r].size() && rows[r][c])
+                    w = std::max(w, rows[r][c]->minWidth() + cellPad);
             }
-            out[c] = std::min(w, maxFit);
+            least[c] = w;
+        } else {
+            double want = head ? head->naturalWidth() + headPad : 0;
+            double need = head ? head->minWidth() + headPad : 0;
+            for (size_t r = 0; r < sample; ++r) {
+                if (c < rows[r].size() && rows[r][c]) {
+                    want = std::max(want, rows[r][c]->naturalWidth() + cellPad);
+                    need = std::max(need, rows[r][c]->minWidth() + cellPad);
+                }
+            }
+            least[c] = need;
+            out[c] = std::max(std::min(want, maxFit), need);
         }
         if (col.size != GridColumn::Size::flex)
             used += out[c];
     }
-    double rest = width - used;
-    // Flexible columns keep a fair share; fitted columns give way when they would not leave one.
-    const double flexFloor = weights > 0 ? std::min(width * 0.3, 120.0) : 0;
-    if (rest < flexFloor || (weights == 0 && rest < 0)) {
-        double fitted = 0;
+    const auto fitted = [&](auto &&each) {
         for (size_t c = 0; c < columns.size(); ++c)
             if (columns[c].size == GridColumn::Size::fit)
-                fitted += out[c];
-        const double over = flexFloor - rest;
-        if (fitted > 0) {
-            const double scale = std::max(0.2, (fitted - over) / fitted);
-            for (size_t c = 0; c < columns.size(); ++c)
-                if (columns[c].size == GridColumn::Size::fit)
-                    out[c] *= scale;
-            rest = width;
-            for (double w : out)
-                rest -= w;
+                each(c);
+    };
+    double rest = width - used;
+    double flexLeast = 0;
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].size == GridColumn::Size::flex)
+            flexLeast += least[c];
+    // Flexible columns keep a fair share; fitted columns give way when they would not leave one, first down
+    // to their headings' longest words, and below what their cells need only when even that leaves the
+    // flexible columns too narrow for their own words.
+    const double flexFloor = weights > 0 ? std::max(std::min(width * 0.3, 120.0), flexLeast) : 0;
+    if (rest < flexFloor) {
+        double slack = 0;
+        fitted([&](size_t c) { slack += out[c] - least[c]; });
+        const double take = std::min(flexFloor - rest, slack);
+        if (slack > 0)
+            fitted([&](size_t c) { out[c] -= (out[c] - least[c]) * take / slack; });
+        rest += take;
+        const double floor = weights > 0 ? flexLeast : 0.0;
+        if (rest < floor) {
+            double total = 0;
+            fitted([&](size_t c) { total += out[c]; });
+            if (total > 0) {
+                const double scale = std::max(0.2, (total - (floor - rest)) / total);
+                fitted([&](size_t c) { out[c] *= scale; });
+                rest = width;
+                for (size_t c = 0; c < columns.size(); ++c)
+                    if (columns[c].size != GridColumn::Size::flex)
+                        rest -= out[c];
+            }
         }
     }
     if (weights > 0) {
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].size == GridColumn::Size::flex)
-                out[c] = std::max(0.0, rest) * columns[c].value / weights;
+        // Shares by weight; a column whose share would split one of its words takes what it needs, and the
+        // others share the rest, as long as every flexible column can have its words whole.
+        const double room = std::max(0.0, rest);
+        std::vector<bool> pinned(columns.size(), false);
+        for (bool changed = true; changed;) {
+            changed = false;
+            double left = room;
+            double share = 0;
+            for (size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c].size != GridColumn::Size::flex)
+                    continue;
+                if (pinned[c])
+                    left -= least[c];
+                else
+                    share += columns[c].value;
+            }
+            for (size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c].size != GridColumn::Size::flex)
+                    continue;
+                out[c] =
+                    pinned[c] ? least[c] : (share > 0 ? std::max(0.0, left) * columns[c].value / share : 0);
+                if (!pinned[c] && out[c] < least[c] && flexLeast <= room) {
+                    pinned[c] = true;
+                    changed = true;
+                }
+            }
+        }
     } else if (rest > 0.01) {
         // No flexible column: the fitted ones share what is left so the table spans the width.
-        double fitted = 0;
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].size == GridColumn::Size::fit)
-                fitted += out[c];
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].size == GridColumn::Size::fit && fitted > 0)
-                out[c] += rest * out[c] / fitted;
+        double total = 0;
+        fitted([&](size_t c) { total += out[c]; });
+        fitted([&](size_t c) {
+            if (total > 0)
+                out[c] += rest * out[c] / total;
+        });
     }
     return out;
 }

@@ -16,7 +16,11 @@ const std::vector<RepoCase<Repo>> kCases = {
     {"GetFetchesOnce", "GET", "/files/f1", "", std::nullopt, parse(kFile),
      [](Repo &r) {
          EXPECT_EQ(runTask(r.get(QStringLiteral("f1"))).content, QByteArray("\x01\x02\x03", 3));
-         EXPECT_EQ(runTask(r.get(QStringLiteral("f1"))).name, QStringLiteral("logo.png")); // from the memo
+         // From the memo, whole every time: handing a copy out leaves the memo's own bytes in place.
+         for (int again = 0; again < 3; ++again) {
+             EXPECT_EQ(runTask(r.get(QStringLiteral("f1"))).name, QStringLiteral("logo.png"));
+             EXPECT_EQ(runTask(r.bytesOrNull(QStringLiteral("f1"))), QByteArray("\x01\x02\x03", 3)) << again;
+         }
      }},
     {"UploadSendsBase64", "POST", "/files", "",
      parse(R"({"name":"logo.png","mimeType":"image/png","dataBase64":"AQID"})"), parse(kFile),

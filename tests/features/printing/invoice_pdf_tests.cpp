@@ -5,9 +5,11 @@
 #include "features/printing/pdf/print_options.h"
 #include "pdf_probe.h"
 #include "printing_fixtures.h"
+#include "shared/format.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -264,6 +266,110 @@ TEST(InvoicePdfPages, A4WithTitleFontsAndTheHeaderRowRepeated)
     }
     EXPECT_TRUE(fonts.contains(u"Bold"_s)) << fonts.toStdString();
     EXPECT_GE(embedded, 2) << fonts.toStdString();
+}
+
+// --- the A4 item table and where the closing blocks go
+
+// A sale of `count` lines with every optional column in use: HSN, a line discount, GST and cess. Names of
+// several words (one of them the line's own mark) and figures of up to eight digits.
+Invoice fullSale(int count)
+{
+    Invoice invoice = test::printSale();
+    invoice.lines.clear();
+    double taxable = 0;
+    double tax = 0;
+    double cess = 0;
+    for (int i = 0; i < count; ++i) {
+        InvoiceLine line = test::printLine(u"Whole wheat chakki atta premium mark%1"_s.arg(i + 1), 12.5 + i,
+                                           1008 + 997.25 * i);
+        line.unit = u"PCS"_s;
+        line.hsnCode = u"11010000"_s;
+        line.discountPct = 10;
+        line.discountAmount = std::round(line.quantity * line.price * 10) / 100;
+        line.taxableValue = line.quantity * line.price - line.discountAmount;
+        line.gstRate = 18;
+        line.cessRate = 1;
+        line.cgst = line.sgst = std::round(line.taxableValue * 9) / 100;
+        line.cess = std::round(line.taxableValue) / 100;
+        line.amount = line.taxableValue + line.cgst + line.sgst + line.cess;
+        taxable += line.taxableValue;
+        tax += line.cgst + line.sgst;
+        cess += line.cess;
+        invoice.lines.append(line);
+    }
+    invoice.taxableAmount = taxable;
+    invoice.cgst = invoice.sgst = tax / 2;
+    invoice.cess = cess;
+    invoice.total = invoice.balance = taxable + tax + cess;
+    return invoice;
+}
+
+TEST(InvoiceItemTable, NoHeadingWordNameWordOrFigureIsSplitInAnyStyle)
+{
+    Firm firm = test::printFirm();
+    for (const QString &style : {u"classic"_s, u"modern"_s, u"minimal"_s}) {
+        for (int count : {1, 2, 9, 27, 60}) {
+            SCOPED_TRACE(QString(style + u" with "_s + QString::number(count) + u" lines"_s).toStdString());
+            PrintOptions options;
+            options.style = style;
+            const Invoice invoice = fullSale(count);
+            const PdfProbe pdf(invoicePdf(invoice, firm, options));
+            const QString text = pdf.text();
+            // Every page with item rows repeats the heading row, each heading whole.
+            const QStringList headings {u"Item name"_s,  u"HSN/SAC"_s,  u"Quantity"_s, u"Unit"_s,
+                                        u"Price/Unit"_s, u"Discount"_s, u"GST"_s,      u"Amount"_s};
+            for (int page = 1; page <= pdf.pageCount(); ++page) {
+                const QString pageText = pdf.text(page);
+                if (!pageText.contains(u"premium"_s))
+                    continue;
+                for (const QString &heading : headings)
+                    EXPECT_TRUE(pageText.contains(heading)) << heading.toStdString() << "\n"
+                                                            << pageText.toStdString();
+            }
+            for (const QString &word : {u"Whole"_s, u"wheat"_s, u"chakki"_s, u"atta"_s, u"premium"_s,
+                                        u"PCS"_s, u"11010000"_s, u"(10%)"_s, u"(19%)"_s})
+                EXPECT_GE(text.count(word), count) << word.toStdString() << "\n" << text.toStdString();
+            for (const InvoiceLine &line : invoice.lines) {
+                for (const QString &cell : {line.name.split(u' ').last(), qty(line.quantity),
+                                            money(line.price), money(line.discountAmount),
+                                            money(line.cgst + line.sgst + line.cess), money(line.amount)})
+                    EXPECT_TRUE(text.contains(cell)) << cell.toStdString() << "\n" << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST(InvoicePdfPages, TheClosingBlocksStayWithTheTableAndNoPageHoldsOnlyTheSignature)
+{
+    Firm firm = test::printFirm();
+    firm.settings.invoiceTerms = u"Goods once sold are not taken back."_s;
+    PrintOptions options;
+    options.signature = test::pngOf(Qt::darkBlue, 120, 40);
+    options.logo = test::pngOf(Qt::darkRed, 64, 64);
+    for (const bool terms : {true, false}) {
+        firm.settings.invoiceTerms = terms ? u"Goods once sold are not taken back."_s : QString();
+        for (const int lines : {1, 2, 10, 30, 60}) {
+            for (const QString &style : {u"classic"_s, u"modern"_s, u"minimal"_s}) {
+                SCOPED_TRACE(QString(style + u" with "_s + QString::number(lines) + u" lines"_s
+                                     + (terms ? u" and terms"_s : QString()))
+                                 .toStdString());
+                options.style = style;
+                const PdfProbe pdf(invoicePdf(fullSale(lines), firm, options));
+                const int pages = pdf.pageCount();
+                if (lines <= 2)
+                    EXPECT_EQ(pages, 1);
+                // A page breaks only where the next block would not fit: no page before the last is left
+                // with its lower part empty.
+                for (int page = 0; page + 1 < pages; ++page)
+                    EXPECT_GT(pdf.inkBottom(page), 0.6 * pdf.pageSize(page).height()) << "page " << page + 1;
+                // The last page carries more than "For …" and the signatory's line.
+                QString last = pdf.text(pages);
+                EXPECT_TRUE(last.contains(u"Authorized Signatory"_s)) << last.toStdString();
+                last.remove(u"For Asha Traders"_s).remove(u"Authorized Signatory"_s);
+                EXPECT_FALSE(last.trimmed().isEmpty()) << "the signature alone on page " << pages;
+            }
+        }
+    }
 }
 
 // --- codes

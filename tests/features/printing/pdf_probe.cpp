@@ -87,6 +87,19 @@ QString PdfProbe::fonts() const
     return run(QStringLiteral("pdffonts"), {file.path});
 }
 
+int PdfProbe::pictureCount() const
+{
+    PdfFile file(bytes);
+    int count = 0;
+    for (const QString &line : run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file.path})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList columns = line.simplified().split(QLatin1Char(' '));
+        if (columns.size() > 2 && columns.at(2) == QLatin1String("image"))
+            ++count;
+    }
+    return count;
+}
+
 QImage PdfProbe::render(int page, double scale) const
 {
     QBuffer buffer;
@@ -102,6 +115,19 @@ QImage PdfProbe::render(int page, double scale) const
     painter.drawImage(0, 0, image);
     painter.end();
     return white;
+}
+
+double PdfProbe::inkBottom(int page) const
+{
+    const QImage image = render(page, 1);
+    for (int y = image.height() - 1; y >= 0; --y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(line[x]) < 250)
+                return y + 1;
+        }
+    }
+    return 0;
 }
 
 QStringList PdfProbe::codes(int page, double scale) const

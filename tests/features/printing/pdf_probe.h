@@ -21,8 +21,11 @@ struct PdfProbe
     QSizeF pageSize(int page = 0) const; // points, page from 0
     QString title() const;
     QString fonts() const; // pdffonts' table
+    int pictureCount() const; // the pictures drawn (pdfimages), their transparency masks left out
     QImage render(int page, double scale) const; // on white
     QStringList codes(int page, double scale = 4) const;
+    // How far down the page (from 0) anything is drawn, in points from the top edge.
+    double inkBottom(int page) const;
 
     QByteArray bytes;
 };

@@ -8,6 +8,7 @@
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/parties_repository.h"
 #include "data/repositories/payments_repository.h"
+#include "data/repositories/reports_repository.h"
 #include "features/printing/direct_print_button.h"
 #include "features/printing/pdf/print_render.h"
 #include "features/printing/pdf_preview_screen.h"
@@ -19,6 +20,9 @@
 #include "pdf_probe.h"
 #include "session/auth_bloc.h"
 #include "shared/file_dialogs.h"
+#include "shared/report_cell.h"
+#include "shared/report_pdf.h"
+#include "shared/table_export.h"
 #include "support/fake_receipt_printer.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
@@ -26,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -203,6 +208,103 @@ TEST_F(PrintingEndToEnd, SavedSaleRendersInEveryLayoutPrintsAndSaves)
     const test::PdfProbe printedPdf(out.readAll());
     EXPECT_EQ(printedPdf.pageCount(), 1);
     EXPECT_NEAR(printedPdf.pageSize(0).width(), 226.77, 1.0); // the receipt roll's own paper
+}
+
+TEST_F(PrintingEndToEnd, BuyersGstinAndWholeAddressPrintAndTheGstSummaryPrintsAndExports)
+{
+    const Party buyer = test::runTask(parties->save(std::nullopt,
+                                                    QJsonObject {{u"name"_s, u"Cauvery Retail"_s},
+                                                                 {u"gstin"_s, u"29AAHCC7777K1Z3"_s},
+                                                                 {u"gstType"_s, u"regular"_s},
+                                                                 {u"stateCode"_s, u"29"_s},
+                                                                 {u"billingAddress"_s, u"21 MG Road"_s},
+                                                                 {u"city"_s, u"Bengaluru"_s},
+                                                                 {u"pincode"_s, u"560001"_s}}),
+                                      kServerWait);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    // The editor sends the party and its street, not its GSTIN, state or city.
+    const Invoice saved =
+        test::runTask(invoices->save(std::nullopt,
+                                     QJsonObject {{u"type"_s, u"sale"_s},
+                                                  {u"number"_s, u"B2B-1"_s},
+                                                  {u"invoiceDate"_s, today},
+                                                  {u"partyId"_s, buyer.id},
+                                                  {u"billingAddress"_s, u"21 MG Road"_s},
+                                                  {u"lines"_s,
+                                                   QJsonArray {QJsonObject {{u"name"_s, u"Steel almirah"_s},
+                                                                            {u"quantity"_s, 1},
+                                                                            {u"unit"_s, u"PCS"_s},
+                                                                            {u"price"_s, 10000},
+                                                                            {u"gstRate"_s, 18},
+                                                                            {u"hsnCode"_s, u"9403"_s}}}}}),
+                      kServerWait);
+    const RenderedPdf printed = test::runTask(renderInvoice(sources(), saved.id, u"classic"_s), kServerWait);
+    const QString text = test::PdfProbe(printed.bytes).text();
+    EXPECT_EQ(test::missingInOrder(text,
+                                   {u"Bill To"_s, u"Cauvery Retail"_s, u"21 MG Road, Bengaluru - 560001"_s,
+                                    u"GSTIN: 29AAHCC7777K1Z3"_s, u"Place of supply"_s, u"29-Karnataka"_s,
+                                    u"IGST"_s, u"₹ 1,800.00"_s}),
+              QString())
+        << text.toStdString();
+
+    ReportsRepository reports(services->client());
+    const ReportData gstr1 = test::runTask(reports.run(u"gstr1-summary"_s, today, today), kServerWait);
+    const QString report = test::PdfProbe(buildReportPdf(gstr1, u"Demo Traders"_s)).text();
+    EXPECT_EQ(
+        test::missingInOrder(
+            report, {u"GSTR-1 Summary"_s, u"B2B"_s, u"29AAHCC7777K1Z3"_s, u"₹ 10,000.00"_s, u"₹ 1,800.00"_s}),
+        QString())
+        << report.toStdString();
+    EXPECT_TRUE(buildXlsx(reportTable(gstr1)).startsWith("PK"));
+}
+
+TEST_F(PrintingEndToEnd, LogoSignatureAndItemPictureStayRenderAfterRender)
+{
+    const QList<InvoiceSummary> sales =
+        test::runTask(invoices->list(u"sale"_s, std::nullopt, std::nullopt), kServerWait);
+    QStringList ids {QString(), QString()}; // INV-1 (with the tea's photograph), INV-3 (e-invoiced)
+    for (const InvoiceSummary &s : sales) {
+        if (s.number == u"INV-1"_s)
+            ids[0] = s.id;
+        if (s.number == u"INV-3"_s)
+            ids[1] = s.id;
+    }
+    ASSERT_FALSE(ids[0].isEmpty() || ids[1].isEmpty());
+    Router router({Route {u"/sale-invoices"_s, u"/sale-invoices"_s},
+                   Route {u"/sale-invoices/:id/preview"_s, u"/sale-invoices/:id/preview"_s}},
+                  [](const RouteMatch &) { return std::nullopt; });
+    // Twenty renders in a row, as a user gives them: another layout, then another invoice.
+    for (int round = 0; round < 10; ++round) {
+        PdfPreviewScreen page(invoicePreviewSpec(InvoiceKind::of(u"sale"_s), ids.at(round % 2), std::nullopt,
+                                                 u"classic"_s, sources()),
+                              router, dialogs);
+        page.resize(1000, 700);
+        page.show();
+        for (int layout : {round % 3, (round + 1) % 3}) {
+            page.layoutMenu()->setCurrentIndex(layout);
+            Q_EMIT page.layoutMenu()->activated(layout);
+            ASSERT_TRUE(test::waitUntil(
+                [&] {
+                    return page.cubit().state().status != LoadStatus::loading
+                        && page.cubit().state().layout == page.layoutMenu()->itemData(layout).toString();
+                },
+                kServerWait));
+            ASSERT_EQ(page.cubit().state().status, LoadStatus::success)
+                << page.cubit().state().error->toStdString();
+            const test::PdfProbe pdf(*page.cubit().state().bytes);
+            // The logo and the signature, and on INV-1 the tea's photograph.
+            EXPECT_EQ(pdf.pictureCount(), round % 2 == 0 ? 3 : 2)
+                << "round " << round << " layout " << layout;
+            // The signature closes the last page with the terms and codes; a page before it is not left
+            // half empty.
+            QString last = pdf.text(pdf.pageCount());
+            EXPECT_TRUE(last.contains(u"Authorized Signatory"_s)) << last.toStdString();
+            EXPECT_TRUE(last.contains(u"Goods once sold"_s)) << last.toStdString();
+            for (int p = 0; p + 1 < pdf.pageCount(); ++p)
+                EXPECT_GT(pdf.inkBottom(p), 0.6 * pdf.pageSize(p).height())
+                    << "round " << round << " page " << p + 1;
+        }
+    }
 }
 
 TEST_F(PrintingEndToEnd, SeededDocumentsAndPaymentRenderThroughTheRoutes)

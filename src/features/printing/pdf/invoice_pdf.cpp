@@ -330,7 +330,8 @@ QByteArray buildInvoicePdf(const Invoice &invoice, const Firm &firm, const Print
         if (invoice.received > 0 && invoice.payments.size() < 2)
             totals.push_back(totalRow(QStringLiteral("Payment Mode"), invoice.paymentLabel));
     }
-    doc.add(row({flex(column(std::move(left)), 3), fixed(space(0), 24), flex(column(std::move(totals)), 2)}));
+    const ElementPtr wordsAndTotals =
+        row({flex(column(std::move(left)), 3), fixed(space(0), 24), flex(column(std::move(totals)), 2)});
 
     // Tax summary by rate.
     std::map<double, std::array<double, 4>> byRate; // taxable, cgst, sgst, igst
@@ -343,8 +344,16 @@ QByteArray buildInvoicePdf(const Invoice &invoice, const Firm &firm, const Print
         sums[2] += line.sgst;
         sums[3] += line.igst;
     }
+    // The closing blocks (terms, codes, signature) keep together, so that the signature never stands on a
+    // page alone; without terms or codes it keeps with what comes before it (the tax summary's last row,
+    // else the totals).
+    constexpr auto kept = FlowDocument::Keep::withNext;
+    constexpr auto free = FlowDocument::Keep::free;
+    const ElementPtr codes = paymentAndIrn(invoice, firm);
+    const bool closingAlone = firm.settings.invoiceTerms.isEmpty() && !codes;
+    doc.add(wordsAndTotals, byRate.empty() && closingAlone ? kept : free);
     if (!byRate.empty()) {
-        doc.add(column({space(14), style.heading(QStringLiteral("Tax Summary")), space(4)}));
+        doc.add(column({space(14), style.heading(QStringLiteral("Tax Summary")), space(4)}), kept);
         auto summary = std::make_shared<Grid>();
         tableLook(*summary);
         QStringList heads {QStringLiteral("GST Rate"), QStringLiteral("Taxable Amount")};
@@ -369,16 +378,16 @@ QByteArray buildInvoicePdf(const Invoice &invoice, const Firm &firm, const Print
             cells.push_back(cell(a.m(sums[1] + sums[2] + sums[3]), Qt::AlignRight));
             summary->rows.push_back(std::move(cells));
         }
-        doc.add(summary);
+        doc.add(summary, closingAlone ? kept : free);
     }
 
     // Terms, codes and signature.
     if (!firm.settings.invoiceTerms.isEmpty()) {
-        doc.add(column({space(14), style.heading(QStringLiteral("Terms and Conditions"))}));
-        doc.add(text(firm.settings.invoiceTerms, plain()));
+        doc.add(column({space(14), style.heading(QStringLiteral("Terms and Conditions"))}), kept);
+        doc.add(text(firm.settings.invoiceTerms, plain()), kept);
     }
-    doc.add(paymentAndIrn(invoice, firm));
-    doc.add(space(28));
+    doc.add(codes, kept);
+    doc.add(space(28), kept);
     doc.add(signature(firm, options.signature));
     return doc.render();
 }
