@@ -1,5 +1,6 @@
 #include "shared/paged_data_table.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/row_navigation.h"
 #include "shared/app_icons.h"
 #include "shared/empty_state.h"
@@ -50,6 +51,7 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
         m_search = new QLineEdit(content);
         m_search->setFixedWidth(300);
         m_search->setPlaceholderText(m_options.searchHint);
+        setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
         m_search->setAccessibleName(m_options.searchHint.isEmpty() ? QStringLiteral("Search")
                                                                    : m_options.searchHint);
         m_search->addAction(AppIcons::search(QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
@@ -64,6 +66,8 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows move between the cells; Tab and Shift+Tab go on to the page's other controls.
+    m_view->setTabKeyNavigation(false);
     m_view->setShowGrid(false);
     m_view->setWordWrap(false);
     m_view->setSortingEnabled(false);
