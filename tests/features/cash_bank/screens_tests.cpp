@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/cash_bank/bank_accounts_bloc.h"
 #include "features/cash_bank/bank_accounts_screen.h"
 #include "features/cash_bank/cash_cubit.h"
@@ -6,10 +8,14 @@
 #include "features/cash_bank/money_txn_table.h"
 #include "money_backend.h"
 #include "shared/info_field.h"
+#include "shared/paged_data_table.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -56,6 +62,56 @@ TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
     EXPECT_EQ(screen->detail()->findChildren<InfoField *>().size(), 2); // Balance and IFSC
     EXPECT_EQ(screen->txnTable()->txns().size(), 1);
     EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
+}
+
+// From the keyboard alone: Tab from the account reaches "Deposit / Withdraw", which Space and Enter open,
+// and on through the transactions, whose table lets Tab and Shift+Tab out again.
+TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransactions)
+{
+    MoneyBackend backend;
+    backend.service.on("GET", QStringLiteral("/bank-accounts"),
+                       FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"), 10)}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/a/transactions"),
+                       FakeAnswer::json(QJsonArray {MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 10),
+                                                    MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 5)}));
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QWidget window;
+    window.resize(1300, 800);
+    auto *screen = new BankAccountsScreen(depsOf(backend), &window);
+    screen->resize(1300, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->detail() && screen->txnTable() && screen->txnTable()->table(); }));
+    const auto tabTo = [](QWidget *target, Qt::Key key = Qt::Key_Tab) {
+        for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        return QApplication::focusWidget() == target;
+    };
+    screen->accountRows().first()->setFocus();
+    auto *deposit = screen->detail()->findChild<QPushButton *>(QStringLiteral("Deposit / Withdraw"));
+    ASSERT_TRUE(tabTo(deposit));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(deposit, key);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }));
+        EXPECT_FALSE(menu->actions().isEmpty());
+        menu->close();
+        QApplication::processEvents();
+        deposit->setFocus();
+    }
+    QTableView *view = screen->txnTable()->table()->tableView();
+    ASSERT_TRUE(tabTo(view)) << "Tab goes on into the transactions";
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), view);
+    view->setFocus();
+    ASSERT_TRUE(tabTo(deposit, Qt::Key_Backtab)) << "and Shift+Tab back out to the account's buttons";
 }
 
 TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
