@@ -7,67 +7,9 @@
 
 #include <QApplication>
 #include <QCompleter>
-#include <QKeyEvent>
 #include <QPointer>
-#include <QScopeGuard>
-
-#include <memory>
-#include <vector>
 
 namespace orvane {
-
-namespace {
-
-// Keys typed at the field while the focus is on its way to the next one (the pick is applied and the form
-// redrawn first): held, then handed to wherever the focus went, so a quantity typed at once lands in the
-// quantity and not after the picked name.
-class HeldKeys : public QObject
-{
-public:
-    explicit HeldKeys(QWidget *field)
-        : QObject(field)
-        , m_field(field)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~HeldKeys() override { qApp->removeEventFilter(this); }
-
-    void release()
-    {
-        qApp->removeEventFilter(this);
-        QWidget *target = QApplication::focusWidget();
-        if (!target)
-            target = m_field;
-        for (const auto &key : m_keys) {
-            QApplication::postEvent(target,
-                                    new QKeyEvent(key->type(), key->key(), key->modifiers(), key->text(),
-                                                  key->isAutoRepeat(), ushort(key->count())));
-        }
-        m_keys.clear();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-            return false;
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || (widget != m_field && !m_field->isAncestorOf(widget)))
-            return false;
-        if (widget != QApplication::focusWidget() && !widget->isAncestorOf(QApplication::focusWidget()))
-            return false; // seen already at the focused widget
-        auto *key = static_cast<QKeyEvent *>(event);
-        m_keys.push_back(std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text(),
-                                                     key->isAutoRepeat(), ushort(key->count())));
-        return true;
-    }
-
-private:
-    QWidget *m_field;
-    std::vector<std::unique_ptr<QKeyEvent>> m_keys;
-};
-
-} // namespace
 
 PickOnEnter::PickOnEnter(QWidget *child, QWidget *parent)
     : QWidget(parent)
@@ -100,15 +42,7 @@ void PickOnEnter::submit(QWidget *context, const std::function<void()> &pick)
     const bool mayMoveOn = EnterKeyBehavior::of(field) != EnterKeyAction::ignore;
     const bool wasInside = field->hasFocusInside();
     QPointer<PickOnEnter> guard(field);
-    QPointer<HeldKeys> held = mayMoveOn && wasInside ? new HeldKeys(field) : nullptr;
-    afterNextFrame(field, [guard, mayMoveOn, wasInside, held] {
-        // Whatever happens below, the keys held meanwhile go on to the focus it leaves.
-        const auto release = qScopeGuard([held] {
-            if (held) {
-                held->release();
-                held->deleteLater();
-            }
-        });
+    afterNextFrame(field, [guard, mayMoveOn, wasInside] {
         if (!guard || !guard->isVisible())
             return;
         auto *focus = QApplication::focusWidget();

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,12 @@ TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransac
 {
     MoneyBackend backend;
     backend.service.on("GET", QStringLiteral("/bank-accounts"),
-                       FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"), 10)}));
-    backend.service.on("GET", QStringLiteral("/bank-accounts/a/transactions"),
-                       FakeAnswer::json(QJsonArray {MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 10),
-                                                    MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 5)}));
+                       FakeAnswer::json(QJsonArray {
+                           MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"), 10)}));
+    backend.service.on(
+        "GET", QStringLiteral("/bank-accounts/a/transactions"),
+        FakeAnswer::json(QJsonArray {MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 10),
+                                     MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 5)}));
     EnterKeyNavigation enter;
     KeyboardShortcuts shortcuts;
     shortcuts.setEnterNavigation(&enter);
@@ -85,25 +88,29 @@ TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransac
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ASSERT_TRUE(test::waitUntil([&] { return screen->detail() && screen->txnTable() && screen->txnTable()->table(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return screen->detail() && screen->txnTable() && screen->txnTable()->table(); }));
     const auto tabTo = [](QWidget *target, Qt::Key key = Qt::Key_Tab) {
         for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
-            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         return QApplication::focusWidget() == target;
     };
     screen->accountRows().first()->setFocus();
     auto *deposit = screen->detail()->findChild<QPushButton *>(QStringLiteral("Deposit / Withdraw"));
     ASSERT_TRUE(tabTo(deposit));
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        // The menu runs its own loop: look at it from inside and close it.
+        int offered = -1;
+        QTimer::singleShot(50, [&offered] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                offered = int(menu->actions().size());
+                menu->close();
+            }
+        });
         QTest::keyClick(deposit, key);
-        QMenu *menu = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            return menu != nullptr;
-        }));
-        EXPECT_FALSE(menu->actions().isEmpty());
-        menu->close();
-        QApplication::processEvents();
+        QTest::qWait(100);
+        EXPECT_GT(offered, 0) << "the kinds' menu opened";
         deposit->setFocus();
     }
     QTableView *view = screen->txnTable()->table()->tableView();

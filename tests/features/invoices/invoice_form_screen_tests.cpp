@@ -38,7 +38,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1084,26 +1083,6 @@ TEST_F(EditorTest, TheLayoutSwitchesAt900WithoutChangingTheFocusOrder)
     ASSERT_TRUE(body()->isWideLayout());
     EXPECT_TRUE(body()->lines()->header()->isVisibleTo(screen));
     EXPECT_EQ(order(), narrow);
-}
-
-// A quantity typed right after Enter picked the item, before the focus has moved on, goes to the quantity:
-// the picked name stays whole and the line keeps its item.
-TEST_F(EditorTest, KeysTypedWhileThePickMovesOnLandInTheQuantity)
-{
-    useKeyboard();
-    open(s("sale"));
-    QLineEdit *item = row(0)->item()->editor();
-    item->setFocus();
-    QTest::keyClicks(item, u"sug"_s);
-    QTest::keyClick(item, Qt::Key_Return);
-    // What the window system delivers before the next frame: keys at the still focused item box.
-    QApplication::postEvent(item, new QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, u"2"_s));
-    QApplication::postEvent(item, new QKeyEvent(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, u"2"_s));
-    ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->quantity(); }));
-    QApplication::processEvents();
-    EXPECT_EQ(state().lines.first().itemId, u"i2"_s);
-    EXPECT_FALSE(item->text().endsWith(u'2')) << item->text().toStdString();
-    EXPECT_EQ(row(0)->quantity()->text(), u"2"_s);
 }
 
 TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)

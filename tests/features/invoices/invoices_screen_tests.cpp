@@ -164,7 +164,8 @@ TEST_F(InvoicesScreenTest, ThePaymentKeyLinksPaymentsToTheChosenRow)
     QTableView *view = screen->table()->tableView();
     view->setFocus();
     view->setCurrentIndex(view->model()->index(1, 0));
-    const QString chosen = screen->table()->model()->index(1, 1).data().toString() == u"8"_s ? u"b"_s : u"a"_s;
+    const QString chosen =
+        screen->table()->model()->index(1, 1).data().toString() == u"8"_s ? u"b"_s : u"a"_s;
     QTest::keyClick(view, Qt::Key_F8);
     EXPECT_EQ(visited, QStringList {u"link:"_s + chosen});
     shortcuts.uninstall();

@@ -339,8 +339,9 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
     QApplication::setActiveWindow(&screen);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
     ASSERT_TRUE(test::waitUntil([&] {
-        auto *pay = screen.detail() ? screen.detail()->findChild<QPushButton *>(QStringLiteral("Make Payment"))
-                                    : nullptr;
+        auto *pay = screen.detail()
+            ? screen.detail()->findChild<QPushButton *>(QStringLiteral("Make Payment"))
+            : nullptr;
         return pay && pay->isVisible() && !screen.loanRows().isEmpty();
     }));
     const auto openPayments = [&] {

@@ -168,8 +168,8 @@ TEST_F(Barcode, CtrlPAndTheTabbedPreviewButtonPreviewTheLabels)
     int previews = 0;
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *screen = new BarcodeGeneratorScreen(
-        std::make_shared<BarcodeCubit>(backend.items), [&](QList<BarcodeEntry>, bool) { ++previews; });
+    auto *screen = new BarcodeGeneratorScreen(std::make_shared<BarcodeCubit>(backend.items),
+                                              [&](QList<BarcodeEntry>, bool) { ++previews; });
     layout->addWidget(screen);
     KeyboardShortcuts shortcuts;
     EnterKeyNavigation enter;
