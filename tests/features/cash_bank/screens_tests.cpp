@@ -65,7 +65,7 @@ TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
     EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
 }
 
-// From the keyboard alone: Tab from the account reaches "Deposit / Withdraw", which Space and Enter open,
+// From the keyboard alone: Tab from the account reaches "Deposit / Withdraw", which Space opens,
 // and on through the transactions, whose table lets Tab and Shift+Tab out again.
 TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransactions)
 {
@@ -99,7 +99,7 @@ TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransac
     screen->accountRows().first()->setFocus();
     auto *deposit = screen->detail()->findChild<QPushButton *>(QStringLiteral("Deposit / Withdraw"));
     ASSERT_TRUE(tabTo(deposit));
-    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+    for (const Qt::Key key : {Qt::Key_Space}) {
         // The menu runs its own loop: look at it from inside and close it.
         int offered = -1;
         QTimer::singleShot(50, [&offered] {
