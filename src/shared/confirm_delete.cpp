@@ -11,8 +11,10 @@
 
 namespace orvane {
 
-QDialog *confirmDelete(QWidget *context, const QString &message, const QString &title,
-                       std::function<void()> onConfirmed, const QString &confirmLabel)
+namespace {
+
+QDialog *confirm(QWidget *context, const QString &message, const QString &title,
+                 std::function<void()> onConfirmed, const QString &confirmLabel, const QString &cancelLabel)
 {
     auto *dialog = new QDialog(context);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
@@ -27,7 +29,7 @@ QDialog *confirmDelete(QWidget *context, const QString &message, const QString &
     layout->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto *cancel = new QPushButton(cancelLabel, dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     AppButtons::apply(cancel, AppButtons::Style::text);
     auto *confirm = new QPushButton(confirmLabel, dialog);
@@ -44,6 +46,21 @@ QDialog *confirmDelete(QWidget *context, const QString &message, const QString &
     cancel->setFocus();
     openDialog(dialog, context, std::move(onConfirmed));
     return dialog;
+}
+
+} // namespace
+
+QDialog *confirmDelete(QWidget *context, const QString &message, const QString &title,
+                       std::function<void()> onConfirmed, const QString &confirmLabel)
+{
+    return confirm(context, message, title, std::move(onConfirmed), confirmLabel, QStringLiteral("Cancel"));
+}
+
+QDialog *confirmDiscard(QWidget *context, std::function<void()> onDiscard)
+{
+    return confirm(context, QStringLiteral("What you entered on this form has not been saved."),
+                   QStringLiteral("Discard changes?"), std::move(onDiscard), QStringLiteral("Discard"),
+                   QStringLiteral("Keep Editing"));
 }
 
 } // namespace orvane

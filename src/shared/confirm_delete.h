@@ -17,4 +17,8 @@ QDialog *confirmDelete(QWidget *context, const QString &message, const QString &
                        std::function<void()> onConfirmed,
                        const QString &confirmLabel = QStringLiteral("Delete"));
 
+// Asks "Discard changes?" over a form that holds unsaved input, with "Keep Editing" (focused first) and
+// "Discard"; `onDiscard` runs only after "Discard", and only while `context` exists.
+QDialog *confirmDiscard(QWidget *context, std::function<void()> onDiscard);
+
 } // namespace orvane

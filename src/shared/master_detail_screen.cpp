@@ -30,13 +30,12 @@ void MasterDetailScreen::setUp(Setup setup)
 {
     m_setup = std::move(setup);
     m_switcher = new StateSwitcher(this);
-    auto *scope = new KeyboardScope(m_setup.scopeName,
-                                    {{AppCommand::newRecord,
-                                      [add = m_setup.addRecord] {
-                                          if (add)
-                                              add();
-                                      }}},
-                                    m_switcher, this);
+    KeyboardScope::Handlers keys = m_setup.keys;
+    keys.insert(AppCommand::newRecord, [add = m_setup.addRecord] {
+        if (add)
+            add();
+    });
+    auto *scope = new KeyboardScope(m_setup.scopeName, std::move(keys), m_switcher, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scope);

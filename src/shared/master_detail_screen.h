@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/change_bus.h"
+#include "core/keyboard/keyboard_scope.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,7 @@ public:
     {
         QString scopeName; // the keyboard scope's name
         std::function<void()> addRecord; // the new-record key
+        KeyboardScope::Handlers keys; // the screen's further keys
         // Loads the accounts again (retry; pull-to-refresh then waits for `holder` to publish).
         std::function<void()> reload;
         std::weak_ptr<HolderBase> holder;

@@ -1,5 +1,7 @@
 #include "shared/open_dialog.h"
 
+#include "core/keyboard/focus_traversal.h"
+
 #include <QDialog>
 #include <QVariant>
 
@@ -8,6 +10,24 @@ namespace orvane {
 namespace {
 
 const char *const kDropped = "orvaneDialogDropped";
+
+// A form opens on its first field, not on the button the toolkit picked (a close button, a type switch),
+// where a first Enter would act instead of moving on. A dialog that put the focus into a field keeps it.
+void focusFirstField(QDialog *dialog)
+{
+    QWidget *focus = dialog->focusWidget();
+    if (focus && isTypingTarget(focus))
+        return;
+    QList<QWidget *> fields;
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        if (isTypingTarget(w))
+            fields << w;
+    }
+    if (fields.isEmpty())
+        return;
+    sortInReadingOrder(fields, dialog);
+    fields.first()->setFocus(Qt::OtherFocusReason);
+}
 
 } // namespace
 
@@ -24,6 +44,7 @@ void openDialog(QDialog *dialog, const QObject *context, std::function<void()> o
                          });
     }
     dialog->open();
+    focusFirstField(dialog);
 }
 
 void closeDialogsWithin(QWidget *root)

@@ -1,5 +1,6 @@
 #include "shared/paged_data_table.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/row_navigation.h"
 #include "shared/app_icons.h"
 #include "shared/empty_state.h"
@@ -26,6 +27,8 @@ QString noMatchTitle(const QString &query)
     return QStringLiteral("Nothing matches \"") + query + QLatin1Char('"');
 }
 
+constexpr char kRowFocusPolicy[] = "orvaneRowFocusPolicy";
+
 QVariant sortValueOf(const QAbstractItemModel *model, int row, int column)
 {
     const QModelIndex index = model->index(row, column);
@@ -50,6 +53,7 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
         m_search = new QLineEdit(content);
         m_search->setFixedWidth(300);
         m_search->setPlaceholderText(m_options.searchHint);
+        setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
         m_search->setAccessibleName(m_options.searchHint.isEmpty() ? QStringLiteral("Search")
                                                                    : m_options.searchHint);
         m_search->addAction(AppIcons::search(QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
@@ -64,6 +68,8 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows move between the cells; Tab and Shift+Tab go on to the page's other controls.
+    m_view->setTabKeyNavigation(false);
     m_view->setShowGrid(false);
     m_view->setWordWrap(false);
     m_view->setSortingEnabled(false);
@@ -98,6 +104,10 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
     connect(m_view, &QTableView::activated, this, activate);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &PagedDataTable::rememberCurrent);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &PagedDataTable::queueRowActions);
+    // Buttons a screen puts into the cells arrive after the rows.
+    m_view->viewport()->installEventFilter(this);
     layout->addWidget(m_view, 1);
 
     m_noMatchBox = new QWidget(content);
@@ -176,6 +186,50 @@ void PagedDataTable::reload()
     // The page may name the same rows as before while their records are new ones.
     m_recordsChanged = true;
     render();
+}
+
+bool PagedDataTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::ChildAdded)
+        queueRowActions();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PagedDataTable::queueRowActions()
+{
+    if (m_rowActionsQueued)
+        return;
+    m_rowActionsQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rowActionsQueued = false;
+        keepRowActionsOnCurrent();
+    });
+}
+
+void PagedDataTable::keepRowActionsOnCurrent()
+{
+    // Tab from the table goes to the buttons of the current row only (then on to the page), not through
+    // the buttons of every row; the arrows choose the row.
+    const int current = m_view->currentIndex().row();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            QWidget *cell = m_view->indexWidget(m_model->index(row, column));
+            if (!cell)
+                continue;
+            QList<QWidget *> controls = cell->findChildren<QWidget *>();
+            controls.prepend(cell);
+            for (QWidget *w : controls) {
+                QVariant own = w->property(kRowFocusPolicy);
+                if (!own.isValid()) {
+                    if (w->focusPolicy() == Qt::NoFocus)
+                        continue;
+                    own = int(w->focusPolicy());
+                    w->setProperty(kRowFocusPolicy, own);
+                }
+                w->setFocusPolicy(row == current ? Qt::FocusPolicy(own.toInt()) : Qt::NoFocus);
+            }
+        }
+    }
 }
 
 void PagedDataTable::queueSearch(const QString &text)

@@ -65,8 +65,13 @@ Q_SIGNALS:
     // A row was clicked or activated (Enter); `record` is its row in the record model.
     void rowActivated(int record);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void reload();
+    void queueRowActions();
+    void keepRowActionsOnCurrent();
     void render();
     void rememberCurrent();
     void restoreCurrent();
@@ -90,6 +95,7 @@ private:
     bool m_rendering = false;
     bool m_recordsChanged = false;
     bool m_searchQueued = false;
+    bool m_rowActionsQueued = false;
     QString m_pendingQuery;
 };
 

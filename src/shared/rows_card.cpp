@@ -1,5 +1,6 @@
 #include "shared/rows_card.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "shared/app_icons.h"
 #include "shared/empty_state.h"
 #include "shared/fade_slide_in.h"
@@ -72,6 +73,7 @@ void RowsCard::build()
     m_search = new QLineEdit(m_toolBar);
     m_search->setFixedWidth(300);
     m_search->setPlaceholderText(m_searchHint);
+    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
     m_search->setAccessibleName(m_searchHint);
     m_search->addAction(AppIcons::search(QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &t) { m_cubit->search(t); });

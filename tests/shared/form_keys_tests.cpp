@@ -3,6 +3,7 @@
 #include "shared/app_icons.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
+#include "shared/open_dialog.h"
 #include "shared/submit_dialog.h"
 #include "shared/wheel_guard.h"
 
@@ -11,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -110,6 +113,45 @@ TEST_F(FormKeysTest, ADialogOpensInItsFirstFieldWithSaveAndCancelAfterTheLast)
     EXPECT_TRUE(code->hasFocus());
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&saves] { return saves == 1; }, 1000));
+}
+
+// A dialog opened the shared way starts in its first field, not on a close button made before it; a
+// button there that is kept from being the default is still pressed by Enter when it has the focus.
+TEST_F(FormKeysTest, ADialogOpensOnItsFieldAndEnterPressesAFocusedNonDefaultButton)
+{
+    QWidget page;
+    activate(&page);
+    auto *dialog = new QDialog(&page);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *close = new QToolButton(dialog);
+    close->setText(QStringLiteral("Close"));
+    close->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    auto *amount = new QLineEdit(dialog);
+    auto *autoLink = new QPushButton(QStringLiteral("Auto link"), dialog);
+    autoLink->setAutoDefault(false);
+    int linked = 0;
+    QObject::connect(autoLink, &QPushButton::clicked, [&linked] { ++linked; });
+    auto *save = new QPushButton(QStringLiteral("Save"), dialog);
+    save->setAutoDefault(false);
+    save->setDefault(true);
+    int saved = 0;
+    QObject::connect(save, &QPushButton::clicked, [&saved] { ++saved; });
+    for (QWidget *w : {static_cast<QWidget *>(close), static_cast<QWidget *>(amount),
+                       static_cast<QWidget *>(autoLink), static_cast<QWidget *>(save)})
+        layout->addWidget(w);
+    QPointer<QDialog> alive(dialog);
+    openDialog(dialog, &page);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    EXPECT_EQ(QApplication::focusWidget(), amount) << "not the close button";
+
+    autoLink->setFocus();
+    QTest::keyClick(autoLink, Qt::Key_Return);
+    EXPECT_EQ(linked, 1);
+    EXPECT_EQ(saved, 0) << "Enter went to the focused button, not the default one";
+    EXPECT_TRUE(dialog->isVisible());
+    delete alive.data();
 }
 
 TEST_F(FormKeysTest, TheSaveCommandSavesADialogFromAnyField)

@@ -112,9 +112,6 @@ bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
 
 bool KeyboardShortcuts::pressFocusedButton(QKeyEvent *event, QWidget *focus)
 {
-    // Dialogs give Enter to their default button (or the focused one) themselves.
-    if (qobject_cast<QDialog *>(focus->window()))
-        return false;
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
@@ -122,6 +119,11 @@ bool KeyboardShortcuts::pressFocusedButton(QKeyEvent *event, QWidget *focus)
     auto *button = qobject_cast<QAbstractButton *>(focus);
     if (!button || !(qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))
         || !button->isEnabled() || !button->isVisible())
+        return false;
+    // A dialog gives Enter to its default button or a focused auto-default one itself; any other focused
+    // button (one kept from taking Enter as the default) is pressed here, not passed over for another.
+    if (auto *push = qobject_cast<QPushButton *>(button);
+        qobject_cast<QDialog *>(focus->window()) && push && (push->autoDefault() || push->isDefault()))
         return false;
     if (event->isAutoRepeat())
         return true;

@@ -4,6 +4,7 @@
 #include "data/repositories/accounting_repository.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "features/accounting/journal_form_cubit.h"
+#include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/error_retry.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -174,6 +176,30 @@ void JournalDialog::fitToWindow()
     move(area.center() - QPoint(width / 2, height / 2));
 }
 
+QStringList JournalDialog::entered(const JournalFormState &s)
+{
+    QStringList out {s.number, s.date, s.description};
+    for (const JournalLineDraft &line : s.lines)
+        out << line.account.value_or(QString()) << line.debit << line.credit;
+    return out;
+}
+
+void JournalDialog::reject()
+{
+    const JournalFormState &s = m_cubit->state();
+    if (m_discarding || s.loadStatus != LoadStatus::success || entered(s) == m_loaded) {
+        QDialog::reject();
+        return;
+    }
+    QPointer<JournalDialog> self(this);
+    confirmDiscard(this, [self] {
+        if (!self)
+            return;
+        self->m_discarding = true;
+        self->reject();
+    });
+}
+
 void JournalDialog::render()
 {
     const JournalFormState &s = m_cubit->state();
@@ -195,6 +221,7 @@ void JournalDialog::render()
         if (s.formRev != m_formRev) {
             buildForm(s);
             m_formRev = s.formRev;
+            m_loaded = entered(s);
         }
         renderForm(s);
         break;

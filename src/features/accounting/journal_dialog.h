@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -52,6 +53,9 @@ public:
     QToolButton *removeButton(int index) const;
     FieldHighlight *highlightOf(const QString &key) const;
 
+    // Escape, Cancel and the close button: a form changed since it loaded asks "Discard changes?" first.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +72,8 @@ private:
     };
 
     void render();
+    // What the user can change, to tell an edited form from the loaded one.
+    static QStringList entered(const JournalFormState &s);
     void buildForm(const JournalFormState &s);
     void renderForm(const JournalFormState &s);
     void renderLines(const JournalFormState &s);
@@ -96,6 +102,8 @@ private:
     QLabel *m_difference = nullptr;
     QLabel *m_tip = nullptr;
     int m_formRev = -1;
+    QStringList m_loaded; // `entered` of the form as loaded
+    bool m_discarding = false;
     std::optional<int> m_status;
     QPointer<QWidget> m_watchedWindow;
 };

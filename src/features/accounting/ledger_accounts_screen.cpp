@@ -1,6 +1,5 @@
 #include "features/accounting/ledger_accounts_screen.h"
 
-#include "core/keyboard/focus_markers.h"
 #include "data/repositories/accounting_repository.h"
 #include "features/accounting/accounting_row.h"
 #include "features/accounting/ledger_account_types.h"
@@ -169,10 +168,9 @@ showLedgerAccountDialog(QWidget *context, AccountingRepository &accounting,
 
     const std::optional<QString> id = account ? std::optional<QString>(account->id) : std::nullopt;
     AccountingRepository *repository = &accounting;
-    auto build = [nameBox, typeBox, name](std::function<void()> submit) {
-        // Enter in the name saves, as the Save button does.
-        setHasOwnSubmit(name);
-        QObject::connect(name, &QLineEdit::returnPressed, name, std::move(submit));
+    auto build = [nameBox, typeBox, name](const std::function<void()> &) {
+        // Enter in the name goes on to the type, so a new account is never saved with a type passed over;
+        // Enter on the type, the last field, saves as the Save button does.
         name->setFocus();
         return QList<QWidget *> {nameBox, typeBox};
     };

@@ -4,6 +4,7 @@
 #include "features/cash_bank/adjustment_kinds.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
 #include "shared/field_validator.h"
 #include "shared/format.h"
 #include "shared/labelled_field.h"
@@ -61,6 +62,11 @@ AdjustmentDialog::AdjustmentDialog(CashBankRepository &repository, QStringList k
             button->setAutoDefault(false);
             button->setAccessibleName(button->text());
             AppButtons::apply(button, AppButtons::Style::outlined);
+            // The chosen side stands out in the accent.
+            button->setStyleSheet(button->styleSheet()
+                                  + QStringLiteral("QAbstractButton:checked { background: %1; color: %2; "
+                                                   "border: 1px solid %2; font-weight: 600; }")
+                                        .arg(AppColors::primarySoft().name(), AppColors::primary().name()));
             m_kindButtons->addButton(button, i);
             row->addWidget(button);
         }

@@ -1,5 +1,6 @@
 #include "features/cash_bank/bank_accounts_screen.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "features/cash_bank/account_row_button.h"
 #include "features/cash_bank/adjustment_dialog.h"
@@ -189,6 +190,7 @@ QWidget *BankAccountsScreen::buildContent()
     auto *listColumn = new QVBoxLayout(listCard);
     m_search = new QLineEdit(listCard);
     m_search->setPlaceholderText(u"Search by account"_s);
+    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
     m_search->setAccessibleName(u"Search by account"_s);
     m_search->addAction(AppIcons::search(), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this,

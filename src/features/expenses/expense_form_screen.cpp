@@ -119,6 +119,7 @@ ExpenseFormScreen::ExpenseFormScreen(Deps deps, std::optional<QString> categoryI
     close->setIcon(AppIcons::named(u"close"_s));
     close->setToolTip(u"Close"_s);
     close->setAccessibleName(u"Close"_s);
+    close->setFocusPolicy(Qt::NoFocus); // Esc closes; the form opens on its first field
     connect(close, &QToolButton::clicked, this, &ExpenseFormScreen::closePage);
     titleLine->addWidget(close);
     auto *title = new QLabel(u"Expense"_s, titleBar);

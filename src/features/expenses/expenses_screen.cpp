@@ -1,5 +1,6 @@
 #include "features/expenses/expenses_screen.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/routing/location.h"
 #include "features/expenses/expense_category_dialog.h"
@@ -171,6 +172,7 @@ QWidget *ExpensesScreen::buildContent()
     auto *header = new QHBoxLayout;
     m_search = new QLineEdit(listCard);
     m_search->setPlaceholderText(u"Search"_s);
+    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
     m_search->setAccessibleName(u"Search categories"_s);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textEdited, this,

@@ -30,6 +30,12 @@ bool isOpen(const InvoiceSummary &doc)
     return doc.status == u"open"_s;
 }
 
+bool linksPayments(const InvoiceKind &kind)
+{
+    const QString &type = kind.type;
+    return type == u"sale"_s || type == u"purchase"_s || type == u"credit_note"_s || type == u"debit_note"_s;
+}
+
 QList<InvoiceMenuEntry> menuOf(const InvoiceKind &kind, const InvoiceSummary &doc, bool einvoiceEnabled)
 {
     QList<InvoiceMenuEntry> out;
@@ -44,9 +50,7 @@ QList<InvoiceMenuEntry> menuOf(const InvoiceKind &kind, const InvoiceSummary &do
     out << InvoiceMenuEntry {u"View/Edit"_s, u"edit"_s};
     out << InvoiceMenuEntry {u"Preview / Print"_s, u"preview"_s};
     const QString &type = kind.type;
-    const bool linkable =
-        type == u"sale"_s || type == u"purchase"_s || type == u"credit_note"_s || type == u"debit_note"_s;
-    if (linkable && doc.partyId && !doc.currencyCode)
+    if (linksPayments(kind) && doc.partyId && !doc.currencyCode)
         out << InvoiceMenuEntry {u"Link payments"_s, u"link"_s};
     if (type == u"sale"_s) {
         out << InvoiceMenuEntry {u"Send to customer"_s, u"send"_s};

@@ -25,6 +25,8 @@ namespace invoice_list {
 // Whether a document of `kind` is one that converts into others and takes no payments.
 bool convertible(const InvoiceKind &kind);
 bool isOpen(const InvoiceSummary &doc);
+// Whether payments link to documents of the kind (sale, purchase, credit and debit notes).
+bool linksPayments(const InvoiceKind &kind);
 
 // The row menu of `doc` on `kind`'s list, in order.
 QList<InvoiceMenuEntry> menuOf(const InvoiceKind &kind, const InvoiceSummary &doc, bool einvoiceEnabled);

@@ -104,6 +104,19 @@ InvoicesScreen::InvoicesScreen(InvoiceKind kind, Services services, QWidget *par
                  choose(*doc, u"delete"_s);
          }},
     };
+    // The payment key links payments to the chosen document, where its menu offers that.
+    if (invoice_list::linksPayments(m_kind)) {
+        setup.handlers.insert(AppCommand::payment, [this] {
+            auto doc = currentDocument();
+            if (!doc)
+                return;
+            for (const InvoiceMenuEntry &entry : invoice_list::menuOf(m_kind, *doc, false)) {
+                if (entry.value == u"link"_s)
+                    return choose(*doc, entry.value);
+            }
+            showError(this, u"Payments link to a document with a party and no foreign currency"_s);
+        });
+    }
     setUp(std::move(setup));
 
     m_bloc.bind(this, &InvoicesScreen::render);

@@ -184,6 +184,7 @@ void ItemFormDialog::build()
     close->setToolTip(u"Close"_s);
     close->setAccessibleName(u"Close"_s);
     close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus); // Esc closes; the form opens on its first field
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     outer->addLayout(header);

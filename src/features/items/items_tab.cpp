@@ -1,6 +1,7 @@
 #include "features/items/items_tab.h"
 
 #include "core/api_result.h"
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/items_repository.h"
 #include "features/items/adjust_stock_dialog.h"
@@ -131,6 +132,7 @@ QWidget *ItemsTab::buildContent()
     auto *top = new QHBoxLayout;
     m_search = new QLineEdit(m_listColumn);
     m_search->setPlaceholderText(u"Search"_s);
+    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
     m_search->setAccessibleName(u"Search items"_s);
     m_search->addAction(AppIcons::search(), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);

@@ -1,6 +1,7 @@
 #include "features/keyboard_guide/keyboard_playbook_screen.h"
 
 #include "core/keyboard/focus_first_field.h"
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/key_chip.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "features/keyboard_guide/playbook_topics.h"
@@ -115,6 +116,7 @@ KeyboardPlaybookScreen::KeyboardPlaybookScreen(std::optional<QString> topic,
     auto *filters = new QHBoxLayout;
     m_search = new QLineEdit;
     m_search->setPlaceholderText(QString::fromUtf8("Search shortcuts…"));
+    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
     m_search->setAccessibleName(QStringLiteral("Search shortcuts"));
     m_search->addAction(AppIcons::search(AppColors::muted()), QLineEdit::LeadingPosition);
     m_category = new QComboBox;

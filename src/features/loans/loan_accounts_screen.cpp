@@ -136,6 +136,11 @@ LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepositor
             bloc->add(LoansRequested {});
     };
     setup.holder = weak;
+    // The payment key makes a payment on the chosen loan, as its "Make Payment" does.
+    setup.keys.insert(AppCommand::payment, [this] {
+        if (const LoanAccount *loan = m_bloc->state().selected())
+            openTxn(*loan, u"payment"_s);
+    });
     setUp(std::move(setup));
     m_bloc.bind(this, &LoanAccountsScreen::render);
     // The list keeps a chosen loan it holds.

@@ -1,5 +1,6 @@
 #include "features/parties/parties_screen.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "features/parties/party_detail.h"
 #include "features/parties/party_txn_route.h"
@@ -159,6 +160,7 @@ QWidget *PartiesScreen::buildContent()
     auto *listLayout = new QVBoxLayout(m_listCard);
     m_search = new QLineEdit(m_listCard);
     m_search->setPlaceholderText(u"Search party name or phone"_s);
+    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
     m_search->setAccessibleName(u"Search party name or phone"_s);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this,

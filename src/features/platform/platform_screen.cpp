@@ -1,5 +1,6 @@
 #include "features/platform/platform_screen.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "core/routing/router.h"
 #include "features/platform/change_password_dialog.h"
 #include "features/platform/console_page.h"
@@ -129,6 +130,7 @@ QWidget *PlatformScreen::buildContent()
     m_search = new QLineEdit(page);
     m_search->setFixedWidth(300);
     m_search->setPlaceholderText(u"Search name or owner email"_s);
+    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
     m_search->setAccessibleName(u"Search name or owner email"_s);
     m_search->addAction(AppIcons::search(), QLineEdit::LeadingPosition);
     m_search->setText(m_cubit->state().search);

@@ -1,6 +1,7 @@
 #include "features/utilities/barcode_generator_screen.h"
 
 #include "core/keyboard/focus_markers.h"
+#include "core/keyboard/keyboard_scope.h"
 #include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
@@ -28,7 +29,16 @@ BarcodeGeneratorScreen::BarcodeGeneratorScreen(std::shared_ptr<BarcodeCubit> cub
     , m_preview(std::move(preview))
     , m_switcher(new StateSwitcher)
 {
-    utilityColumn(this, u"Barcode Generator"_s, 12)->addWidget(m_switcher, 1);
+    // Print (Ctrl+P) previews the counted labels, as the Preview button does; printing is done from there.
+    auto *scope = new KeyboardScope(u"Barcode Generator"_s,
+                                    {{AppCommand::print,
+                                      [this] {
+                                          if (m_hasContent && m_previewButton->isVisible()
+                                              && m_previewButton->isEnabled())
+                                              m_previewButton->click();
+                                      }}},
+                                    m_switcher, this);
+    utilityColumn(this, u"Barcode Generator"_s, 12)->addWidget(scope, 1);
     m_cubit.bind(this, &BarcodeGeneratorScreen::render);
     render(m_cubit->state());
     reload();

@@ -1,5 +1,6 @@
 #include "features/utilities/bulk_update_items_screen.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "features/utilities/bulk_items_model.h"
 #include "features/utilities/utility_page_parts.h"
@@ -189,6 +190,7 @@ QWidget *BulkUpdateItemsScreen::makeContent()
     m_search = new QLineEdit(page);
     m_search->setObjectName(u"search"_s);
     m_search->setPlaceholderText(u"Search items"_s);
+    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
     m_search->setAccessibleName(u"Search items"_s);
     m_search->addAction(AppIcons::named(u"search"_s), QLineEdit::LeadingPosition);
     m_search->setFixedWidth(240);

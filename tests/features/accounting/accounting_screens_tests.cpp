@@ -102,6 +102,10 @@ TEST_F(LedgerAccountsTest, RowsAndExportShowTypeLabelsAndBalances)
 
 TEST_F(LedgerAccountsTest, ANewAccountStartsAsAnExpenseAndIsSentTrimmed)
 {
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
     backend.service.on("POST", u"/ledger-accounts"_s, FakeAnswer::json(QJsonArray {}));
     screen->addAccount();
     auto *dialog = screen->findChild<SubmitDialog<QList<LedgerAccount>> *>();
@@ -118,7 +122,11 @@ TEST_F(LedgerAccountsTest, ANewAccountStartsAsAnExpenseAndIsSentTrimmed)
 
     auto *name = dialog->findChild<QLineEdit *>();
     QTest::keyClicks(name, u"  Rent deposit "_s);
+    // Enter in the name passes on to the type the account is saved with; Enter there saves.
     QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(backend.service.requestsTo("POST", u"/ledger-accounts"_s).isEmpty());
+    ASSERT_EQ(dialog->focusWidget(), type);
+    QTest::keyClick(type, Qt::Key_Return);
     ASSERT_TRUE(
         waitUntil([this] { return !backend.service.requestsTo("POST", u"/ledger-accounts"_s).isEmpty(); }));
     EXPECT_EQ(backend.service.requestsTo("POST", u"/ledger-accounts"_s).first().json(),
@@ -410,6 +418,41 @@ TEST_F(JournalDialogTest, AStoredEntryIsUpdatedAndItsBadLineFramed)
     EXPECT_EQ(dialog->accountBox(1)->currentIndex(), -1);
     EXPECT_TRUE(dialog->holder().state().lines.at(1).isBlank());
     dialog->reject();
+}
+
+// Escape on an entry typed into asks before dropping it; "Keep Editing" keeps every value; an untouched
+// form closes at once.
+TEST_F(JournalDialogTest, EscapeOnAChangedEntryAsksBeforeDiscarding)
+{
+    const auto question = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w);
+                d && d->isVisible() && d->windowTitle() == u"Discard changes?"_s)
+                return d;
+        return static_cast<QDialog *>(nullptr);
+    };
+    {
+        QPointer<JournalDialog> untouched = open();
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !untouched || !untouched->isVisible(); }));
+        EXPECT_EQ(question(), nullptr);
+    }
+    QPointer<JournalDialog> dialog = open();
+    dialog->narrationBox()->setFocus();
+    QTest::keyClicks(focused(), u"Half done"_s);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(question(), Qt::Key_Escape); // Keep Editing
+    ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(dialog->narrationBox()->text(), u"Half done"_s);
+
+    dialog->narrationBox()->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+    question()->findChild<QPushButton *>(u"confirmButton"_s)->click();
+    EXPECT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
 }
 
 TEST_F(JournalDialogTest, TheRowKeysAddALineAndRemoveTheOneTheFocusIsOn)

@@ -235,5 +235,29 @@ TEST_F(AdjustmentTest, TheInitialKindCountsBeforeTheLoadAndThePassedAccountShows
     EXPECT_EQ(body.value(QStringLiteral("bankAccountId")).toString(), QStringLiteral("b"));
 }
 
+// The Add / Reduce Cash toggle shows which side is chosen, and follows a change of side.
+TEST_F(AdjustmentTest, TheCashToggleShowsTheChosenSide)
+{
+    backend.service.on("GET", QStringLiteral("/bank-accounts"), FakeAnswer::json(twoAccounts()));
+    QWidget page;
+    page.resize(1200, 800);
+    page.show();
+    AdjustmentDialog *dialog = showAdjustmentDialog(&page, backend.cashBank, cashAdjustmentKinds());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().loadStatus == LoadStatus::success; }));
+    QPushButton *add = dialog->kindButton(0);
+    QPushButton *reduce = dialog->kindButton(1);
+    ASSERT_TRUE(add && reduce);
+    const auto fill = [](QPushButton *b) {
+        return b->grab().toImage().pixelColor(4, b->height() / 2);
+    };
+    ASSERT_TRUE(add->isChecked());
+    EXPECT_NE(fill(add), fill(reduce));
+    const QColor chosen = fill(add);
+    reduce->click();
+    ASSERT_TRUE(reduce->isChecked());
+    EXPECT_EQ(fill(reduce), chosen);
+    EXPECT_NE(fill(add), chosen);
+}
+
 } // namespace
 } // namespace orvane

@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/cash_bank/bank_accounts_bloc.h"
 #include "features/cash_bank/bank_accounts_screen.h"
 #include "features/cash_bank/cash_cubit.h"
@@ -6,11 +8,16 @@
 #include "features/cash_bank/money_txn_table.h"
 #include "money_backend.h"
 #include "shared/info_field.h"
+#include "shared/paged_data_table.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +69,62 @@ TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
     EXPECT_EQ(screen->detail()->findChildren<InfoField *>().first()->value(), QStringLiteral("₹ 20.00"));
     EXPECT_EQ(screen->txnTable()->txns().size(), 1);
     EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
+}
+
+// From the keyboard alone: Tab from the account reaches "Deposit / Withdraw", which Space opens,
+// and on through the transactions, whose table lets Tab and Shift+Tab out again.
+TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransactions)
+{
+    MoneyBackend backend;
+    backend.service.on("GET", QStringLiteral("/bank-accounts"),
+                       FakeAnswer::json(QJsonArray {
+                           MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"), 10)}));
+    backend.service.on(
+        "GET", QStringLiteral("/bank-accounts/a/transactions"),
+        FakeAnswer::json(QJsonArray {MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 10),
+                                     MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 5)}));
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QWidget window;
+    window.resize(1300, 800);
+    auto *screen = new BankAccountsScreen(depsOf(backend), &window);
+    screen->resize(1300, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return screen->detail() && screen->txnTable() && screen->txnTable()->table(); }));
+    const auto tabTo = [](QWidget *target, Qt::Key key = Qt::Key_Tab) {
+        for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        return QApplication::focusWidget() == target;
+    };
+    screen->accountRows().first()->setFocus();
+    auto *deposit = screen->detail()->findChild<QPushButton *>(QStringLiteral("Deposit / Withdraw"));
+    ASSERT_TRUE(tabTo(deposit));
+    for (const Qt::Key key : {Qt::Key_Space}) {
+        // The menu runs its own loop: look at it from inside and close it.
+        int offered = -1;
+        QTimer::singleShot(50, [&offered] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                offered = int(menu->actions().size());
+                menu->close();
+            }
+        });
+        QTest::keyClick(deposit, key);
+        QTest::qWait(100);
+        EXPECT_GT(offered, 0) << "the kinds' menu opened";
+        deposit->setFocus();
+    }
+    QTableView *view = screen->txnTable()->table()->tableView();
+    ASSERT_TRUE(tabTo(view)) << "Tab goes on into the transactions";
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), view);
+    view->setFocus();
+    ASSERT_TRUE(tabTo(deposit, Qt::Key_Backtab)) << "and Shift+Tab back out to the account's buttons";
 }
 
 TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)

@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "data/repositories/files_repository.h"
 #include "expenses_backend.h"
 #include "features/expenses/expense_form_cubit.h"
@@ -10,11 +12,13 @@
 #include "shared/attachments_field.h"
 #include "shared/bank_account_field.h"
 #include "shared/field_highlight.h"
+#include "shared/paged_data_table.h"
 #include "shared/split_parts_editor.h"
 #include "shared/submit_dialog_base.h"
 #include "support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
@@ -22,6 +26,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -323,6 +328,59 @@ TEST(ExpensesScreenTest, AddExpenseFollowsTheChosenCategory)
     EXPECT_EQ(pushed, QStringList {u"/expenses/new"_s});
     ASSERT_NE(screen.detail(), nullptr);
     EXPECT_FALSE(screen.detail()->findChildren<QLabel *>().isEmpty());
+}
+
+// A table holds the arrows for its cells and lets Tab, Shift+Tab and the page's keys out: the category
+// list and the expenses beside it, driven from the keyboard as start-up wires it.
+TEST(ExpensesScreenTest, TabLeavesEveryTableAndTheSearchKeyReachesAFocusedOne)
+{
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    ExpensesBackend backend;
+    backend.service.on("GET", u"/expense-categories"_s,
+                       FakeAnswer::json(QJsonArray {ExpensesBackend::category(u"c1"_s, u"Fuel"_s, 300),
+                                                    ExpensesBackend::category(u"c2"_s, u"Rent"_s, 100)}));
+    QJsonObject second = storedExpense();
+    second.insert(u"id"_s, u"e10"_s);
+    backend.service.on("GET", u"/expenses"_s, FakeAnswer::json(QJsonArray {storedExpense(), second}));
+    ExpensesScreen screen(
+        backend.expenses, backend.bus, backend.dialogs, [] { return u"Shop"_s; }, [](const QString &) {});
+    screen.resize(1200, 800);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *expenses = screen.findChild<PagedDataTable *>(u"expenses"_s);
+        return expenses && expenses->isVisible() && expenses->tableView()->model()->rowCount() == 2;
+    }));
+    for (const QString &name : {u"categories"_s, u"expenses"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        QTableView *view = screen.findChild<PagedDataTable *>(name)->tableView();
+        auto focusTable = [&] {
+            view->setFocus(Qt::OtherFocusReason);
+            view->setCurrentIndex(view->model()->index(0, 0));
+            ASSERT_TRUE(view->hasFocus());
+        };
+        focusTable();
+        QTest::keyClick(view, Qt::Key_Right);
+        EXPECT_EQ(view->currentIndex().column(), 1) << "the arrows move between cells";
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->currentIndex().row(), 1);
+        for (const auto &[key, modifiers] :
+             {std::pair {Qt::Key_Tab, Qt::NoModifier}, std::pair {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+            focusTable();
+            QTest::keyClick(view, key, modifiers);
+            EXPECT_FALSE(view->hasFocus()) << "Tab or Shift+Tab leaves the table";
+            EXPECT_EQ(view->currentIndex(), view->model()->index(0, 0)) << "and does not walk its cells";
+        }
+        focusTable();
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr) << "Ctrl+F goes to a search box";
+        EXPECT_TRUE(box->accessibleName().startsWith(u"Search"_s));
+    }
 }
 
 // ---- expense items ----

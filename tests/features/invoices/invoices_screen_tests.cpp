@@ -1,4 +1,6 @@
 #include "core/routing/location.h"
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/invoices/invoices_screen.h"
 #include "invoices_backend.h"
 #include "shared/notices.h"
@@ -65,6 +67,9 @@ protected:
         };
         services.go = [this](const QString &location) {
             visited << location;
+        };
+        services.neighbour = [this](QWidget *, const QString &action, const InvoiceSummary &doc) {
+            visited << action + u":"_s + doc.id;
         };
         auto *screen = new InvoicesScreen(InvoiceKind::of(type), std::move(services), &window);
         screen->resize(width, 800);
@@ -164,6 +169,62 @@ TEST_F(InvoicesScreenTest, AnIdWithSlashOrQuestionMarkStaysOnePathPart)
               (QStringList {u"/estimates/e%2F1%3Fx/edit"_s, u"/estimates/e%2F1%3Fx/preview"_s,
                             u"/sale-orders/new?from=e%2F1%3Fx"_s}));
     EXPECT_EQ(Location::parse(visited.last()).queryValue(u"from"_s), u"e/1?x"_s);
+// The payment key on a focused row links payments to that document; a kind without payments leaves it.
+TEST_F(InvoicesScreenTest, ThePaymentKeyLinksPaymentsToTheChosenRow)
+{
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    backend.service.on("GET", u"/invoices"_s,
+                       FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"a"_s, u"7"_s, u"Mehta"_s, 100),
+                                                    InvoicesBackend::doc(u"b"_s, u"8"_s, u"Gupta"_s, 50)}));
+    InvoicesScreen *screen = open(u"sale"_s);
+    wait(screen);
+    ASSERT_TRUE(screen->table());
+    QTableView *view = screen->table()->tableView();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    const QString chosen =
+        screen->table()->model()->index(1, 1).data().toString() == u"8"_s ? u"b"_s : u"a"_s;
+    QTest::keyClick(view, Qt::Key_F8);
+    EXPECT_EQ(visited, QStringList {u"link:"_s + chosen});
+    shortcuts.uninstall();
+}
+
+// A row's "Convert" is reached from the keyboard: Tab goes from the table to the current row's buttons
+// (not through every row's) and Space presses it.
+TEST_F(InvoicesScreenTest, TabFromTheTableReachesTheCurrentRowsConvert)
+{
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QJsonArray docs;
+    for (const QString &id : {u"o1"_s, u"o2"_s, u"o3"_s})
+        docs << InvoicesBackend::doc(id, id, u"Mehta"_s, 80,
+                                     {{u"type"_s, u"sale_order"_s}, {u"status"_s, u"open"_s}});
+    backend.service.on("GET", u"/invoices"_s, FakeAnswer::json(docs));
+    InvoicesScreen *screen = open(u"sale_order"_s);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    wait(screen);
+    ASSERT_TRUE(screen->table());
+    QTableView *view = screen->table()->tableView();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Down);
+    const int row = view->currentIndex().row();
+    ASSERT_EQ(row, 1);
+    QApplication::processEvents();
+    QTest::keyClick(view, Qt::Key_Tab);
+    auto *convert = qobject_cast<QToolButton *>(QApplication::focusWidget());
+    ASSERT_NE(convert, nullptr);
+    ASSERT_EQ(convert->objectName(), u"convert"_s);
+    const QString id = convert->parentWidget()->objectName().mid(QStringLiteral("actions-").size());
+    EXPECT_EQ(screen->table()->model()->index(row, 1).data().toString(), id) << "the current row's";
+    QTest::keyClick(convert, Qt::Key_Space);
+    EXPECT_EQ(visited, QStringList {u"/sale-invoices/new?from="_s + id});
 }
 
 struct ConvertCase

@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/cash_bank/money_backend.h"
 #include "features/loans/loan_accounts_screen.h"
 #include "features/loans/loan_dialog.h"
@@ -9,6 +11,7 @@
 #include "shared/field_validator.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -343,6 +346,58 @@ TEST_F(LoansTest, TheScreenOpensOnTheAskedLoan)
         }));
         EXPECT_EQ(screen->holder().state().selectedId, shown);
     }
+// From the keyboard alone a chosen loan takes a payment: F8, or Tab to "Make Payment" and Space.
+TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
+{
+    backend.service.on("GET", QStringLiteral("/loan-accounts"),
+                       FakeAnswer::json(QJsonArray {loanJson(QStringLiteral("L1"), 40000)}));
+    backend.service.on("GET", QStringLiteral("/loan-accounts/L1/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    LoanAccountsScreen screen(backend.loans, backend.cashBank, backend.bus, backend.dialogs,
+                              [] { return QStringLiteral("Shop"); });
+    screen.resize(1300, 800);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *pay = screen.detail()
+            ? screen.detail()->findChild<QPushButton *>(QStringLiteral("Make Payment"))
+            : nullptr;
+        return pay && pay->isVisible() && !screen.loanRows().isEmpty();
+    }));
+    const auto openPayments = [&] {
+        QList<LoanTxnDialog *> out;
+        for (auto *d : screen.findChildren<LoanTxnDialog *>())
+            if (d->isVisible() && d->windowTitle() == LoanTxnDialog::titleFor(QStringLiteral("payment"), {}))
+                out << d;
+        return out;
+    };
+    const auto closeAll = [&] {
+        for (auto *d : openPayments())
+            d->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::setActiveWindow(&screen);
+    };
+
+    QWidget *row = screen.loanRows().first();
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_F8);
+    EXPECT_TRUE(test::waitUntil([&] { return openPayments().size() == 1; })) << "F8";
+    closeAll();
+
+    row->setFocus();
+    auto *pay = screen.detail()->findChild<QPushButton *>(QStringLiteral("Make Payment"));
+    for (int i = 0; i < 8 && QApplication::focusWidget() != pay; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), pay) << "Tab reaches Make Payment";
+    QTest::keyClick(pay, Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return openPayments().size() == 1; })) << "Space";
+    closeAll();
+    shortcuts.uninstall();
 }
 
 } // namespace

@@ -312,6 +312,34 @@ TEST_F(PreviewPageTest, CommandsFromTheKeyboard)
     shortcuts.uninstall();
 }
 
+// Ctrl+E edits the previewed document from wherever the focus stands on the page.
+TEST_F(PreviewPageTest, TheEditKeyEditsFromEveryControl)
+{
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    router.go(u"/sale-invoices"_s);
+    router.push(u"/sale-invoices/inv-7/preview"_s);
+    auto page = std::make_unique<PdfPreviewScreen>(saleSpec(u"classic"_s), router, dialogs);
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(settled(*page));
+    QList<QWidget *> stops {QApplication::focusWidget(), page->layoutMenu(), page->printButton()};
+    for (QWidget *stop : stops) {
+        ASSERT_NE(stop, nullptr);
+        SCOPED_TRACE(stop->metaObject()->className());
+        router.go(u"/sale-invoices"_s);
+        router.push(u"/sale-invoices/inv-7/preview"_s);
+        stop->setFocus();
+        QTest::keyClick(stop, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_TRUE(
+            test::waitUntil([&] { return router.currentLocation() == u"/sale-invoices/inv-7/edit"_s; }));
+    }
+    shortcuts.uninstall();
+}
+
 TEST(PaymentPreviewSpec, ReceiptAndVoucherHaveNoLayoutsOrEdit)
 {
     const PdfPreviewSpec in = paymentReceiptSpec(u"in"_s, u"p1"_s, PrintSources {});

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,42 @@ TEST_F(Barcode, ScreenCountsWhatIsTypedAndPreviewsTheEntries)
     EXPECT_EQ(previewed.at(0).count, 1);
     EXPECT_EQ(previewed.at(1).count, 4);
     EXPECT_FALSE(priced);
+}
+
+// From the keyboard alone: Ctrl+P previews the counted labels, and the Preview button is reached with
+// Shift+Tab from the counts and pressed with Enter.
+TEST_F(Barcode, CtrlPAndTheTabbedPreviewButtonPreviewTheLabels)
+{
+    int previews = 0;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *screen = new BarcodeGeneratorScreen(std::make_shared<BarcodeCubit>(backend.items),
+                                              [&](QList<BarcodeEntry>, bool) { ++previews; });
+    layout->addWidget(screen);
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QLineEdit *>(u"labels:d"_s) != nullptr; }));
+    auto *sugar = screen->findChild<QLineEdit *>(u"labels:d"_s);
+    retype(sugar, u"2"_s);
+    sugar->setFocus();
+    QTest::keyClick(sugar, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(previews, 1) << "Ctrl+P previews";
+
+    auto *button = screen->findChild<QPushButton *>(u"preview"_s);
+    for (int i = 0; i < 6 && QApplication::focusWidget() != button; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(previews, 2);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(previews, 3);
+    shortcuts.uninstall();
 }
 
 TEST_F(Barcode, ScreenShowsEmptyAndFailedLoads)
