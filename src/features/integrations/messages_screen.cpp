@@ -63,7 +63,7 @@ QWidget *logRow(const MessageEntry &entry)
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
     const QDateTime local = entry.createdAt.toLocalTime();
-    auto *when = new QLabel(displayDate(local.date().toString(Qt::ISODate)) + u"\n"_s
+    auto *when = new QLabel(displayDateOr(local.date().toString(Qt::ISODate)) + u"\n"_s
                                 + QLocale::system().toString(local.time(), QLocale::ShortFormat),
                             row);
     when->setObjectName(u"when"_s);
