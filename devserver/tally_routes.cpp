@@ -1,11 +1,11 @@
 #include "tally_routes.h"
 
 #include "store.h"
+#include "tally_outbox_feed.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QSet>
 
 namespace orvane::devserver {
@@ -40,11 +40,6 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QString newMarker()
-{
-    return QStringLiteral("OV") + QString::number(QRandomGenerator::system()->generate64(), 36);
-}
-
 // A voucher's total as the outbox list shows it: its debits.
 double totalOf(const QJsonObject &voucher)
 {
@@ -76,6 +71,7 @@ TallyRoutes::TallyRoutes(Store &store, TallyLimits limits)
         "NULL, "
         "target_guid TEXT, marker TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, claimed_at INTEGER, "
         "error TEXT, master_id TEXT, created_at TEXT NOT NULL)"));
+    createTallyFeedTables(m_store);
 }
 
 std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &signedIn)
@@ -193,8 +189,15 @@ Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJ
     const QString &method = request.method;
     const QString what = s.value(3);
     if (s.size() == 3 && method == QLatin1String("DELETE")) {
+        // The mirror firm stays as an ordinary company: no longer from Tally, nothing more goes there.
+        if (auto firm = m_store.firm(text(company, "mirrorFirmId"))) {
+            firm->remove(QStringLiteral("fromTally"));
+            firm->remove(QStringLiteral("tallyCompanyId"));
+            m_store.saveFirm(*firm);
+        }
         for (const char *table : {"tally_companies WHERE id", "tally_masters WHERE company_id",
-                                  "tally_vouchers WHERE company_id", "tally_outbox WHERE company_id"})
+                                  "tally_vouchers WHERE company_id", "tally_outbox WHERE company_id",
+                                  "tally_outbox_origin WHERE company_id"})
             m_store.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" = ?"),
                          {id});
         return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
@@ -316,6 +319,12 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
             {id, now - m_limits.reclaimAfterMs});
         while (rows.next()) {
             QJsonObject job = row(rows);
+            // A change made in the mirror firm alters the voucher Tally took for the same record.
+            if (text(job, "action") == QLatin1String("alter") && job.value(QStringLiteral("targetGuid")).isNull()) {
+                const QString target = tallyTargetOf(m_store, id, text(job, "id"));
+                if (!target.isEmpty())
+                    job.insert(QStringLiteral("targetGuid"), target);
+            }
             job.insert(QStringLiteral("attempts"), job.value(QStringLiteral("attempts")).toInteger() + 1);
             job.insert(QStringLiteral("status"), QStringLiteral("sending"));
             claimed.append(text(job, "id"));
@@ -334,16 +343,11 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
         QJsonArray out;
         for (const QJsonValue &value : request.bodyObject().value(QStringLiteral("jobs")).toArray()) {
             const QJsonObject job = value.toObject();
-            const QString jobId = Store::newId();
             const QJsonValue target = job.value(QStringLiteral("targetGuid"));
-            m_store.exec(
-                QStringLiteral("INSERT INTO tally_outbox (id, company_id, action, status, voucher, "
-                               "target_guid, marker, created_at) VALUES (?, ?, ?, 'queued', ?, ?, ?, ?)"),
-                {jobId, id, job.value(QStringLiteral("action")).toString(QStringLiteral("create")),
-                 encode(job.value(QStringLiteral("voucher")).toObject()),
-                 target.isString() ? QVariant(target.toString()) : QVariant(), newMarker(),
-                 QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
-            out.append(jobId);
+            out.append(insertTallyJob(m_store, id,
+                                      job.value(QStringLiteral("action")).toString(QStringLiteral("create")),
+                                      job.value(QStringLiteral("voucher")).toObject(),
+                                      target.isString() ? std::optional(target.toString()) : std::nullopt));
         }
         return Reply {201, QJsonObject {{QStringLiteral("ids"), out}}};
     }
