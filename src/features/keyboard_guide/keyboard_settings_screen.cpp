@@ -382,7 +382,9 @@ void KeyboardSettingsScreen::render(const KeyboardPrefs &prefs)
 void KeyboardSettingsScreen::chooseMode(KeyboardMode mode)
 {
     // Offered once per login and device: only when the preferences before this choice had not offered it.
-    const bool offer = mode != KeyboardMode::standard && !m_prefs->state().tutorialSeen;
+    // A second quick choice does not wait for the first one's save to learn it was offered.
+    const bool offer = mode != KeyboardMode::standard && !m_prefs->state().tutorialSeen && !m_tutorialOffered;
+    m_tutorialOffered = m_tutorialOffered || offer;
     QPointer<KeyboardSettingsScreen> self(this);
     QCoro::connect(m_prefs->setMode(mode), this, [self, offer] {
         if (!self || !offer)

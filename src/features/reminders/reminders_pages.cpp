@@ -56,7 +56,7 @@ void registerRemindersPages(PageRegistry &pages)
                     return repository.sendReminder(partyId, amount, std::move(channel), std::move(phone));
                 };
                 if (const auto &open = app->sharedDialogs().sendMessage)
-                    open(*app, context, QStringLiteral("Send reminder · ") + reminder.name, message,
+                    open(*app, context, QStringLiteral("Remind ") + reminder.name, message,
                          reminder.phone, std::move(action));
             };
         }
