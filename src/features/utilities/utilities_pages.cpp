@@ -17,10 +17,10 @@
 #include "shell/app_context.h"
 #include "shell/company_switch.h"
 #include "shell/page_keys.h"
+#include "platform/url_opener.h"
 #include "shell/page_registry.h"
 #include "shell/shared_dialogs.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -69,7 +69,7 @@ void registerUtilitiesPages(PageRegistry &pages)
     backup.factory = [](const PageRequest &r) -> QWidget * {
         return new BackupScreen(r.app.area<UtilitiesArea>().utilities, r.app.dialogs(), r.app.firm(),
                                 r.app.session(), r.match.queryValue(u"drive"_s), r.go,
-                                [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+                                [links = &r.app.links()](const QUrl &url) { return links->open(url); });
     };
     pages.add(std::move(backup));
 
