@@ -1,5 +1,6 @@
 #include "tally_outbox_feed.h"
 
+#include "http_types.h"
 #include "store.h"
 
 #include <QDateTime>
@@ -12,7 +13,8 @@
 
 namespace orvane::devserver {
 
-namespace {
+// Named (not anonymous): the service is built in unity batches beside files with helpers of these names.
+namespace outbox_feed {
 
 QString s(const char *text)
 {
@@ -155,9 +157,7 @@ QString mirroredCompany(Store &store, const QString &firmId)
     return row.next() ? companyId : QString();
 }
 
-} // namespace
-
-QString insertTallyJob(Store &store, const QString &companyId, const QString &action, const QJsonObject &voucher,
+QString insertJob(Store &store, const QString &companyId, const QString &action, const QJsonObject &voucher,
                        const std::optional<QString> &targetGuid)
 {
     const QString jobId = Store::newId();
@@ -169,14 +169,14 @@ QString insertTallyJob(Store &store, const QString &companyId, const QString &ac
     return jobId;
 }
 
-void createTallyFeedTables(Store &store)
+void createTables(Store &store)
 {
     store.exec(s("CREATE TABLE IF NOT EXISTS tally_outbox_origin (job_id TEXT PRIMARY KEY, company_id TEXT NOT "
                  "NULL, collection TEXT NOT NULL, record_id TEXT NOT NULL)"));
 }
 
-void queueTallyVoucher(Store &store, const QString &firmId, const QString &collection,
-                       const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after)
+void queue(Store &store, const QString &firmId, const QString &collection,
+           const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after)
 {
     const std::optional<QJsonObject> was = voucherOf(store, firmId, collection, before);
     const std::optional<QJsonObject> is = voucherOf(store, firmId, collection, after);
@@ -204,6 +204,7 @@ void queueTallyVoucher(Store &store, const QString &firmId, const QString &colle
         const QString jobId = last.value(0).toString();
         const QString action = last.value(1).toString();
         const QString status = last.value(2).toString();
+        last.finish();
         if (status != QLatin1String("sent") && status != QLatin1String("sending") && action != QLatin1String("cancel")) {
             if (is) {
                 store.exec(s("UPDATE tally_outbox SET voucher = ?, status = 'queued', error = NULL WHERE id = ?"),
@@ -233,12 +234,12 @@ void queueTallyVoucher(Store &store, const QString &firmId, const QString &colle
         action = tallyHasIt ? s("alter") : s("create");
         body = *is;
     }
-    const QString jobId = insertTallyJob(store, companyId, action, body, std::nullopt);
+    const QString jobId = insertJob(store, companyId, action, body, std::nullopt);
     store.exec(s("INSERT INTO tally_outbox_origin (job_id, company_id, collection, record_id) VALUES (?, ?, ?, ?)"),
                {jobId, companyId, collection, recordId});
 }
 
-QString tallyTargetOf(Store &store, const QString &companyId, const QString &jobId)
+QString targetOf(Store &store, const QString &companyId, const QString &jobId)
 {
     QSqlQuery origin = store.exec(s("SELECT collection, record_id FROM tally_outbox_origin WHERE job_id = ?"),
                                   {jobId});
@@ -268,6 +269,30 @@ QString tallyTargetOf(Store &store, const QString &companyId, const QString &job
         }
     }
     return found;
+}
+
+} // namespace outbox_feed
+
+QString insertTallyJob(Store &store, const QString &companyId, const QString &action, const QJsonObject &voucher,
+                       const std::optional<QString> &targetGuid)
+{
+    return outbox_feed::insertJob(store, companyId, action, voucher, targetGuid);
+}
+
+void createTallyFeedTables(Store &store)
+{
+    outbox_feed::createTables(store);
+}
+
+void queueTallyVoucher(Store &store, const QString &firmId, const QString &collection,
+                       const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after)
+{
+    outbox_feed::queue(store, firmId, collection, before, after);
+}
+
+QString tallyTargetOf(Store &store, const QString &companyId, const QString &jobId)
+{
+    return outbox_feed::targetOf(store, companyId, jobId);
 }
 
 } // namespace orvane::devserver

@@ -51,20 +51,26 @@ QList<Sample> samples()
                                {u"number"_s, u"S-1"_s},
                                {u"entries"_s, QJsonArray {}},
                                {u"items"_s, QJsonArray {}}};
+    const QJsonObject outboxRow {{u"id"_s, u"j1"_s},
+                                 {u"action"_s, u"create"_s},
+                                 {u"status"_s, u"failed"_s},
+                                 {u"voucher"_s, voucher},
+                                 {u"total"_s, 118.0},
+                                 {u"error"_s, u"Bad date"_s},
+                                 {u"marker"_s, u"m1"_s},
+                                 {u"attempts"_s, 1},
+                                 {u"createdAt"_s, u"2025-06-02T10:00:00Z"_s}};
+    const auto outboxTexts = [](const QJsonObject &json) {
+        const TallyOutboxRow row = TallyOutboxRow::fromJson(json);
+        return TallyTexts::waitingTitle(row) + TallyTexts::waitingDetail(row);
+    };
     return {
-        {"TallyOutboxRow",
-         {{u"id"_s, u"j1"_s},
-          {u"action"_s, u"create"_s},
-          {u"status"_s, u"failed"_s},
-          {u"voucher"_s, voucher},
-          {u"total"_s, 118.0},
-          {u"error"_s, u"Bad date"_s},
-          {u"marker"_s, u"m1"_s},
-          {u"attempts"_s, 1},
-          {u"createdAt"_s, u"2025-06-02T10:00:00Z"_s}},
-         [](const QJsonObject &json) {
-             const TallyOutboxRow row = TallyOutboxRow::fromJson(json);
-             return TallyTexts::waitingTitle(row) + TallyTexts::waitingDetail(row);
+        {"TallyOutboxRow", outboxRow, outboxTexts},
+        {"TallyOutboxRow.voucher", voucher,
+         [outboxRow, outboxTexts](const QJsonObject &json) {
+             QJsonObject row = outboxRow;
+             row.insert(u"voucher"_s, json);
+             return outboxTexts(row);
          }},
         {"PaymentReminder",
          {{u"partyId"_s, u"p1"_s},
@@ -174,7 +180,7 @@ TEST(RowTexts, MalformedValuesAreRefusedOrShownNeverThrownThroughTheView)
 
 TEST(RowTexts, ACountBeyondEveryWholeNumberIsRefused)
 {
-    QJsonObject json = samples().at(1).good;
+    QJsonObject json = samples().at(2).good;
     for (const double huge : {1e300, -1e19, 9223372036854775808.0}) {
         json.insert(u"daysOverdue"_s, huge);
         EXPECT_THROW(PaymentReminder::fromJson(json), JsonReadError) << huge;

@@ -39,7 +39,9 @@ private:
     BoundHolder<ImportCubit> m_cubit;
     FileDialogs *m_dialogs;
     SubmitStatus m_lastStatus = SubmitStatus::idle;
+    quint64 m_lastUnreadable = 0;
     bool m_importHadFocus = false;
+    bool m_chooseHadFocus = false;
     QList<ImportRow> m_shownRows;
 
     QPushButton *m_choose;
@@ -48,6 +50,8 @@ private:
     QPushButton *m_clear;
     QLabel *m_note;
     QLabel *m_error;
+    QLabel *m_progress; // "Reading the file… N rows" while a file is read
+    QPushButton *m_cancelRead;
     QWidget *m_review;
     QLabel *m_heading;
     QPushButton *m_import;

@@ -36,6 +36,12 @@ struct ImportState
     ColumnMapping mapping;
     std::optional<QString> note;
     bool swapOffered = false;
+    bool reading = false; // a picked file is being read away from the screen; Cancel stops it
+    qint64 rowsRead = 0; // rows read so far while reading
+    quint64 unreadable = 0; // raised each time a file could not be read for a reason other than its format
+
+    // "Reading the file… 12,000 rows" while reading.
+    QString readingText() const;
 
     QList<ImportRow> valid() const;
     QList<ImportRow> invalid() const;
