@@ -6,8 +6,6 @@
 #include "features/import/table_reader.h"
 #include "features/import/tally_masters_reader.h"
 
-#include "shared/format.h"
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -46,12 +44,6 @@ ImportCubit::ImportCubit(ApiClient &client, ChangeBus &bus, const ImportSpec &sp
     , m_bus(&bus)
     , m_spec(&spec)
 { }
-
-QString ImportState::readingText() const
-{
-    return u"Reading the file… "_s + groupIndian(QString::number(rowsRead))
-        + (rowsRead == 1 ? u" row"_s : u" rows"_s);
-}
 
 ImportState ImportCubit::fileProblem(const QString &message)
 {

@@ -6,6 +6,7 @@
 #include "shared/design/app_colors.h"
 #include "shared/design/theme_follow.h"
 #include "shared/file_io.h"
+#include "shared/format.h"
 #include "shared/inline_spinner.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
@@ -186,6 +187,12 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
 
 ImportScreen::~ImportScreen() = default;
 
+QString ImportScreen::readingText(qint64 rowsRead)
+{
+    return u"Reading the file… "_s + groupIndian(QString::number(rowsRead))
+        + (rowsRead == 1 ? u" row"_s : u" rows"_s);
+}
+
 void ImportScreen::chooseFile()
 {
     // While an import runs its answer belongs to the rows on screen, so no other file is read meanwhile.
@@ -225,7 +232,7 @@ void ImportScreen::render(const ImportState &state)
         m_chooseHadFocus = false;
         m_choose->setFocus();
     }
-    m_progress->setText(state.reading ? state.readingText() : QString());
+    m_progress->setText(state.reading ? readingText(state.rowsRead) : QString());
     m_progress->setVisible(state.reading);
     m_cancelRead->setVisible(state.reading);
     m_match->setEnabled(!state.reading);

@@ -23,6 +23,9 @@ class ImportScreen : public QWidget
     Q_OBJECT
 
 public:
+    // "Reading the file… 12,000 rows" while a file is read.
+    static QString readingText(qint64 rowsRead);
+
     ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialogs, const ImportSpec &spec,
                  QWidget *parent = nullptr);
     ~ImportScreen() override;

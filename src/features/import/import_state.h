@@ -40,9 +40,6 @@ struct ImportState
     qint64 rowsRead = 0; // rows read so far while reading
     quint64 unreadable = 0; // raised each time a file could not be read for a reason other than its format
 
-    // "Reading the file… 12,000 rows" while reading.
-    QString readingText() const;
-
     QList<ImportRow> valid() const;
     QList<ImportRow> invalid() const;
 

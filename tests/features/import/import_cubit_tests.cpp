@@ -1,4 +1,5 @@
 #include "features/import/import_cubit.h"
+#include "features/import/import_screen.h"
 #include "import_backend.h"
 #include "support/run_task.h"
 #include "workbook_fixture.h"
@@ -39,7 +40,7 @@ TEST_F(ImportHolder, ABigFileIsReadAwayFromTheScreenWithProgressAndCancelKeepsWh
     // The event loop runs on while the rows are counted.
     ASSERT_TRUE(test::waitUntil([&] { return cubit->state().rowsRead > 0 || !cubit->state().reading; }));
     ASSERT_TRUE(cubit->state().reading) << "read before the first look: make the file bigger";
-    EXPECT_TRUE(cubit->state().readingText().startsWith(QStringLiteral("Reading the file… ")));
+    EXPECT_EQ(ImportScreen::readingText(12000), QStringLiteral("Reading the file… 12,000 rows"));
     cubit->dataFileChosen(QStringLiteral("p.csv"), "Party Name\nBina\n"); // ignored while reading
     cubit->cancelReading();
     test::runTask(std::move(reading));
