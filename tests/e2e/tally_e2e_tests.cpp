@@ -72,7 +72,7 @@ protected:
         const std::optional<QString> key = TallyConnectorCubit::signInKey(owner);
         signIns.push(key);
         connector = std::make_shared<TallyConnectorCubit>(*m_repo, m_connectorPrefs, signIns, key,
-                                                          ConnectorLock::create(m_dir.filePath(u"lock"_s)),
+                                                          ConnectorLock::create(m_dir.path()),
                                                           [this] { return now; });
         connector->start();
         ASSERT_TRUE(test::waitUntil(

@@ -60,14 +60,14 @@ QList<Sample> samples()
                                  {u"marker"_s, u"m1"_s},
                                  {u"attempts"_s, 1},
                                  {u"createdAt"_s, u"2025-06-02T10:00:00Z"_s}};
-    const auto outboxTexts = [](const QJsonObject &json) {
+    const auto outboxTexts = [](const QJsonObject &json) -> QString {
         const TallyOutboxRow row = TallyOutboxRow::fromJson(json);
         return TallyTexts::waitingTitle(row) + TallyTexts::waitingDetail(row);
     };
     return {
         {"TallyOutboxRow", outboxRow, outboxTexts},
         {"TallyOutboxRow.voucher", voucher,
-         [outboxRow, outboxTexts](const QJsonObject &json) {
+         [outboxRow, outboxTexts](const QJsonObject &json) -> QString {
              QJsonObject row = outboxRow;
              row.insert(u"voucher"_s, json);
              return outboxTexts(row);
@@ -80,7 +80,7 @@ QList<Sample> samples()
           {u"invoices"_s, 2},
           {u"oldestDue"_s, u"2025-03-05"_s},
           {u"daysOverdue"_s, 12}},
-         [](const QJsonObject &json) {
+         [](const QJsonObject &json) -> QString {
              const PaymentReminder r = PaymentReminder::fromJson(json);
              return paymentRowSubtitle(r) + owedLine(r).value_or(QString()) + paymentMessage(r, u"Firm"_s)
                  + joined(paymentExport({r}));
@@ -94,14 +94,14 @@ QList<Sample> samples()
           {u"partyName"_s, u"Ravi"_s},
           {u"dueDate"_s, u"2025-07-05"_s},
           {u"daysLeft"_s, -3}},
-         [](const QJsonObject &json) {
+         [](const QJsonObject &json) -> QString {
              const ServiceReminder r = ServiceReminder::fromJson(json);
              return serviceTitle(r) + serviceSubtitle(r) + daysLeftText(r.daysLeft)
                  + serviceMessage(r, u"Firm"_s) + joined(serviceExport({r}));
          }},
         {"ItemBatch",
          {{u"batchNo"_s, u"B1"_s}, {u"quantity"_s, 2.0}, {u"expiryDate"_s, u"2027-01-31"_s}},
-         [](const QJsonObject &json) {
+         [](const QJsonObject &json) -> QString {
              const ItemBatch b = ItemBatch::fromJson(json);
              return b.batchNo + qty(b.quantity) + displayDateOr(b.expiryDate);
          }},
@@ -113,8 +113,11 @@ QList<Sample> samples()
           {u"bsrCode"_s, u"0510001"_s},
           {u"challanNo"_s, u"00012"_s},
           {u"depositDate"_s, u"2024-07-05"_s},
-          {u"tax"_s, 100.0}},
-         [](const QJsonObject &json) {
+          {u"tax"_s, 100.0},
+          {u"interest"_s, 0.0},
+          {u"fee"_s, 0.0},
+          {u"other"_s, 0.0}},
+         [](const QJsonObject &json) -> QString {
              const TaxChallan c = TaxChallan::fromJson(json);
              return displayDateOr(c.depositDate) + money(c.tax) + money(c.interest);
          }},
@@ -125,7 +128,7 @@ QList<Sample> samples()
           {u"body"_s, u"Hi"_s},
           {u"status"_s, u"sent"_s},
           {u"createdAt"_s, u"2025-06-02T10:00:00Z"_s}},
-         [](const QJsonObject &json) {
+         [](const QJsonObject &json) -> QString {
              const MessageEntry m = MessageEntry::fromJson(json);
              return displayDateOr(isoDate(m.createdAt.toLocalTime())) + m.to + m.body;
          }},

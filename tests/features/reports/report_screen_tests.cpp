@@ -165,7 +165,7 @@ TEST(ReportsRestingPageTest, AFailedCatalogueOffersRetryAndIsAskedAgainOnTheNext
     EXPECT_EQ(catalog->state().reports.size(), test::ReportBackend::catalogue().size());
     ASSERT_TRUE(test::waitUntil([&] {
         for (QPushButton *b : page.findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("Retry"))
+            if (b->text() == QLatin1String("Retry") && b->isVisibleTo(&page))
                 return false;
         return true;
     }));

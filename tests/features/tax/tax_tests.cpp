@@ -438,7 +438,7 @@ TEST_F(TaxTest, AFailedReloadForANewQuarterEndsWithRetryOnTheChosenQuarter)
 
     rig.service.setHandler([this](const FakeRequest &r) -> std::optional<FakeAnswer> {
         if (r.method == "GET" && r.path == QLatin1String("/tax-statements/statement"))
-            return FakeAnswer::json(statementJson(QStringLiteral("140"), r.query.section(u"quarter="_s, 1, 1).left(2)));
+            return FakeAnswer::json(statementJson(QStringLiteral("140"), r.query.section(QStringLiteral("quarter="), 1, 1).left(2)));
         return std::nullopt;
     });
     retry->click();
