@@ -1,8 +1,10 @@
 #include "tally_routes.h"
 
+#include "collection_defs.h"
 #include "store.h"
 #include "tally_outbox_feed.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,6 +40,19 @@ QJsonValue jsonTextOrNull(const QJsonValue &value)
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Fills what creating the record through its collection would have filled, so that the mirror firm's
+// parties and items read like any others.
+void fillDefaults(QJsonObject &record, const QString &collection)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QJsonObject &defaults = collectionDef(collection).defaults;
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+        if (!record.contains(it.key()) || record.value(it.key()).isNull())
+            record.insert(it.key(), it.value() == QJsonValue(QStringLiteral("$today")) ? QJsonValue(today)
+                                                                                        : it.value());
+    }
 }
 
 // A voucher's total as the outbox list shows it: its debits.
@@ -440,9 +455,14 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
                      debtor ? QStringLiteral("customer") : QStringLiteral("supplier"));
         party.insert(QStringLiteral("phone"), jsonTextOrNull(ledger.value(QStringLiteral("phone"))));
         party.insert(QStringLiteral("gstin"), jsonTextOrNull(ledger.value(QStringLiteral("gstin"))));
-        party.insert(QStringLiteral("openingBalance"),
-                     ledger.value(QStringLiteral("openingBalance")).toDouble());
+        const double opening = ledger.value(QStringLiteral("openingBalance")).toDouble();
+        // The balance follows a changed opening balance.
+        const double balance = party.value(QStringLiteral("balance")).toDouble()
+            - party.value(QStringLiteral("openingBalance")).toDouble() + opening;
+        party.insert(QStringLiteral("openingBalance"), opening);
+        party.insert(QStringLiteral("balance"), balance);
         party.insert(QStringLiteral("fromTally"), true);
+        fillDefaults(party, QStringLiteral("parties"));
         if (known)
             m_store.updateRecord(firmId, QStringLiteral("parties"), party);
         else
@@ -467,6 +487,7 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
         item.insert(QStringLiteral("taxRate"), stock.value(QStringLiteral("gstRate")).toDouble());
         item.insert(QStringLiteral("stockQty"), stock.value(QStringLiteral("closingQty")).toDouble());
         item.insert(QStringLiteral("fromTally"), true);
+        fillDefaults(item, QStringLiteral("items"));
         if (known)
             m_store.updateRecord(firmId, QStringLiteral("items"), item);
         else

@@ -7,6 +7,7 @@
 #include "features/invoices/invoice_form_body.h"
 #include "features/invoices/invoice_form_screen.h"
 #include "features/invoices/invoice_party_section.h"
+#include "features/invoices/seeded_line_edit.h"
 #include "features/invoices/suggestion_field.h"
 #include "features/tally/connector_lock.h"
 #include "features/tally/tally_company_row.h"
@@ -14,6 +15,7 @@
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
+#include "shared/notices.h"
 #include "support/e2e/e2e_fixture.h"
 #include "support/fake_tally.h"
 #include "support/run_task.h"
@@ -90,13 +92,23 @@ protected:
 
     static QWidget *focus() { return QApplication::focusWidget(); }
 
+    // The offscreen platform leaves a closed suggestion list as the active window; the desktop does not.
+    void afterPopup()
+    {
+        QPointer<QWidget> kept = focus();
+        QApplication::setActiveWindow(m_app.get());
+        if (kept)
+            kept->setFocus(Qt::OtherFocusReason);
+    }
+
     void pick(const QString &text)
     {
-        QApplication::setActiveWindow(m_app.get());
+        afterPopup();
         QTest::keyClicks(focus(), text);
         QTest::keyClick(focus(), Qt::Key_Return);
         QApplication::setActiveWindow(m_app.get());
         QTest::qWait(20);
+        afterPopup();
     }
 
     int inTally(const QString &number) const
@@ -148,11 +160,17 @@ TEST_F(TallyEndToEnd, ASaleKeyedInTheMirrorFirmReachesTallyAtTheNextTickOnce)
     InvoiceFormScreen *editor = nullptr;
     ASSERT_TRUE(test::waitUntil(
         [&] { return (editor = qobject_cast<InvoiceFormScreen *>(m_app->currentPage())) && editor->body(); },
-        kWait));
+        kWait))
+        << m_app->router().currentLocation().toStdString() << " "
+        << (m_app->currentPage() ? m_app->currentPage()->metaObject()->className() : "none") << " "
+        << currentNoticeText(m_app.get()).toStdString() << " "
+        << (editor ? int(editor->holder().state().loadStatus) : -1) << " "
+        << (editor ? editor->holder().state().error.value_or(QString()).toStdString() : std::string());
     QApplication::processEvents();
     editor->body()->party()->partyField()->editor()->setFocus();
     pick(u"ravi"_s);
     ASSERT_TRUE(test::waitUntil([&] { return editor->holder().state().partyId.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return focus() == static_cast<QWidget *>(editor->body()->party()->phone()); }));
     QTest::keyClick(focus(), Qt::Key_F4);
     ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
     pick(u"jaggery"_s);

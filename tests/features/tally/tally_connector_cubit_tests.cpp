@@ -1,5 +1,7 @@
 #include "core/api_client.h"
 #include "core/id_stream.h"
+#include "data/models/firm.h"
+#include "data/models/json_reader.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/tally_repository.h"
 #include "features/tally/tally_companies_list.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -510,6 +513,14 @@ TEST_F(MirrorFirmTest, ASaleMadeChangedAndDeletedThereGoesIntoTallyOncePerChange
 {
     openMirror();
     ASSERT_FALSE(HasFatalFailure());
+    // The mirror firm opens in the program like any firm.
+    const QJsonObject firm = runTask(m_api->get(u"/firm"_s), kWait).toObject();
+    try {
+        Firm::fromJson(firm);
+    } catch (const JsonReadError &e) {
+        ADD_FAILURE() << e.path().toStdString() << ": " << e.problem().toStdString() << " in "
+                      << QJsonDocument(firm).toJson().toStdString();
+    }
     const QJsonObject made = runTask(m_api->post(u"/invoices"_s, sale(50)), kWait).toObject();
     const QString id = made.value(u"id"_s).toString();
     QList<TallyOutboxRow> rows = waiting();
