@@ -164,10 +164,14 @@ TEST(ReportsRestingPageTest, AFailedCatalogueOffersRetryAndIsAskedAgainOnTheNext
     ASSERT_TRUE(test::waitUntil([&] { return catalog->state().status == LoadStatus::success; }));
     EXPECT_EQ(catalog->state().reports.size(), test::ReportBackend::catalogue().size());
     ASSERT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the replaced view goes
         for (QPushButton *b : page.findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("Retry") && b->isVisibleTo(&page))
+            if (b->text() == QLatin1String("Retry"))
                 return false;
-        return true;
+        for (EmptyState *rest : page.findChildren<EmptyState *>())
+            if (rest->title() == QLatin1String("Reports"))
+                return true;
+        return false;
     }));
     catalog->close();
 }
