@@ -242,11 +242,12 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
                 opening += number(m, "amount");
             } else if (to.isEmpty() || date <= to) {
                 const QString name = text(m, "name");
-                within.append(QJsonObject {
-                    {QStringLiteral("particular"),
-                     name.isEmpty() ? text(m, "type") : QString(text(m, "type") + QStringLiteral(" · ") + name)},
-                    {QStringLiteral("date"), date},
-                    {QStringLiteral("amount"), number(m, "amount")}});
+                within.append(
+                    QJsonObject {{QStringLiteral("particular"),
+                                  name.isEmpty() ? text(m, "type")
+                                                 : QString(text(m, "type") + QStringLiteral(" · ") + name)},
+                                 {QStringLiteral("date"), date},
+                                 {QStringLiteral("amount"), number(m, "amount")}});
             }
         }
         double closing = opening;

@@ -49,7 +49,8 @@ QString moneyLedger(Store &store, const QString &firmId, const QJsonObject &reco
     const QString bankId = text(record, "bankAccountId");
     if (!bankId.isEmpty()) {
         if (const auto bank = store.record(firmId, s("bank-accounts"), bankId)) {
-            const QString name = text(*bank, "name").isEmpty() ? text(*bank, "bankName") : text(*bank, "name");
+            const QString name =
+                text(*bank, "name").isEmpty() ? text(*bank, "bankName") : text(*bank, "name");
             if (!name.isEmpty())
                 return name;
         }
@@ -60,8 +61,11 @@ QString moneyLedger(Store &store, const QString &firmId, const QJsonObject &reco
 QJsonObject voucher(const char *type, const QString &date, const QString &number, const QString &party,
                     const QString &narration, const QJsonArray &entries)
 {
-    QJsonObject out {{s("voucherType"), s(type)}, {s("baseType"), s(type)}, {s("date"), date.left(10)},
-                     {s("entries"), entries}, {s("items"), QJsonArray {}}};
+    QJsonObject out {{s("voucherType"), s(type)},
+                     {s("baseType"), s(type)},
+                     {s("date"), date.left(10)},
+                     {s("entries"), entries},
+                     {s("items"), QJsonArray {}}};
     if (!number.isEmpty())
         out.insert(s("number"), number);
     if (!party.isEmpty())
@@ -80,9 +84,9 @@ QJsonObject invoiceVoucher(const QJsonObject &doc, bool sale)
     const QString party = text(doc, "partyName").trimmed().isEmpty() ? s("Cash") : text(doc, "partyName");
     QJsonArray entries {entry(party, sign * total)};
     double rest = total;
-    const std::pair<const char *, const char *> taxes[] = {
-        {"cgst", "CGST"}, {"sgst", "SGST"}, {"igst", "IGST"}, {"cess", "Cess"}, {"tcsAmount", "TCS"},
-        {"roundOff", "Round Off"}};
+    const std::pair<const char *, const char *> taxes[] = {{"cgst", "CGST"},     {"sgst", "SGST"},
+                                                           {"igst", "IGST"},     {"cess", "Cess"},
+                                                           {"tcsAmount", "TCS"}, {"roundOff", "Round Off"}};
     for (const auto &[key, ledger] : taxes) {
         const double amount = rounded(figure(doc, key));
         if (amount == 0)
@@ -158,21 +162,22 @@ QString mirroredCompany(Store &store, const QString &firmId)
 }
 
 QString insertJob(Store &store, const QString &companyId, const QString &action, const QJsonObject &voucher,
-                       const std::optional<QString> &targetGuid)
+                  const std::optional<QString> &targetGuid)
 {
     const QString jobId = Store::newId();
     const QString marker = s("OV") + QString::number(QRandomGenerator::system()->generate64(), 36);
     store.exec(s("INSERT INTO tally_outbox (id, company_id, action, status, voucher, target_guid, marker, "
                  "created_at) VALUES (?, ?, ?, 'queued', ?, ?, ?, ?)"),
-               {jobId, companyId, action, encode(voucher), targetGuid ? QVariant(*targetGuid) : QVariant(), marker,
-                QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+               {jobId, companyId, action, encode(voucher), targetGuid ? QVariant(*targetGuid) : QVariant(),
+                marker, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     return jobId;
 }
 
 void createTables(Store &store)
 {
-    store.exec(s("CREATE TABLE IF NOT EXISTS tally_outbox_origin (job_id TEXT PRIMARY KEY, company_id TEXT NOT "
-                 "NULL, collection TEXT NOT NULL, record_id TEXT NOT NULL)"));
+    store.exec(
+        s("CREATE TABLE IF NOT EXISTS tally_outbox_origin (job_id TEXT PRIMARY KEY, company_id TEXT NOT "
+          "NULL, collection TEXT NOT NULL, record_id TEXT NOT NULL)"));
 }
 
 void queue(Store &store, const QString &firmId, const QString &collection,
@@ -194,10 +199,11 @@ void queue(Store &store, const QString &firmId, const QString &collection,
         {companyId, collection, recordId});
     bool tallyHasIt = false; // a job of this record has gone (or is going) to Tally
     {
-        QSqlQuery any = store.exec(
-            s("SELECT 1 FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id WHERE g.company_id = ? "
-              "AND g.collection = ? AND g.record_id = ? AND o.status IN ('sent', 'sending')"),
-            {companyId, collection, recordId});
+        QSqlQuery any =
+            store.exec(s("SELECT 1 FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id WHERE "
+                         "g.company_id = ? "
+                         "AND g.collection = ? AND g.record_id = ? AND o.status IN ('sent', 'sending')"),
+                       {companyId, collection, recordId});
         tallyHasIt = any.next();
     }
     if (last.next()) {
@@ -205,10 +211,12 @@ void queue(Store &store, const QString &firmId, const QString &collection,
         const QString action = last.value(1).toString();
         const QString status = last.value(2).toString();
         last.finish();
-        if (status != QLatin1String("sent") && status != QLatin1String("sending") && action != QLatin1String("cancel")) {
+        if (status != QLatin1String("sent") && status != QLatin1String("sending")
+            && action != QLatin1String("cancel")) {
             if (is) {
-                store.exec(s("UPDATE tally_outbox SET voucher = ?, status = 'queued', error = NULL WHERE id = ?"),
-                           {encode(*is), jobId});
+                store.exec(
+                    s("UPDATE tally_outbox SET voucher = ?, status = 'queued', error = NULL WHERE id = ?"),
+                    {encode(*is), jobId});
                 return;
             }
             store.exec(s("DELETE FROM tally_outbox WHERE id = ?"), {jobId});
@@ -235,19 +243,21 @@ void queue(Store &store, const QString &firmId, const QString &collection,
         body = *is;
     }
     const QString jobId = insertJob(store, companyId, action, body, std::nullopt);
-    store.exec(s("INSERT INTO tally_outbox_origin (job_id, company_id, collection, record_id) VALUES (?, ?, ?, ?)"),
-               {jobId, companyId, collection, recordId});
+    store.exec(
+        s("INSERT INTO tally_outbox_origin (job_id, company_id, collection, record_id) VALUES (?, ?, ?, ?)"),
+        {jobId, companyId, collection, recordId});
 }
 
 QString targetOf(Store &store, const QString &companyId, const QString &jobId)
 {
-    QSqlQuery origin = store.exec(s("SELECT collection, record_id FROM tally_outbox_origin WHERE job_id = ?"),
-                                  {jobId});
+    QSqlQuery origin =
+        store.exec(s("SELECT collection, record_id FROM tally_outbox_origin WHERE job_id = ?"), {jobId});
     if (!origin.next())
         return {};
     QSqlQuery markers = store.exec(
         s("SELECT o.marker FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id WHERE "
-          "g.company_id = ? AND g.collection = ? AND g.record_id = ? AND o.status = 'sent' ORDER BY o.seq DESC"),
+          "g.company_id = ? AND g.collection = ? AND g.record_id = ? AND o.status = 'sent' ORDER BY o.seq "
+          "DESC"),
         {companyId, origin.value(0), origin.value(1)});
     QStringList wanted;
     while (markers.next())
@@ -273,8 +283,8 @@ QString targetOf(Store &store, const QString &companyId, const QString &jobId)
 
 } // namespace outbox_feed
 
-QString insertTallyJob(Store &store, const QString &companyId, const QString &action, const QJsonObject &voucher,
-                       const std::optional<QString> &targetGuid)
+QString insertTallyJob(Store &store, const QString &companyId, const QString &action,
+                       const QJsonObject &voucher, const std::optional<QString> &targetGuid)
 {
     return outbox_feed::insertJob(store, companyId, action, voucher, targetGuid);
 }

@@ -23,8 +23,8 @@ void queueTallyVoucher(Store &store, const QString &firmId, const QString &colle
 QString tallyTargetOf(Store &store, const QString &companyId, const QString &jobId);
 
 // Puts one job into the company's outbox, queued, with a marker of its own; returns the job's id.
-QString insertTallyJob(Store &store, const QString &companyId, const QString &action, const QJsonObject &voucher,
-                       const std::optional<QString> &targetGuid);
+QString insertTallyJob(Store &store, const QString &companyId, const QString &action,
+                       const QJsonObject &voucher, const std::optional<QString> &targetGuid);
 
 // The tables the feed keeps beside the outbox: which record each job came from.
 void createTallyFeedTables(Store &store);

@@ -50,8 +50,9 @@ void fillDefaults(QJsonObject &record, const QString &collection)
     const QJsonObject &defaults = collectionDef(collection).defaults;
     for (auto it = defaults.begin(); it != defaults.end(); ++it) {
         if (!record.contains(it.key()) || record.value(it.key()).isNull())
-            record.insert(it.key(), it.value() == QJsonValue(QStringLiteral("$today")) ? QJsonValue(today)
-                                                                                        : it.value());
+            record.insert(it.key(),
+                          it.value() == QJsonValue(QStringLiteral("$today")) ? QJsonValue(today)
+                                                                             : it.value());
     }
 }
 
@@ -187,7 +188,8 @@ Reply TallyRoutes::link(const Request &request, const Caller &caller)
     company.insert(QStringLiteral("name"), name);
     company.insert(QStringLiteral("dataPath"), jsonTextOrNull(body.value(QStringLiteral("dataPath"))));
     company.insert(QStringLiteral("booksFrom"), jsonTextOrNull(body.value(QStringLiteral("booksFrom"))));
-    company.insert(QStringLiteral("tallyVersion"), jsonTextOrNull(body.value(QStringLiteral("tallyVersion"))));
+    company.insert(QStringLiteral("tallyVersion"),
+                   jsonTextOrNull(body.value(QStringLiteral("tallyVersion"))));
     if (known)
         saveCompany(company);
     else
@@ -210,9 +212,9 @@ Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJ
             firm->remove(QStringLiteral("tallyCompanyId"));
             m_store.saveFirm(*firm);
         }
-        for (const char *table : {"tally_companies WHERE id", "tally_masters WHERE company_id",
-                                  "tally_vouchers WHERE company_id", "tally_outbox WHERE company_id",
-                                  "tally_outbox_origin WHERE company_id"})
+        for (const char *table :
+             {"tally_companies WHERE id", "tally_masters WHERE company_id", "tally_vouchers WHERE company_id",
+              "tally_outbox WHERE company_id", "tally_outbox_origin WHERE company_id"})
             m_store.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" = ?"),
                          {id});
         return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
@@ -335,7 +337,8 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
         while (rows.next()) {
             QJsonObject job = row(rows);
             // A change made in the mirror firm alters the voucher Tally took for the same record.
-            if (text(job, "action") == QLatin1String("alter") && job.value(QStringLiteral("targetGuid")).isNull()) {
+            if (text(job, "action") == QLatin1String("alter")
+                && job.value(QStringLiteral("targetGuid")).isNull()) {
                 const QString target = tallyTargetOf(m_store, id, text(job, "id"));
                 if (!target.isEmpty())
                     job.insert(QStringLiteral("targetGuid"), target);

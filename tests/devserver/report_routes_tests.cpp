@@ -92,8 +92,9 @@ TEST_F(ReportRoutesTest, BankStatementCoversTheChosenPeriodOnly)
         double opening, closing;
         int movements;
     };
-    for (const Case &c : {Case {"2026-05-01", "2026-05-31", 1000, 1300, 1}, Case {"2026-06-01", "2026-06-30", 1300, 1500, 1},
-                          Case {"2026-04-01", "2026-06-30", 0, 1500, 3}, Case {"2026-07-01", "2026-07-31", 1500, 1500, 0}}) {
+    for (const Case &c :
+         {Case {"2026-05-01", "2026-05-31", 1000, 1300, 1}, Case {"2026-06-01", "2026-06-30", 1300, 1500, 1},
+          Case {"2026-04-01", "2026-06-30", 0, 1500, 3}, Case {"2026-07-01", "2026-07-31", 1500, 1500, 0}}) {
         const QJsonObject report =
             call("GET",
                  QStringLiteral("/reports/bank-statement?from=%1&to=%2&bankAccountId=%3")
@@ -104,7 +105,12 @@ TEST_F(ReportRoutesTest, BankStatementCoversTheChosenPeriodOnly)
         ASSERT_EQ(rows.size(), c.movements + 2) << c.from;
         EXPECT_EQ(rows.first().toObject().value(QStringLiteral("amount")).toDouble(), c.opening) << c.from;
         EXPECT_EQ(rows.last().toObject().value(QStringLiteral("amount")).toDouble(), c.closing) << c.from;
-        EXPECT_EQ(report.value(QStringLiteral("summary")).toArray().first().toObject().value(QStringLiteral("value")).toDouble(),
+        EXPECT_EQ(report.value(QStringLiteral("summary"))
+                      .toArray()
+                      .first()
+                      .toObject()
+                      .value(QStringLiteral("value"))
+                      .toDouble(),
                   c.closing);
     }
 }

@@ -52,7 +52,8 @@ protected:
         m_repo = std::make_unique<TallyRepository>(*m_api);
         tally.addCompany(kAsha, kAshaGuid, u"20240401"_s);
         tally.addLedger(kAsha, test::FakeTallyLedger {u"Ravi Stores"_s, u"Sundry Debtors"_s, 1200, {}, {}});
-        tally.addStockItem(kAsha, test::FakeTallyStockItem {u"Jaggery 1 kg"_s, u"Primary"_s, u"kg"_s, 50, 2500});
+        tally.addStockItem(kAsha,
+                           test::FakeTallyStockItem {u"Jaggery 1 kg"_s, u"Primary"_s, u"kg"_s, 50, 2500});
     }
 
     void TearDown() override
@@ -79,7 +80,8 @@ protected:
         connector->start();
         ASSERT_TRUE(test::waitUntil(
             [&] {
-                return connector->state().loaded && connector->state().connection == TallyConnection::connected;
+                return connector->state().loaded
+                    && connector->state().connection == TallyConnection::connected;
             },
             kWait));
     }
@@ -170,7 +172,8 @@ TEST_F(TallyEndToEnd, ASaleKeyedInTheMirrorFirmReachesTallyAtTheNextTickOnce)
     editor->body()->party()->partyField()->editor()->setFocus();
     pick(u"ravi"_s);
     ASSERT_TRUE(test::waitUntil([&] { return editor->holder().state().partyId.has_value(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return focus() == static_cast<QWidget *>(editor->body()->party()->phone()); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return focus() == static_cast<QWidget *>(editor->body()->party()->phone()); }));
     QTest::keyClick(focus(), Qt::Key_F4);
     ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
     pick(u"jaggery"_s);
@@ -183,7 +186,8 @@ TEST_F(TallyEndToEnd, ASaleKeyedInTheMirrorFirmReachesTallyAtTheNextTickOnce)
     static_cast<QLineEdit *>(focus())->selectAll();
     QTest::keyClicks(focus(), u"60"_s);
     QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation().endsWith(u"/preview"_s); }, kWait));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return m_app->router().currentLocation().endsWith(u"/preview"_s); }, kWait));
     const QString id = m_app->router().currentLocation().section(u'/', 2, 2);
     QString number;
     for (const InvoiceSummary &sale :

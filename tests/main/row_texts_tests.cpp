@@ -45,21 +45,13 @@ QString joined(const TableExport &t)
 
 QList<Sample> samples()
 {
-    const QJsonObject voucher {{u"voucherType"_s, u"Sales"_s},
-                               {u"baseType"_s, u"Sales"_s},
-                               {u"date"_s, u"2024-04-20"_s},
-                               {u"number"_s, u"S-1"_s},
-                               {u"entries"_s, QJsonArray {}},
-                               {u"items"_s, QJsonArray {}}};
-    const QJsonObject outboxRow {{u"id"_s, u"j1"_s},
-                                 {u"action"_s, u"create"_s},
-                                 {u"status"_s, u"failed"_s},
-                                 {u"voucher"_s, voucher},
-                                 {u"total"_s, 118.0},
-                                 {u"error"_s, u"Bad date"_s},
-                                 {u"marker"_s, u"m1"_s},
-                                 {u"attempts"_s, 1},
-                                 {u"createdAt"_s, u"2025-06-02T10:00:00Z"_s}};
+    const QJsonObject voucher {{u"voucherType"_s, u"Sales"_s}, {u"baseType"_s, u"Sales"_s},
+                               {u"date"_s, u"2024-04-20"_s},   {u"number"_s, u"S-1"_s},
+                               {u"entries"_s, QJsonArray {}},  {u"items"_s, QJsonArray {}}};
+    const QJsonObject outboxRow {
+        {u"id"_s, u"j1"_s},      {u"action"_s, u"create"_s}, {u"status"_s, u"failed"_s},
+        {u"voucher"_s, voucher}, {u"total"_s, 118.0},        {u"error"_s, u"Bad date"_s},
+        {u"marker"_s, u"m1"_s},  {u"attempts"_s, 1},         {u"createdAt"_s, u"2025-06-02T10:00:00Z"_s}};
     const auto outboxTexts = [](const QJsonObject &json) -> QString {
         const TallyOutboxRow row = TallyOutboxRow::fromJson(json);
         return TallyTexts::waitingTitle(row) + TallyTexts::waitingDetail(row);
@@ -163,7 +155,8 @@ TEST(RowTexts, MalformedValuesAreRefusedOrShownNeverThrownThroughTheView)
             for (const auto &[what, bad] : badValuesFor(it.value())) {
                 QJsonObject json = sample.good;
                 json.insert(it.key(), bad);
-                const std::string where = std::string(sample.record) + "." + it.key().toStdString() + " = " + what;
+                const std::string where =
+                    std::string(sample.record) + "." + it.key().toStdString() + " = " + what;
                 QString texts;
                 try {
                     texts = sample.rowTexts(json);
@@ -194,8 +187,8 @@ TEST(RowTexts, ACountBeyondEveryWholeNumberIsRefused)
 
 TEST(RowTexts, ReportCellsShowEveryKindOfValue)
 {
-    const QJsonValue values[] = {QJsonValue(), u"31/12/2024"_s, u"2025-02-30"_s, 1e300, -0.0, u"abc"_s,
-                                 QJsonObject {{u"a"_s, 1}}, QJsonArray {1, 2}, true};
+    const QJsonValue values[] = {QJsonValue(), u"31/12/2024"_s,           u"2025-02-30"_s,   1e300, -0.0,
+                                 u"abc"_s,     QJsonObject {{u"a"_s, 1}}, QJsonArray {1, 2}, true};
     for (const char *type : {"money", "qty", "number", "date", "text", "percent"})
         for (const QJsonValue &v : values)
             EXPECT_NO_THROW(reportCell(v, QString::fromLatin1(type))) << type;

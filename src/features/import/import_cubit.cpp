@@ -53,8 +53,8 @@ ImportState ImportCubit::fileProblem(const QString &message)
     return next;
 }
 
-ImportCubit::Read ImportCubit::readAll(const QByteArray &bytes, const QString &fileName, const ImportSpec &spec,
-                                       const std::function<void()> &onRow)
+ImportCubit::Read ImportCubit::readAll(const QByteArray &bytes, const QString &fileName,
+                                       const ImportSpec &spec, const std::function<void()> &onRow)
 {
     const bool items = spec.path == u"/items/import"_s;
     Read read;

@@ -31,7 +31,8 @@ public:
     void dataFileChosen(const QString &fileName, const QByteArray &bytes);
     // The same away from the screen's thread, so the window keeps painting: `reading` and `rowsRead` show
     // the progress, cancelReading() stops it and leaves what was shown before. Another file is not read
-    // while one is. An error that is not the file's format leaves the state as it was and raises `unreadable`.
+    // while one is. An error that is not the file's format leaves the state as it was and raises
+    // `unreadable`.
     QCoro::Task<> readFile(QString fileName, QByteArray bytes);
     void cancelReading();
     // Applies a new match to the rows already read; the file is not read again.

@@ -226,7 +226,8 @@ KeyboardSettingsScreen::KeyboardSettingsScreen(std::shared_ptr<KeyboardPrefsCubi
     column->setSpacing(12);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(settingsText(QStringLiteral("Keyboard & Shortcuts"), 17, AppColors::ink(), QFont::Bold), 1);
+    head->addWidget(settingsText(QStringLiteral("Keyboard & Shortcuts"), 17, AppColors::ink(), QFont::Bold),
+                    1);
     auto *playbook = new QPushButton(AppIcons::named(QStringLiteral("school"), AppColors::body()),
                                      QStringLiteral("Keyboard Playbook"));
     AppButtons::apply(playbook, AppButtons::Style::outlined);

@@ -6,8 +6,8 @@
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "session/report_catalog_cubit.h"
-#include "shell/firm_holders.h"
 #include "shell/app_context.h"
+#include "shell/firm_holders.h"
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
 

@@ -36,15 +36,17 @@ void ReportsScreen::render()
                                         [catalog] { catalog->load(); }));
         return;
     }
-    if (m_catalog && m_catalog->state().status == LoadStatus::loading && m_catalog->state().reports.isEmpty()) {
+    if (m_catalog && m_catalog->state().status == LoadStatus::loading
+        && m_catalog->state().reports.isEmpty()) {
         if (m_switcher->key() != QLatin1String("loading"))
             m_switcher->show(QStringLiteral("loading"), new LoadingView);
         return;
     }
     if (m_switcher->key() != QLatin1String("rest"))
-        m_switcher->show(QStringLiteral("rest"),
-                         new EmptyState(AppIcons::named(QStringLiteral("bar_chart")), QStringLiteral("Reports"),
-                                        QStringLiteral("Open Reports in the menu and pick a group, then a report.")));
+        m_switcher->show(
+            QStringLiteral("rest"),
+            new EmptyState(AppIcons::named(QStringLiteral("bar_chart")), QStringLiteral("Reports"),
+                           QStringLiteral("Open Reports in the menu and pick a group, then a report.")));
 }
 
 } // namespace orvane

@@ -11,13 +11,13 @@
 #include "features/utilities/setup_screen.h"
 #include "features/utilities/utilities_area.h"
 #include "features/utilities/verify_data_screen.h"
+#include "platform/url_opener.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "shared/pdf/rendered_pdf.h"
 #include "shell/app_context.h"
 #include "shell/company_switch.h"
 #include "shell/page_keys.h"
-#include "platform/url_opener.h"
 #include "shell/page_registry.h"
 #include "shell/shared_dialogs.h"
 
@@ -79,8 +79,8 @@ void registerUtilitiesPages(PageRegistry &pages)
         UtilitiesArea &area = r.app.area<UtilitiesArea>();
         AppContext *app = &r.app;
         QPointer<Router> router = &r.router;
-        auto *screen =
-            new CloseYearScreen(std::make_shared<CloseYearCubit>(area.utilities, area.firm), r.app.session(), {});
+        auto *screen = new CloseYearScreen(std::make_shared<CloseYearCubit>(area.utilities, area.firm),
+                                           r.app.session(), {});
         QPointer<QWidget> context = screen;
         screen->setSwitchToCompany([app, router, context](const QString &firmId) {
             if (router)

@@ -95,9 +95,9 @@ TEST(MessagesScreen, TheLogShowsFailuresAndAnEmptyLogItsEmptyView)
 TEST(MessagesScreen, TheLogOpensNewestFirst)
 {
     QJsonArray log;
-    for (const auto &[to, at] : {std::pair {u"old"_s, u"2026-11-01T10:00:00Z"_s},
-                                 std::pair {u"newest"_s, u"2026-12-03T09:00:00Z"_s},
-                                 std::pair {u"middle"_s, u"2026-12-01T10:15:00Z"_s}}) {
+    for (const auto &[to, at] :
+         {std::pair {u"old"_s, u"2026-11-01T10:00:00Z"_s}, std::pair {u"newest"_s, u"2026-12-03T09:00:00Z"_s},
+          std::pair {u"middle"_s, u"2026-12-01T10:15:00Z"_s}}) {
         QJsonObject e = entry(to, true, QJsonValue());
         e.insert(u"createdAt"_s, at);
         log.append(e);

@@ -191,7 +191,9 @@ TEST(KeyboardSettingsQuickChoices, TwoQuickModeChoicesOfferTheTutorialOnce)
     prefs->loadFor(QStringLiteral("u1"));
     int tutorials = 0;
     KeyboardSettingsScreen::Actions actions;
-    actions.tutorial = [&](QWidget *) { ++tutorials; };
+    actions.tutorial = [&](QWidget *) {
+        ++tutorials;
+    };
     KeyboardSettingsScreen screen(prefs, actions);
     screen.show();
     screen.modeButton(KeyboardMode::keyboardFirst)->click();

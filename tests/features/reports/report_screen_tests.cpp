@@ -1,12 +1,11 @@
 #include "features/reports/chart_choice_cubit.h"
-#include "support/fake_file_dialogs.h"
 #include "features/reports/report_chart_card.h"
 #include "features/reports/report_rows_model.h"
 #include "features/reports/report_table.h"
 #include "features/reports/report_view_screen.h"
 #include "features/reports/reports_screen.h"
-#include "session/report_catalog_cubit.h"
 #include "report_backend.h"
+#include "session/report_catalog_cubit.h"
 #include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/file_dialogs.h"
@@ -14,6 +13,7 @@
 #include "shared/paged_data_table.h"
 #include "shared/state_switcher.h"
 #include "shared/table_roles.h"
+#include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
 
 #include <QAbstractBarSeries>
@@ -118,7 +118,8 @@ TEST(ReportTableScreenTest, NoRowsShowNoDataAndRowsThatAreAllTotalsAreShown)
         EXPECT_TRUE(table.emptyView()->isHidden()) << rows.size();
         EXPECT_TRUE(table.keepOrder()) << rows.size();
         ASSERT_EQ(table.model()->rowCount(), rows.size());
-        EXPECT_EQ(table.model()->data(table.model()->index(int(rows.size()) - 1, 0)).toString(), QStringLiteral("Total"));
+        EXPECT_EQ(table.model()->data(table.model()->index(int(rows.size()) - 1, 0)).toString(),
+                  QStringLiteral("Total"));
         EXPECT_FALSE(table.model()->data(table.model()->index(0, 0), TableRoles::pinned).toBool());
     }
 }
@@ -142,16 +143,20 @@ TEST(ReportTableScreenTest, ARowClickTogglesTheChartSelectionAndTotalsOfferNone)
 TEST(ReportsRestingPageTest, AFailedCatalogueOffersRetryAndIsAskedAgainOnTheNextVisit)
 {
     test::ReportBackend backend;
-    backend.rig.service.on("GET", QStringLiteral("/reports"), FakeAnswer::error(500, QStringLiteral("Catalogue down")));
+    backend.rig.service.on("GET", QStringLiteral("/reports"),
+                           FakeAnswer::error(500, QStringLiteral("Catalogue down")));
     auto catalog = std::make_shared<ReportCatalogCubit>(backend.reports);
     test::runTask(catalog->load());
     ASSERT_EQ(catalog->state().status, LoadStatus::failure);
-    const auto asked = [&] { return backend.rig.service.requestsTo("GET", QStringLiteral("/reports")).size(); };
+    const auto asked = [&] {
+        return backend.rig.service.requestsTo("GET", QStringLiteral("/reports")).size();
+    };
     ASSERT_EQ(asked(), 1);
 
     ReportsScreen page(catalog);
-    ASSERT_TRUE(test::waitUntil([&] { return asked() == 2 && catalog->state().status == LoadStatus::failure; }))
-        << "the visit asks again";
+    ASSERT_TRUE(test::waitUntil([&] {
+        return asked() == 2 && catalog->state().status == LoadStatus::failure;
+    })) << "the visit asks again";
     QPushButton *retry = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         for (QPushButton *b : page.findChildren<QPushButton *>())
@@ -159,7 +164,8 @@ TEST(ReportsRestingPageTest, AFailedCatalogueOffersRetryAndIsAskedAgainOnTheNext
         return retry != nullptr;
     }));
 
-    backend.rig.service.on("GET", QStringLiteral("/reports"), FakeAnswer::json(test::ReportBackend::catalogue()));
+    backend.rig.service.on("GET", QStringLiteral("/reports"),
+                           FakeAnswer::json(test::ReportBackend::catalogue()));
     retry->click();
     ASSERT_TRUE(test::waitUntil([&] { return catalog->state().status == LoadStatus::success; }));
     EXPECT_EQ(catalog->state().reports.size(), test::ReportBackend::catalogue().size());

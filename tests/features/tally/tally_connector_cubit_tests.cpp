@@ -4,9 +4,9 @@
 #include "data/models/json_reader.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/tally_repository.h"
+#include "features/tally/connector_lock.h"
 #include "features/tally/tally_companies_list.h"
 #include "features/tally/tally_company_row.h"
-#include "features/tally/connector_lock.h"
 #include "features/tally/tally_connector_cubit.h"
 #include "features/tally/tally_waiting_badges.h"
 #include "features/tally/tally_waiting_dialog.h"
@@ -459,7 +459,8 @@ TEST_F(TallyConnectorTest, AnEntryRefusedForItsDateOpensInTheDialogWithTheDateAs
     ASSERT_TRUE(dialog);
     const QList<QLabel *> details = dialog->findChildren<QLabel *>(u"detail"_s);
     ASSERT_EQ(details.size(), 1);
-    EXPECT_TRUE(details.first()->text().startsWith(u"20/04/2024 · "_s)) << details.first()->text().toStdString();
+    EXPECT_TRUE(details.first()->text().startsWith(u"20/04/2024 · "_s))
+        << details.first()->text().toStdString();
     dialog->close();
     delete badges;
 }
@@ -480,7 +481,8 @@ protected:
         runTask(auth.switchCompany(*linked(kAshaGuid)->mirrorFirmId), kWait);
         const QJsonArray parties = runTask(m_api->get(u"/parties"_s), kWait).toArray();
         for (const QJsonValue &p : parties)
-            ravi = p.toObject().value(u"name"_s) == u"Ravi Stores"_s ? p.toObject().value(u"id"_s).toString() : ravi;
+            ravi = p.toObject().value(u"name"_s) == u"Ravi Stores"_s ? p.toObject().value(u"id"_s).toString()
+                                                                     : ravi;
         ASSERT_FALSE(ravi.isEmpty());
     }
 
@@ -491,7 +493,8 @@ protected:
             {u"number"_s, u"M-7"_s},
             {u"partyId"_s, ravi},
             {u"invoiceDate"_s, u"2025-06-02"_s},
-            {u"lines"_s, QJsonArray {QJsonObject {{u"name"_s, u"Rice"_s}, {u"quantity"_s, 2}, {u"price"_s, price}}}}};
+            {u"lines"_s,
+             QJsonArray {QJsonObject {{u"name"_s, u"Rice"_s}, {u"quantity"_s, 2}, {u"price"_s, price}}}}};
     }
 
     QList<TallyOutboxRow> waiting() { return runTask(m_repo->outbox(companyId), kWait); }
@@ -564,7 +567,8 @@ TEST_F(MirrorFirmTest, WhatTallyHasNotTakenYetIsReplacedOrDroppedAndOtherKindsSt
 {
     openMirror();
     ASSERT_FALSE(HasFatalFailure());
-    const QString id = runTask(m_api->post(u"/invoices"_s, sale(50)), kWait).toObject().value(u"id"_s).toString();
+    const QString id =
+        runTask(m_api->post(u"/invoices"_s, sale(50)), kWait).toObject().value(u"id"_s).toString();
     runTask(m_api->put(u"/invoices/"_s + id, sale(70)), kWait);
     QList<TallyOutboxRow> rows = waiting();
     ASSERT_EQ(rows.size(), 1) << "the change goes with the first job";
@@ -578,8 +582,11 @@ TEST_F(MirrorFirmTest, WhatTallyHasNotTakenYetIsReplacedOrDroppedAndOtherKindsSt
     runTask(m_api->post(u"/invoices"_s, estimate), kWait);
     EXPECT_TRUE(waiting().isEmpty());
 
-    const QJsonObject payment {{u"type"_s, u"in"_s}, {u"partyId"_s, ravi}, {u"amount"_s, 30},
-                               {u"paymentDate"_s, u"2025-06-02"_s}, {u"paymentMode"_s, u"cash"_s}};
+    const QJsonObject payment {{u"type"_s, u"in"_s},
+                               {u"partyId"_s, ravi},
+                               {u"amount"_s, 30},
+                               {u"paymentDate"_s, u"2025-06-02"_s},
+                               {u"paymentMode"_s, u"cash"_s}};
     runTask(m_api->post(u"/payments"_s, payment), kWait);
     rows = waiting();
     ASSERT_EQ(rows.size(), 1);
@@ -607,8 +614,13 @@ TEST_F(TallyConnectorTest, SyncNowIsOffWhileAPushRuns)
     tickAt("2025-06-02 10:00:30");
     ASSERT_TRUE(linked(kAshaGuid));
     seedJobs(linked(kAshaGuid)->id, QJsonArray {saleJob(1)});
-    TallyCompaniesList list(TallyCompanyRow::Services {cubit, m_repo.get(), [] { return QString(); }, {},
-                                                       [] { return QDateTime::currentDateTime(); }});
+    TallyCompaniesList list(TallyCompanyRow::Services {cubit,
+                                                       m_repo.get(),
+                                                       [] { return QString(); },
+                                                       {},
+                                                       [] {
+                                                           return QDateTime::currentDateTime();
+                                                       }});
     const auto syncNow = [&]() -> QAction * {
         for (TallyCompanyRow *row : list.rows())
             for (QAction *a : row->menu()->actions())

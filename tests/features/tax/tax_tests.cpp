@@ -1,5 +1,4 @@
 #include "core/keyboard/enter_key_navigation.h"
-#include "support/fake_file_dialogs.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "data/repositories/tax_statements_repository.h"
 #include "features/auth/session_rig.h"
@@ -13,6 +12,7 @@
 #include "shared/field_validator.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
+#include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -438,7 +438,8 @@ TEST_F(TaxTest, AFailedReloadForANewQuarterEndsWithRetryOnTheChosenQuarter)
 
     rig.service.setHandler([this](const FakeRequest &r) -> std::optional<FakeAnswer> {
         if (r.method == "GET" && r.path == QLatin1String("/tax-statements/statement"))
-            return FakeAnswer::json(statementJson(QStringLiteral("140"), r.query.section(QStringLiteral("quarter="), 1, 1).left(2)));
+            return FakeAnswer::json(statementJson(QStringLiteral("140"),
+                                                  r.query.section(QStringLiteral("quarter="), 1, 1).left(2)));
         return std::nullopt;
     });
     retry->click();
@@ -460,11 +461,14 @@ TEST_F(TaxTest, TheAnnualReturnIsSavedWhenItsPathComesBeforeTheReloadEnds)
     TaxStatementsScreen screen(repository, dialogs, [] { return kJuly15; });
     screen.show();
     ASSERT_TRUE(test::waitUntil([&] { return screen.cubit().state().status == LoadStatus::success; }));
-    statementDelay = [](const QString &) { return 300; }; // the reload after the fetch is still out
+    statementDelay = [](const QString &) {
+        return 300;
+    }; // the reload after the fetch is still out
     screen.gstr9Button()->click();
     QDialog *years = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
-        years = w->windowTitle() == QLatin1String("GSTR-9 for which year?") ? qobject_cast<QDialog *>(w) : years;
+        years =
+            w->windowTitle() == QLatin1String("GSTR-9 for which year?") ? qobject_cast<QDialog *>(w) : years;
     ASSERT_TRUE(years);
     years->accept();
     ASSERT_TRUE(test::waitUntil([&] { return !dialogs.suggestedNames.isEmpty(); }));
