@@ -524,17 +524,23 @@ Reply CashBankRoutes::accountTransactions(const Caller &caller, const QString &a
     const auto account = m_store.record(caller.firmId, kBanks, accountId);
     if (!account)
         throwNotFound();
-    const Ledger ledger(m_store, caller.firmId);
+    return Reply {200, accountMovements(m_store, caller.firmId, *account)};
+}
+
+QJsonArray CashBankRoutes::accountMovements(Store &store, const QString &firmId, const QJsonObject &account)
+{
+    const QString accountId = textOf(account, "id");
+    const Ledger ledger(store, firmId);
     QList<Movement> rows = ledger.ofAccount(accountId);
     Movement opening;
     opening.source = s("opening");
     opening.id = accountId;
     opening.type = s("Opening Balance");
-    opening.date = textOf(*account, "openingDate");
-    opening.amount = numberOf(*account, "openingBalance");
+    opening.date = textOf(account, "openingDate");
+    opening.amount = numberOf(account, "openingBalance");
     opening.paymentMode = s("bank");
     rows.prepend(opening);
-    return Reply {200, newestFirst(rows)};
+    return newestFirst(rows);
 }
 
 double CashBankRoutes::cashBalance(Store &store, const QString &firmId)

@@ -2,6 +2,7 @@
 
 #include "http_types.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -38,6 +39,10 @@ public:
     // make it now. Other collections' records come back unchanged.
     static QJsonObject present(Store &store, const QString &firmId, const QString &collection,
                                const QJsonObject &record);
+
+    // A bank account's statement: its opening balance and every movement since, newest first, each with
+    // "type", "name", "date" and the signed "amount" (in above zero).
+    static QJsonArray accountMovements(Store &store, const QString &firmId, const QJsonObject &account);
 
     // Cash in hand and the bank accounts' total as the records make them now.
     static double cashBalance(Store &store, const QString &firmId);

@@ -9,6 +9,7 @@
 #include "record_keys.h"
 #include "stock_figures.h"
 #include "store.h"
+#include "tally_outbox_feed.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -650,6 +651,7 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     checkRecord(def, record);
     m_store.insertRecord(caller.firmId, def.name, record);
+    queueTallyVoucher(m_store, caller.firmId, def.name, std::nullopt, record);
     if (def.name == QLatin1String("invoices")) {
         DocumentRules(m_store).post(caller.firmId, std::nullopt, record);
         DocumentRules(m_store).markConverted(caller.firmId, record);
@@ -706,6 +708,7 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     record.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     checkRecord(def, record);
     m_store.updateRecord(caller.firmId, def.name, record);
+    queueTallyVoucher(m_store, caller.firmId, def.name, stored, record);
     if (def.name == QLatin1String("invoices"))
         DocumentRules(m_store).post(caller.firmId, stored, record);
     return saved(caller, def, record, 200);
@@ -751,6 +754,7 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     checkBooksOpen(caller.firmId, def, *stored);
     checkOpeningHeld(caller.firmId, def, stored, std::nullopt);
     m_store.deleteRecord(caller.firmId, def.name, id);
+    queueTallyVoucher(m_store, caller.firmId, def.name, stored, std::nullopt);
     if (def.name == QLatin1String("invoices")) {
         DocumentRules(m_store).post(caller.firmId, stored, std::nullopt);
         DocumentRules(m_store).reopenSource(caller.firmId, *stored);

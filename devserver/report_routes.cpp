@@ -1,5 +1,6 @@
 #include "report_routes.h"
 
+#include "cash_bank_routes.h"
 #include "expense_routes.h"
 #include "store.h"
 
@@ -336,16 +337,39 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
             throwBadRequest(QStringLiteral("Choose a bank account."));
         columns = {column("particular", "Particulars", "text"), column("date", "Date", "date"),
                    column("amount", "Amount", "money")};
-        rows = {QJsonObject {{QStringLiteral("particular"), QStringLiteral("Opening balance")},
-                             {QStringLiteral("date"), text(*account, "openingDate")},
-                             {QStringLiteral("amount"), number(*account, "openingBalance")}},
-                QJsonObject {{QStringLiteral("particular"), QStringLiteral("Movements")},
-                             {QStringLiteral("amount"),
-                              number(*account, "balance") - number(*account, "openingBalance")}},
-                QJsonObject {{QStringLiteral("particular"), QStringLiteral("Closing balance")},
-                             {QStringLiteral("amount"), number(*account, "balance")},
-                             {QStringLiteral("_bold"), true}}};
-        summary = {figure(QStringLiteral("Balance"), number(*account, "balance"), "money")};
+        // The balance brought into the period, the period's movements oldest first, the balance at its end.
+        const QJsonArray movements = CashBankRoutes::accountMovements(m_store, caller.firmId, *account);
+        double opening = 0;
+        QJsonArray within;
+        for (qsizetype i = movements.size() - 1; i >= 0; --i) {
+            const QJsonObject m = movements.at(i).toObject();
+            const QString date = text(m, "date");
+            if (!from.isEmpty() && date < from) {
+                opening += number(m, "amount");
+            } else if (to.isEmpty() || date <= to) {
+                const QString name = text(m, "name");
+                within.append(
+                    QJsonObject {{QStringLiteral("particular"),
+                                  name.isEmpty() ? text(m, "type")
+                                                 : QString(text(m, "type") + QStringLiteral(" · ") + name)},
+                                 {QStringLiteral("date"), date},
+                                 {QStringLiteral("amount"), number(m, "amount")}});
+            }
+        }
+        double closing = opening;
+        rows.append(QJsonObject {{QStringLiteral("particular"), QStringLiteral("Opening balance")},
+                                 {QStringLiteral("date"), from},
+                                 {QStringLiteral("amount"), opening},
+                                 {QStringLiteral("_bold"), true}});
+        for (const QJsonValue &row : std::as_const(within)) {
+            rows.append(row);
+            closing += number(row.toObject(), "amount");
+        }
+        rows.append(QJsonObject {{QStringLiteral("particular"), QStringLiteral("Closing balance")},
+                                 {QStringLiteral("date"), to},
+                                 {QStringLiteral("amount"), closing},
+                                 {QStringLiteral("_bold"), true}});
+        summary = {figure(QStringLiteral("Balance"), closing, "money")};
     } else if (id == QLatin1String("item-stock")) {
         const QString itemId = request.queryValue(QStringLiteral("itemId"));
         const std::optional<QJsonObject> item =

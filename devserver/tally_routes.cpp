@@ -1,11 +1,13 @@
 #include "tally_routes.h"
 
+#include "collection_defs.h"
 #include "store.h"
+#include "tally_outbox_feed.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QSet>
 
 namespace orvane::devserver {
@@ -40,9 +42,18 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QString newMarker()
+// Fills what creating the record through its collection would have filled, so that the mirror firm's
+// parties and items read like any others.
+void fillDefaults(QJsonObject &record, const QString &collection)
 {
-    return QStringLiteral("OV") + QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QJsonObject &defaults = collectionDef(collection).defaults;
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+        if (!record.contains(it.key()) || record.value(it.key()).isNull())
+            record.insert(it.key(),
+                          it.value() == QJsonValue(QStringLiteral("$today")) ? QJsonValue(today)
+                                                                             : it.value());
+    }
 }
 
 // A voucher's total as the outbox list shows it: its debits.
@@ -76,6 +87,7 @@ TallyRoutes::TallyRoutes(Store &store, TallyLimits limits)
         "NULL, "
         "target_guid TEXT, marker TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, claimed_at INTEGER, "
         "error TEXT, master_id TEXT, created_at TEXT NOT NULL)"));
+    createTallyFeedTables(m_store);
 }
 
 void TallyRoutes::forgetFirm(Store &store, const QString &firmId)
@@ -206,7 +218,8 @@ Reply TallyRoutes::link(const Request &request, const Caller &caller)
     company.insert(QStringLiteral("name"), name);
     company.insert(QStringLiteral("dataPath"), jsonTextOrNull(body.value(QStringLiteral("dataPath"))));
     company.insert(QStringLiteral("booksFrom"), jsonTextOrNull(body.value(QStringLiteral("booksFrom"))));
-    company.insert(QStringLiteral("tallyVersion"), jsonTextOrNull(body.value(QStringLiteral("tallyVersion"))));
+    company.insert(QStringLiteral("tallyVersion"),
+                   jsonTextOrNull(body.value(QStringLiteral("tallyVersion"))));
     if (known)
         saveCompany(company);
     else
@@ -223,8 +236,15 @@ Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJ
     const QString &method = request.method;
     const QString what = s.value(3);
     if (s.size() == 3 && method == QLatin1String("DELETE")) {
-        for (const char *table : {"tally_companies WHERE id", "tally_masters WHERE company_id",
-                                  "tally_vouchers WHERE company_id", "tally_outbox WHERE company_id"})
+        // The mirror firm stays as an ordinary company: no longer from Tally, nothing more goes there.
+        if (auto firm = m_store.firm(text(company, "mirrorFirmId"))) {
+            firm->remove(QStringLiteral("fromTally"));
+            firm->remove(QStringLiteral("tallyCompanyId"));
+            m_store.saveFirm(*firm);
+        }
+        for (const char *table :
+             {"tally_companies WHERE id", "tally_masters WHERE company_id", "tally_vouchers WHERE company_id",
+              "tally_outbox WHERE company_id", "tally_outbox_origin WHERE company_id"})
             m_store.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" = ?"),
                          {id});
         return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
@@ -346,6 +366,13 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
             {id, now - m_limits.reclaimAfterMs});
         while (rows.next()) {
             QJsonObject job = row(rows);
+            // A change made in the mirror firm alters the voucher Tally took for the same record.
+            if (text(job, "action") == QLatin1String("alter")
+                && job.value(QStringLiteral("targetGuid")).isNull()) {
+                const QString target = tallyTargetOf(m_store, id, text(job, "id"));
+                if (!target.isEmpty())
+                    job.insert(QStringLiteral("targetGuid"), target);
+            }
             job.insert(QStringLiteral("attempts"), job.value(QStringLiteral("attempts")).toInteger() + 1);
             job.insert(QStringLiteral("status"), QStringLiteral("sending"));
             claimed.append(text(job, "id"));
@@ -364,16 +391,11 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
         QJsonArray out;
         for (const QJsonValue &value : request.bodyObject().value(QStringLiteral("jobs")).toArray()) {
             const QJsonObject job = value.toObject();
-            const QString jobId = Store::newId();
             const QJsonValue target = job.value(QStringLiteral("targetGuid"));
-            m_store.exec(
-                QStringLiteral("INSERT INTO tally_outbox (id, company_id, action, status, voucher, "
-                               "target_guid, marker, created_at) VALUES (?, ?, ?, 'queued', ?, ?, ?, ?)"),
-                {jobId, id, job.value(QStringLiteral("action")).toString(QStringLiteral("create")),
-                 encode(job.value(QStringLiteral("voucher")).toObject()),
-                 target.isString() ? QVariant(target.toString()) : QVariant(), newMarker(),
-                 QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
-            out.append(jobId);
+            out.append(insertTallyJob(m_store, id,
+                                      job.value(QStringLiteral("action")).toString(QStringLiteral("create")),
+                                      job.value(QStringLiteral("voucher")).toObject(),
+                                      target.isString() ? std::optional(target.toString()) : std::nullopt));
         }
         return Reply {201, QJsonObject {{QStringLiteral("ids"), out}}};
     }
@@ -467,9 +489,14 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
                      debtor ? QStringLiteral("customer") : QStringLiteral("supplier"));
         party.insert(QStringLiteral("phone"), jsonTextOrNull(ledger.value(QStringLiteral("phone"))));
         party.insert(QStringLiteral("gstin"), jsonTextOrNull(ledger.value(QStringLiteral("gstin"))));
-        party.insert(QStringLiteral("openingBalance"),
-                     ledger.value(QStringLiteral("openingBalance")).toDouble());
+        const double opening = ledger.value(QStringLiteral("openingBalance")).toDouble();
+        // The balance follows a changed opening balance.
+        const double balance = party.value(QStringLiteral("balance")).toDouble()
+            - party.value(QStringLiteral("openingBalance")).toDouble() + opening;
+        party.insert(QStringLiteral("openingBalance"), opening);
+        party.insert(QStringLiteral("balance"), balance);
         party.insert(QStringLiteral("fromTally"), true);
+        fillDefaults(party, QStringLiteral("parties"));
         if (known)
             m_store.updateRecord(firmId, QStringLiteral("parties"), party);
         else
@@ -494,6 +521,7 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
         item.insert(QStringLiteral("taxRate"), stock.value(QStringLiteral("gstRate")).toDouble());
         item.insert(QStringLiteral("stockQty"), stock.value(QStringLiteral("closingQty")).toDouble());
         item.insert(QStringLiteral("fromTally"), true);
+        fillDefaults(item, QStringLiteral("items"));
         if (known)
             m_store.updateRecord(firmId, QStringLiteral("items"), item);
         else

@@ -124,20 +124,31 @@ QCoro::Task<bool> AttachmentsCubit::commit(QString savedId)
             co_return false;
         }
         // The link of this file that no entry holds yet (the same file may be attached twice).
+        const auto linkOf = [this, &draft](const QList<Attachment> &links) -> std::optional<QString> {
+            QStringList taken;
+            for (const AttachmentDraft &item : state().items) {
+                if (item.id)
+                    taken.append(*item.id);
+            }
+            std::optional<QString> found;
+            for (const Attachment &attachment : links) {
+                if (attachment.fileId == draft.fileId && !taken.contains(attachment.id))
+                    found = attachment.id;
+            }
+            return found;
+        };
+        std::optional<QString> linkId = linkOf(*linked);
+        if (!linkId) {
+            // The answer did not show it: the owner's list does, so that removing the entry later unlinks it.
+            auto listing = request(&FilesRepository::attachments, m_repository, m_ownerType, savedId);
+            ApiResult<QList<Attachment>> listed = co_await attempt(std::move(listing));
+            if (listed)
+                linkId = linkOf(*listed);
+        }
         AttachmentsState next = state();
-        QStringList taken;
-        for (const AttachmentDraft &item : std::as_const(next.items)) {
-            if (item.id)
-                taken.append(*item.id);
-        }
-        std::optional<QString> linkId;
-        for (const Attachment &attachment : std::as_const(*linked)) {
-            if (attachment.fileId == draft.fileId && !taken.contains(attachment.id))
-                linkId = attachment.id;
-        }
         const qsizetype at = next.items.indexOf(draft);
         if (at >= 0) {
-            // A link the answer does not show still counts as made: an empty id keeps it from going again.
+            // A link found nowhere still counts as made: an empty id keeps it from going again.
             next.items[at].id = linkId.value_or(QString());
             emit(std::move(next));
         }

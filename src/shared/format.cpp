@@ -165,12 +165,12 @@ QString displayDate(const std::optional<QString> &isoText)
     return QStringLiteral("%1/%2/%3").arg(m.captured(3), m.captured(2), m.captured(1));
 }
 
-QString displayDateOr(const QString &isoText)
+QString displayDateOr(const std::optional<QString> &isoText)
 {
     try {
         return displayDate(isoText);
     } catch (const FormatError &) {
-        return isoText;
+        return *isoText;
     }
 }
 

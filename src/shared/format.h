@@ -25,10 +25,11 @@ QString isoDate(const QDate &date);
 QString isoDate(const QDateTime &dateTime);
 
 // "dd/MM/yyyy" from an ISO date or date-time text; no text gives "-". Throws FormatError for text that
-// is not an ISO date.
+// is not an ISO date: only for a caller that catches it. Views use displayDateOr.
 QString displayDate(const std::optional<QString> &isoText);
-// The same for a text shown in a list: one that is not an ISO date is shown as it is.
-QString displayDateOr(const QString &isoText);
+// The same for a text shown on screen, and never throws: a text that is not an ISO date is shown as it
+// is (no text still gives "-").
+QString displayDateOr(const std::optional<QString> &isoText);
 
 // Reads what a user typed into an amount, rate or quantity box: trimmed, every "," and "₹" removed, empty
 // means none, anything that is not a plain decimal number means none. The number validator uses the same

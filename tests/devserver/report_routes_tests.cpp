@@ -65,6 +65,56 @@ TEST_F(ReportRoutesTest, CatalogueUsesEveryParameterWordAndRunsComputeFromTheRec
 
 // ---- the statement and the annual return ----
 
+TEST_F(ReportRoutesTest, BankStatementCoversTheChosenPeriodOnly)
+{
+    const QString token = ownerToken();
+    const Answer bank = call("POST", QStringLiteral("/bank-accounts"), token,
+                             QJsonObject {{QStringLiteral("name"), QStringLiteral("Period Bank")},
+                                          {QStringLiteral("openingBalance"), 1000},
+                                          {QStringLiteral("openingDate"), QStringLiteral("2026-04-01")}});
+    ASSERT_EQ(bank.status, 201);
+    const QString bankId = idOf(bank);
+    const QString party = firstPartyId(token);
+    for (const auto &[date, amount] : {std::pair {"2026-05-10", 300}, std::pair {"2026-06-10", 200}}) {
+        ASSERT_EQ(call("POST", QStringLiteral("/payments"), token,
+                       QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                    {QStringLiteral("partyId"), party},
+                                    {QStringLiteral("paymentDate"), QString::fromLatin1(date)},
+                                    {QStringLiteral("amount"), amount},
+                                    {QStringLiteral("paymentMode"), QStringLiteral("bank")},
+                                    {QStringLiteral("bankAccountId"), bankId}})
+                      .status,
+                  201);
+    }
+    struct Case
+    {
+        const char *from, *to;
+        double opening, closing;
+        int movements;
+    };
+    for (const Case &c :
+         {Case {"2026-05-01", "2026-05-31", 1000, 1300, 1}, Case {"2026-06-01", "2026-06-30", 1300, 1500, 1},
+          Case {"2026-04-01", "2026-06-30", 0, 1500, 3}, Case {"2026-07-01", "2026-07-31", 1500, 1500, 0}}) {
+        const QJsonObject report =
+            call("GET",
+                 QStringLiteral("/reports/bank-statement?from=%1&to=%2&bankAccountId=%3")
+                     .arg(QLatin1String(c.from), QLatin1String(c.to), bankId),
+                 token)
+                .object();
+        const QJsonArray rows = report.value(QStringLiteral("rows")).toArray();
+        ASSERT_EQ(rows.size(), c.movements + 2) << c.from;
+        EXPECT_EQ(rows.first().toObject().value(QStringLiteral("amount")).toDouble(), c.opening) << c.from;
+        EXPECT_EQ(rows.last().toObject().value(QStringLiteral("amount")).toDouble(), c.closing) << c.from;
+        EXPECT_EQ(report.value(QStringLiteral("summary"))
+                      .toArray()
+                      .first()
+                      .toObject()
+                      .value(QStringLiteral("value"))
+                      .toDouble(),
+                  c.closing);
+    }
+}
+
 TEST_F(ReportRoutesTest, StatementListsWhatIsMissingAndGivesAnAsciiFileOnceComplete)
 {
     const QString token = ownerToken();

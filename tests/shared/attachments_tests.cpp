@@ -290,6 +290,29 @@ TEST_F(Attachments, AFailedLinkKeepsWhatWasLinkedSoARetryLinksOnlyTheRest)
     EXPECT_EQ(cubit->state().errorRev, 1);
 }
 
+TEST_F(Attachments, ALinkTheAnswerDoesNotShowIsFoundSoRemovingItUnlinksIt)
+{
+    auto cubit = withDrafts({u"f1"_s, u"f2"_s});
+    service.setHandler([this](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        if (r.method == "POST" && r.path == u"/attachments") {
+            if (r.json()[u"fileId"_s].toString() == u"f2"_s)
+                return FakeAnswer::error(500, u"The store is down."_s);
+            return FakeAnswer::json(QJsonArray {}); // linked, but not listed in the answer
+        }
+        if (r.method == "GET" && r.path == u"/attachments")
+            return FakeAnswer::json(QJsonArray {link(u"L1"_s, u"f1"_s)});
+        return std::nullopt;
+    });
+    EXPECT_FALSE(test::runTask(cubit->commit(u"S7"_s)));
+    ASSERT_EQ(cubit->state().items.size(), 2);
+    EXPECT_EQ(cubit->state().items[0].id, u"L1"_s);
+
+    service.on("DELETE", u"/attachments/L1"_s, FakeAnswer::json(QJsonObject {}));
+    test::runTask(cubit->remove(cubit->state().items[0]));
+    EXPECT_EQ(service.requestsTo("DELETE", u"/attachments/L1"_s).size(), 1);
+    EXPECT_EQ(cubit->state().items.size(), 1);
+}
+
 TEST_F(Attachments, TheOwnerAsksAfterAFailedLinkAndRetriesOnlyTheRest)
 {
     auto cubit = withDrafts({u"f1"_s, u"f2"_s});

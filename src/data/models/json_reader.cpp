@@ -127,10 +127,11 @@ double JsonReader::numberOr(const QString &key, double fallback) const
 
 qint64 JsonReader::integer(const QString &key) const
 {
-    const double d = number(key);
-    if (!std::isfinite(d))
+    const double d = std::trunc(number(key));
+    // 2^63 is the first whole double beyond the range; a value past it has no integer to become.
+    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
         wrongType(key, "a whole number");
-    return static_cast<qint64>(std::trunc(d));
+    return static_cast<qint64>(d);
 }
 
 std::optional<qint64> JsonReader::optInteger(const QString &key) const

@@ -8,6 +8,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThread>
+
+#include <QCoroTimer>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -42,50 +47,157 @@ ImportCubit::ImportCubit(ApiClient &client, ChangeBus &bus, const ImportSpec &sp
 
 ImportState ImportCubit::fileProblem(const QString &message)
 {
-    m_fileBytes = QByteArray();
-    m_fileName.clear();
+    m_table.clear();
     ImportState next;
     next.error = message;
     return next;
 }
 
-void ImportCubit::dataFileChosen(const QString &fileName, const QByteArray &bytes)
+ImportCubit::Read ImportCubit::readAll(const QByteArray &bytes, const QString &fileName,
+                                       const ImportSpec &spec, const std::function<void()> &onRow)
 {
-    const bool items = m_spec->path == u"/items/import"_s;
+    const bool items = spec.path == u"/items/import"_s;
+    Read read;
     try {
         if (bytes.size() > kMaxImportFileBytes)
             throw FormatError(u"That file is too large to import."_s);
         if (fileName.toLower().endsWith(u".xml"_s)) {
             const TallyData tally = parseTallyMasters(QString::fromUtf8(bytes));
-            CsvTable table = items ? tally.items : tally.parties;
-            QList<ImportRow> rows = m_spec->read(table);
-            if (rows.isEmpty()) {
+            read.tally = true;
+            read.tallyRows = spec.read(items ? tally.items : tally.parties);
+            read.skipped = tally.skipped;
+            if (read.tallyRows.isEmpty()) {
                 throw FormatError(u"The Tally file has no "_s
                                   + (items ? u"stock items"_s : u"customers or suppliers"_s) + u"."_s);
             }
-            m_fileBytes = QByteArray();
-            m_fileName.clear();
-            ImportState next;
-            next.rows = std::move(rows);
-            next.note = items ? u"Tally keeps selling prices in price lists, so sale prices are empty; the "_s
-                                u"purchase price is the opening rate."_s
-                              : QString::number(tally.skipped)
-                    + u" other ledgers (banks, cash, expenses, taxes…) were left out. Check "_s
-                      u"that \"to receive\" and \"to pay\" are on the right side before "_s
-                      u"importing."_s;
-            next.swapOffered = !items;
-            emit(std::move(next));
-            return;
+            return read;
         }
-        MatchedFile file = readMatched(bytes, fileName, *m_spec);
-        if (file.header.isEmpty())
+        readTableRows(bytes, fileName, [&](const QStringList &row) {
+            if (onRow)
+                onRow();
+            read.table.append(row);
+        });
+        if (read.table.isEmpty())
             throw std::runtime_error("a file with no rows");
-        m_fileBytes = bytes;
-        m_fileName = fileName;
-        apply(std::move(file));
+        read.matched = matchRows(read.table, spec);
     } catch (const FormatError &error) {
-        emit(fileProblem(error.message()));
+        read = Read {};
+        read.problem = error.message();
     }
+    return read;
+}
+
+void ImportCubit::publish(Read read)
+{
+    const bool items = m_spec->path == u"/items/import"_s;
+    if (read.problem) {
+        emit(fileProblem(*read.problem));
+        return;
+    }
+    if (read.tally) {
+        m_table.clear();
+        ImportState next;
+        next.rows = std::move(read.tallyRows);
+        next.note = items ? u"Tally keeps selling prices in price lists, so sale prices are empty; the "_s
+                            u"purchase price is the opening rate."_s
+                          : QString::number(read.skipped)
+                + u" other ledgers (banks, cash, expenses, taxes…) were left out. Check "_s
+                  u"that \"to receive\" and \"to pay\" are on the right side before "_s
+                  u"importing."_s;
+        next.swapOffered = !items;
+        emit(std::move(next));
+        return;
+    }
+    m_table = std::move(read.table);
+    apply(std::move(read.matched));
+}
+
+void ImportCubit::dataFileChosen(const QString &fileName, const QByteArray &bytes)
+{
+    if (state().reading)
+        return;
+    publish(readAll(bytes, fileName, *m_spec, {}));
+}
+
+namespace {
+
+// Thrown from the row callback to stop a read that was cancelled.
+struct ReadCancelled
+{ };
+
+// What the reading thread hands back.
+struct ReadJob
+{
+    std::atomic_bool done = false;
+    std::atomic<qint64> rows = 0;
+    ImportCubit::Read read;
+    bool cancelled = false;
+    bool failed = false;
+};
+
+} // namespace
+
+QCoro::Task<> ImportCubit::readFile(QString fileName, QByteArray bytes)
+{
+    auto self = selfAs<ImportCubit>();
+    if (state().reading || state().status == SubmitStatus::submitting)
+        co_return;
+    const ImportState before = state();
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    m_cancel = cancel;
+    auto job = std::make_shared<ReadJob>();
+    ImportState reading = before;
+    reading.reading = true;
+    reading.rowsRead = 0;
+    emit(std::move(reading));
+    const ImportSpec *spec = m_spec;
+    QThread *thread = QThread::create([job, cancel, spec, fileName, bytes] {
+        try {
+            job->read = readAll(bytes, fileName, *spec, [&job, &cancel] {
+                if (*cancel)
+                    throw ReadCancelled {};
+                ++job->rows;
+            });
+        } catch (const ReadCancelled &) {
+            job->cancelled = true;
+        } catch (...) {
+            job->failed = true;
+        }
+        job->done = true;
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    // The screen's thread only looks in now and then: the window keeps painting meanwhile.
+    while (!job->done) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        if (isClosed()) {
+            *cancel = true; // the thread ends on its own and deletes itself
+            co_return;
+        }
+        if (!job->done) {
+            ImportState progress = state();
+            progress.rowsRead = job->rows;
+            emit(std::move(progress));
+        }
+    }
+    m_cancel.reset();
+    if (job->cancelled || *cancel) {
+        emit(before);
+        co_return;
+    }
+    if (job->failed) {
+        ImportState failed = before;
+        failed.unreadable = before.unreadable + 1;
+        emit(std::move(failed));
+        co_return;
+    }
+    publish(std::move(job->read));
+}
+
+void ImportCubit::cancelReading()
+{
+    if (m_cancel)
+        *m_cancel = true;
 }
 
 void ImportCubit::apply(MatchedFile file)
@@ -107,9 +219,9 @@ void ImportCubit::apply(MatchedFile file)
 
 void ImportCubit::mappingChanged(const QString &label, std::optional<int> position)
 {
-    if (m_fileBytes.isEmpty())
+    if (m_table.isEmpty() || state().reading)
         return;
-    apply(readMatched(m_fileBytes, m_fileName, *m_spec, withPosition(state().mapping, label, position)));
+    apply(matchRows(m_table, *m_spec, withPosition(state().mapping, label, position)));
 }
 
 void ImportCubit::swapBalances()

@@ -6,6 +6,10 @@
 
 #include <QByteArray>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 #include <QCoroTask>
 
 namespace orvane {
@@ -25,6 +29,13 @@ public:
     // Reads a chosen file and publishes its rows or its problem. Errors that are not the file's format
     // (a broken reference inside a workbook, say) are thrown and the state stays as it was.
     void dataFileChosen(const QString &fileName, const QByteArray &bytes);
+    // The same away from the screen's thread, so the window keeps painting: `reading` and `rowsRead` show
+    // the progress, cancelReading() stops it and leaves what was shown before. Another file is not read
+    // while one is. An error that is not the file's format leaves the state as it was and raises
+    // `unreadable`.
+    QCoro::Task<> readFile(QString fileName, QByteArray bytes);
+    void cancelReading();
+    // Applies a new match to the rows already read; the file is not read again.
     void mappingChanged(const QString &label, std::optional<int> position);
     // Turns every "receive" into "pay" and back.
     void swapBalances();
@@ -33,17 +44,32 @@ public:
     void reset();
     QString sampleCsv() const;
 
+    // What reading a file gave, made away from the screen's thread.
+    struct Read
+    {
+        bool tally = false;
+        QList<ImportRow> tallyRows;
+        int skipped = 0;
+        QList<QStringList> table; // a spreadsheet's rows, its header first
+        MatchedFile matched;
+        std::optional<QString> problem; // the file's own problem, for the user
+    };
+    // Reads and checks a file; `onRow` sees every spreadsheet row read (it may throw to stop).
+    static Read readAll(const QByteArray &bytes, const QString &fileName, const ImportSpec &spec,
+                        const std::function<void()> &onRow);
+
 private:
     void apply(MatchedFile file);
+    void publish(Read read);
     ImportState fileProblem(const QString &message);
 
     ApiClient *m_client;
     ChangeBus *m_bus;
     const ImportSpec *m_spec;
-    // The last spreadsheet read, kept as picked (its most compact form) to be read again when the match
-    // changes; empty after a Tally file or a file with a problem.
-    QByteArray m_fileBytes;
-    QString m_fileName;
+    // The rows of the last spreadsheet read, header first, to apply another match to; empty after a Tally
+    // file or a file with a problem.
+    QList<QStringList> m_table;
+    std::shared_ptr<std::atomic_bool> m_cancel; // set while a file is read; true asks the read to stop
 };
 
 } // namespace orvane

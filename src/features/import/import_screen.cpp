@@ -6,6 +6,7 @@
 #include "shared/design/app_colors.h"
 #include "shared/design/theme_follow.h"
 #include "shared/file_io.h"
+#include "shared/format.h"
 #include "shared/inline_spinner.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
@@ -108,8 +109,18 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     firstLayout->addLayout(buttons);
     m_note = coloured(QString(), AppColors::body());
     m_error = coloured(QString(), AppColors::error());
+    auto *reading = new QHBoxLayout;
+    m_progress = coloured(QString(), AppColors::muted());
+    m_progress->setObjectName(u"readingProgress"_s);
+    m_cancelRead = button(u"Cancel"_s, AppButtons::Style::text);
+    m_cancelRead->setObjectName(u"cancelReading"_s);
+    reading->addWidget(m_progress);
+    reading->addWidget(m_cancelRead);
+    reading->addStretch();
+    firstLayout->addLayout(reading);
     firstLayout->addWidget(m_note);
     firstLayout->addWidget(m_error);
+    connect(m_cancelRead, &QPushButton::clicked, this, [this] { m_cubit->cancelReading(); });
     connect(m_choose, &QPushButton::clicked, this, &ImportScreen::chooseFile);
     connect(m_match, &QPushButton::clicked, this, &ImportScreen::openMatchDialog);
     connect(m_swap, &QPushButton::clicked, this, [this] { m_cubit->swapBalances(); });
@@ -176,6 +187,12 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
 
 ImportScreen::~ImportScreen() = default;
 
+QString ImportScreen::readingText(qint64 rowsRead)
+{
+    return u"Reading the file… "_s + groupIndian(QString::number(rowsRead))
+        + (rowsRead == 1 ? u" row"_s : u" rows"_s);
+}
+
 void ImportScreen::chooseFile()
 {
     // While an import runs its answer belongs to the rows on screen, so no other file is read meanwhile.
@@ -186,11 +203,9 @@ void ImportScreen::chooseFile()
             showError(this, picked.message());
             return;
         }
-        try {
-            m_cubit->dataFileChosen(picked->name, picked->bytes);
-        } catch (...) {
-            showError(this, u"Could not read that file."_s);
-        }
+        // Read away from the window's thread: it keeps painting, with the progress and Cancel.
+        auto task = m_cubit->readFile(picked->name, picked->bytes);
+        Q_UNUSED(task);
     });
 }
 
@@ -209,7 +224,18 @@ void ImportScreen::startImport()
 void ImportScreen::render(const ImportState &state)
 {
     const bool submitting = state.status == SubmitStatus::submitting;
-    m_choose->setEnabled(!submitting);
+    // "Choose file" is off while its file is read; the keyboard is back on it afterwards.
+    if (state.reading && m_choose->hasFocus())
+        m_chooseHadFocus = true;
+    m_choose->setEnabled(!submitting && !state.reading);
+    if (!state.reading && m_chooseHadFocus) {
+        m_chooseHadFocus = false;
+        m_choose->setFocus();
+    }
+    m_progress->setText(state.reading ? readingText(state.rowsRead) : QString());
+    m_progress->setVisible(state.reading);
+    m_cancelRead->setVisible(state.reading);
+    m_match->setEnabled(!state.reading);
     m_match->setVisible(!state.header.isEmpty());
     m_swap->setVisible(state.swapOffered);
     m_clear->setVisible(!state.rows.isEmpty() || state.error.has_value());
@@ -231,7 +257,7 @@ void ImportScreen::render(const ImportState &state)
 
     const bool done = state.status == SubmitStatus::success;
     m_import->setVisible(!done);
-    m_import->setEnabled(valid > 0 && !submitting);
+    m_import->setEnabled(valid > 0 && !submitting && !state.reading);
     m_import->setText(submitting ? QString()
                                  : u"Import "_s + QString::number(valid) + u" "_s + plural(valid, kind));
     m_import->setAccessibleName(u"Import "_s + QString::number(valid) + u" "_s + plural(valid, kind));
@@ -259,6 +285,10 @@ void ImportScreen::render(const ImportState &state)
     if (m_importHadFocus && !submitting) {
         m_importHadFocus = false;
         (done ? static_cast<QWidget *>(m_choose) : m_import)->setFocus();
+    }
+    if (state.unreadable != m_lastUnreadable) {
+        m_lastUnreadable = state.unreadable;
+        showError(this, u"Could not read that file."_s);
     }
     if (state.status == SubmitStatus::failure && m_lastStatus != SubmitStatus::failure)
         showError(this, state.importError.value_or(QString()));

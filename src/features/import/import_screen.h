@@ -23,6 +23,9 @@ class ImportScreen : public QWidget
     Q_OBJECT
 
 public:
+    // "Reading the file… 12,000 rows" while a file is read.
+    static QString readingText(qint64 rowsRead);
+
     ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialogs, const ImportSpec &spec,
                  QWidget *parent = nullptr);
     ~ImportScreen() override;
@@ -39,7 +42,9 @@ private:
     BoundHolder<ImportCubit> m_cubit;
     FileDialogs *m_dialogs;
     SubmitStatus m_lastStatus = SubmitStatus::idle;
+    quint64 m_lastUnreadable = 0;
     bool m_importHadFocus = false;
+    bool m_chooseHadFocus = false;
     QList<ImportRow> m_shownRows;
 
     QPushButton *m_choose;
@@ -48,6 +53,8 @@ private:
     QPushButton *m_clear;
     QLabel *m_note;
     QLabel *m_error;
+    QLabel *m_progress; // "Reading the file… N rows" while a file is read
+    QPushButton *m_cancelRead;
     QWidget *m_review;
     QLabel *m_heading;
     QPushButton *m_import;

@@ -36,6 +36,9 @@ struct ImportState
     ColumnMapping mapping;
     std::optional<QString> note;
     bool swapOffered = false;
+    bool reading = false; // a picked file is being read away from the screen; Cancel stops it
+    qint64 rowsRead = 0; // rows read so far while reading
+    quint64 unreadable = 0; // raised each time a file could not be read for a reason other than its format
 
     QList<ImportRow> valid() const;
     QList<ImportRow> invalid() const;

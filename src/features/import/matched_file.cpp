@@ -7,26 +7,59 @@
 
 namespace orvane {
 
+namespace {
+
+// Matches and checks a file's rows as they come, the header first.
+class Matcher
+{
+public:
+    Matcher(const ImportSpec &spec, const std::optional<ColumnMapping> &mapping)
+        : m_spec(spec)
+        , m_mapping(mapping)
+    { }
+
+    void add(const QStringList &row)
+    {
+        const int line = ++m_lines; // the header is line 1
+        if (line == 1) {
+            m_file.header = row;
+            m_file.mapping = m_mapping ? *m_mapping : autoMap(row, m_spec);
+            m_file.named = mappedPosition(m_file.mapping, m_spec.columns.first()).has_value();
+            if (m_file.named)
+                m_mapper.emplace(m_spec, m_file.mapping);
+            return;
+        }
+        if (m_mapper)
+            m_file.rows.append(m_spec.checked(line, m_mapper->map(row)));
+    }
+
+    MatchedFile take() { return std::move(m_file); }
+
+private:
+    const ImportSpec &m_spec;
+    const std::optional<ColumnMapping> &m_mapping;
+    MatchedFile m_file;
+    std::optional<RowMapper> m_mapper;
+    int m_lines = 0;
+};
+
+} // namespace
+
 MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const ImportSpec &spec,
                         const std::optional<ColumnMapping> &mapping)
 {
-    MatchedFile file;
-    std::optional<RowMapper> mapper;
-    int lines = 0; // the header is line 1
-    readTableRows(bytes, fileName, [&](const QStringList &row) {
-        const int line = ++lines;
-        if (line == 1) {
-            file.header = row;
-            file.mapping = mapping ? *mapping : autoMap(row, spec);
-            file.named = mappedPosition(file.mapping, spec.columns.first()).has_value();
-            if (file.named)
-                mapper.emplace(spec, file.mapping);
-            return;
-        }
-        if (mapper)
-            file.rows.append(spec.checked(line, mapper->map(row)));
-    });
-    return file;
+    Matcher matcher(spec, mapping);
+    readTableRows(bytes, fileName, [&](const QStringList &row) { matcher.add(row); });
+    return matcher.take();
+}
+
+MatchedFile matchRows(const QList<QStringList> &rows, const ImportSpec &spec,
+                      const std::optional<ColumnMapping> &mapping)
+{
+    Matcher matcher(spec, mapping);
+    for (const QStringList &row : rows)
+        matcher.add(row);
+    return matcher.take();
 }
 
 } // namespace orvane

@@ -29,4 +29,9 @@ struct MatchedFile
 MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const ImportSpec &spec,
                         const std::optional<ColumnMapping> &mapping = std::nullopt);
 
+// The same for a file's rows already read (the header first): a new match is applied without reading the
+// file again.
+MatchedFile matchRows(const QList<QStringList> &rows, const ImportSpec &spec,
+                      const std::optional<ColumnMapping> &mapping = std::nullopt);
+
 } // namespace orvane

@@ -63,7 +63,7 @@ QWidget *logRow(const MessageEntry &entry)
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
     const QDateTime local = entry.createdAt.toLocalTime();
-    auto *when = new QLabel(displayDate(local.date().toString(Qt::ISODate)) + u"\n"_s
+    auto *when = new QLabel(displayDateOr(local.date().toString(Qt::ISODate)) + u"\n"_s
                                 + QLocale::system().toString(local.time(), QLocale::ShortFormat),
                             row);
     when->setObjectName(u"when"_s);
@@ -227,7 +227,8 @@ void MessagesScreen::renderRows(const ListState<MessageEntry> &state)
         search << QStringList {entry.to, entry.kind, entry.channel, entry.partyName.value_or(QString()),
                                entry.body}
                       .join(u' ');
-        newest << entry.createdAt;
+        // "Newest" sorts newest first: the card sorts its first choice ascending.
+        newest << -entry.createdAt.toMSecsSinceEpoch();
         recipient << entry.to;
     }
     m_rows->setRows(rows, search, RowsCard::SortColumns {{u"Newest"_s, newest}, {u"Recipient"_s, recipient}});

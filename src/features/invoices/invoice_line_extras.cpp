@@ -46,7 +46,7 @@ QString batchSubtitle(const ItemBatch &batch)
 {
     QStringList parts;
     if (batch.expiryDate)
-        parts << u"Expires "_s + displayDate(batch.expiryDate);
+        parts << u"Expires "_s + displayDateOr(batch.expiryDate);
     if (batch.mrp)
         parts << u"MRP "_s + money(batch.mrp);
     return parts.join(u" · "_s);
@@ -119,7 +119,7 @@ void InvoiceLineExtras::render(const InvoiceFormState &s, const LineDraft &line)
     m_batchRow->setVisible(settings.batchTrackingEnabled);
     m_batch->seed(prefix + u"-batch-"_s + rev, line.batchNo);
     m_batchPick->setVisible(pickerShown(s, line));
-    m_expiry->setText(line.expiryDate ? u"Expiry "_s + displayDate(line.expiryDate) : u"Expiry"_s);
+    m_expiry->setText(line.expiryDate ? u"Expiry "_s + displayDateOr(line.expiryDate) : u"Expiry"_s);
     m_expiryPicker->setValue(line.expiryDate.value_or(QString()));
     m_mrpBox->setVisible(settings.mrpEnabled);
     m_mrp->seed(prefix + u"-mrp-"_s + rev, line.mrp);

@@ -86,7 +86,7 @@ void ItemStockBreakdown::render()
         for (const ItemBatch &b : s.batches) {
             QString text = b.batchNo + u" · "_s + qty(b.quantity);
             if (b.expiryDate)
-                text += u" · exp "_s + displayDate(b.expiryDate);
+                text += u" · exp "_s + displayDateOr(b.expiryDate);
             flow->addWidget(chip(text, box));
         }
         m_layout->addWidget(box);

@@ -226,7 +226,8 @@ KeyboardSettingsScreen::KeyboardSettingsScreen(std::shared_ptr<KeyboardPrefsCubi
     column->setSpacing(12);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(settingsText(QStringLiteral("Keyboard & Shortcuts"), 17, AppColors::ink(), QFont::Bold), 1);
+    head->addWidget(settingsText(QStringLiteral("Keyboard & Shortcuts"), 17, AppColors::ink(), QFont::Bold),
+                    1);
     auto *playbook = new QPushButton(AppIcons::named(QStringLiteral("school"), AppColors::body()),
                                      QStringLiteral("Keyboard Playbook"));
     AppButtons::apply(playbook, AppButtons::Style::outlined);
@@ -382,7 +383,9 @@ void KeyboardSettingsScreen::render(const KeyboardPrefs &prefs)
 void KeyboardSettingsScreen::chooseMode(KeyboardMode mode)
 {
     // Offered once per login and device: only when the preferences before this choice had not offered it.
-    const bool offer = mode != KeyboardMode::standard && !m_prefs->state().tutorialSeen;
+    // A second quick choice does not wait for the first one's save to learn it was offered.
+    const bool offer = mode != KeyboardMode::standard && !m_prefs->state().tutorialSeen && !m_tutorialOffered;
+    m_tutorialOffered = m_tutorialOffered || offer;
     QPointer<KeyboardSettingsScreen> self(this);
     QCoro::connect(m_prefs->setMode(mode), this, [self, offer] {
         if (!self || !offer)

@@ -103,6 +103,7 @@ private:
 
     std::shared_ptr<KeyboardPrefsCubit> m_prefs;
     Actions m_actions;
+    bool m_tutorialOffered = false; // a choice here offered it (its save may still be under way)
     QButtonGroup *m_modes;
     QButtonGroup *m_enters;
     QCheckBox *m_barcode;

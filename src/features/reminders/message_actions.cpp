@@ -40,6 +40,8 @@ QList<QWidget *> messageActions(QWidget *context, UrlOpener &links, Clipboard &c
     auto *whatsapp = new QToolButton;
     whatsapp->setObjectName(u"remindOnWhatsApp"_s);
     whatsapp->setIcon(AppIcons::named(u"chat"_s));
+    whatsapp->setText(u"Remind on WhatsApp"_s);
+    whatsapp->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     whatsapp->setToolTip(u"Remind on WhatsApp"_s);
     whatsapp->setAccessibleName(u"Remind on WhatsApp"_s);
     whatsapp->setAutoRaise(true);
@@ -48,6 +50,8 @@ QList<QWidget *> messageActions(QWidget *context, UrlOpener &links, Clipboard &c
     auto *copy = new QToolButton;
     copy->setObjectName(u"copyMessage"_s);
     copy->setIcon(AppIcons::named(u"content_copy"_s));
+    copy->setText(u"Copy message"_s);
+    copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     copy->setToolTip(u"Copy message"_s);
     copy->setAccessibleName(u"Copy message"_s);
     copy->setAutoRaise(true);

@@ -56,8 +56,8 @@ void registerRemindersPages(PageRegistry &pages)
                     return repository.sendReminder(partyId, amount, std::move(channel), std::move(phone));
                 };
                 if (const auto &open = app->sharedDialogs().sendMessage)
-                    open(*app, context, QStringLiteral("Send reminder · ") + reminder.name, message,
-                         reminder.phone, std::move(action));
+                    open(*app, context, QStringLiteral("Remind ") + reminder.name, message, reminder.phone,
+                         std::move(action));
             };
         }
         return new PaymentRemindersScreen({app->area<RemindersArea>().utilities, app->bus(), app->dialogs(),

@@ -25,7 +25,8 @@ bool reportKeepsOrder(const ReportData &data)
         if (isTotal(data.rows[i]))
             return true;
     }
-    return false;
+    // A lone total row is shown as a row, not pinned below an empty page.
+    return data.rows.size() == 1 && isTotal(data.rows.first());
 }
 
 ReportRowsModel::ReportRowsModel(QObject *parent)

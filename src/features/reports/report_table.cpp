@@ -54,12 +54,8 @@ void ReportTable::setData(const ReportData &data)
         connect(m_table, &PagedDataTable::rowActivated, this, &ReportTable::activate);
         m_stack->addWidget(m_table);
     }
-    // Only total rows (a period with nothing in it: the server still sends a zero total) is no data too;
-    // the paged table would otherwise show a lone pinned total as an empty search.
-    const bool noData = std::all_of(data.rows.begin(), data.rows.end(), [](const QJsonObject &row) {
-        return row.value(QStringLiteral("_bold")).toBool(false);
-    });
-    m_stack->setCurrentWidget(noData ? static_cast<QWidget *>(m_empty) : m_table);
+    // Rows that are all totals (opening and closing balances, a zero total) are shown, in keep-order mode.
+    m_stack->setCurrentWidget(data.rows.isEmpty() ? static_cast<QWidget *>(m_empty) : m_table);
     renderChoice();
 }
 

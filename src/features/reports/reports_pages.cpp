@@ -5,7 +5,9 @@
 #include "features/reports/reports_screen.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
+#include "session/report_catalog_cubit.h"
 #include "shell/app_context.h"
+#include "shell/firm_holders.h"
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
 
@@ -19,8 +21,18 @@ void registerReportsPages(PageRegistry &pages)
     list.access = RouteAccess::notSalesman;
     list.inShell = true;
     list.sidebar = {{QStringLiteral("Reports"), QStringLiteral("chart"), QString(), 900}};
-    list.factory = [](const PageRequest &) -> QWidget * {
-        return new ReportsScreen;
+    list.factory = [](const PageRequest &r) -> QWidget * {
+        // The firm's catalogue, the one the sidebar lists (start-up files it with the firm's holders).
+        std::shared_ptr<ReportCatalogCubit> catalog;
+        if (r.firmHolders) {
+            ReportsRepository *reports = &r.app.area<ReportsArea>().reports;
+            catalog = r.firmHolders->get<ReportCatalogCubit>([reports] {
+                auto made = std::make_shared<ReportCatalogCubit>(*reports);
+                made->load();
+                return made;
+            });
+        }
+        return new ReportsScreen(std::move(catalog));
     };
     pages.add(std::move(list));
 

@@ -164,7 +164,7 @@ void TallyCompanyRow::setEntry(const TallyCompanyEntry &entry, const TallyConnec
     std::shared_ptr<TallyConnectorCubit> cubit = m_services.cubit;
     if (entry.open && !excluded) {
         QAction *sync = m_menu->addAction(QStringLiteral("Sync now"));
-        sync->setEnabled(!state.syncing);
+        sync->setEnabled(!state.syncing && !state.pushing);
         connect(sync, &QAction::triggered, this, [cubit, guid] { cubit->syncCompany(guid); });
     }
     if (!excluded) {

@@ -375,6 +375,7 @@ QCoro::Task<> TallyConnectorCubit::runSendQueued(quint64 generation)
             continue;
         const QString companyId = linked->id;
         bool resync = false;
+        setPushing(true);
         try {
             std::unique_ptr<TallyClient> client = tally();
             TallyRunGuard guard(*client, *m_repository, [this, generation] { return current(generation); });
@@ -384,9 +385,17 @@ QCoro::Task<> TallyConnectorCubit::runSendQueued(quint64 generation)
         } catch (...) {
             // dropped: the entries stay with the server for a later push
         }
+        setPushing(false);
         if (resync && current(generation))
             co_await syncOne(company, true, false, generation);
     }
+}
+
+void TallyConnectorCubit::setPushing(bool on)
+{
+    auto s = state();
+    s.pushing = on;
+    emit(std::move(s));
 }
 
 QCoro::Task<> TallyConnectorCubit::syncCompany(QString guid)

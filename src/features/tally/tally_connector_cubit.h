@@ -86,6 +86,7 @@ private:
     QCoro::Task<> runSendQueued(quint64 generation);
     QCoro::Task<> syncOne(TallyCompanyInfo info, bool force, bool sendFirst, quint64 generation);
     void setCompanyError(const QString &guid, const QString &message);
+    void setPushing(bool on);
 
     TallyRepository *m_repository;
     PrefsStore *m_prefs;

@@ -33,6 +33,7 @@ struct TallyConnectorState
     QMap<QString, TallySyncProgress> progress; // by company GUID; at most one entry
     QMap<QString, QString> errors; // by company GUID: why its last sync on this PC failed
     bool syncing = false; // a company sync runs
+    bool pushing = false; // the outbox is being pushed into Tally: no sync starts until it ends
     std::optional<QString> error; // loading the linked companies or the last check of TallyPrime failed
     std::optional<QDateTime> lastAutoSync; // when the schedule last found a sync due
     bool loaded = false; // the linked companies were loaded, or failed to load, at least once

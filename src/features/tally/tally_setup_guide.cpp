@@ -298,7 +298,7 @@ void TallySetupGuide::render(const TallyConnectorState &state)
     m_sync->setText(state.syncing ? QStringLiteral("Syncing…") : QStringLiteral("Sync now"));
     m_sync->setIcon(state.syncing ? QIcon() : AppIcons::named(QStringLiteral("sync")));
     m_spinner->setVisible(state.syncing);
-    m_sync->setEnabled(!state.syncing && connected && !state.tallyCompanies.isEmpty());
+    m_sync->setEnabled(!state.syncing && !state.pushing && connected && !state.tallyCompanies.isEmpty());
 }
 
 TallyTexts::StepState TallySetupGuide::stepState(int number) const

@@ -27,7 +27,7 @@ QString syncedAgo(const QDateTime &time, const QDateTime &now)
         return counted(hours, "hour", "hours") + QStringLiteral(" ago");
     const QDateTime startOfYesterday = now.date().startOfDay().addSecs(-24 * 3600);
     if (time < startOfYesterday)
-        return displayDate(isoDate(time.date()));
+        return displayDateOr(isoDate(time.date()));
     return QStringLiteral("yesterday at ") + time.toString(QStringLiteral("HH:mm"));
 }
 
@@ -59,7 +59,7 @@ QString waitingTitle(const TallyOutboxRow &row)
 
 QString waitingDetail(const TallyOutboxRow &row)
 {
-    QString detail = displayDate(row.voucher.date) + QStringLiteral(" · ");
+    QString detail = displayDateOr(row.voucher.date) + QStringLiteral(" · ");
     if (row.action != QLatin1String("cancel"))
         detail += money(row.total) + QStringLiteral(" · ");
     detail += statusWord(row.status);

@@ -156,6 +156,7 @@ QCoro::Task<> TaxStatementsCubit::act(Action action, std::optional<QString> done
         co_return;
     change([](TaxStatementsState &s) { s.busy = true; });
     ApiResult<void> outcome = co_await attempt(action);
+    const bool reloaded = bool(outcome);
     if (outcome) {
         ApiResult<void> refreshed = co_await refresh();
         outcome = std::move(refreshed);
@@ -168,15 +169,25 @@ QCoro::Task<> TaxStatementsCubit::act(Action action, std::optional<QString> done
             },
             done.has_value());
     } else {
+        // Figures of another period than the chosen one are not left on screen: the page offers Retry,
+        // which reloads the choice as it stands.
+        const bool stale = !m_shown || *m_shown != period();
+        if (stale)
+            m_shown.reset();
         change(
-            [&outcome](TaxStatementsState &s) {
+            [&outcome, stale](TaxStatementsState &s) {
                 s.busy = false;
                 s.error = outcome.message();
+                if (stale) {
+                    s.status = LoadStatus::failure;
+                    s.statement.reset();
+                    s.challans.clear();
+                }
             },
             true);
     }
-    // A period chosen while the reload above was out has not been fetched yet.
-    if (!isClosed() && m_shown && *m_shown != period())
+    // A period chosen while the reload above was out has not been fetched yet. A failure ends the round.
+    if (!isClosed() && reloaded && outcome && m_shown && *m_shown != period())
         co_await act(nothing, std::nullopt);
 }
 
@@ -295,12 +306,25 @@ QCoro::Task<> TaxStatementsCubit::savePendingFile(QString path)
     auto self = selfAs<TaxStatementsCubit>();
     if (!state().pendingFile)
         co_return;
+    // Writing the fetched file asks nothing of the server, so it does not wait for (or give way to) an
+    // action still running, such as the reload that follows the fetch.
     const QByteArray bytes = state().pendingFile->bytes;
-    Action action = [path, bytes]() -> QCoro::Task<> {
+    std::optional<QString> failure;
+    try {
         writeOrFail(path, bytes);
-        return nothing();
-    };
-    co_await act(std::move(action), QStringLiteral("GSTR-9 file saved"));
+    } catch (const ApiException &error) {
+        failure = error.message();
+    }
+    if (isClosed())
+        co_return;
+    change(
+        [&failure](TaxStatementsState &s) {
+            if (failure)
+                s.error = failure;
+            else
+                s.message = QStringLiteral("GSTR-9 file saved");
+        },
+        true);
 }
 
 } // namespace orvane

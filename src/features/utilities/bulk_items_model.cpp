@@ -1,5 +1,7 @@
 #include "features/utilities/bulk_items_model.h"
 
+#include "shared/design/app_colors.h"
+
 #include <QColor>
 
 using namespace Qt::StringLiterals;
@@ -61,8 +63,11 @@ QVariant BulkItemsModel::data(const QModelIndex &index, int role) const
     const Item &item = m_rows.at(index.row());
     const ItemEdit edit = m_state.editOf(item);
     const bool product = item.type == u"product"_s;
-    if (role == Qt::BackgroundRole && isChanged(index.row()))
-        return QColor(25, 118, 210, 15); // the primary colour at about 6 percent
+    if (role == Qt::BackgroundRole && isChanged(index.row())) {
+        QColor tint = AppColors::primary(); // the accent at about 6 percent, read as it is now
+        tint.setAlpha(15);
+        return tint;
+    }
     if (role == Qt::TextAlignmentRole && index.column() != name && index.column() != gstRate)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ForegroundRole && index.column() == minStock && !product)

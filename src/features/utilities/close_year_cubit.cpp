@@ -151,7 +151,11 @@ QCoro::Task<> CloseYearCubit::run(Action action)
         emit(std::move(failed));
         co_return;
     }
-    emit(std::move(done.value()));
+    // A date the user changed while the action ran stays as changed.
+    CloseYearState next = std::move(done.value());
+    next.lockUpTo = state().lockUpTo;
+    next.newYearStart = state().newYearStart;
+    emit(std::move(next));
 }
 
 } // namespace orvane

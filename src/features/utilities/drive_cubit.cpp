@@ -1,6 +1,7 @@
 #include "features/utilities/drive_cubit.h"
 
 #include "data/repositories/utilities_repository.h"
+#include "platform/url_opener.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,8 +39,8 @@ QCoro::Task<> DriveCubit::disconnect()
 
 bool DriveCubit::signInAllowed(const QUrl &url)
 {
-    return url.isValid() && url.scheme() == u"https"_s && url.host() == u"accounts.google.com"_s
-        && url.userInfo().isEmpty() && (url.port() == -1 || url.port() == 443);
+    // The program's one rule for sign-in pages, with the sign-in hosts of the build.
+    return isAllowedSignInUrl(url, signInHosts());
 }
 
 } // namespace orvane

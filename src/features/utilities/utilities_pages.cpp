@@ -11,15 +11,16 @@
 #include "features/utilities/setup_screen.h"
 #include "features/utilities/utilities_area.h"
 #include "features/utilities/verify_data_screen.h"
+#include "platform/url_opener.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "shared/pdf/rendered_pdf.h"
 #include "shell/app_context.h"
+#include "shell/company_switch.h"
 #include "shell/page_keys.h"
 #include "shell/page_registry.h"
 #include "shell/shared_dialogs.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -38,23 +39,6 @@ PageSpec utilitiesPage(const QString &pattern, const QString &title, RouteAccess
     page.access = access;
     page.sidebar = {SidebarEntry {u"Utilities"_s, u"wrench"_s, title, 1000 + position, QString(), {}}};
     return page;
-}
-
-// Opens another of the user's companies: the session takes the user the server answers for it and the
-// router leaves for its start page. A failure is shown over `context` and changes nothing.
-QCoro::Task<> switchToCompany(AuthRepository *auth, std::shared_ptr<AuthBloc> session,
-                              QPointer<Router> router, QPointer<QWidget> context, QString firmId)
-{
-    ApiResult<AppUser> user = co_await attempt(auth->switchCompany(std::move(firmId)));
-    if (!user) {
-        if (context)
-            showError(context, user.message());
-        co_return;
-    }
-    if (session)
-        session->add(AuthSignedIn {std::move(user.value())});
-    if (router)
-        router->go(u"/"_s);
 }
 
 QCoro::Task<RenderedPdf> renderLabels(QList<BarcodeEntry> entries, bool showPrice)
@@ -85,7 +69,7 @@ void registerUtilitiesPages(PageRegistry &pages)
     backup.factory = [](const PageRequest &r) -> QWidget * {
         return new BackupScreen(r.app.area<UtilitiesArea>().utilities, r.app.dialogs(), r.app.firm(),
                                 r.app.session(), r.match.queryValue(u"drive"_s), r.go,
-                                [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+                                [links = &r.app.links()](const QUrl &url) { return links->open(url); });
     };
     pages.add(std::move(backup));
 
@@ -93,15 +77,14 @@ void registerUtilitiesPages(PageRegistry &pages)
         utilitiesPage(u"/close-year"_s, u"Close Financial Year"_s, RouteAccess::notSalesman, 11);
     closeYear.factory = [](const PageRequest &r) -> QWidget * {
         UtilitiesArea &area = r.app.area<UtilitiesArea>();
-        AuthRepository *auth = &r.app.auth();
-        std::shared_ptr<AuthBloc> session = r.app.session();
+        AppContext *app = &r.app;
         QPointer<Router> router = &r.router;
-        auto *screen =
-            new CloseYearScreen(std::make_shared<CloseYearCubit>(area.utilities, area.firm), session, {});
+        auto *screen = new CloseYearScreen(std::make_shared<CloseYearCubit>(area.utilities, area.firm),
+                                           r.app.session(), {});
         QPointer<QWidget> context = screen;
-        screen->setSwitchToCompany([auth, session, router, context](const QString &firmId) {
-            auto task = switchToCompany(auth, session, router, context, firmId);
-            Q_UNUSED(task);
+        screen->setSwitchToCompany([app, router, context](const QString &firmId) {
+            if (router)
+                switchToCompany(*app, *router, context, firmId);
         });
         return screen;
     };

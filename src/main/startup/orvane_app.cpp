@@ -399,6 +399,8 @@ void OrvaneApp::renderPages()
                     m_reportsRepository = std::make_unique<ReportsRepository>(m_services.client());
                 m_reports = std::make_shared<ReportCatalogCubit>(*m_reportsRepository);
                 m_reports->load();
+                // The reports page offers Retry on the same catalogue the sidebar lists.
+                m_firmHolders->get<ReportCatalogCubit>([this] { return m_reports; });
             }
             AppShell::Actions actions;
             actions.go = [this](const QString &l) {

@@ -1,4 +1,5 @@
 #include "features/import/import_cubit.h"
+#include "features/import/import_screen.h"
 #include "import_backend.h"
 #include "support/run_task.h"
 #include "workbook_fixture.h"
@@ -23,6 +24,37 @@ protected:
 
     test::ImportBackend backend;
 };
+
+TEST_F(ImportHolder, ABigFileIsReadAwayFromTheScreenWithProgressAndCancelKeepsWhatWasShown)
+{
+    auto cubit = make(partyImportSpec());
+    cubit->dataFileChosen(QStringLiteral("p.csv"), "Party Name\nAsha\n");
+    const ImportState shown = cubit->state();
+    QByteArray big = "Party Name,Phone\n";
+    for (int i = 0; i < 300000; ++i)
+        big += "Party " + QByteArray::number(i) + ",98450" + QByteArray::number(i % 100000) + "\n";
+
+    auto reading = cubit->readFile(QStringLiteral("big.csv"), big);
+    EXPECT_TRUE(cubit->state().reading);
+    EXPECT_EQ(cubit->state().rows, shown.rows) << "what was shown stays while the file is read";
+    // The event loop runs on while the rows are counted.
+    ASSERT_TRUE(test::waitUntil([&] { return cubit->state().rowsRead > 0 || !cubit->state().reading; }));
+    ASSERT_TRUE(cubit->state().reading) << "read before the first look: make the file bigger";
+    EXPECT_EQ(ImportScreen::readingText(12000), QStringLiteral("Reading the file… 12,000 rows"));
+    cubit->dataFileChosen(QStringLiteral("p.csv"), "Party Name\nBina\n"); // ignored while reading
+    cubit->cancelReading();
+    test::runTask(std::move(reading));
+    EXPECT_FALSE(cubit->state().reading);
+    EXPECT_EQ(cubit->state(), shown);
+
+    test::runTask(cubit->readFile(QStringLiteral("big.csv"), big));
+    EXPECT_FALSE(cubit->state().reading);
+    EXPECT_EQ(cubit->state().rows.size(), 300000);
+    // Another column match works on the rows read: the phone column as the name.
+    cubit->mappingChanged(QStringLiteral("Party Name"), 1);
+    ASSERT_EQ(cubit->state().rows.size(), 300000);
+    EXPECT_EQ(cubit->state().rows.first().name(), QStringLiteral("984500"));
+}
 
 TEST_F(ImportHolder, SendsTheValidRowsAndPlacesRefusalsOnTheirLines)
 {

@@ -65,7 +65,7 @@ TEST_F(ImportScreenTest, ChoosingReviewingAndImportingFromTheKeyboard)
         test::waitUntil([&] { return buttonNamed(&screen, QStringLiteral("Choose file"))->hasFocus(); }));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_TRUE(showsText(&screen, QStringLiteral("249 ready")));
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("249 ready")); }));
     EXPECT_TRUE(showsText(&screen, QStringLiteral("1 with problems (skipped)")));
     EXPECT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("… and 50 more rows")); }));
     EXPECT_TRUE(showsText(&screen, QStringLiteral("Line 3")));
@@ -110,7 +110,8 @@ TEST_F(ImportScreenTest, TheFileButtonsAreWalkedWithTabAndClearLeavesTheKeyboard
     QPushButton *choose = buttonNamed(&screen, QStringLiteral("Choose file"));
     ASSERT_TRUE(test::waitUntil([&] { return choose->hasFocus(); }));
     QTest::keyClick(choose, Qt::Key_Space);
-    ASSERT_TRUE(showsText(&screen, QStringLiteral("1 ready")));
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("1 ready")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return choose->hasFocus(); })) << "back on Choose file after reading";
 
     QPushButton *swap = buttonNamed(&screen, QStringLiteral("Swap receive / pay"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -150,10 +151,15 @@ TEST_F(ImportScreenTest, AnUnreadableFileLeavesTheScreenAsItWas)
     ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
     screen.show();
     buttonNamed(&screen, QStringLiteral("Choose file"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit().state().rows.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().reading; }));
     const ImportState before = screen.cubit().state();
     buttonNamed(&screen, QStringLiteral("Choose file"))->click();
-    EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Could not read that file."));
-    EXPECT_EQ(screen.cubit().state(), before);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return currentNoticeText(&screen) == QStringLiteral("Could not read that file."); }));
+    ImportState after = screen.cubit().state();
+    after.unreadable = before.unreadable;
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ImportScreenTest, ExportSavesTheItemsAsTheImportReadsThem)

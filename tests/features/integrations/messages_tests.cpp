@@ -92,6 +92,24 @@ TEST(MessagesScreen, TheLogShowsFailuresAndAnEmptyLogItsEmptyView)
     EXPECT_TRUE(shown.contains(u"Ravi · invoice | Blocked\nYour bill"_s));
 }
 
+TEST(MessagesScreen, TheLogOpensNewestFirst)
+{
+    QJsonArray log;
+    for (const auto &[to, at] :
+         {std::pair {u"old"_s, u"2026-11-01T10:00:00Z"_s}, std::pair {u"newest"_s, u"2026-12-03T09:00:00Z"_s},
+          std::pair {u"middle"_s, u"2026-12-01T10:15:00Z"_s}}) {
+        QJsonObject e = entry(to, true, QJsonValue());
+        e.insert(u"createdAt"_s, at);
+        log.append(e);
+    }
+    MessagesFixture f(log);
+    QStringList order;
+    for (QWidget *row : f.screen->findChild<RowsCard *>()->shownRows())
+        if (auto *title = row->findChild<QLabel *>(u"title"_s))
+            order << title->text().section(u" · "_s, 0, 0);
+    EXPECT_EQ(order, (QStringList {u"newest"_s, u"middle"_s, u"old"_s}));
+}
+
 TEST(MessagesScreen, TheMessageCannotGrowPastFiveHundred)
 {
     MessagesFixture f({});

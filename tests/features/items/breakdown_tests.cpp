@@ -117,6 +117,18 @@ TEST_F(Breakdown, AFailedFetchEmptiesOnlyItsOwnList)
         EXPECT_NE(label->text(), QStringLiteral("In stores"));
 }
 
+TEST_F(Breakdown, AnExpiryThatIsNotADateIsShownAsSent)
+{
+    backend.service.on("GET", QStringLiteral("/items/p1/batches"),
+                       FakeAnswer::json(QJsonArray {
+                           QJsonObject {{QStringLiteral("batchNo"), QStringLiteral("B1")},
+                                        {QStringLiteral("quantity"), 2},
+                                        {QStringLiteral("expiryDate"), QStringLiteral("31-01-2027")}}}));
+    ItemStockBreakdown view(backend.items, product(), false, true, false);
+    ASSERT_TRUE(test::waitUntil([&] { return view.holder()->loaded(); }));
+    EXPECT_EQ(view.chipTexts(), QStringList {QStringLiteral("B1 · 2 · exp 31-01-2027")});
+}
+
 TEST_F(Breakdown, ShowsSixtySerialChipsAndCountsTheRest)
 {
     for (int count : {60, 61}) {

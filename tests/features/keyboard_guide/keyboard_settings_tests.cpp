@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QCoroTimer>
+
 #include <gtest/gtest.h>
 
 namespace orvane {
@@ -168,6 +170,38 @@ TEST_F(SettingsTest, TheTutorialIsOfferedOnceWhenLeavingTheStandardMode)
     again.loadFor(QStringLiteral("u1"));
     EXPECT_EQ(again.state().mode, KeyboardMode::keyboardOnly);
     EXPECT_TRUE(again.state().tutorialSeen);
+}
+
+// A store whose writes land a moment later, as the device's store does after its commit.
+class SlowPrefsStore : public test::MemoryPrefsStore
+{
+public:
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(60));
+        co_await MemoryPrefsStore::write(std::move(key), std::move(value));
+    }
+};
+
+TEST(KeyboardSettingsQuickChoices, TwoQuickModeChoicesOfferTheTutorialOnce)
+{
+    SlowPrefsStore store;
+    IdStream userIds;
+    auto prefs = std::make_shared<KeyboardPrefsCubit>(store, &userIds);
+    prefs->loadFor(QStringLiteral("u1"));
+    int tutorials = 0;
+    KeyboardSettingsScreen::Actions actions;
+    actions.tutorial = [&](QWidget *) {
+        ++tutorials;
+    };
+    KeyboardSettingsScreen screen(prefs, actions);
+    screen.show();
+    screen.modeButton(KeyboardMode::keyboardFirst)->click();
+    screen.modeButton(KeyboardMode::keyboardOnly)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return prefs->state().tutorialSeen && tutorials > 0; }));
+    QTest::qWait(200);
+    EXPECT_EQ(tutorials, 1);
+    prefs->close();
 }
 
 } // namespace

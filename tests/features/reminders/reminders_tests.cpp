@@ -137,6 +137,12 @@ TEST(MessageActions, AnEmptyPhoneReportsTheMissingNumberAndCopyFillsTheClipboard
     ASSERT_EQ(buttons.size(), 2);
     for (QWidget *b : buttons)
         b->setParent(&page);
+    for (const auto &[index, label] :
+         {std::pair {0, u"Remind on WhatsApp"_s}, std::pair {1, u"Copy message"_s}}) {
+        auto *button = static_cast<QToolButton *>(buttons[index]);
+        EXPECT_EQ(button->text(), label) << "a labelled button, not a bare icon";
+        EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
     static_cast<QToolButton *>(buttons[0])->click();
     EXPECT_TRUE(links.opened.isEmpty());
     EXPECT_EQ(currentNoticeText(&page),

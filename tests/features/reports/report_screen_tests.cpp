@@ -1,10 +1,11 @@
 #include "features/reports/chart_choice_cubit.h"
-#include "support/fake_file_dialogs.h"
 #include "features/reports/report_chart_card.h"
 #include "features/reports/report_rows_model.h"
 #include "features/reports/report_table.h"
 #include "features/reports/report_view_screen.h"
+#include "features/reports/reports_screen.h"
 #include "report_backend.h"
+#include "session/report_catalog_cubit.h"
 #include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/file_dialogs.h"
@@ -12,6 +13,7 @@
 #include "shared/paged_data_table.h"
 #include "shared/state_switcher.h"
 #include "shared/table_roles.h"
+#include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
 
 #include <QAbstractBarSeries>
@@ -94,22 +96,31 @@ TEST(ReportTableScreenTest, OnlyTotalAtTheEndIsPinnedSubtotalsKeepTheOrder)
     EXPECT_EQ(table.model()->data(table.model()->index(1, 2)).toString(), QStringLiteral("₹ 100.00"));
 }
 
-TEST(ReportTableScreenTest, NoRowsOrOnlyATotalRowShowNoData)
+TEST(ReportTableScreenTest, NoRowsShowNoDataAndRowsThatAreAllTotalsAreShown)
 {
     auto choice = std::make_shared<ChartChoiceCubit>();
     ReportTable table(choice);
     QJsonObject empty = ReportBackend::result(QStringLiteral("sales"));
-    for (const QJsonArray &rows :
-         {QJsonArray {},
-          QJsonArray {QJsonObject {{QStringLiteral("party"), QStringLiteral("Total")},
-                                   {QStringLiteral("total"), 0},
-                                   {QStringLiteral("_bold"), true}}}}) {
-        table.setData(dataOf(ReportBackend::result(QStringLiteral("sales"))));
-        EXPECT_TRUE(table.emptyView()->isHidden());
-        empty.insert(QStringLiteral("rows"), rows);
-        table.setData(dataOf(empty));
-        EXPECT_FALSE(table.emptyView()->isHidden()) << rows.size();
-        EXPECT_EQ(table.emptyView()->title(), QStringLiteral("No data for this selection"));
+    empty.insert(QStringLiteral("rows"), QJsonArray {});
+    table.setData(dataOf(empty));
+    EXPECT_FALSE(table.emptyView()->isHidden());
+    EXPECT_EQ(table.emptyView()->title(), QStringLiteral("No data for this selection"));
+
+    const QJsonObject total {{QStringLiteral("party"), QStringLiteral("Total")},
+                             {QStringLiteral("total"), 0},
+                             {QStringLiteral("_bold"), true}};
+    QJsonObject opening = total;
+    opening.insert(QStringLiteral("party"), QStringLiteral("Opening"));
+    for (const QJsonArray &rows : {QJsonArray {total}, QJsonArray {opening, total}}) {
+        QJsonObject totals = ReportBackend::result(QStringLiteral("sales"));
+        totals.insert(QStringLiteral("rows"), rows);
+        table.setData(dataOf(totals));
+        EXPECT_TRUE(table.emptyView()->isHidden()) << rows.size();
+        EXPECT_TRUE(table.keepOrder()) << rows.size();
+        ASSERT_EQ(table.model()->rowCount(), rows.size());
+        EXPECT_EQ(table.model()->data(table.model()->index(int(rows.size()) - 1, 0)).toString(),
+                  QStringLiteral("Total"));
+        EXPECT_FALSE(table.model()->data(table.model()->index(0, 0), TableRoles::pinned).toBool());
     }
 }
 
@@ -127,6 +138,48 @@ TEST(ReportTableScreenTest, ARowClickTogglesTheChartSelectionAndTotalsOfferNone)
     table.activate(1);
     EXPECT_FALSE(choice->state().selected);
     EXPECT_TRUE(table.model()->highlighted().isEmpty());
+}
+
+TEST(ReportsRestingPageTest, AFailedCatalogueOffersRetryAndIsAskedAgainOnTheNextVisit)
+{
+    test::ReportBackend backend;
+    backend.rig.service.on("GET", QStringLiteral("/reports"),
+                           FakeAnswer::error(500, QStringLiteral("Catalogue down")));
+    auto catalog = std::make_shared<ReportCatalogCubit>(backend.reports);
+    test::runTask(catalog->load());
+    ASSERT_EQ(catalog->state().status, LoadStatus::failure);
+    const auto asked = [&] {
+        return backend.rig.service.requestsTo("GET", QStringLiteral("/reports")).size();
+    };
+    ASSERT_EQ(asked(), 1);
+
+    ReportsScreen page(catalog);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return asked() == 2 && catalog->state().status == LoadStatus::failure;
+    })) << "the visit asks again";
+    QPushButton *retry = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QPushButton *b : page.findChildren<QPushButton *>())
+            retry = b->text() == QLatin1String("Retry") ? b : retry;
+        return retry != nullptr;
+    }));
+
+    backend.rig.service.on("GET", QStringLiteral("/reports"),
+                           FakeAnswer::json(test::ReportBackend::catalogue()));
+    retry->click();
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->state().status == LoadStatus::success; }));
+    EXPECT_EQ(catalog->state().reports.size(), test::ReportBackend::catalogue().size());
+    ASSERT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the replaced view goes
+        for (QPushButton *b : page.findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Retry"))
+                return false;
+        for (EmptyState *rest : page.findChildren<EmptyState *>())
+            if (rest->title() == QLatin1String("Reports"))
+                return true;
+        return false;
+    }));
+    catalog->close();
 }
 
 // ---- the chart card ----

@@ -1,7 +1,12 @@
 #include "core/api_client.h"
 #include "core/id_stream.h"
+#include "data/models/firm.h"
+#include "data/models/json_reader.h"
+#include "data/repositories/auth_repository.h"
 #include "data/repositories/tally_repository.h"
 #include "features/tally/connector_lock.h"
+#include "features/tally/tally_companies_list.h"
+#include "features/tally/tally_company_row.h"
 #include "features/tally/tally_connector_cubit.h"
 #include "features/tally/tally_waiting_badges.h"
 #include "features/tally/tally_waiting_dialog.h"
@@ -12,6 +17,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -429,6 +435,212 @@ TEST_F(TallyConnectorTest, ARefusedVoucherShowsAsWaitingAndSendAgainQueuesIt)
     EXPECT_EQ(appVouchers(kAsha), 3);
     dialog->close();
     delete badges;
+}
+
+TEST_F(TallyConnectorTest, AnEntryRefusedForItsDateOpensInTheDialogWithTheDateAsSent)
+{
+    start();
+    tickAt("2025-06-02 10:00:30");
+    ASSERT_TRUE(linked(kAshaGuid));
+    const QString companyId = linked(kAshaGuid)->id;
+    QJsonObject job = saleJob(1);
+    QJsonObject voucher = job.value(u"voucher"_s).toObject();
+    voucher.insert(u"date"_s, u"20/04/2024"_s);
+    job.insert(u"voucher"_s, voucher);
+    seedJobs(companyId, QJsonArray {job});
+    tickAt("2025-06-02 10:01:00");
+
+    auto *badges = new TallyWaitingBadges(*m_repo, companyId);
+    ASSERT_TRUE(waitUntil([&] { return !badges->texts().isEmpty(); }, kWait));
+    QTest::keyClick(badges, Qt::Key_Space);
+    TallyWaitingDialog *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        dialog = dialog ? dialog : qobject_cast<TallyWaitingDialog *>(w);
+    ASSERT_TRUE(dialog);
+    const QList<QLabel *> details = dialog->findChildren<QLabel *>(u"detail"_s);
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_TRUE(details.first()->text().startsWith(u"20/04/2024 · "_s))
+        << details.first()->text().toStdString();
+    dialog->close();
+    delete badges;
+}
+
+// --- Vouchers made in the mirror firm ---------------------------------------------------------------------
+
+class MirrorFirmTest : public TallyConnectorTest
+{
+protected:
+    // Links the company, then works in its mirror firm.
+    void openMirror()
+    {
+        start();
+        tickAt("2025-06-02 10:00:30");
+        ASSERT_TRUE(linked(kAshaGuid) && linked(kAshaGuid)->mirrorFirmId);
+        companyId = linked(kAshaGuid)->id;
+        AuthRepository auth(*m_api, m_prefs);
+        runTask(auth.switchCompany(*linked(kAshaGuid)->mirrorFirmId), kWait);
+        const QJsonArray parties = runTask(m_api->get(u"/parties"_s), kWait).toArray();
+        for (const QJsonValue &p : parties)
+            ravi = p.toObject().value(u"name"_s) == u"Ravi Stores"_s ? p.toObject().value(u"id"_s).toString()
+                                                                     : ravi;
+        ASSERT_FALSE(ravi.isEmpty());
+    }
+
+    QJsonObject sale(double price) const
+    {
+        return QJsonObject {
+            {u"type"_s, u"sale"_s},
+            {u"number"_s, u"M-7"_s},
+            {u"partyId"_s, ravi},
+            {u"invoiceDate"_s, u"2025-06-02"_s},
+            {u"lines"_s,
+             QJsonArray {QJsonObject {{u"name"_s, u"Rice"_s}, {u"quantity"_s, 2}, {u"price"_s, price}}}}};
+    }
+
+    QList<TallyOutboxRow> waiting() { return runTask(m_repo->outbox(companyId), kWait); }
+
+    QList<FakeTallyVoucher> m7() const
+    {
+        QList<FakeTallyVoucher> out;
+        for (const FakeTallyVoucher &v : tally.liveVouchers(kAsha))
+            if (v.number == u"M-7"_s)
+                out.append(v);
+        return out;
+    }
+
+    QString companyId;
+    QString ravi;
+};
+
+TEST_F(MirrorFirmTest, ASaleMadeChangedAndDeletedThereGoesIntoTallyOncePerChange)
+{
+    openMirror();
+    ASSERT_FALSE(HasFatalFailure());
+    // The mirror firm opens in the program like any firm.
+    const QJsonObject firm = runTask(m_api->get(u"/firm"_s), kWait).toObject();
+    try {
+        Firm::fromJson(firm);
+    } catch (const JsonReadError &e) {
+        ADD_FAILURE() << e.path().toStdString() << ": " << e.problem().toStdString() << " in "
+                      << QJsonDocument(firm).toJson().toStdString();
+    }
+    const QJsonObject made = runTask(m_api->post(u"/invoices"_s, sale(50)), kWait).toObject();
+    const QString id = made.value(u"id"_s).toString();
+    QList<TallyOutboxRow> rows = waiting();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].action, u"create"_s);
+    EXPECT_EQ(rows[0].voucher.voucherType, u"Sales"_s);
+    EXPECT_EQ(rows[0].voucher.party, u"Ravi Stores"_s);
+    EXPECT_DOUBLE_EQ(rows[0].total, made.value(u"total"_s).toDouble());
+
+    tickAt("2025-06-02 10:01:00");
+    ASSERT_EQ(m7().size(), 1);
+    EXPECT_EQ(m7()[0].party, u"Ravi Stores"_s);
+    EXPECT_TRUE(waiting().isEmpty());
+    tickAt("2025-06-02 10:02:00");
+    EXPECT_EQ(m7().size(), 1) << "pushed once";
+
+    // Saved again unchanged: Tally has nothing to learn.
+    runTask(m_api->put(u"/invoices/"_s + id, sale(50)), kWait);
+    EXPECT_TRUE(waiting().isEmpty());
+
+    // Changed: the same voucher is altered.
+    runTask(m_api->put(u"/invoices/"_s + id, sale(80)), kWait);
+    rows = waiting();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].action, u"alter"_s);
+    tickAt("2025-06-02 10:03:00");
+    ASSERT_EQ(m7().size(), 1);
+    EXPECT_DOUBLE_EQ(m7()[0].entries.first().amount, 160);
+
+    // Deleted: cancelled in Tally.
+    runTask(m_api->del(u"/invoices/"_s + id), kWait);
+    rows = waiting();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].action, u"cancel"_s);
+    tickAt("2025-06-02 10:04:00");
+    EXPECT_TRUE(m7().isEmpty());
+    EXPECT_TRUE(waiting().isEmpty());
+}
+
+TEST_F(MirrorFirmTest, WhatTallyHasNotTakenYetIsReplacedOrDroppedAndOtherKindsStayOut)
+{
+    openMirror();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString id =
+        runTask(m_api->post(u"/invoices"_s, sale(50)), kWait).toObject().value(u"id"_s).toString();
+    runTask(m_api->put(u"/invoices/"_s + id, sale(70)), kWait);
+    QList<TallyOutboxRow> rows = waiting();
+    ASSERT_EQ(rows.size(), 1) << "the change goes with the first job";
+    EXPECT_EQ(rows[0].action, u"create"_s);
+    EXPECT_DOUBLE_EQ(rows[0].total, 140);
+    runTask(m_api->del(u"/invoices/"_s + id), kWait);
+    EXPECT_TRUE(waiting().isEmpty()) << "made and deleted before Tally saw it";
+
+    QJsonObject estimate = sale(50);
+    estimate.insert(u"type"_s, u"estimate"_s);
+    runTask(m_api->post(u"/invoices"_s, estimate), kWait);
+    EXPECT_TRUE(waiting().isEmpty());
+
+    const QJsonObject payment {{u"type"_s, u"in"_s},
+                               {u"partyId"_s, ravi},
+                               {u"amount"_s, 30},
+                               {u"paymentDate"_s, u"2025-06-02"_s},
+                               {u"paymentMode"_s, u"cash"_s}};
+    runTask(m_api->post(u"/payments"_s, payment), kWait);
+    rows = waiting();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].voucher.voucherType, u"Receipt"_s);
+    tickAt("2025-06-02 10:01:00");
+    EXPECT_TRUE(waiting().isEmpty()) << "Tally took the receipt";
+}
+
+TEST_F(MirrorFirmTest, UnlinkingLeavesTheMirrorAnOrdinaryCompany)
+{
+    openMirror();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString mirror = *linked(kAshaGuid)->mirrorFirmId;
+    runTask(cubit->unlink(*linked(kAshaGuid)), kWait);
+    AuthRepository auth(*m_api, m_prefs);
+    const AppUser user = runTask(auth.switchCompany(mirror), kWait);
+    EXPECT_FALSE(user.fromTally);
+    runTask(m_api->post(u"/invoices"_s, sale(50)), kWait);
+    EXPECT_EQ(runTask(m_api->get(u"/tally/companies"_s), kWait).toArray().size(), 0);
+}
+
+TEST_F(TallyConnectorTest, SyncNowIsOffWhileAPushRuns)
+{
+    start();
+    tickAt("2025-06-02 10:00:30");
+    ASSERT_TRUE(linked(kAshaGuid));
+    seedJobs(linked(kAshaGuid)->id, QJsonArray {saleJob(1)});
+    TallyCompaniesList list(TallyCompanyRow::Services {cubit,
+                                                       m_repo.get(),
+                                                       [] { return QString(); },
+                                                       {},
+                                                       [] {
+                                                           return QDateTime::currentDateTime();
+                                                       }});
+    const auto syncNow = [&]() -> QAction * {
+        for (TallyCompanyRow *row : list.rows())
+            for (QAction *a : row->menu()->actions())
+                if (a->text() == u"Sync now"_s)
+                    return a;
+        return nullptr;
+    };
+    ASSERT_TRUE(syncNow());
+    EXPECT_TRUE(syncNow()->isEnabled());
+    tally.knobs().delayMs = 400;
+    now = at("2025-06-02 10:01:00");
+    auto push = cubit->tick();
+    ASSERT_TRUE(waitUntil([&] { return state().pushing; }, kWait));
+    ASSERT_TRUE(syncNow());
+    EXPECT_FALSE(syncNow()->isEnabled());
+    runTask(std::move(push), kWait);
+    tally.knobs().delayMs = 0;
+    EXPECT_FALSE(state().pushing);
+    EXPECT_TRUE(syncNow()->isEnabled());
+    EXPECT_EQ(appVouchers(kAsha), 1);
 }
 
 } // namespace

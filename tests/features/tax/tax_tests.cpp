@@ -1,5 +1,4 @@
 #include "core/keyboard/enter_key_navigation.h"
-#include "support/fake_file_dialogs.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "data/repositories/tax_statements_repository.h"
 #include "features/auth/session_rig.h"
@@ -13,6 +12,7 @@
 #include "shared/field_validator.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
+#include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -412,6 +412,75 @@ TEST_F(TaxTest, PageShowsTheStatementChallansAndNotices)
     screen.challansCard()->removeButtons()[0]->click();
     ASSERT_TRUE(
         test::waitUntil([&] { return currentNoticeText(&screen) == QLatin1String("Challan removed"); }));
+}
+
+TEST_F(TaxTest, AFailedReloadForANewQuarterEndsWithRetryOnTheChosenQuarter)
+{
+    FakeDialogs dialogs;
+    TaxStatementsScreen screen(repository, dialogs, [] { return kJuly15; });
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit().state().status == LoadStatus::success; }));
+    rig.service.setHandler([](const FakeRequest &) -> std::optional<FakeAnswer> {
+        return FakeAnswer::error(500, QStringLiteral("Server down"));
+    });
+    rig.service.clearRequests();
+    screen.quarterChoice()->setFocus();
+    QTest::keyClick(screen.quarterChoice(), Qt::Key_Down);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit().state().status == LoadStatus::failure; }));
+    QTest::qWait(200); // room for a round that would start again
+    EXPECT_EQ(requestsTo("GET", "/tax-statements/statement"), 1);
+    EXPECT_EQ(screen.cubit().state().quarter, QStringLiteral("Q2"));
+    EXPECT_FALSE(screen.cubit().state().busy);
+    QPushButton *retry = nullptr;
+    for (QPushButton *b : screen.findChildren<QPushButton *>())
+        retry = b->text() == QLatin1String("Retry") && b->isVisible() ? b : retry;
+    ASSERT_TRUE(retry) << "the page offers Retry";
+
+    rig.service.setHandler([this](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        if (r.method == "GET" && r.path == QLatin1String("/tax-statements/statement"))
+            return FakeAnswer::json(statementJson(QStringLiteral("140"),
+                                                  r.query.section(QStringLiteral("quarter="), 1, 1).left(2)));
+        return std::nullopt;
+    });
+    retry->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit().state().status == LoadStatus::success; }));
+    ASSERT_TRUE(screen.cubit().state().statement);
+    EXPECT_EQ(screen.cubit().state().statement->warnings, QStringList {QStringLiteral("Short by Q2")});
+    EXPECT_EQ(screen.quarterChoice()->currentData().toString(), QStringLiteral("Q2"));
+}
+
+TEST_F(TaxTest, TheAnnualReturnIsSavedWhenItsPathComesBeforeTheReloadEnds)
+{
+    rig.service.on(
+        "GET", QStringLiteral("/tax-statements/gstr9"),
+        FakeAnswer::json(QJsonObject {{QStringLiteral("fileName"), QStringLiteral("GSTR9")},
+                                      {QStringLiteral("json"), QJsonObject {{QStringLiteral("gstin"), 1}}}}));
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    dialogs.savePath = dir.filePath(QStringLiteral("g.json"));
+    TaxStatementsScreen screen(repository, dialogs, [] { return kJuly15; });
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit().state().status == LoadStatus::success; }));
+    statementDelay = [](const QString &) {
+        return 300;
+    }; // the reload after the fetch is still out
+    screen.gstr9Button()->click();
+    QDialog *years = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        years =
+            w->windowTitle() == QLatin1String("GSTR-9 for which year?") ? qobject_cast<QDialog *>(w) : years;
+    ASSERT_TRUE(years);
+    years->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs.suggestedNames.isEmpty(); }));
+    EXPECT_EQ(dialogs.suggestedNames, QStringList {QStringLiteral("GSTR9.json")});
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().busy; }, 3000));
+    QFile written(*dialogs.savePath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the confirmed path holds the file";
+    EXPECT_EQ(written.readAll(), QByteArray("{\n  \"gstin\": 1\n}"));
+
+    dialogs.savePath = dir.filePath(QStringLiteral("missing/folder/g.json"));
+    test::runTask(screen.cubit().savePendingFile(*dialogs.savePath));
+    EXPECT_EQ(screen.cubit().state().error, QStringLiteral("Could not save the file."));
 }
 
 TEST_F(TaxTest, NewRecordAddsAChallanAndSaveSavesTheDeductorFromTheKeyboard)

@@ -3,6 +3,7 @@
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "features/utilities/bulk_items_model.h"
 #include "features/utilities/bulk_update_items_screen.h"
+#include "shared/design/app_colors.h"
 #include "shared/notices.h"
 #include "support/run_task.h"
 
@@ -110,6 +111,25 @@ TEST_F(BulkUpdate, AnEditTypedBackCountsNothingAndSearchKeepsHiddenEdits)
     EXPECT_EQ(shown, (QStringList {u"a"_s, u"b"_s})) << "by name or code, in any case";
     cubit->searchChanged(u"deliv"_s);
     EXPECT_EQ(cubit->state().changed().size(), 1) << "an edit of a hidden row stays";
+}
+
+TEST_F(BulkUpdate, AChangedRowIsTintedInTheAccentOfTheMoment)
+{
+    auto cubit = loaded();
+    BulkItemsModel model([](const Item &, int, const QVariant &) {});
+    cubit->edit(at(*cubit, 0), [](ItemEdit e) {
+        e.salePrice = u"81"_s;
+        return e;
+    });
+    model.show(cubit->state());
+    for (const QColor accent : {QColor(0xE0, 0x31, 0x31), QColor(0x12, 0x8C, 0x4A)}) {
+        AppColors::applyAccent(accent);
+        const QColor tint = model.data(model.index(0, 0), Qt::BackgroundRole).value<QColor>();
+        EXPECT_EQ(tint.rgb(), AppColors::primary().rgb()) << accentHex(accent).toStdString();
+        EXPECT_LT(tint.alpha(), 64);
+        EXPECT_FALSE(model.data(model.index(1, 0), Qt::BackgroundRole).isValid()) << "an unchanged row";
+    }
+    AppColors::applyAccent(AppColors::defaultAccent());
 }
 
 TEST_F(BulkUpdate, SavesEveryChangeInOneRequestThenReloads)

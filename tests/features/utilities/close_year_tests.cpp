@@ -157,6 +157,22 @@ TEST_F(CloseYear, ClosingAsksThenSendsTheDateAndReopeningSendsNull)
     EXPECT_EQ(window.focusWidget(), close) << "Re-open is gone: the keyboard is on Close Books";
 }
 
+TEST_F(CloseYear, ADateChangedWhileAnActionRunsIsKept)
+{
+    backend.service.on("POST", u"/utilities/close-books"_s, FakeAnswer::json(QJsonObject {}).after(200));
+    auto screen = open(u"owner"_s);
+    CloseYearCubit &cubit = screen->holder();
+    auto closing = cubit.closeBooks();
+    ASSERT_EQ(cubit.state().status, SubmitStatus::submitting);
+    cubit.lockUpToChanged(u"2025-12-31"_s);
+    cubit.newYearStartChanged(u"2026-01-01"_s);
+    test::runTask(std::move(closing));
+    EXPECT_EQ(cubit.state().status, SubmitStatus::success);
+    EXPECT_EQ(cubit.state().lockDate, u"2025-03-31"_s) << "closed up to the date sent";
+    EXPECT_EQ(cubit.state().lockUpTo, u"2025-12-31"_s);
+    EXPECT_EQ(cubit.state().newYearStart, u"2026-01-01"_s);
+}
+
 TEST_F(CloseYear, ANewCompanyNeedsANameAndCanBeOpened)
 {
     backend.service.on("POST", u"/utilities/new-year"_s,

@@ -1,0 +1,308 @@
+#include "tally_outbox_feed.h"
+
+#include "http_types.h"
+#include "store.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace orvane::devserver {
+
+// Named (not anonymous): the service is built in unity batches beside files with helpers of these names.
+namespace outbox_feed {
+
+QString s(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+QString text(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString();
+}
+
+double figure(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toDouble();
+}
+
+double rounded(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+QJsonObject entry(const QString &ledger, double amount)
+{
+    return QJsonObject {{s("ledger"), ledger}, {s("amount"), rounded(amount)}};
+}
+
+QString moneyLedger(Store &store, const QString &firmId, const QJsonObject &record)
+{
+    const QString mode = text(record, "paymentMode");
+    if (mode.isEmpty() || mode == QLatin1String("cash"))
+        return s("Cash");
+    const QString bankId = text(record, "bankAccountId");
+    if (!bankId.isEmpty()) {
+        if (const auto bank = store.record(firmId, s("bank-accounts"), bankId)) {
+            const QString name =
+                text(*bank, "name").isEmpty() ? text(*bank, "bankName") : text(*bank, "name");
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    return s("Bank");
+}
+
+QJsonObject voucher(const char *type, const QString &date, const QString &number, const QString &party,
+                    const QString &narration, const QJsonArray &entries)
+{
+    QJsonObject out {{s("voucherType"), s(type)},
+                     {s("baseType"), s(type)},
+                     {s("date"), date.left(10)},
+                     {s("entries"), entries},
+                     {s("items"), QJsonArray {}}};
+    if (!number.isEmpty())
+        out.insert(s("number"), number);
+    if (!party.isEmpty())
+        out.insert(s("party"), party);
+    if (!narration.trimmed().isEmpty())
+        out.insert(s("narration"), narration.trimmed());
+    return out;
+}
+
+// A sale is the party debited with the total; each tax, TCS and the round-off credited to its ledger; the
+// rest credited to sales. A purchase is the same the other way round.
+QJsonObject invoiceVoucher(const QJsonObject &doc, bool sale)
+{
+    const double sign = sale ? 1 : -1;
+    const double total = figure(doc, "total");
+    const QString party = text(doc, "partyName").trimmed().isEmpty() ? s("Cash") : text(doc, "partyName");
+    QJsonArray entries {entry(party, sign * total)};
+    double rest = total;
+    const std::pair<const char *, const char *> taxes[] = {{"cgst", "CGST"},     {"sgst", "SGST"},
+                                                           {"igst", "IGST"},     {"cess", "Cess"},
+                                                           {"tcsAmount", "TCS"}, {"roundOff", "Round Off"}};
+    for (const auto &[key, ledger] : taxes) {
+        const double amount = rounded(figure(doc, key));
+        if (amount == 0)
+            continue;
+        entries.append(entry(s(ledger), -sign * amount));
+        rest -= amount;
+    }
+    entries.append(entry(sale ? s("Sales") : s("Purchase"), -sign * rest));
+    return voucher(sale ? "Sales" : "Purchase", text(doc, "invoiceDate"), text(doc, "number"), party,
+                   text(doc, "description"), entries);
+}
+
+// The voucher Tally should hold for a record, none for a record Tally does not carry.
+std::optional<QJsonObject> voucherOf(Store &store, const QString &firmId, const QString &collection,
+                                     const std::optional<QJsonObject> &record)
+{
+    if (!record)
+        return std::nullopt;
+    const QJsonObject &r = *record;
+    if (collection == QLatin1String("invoices")) {
+        const QString type = text(r, "type");
+        if (type != QLatin1String("sale") && type != QLatin1String("purchase"))
+            return std::nullopt;
+        return invoiceVoucher(r, type == QLatin1String("sale"));
+    }
+    if (collection == QLatin1String("payments")) {
+        const bool in = text(r, "type") != QLatin1String("out");
+        const double amount = (in ? 1 : -1) * figure(r, "amount");
+        const QString party = text(r, "partyName");
+        return voucher(in ? "Receipt" : "Payment", text(r, "paymentDate"), text(r, "number"), party,
+                       text(r, "description"),
+                       QJsonArray {entry(moneyLedger(store, firmId, r), amount), entry(party, -amount)});
+    }
+    if (collection == QLatin1String("expenses")) {
+        const double total = figure(r, "total");
+        const QString category = text(r, "categoryName").isEmpty() ? s("Expenses") : text(r, "categoryName");
+        return voucher("Payment", text(r, "date"), text(r, "number"), QString(), text(r, "description"),
+                       QJsonArray {entry(category, total), entry(moneyLedger(store, firmId, r), -total)});
+    }
+    if (collection == QLatin1String("journals")) {
+        QJsonArray entries;
+        for (const QJsonValue &value : r.value(s("lines")).toArray()) {
+            const QJsonObject line = value.toObject();
+            const QString ledger =
+                text(line, "moneyAccount") == QLatin1String("cash") ? s("Cash") : text(line, "accountName");
+            entries.append(entry(ledger, figure(line, "debit") - figure(line, "credit")));
+        }
+        return voucher("Journal", text(r, "date"), text(r, "number"), QString(), text(r, "description"),
+                       entries);
+    }
+    return std::nullopt;
+}
+
+QByteArray encode(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject decode(const QVariant &value)
+{
+    return QJsonDocument::fromJson(value.toByteArray()).object();
+}
+
+// The company a firm mirrors, when it mirrors one that is still linked.
+QString mirroredCompany(Store &store, const QString &firmId)
+{
+    const auto firm = store.firm(firmId);
+    if (!firm || !firm->value(s("fromTally")).toBool())
+        return {};
+    const QString companyId = text(*firm, "tallyCompanyId");
+    QSqlQuery row = store.exec(s("SELECT 1 FROM tally_companies WHERE id = ?"), {companyId});
+    return row.next() ? companyId : QString();
+}
+
+QString insertJob(Store &store, const QString &companyId, const QString &action, const QJsonObject &voucher,
+                  const std::optional<QString> &targetGuid)
+{
+    const QString jobId = Store::newId();
+    const QString marker = s("OV") + QString::number(QRandomGenerator::system()->generate64(), 36);
+    store.exec(s("INSERT INTO tally_outbox (id, company_id, action, status, voucher, target_guid, marker, "
+                 "created_at) VALUES (?, ?, ?, 'queued', ?, ?, ?, ?)"),
+               {jobId, companyId, action, encode(voucher), targetGuid ? QVariant(*targetGuid) : QVariant(),
+                marker, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+    return jobId;
+}
+
+void createTables(Store &store)
+{
+    store.exec(
+        s("CREATE TABLE IF NOT EXISTS tally_outbox_origin (job_id TEXT PRIMARY KEY, company_id TEXT NOT "
+          "NULL, collection TEXT NOT NULL, record_id TEXT NOT NULL)"));
+}
+
+void queue(Store &store, const QString &firmId, const QString &collection,
+           const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after)
+{
+    const std::optional<QJsonObject> was = voucherOf(store, firmId, collection, before);
+    const std::optional<QJsonObject> is = voucherOf(store, firmId, collection, after);
+    if ((!was && !is) || was == is)
+        return;
+    const QString companyId = mirroredCompany(store, firmId);
+    if (companyId.isEmpty())
+        return;
+    const QString recordId = text(after ? *after : *before, "id");
+
+    // The record's last job, when Tally has not been handed it yet, takes the change itself.
+    QSqlQuery last = store.exec(
+        s("SELECT o.id, o.action, o.status FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id "
+          "WHERE g.company_id = ? AND g.collection = ? AND g.record_id = ? ORDER BY o.seq DESC LIMIT 1"),
+        {companyId, collection, recordId});
+    bool tallyHasIt = false; // a job of this record has gone (or is going) to Tally
+    {
+        QSqlQuery any =
+            store.exec(s("SELECT 1 FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id WHERE "
+                         "g.company_id = ? "
+                         "AND g.collection = ? AND g.record_id = ? AND o.status IN ('sent', 'sending')"),
+                       {companyId, collection, recordId});
+        tallyHasIt = any.next();
+    }
+    if (last.next()) {
+        const QString jobId = last.value(0).toString();
+        const QString action = last.value(1).toString();
+        const QString status = last.value(2).toString();
+        last.finish();
+        if (status != QLatin1String("sent") && status != QLatin1String("sending")
+            && action != QLatin1String("cancel")) {
+            if (is) {
+                store.exec(
+                    s("UPDATE tally_outbox SET voucher = ?, status = 'queued', error = NULL WHERE id = ?"),
+                    {encode(*is), jobId});
+                return;
+            }
+            store.exec(s("DELETE FROM tally_outbox WHERE id = ?"), {jobId});
+            store.exec(s("DELETE FROM tally_outbox_origin WHERE job_id = ?"), {jobId});
+            if (action == QLatin1String("create"))
+                return;
+        }
+    }
+    QString action;
+    QJsonObject body;
+    if (!is) {
+        if (!tallyHasIt)
+            return;
+        action = s("cancel");
+        // Tally finds the voucher to cancel by the date, number and type it holds.
+        QSqlQuery sent = store.exec(
+            s("SELECT o.voucher FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id WHERE "
+              "g.company_id = ? AND g.collection = ? AND g.record_id = ? AND o.status IN ('sent', 'sending') "
+              "ORDER BY o.seq DESC LIMIT 1"),
+            {companyId, collection, recordId});
+        body = sent.next() ? decode(sent.value(0)) : *was;
+    } else {
+        action = tallyHasIt ? s("alter") : s("create");
+        body = *is;
+    }
+    const QString jobId = insertJob(store, companyId, action, body, std::nullopt);
+    store.exec(
+        s("INSERT INTO tally_outbox_origin (job_id, company_id, collection, record_id) VALUES (?, ?, ?, ?)"),
+        {jobId, companyId, collection, recordId});
+}
+
+QString targetOf(Store &store, const QString &companyId, const QString &jobId)
+{
+    QSqlQuery origin =
+        store.exec(s("SELECT collection, record_id FROM tally_outbox_origin WHERE job_id = ?"), {jobId});
+    if (!origin.next())
+        return {};
+    QSqlQuery markers = store.exec(
+        s("SELECT o.marker FROM tally_outbox o JOIN tally_outbox_origin g ON g.job_id = o.id WHERE "
+          "g.company_id = ? AND g.collection = ? AND g.record_id = ? AND o.status = 'sent' ORDER BY o.seq "
+          "DESC"),
+        {companyId, origin.value(0), origin.value(1)});
+    QStringList wanted;
+    while (markers.next())
+        wanted.append(s("[") + markers.value(0).toString() + s("]"));
+    if (wanted.isEmpty())
+        return {};
+    QSqlQuery vouchers =
+        store.exec(s("SELECT guid, body FROM tally_vouchers WHERE company_id = ?"), {companyId});
+    QString found;
+    int foundAt = int(wanted.size());
+    while (vouchers.next()) {
+        const QString narration = decode(vouchers.value(1)).value(s("narration")).toString();
+        for (int i = 0; i < foundAt; ++i) {
+            if (narration.contains(wanted.at(i))) {
+                found = vouchers.value(0).toString();
+                foundAt = i;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace outbox_feed
+
+QString insertTallyJob(Store &store, const QString &companyId, const QString &action,
+                       const QJsonObject &voucher, const std::optional<QString> &targetGuid)
+{
+    return outbox_feed::insertJob(store, companyId, action, voucher, targetGuid);
+}
+
+void createTallyFeedTables(Store &store)
+{
+    outbox_feed::createTables(store);
+}
+
+void queueTallyVoucher(Store &store, const QString &firmId, const QString &collection,
+                       const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after)
+{
+    outbox_feed::queue(store, firmId, collection, before, after);
+}
+
+QString tallyTargetOf(Store &store, const QString &companyId, const QString &jobId)
+{
+    return outbox_feed::targetOf(store, companyId, jobId);
+}
+
+} // namespace orvane::devserver
