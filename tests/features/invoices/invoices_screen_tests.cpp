@@ -169,6 +169,8 @@ TEST_F(InvoicesScreenTest, AnIdWithSlashOrQuestionMarkStaysOnePathPart)
               (QStringList {u"/estimates/e%2F1%3Fx/edit"_s, u"/estimates/e%2F1%3Fx/preview"_s,
                             u"/sale-orders/new?from=e%2F1%3Fx"_s}));
     EXPECT_EQ(Location::parse(visited.last()).queryValue(u"from"_s), u"e/1?x"_s);
+}
+
 // The payment key on a focused row links payments to that document; a kind without payments leaves it.
 TEST_F(InvoicesScreenTest, ThePaymentKeyLinksPaymentsToTheChosenRow)
 {

@@ -346,6 +346,8 @@ TEST_F(LoansTest, TheScreenOpensOnTheAskedLoan)
         }));
         EXPECT_EQ(screen->holder().state().selectedId, shown);
     }
+}
+
 // From the keyboard alone a chosen loan takes a payment: F8, or Tab to "Make Payment" and Space.
 TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
 {
