@@ -93,7 +93,11 @@ HttpConnection::~HttpConnection() = default;
 void HttpConnection::readInput()
 {
     if (m_state == State::Draining) {
-        m_socket->readAll();
+        m_drained += m_socket->readAll().size();
+        if (m_drained > kMaxDrainBytes)
+            m_socket->disconnectFromHost();
+        else if (m_drain)
+            m_drain->start();
         return;
     }
     // While a request is being answered the rest waits in the socket (and, when that is full, in the
@@ -395,8 +399,16 @@ void HttpConnection::refuseWith(const HttpResponse &response)
     m_request = HttpRequest();
     m_idle->stop();
     m_headDeadline->stop();
-    m_socket->readAll();
-    QTimer::singleShot(kDrainMs, this, [this] { m_socket->disconnectFromHost(); });
+    m_drained = m_socket->readAll().size();
+    if (!m_drain) {
+        m_drain = new QTimer(this);
+        m_drain->setSingleShot(true);
+        m_drain->setInterval(kDrainMs);
+        connect(m_drain, &QTimer::timeout, this, [this] { m_socket->disconnectFromHost(); });
+    }
+    m_drain->start();
+    // However it trickles, a refused request holds its connection no longer than an idle one.
+    QTimer::singleShot(kIdleMs, this, [this] { m_socket->disconnectFromHost(); });
 }
 
 void HttpConnection::write(const HttpResponse &response, bool keepAlive)

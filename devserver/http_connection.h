@@ -28,9 +28,11 @@ public:
     // A connection that sends nothing for this long while a request is incomplete, or between requests,
     // is closed.
     static constexpr int kIdleMs = 60 * 1000;
-    // After a refusal that leaves part of a request unread, the rest is read and dropped for this long so
-    // that the client gets to read the answer, then the connection closes.
+    // After a refusal that leaves part of a request unread, the rest is read and dropped so that the client
+    // gets to read the answer (closing with unread bytes resets the connection under it): until it has sent
+    // nothing for this long, or more than kMaxDrainBytes, then the connection closes.
     static constexpr int kDrainMs = 2 * 1000;
+    static constexpr qint64 kMaxDrainBytes = 256LL * 1024 * 1024;
 
 private:
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Handling, Draining };
@@ -53,6 +55,8 @@ private:
     const HttpServer::HeadCheck &m_headCheck;
     QTimer *m_idle;
     QTimer *m_headDeadline; // runs from the first byte of a request head until the head is complete
+    QTimer *m_drain = nullptr; // after a refusal: closes once the client has gone quiet
+    qint64 m_drained = 0;
     State m_state = State::Head;
     QByteArray m_buffer; // received and not yet parsed
     HttpRequest m_request;

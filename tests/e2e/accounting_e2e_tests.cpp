@@ -176,6 +176,11 @@ TEST_F(AccountingEndToEnd, JournalsMoveLedgerAndBankBalancesAndDeletingGivesThem
     EXPECT_EQ(unbalanced->holder().state().issue->key, u"totals"_s);
     QPointer<JournalDialog> closing = unbalanced;
     unbalanced->reject();
+    // What was typed is not thrown away without asking.
+    QDialog *discard = waitForDialog(unbalanced, u"Discard changes?"_s);
+    ASSERT_NE(discard, nullptr);
+    ASSERT_FALSE(closing.isNull());
+    discard->findChild<QPushButton *>(u"confirmButton"_s)->click();
     ASSERT_TRUE(test::waitUntil([&] { return closing.isNull(); }));
 
     // A narration is changed on the entry itself.

@@ -75,28 +75,6 @@ protected:
         return editor;
     }
 
-    static QWidget *focus() { return QApplication::focusWidget(); }
-
-    // The offscreen platform leaves a closed suggestion list as the active window; the desktop does not.
-    void afterPopup()
-    {
-        QPointer<QWidget> kept = focus();
-        QApplication::setActiveWindow(m_app.get());
-        if (kept)
-            kept->setFocus(Qt::OtherFocusReason);
-    }
-
-    // Types `text` into the focused suggestion box and picks the highlighted entry with Enter.
-    void pick(const QString &text)
-    {
-        afterPopup();
-        QTest::keyClicks(focus(), text);
-        QTest::keyClick(focus(), Qt::Key_Return);
-        QApplication::setActiveWindow(m_app.get()); // before the pick moves focus on, after the next frame
-        QTest::qWait(20);
-        afterPopup();
-    }
-
     // Keys in an estimate for Patel Wholesale with one line of oil, saves it with Ctrl+S and gives its id.
     void keyInAnEstimate(QString *id)
     {

@@ -92,27 +92,6 @@ protected:
         test::runTask(connector->tick(), kWait);
     }
 
-    static QWidget *focus() { return QApplication::focusWidget(); }
-
-    // The offscreen platform leaves a closed suggestion list as the active window; the desktop does not.
-    void afterPopup()
-    {
-        QPointer<QWidget> kept = focus();
-        QApplication::setActiveWindow(m_app.get());
-        if (kept)
-            kept->setFocus(Qt::OtherFocusReason);
-    }
-
-    void pick(const QString &text)
-    {
-        afterPopup();
-        QTest::keyClicks(focus(), text);
-        QTest::keyClick(focus(), Qt::Key_Return);
-        QApplication::setActiveWindow(m_app.get());
-        QTest::qWait(20);
-        afterPopup();
-    }
-
     int inTally(const QString &number) const
     {
         int count = 0;

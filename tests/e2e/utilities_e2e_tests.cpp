@@ -12,6 +12,7 @@
 #include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
@@ -84,9 +85,15 @@ TEST_F(UtilitiesEndToEndTest, ABackupRestoredAndBackedUpAgainHoldsTheSameRecords
     QJsonObject firmBefore = first.value(u"firm"_s).toObject();
     QJsonObject firmAfter = second.value(u"firm"_s).toObject();
     EXPECT_NE(firmAfter.value(u"id"_s), firmBefore.value(u"id"_s));
-    firmBefore.remove(u"id"_s);
-    firmAfter.remove(u"id"_s);
-    EXPECT_EQ(firmAfter, firmBefore) << "equal but for the id and the time of the backup";
+    // The restored company is told apart by its name.
+    EXPECT_EQ(firmAfter.value(u"name"_s).toString(),
+              firmBefore.value(u"name"_s).toString() + u" (restored "_s
+                  + QDate::currentDate().toString(u"dd/MM/yyyy"_s) + u")"_s);
+    for (const QString &key : {u"id"_s, u"name"_s}) {
+        firmBefore.remove(key);
+        firmAfter.remove(key);
+    }
+    EXPECT_EQ(firmAfter, firmBefore) << "equal but for the id, the name and the time of the backup";
 }
 
 TEST_F(UtilitiesEndToEndTest, ClosedBooksRefuseAnEarlierInvoiceAndANewYearOpensAsItsOwnCompany)

@@ -5,6 +5,7 @@
 #include "data/repositories/auth_repository.h"
 #include "session/auth_bloc.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <chrono>
@@ -97,6 +98,24 @@ void E2eFixture::retype(QLineEdit *edit, const QString &text)
 void E2eFixture::typeIntoFocus(const QString &text)
 {
     QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void E2eFixture::afterPopup()
+{
+    QPointer<QWidget> kept = focus();
+    QApplication::setActiveWindow(m_app.get());
+    if (kept)
+        kept->setFocus(Qt::OtherFocusReason);
+}
+
+void E2eFixture::pick(const QString &text)
+{
+    afterPopup();
+    QTest::keyClicks(focus(), text);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    QApplication::setActiveWindow(m_app.get()); // before the pick moves focus on, after the next frame
+    QTest::qWait(20);
+    afterPopup();
 }
 
 } // namespace orvane::test

@@ -105,6 +105,12 @@ protected:
     static void retype(QLineEdit *edit, const QString &text);
     // Types `text` into the focused widget, as a keyboard would.
     static void typeIntoFocus(const QString &text);
+    // The widget with the keyboard focus.
+    static QWidget *focus() { return QApplication::focusWidget(); }
+    // The offscreen platform leaves a closed suggestion list as the active window; the desktop does not.
+    void afterPopup();
+    // Types `text` into the focused suggestion box and picks the highlighted entry with Enter.
+    void pick(const QString &text);
 
     QMap<QString, QString> m_keptPrefs;
     QHash<QString, QString> m_keptSecrets;
