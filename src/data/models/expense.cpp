@@ -20,6 +20,9 @@ void ExpenseSummary::readSummary(const QJsonObject &json)
     taxAmount = j.numberOr(u"taxAmount"_s, 0);
     paymentMode = j.text(u"paymentMode"_s);
     bankAccountId = j.optText(u"bankAccountId"_s);
+    partModes.clear();
+    for (const PaymentPart &part : j.optList<PaymentPart>(u"payments"_s))
+        partModes << part.mode;
 }
 
 ExpenseSummary ExpenseSummary::fromJson(const QJsonObject &json)
