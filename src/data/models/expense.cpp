@@ -61,7 +61,13 @@ bool Expense::operator==(const Expense &o) const
     const auto own = [](const Expense &e) {
         return std::tie(e.subtotal, e.taxableAmount, e.pricesIncludeTax, e.roundOff, e.description, e.lines);
     };
-    return ExpenseSummary::operator==(o) && own(*this) == own(o);
+    // The modes of the payment parts come with the payments, which a whole expense leaves out.
+    const auto summary = [](const Expense &e) {
+        ExpenseSummary row = e;
+        row.partModes.clear();
+        return row;
+    };
+    return summary(*this) == summary(o) && own(*this) == own(o);
 }
 
 ExpenseItemDef ExpenseItemDef::fromJson(const QJsonObject &json)
