@@ -8,6 +8,8 @@
 #include "features/keyboard_guide/shortcut_overlay.h"
 #include "features/lock/lock_screen.h"
 #include "features/parties/parties_screen.h"
+#include "features/pos/pos_backend.h"
+#include "features/pos/pos_screen.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "main/startup/placeholder_page.h"
@@ -24,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -298,6 +301,62 @@ TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }))
         << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
+}
+
+// A stray Enter on the sidebar does not throw a bill away: leaving a till with items asks first, "Keep
+// Editing" stays with the bill, "Discard" goes; an empty till is left at once.
+TEST_F(WalkTest, LeavingATillWithItemsAsksFirst)
+{
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
+    app->go(QStringLiteral("/pos"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/pos")));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return pageAs<PosScreen>() && pageAs<PosScreen>()->holder().state().loadStatus != LoadStatus::loading;
+    }));
+    pageAs<PosScreen>()->holder().add(test::PosBackend::itemOf(QStringLiteral("i1"), QStringLiteral("Rice")));
+    ASSERT_FALSE(pageAs<PosScreen>()->holder().state().cart.isEmpty());
+
+    const auto question = [] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w);
+                d && d->isVisible() && d->windowTitle() == QStringLiteral("Discard changes?"))
+                return d;
+        return static_cast<QDialog *>(nullptr);
+    };
+    const auto enterOnParties = [&] {
+        QAbstractButton *parties = button(app->shell(), QStringLiteral("Parties"));
+        ASSERT_NE(parties, nullptr);
+        parties->setFocus();
+        QTest::keyClick(parties, Qt::Key_Return);
+    };
+    enterOnParties();
+    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }));
+    EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/pos"));
+    QTest::keyClick(question(), Qt::Key_Escape); // Keep Editing
+    ASSERT_TRUE(test::waitUntil([&] { return question() == nullptr; }));
+    QApplication::processEvents();
+    EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/pos"));
+    ASSERT_NE(pageAs<PosScreen>(), nullptr);
+    EXPECT_EQ(pageAs<PosScreen>()->holder().state().cart.size(), 1) << "the bill is kept";
+
+    enterOnParties();
+    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }));
+    QPushButton *discard = nullptr;
+    for (auto *b : question()->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Discard"))
+            discard = b;
+    ASSERT_NE(discard, nullptr);
+    discard->setFocus();
+    QTest::keyClick(discard, Qt::Key_Return);
+    ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
+
+    // Back on an empty till, the sidebar leaves at once.
+    app->go(QStringLiteral("/pos"));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PosScreen>() != nullptr; }));
+    enterOnParties();
+    ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
+    EXPECT_EQ(question(), nullptr);
 }
 
 // --- The master's way in, the window title, the keychain notice

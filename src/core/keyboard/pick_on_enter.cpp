@@ -7,9 +7,74 @@
 
 #include <QApplication>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
+
+#include <memory>
+#include <set>
+#include <vector>
 
 namespace orvane {
+
+namespace {
+
+// Keys typed at the field while the focus is on its way to the next one (the pick is applied and the form
+// redrawn first): held, then handed to wherever the focus went, so a quantity typed at once lands in the
+// quantity and not after the picked name. Only keys pressed from now on are held: the Enter that picked goes
+// on to the field's parents as usual, and its release is let through.
+class HeldKeys : public QObject
+{
+public:
+    explicit HeldKeys(QWidget *field)
+        : QObject(field)
+        , m_field(field)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~HeldKeys() override { qApp->removeEventFilter(this); }
+
+    void release()
+    {
+        qApp->removeEventFilter(this);
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            target = m_field;
+        for (const auto &key : m_keys) {
+            QApplication::postEvent(target,
+                                    new QKeyEvent(key->type(), key->key(), key->modifiers(), key->text(),
+                                                  key->isAutoRepeat(), ushort(key->count())));
+        }
+        m_keys.clear();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        // A key is held where it is first delivered (the focused box), not again on its way up the parents.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget != QApplication::focusWidget()
+            || (widget != m_field && !m_field->isAncestorOf(widget)))
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::KeyPress)
+            m_pressed.insert(key->key());
+        else if (!m_pressed.contains(key->key()))
+            return false; // the release of a key pressed before the pick
+        m_keys.push_back(std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text(),
+                                                     key->isAutoRepeat(), ushort(key->count())));
+        return true;
+    }
+
+private:
+    QWidget *m_field;
+    std::set<int> m_pressed;
+    std::vector<std::unique_ptr<QKeyEvent>> m_keys;
+};
+
+} // namespace
 
 PickOnEnter::PickOnEnter(QWidget *child, QWidget *parent)
     : QWidget(parent)
@@ -42,7 +107,15 @@ void PickOnEnter::submit(QWidget *context, const std::function<void()> &pick)
     const bool mayMoveOn = EnterKeyBehavior::of(field) != EnterKeyAction::ignore;
     const bool wasInside = field->hasFocusInside();
     QPointer<PickOnEnter> guard(field);
-    afterNextFrame(field, [guard, mayMoveOn, wasInside] {
+    QPointer<HeldKeys> held = mayMoveOn && wasInside ? new HeldKeys(field) : nullptr;
+    afterNextFrame(field, [guard, mayMoveOn, wasInside, held] {
+        // Whatever happens below, the keys held meanwhile go on to the focus it leaves.
+        const auto release = qScopeGuard([held] {
+            if (held) {
+                held->release();
+                held->deleteLater();
+            }
+        });
         if (!guard || !guard->isVisible())
             return;
         auto *focus = QApplication::focusWidget();

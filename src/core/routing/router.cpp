@@ -57,10 +57,38 @@ Router::Entry Router::resolve(const QString &location) const
     }
 }
 
+void Router::setLeaveCheck(LeaveCheck check)
+{
+    if (!m_stack.isEmpty())
+        m_stack.last().leaveCheck = std::move(check);
+}
+
+void Router::leaveThen(qsizetype count, std::function<void()> then)
+{
+    const qsizetype depth = m_stack.size();
+    const QString top = currentLocation();
+    for (qsizetype i = m_stack.size() - 1; i >= 0 && i >= m_stack.size() - count; --i) {
+        if (!m_stack.at(i).leaveCheck)
+            continue;
+        // Asked again for the pages below once this one let go; a stack changed meanwhile is not left.
+        LeaveCheck check = m_stack.at(i).leaveCheck;
+        check([this, depth, top, i, count, then = std::move(then)]() mutable {
+            if (m_stack.size() != depth || currentLocation() != top)
+                return;
+            m_stack[i].leaveCheck = nullptr;
+            leaveThen(count, std::move(then));
+        });
+        return;
+    }
+    then();
+}
+
 void Router::go(const QString &location)
 {
-    m_stack = {resolve(location)};
-    Q_EMIT changed();
+    leaveThen(m_stack.size(), [this, location] {
+        m_stack = {resolve(location)};
+        Q_EMIT changed();
+    });
 }
 
 void Router::push(const QString &location)
@@ -73,8 +101,10 @@ bool Router::pop()
 {
     if (m_stack.size() <= 1)
         return false;
-    m_stack.removeLast();
-    Q_EMIT changed();
+    leaveThen(1, [this] {
+        m_stack.removeLast();
+        Q_EMIT changed();
+    });
     return true;
 }
 

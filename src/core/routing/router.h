@@ -22,16 +22,23 @@ public:
     // Given the matched location, returns where to go instead, or none to stay.
     using Redirect = std::function<std::optional<QString>(const RouteMatch &)>;
 
+    // Asked before a page holding unsaved work is left: calls `leave` to go on (at once, or after asking its
+    // user), or drops it to stay.
+    using LeaveCheck = std::function<void(std::function<void()> leave)>;
+
     static constexpr int maxRedirects = 5;
 
     Router(QList<Route> routes, Redirect redirect, QObject *parent = nullptr);
 
-    // Replaces the whole stack with `location` (after redirects).
+    // Replaces the whole stack with `location` (after redirects), once the pages left have let go.
     void go(const QString &location);
     // Puts `location` (after redirects) over the current page.
     void push(const QString &location);
-    // Removes the top page; false when only one page is left.
+    // Removes the top page, once it has let go; false when only one page is left.
     bool pop();
+    // The page on top asks `check` before go() or pop() take it away (a page pushed above keeps it, and it
+    // asks again once back on top). It goes with the page. A refresh (the session changed) does not ask.
+    void setLeaveCheck(LeaveCheck check);
     bool canPop() const { return m_stack.size() > 1; }
     // Re-runs the redirect for the current location; a different answer replaces the stack. When the page
     // shown stays, the stack stays, less the pages under it that the redirect now sends elsewhere.
@@ -44,6 +51,7 @@ public:
         QString key; // page identity
         QString error; // why the error page is shown
         QString requested; // the location asked for
+        LeaveCheck leaveCheck; // none: the page is left without asking
     };
 
     const Entry &current() const;
@@ -58,6 +66,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Runs `then` once every page among the top `count` has let go (the top one first).
+    void leaveThen(qsizetype count, std::function<void()> then);
     std::optional<std::pair<const Route *, RouteMatch>> find(const Location &location) const;
 
     QList<Route> m_routes;

@@ -20,6 +20,9 @@ void ExpenseSummary::readSummary(const QJsonObject &json)
     taxAmount = j.numberOr(u"taxAmount"_s, 0);
     paymentMode = j.text(u"paymentMode"_s);
     bankAccountId = j.optText(u"bankAccountId"_s);
+    partModes.clear();
+    for (const PaymentPart &part : j.optList<PaymentPart>(u"payments"_s))
+        partModes << part.mode;
 }
 
 ExpenseSummary ExpenseSummary::fromJson(const QJsonObject &json)
@@ -58,7 +61,13 @@ bool Expense::operator==(const Expense &o) const
     const auto own = [](const Expense &e) {
         return std::tie(e.subtotal, e.taxableAmount, e.pricesIncludeTax, e.roundOff, e.description, e.lines);
     };
-    return ExpenseSummary::operator==(o) && own(*this) == own(o);
+    // The modes of the payment parts come with the payments, which a whole expense leaves out.
+    const auto summary = [](const Expense &e) {
+        ExpenseSummary row = e;
+        row.partModes.clear();
+        return row;
+    };
+    return summary(*this) == summary(o) && own(*this) == own(o);
 }
 
 ExpenseItemDef ExpenseItemDef::fromJson(const QJsonObject &json)

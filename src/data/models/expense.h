@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,7 @@ struct ExpenseSummary
     double taxAmount = 0; // GST contained in the total
     QString paymentMode;
     std::optional<QString> bankAccountId;
+    QStringList partModes; // the modes of a split payment's parts, the first included; empty: one mode
 
     static ExpenseSummary fromJson(const QJsonObject &json);
 

@@ -35,6 +35,17 @@ std::optional<QString> paymentModeLabel(const QString &mode)
     return std::nullopt;
 }
 
+QString paymentModesLabel(const QStringList &modes)
+{
+    QStringList labels;
+    for (const QString &mode : modes) {
+        const QString label = paymentModeLabel(mode).value_or(mode);
+        if (!labels.contains(label))
+            labels << label;
+    }
+    return labels.join(u" + "_s);
+}
+
 bool modeUsesBank(const QString &mode)
 {
     return mode == u"bank"_s || mode == u"upi"_s || mode == u"card"_s;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,10 @@ const QList<PaymentModeLabel> &paymentModeLabels();
 
 // The label of a known mode, or nothing for a mode outside the table.
 std::optional<QString> paymentModeLabel(const QString &mode);
+
+// The modes of a split payment, each named once by its label (an unknown mode as it stands), in their
+// order, joined with " + ": "Cash + Bank".
+QString paymentModesLabel(const QStringList &modes);
 
 // True for "bank", "upi" and "card": the modes that take a bank account (a cheque does not).
 bool modeUsesBank(const QString &mode);

@@ -9,7 +9,7 @@ namespace orvane {
 
 QString ExpenseSummaryModel::paymentTypeOf(const ExpenseSummary &e)
 {
-    return paymentModeLabel(e.paymentMode).value_or(e.paymentMode);
+    return paymentModesLabel(e.partModes.isEmpty() ? QStringList {e.paymentMode} : e.partModes);
 }
 
 QString ExpenseSummaryModel::heading(int column) const

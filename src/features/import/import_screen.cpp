@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -297,9 +299,10 @@ void ImportScreen::render(const ImportState &state)
 
 void ImportScreen::renderRows(const ImportState &state)
 {
-    if (state.rows == m_shownRows)
+    if (state.rows == m_shownRows && state.failures == m_shownFailures)
         return;
     m_shownRows = state.rows;
+    m_shownFailures = state.failures;
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -310,14 +313,19 @@ void ImportScreen::renderRows(const ImportState &state)
         auto *line = new QWidget;
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 2, 0, 2);
-        auto *mark =
-            row.valid() ? coloured(u"✓"_s, AppColors::success()) : coloured(u"⚠"_s, AppColors::error());
+        // A row the service refused is marked as one, with its reason, though it read well.
+        const auto refused = std::find_if(state.failures.cbegin(), state.failures.cend(),
+                                          [&row](const ImportFailure &f) { return f.line == row.line; });
+        const std::optional<QString> error =
+            row.error ? row.error
+                      : (refused != state.failures.cend() ? std::optional(refused->message) : std::nullopt);
+        auto *mark = error ? coloured(u"⚠"_s, AppColors::error()) : coloured(u"✓"_s, AppColors::success());
         layout->addWidget(mark, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         const QString name = row.name();
         texts->addWidget(new QLabel(name.isEmpty() ? u"(no name)"_s : name));
-        if (row.error)
-            texts->addWidget(coloured(*row.error, AppColors::error()));
+        if (error)
+            texts->addWidget(coloured(*error, AppColors::error()));
         layout->addLayout(texts, 1);
         layout->addWidget(coloured(u"Line "_s + QString::number(row.line), AppColors::muted()), 0,
                           Qt::AlignTop);

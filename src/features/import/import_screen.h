@@ -46,6 +46,7 @@ private:
     bool m_importHadFocus = false;
     bool m_chooseHadFocus = false;
     QList<ImportRow> m_shownRows;
+    QList<ImportFailure> m_shownFailures;
 
     QPushButton *m_choose;
     QPushButton *m_match;

@@ -119,7 +119,7 @@ void ItemDetail::render(const ItemsState &state, const FirmSettings &settings)
     const bool product = item.type == u"product"_s;
     const bool stock = settings.stockMaintenance;
     m_name->setText(item.name.toUpper());
-    m_adjust->setVisible(product && stock);
+    m_adjust->setVisible(product && stock && m_actions.adjust);
 
     delete m_facts;
     m_facts = new QWidget(m_card);

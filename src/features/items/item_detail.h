@@ -32,7 +32,7 @@ public:
     struct Actions
     {
         std::function<void(const Item &)> edit;
-        std::function<void(const Item &)> adjust;
+        std::function<void(const Item &)> adjust; // none: stock adjustment is not offered
     };
 
     ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> bloc, Actions actions,

@@ -3,6 +3,7 @@
 #include "features/items/catalog_cubit.h"
 #include "features/items/items_area.h"
 #include "features/items/items_screen.h"
+#include "session/auth_bloc.h"
 #include "shell/app_context.h"
 #include "shell/firm_holders.h"
 #include "shell/page_keys.h"
@@ -47,6 +48,8 @@ void registerItemsPages(PageRegistry &pages)
         services.dialogs = &r.app.dialogs();
         services.catalog = catalogFor(r, area);
         services.firm = r.app.firm();
+        const AppUser *user = r.app.session() ? r.app.session()->state().currentUser() : nullptr;
+        services.salesman = user && user->isSalesman();
         auto *screen =
             new ItemsScreen(services, r.match.queryValue(u"open"_s), r.match.queryValue(u"type"_s));
         if (!r.firmHolders) {

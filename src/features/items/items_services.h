@@ -26,6 +26,8 @@ struct ItemsServices
     std::shared_ptr<FirmCubit> firm; // may be null: every setting at its default
     // Where the settings come from when not from `firm` (a screen shown outside a signed-in firm).
     std::function<FirmSettings()> settingsSource;
+    // The signed-in user is a salesman: stock is adjusted by the other roles only, so it is not offered.
+    bool salesman = false;
 
     FirmSettings settings() const;
 };

@@ -162,9 +162,10 @@ QWidget *ItemsTab::buildContent()
 
     m_detail = new ItemDetail(*m_services.items, m_bloc.shared(),
                               {[this](const Item &item) { showItemForm(this, m_services, item); },
-                               [this](const Item &item) {
-                                   showAdjustStockDialog(this, *m_services.items, item);
-                               }});
+                               m_services.salesman ? std::function<void(const Item &)>()
+                                                   : [this](const Item &item) {
+                                                         showAdjustStockDialog(this, *m_services.items, item);
+                                                     }});
     auto *detailScroll = new QScrollArea;
     detailScroll->setWidgetResizable(true);
     detailScroll->setFrameShape(QFrame::NoFrame);
@@ -302,7 +303,8 @@ void ItemsTab::render()
     m_scope->setHandler(AppCommand::delete_,
                         selected ? KeyboardScope::Action([this] { deleteSelected(); })
                                  : KeyboardScope::Action());
-    const bool canAdjust = selected && selected->type == u"product"_s && settings.stockMaintenance;
+    const bool canAdjust =
+        selected && selected->type == u"product"_s && settings.stockMaintenance && !m_services.salesman;
     m_scope->setHandler(AppCommand::adjustStock,
                         canAdjust ? KeyboardScope::Action([this] { adjustSelected(); })
                                   : KeyboardScope::Action());

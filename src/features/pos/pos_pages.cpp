@@ -7,6 +7,8 @@
 #include "shell/app_context.h"
 #include "shell/page_registry.h"
 
+#include <QPointer>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -34,7 +36,14 @@ void registerPosPages(PageRegistry &pages)
             [router](const QString &location) { router->push(location); },
             r.go,
         };
-        return new PosScreen(std::move(services));
+        auto *screen = new PosScreen(std::move(services));
+        router->setLeaveCheck([guard = QPointer<PosScreen>(screen)](std::function<void()> leave) {
+            if (guard)
+                guard->leave(std::move(leave));
+            else
+                leave();
+        });
+        return screen;
     };
     pages.add(std::move(pos));
 }

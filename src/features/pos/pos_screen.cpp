@@ -6,6 +6,7 @@
 
 #include "features/pos/pos_view.h"
 #include "shared/app_icons.h"
+#include "shared/confirm_delete.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/loading_view.h"
@@ -48,6 +49,15 @@ PosScreen::PosScreen(Services services, QWidget *parent)
     render(m_cubit->state());
     auto task = m_cubit->load();
     Q_UNUSED(task);
+}
+
+void PosScreen::leave(std::function<void()> then)
+{
+    if (m_cubit->state().cart.isEmpty()) {
+        then();
+        return;
+    }
+    confirmDiscard(this, std::move(then));
 }
 
 QString PosScreen::offlineNotice()

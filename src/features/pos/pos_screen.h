@@ -42,6 +42,10 @@ public:
 
     static QString offlineNotice();
 
+    // Leaving the till throws its bill away: with items on it, asks "Discard changes?" first and runs `then`
+    // only after "Discard".
+    void leave(std::function<void()> then);
+
 private:
     void render(const PosState &state);
     void noticeAfterSave(const PosState &state);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvane {
 namespace {
 
@@ -158,6 +160,49 @@ TEST(RouterNavigation, PushAndPopKeepAStackAndGoReplacesIt)
     router.go(QStringLiteral("/"));
     EXPECT_EQ(router.stack().size(), 1);
     EXPECT_EQ(spy.count(), 5);
+}
+
+// A page holding unsaved work is left only once it lets go: go() and pop() wait for it, a page pushed above
+// it does not ask, a refresh does not ask, and a late answer after the stack moved on leaves nothing.
+TEST(RouterNavigation, APageIsLeftOnlyOnceItsLeaveCheckLetsGo)
+{
+    Router router(sampleRoutes(), nullptr);
+    router.go(QStringLiteral("/items"));
+    int asked = 0;
+    std::function<void()> pending;
+    router.setLeaveCheck([&](std::function<void()> leave) {
+        ++asked;
+        pending = std::move(leave);
+    });
+
+    router.go(QStringLiteral("/"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/items")) << "still asking";
+    pending(); // the user let go
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/"));
+
+    router.go(QStringLiteral("/items"));
+    router.setLeaveCheck([&](std::function<void()> leave) {
+        ++asked;
+        pending = std::move(leave);
+    });
+    router.push(QStringLiteral("/sale-invoices/7/edit"));
+    EXPECT_EQ(asked, 1) << "a page above does not leave it";
+    EXPECT_TRUE(router.pop());
+    EXPECT_EQ(router.stack().size(), 1) << "the pushed page had nothing to ask";
+    router.go(QStringLiteral("/"));
+    EXPECT_EQ(asked, 2);
+    router.push(QStringLiteral("/login")); // the stack moved on while asking
+    pending();
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/login")) << "the late answer is dropped";
+    EXPECT_EQ(router.stack().size(), 2);
+
+    router.refresh();
+    router.pop();
+    EXPECT_EQ(asked, 2) << "the check stays with /items, which asks only when left";
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/items"));
+    router.pop();
+    EXPECT_EQ(asked, 2) << "one page left: nothing to pop";
 }
 
 TEST(RouterNavigation, RefreshReRunsTheRedirectForTheCurrentLocation)

@@ -71,7 +71,7 @@ TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
     EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
 }
 
-// From the keyboard alone: Tab from the account reaches "Deposit / Withdraw", which Space opens,
+// From the keyboard alone: Tab from the account reaches "Deposit / Withdraw", which Space and Enter open,
 // and on through the transactions, whose table lets Tab and Shift+Tab out again.
 TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransactions)
 {
@@ -105,7 +105,8 @@ TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransac
     screen->accountRows().first()->setFocus();
     auto *deposit = screen->detail()->findChild<QPushButton *>(QStringLiteral("Deposit / Withdraw"));
     ASSERT_TRUE(tabTo(deposit));
-    for (const Qt::Key key : {Qt::Key_Space}) {
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Enter");
         // The menu runs its own loop: look at it from inside and close it.
         int offered = -1;
         QTimer::singleShot(50, [&offered] {
@@ -117,6 +118,8 @@ TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransac
         QTest::keyClick(deposit, key);
         QTest::qWait(100);
         EXPECT_GT(offered, 0) << "the kinds' menu opened";
+        // The closed menu gives the window back its activation, as a window manager does.
+        QApplication::setActiveWindow(&window);
         deposit->setFocus();
     }
     QTableView *view = screen->txnTable()->table()->tableView();

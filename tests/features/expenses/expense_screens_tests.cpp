@@ -330,6 +330,48 @@ TEST(ExpensesScreenTest, AddExpenseFollowsTheChosenCategory)
     EXPECT_FALSE(screen.detail()->findChildren<QLabel *>().isEmpty());
 }
 
+// The payment type of a listed expense names each mode it was paid by once: a cash and bank expense is not
+// listed as Cash.
+TEST(ExpensesScreenTest, AListedExpenseNamesEachModeItWasPaidBy)
+{
+    ExpensesBackend backend;
+    backend.service.on("GET", u"/expense-categories"_s,
+                       FakeAnswer::json(QJsonArray {ExpensesBackend::category(u"c1"_s, u"Fuel"_s, 300)}));
+    const auto paidBy = [](const QString &id, const QString &date, const QString &mode, const QStringList &parts) {
+        QJsonObject e = storedExpense();
+        e.insert(u"id"_s, id);
+        e.insert(u"expenseDate"_s, date);
+        e.insert(u"paymentMode"_s, mode);
+        QJsonArray payments;
+        for (const QString &part : parts)
+            payments.append(QJsonObject {{u"mode"_s, part}, {u"amount"_s, 100}});
+        if (!payments.isEmpty())
+            e.insert(u"payments"_s, payments);
+        return e;
+    };
+    backend.service.on("GET", u"/expenses"_s,
+                       FakeAnswer::json(QJsonArray {
+                           paidBy(u"e1"_s, u"2026-12-04"_s, u"cash"_s, {}),
+                           paidBy(u"e2"_s, u"2026-12-03"_s, u"cash"_s, {u"cash"_s, u"bank"_s}),
+                           paidBy(u"e3"_s, u"2026-12-02"_s, u"upi"_s, {u"upi"_s, u"cash"_s, u"upi"_s}),
+                           paidBy(u"e4"_s, u"2026-12-01"_s, u"bank"_s, {u"bank"_s}),
+                       }));
+    ExpensesScreen screen(
+        backend.expenses, backend.bus, backend.dialogs, [] { return u"Shop"_s; }, [](const QString &) {});
+    screen.resize(1200, 800);
+    screen.show();
+    QTableView *view = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *expenses = screen.findChild<PagedDataTable *>(u"expenses"_s);
+        view = expenses ? expenses->tableView() : nullptr;
+        return view && view->model()->rowCount() == 4;
+    }));
+    QStringList types;
+    for (int row = 0; row < 4; ++row)
+        types << view->model()->index(row, 2).data().toString();
+    EXPECT_EQ(types, (QStringList {u"Cash"_s, u"Cash + Bank"_s, u"UPI + Cash"_s, u"Bank"_s}));
+}
+
 // A table holds the arrows for its cells and lets Tab, Shift+Tab and the page's keys out: the category
 // list and the expenses beside it, driven from the keyboard as start-up wires it.
 TEST(ExpensesScreenTest, TabLeavesEveryTableAndTheSearchKeyReachesAFocusedOne)

@@ -88,6 +88,51 @@ TEST_F(ImportScreenTest, ChoosingReviewingAndImportingFromTheKeyboard)
     EXPECT_FALSE(buttonNamed(&screen, QStringLiteral("Match columns"))->isVisibleTo(&screen));
 }
 
+// After the import the review marks a row the service refused as refused, with its reason; the rows it took
+// keep their tick.
+TEST_F(ImportScreenTest, ARowTheServiceRefusedLosesItsTick)
+{
+    backend.prepare(QStringLiteral("p.csv"), "Party Name,GSTIN\nAsha,\nBina,\n");
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    screen.resize(900, 700);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return buttonNamed(&screen, QStringLiteral("Choose file"))->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("2 ready")); }));
+    backend.service.on(
+        "POST", QStringLiteral("/parties/import"),
+        FakeAnswer::json(
+            QJsonObject {{QStringLiteral("created"), 1},
+                         {QStringLiteral("errors"),
+                          QJsonArray {QJsonObject {{QStringLiteral("row"), 2},
+                                                   {QStringLiteral("name"), QStringLiteral("Bina")},
+                                                   {QStringLiteral("message"), QStringLiteral("Taken")}}}}}));
+    QPushButton *import = buttonNamed(&screen, QStringLiteral("Import 2 parties"));
+    ASSERT_NE(import, nullptr);
+    import->setFocus();
+    QTest::keyClick(import, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("1 imported, 1 rejected.")); }));
+
+    // The texts of the review row that names `name`.
+    const auto rowTexts = [&](const QString &name) {
+        QStringList texts;
+        for (QLabel *label : screen.findChildren<QLabel *>()) {
+            if (label->isVisibleTo(&screen) && label->text() == name) {
+                for (QLabel *part : label->parentWidget()->findChildren<QLabel *>())
+                    texts << part->text();
+            }
+        }
+        return texts;
+    };
+    const QStringList bina = rowTexts(QStringLiteral("Bina"));
+    EXPECT_TRUE(bina.contains(QStringLiteral("⚠"))) << bina.join(u'|').toStdString();
+    EXPECT_FALSE(bina.contains(QStringLiteral("✓"))) << bina.join(u'|').toStdString();
+    EXPECT_TRUE(bina.contains(QStringLiteral("Taken")));
+    EXPECT_TRUE(rowTexts(QStringLiteral("Asha")).contains(QStringLiteral("✓")));
+}
+
 TEST_F(ImportScreenTest, TheFileButtonsAreWalkedWithTabAndClearLeavesTheKeyboardOnChooseFile)
 {
     const QByteArray tally = "<ENVELOPE><LEDGER NAME=\"Asha\"><PARENT>Sundry Debtors</PARENT>"

@@ -1158,6 +1158,26 @@ TEST_F(EditorTest, TheLayoutSwitchesAt900WithoutChangingTheFocusOrder)
     EXPECT_EQ(order(), narrow);
 }
 
+// A quantity typed right after Enter picked the item, before the focus has moved on, goes to the quantity:
+// the picked name stays whole and the line keeps its item.
+TEST_F(EditorTest, KeysTypedWhileThePickMovesOnLandInTheQuantity)
+{
+    useKeyboard();
+    open(s("sale"));
+    QLineEdit *item = row(0)->item()->editor();
+    item->setFocus();
+    QTest::keyClicks(item, u"sug"_s);
+    QTest::keyClick(item, Qt::Key_Return);
+    // Typed at once, before the next frame: the item box still has the focus.
+    ASSERT_EQ(focus(), item);
+    QTest::keyClick(item, Qt::Key_2);
+    ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->quantity(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(state().lines.first().itemId, u"i2"_s);
+    EXPECT_FALSE(item->text().endsWith(u'2')) << item->text().toStdString();
+    EXPECT_EQ(row(0)->quantity()->text(), u"2"_s);
+}
+
 TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)
 {
     useKeyboard();

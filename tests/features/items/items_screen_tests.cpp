@@ -175,6 +175,22 @@ TEST_F(ItemsScreens, TheProductsTabOffersAdjustStockAndTheServicesTabDoesNot)
     EXPECT_TRUE(services_.scope()->answers(AppCommand::editSelected));
 }
 
+// Stock is adjusted by the other roles only: a salesman is offered neither the button nor its key.
+TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustment)
+{
+    for (bool salesman : {false, true}) {
+        SCOPED_TRACE(salesman ? "salesman" : "owner");
+        services.salesman = salesman;
+        ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+        tab.resize(1200, 700);
+        tab.show();
+        ASSERT_TRUE(test::waitUntil([&] { return tab.scope() != nullptr && tab.holder().state().selectedId; }));
+        EXPECT_EQ(tab.scope()->answers(AppCommand::adjustStock), !salesman);
+        EXPECT_EQ(tab.detail()->adjustButton()->isVisibleTo(&tab), !salesman);
+        EXPECT_TRUE(tab.scope()->answers(AppCommand::editSelected));
+    }
+}
+
 TEST_F(ItemsScreens, WithoutStockMaintenanceTheProductsTabShowsPricesAndNoStockCommands)
 {
     backend.service.on("GET", QStringLiteral("/items?type=product"),
