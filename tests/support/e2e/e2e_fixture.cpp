@@ -45,6 +45,11 @@ void E2eFixture::stopProgram()
     m_keptSecrets = m_programSecrets->values;
     m_app.reset();
     m_services.reset();
+    // Requests under way end with the services; the tasks that awaited them finish from the event loop.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
     m_programPrefs = nullptr;
     m_programSecrets = nullptr;
 }
