@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/routing/router.h"
+#include "features/tally/tally_connector_cubit.h"
 #include "data/repositories/auth_repository.h"
 #include "session/auth_bloc.h"
 
@@ -44,12 +45,11 @@ void E2eFixture::stopProgram()
     m_keptPrefs = m_programPrefs->values;
     m_keptSecrets = m_programSecrets->values;
     m_app.reset();
+    // Requests under way end with the services; the tasks that awaited them (the Tally connector's check
+    // holds its connector until it ends) finish from the event loop before the next start.
+    const std::weak_ptr<TallyConnectorCubit> connector = m_services->tally();
     m_services.reset();
-    // Requests under way end with the services; the tasks that awaited them finish from the event loop.
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    waitUntil([&] { return connector.expired(); }, kRigWait);
     m_programPrefs = nullptr;
     m_programSecrets = nullptr;
 }
