@@ -360,7 +360,12 @@ void DocumentRules::move(const QString &firmId, const QJsonObject &document, dou
                                   {s("quantity"), quantity},
                                   {s("date"), document.value(s("invoiceDate"))},
                                   {s("documentId"), documentId},
-                                  {s("notes"), document.value(s("number"))},
+                                  // What the item's history shows: the document's number, its party and
+                                  // the line's price.
+                                  {s("invoiceId"), documentId},
+                                  {s("reference"), document.value(s("number"))},
+                                  {s("partyName"), document.value(s("partyName"))},
+                                  {s("pricePerUnit"), line.value(s("price"))},
                                   {s("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
             // Stock in a named store is kept there too; the main store's share is what the others do not
             // hold.

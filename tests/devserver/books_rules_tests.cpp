@@ -417,5 +417,24 @@ TEST_F(BooksRulesTest, VerifyMyDataFindsNothingWrongWithADiscountGivenAsAnAmount
             << QJsonDocument(check[u"issues"_s].toArray()).toJson().toStdString();
 }
 
+
+// An item's history names the document that moved it, its party and the line's price.
+TEST_F(BooksRulesTest, AnItemsHistoryNamesTheDocumentItsPartyAndThePrice)
+{
+    const QString made = created(u"/invoices"_s, document(u"sale"_s, {line(rice, 2, 650)}));
+    const QJsonObject sale = get(u"/invoices/"_s + made);
+    QJsonObject row;
+    for (const QJsonValue &v : call("GET", u"/items/"_s + rice + u"/movements"_s, token).array()) {
+        if (v.toObject().value(u"invoiceId"_s).toString() == made)
+            row = v.toObject();
+    }
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_EQ(row.value(u"reference"_s).toString(), sale.value(u"number"_s).toString());
+    EXPECT_EQ(row.value(u"partyName"_s).toString(), sale.value(u"partyName"_s).toString());
+    EXPECT_FALSE(row.value(u"partyName"_s).toString().isEmpty());
+    EXPECT_EQ(row.value(u"pricePerUnit"_s).toDouble(), 650);
+    EXPECT_EQ(row.value(u"quantity"_s).toDouble(), -2);
+}
+
 } // namespace
 } // namespace orvane::test

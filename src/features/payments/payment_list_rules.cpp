@@ -27,6 +27,13 @@ QString linkedText(const Payment &payment)
 
 QString modeText(const Payment &payment)
 {
+    // A payment taken in parts names each of its modes.
+    if (payment.parts.size() > 1) {
+        QStringList modes;
+        for (const PaymentPart &part : payment.parts)
+            modes << part.mode;
+        return paymentModesLabel(modes);
+    }
     return paymentModeLabel(payment.paymentMode).value_or(payment.paymentMode);
 }
 

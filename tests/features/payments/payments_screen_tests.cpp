@@ -169,6 +169,23 @@ TEST_F(PaymentsScreenTest, CellsShowLinkingForeignAmountsAndTheRupeeTotal)
     EXPECT_TRUE(labelsIn(screen->summaryCard()).contains(money(1000 + 8300 + 250.5 + 1000)));
 }
 
+// A payment taken in parts names each of its modes, not only the first.
+TEST_F(PaymentsScreenTest, ASplitPaymentNamesEachOfItsModes)
+{
+    givenPayments(QJsonArray {test::paymentJson(
+        {{u"id"_s, u"s"_s},
+         {u"number"_s, u"11"_s},
+         {u"amount"_s, 1000},
+         {u"parts"_s,
+          QJsonArray {QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, 600}},
+                      QJsonObject {{u"mode"_s, u"upi"_s}, {u"amount"_s, 400}, {u"bankAccountId"_s, u"b1"_s}}}}})});
+    PaymentsScreen *screen = open(PaymentKind::paymentIn());
+    wait(screen);
+    ASSERT_TRUE(screen->table());
+    ASSERT_EQ(rows(screen).size(), 1);
+    EXPECT_TRUE(rows(screen).first().endsWith(u"|Cash + UPI"_s)) << rows(screen).first().toStdString();
+}
+
 TEST_F(PaymentsScreenTest, AnEmptyPeriodOffersAddingAndASearchThatHidesAllDoesNot)
 {
     givenPayments(QJsonArray());
