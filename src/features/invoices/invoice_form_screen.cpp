@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -349,10 +350,19 @@ void InvoiceFormScreen::renderBody(const InvoiceFormState &s)
         m_stack->addWidget(m_body);
         m_stack->setCurrentWidget(m_body);
         m_body->render(s);
+        QWidget *party = m_body->party()->partyField()->editor();
         if (hadFocus) {
             // The fresh form of a save-and-new keeps the keyboard in the editor.
-            QWidget *party = m_body->party()->partyField()->editor();
             afterNextFrame(party, [party] { party->setFocus(Qt::OtherFocusReason); });
+        } else {
+            // A form opens on its party, not on the title bar's close button (where Enter would close it);
+            // a focus the user has put elsewhere stays.
+            QPointer<QPushButton> close = m_close;
+            afterNextFrame(party, [party, close] {
+                QWidget *now = QApplication::focusWidget();
+                if (!now || now == close)
+                    party->setFocus(Qt::OtherFocusReason);
+            });
         }
         m_first->setRefocusKey(u"form"_s);
         return;

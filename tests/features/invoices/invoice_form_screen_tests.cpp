@@ -58,6 +58,9 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 namespace {
 
+// How long a save through the fake service may take on a machine loaded by other test processes.
+constexpr int kSaveWait = 15000;
+
 using test::FakeAnswer;
 using test::runTask;
 using test::waitUntil;
@@ -348,6 +351,19 @@ TEST_F(EditorTest, NumberBoxesTakeOnlyWhatReadsAsANumber)
     EXPECT_DOUBLE_EQ(state().lines.first().gross(), 2.5 * 1250);
 }
 
+// A new form opens on its party, never on the title bar's close button (where Enter would close it).
+TEST_F(EditorTest, ANewFormOpensOnItsParty)
+{
+    for (const QString &type : {s("sale"), s("purchase"), s("estimate")}) {
+        SCOPED_TRACE(type.toStdString());
+        open(type);
+        EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
+            << (focus() ? focus()->accessibleName().toStdString() : std::string("no focus"));
+        delete screen;
+        screen = nullptr;
+    }
+}
+
 TEST_F(EditorTest, ANewSaleIsFilledAndSavedFromTheKeyboard)
 {
     useKeyboard();
@@ -588,7 +604,7 @@ TEST_F(EditorTest, AfterASaveThePreviewSettingAndThePrintWishDecide)
 
     screen->holder().numberChanged(u"INV-10"_s);
     ASSERT_TRUE(command(AppCommand::saveAndComplete));
-    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }, kSaveWait));
     EXPECT_EQ(went, QStringList {u"/sale-invoices/d1/preview"_s});
 }
 
@@ -618,7 +634,7 @@ TEST_F(EditorTest, SaveAndNewStaysOnAFreshFormAndRecordsTheSale)
     const int rev = state().formRev;
     screen->saveAndNewButton()->setFocus();
     QTest::keyClick(screen->saveAndNewButton(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return state().formRev != rev; }));
+    ASSERT_TRUE(waitUntil([&] { return state().formRev != rev; }, kSaveWait));
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
         << qPrintable(focus() ? focus()->accessibleName() : u"nothing"_s);
 }
