@@ -166,6 +166,15 @@ QString rateText(double rate)
     return QString::number(rate, 'g', 6) + QLatin1Char('%');
 }
 
+// The records dated within [from, to].
+RecordQuery periodQuery(const QString &from, const QString &to)
+{
+    RecordQuery period;
+    period.from = from;
+    period.to = to;
+    return period;
+}
+
 } // namespace
 
 ReportRoutes::ReportRoutes(Store &store)
@@ -468,9 +477,7 @@ QJsonArray ReportRoutes::gstr1(const QString &firmId, const QString &from, const
 {
     const QString firmState =
         m_store.firm(firmId).value_or(QJsonObject()).value(QStringLiteral("stateCode")).toString();
-    RecordQuery period;
-    period.from = from;
-    period.to = to;
+    const RecordQuery period = periodQuery(from, to);
     struct Group
     {
         QString label;
@@ -577,9 +584,7 @@ QJsonArray ReportRoutes::gstr1(const QString &firmId, const QString &from, const
 QJsonArray ReportRoutes::hsnSummary(const QString &firmId, const QString &from, const QString &to,
                                     QJsonArray &rows, QJsonArray &summary)
 {
-    RecordQuery period;
-    period.from = from;
-    period.to = to;
+    const RecordQuery period = periodQuery(from, to);
     struct Group
     {
         QString description;
@@ -634,9 +639,7 @@ QJsonArray ReportRoutes::gstr3b(const QString &firmId, const QString &from, cons
 {
     const QString firmState =
         m_store.firm(firmId).value_or(QJsonObject()).value(QStringLiteral("stateCode")).toString();
-    RecordQuery period;
-    period.from = from;
-    period.to = to;
+    const RecordQuery period = periodQuery(from, to);
     // 3.1: outward supplies (sales less credit notes), taxed lines apart from nil-rated ones. 4: input tax
     // credit on purchases (less debit notes) and on expenses.
     TaxSums outward, nil, purchases, expenses;
