@@ -94,15 +94,7 @@ function(orvane_compile_closure target out)
     set(${out} "${seen}" PARENT_SCOPE)
 endfunction()
 
-# Extra flags for the code of the tests themselves (not the application code they link): the sanitized build
-# compiles them without optimisation, which halves their compile time and checks them no less.
-set(ORVANE_TEST_CXX_FLAGS "" CACHE STRING "Extra compiler flags for the tests' own code")
-
 function(orvane_use_pch target closure)
-    if("orvane_test_support" IN_LIST closure AND ORVANE_TEST_CXX_FLAGS)
-        separate_arguments(test_flags UNIX_COMMAND "${ORVANE_TEST_CXX_FLAGS}")
-        target_compile_options(${target} PRIVATE ${test_flags})
-    endif()
     if(NOT ORVANE_PCH)
         return()
     endif()
@@ -183,10 +175,6 @@ function(orvane_finish_targets)
                 HEADERS ${orvane_pch_logic_headers} ${orvane_pch_widget_headers} ${orvane_pch_test_headers}
                 LINK orvane_test_support
                 INCLUDE_FROM QCoro6::Network)
-            if(ORVANE_TEST_CXX_FLAGS)
-                separate_arguments(test_flags UNIX_COMMAND "${ORVANE_TEST_CXX_FLAGS}")
-                target_compile_options(orvane_pch_tests PRIVATE ${test_flags})
-            endif()
         endif()
     endif()
 
