@@ -21,7 +21,7 @@ namespace {
 
 const QString kExpenses = QStringLiteral("expenses");
 const QString kCategories = QStringLiteral("expense-categories");
-const QString kItems = QStringLiteral("expense-items");
+const QString kExpenseItems = QStringLiteral("expense-items");
 
 // A number of the body: absent or null gives `fallback`; anything else must be a finite number in range.
 double figure(const QJsonObject &o, const char *key, const QString &message, double fallback = 0)
@@ -86,7 +86,7 @@ std::optional<Reply> ExpenseRoutes::route(const Request &request, const Caller &
             return saveExpense(request, caller, seg[1]);
         return std::nullopt;
     }
-    if (seg[0] != kCategories && seg[0] != kItems)
+    if (seg[0] != kCategories && seg[0] != kExpenseItems)
         return std::nullopt;
     if (seg[0] == kCategories && seg.size() == 2 && m == QLatin1String("DELETE"))
         refuseUsedCategory(caller.firmId, seg[1]);

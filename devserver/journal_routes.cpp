@@ -17,15 +17,15 @@ namespace {
 
 const QString kJournals = QStringLiteral("journals");
 const QString kLedgers = QStringLiteral("ledger-accounts");
-const QString kBanks = QStringLiteral("bank-accounts");
+const QString kBankAccounts = QStringLiteral("bank-accounts");
 
 // Money in whole paise, so that sums compare exactly.
-qint64 paise(double amount)
+qint64 toPaise(double amount)
 {
     return std::llround(amount * 100.0);
 }
 
-QString rupees(qint64 paise)
+QString rupeesOf(qint64 paise)
 {
     return QString::number(double(paise) / 100.0, 'f', 2);
 }
@@ -39,7 +39,7 @@ std::optional<double> sideOf(const QJsonObject &line, const char *key, int posit
     if (!value.isDouble() || !std::isfinite(value.toDouble()) || value.toDouble() < 0
         || value.toDouble() > kMaxFigure)
         throwInvalid(s("Line ") + QString::number(position) + s(": enter a valid amount."));
-    if (paise(value.toDouble()) == 0)
+    if (toPaise(value.toDouble()) == 0)
         return std::nullopt;
     return value.toDouble();
 }
@@ -95,7 +95,7 @@ QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &
     if (!linesValue.isArray() || lines.size() < 2)
         throwInvalid(s("A journal entry needs at least two lines."));
     const QHash<QString, QString> ledgers = namesOf(m_store, firmId, kLedgers);
-    const QHash<QString, QString> banks = namesOf(m_store, firmId, kBanks);
+    const QHash<QString, QString> banks = namesOf(m_store, firmId, kBankAccounts);
     QJsonArray stored;
     qint64 debits = 0;
     qint64 credits = 0;
@@ -132,14 +132,14 @@ QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &
         if (debit.has_value() == credit.has_value())
             throwInvalid(prefix + s(": enter either a debit or a credit amount."));
         // Kept to the paisa, as they are added up.
-        const qint64 amount = paise(debit ? *debit : *credit);
+        const qint64 amount = toPaise(debit ? *debit : *credit);
         kept.insert(s("debit"), debit ? double(amount) / 100.0 : 0.0);
         kept.insert(s("credit"), credit ? double(amount) / 100.0 : 0.0);
         (debit ? debits : credits) += amount;
         stored.append(kept);
     }
     if (debits != credits)
-        throwInvalid(s("Debits (") + rupees(debits) + s(") and credits (") + rupees(credits)
+        throwInvalid(s("Debits (") + rupeesOf(debits) + s(") and credits (") + rupeesOf(credits)
                + s(") must be equal."));
     QJsonObject entry = body;
     entry.insert(s("lines"), stored);
@@ -192,7 +192,7 @@ Reply JournalRoutes::withBalances(const Caller &caller, Reply reply)
             const QJsonObject line = value.toObject();
             const QString ledgerId = line.value(s("ledgerAccountId")).toString();
             if (!ledgerId.isEmpty())
-                balances[ledgerId] += paise(effectOf(line));
+                balances[ledgerId] += toPaise(effectOf(line));
         }
     }
     const auto withBalance = [&balances](QJsonObject account) {
@@ -232,7 +232,7 @@ QList<QJsonObject> journalMoneyRows(Store &store, const QString &firmId)
                              {s("name"), name},
                              {s("number"), number},
                              {s("date"), entry.value(s("date"))},
-                             {s("amount"), double(paise(effectOf(line))) / 100.0},
+                             {s("amount"), double(toPaise(effectOf(line))) / 100.0},
                              {s("paymentMode"), money}};
             if (money == QLatin1String("bank"))
                 row.insert(s("bankAccountId"), line.value(s("bankAccountId")));

@@ -26,7 +26,7 @@ const QString kLocations = s("locations");
 const QString kGeofences = s("geofences");
 const QString kDoneMarks = s("service-reminders-done");
 
-double num(const QJsonObject &o, const char *key)
+double numberAt(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toDouble();
 }
@@ -40,8 +40,8 @@ QDateTime timeOf(const QJsonObject &point)
 QString zoneAt(const QList<QJsonObject> &zones, double lat, double lon)
 {
     for (const QJsonObject &z : zones) {
-        if (LocationRoutes::haversineKm(lat, lon, num(z, "latitude"), num(z, "longitude")) * 1000.0
-            <= num(z, "radiusM"))
+        if (LocationRoutes::haversineKm(lat, lon, numberAt(z, "latitude"), numberAt(z, "longitude")) * 1000.0
+            <= numberAt(z, "radiusM"))
             return z.value(s("name")).toString();
     }
     return {};
@@ -64,8 +64,8 @@ double distanceKm(const QList<QJsonObject> &points)
 {
     double km = 0;
     for (qsizetype i = 1; i < points.size(); ++i)
-        km += LocationRoutes::haversineKm(num(points[i - 1], "latitude"), num(points[i - 1], "longitude"),
-                                          num(points[i], "latitude"), num(points[i], "longitude"));
+        km += LocationRoutes::haversineKm(numberAt(points[i - 1], "latitude"), numberAt(points[i - 1], "longitude"),
+                                          numberAt(points[i], "latitude"), numberAt(points[i], "longitude"));
     return std::round(km * 100) / 100;
 }
 
@@ -253,7 +253,7 @@ Reply LocationRoutes::latest(const Caller &caller)
             const QJsonObject &p = last[member.userId];
             for (const char *key : {"latitude", "longitude", "accuracy", "recordedAt", "context"})
                 row.insert(QLatin1String(key), p.value(QLatin1String(key)));
-            const QString zone = zoneAt(zones, num(p, "latitude"), num(p, "longitude"));
+            const QString zone = zoneAt(zones, numberAt(p, "latitude"), numberAt(p, "longitude"));
             if (!zone.isEmpty())
                 row.insert(s("zone"), zone);
         }
@@ -332,14 +332,14 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
         return visibleTo(m_store, caller, collection, record);
     };
     for (const QJsonObject &invoice : m_store.records(caller.firmId, s("invoices"))) {
-        if (invoice.value(s("type")).toString() != QLatin1String("sale") || num(invoice, "balance") <= 0.005
+        if (invoice.value(s("type")).toString() != QLatin1String("sale") || numberAt(invoice, "balance") <= 0.005
             || !visible(s("invoices"), invoice))
             continue;
         const QString partyId = invoice.value(s("partyId")).toString();
         if (partyId.isEmpty())
             continue;
         Owed &o = owed[partyId];
-        o.open += num(invoice, "balance");
+        o.open += numberAt(invoice, "balance");
         // Due on its due date, or, without due dates, once unpaid for the reminder period.
         QDate due = QDate::fromString(invoice.value(s("invoiceDate")).toString(), Qt::ISODate);
         const QDate dueDate = QDate::fromString(invoice.value(s("dueDate")).toString(), Qt::ISODate);
@@ -349,7 +349,7 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
             due = due.addDays(reminderDays);
         if (!due.isValid() || due >= today)
             continue;
-        o.overdue += num(invoice, "balance");
+        o.overdue += numberAt(invoice, "balance");
         ++o.invoices;
         if (!o.oldest.isValid() || due < o.oldest)
             o.oldest = due;
@@ -359,7 +359,7 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     for (const QJsonObject &payment : m_store.records(caller.firmId, s("payments"))) {
         if (payment.value(s("type")).toString() != QLatin1String("in") || !visible(s("payments"), payment))
             continue;
-        double free = num(payment, "amount");
+        double free = numberAt(payment, "amount");
         for (const QJsonValue &a : payment.value(s("allocations")).toArray())
             free -= a.toObject().value(s("amount")).toDouble();
         if (free > 0)
@@ -388,7 +388,7 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
         rows.append(row);
     }
     std::sort(rows.begin(), rows.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return num(a, "overdueAmount") > num(b, "overdueAmount");
+        return numberAt(a, "overdueAmount") > numberAt(b, "overdueAmount");
     });
     QJsonArray answer;
     for (const QJsonObject &row : rows)

@@ -11,8 +11,8 @@ namespace orvane::devserver {
 namespace {
 
 const QString kPartyRecords = QStringLiteral("parties");
-const QString kInvoices = QStringLiteral("invoices");
-const QString kPayments = QStringLiteral("payments");
+const QString kInvoiceRecords = QStringLiteral("invoices");
+const QString kPaymentRecords = QStringLiteral("payments");
 
 } // namespace
 
@@ -24,16 +24,16 @@ void postSeededRecords(Store &store, const QString &firmId)
         store.updateRecord(firmId, kPartyRecords, party);
     }
     DocumentRules rules(store);
-    for (QJsonObject document : store.records(firmId, kInvoices)) {
+    for (QJsonObject document : store.records(firmId, kInvoiceRecords)) {
         document.insert(QStringLiteral("linkedAmount"), 0);
         DocumentRules::settle(document);
         DocumentRules::label(document);
-        store.updateRecord(firmId, kInvoices, document);
+        store.updateRecord(firmId, kInvoiceRecords, document);
         rules.post(firmId, std::nullopt, document);
     }
-    for (QJsonObject payment : store.records(firmId, kPayments)) {
+    for (QJsonObject payment : store.records(firmId, kPaymentRecords)) {
         PaymentRoutes::work(payment);
-        store.updateRecord(firmId, kPayments, payment);
+        store.updateRecord(firmId, kPaymentRecords, payment);
         PaymentRoutes::post(store, firmId, payment, 1);
     }
 }

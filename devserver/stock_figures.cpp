@@ -10,7 +10,7 @@ namespace orvane::devserver {
 
 namespace {
 
-const QString kHoldings = QStringLiteral("godown-stock");
+const QString kGodownStock = QStringLiteral("godown-stock");
 
 } // namespace
 
@@ -32,7 +32,7 @@ bool isMainStore(const QString &godownId)
 
 double storeHolding(Store &store, const QString &firmId, const QString &itemId, const QString &godownId)
 {
-    for (const QJsonObject &row : store.records(firmId, kHoldings)) {
+    for (const QJsonObject &row : store.records(firmId, kGodownStock)) {
         if (row.value(QStringLiteral("itemId")).toString() == itemId
             && row.value(QStringLiteral("godownId")).toString() == godownId)
             return row.value(QStringLiteral("quantity")).toDouble();
@@ -43,20 +43,20 @@ double storeHolding(Store &store, const QString &firmId, const QString &itemId, 
 void setStoreHolding(Store &store, const QString &firmId, const QString &itemId, const QString &godownId,
                      double quantity)
 {
-    for (QJsonObject row : store.records(firmId, kHoldings)) {
+    for (QJsonObject row : store.records(firmId, kGodownStock)) {
         if (row.value(QStringLiteral("itemId")).toString() == itemId
             && row.value(QStringLiteral("godownId")).toString() == godownId) {
             if (std::abs(quantity) < 1e-9) {
-                store.deleteRecord(firmId, kHoldings, row.value(QStringLiteral("id")).toString());
+                store.deleteRecord(firmId, kGodownStock, row.value(QStringLiteral("id")).toString());
             } else {
                 row.insert(QStringLiteral("quantity"), quantity);
-                store.updateRecord(firmId, kHoldings, row);
+                store.updateRecord(firmId, kGodownStock, row);
             }
             return;
         }
     }
     if (std::abs(quantity) >= 1e-9)
-        store.insertRecord(firmId, kHoldings,
+        store.insertRecord(firmId, kGodownStock,
                            QJsonObject {{QStringLiteral("id"), Store::newId()},
                                         {QStringLiteral("itemId"), itemId},
                                         {QStringLiteral("godownId"), godownId},

@@ -75,7 +75,7 @@ QJsonObject asSent(QJsonObject document)
     return document;
 }
 
-QString figure(double value)
+QString twoPlaces(double value)
 {
     return QString::number(value, 'f', 2);
 }
@@ -243,7 +243,7 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
         }
         stockIssues.append(issue(item.value(QStringLiteral("name")).toString(),
                                  QStringLiteral("Stock shows %1 but its entries add up to %2.")
-                                     .arg(figure(stored), figure(expected))));
+                                     .arg(twoPlaces(stored), twoPlaces(expected))));
     }
 
     // Documents: the total against the lines, and the balance against what was received.
@@ -260,7 +260,7 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
                 if (differs(stored, expected))
                     totalIssues.append(issue(documentLabel(document),
                                              QStringLiteral("Total is %1 but its lines come to %2.")
-                                                 .arg(figure(stored), figure(expected))));
+                                                 .arg(twoPlaces(stored), twoPlaces(expected))));
             } catch (const HttpError &error) {
                 totalIssues.append(issue(documentLabel(document), error.message()));
             }
@@ -279,7 +279,7 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
         }
         balanceIssues.append(issue(documentLabel(document),
                                    QStringLiteral("Balance shows %1 but the amounts received leave %2.")
-                                       .arg(figure(stored), figure(expected))));
+                                       .arg(twoPlaces(stored), twoPlaces(expected))));
     }
     return QJsonArray {
         check(QStringLiteral("stock"), QStringLiteral("Stock matches its entries"), true, stockIssues),

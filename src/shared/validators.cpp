@@ -11,7 +11,7 @@ namespace orvane {
 
 namespace {
 
-QString textOf(const QVariant &value)
+QString trimmedText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
@@ -28,7 +28,7 @@ QString plainNumber(double value)
 Validator Validators::required(const QString &label)
 {
     return [label](const QVariant &value) -> std::optional<QString> {
-        if (textOf(value).isEmpty())
+        if (trimmedText(value).isEmpty())
             return label + QStringLiteral(" is required");
         return std::nullopt;
     };
@@ -37,7 +37,7 @@ Validator Validators::required(const QString &label)
 Validator Validators::number(const QString &label, NumberOptions options)
 {
     return [label, options](const QVariant &value) -> std::optional<QString> {
-        const QString text = textOf(value);
+        const QString text = trimmedText(value);
         if (text.isEmpty()) {
             if (options.required)
                 return label + QStringLiteral(" is required");
@@ -64,7 +64,7 @@ Validator Validators::pattern(const QString &label, const QString &expression, c
 {
     const QRegularExpression re(expression);
     return [label, re, description, required](const QVariant &value) -> std::optional<QString> {
-        const QString text = textOf(value);
+        const QString text = trimmedText(value);
         if (text.isEmpty()) {
             if (required)
                 return label + QStringLiteral(" is required");
@@ -131,7 +131,7 @@ Validator Validators::choose(const QString &label)
 Validator Validators::minLength(const QString &label, int count)
 {
     return [label, count](const QVariant &value) -> std::optional<QString> {
-        if (textOf(value).size() < count)
+        if (trimmedText(value).size() < count)
             return label + QStringLiteral(" must be at least ") + QString::number(count)
                 + QStringLiteral(" characters");
         return std::nullopt;

@@ -9,8 +9,8 @@ namespace orvane {
 
 namespace {
 const QString kExpenses = u"/expenses"_s;
-const QString kCategories = u"/expense-categories"_s;
-const QString kItems = u"/expense-items"_s;
+const QString kExpenseCategories = u"/expense-categories"_s;
+const QString kExpenseItems = u"/expense-items"_s;
 } // namespace
 
 ExpensesRepository::ExpensesRepository(ApiClient &api, ChangeBus &bus)
@@ -50,13 +50,13 @@ QCoro::Task<> ExpensesRepository::del(QString id)
 
 QCoro::Task<QList<ExpenseCategory>> ExpensesRepository::categories()
 {
-    const QJsonValue answer = co_await m_api->get(kCategories);
+    const QJsonValue answer = co_await m_api->get(kExpenseCategories);
     co_return repo::recordsOf<ExpenseCategory>(answer);
 }
 
 QCoro::Task<ExpenseCategory> ExpensesRepository::saveCategory(std::optional<QString> id, QString name)
 {
-    const QString path = id ? repo::path(kCategories, {*id}) : kCategories;
+    const QString path = id ? repo::path(kExpenseCategories, {*id}) : kExpenseCategories;
     QJsonObject body;
     body.insert(u"name"_s, name);
     const QJsonValue answer =
@@ -67,21 +67,21 @@ QCoro::Task<ExpenseCategory> ExpensesRepository::saveCategory(std::optional<QStr
 
 QCoro::Task<> ExpensesRepository::deleteCategory(QString id)
 {
-    const QString path = repo::path(kCategories, {id});
+    const QString path = repo::path(kExpenseCategories, {id});
     co_await m_api->del(path);
     m_bus->publish(DataTopic::expenses);
 }
 
 QCoro::Task<QList<ExpenseItemDef>> ExpensesRepository::itemDefs()
 {
-    const QJsonValue answer = co_await m_api->get(kItems);
+    const QJsonValue answer = co_await m_api->get(kExpenseItems);
     co_return repo::recordsOf<ExpenseItemDef>(answer);
 }
 
 QCoro::Task<QList<ExpenseItemDef>> ExpensesRepository::saveItemDef(std::optional<QString> id,
                                                                    QJsonObject body)
 {
-    const QString path = id ? repo::path(kItems, {*id}) : kItems;
+    const QString path = id ? repo::path(kExpenseItems, {*id}) : kExpenseItems;
     const QJsonValue answer =
         co_await repo::send(m_api, id ? repo::Verb::put : repo::Verb::post, path, QJsonValue(body));
     m_bus->publish(DataTopic::expenses);
@@ -90,7 +90,7 @@ QCoro::Task<QList<ExpenseItemDef>> ExpensesRepository::saveItemDef(std::optional
 
 QCoro::Task<> ExpensesRepository::deleteItemDef(QString id)
 {
-    const QString path = repo::path(kItems, {id});
+    const QString path = repo::path(kExpenseItems, {id});
     co_await m_api->del(path);
     m_bus->publish(DataTopic::expenses);
 }

@@ -11,7 +11,7 @@ namespace orvane {
 
 namespace {
 
-bool isDigit(QChar c)
+bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -33,14 +33,14 @@ qsizetype numberEnd(QStringView text, qsizetype from)
 {
     qsizetype run = from;
     qsizetype lastDigit = -1;
-    while (run < text.size() && (isDigit(text[run]) || text[run] == u',')) {
-        if (isDigit(text[run]))
+    while (run < text.size() && (isAsciiDigit(text[run]) || text[run] == u',')) {
+        if (isAsciiDigit(text[run]))
             lastDigit = run;
         ++run;
     }
-    if (run + 1 < text.size() && text[run] == u'.' && isDigit(text[run + 1])) {
+    if (run + 1 < text.size() && text[run] == u'.' && isAsciiDigit(text[run + 1])) {
         qsizetype end = run + 1;
-        while (end < text.size() && isDigit(text[end]))
+        while (end < text.size() && isAsciiDigit(text[end]))
             ++end;
         return end;
     }
@@ -134,7 +134,7 @@ std::optional<qint64> creditDaysText(QStringView text)
 {
     qsizetype i = skipSpaces(text, 0);
     const qsizetype start = i;
-    while (i < text.size() && isDigit(text[i]))
+    while (i < text.size() && isAsciiDigit(text[i]))
         ++i;
     if (i == start)
         return std::nullopt;
@@ -162,7 +162,7 @@ std::optional<QString> isoFromTally(const QString &text)
     if (t.size() != 8)
         return std::nullopt;
     for (QChar c : t) {
-        if (!isDigit(c))
+        if (!isAsciiDigit(c))
             return std::nullopt;
     }
     return t.left(4) + u'-' + t.mid(4, 2) + u'-' + t.mid(6, 2);
@@ -172,7 +172,7 @@ double magnitude(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (!isDigit(c) && c != u',' && c != u'.')
+        if (!isAsciiDigit(c) && c != u',' && c != u'.')
             continue;
         const qsizetype end = numberEnd(text, i);
         if (end >= 0)
@@ -190,7 +190,7 @@ TallyQuantity quantity(QStringView text)
     out.value = number->negative ? -number->value : number->value;
     qsizetype i = skipSpaces(text, number->end);
     const qsizetype start = i;
-    while (i < text.size() && !isDigit(text[i]) && !isSpace(text[i]) && text[i] != u'=')
+    while (i < text.size() && !isAsciiDigit(text[i]) && !isSpace(text[i]) && text[i] != u'=')
         ++i;
     out.unit = text.mid(start, i - start).toString();
     return out;

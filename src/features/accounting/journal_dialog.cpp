@@ -42,7 +42,7 @@ namespace {
 constexpr int kFullWindowBelow = 760;
 constexpr int kMaxWidth = 820;
 
-QWidget *labelled(const QString &label, QWidget *input)
+QWidget *withLabel(const QString &label, QWidget *input)
 {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
@@ -265,7 +265,7 @@ void JournalDialog::buildForm(const JournalFormState &s)
     m_number->setText(s.number);
     connect(m_number, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_cubit->numberChanged(text); });
-    m_numberHighlight = new FieldHighlight(u"number"_s, labelled(u"Journal No."_s, m_number));
+    m_numberHighlight = new FieldHighlight(u"number"_s, withLabel(u"Journal No."_s, m_number));
     top->addWidget(m_numberHighlight, 1);
     m_date = new DateField(u"Date"_s, s.date, [this](const QString &iso) { m_cubit->dateChanged(iso); });
     top->addWidget(m_date, 1, Qt::AlignTop);
@@ -274,7 +274,7 @@ void JournalDialog::buildForm(const JournalFormState &s)
     m_narration->setText(s.description);
     connect(m_narration, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_cubit->descriptionChanged(text); });
-    top->addWidget(labelled(u"Narration"_s, m_narration), 2, Qt::AlignTop);
+    top->addWidget(withLabel(u"Narration"_s, m_narration), 2, Qt::AlignTop);
     column->addLayout(top);
 
     auto *lines = new QWidget;

@@ -28,7 +28,7 @@ namespace orvane {
 
 namespace {
 
-QString dateText(const QString &iso)
+QString shownDate(const QString &iso)
 {
     try {
         return displayDate(iso);
@@ -206,7 +206,7 @@ QWidget *InvoicesScreen::narrowList()
         QString sub;
         if (!doc.number.isEmpty())
             sub = u"#"_s + doc.number + u" · "_s;
-        sub += dateText(doc.invoiceDate) + u" · "_s + doc.paymentLabel;
+        sub += shownDate(doc.invoiceDate) + u" · "_s + doc.paymentLabel;
         auto *subtitle = new QLabel(sub, row);
         subtitle->setStyleSheet(u"color: #6B7280;"_s);
         texts->addWidget(subtitle);

@@ -42,8 +42,8 @@ namespace orvane {
 
 namespace {
 
-const QColor kGreen(0x2B, 0x8A, 0x3E);
-const QColor kRed(0xC9, 0x2A, 0x2A);
+const QColor kStockGreen(0x2B, 0x8A, 0x3E);
+const QColor kStockRed(0xC9, 0x2A, 0x2A);
 
 QVariant orNone(const std::optional<QString> &text)
 {
@@ -351,7 +351,7 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
     auto *figure = new QLabel(showsStock ? qty(item.stockQty) : money(item.salePrice), row);
     figure->setObjectName(u"figure"_s);
     const bool alarm = settings.stockMaintenance && (item.stockQty < 0 || item.lowStock);
-    figure->setStyleSheet(u"font-weight: 600; color: "_s + (alarm ? kRed : kGreen).name() + u";"_s);
+    figure->setStyleSheet(u"font-weight: 600; color: "_s + (alarm ? kStockRed : kStockGreen).name() + u";"_s);
     layout->addWidget(figure);
     auto *more = new QToolButton(row);
     more->setIcon(AppIcons::named(u"more_vert"_s));

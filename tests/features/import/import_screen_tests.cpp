@@ -126,6 +126,8 @@ TEST_F(ImportScreenTest, ARowTheServiceRefusedLosesItsTick)
         }
         return texts;
     };
+    // The redrawn rows are shown from the event loop, a moment after the result line.
+    ASSERT_TRUE(test::waitUntil([&] { return !rowTexts(QStringLiteral("Bina")).isEmpty(); }));
     const QStringList bina = rowTexts(QStringLiteral("Bina"));
     EXPECT_TRUE(bina.contains(QStringLiteral("⚠"))) << bina.join(u'|').toStdString();
     EXPECT_FALSE(bina.contains(QStringLiteral("✓"))) << bina.join(u'|').toStdString();
