@@ -230,7 +230,8 @@ TEST_F(ShellKeysTest, HomeAndEndGoToTheFirstAndLastEntryInView)
     ASSERT_NE(last, nullptr) << "End leaves the focus on an entry";
     QWidget *list = scroll->widget();
     for (SidebarRow *row : list->findChildren<SidebarRow *>())
-        EXPECT_LE(row->mapTo(list, QPoint()).y(), last->mapTo(list, QPoint()).y()) << row->key().toStdString();
+        EXPECT_LE(row->mapTo(list, QPoint()).y(), last->mapTo(list, QPoint()).y())
+            << row->key().toStdString();
     const QRect at(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(at)) << "the last entry is scrolled into view";
 

@@ -314,7 +314,9 @@ TEST_F(ExpenseFormScreenTest, QuantityAndPriceTakeOnlyNumbers)
         const char *field;
         QString typed;
         QString kept;
-    } cases[] = {{"qty", u"2x5"_s, u"25"_s}, {"qty", u"1.5.2"_s, u"1.52"_s}, {"price", u"Rs1,200.50"_s, u"1,200.50"_s}};
+    } cases[] = {{"qty", u"2x5"_s, u"25"_s},
+                 {"qty", u"1.5.2"_s, u"1.52"_s},
+                 {"price", u"Rs1,200.50"_s, u"1,200.50"_s}};
     for (const auto &c : cases) {
         auto *box = qobject_cast<QLineEdit *>(screen->lineInput(first, QString::fromLatin1(c.field)));
         ASSERT_NE(box, nullptr);

@@ -182,9 +182,10 @@ TEST_F(PlaybookTest, TopicCardsShowTheirTextUnderTheProgramsLook)
     const auto cards = screen->lessonArea()->findChildren<QPushButton *>();
     ASSERT_EQ(cards.size(), 6);
     for (QPushButton *card : cards) {
-        const auto topic = std::find_if(playbookTopics().cbegin(), playbookTopics().cend(), [&](const auto &t) {
-            return card->objectName() == QStringLiteral("topic-") + t.id;
-        });
+        const auto topic =
+            std::find_if(playbookTopics().cbegin(), playbookTopics().cend(), [&](const auto &t) {
+                return card->objectName() == QStringLiteral("topic-") + t.id;
+            });
         ASSERT_NE(topic, playbookTopics().cend());
         for (const QString &want : {topic->title, topic->subtitle}) {
             QLabel *label = nullptr;

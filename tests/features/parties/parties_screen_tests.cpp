@@ -355,7 +355,8 @@ TEST_F(PartiesScreenTest, NewestFirstTransactionsReadAsTheRunningBalanceWasKept)
     QStringList order;
     for (const QVariantList &row : shown.rows)
         order << row.at(0).toString() + u" "_s + row.at(4).toString();
-    EXPECT_EQ(order, (QStringList {u"Sale 650"_s, u"Payment-In 550"_s, u"Sale 600"_s, u"Opening Balance 500"_s}));
+    EXPECT_EQ(order,
+              (QStringList {u"Sale 650"_s, u"Payment-In 550"_s, u"Sale 600"_s, u"Opening Balance 500"_s}));
 }
 
 TEST_F(PartiesScreenTest, PaymentButtonsAndPaymentRowsOpenThePaymentDialog)

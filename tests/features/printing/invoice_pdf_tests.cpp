@@ -377,7 +377,8 @@ TEST(InvoicePdfPages, TheClosingBlocksStayWithTheTableAndNoPageHoldsOnlyTheSigna
 TEST(InvoicePdfPages, ATwoLineSaleWithEveryBlockFitsOnePage)
 {
     Firm firm = test::printFirm();
-    firm.settings.invoiceTerms = u"Goods once sold are not taken back.\nInterest at 18% after the due date."_s;
+    firm.settings.invoiceTerms =
+        u"Goods once sold are not taken back.\nInterest at 18% after the due date."_s;
     firm.settings.upiQrOnInvoice = true;
     firm.settings.upiId = u"asha@okbank"_s;
     Invoice sale = test::printSale();
@@ -414,8 +415,8 @@ TEST(InvoicePdfPages, ATwoLineSaleWithEveryBlockFitsOnePage)
         const QByteArray bytes = invoicePdf(sale, firm, options);
         const PdfProbe pdf(bytes);
         EXPECT_EQ(pdf.pageCount(), 1) << style.toStdString();
-        EXPECT_EQ(test::missingInOrder(pdf.text(1), {u"Terms and Conditions"_s, u"Scan to pay"_s,
-                                                     u"Authorized Signatory"_s}),
+        EXPECT_EQ(test::missingInOrder(
+                      pdf.text(1), {u"Terms and Conditions"_s, u"Scan to pay"_s, u"Authorized Signatory"_s}),
                   QString())
             << style.toStdString();
     }
