@@ -44,15 +44,13 @@ QString nameKey(const QString &name)
 void splitExpenseTax(QJsonObject &expense, const QString &firmState)
 {
     const QString supplier = expense.value(s("supplierState")).toString();
-    const bool interState = !supplier.isEmpty() && !firmState.isEmpty() && supplier != firmState;
+    const bool interState = expenseInterState(supplier, firmState);
     double cgst = 0, sgst = 0, igst = 0;
     QJsonArray lines;
     for (const QJsonValue &value : expense.value(s("lines")).toArray()) {
         QJsonObject line = value.toObject();
         const double tax = line.value(s("tax")).toDouble();
-        const double lineCgst = interState ? 0.0 : roundMoney(tax / 2);
-        const double lineSgst = interState ? 0.0 : roundMoney(tax - lineCgst);
-        const double lineIgst = interState ? tax : 0.0;
+        const auto [lineCgst, lineSgst, lineIgst] = expenseTaxSplit(tax, interState);
         line.insert(s("cgst"), lineCgst);
         line.insert(s("sgst"), lineSgst);
         line.insert(s("igst"), lineIgst);

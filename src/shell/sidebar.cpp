@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -228,6 +230,26 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
     // Enter opens a rail button as Space does (its menu, for a section with leaves).
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Home and End go to the first and the last entry of the list, as in every list.
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_scroll && m_scroll->widget()
+            && m_scroll->widget()->isAncestorOf(qobject_cast<QWidget *>(watched))) {
+            QWidget *list = m_scroll->widget();
+            QList<SidebarRow *> rows;
+            for (auto *r : list->findChildren<SidebarRow *>()) {
+                if (r->isVisibleTo(list) && r->isEnabled() && r->focusPolicy() & Qt::TabFocus)
+                    rows << r;
+            }
+            std::stable_sort(rows.begin(), rows.end(), [list](const QWidget *a, const QWidget *b) {
+                return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
+            });
+            if (!rows.isEmpty()) {
+                SidebarRow *target = key->key() == Qt::Key_Home ? rows.first() : rows.last();
+                target->setFocus(Qt::OtherFocusReason);
+                m_scroll->ensureWidgetVisible(target, 0, 8);
+            }
+            return true;
+        }
         auto *button = qobject_cast<QToolButton *>(watched);
         if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -390,6 +412,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     const QSet<QString> open = m_holders.nav ? m_holders.nav->state() : QSet<QString>();
     const auto entryRow = [&](const QString &path, const QString &title, const QString &icon, int indent) {
         auto *row = new SidebarRow(path, {title}, list);
+        row->installEventFilter(this);
         row->setProperty(entryProperty, true);
         row->setProperty(indentProperty, indent);
         if (!icon.isEmpty()) {
@@ -404,6 +427,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     const auto headRow = [&](const QString &key, const QString &title, const QString &icon, int indent) {
         const bool isOpen = open.contains(key);
         auto *head = new SidebarRow(QStringLiteral("section:") + key, {title}, list);
+        head->installEventFilter(this);
         if (!icon.isEmpty())
             head->setLeadingIcon(
                 AppIcons::named(iconName(icon), isOpen ? QColor(Qt::white) : AppColors::faint()), 20);
@@ -426,6 +450,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
         }
         const bool isOpen = open.contains(section.title);
         auto *head = new SidebarRow(QStringLiteral("section:") + section.title, {section.title}, list);
+        head->installEventFilter(this);
         head->setLeadingIcon(
             AppIcons::named(iconName(section.icon), isOpen ? QColor(Qt::white) : AppColors::faint()), 20);
         head->setTrailingIcon(

@@ -210,6 +210,36 @@ TEST_F(ShellKeysTest, NavigationMovesTheHighlightWithoutRebuildingOrScrolling)
     EXPECT_TRUE(test::waitUntil(inView, 1000)) << "the focused row stays in view";
 }
 
+TEST_F(ShellKeysTest, HomeAndEndGoToTheFirstAndLastEntryInView)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"), {1280, 420});
+    Sidebar *bar = shell->sidebarColumn();
+    nav->toggle(QStringLiteral("Settings"));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->row(QStringLiteral("/settings?tab=theme")) != nullptr; }));
+    QCoreApplication::processEvents();
+    auto *scroll = bar->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the column must be taller than the window";
+    SidebarRow *parties = bar->row(QStringLiteral("/parties"));
+    ASSERT_NE(parties, nullptr);
+    parties->setFocus();
+
+    QTest::keyClick(parties, Qt::Key_End);
+    auto *last = qobject_cast<SidebarRow *>(focused());
+    ASSERT_NE(last, nullptr) << "End leaves the focus on an entry";
+    QWidget *list = scroll->widget();
+    for (SidebarRow *row : list->findChildren<SidebarRow *>())
+        EXPECT_LE(row->mapTo(list, QPoint()).y(), last->mapTo(list, QPoint()).y())
+            << row->key().toStdString();
+    const QRect at(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(at)) << "the last entry is scrolled into view";
+
+    QTest::keyClick(last, Qt::Key_Home);
+    EXPECT_EQ(focused(), bar->row(QStringLiteral("/")));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)
 {
     signIn(QStringLiteral("owner"));

@@ -39,4 +39,17 @@ ExpenseTotals expenseTotals(const QList<ExpenseLineFigures> &lines, bool roundOf
     return t;
 }
 
+bool expenseInterState(const QString &supplierState, const QString &firmState)
+{
+    return !supplierState.isEmpty() && !firmState.isEmpty() && supplierState != firmState;
+}
+
+ExpenseTaxSplit expenseTaxSplit(double tax, bool interState)
+{
+    if (interState)
+        return {0, 0, tax};
+    const double cgst = roundMoney(tax / 2);
+    return {cgst, roundMoney(tax - cgst), 0};
+}
+
 } // namespace orvane

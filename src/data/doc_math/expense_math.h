@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 namespace orvane {
 
@@ -34,5 +35,22 @@ ExpenseLineFigures expenseLineFigures(double quantity, double price, double rate
 
 // The expense's totals; with `roundOff` the subtotal is rounded to a whole rupee, halves away from zero.
 ExpenseTotals expenseTotals(const QList<ExpenseLineFigures> &lines, bool roundOff);
+
+// An expense's GST by kind: bought within the firm's state it is half CGST and half SGST, from another
+// state all IGST.
+struct ExpenseTaxSplit
+{
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+
+    bool operator==(const ExpenseTaxSplit &) const = default;
+};
+
+// The supplier is in another state only when both states are known and differ.
+bool expenseInterState(const QString &supplierState, const QString &firmState);
+
+// One line's GST split: CGST is half the tax rounded to the paisa, SGST the rest.
+ExpenseTaxSplit expenseTaxSplit(double tax, bool interState);
 
 } // namespace orvane

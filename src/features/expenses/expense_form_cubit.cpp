@@ -111,6 +111,7 @@ QCoro::Task<> ExpenseFormCubit::load()
     auto [categories, accounts, itemDefs] = std::move(lists.value());
 
     bool firmGst = false;
+    QString firmState;
     if (m_firm) {
         auto pendingFirm = request(&FirmRepository::get, m_firm);
         ApiResult<Firm> firm = co_await attempt(std::move(pendingFirm));
@@ -119,6 +120,7 @@ QCoro::Task<> ExpenseFormCubit::load()
             co_return;
         }
         firmGst = firm.value().settings.gstEnabled;
+        firmState = firm.value().stateCode.value_or(QString());
     }
 
     std::optional<Expense> expense;
@@ -138,6 +140,7 @@ QCoro::Task<> ExpenseFormCubit::load()
     next.categories = std::move(categories);
     next.bankAccounts = std::move(accounts);
     next.itemDefs = std::move(itemDefs);
+    next.firmState = firmState;
     if (!expense) {
         if (!hasCategory(next.categories, next.categoryId))
             next.categoryId.reset();
@@ -472,6 +475,7 @@ QCoro::Task<> ExpenseFormCubit::save(bool andNew)
     fresh.categoryId = started.categoryId;
     fresh.date = started.date;
     fresh.gstEnabled = started.gstEnabled;
+    fresh.firmState = started.firmState;
     fresh.pricesIncludeTax = started.pricesIncludeTax;
     fresh.paymentMode = started.paymentMode;
     fresh.lines = {blankLine()};

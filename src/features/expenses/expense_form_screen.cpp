@@ -19,6 +19,7 @@
 #include "shared/format.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/number_input.h"
 #include "shared/split_parts_binding.h"
 #include "shared/split_parts_editor.h"
 #include "shared/state_switcher.h"
@@ -502,11 +503,17 @@ QWidget *ExpenseFormScreen::buildForm()
     m_beforeTaxValue = new QLabel(m_beforeTax);
     m_beforeTaxValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     taxGrid->addWidget(m_beforeTaxValue, 0, 1);
-    taxGrid->addWidget(new QLabel(u"GST"_s, m_beforeTax), 1, 0);
-    m_taxValue = new QLabel(m_beforeTax);
-    m_taxValue->setObjectName(u"taxTotal"_s);
-    m_taxValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    taxGrid->addWidget(m_taxValue, 1, 1);
+    // The GST as the expense's documents carry it: CGST and SGST, or IGST from another state.
+    const QString taxNames[] = {u"CGST"_s, u"SGST"_s, u"IGST"_s};
+    for (int i = 0; i < 3; ++i) {
+        auto *name = new QLabel(taxNames[i], m_beforeTax);
+        auto *value = new QLabel(m_beforeTax);
+        value->setObjectName(taxNames[i].toLower());
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        taxGrid->addWidget(name, i + 1, 0);
+        taxGrid->addWidget(value, i + 1, 1);
+        m_taxRows[i] = {name, value};
+    }
     grid->addWidget(m_beforeTax, 0, 0, 1, 2);
     m_roundOff = new QCheckBox(u"Round Off"_s, totals);
     m_roundOff->setObjectName(u"roundOff"_s);
@@ -617,6 +624,7 @@ ExpenseFormScreen::Row *ExpenseFormScreen::makeRow(const ExpenseLineDraft &line)
     row->qty->setObjectName(u"lineQty"_s);
     row->qty->setAccessibleName(u"Qty"_s);
     row->qty->setAlignment(Qt::AlignRight);
+    acceptOnlyNumbers(row->qty);
     connect(row->qty, &QLineEdit::textEdited, this,
             [this, id](const QString &t) { m_cubit->lineQtyChanged(id, t); });
     // Enter with no suggestion on show keeps the typed name and moves on to the quantity; with the list
@@ -630,6 +638,7 @@ ExpenseFormScreen::Row *ExpenseFormScreen::makeRow(const ExpenseLineDraft &line)
     row->price->setObjectName(u"linePrice"_s);
     row->price->setAccessibleName(u"Price/Unit"_s);
     row->price->setAlignment(Qt::AlignRight);
+    acceptOnlyNumbers(row->price);
     connect(row->price, &QLineEdit::textEdited, this,
             [this, id](const QString &t) { m_cubit->linePriceChanged(id, t); });
     row->gst = new QComboBox(row->widget);
@@ -785,7 +794,15 @@ void ExpenseFormScreen::renderTotals(const ExpenseFormState &s)
     const ExpenseTotals t = s.totals();
     m_beforeTax->setVisible(t.taxTotal > 0);
     m_beforeTaxValue->setText(money(t.taxableTotal));
-    m_taxValue->setText(money(t.taxTotal));
+    const ExpenseTaxSplit split = s.taxSplit();
+    const double amounts[] = {split.cgst, split.sgst, split.igst};
+    const bool inter = split.igst > 0;
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = (i == 2) == inter;
+        m_taxRows[i].first->setVisible(shown);
+        m_taxRows[i].second->setVisible(shown);
+        m_taxRows[i].second->setText(money(amounts[i]));
+    }
     m_roundOff->setChecked(s.roundOff);
     m_roundOffValue->setText(s.roundOff ? numText(t.roundOffValue) : u"-"_s);
     m_total->setText(money(t.total));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -137,7 +138,7 @@ private:
     QPlainTextEdit *m_description = nullptr;
     QWidget *m_beforeTax = nullptr;
     QLabel *m_beforeTaxValue = nullptr;
-    QLabel *m_taxValue = nullptr;
+    std::pair<QLabel *, QLabel *> m_taxRows[3] {}; // CGST, SGST, IGST: name and amount
     QCheckBox *m_roundOff = nullptr;
     QLabel *m_roundOffValue = nullptr;
     QLabel *m_total = nullptr;

@@ -35,6 +35,19 @@ ExpenseTotals ExpenseFormState::totals() const
     return expenseTotals(figures, roundOff);
 }
 
+ExpenseTaxSplit ExpenseFormState::taxSplit() const
+{
+    const bool inter = expenseInterState(supplierState.value_or(QString()), firmState);
+    ExpenseTaxSplit sum;
+    for (const ExpenseLineDraft &line : lines) {
+        const ExpenseTaxSplit one = expenseTaxSplit(figuresOf(line).tax, inter);
+        sum.cgst += one.cgst;
+        sum.sgst += one.sgst;
+        sum.igst += one.igst;
+    }
+    return {roundMoney(sum.cgst), roundMoney(sum.sgst), roundMoney(sum.igst)};
+}
+
 double ExpenseFormState::extraPartsTotal() const
 {
     double sum = 0;

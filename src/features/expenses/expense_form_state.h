@@ -57,6 +57,7 @@ struct ExpenseFormState
     QList<PartDraft> extraParts;
     QString description;
     std::optional<QString> supplierState; // two-digit GST state code; none: the firm's own state
+    QString firmState; // the firm's GST state code, empty when it has none
     QString supplierGstin;
     int formRev = 0;
     SubmitStatus submitStatus = SubmitStatus::idle;
@@ -73,6 +74,8 @@ struct ExpenseFormState
     double roundOffValue() const { return totals().roundOffValue; }
     double taxableTotal() const { return totals().taxableTotal; }
     double taxTotal() const { return totals().taxTotal; }
+    // The GST of the lines as CGST and SGST, or IGST from a supplier in another state.
+    ExpenseTaxSplit taxSplit() const;
     double extraPartsTotal() const;
     double totalQty() const;
 

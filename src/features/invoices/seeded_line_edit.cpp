@@ -1,9 +1,9 @@
 #include "features/invoices/seeded_line_edit.h"
 
+#include "shared/number_input.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 namespace orvane {
 
@@ -30,11 +30,7 @@ bool SeededLineEdit::seed(const QString &identity, const QString &value)
 void SeededLineEdit::makeNumeric()
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    // Only what parseNum reads as a number can be typed: digits, grouping commas, one decimal point and a
-    // rupee sign (letters typed into a quantity were kept and silently read as nothing).
-    static const QRegularExpression number(QStringLiteral("\\s*\u20B9?\\s*[0-9,]*\\.?[0-9]*\\s*"));
-    setValidator(new QRegularExpressionValidator(number, this));
+    acceptOnlyNumbers(this);
 }
 
 } // namespace orvane

@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -70,6 +72,26 @@ QWidget *keysOf(const QList<KeyCombo> &keys)
     }
     return box;
 }
+
+// A topic card: a button holding the topic's icon and texts. A button is as tall as its own label, and the
+// look's button height would cut the card to one line: the card is as tall as what it holds.
+class TopicCard : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        QSize size = QPushButton::sizeHint();
+        if (QLayout *inside = layout()) {
+            const int height = inside->hasHeightForWidth() ? inside->totalHeightForWidth(width())
+                                                           : inside->totalSizeHint().height();
+            size.setHeight(std::max({size.height(), height, minimumHeight()}));
+        }
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 } // namespace
 
@@ -183,10 +205,9 @@ void KeyboardPlaybookScreen::renderLesson()
                 row = new QHBoxLayout;
                 rows->addLayout(row);
             }
-            auto *button = new QPushButton;
+            auto *button = new TopicCard;
             button->setObjectName(QStringLiteral("topic-") + topic.id);
             button->setFixedWidth(240);
-            button->setMinimumHeight(96);
             button->setAccessibleName(topic.title + QStringLiteral(": ") + topic.subtitle);
             auto *inside = new QVBoxLayout(button);
             auto *icon = new QLabel;

@@ -61,7 +61,10 @@ QVariant PartyTxnModel::sortValue(const PartyTxn &txn, int column) const
         return whole ? QVariant(value) : QVariant(text);
     }
     case date:
-        return txn.date;
+        // The opening balance is where the running balance starts, whatever day it is dated (the day the
+        // party was made may come after documents entered for earlier days): it sorts as the oldest row.
+        // Rows of one day keep the order the balance was kept in.
+        return txn.id ? txn.date : u"0000-00-00"_s;
     case total:
         return txn.total;
     case balance:

@@ -45,6 +45,35 @@ private:
     std::function<void(int)> m_add;
 };
 
+// ↓ in the scan box goes into the grid, on its first tile, as ↓ in a search box goes into its results.
+class DownIntoGrid : public QObject
+{
+public:
+    DownIntoGrid(QLineEdit *box, QListView *grid)
+        : QObject(box)
+        , m_grid(grid)
+    { }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Down || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+            || !m_grid->isVisible() || m_grid->model()->rowCount() == 0)
+            return false;
+        const QModelIndex first = m_grid->model()->index(0, 0);
+        m_grid->setCurrentIndex(first);
+        m_grid->scrollTo(first);
+        m_grid->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QListView *m_grid;
+};
+
 } // namespace
 
 ItemPicker::ItemPicker(PosCubit &cubit, std::function<void(const QString &)> showError, QWidget *parent)
@@ -80,6 +109,7 @@ ItemPicker::ItemPicker(PosCubit &cubit, std::function<void(const QString &)> sho
     m_grid->setItemDelegate(new ItemTileDelegate(*m_model, m_grid));
     m_grid->installEventFilter(new TileKeys(m_grid, [this](int row) { addRow(row); }));
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex &index) { addRow(index.row()); });
+    m_scan->installEventFilter(new DownIntoGrid(m_scan, m_grid));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

@@ -305,6 +305,55 @@ TEST_F(ExpenseFormScreenTest, AFailedCheckFramesTheRowWithoutSending)
     EXPECT_EQ(closed, 0);
 }
 
+TEST_F(ExpenseFormScreenTest, QuantityAndPriceTakeOnlyNumbers)
+{
+    ExpenseFormScreen *screen = open(u"c1"_s);
+    const int first = screen->holder().state().lines.at(0).id;
+    const struct
+    {
+        const char *field;
+        QString typed;
+        QString kept;
+    } cases[] = {{"qty", u"2x5"_s, u"25"_s},
+                 {"qty", u"1.5.2"_s, u"1.52"_s},
+                 {"price", u"Rs1,200.50"_s, u"1,200.50"_s}};
+    for (const auto &c : cases) {
+        auto *box = qobject_cast<QLineEdit *>(screen->lineInput(first, QString::fromLatin1(c.field)));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), c.kept) << c.field;
+    }
+    EXPECT_EQ(screen->holder().state().lines.at(0).qty, u"1.52"_s);
+    EXPECT_EQ(screen->holder().state().lines.at(0).price, u"1,200.50"_s);
+}
+
+TEST_F(ExpenseFormScreenTest, TaxIsShownAsCgstAndSgstOrFromAnotherStateAsIgst)
+{
+    ExpenseFormScreen *screen = open(u"c1"_s); // the firm is in state 27
+    const int first = screen->holder().state().lines.at(0).id;
+    screen->holder().lineNameChanged(first, u"Petrol"_s);
+    screen->holder().lineQtyChanged(first, u"1"_s);
+    screen->holder().linePriceChanged(first, u"100.10"_s);
+    screen->holder().lineGstRateChanged(first, 18); // 18.02 of tax
+    const auto shown = [&] {
+        QStringList rows;
+        for (const QString name : {u"cgst"_s, u"sgst"_s, u"igst"_s}) {
+            auto *value = screen->findChild<QLabel *>(name);
+            if (value && value->isVisibleTo(screen))
+                rows << name + u" "_s + value->text();
+        }
+        return rows;
+    };
+    EXPECT_EQ(shown(), (QStringList {u"cgst ₹ 9.01"_s, u"sgst ₹ 9.01"_s}));
+    screen->holder().supplierStateChanged(u"29"_s);
+    EXPECT_EQ(shown(), (QStringList {u"igst ₹ 18.02"_s}));
+    screen->holder().supplierStateChanged(u"27"_s);
+    EXPECT_EQ(shown(), (QStringList {u"cgst ₹ 9.01"_s, u"sgst ₹ 9.01"_s}));
+}
+
 TEST(ExpensesScreenRoutes, AreEncoded)
 {
     EXPECT_EQ(ExpensesScreen::newExpenseLocation(std::nullopt), u"/expenses/new"_s);

@@ -29,6 +29,7 @@ struct ExpensesBackend : MoneyBackend
         return {{QStringLiteral("id"), QStringLiteral("A")},
                 {QStringLiteral("name"), QStringLiteral("Shop")},
                 {QStringLiteral("booksStartDate"), QStringLiteral("2026-04-01")},
+                {QStringLiteral("stateCode"), QStringLiteral("27")},
                 {QStringLiteral("settings"), QJsonObject {{QStringLiteral("gstEnabled"), gst}}}};
     }
 

@@ -4,16 +4,21 @@
 #include "features/keyboard_guide/keyboard_playbook_screen.h"
 #include "features/keyboard_guide/playbook_topics.h"
 #include "features/keyboard_guide/practice_key.h"
+#include "shared/design/app_theme.h"
 #include "support/memory_prefs_store.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -164,6 +169,43 @@ TEST_F(PlaybookTest, TheTopicChoosesTheLessonOrTheCards)
         cards[4]->click();
         EXPECT_EQ(went.last(), QStringLiteral("/keyboard/playbook?topic=tables"));
     }
+}
+
+// Under the program's look each topic card shows its title and description, drawn inside the card.
+TEST_F(PlaybookTest, TopicCardsShowTheirTextUnderTheProgramsLook)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(buildTheme(false).styleSheet);
+    open(std::nullopt);
+    screen->resize(900, 700);
+    QApplication::processEvents();
+    const auto cards = screen->lessonArea()->findChildren<QPushButton *>();
+    ASSERT_EQ(cards.size(), 6);
+    for (QPushButton *card : cards) {
+        const auto topic =
+            std::find_if(playbookTopics().cbegin(), playbookTopics().cend(), [&](const auto &t) {
+                return card->objectName() == QStringLiteral("topic-") + t.id;
+            });
+        ASSERT_NE(topic, playbookTopics().cend());
+        for (const QString &want : {topic->title, topic->subtitle}) {
+            QLabel *label = nullptr;
+            for (auto *l : card->findChildren<QLabel *>())
+                label = l->text() == want ? l : label;
+            ASSERT_NE(label, nullptr) << want.toStdString();
+            EXPECT_TRUE(label->isVisibleTo(card)) << want.toStdString();
+            const QRect inCard(label->mapTo(card, QPoint()), label->size());
+            EXPECT_GE(label->height(), label->fontMetrics().height()) << want.toStdString();
+            EXPECT_TRUE(card->rect().contains(inCard)) << want.toStdString();
+        }
+        // Something darker than the card is drawn: the text is there to read.
+        const QImage shot = card->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 140;
+        EXPECT_GT(dark, 50) << card->objectName().toStdString();
+    }
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(PlaybookTest, LessonStepsShowTheUsersKeysAndPracticeBoxes)

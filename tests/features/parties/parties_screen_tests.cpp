@@ -10,6 +10,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
+#include "shared/paged_data_table.h"
 #include "shared/paged_list_pane.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog_base.h"
@@ -326,6 +327,36 @@ TEST_F(PartiesScreenTest, TransactionRowsOpenDocumentsByRoute)
     for (const PartyTxn &txn : screen->holder().state().txns)
         screen->openTransaction(txn);
     EXPECT_EQ(pushed, QStringList {u"/sale-invoices/i%201/edit"_s});
+}
+
+TEST_F(PartiesScreenTest, NewestFirstTransactionsReadAsTheRunningBalanceWasKept)
+{
+    // The opening row is dated the day the party was made, after the documents entered for earlier days;
+    // two entries of one day stand in the order they were written.
+    backend.service.on("GET", u"/parties"_s, FakeAnswer::json(partiesJson({{"a", "Asha"}})));
+    const auto txn = [](const char *id, const char *type, const char *date, double balance) {
+        QJsonObject row {{u"kind"_s, id ? u"sale"_s : u"opening"_s},
+                         {u"type"_s, QString::fromLatin1(type)},
+                         {u"date"_s, QString::fromLatin1(date)},
+                         {u"total"_s, 100},
+                         {u"balance"_s, balance}};
+        if (id)
+            row.insert(u"id"_s, QString::fromLatin1(id));
+        return row;
+    };
+    backend.service.on("GET", u"/parties/a/transactions"_s,
+                       FakeAnswer::json(QJsonArray {txn(nullptr, "Opening Balance", "2025-06-01", 500),
+                                                    txn("s1", "Sale", "2025-04-02", 600),
+                                                    txn("p1", "Payment-In", "2025-04-02", 550),
+                                                    txn("s2", "Sale", "2025-04-05", 650)}));
+    auto screen = show();
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().txns.size() == 4; }));
+    const TableExport shown = screen->detail()->transactionsTable()->exportRows(u"t"_s);
+    QStringList order;
+    for (const QVariantList &row : shown.rows)
+        order << row.at(0).toString() + u" "_s + row.at(4).toString();
+    EXPECT_EQ(order,
+              (QStringList {u"Sale 650"_s, u"Payment-In 550"_s, u"Sale 600"_s, u"Opening Balance 500"_s}));
 }
 
 TEST_F(PartiesScreenTest, PaymentButtonsAndPaymentRowsOpenThePaymentDialog)

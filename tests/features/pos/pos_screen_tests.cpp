@@ -116,6 +116,22 @@ TEST_F(PosScreenTest, ScanHandler)
     EXPECT_EQ(cartIds(), QStringList({u"r×2"_s, u"s×1"_s}));
 }
 
+TEST_F(PosScreenTest, DownFromTheScanBoxGoesIntoTheGridWhereArrowsMoveAndEnterAdds)
+{
+    open();
+    scan()->setFocus();
+    QTest::keyClicks(scan(), u"rice"_s);
+    ASSERT_TRUE(waitUntil([&] { return picker()->model()->rowCount() == 2; }));
+    QTest::keyClick(scan(), Qt::Key_Down);
+    QListView *grid = picker()->grid();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(cartIds(), QStringList {u"b×1"_s});
+}
+
 TEST_F(PosScreenTest, BillPanelFollowsTheState)
 {
     open();

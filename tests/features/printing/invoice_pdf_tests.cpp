@@ -372,6 +372,56 @@ TEST(InvoicePdfPages, TheClosingBlocksStayWithTheTableAndNoPageHoldsOnlyTheSigna
     }
 }
 
+// A two-line sale to a registered party with everything a shop puts on it: logo, email, the buyer's GSTIN,
+// address and own field, item pictures, two tax rates, a part payment, terms, the UPI code and a signature.
+TEST(InvoicePdfPages, ATwoLineSaleWithEveryBlockFitsOnePage)
+{
+    Firm firm = test::printFirm();
+    firm.settings.invoiceTerms =
+        u"Goods once sold are not taken back.\nInterest at 18% after the due date."_s;
+    firm.settings.upiQrOnInvoice = true;
+    firm.settings.upiId = u"asha@okbank"_s;
+    Invoice sale = test::printSale();
+    sale.partyGstin = u"27AAECK4321M1Z9"_s;
+    sale.phone = u"9844444444"_s;
+    sale.billingAddress = u"4 Station Road, Nashik - 422001"_s;
+    sale.stateOfSupply = u"27"_s;
+    InvoiceLine tea = test::printLine(u"Assam Tea 1 kg"_s, 4, 420);
+    tea.hsnCode = u"0902"_s;
+    tea.gstRate = 5;
+    tea.cgst = tea.sgst = 42;
+    tea.amount = 1764;
+    tea.imageFileId = u"photo"_s;
+    InvoiceLine delivery = test::printLine(u"Home Delivery"_s, 1, 50);
+    delivery.unit = u"NOS"_s;
+    delivery.hsnCode = u"9965"_s;
+    delivery.gstRate = 18;
+    delivery.cgst = delivery.sgst = 4.5;
+    delivery.amount = 59;
+    sale.lines = {tea, delivery};
+    sale.taxableAmount = sale.subtotal = 1730;
+    sale.cgst = sale.sgst = 46.5;
+    sale.total = 1823;
+    sale.received = 500;
+    sale.balance = 1323;
+    sale.paymentLabel = u"Cash"_s;
+    PrintOptions options;
+    options.logo = test::pngOf(Qt::darkRed, 64, 64);
+    options.signature = test::pngOf(Qt::darkBlue, 120, 40);
+    options.itemPictures.insert(u"photo"_s, test::pngOf(Qt::darkGreen, 34, 34));
+    options.partyExtras = {{u"Route"_s, u"Nashik 2"_s}};
+    for (const QString &style : {u"classic"_s, u"modern"_s, u"minimal"_s}) {
+        options.style = style;
+        const QByteArray bytes = invoicePdf(sale, firm, options);
+        const PdfProbe pdf(bytes);
+        EXPECT_EQ(pdf.pageCount(), 1) << style.toStdString();
+        EXPECT_EQ(test::missingInOrder(
+                      pdf.text(1), {u"Terms and Conditions"_s, u"Scan to pay"_s, u"Authorized Signatory"_s}),
+                  QString())
+            << style.toStdString();
+    }
+}
+
 // --- codes
 
 TEST(InvoicePdfCodes, UpiAndEinvoiceCodesScanExactly)

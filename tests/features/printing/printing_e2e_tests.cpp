@@ -258,6 +258,24 @@ TEST_F(PrintingEndToEnd, BuyersGstinAndWholeAddressPrintAndTheGstSummaryPrintsAn
     EXPECT_TRUE(buildXlsx(reportTable(gstr1)).startsWith("PK"));
 }
 
+// The seeded two-line sale, with its logo, signature, item photograph, terms and payment code, is one page
+// in every A4 style.
+TEST_F(PrintingEndToEnd, TheSeededTwoLineSaleFitsOnePage)
+{
+    const QList<InvoiceSummary> sales =
+        test::runTask(invoices->list(u"sale"_s, std::nullopt, std::nullopt), kServerWait);
+    QString id;
+    for (const InvoiceSummary &s : sales)
+        id = s.number == u"INV-1"_s ? s.id : id;
+    ASSERT_FALSE(id.isEmpty());
+    for (const QString &style : {u"classic"_s, u"modern"_s, u"minimal"_s}) {
+        const RenderedPdf printed = test::runTask(renderInvoice(sources(), id, style), kServerWait);
+        const test::PdfProbe pdf(printed.bytes);
+        EXPECT_EQ(pdf.pageCount(), 1) << style.toStdString() << "\n" << pdf.text().toStdString();
+        EXPECT_TRUE(pdf.text(pdf.pageCount()).contains(u"Authorized Signatory"_s)) << style.toStdString();
+    }
+}
+
 TEST_F(PrintingEndToEnd, LogoSignatureAndItemPictureStayRenderAfterRender)
 {
     const QList<InvoiceSummary> sales =

@@ -147,6 +147,15 @@ const ThermalCase kThermalCases[] = {
       u"Points redeemed (5)"_s, u"Balance"_s, u"₹ 30.00"_s, u"You earned 12 points on this bill"_s,
       u"No returns"_s, u"Thank you!"_s},
      {}},
+    {"RegisteredBuyerShowsGstinAndAddress",
+     [](Invoice &inv, Firm &) {
+         inv.phone = u"9822001122"_s;
+         inv.billingAddress = u"4 Station Road, Nashik 422001"_s;
+         inv.partyGstin = u"27AAACS1234K1Z2"_s;
+     },
+     {u"Customer"_s, u"Sharma Stores"_s, u"4 Station Road, Nashik 422001"_s, u"Phone"_s, u"9822001122"_s,
+      u"GSTIN"_s, u"27AAACS1234K1Z2"_s, u"Item (Qty x Rate)"_s},
+     {}},
     {"ForeignSaleStaysInRupees",
      [](Invoice &inv, Firm &) {
          inv.currencyCode = u"USD"_s;

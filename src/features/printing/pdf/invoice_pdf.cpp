@@ -386,9 +386,14 @@ QByteArray buildInvoicePdf(const Invoice &invoice, const Firm &firm, const Print
         doc.add(column({space(14), style.heading(QStringLiteral("Terms and Conditions"))}), kept);
         doc.add(text(firm.settings.invoiceTerms, plain()), kept);
     }
-    doc.add(codes, kept);
-    doc.add(space(28), kept);
-    doc.add(signature(firm, options.signature));
+    // The payment and e-invoice codes stand at the left of the signature, not above it: stacked, the closing
+    // blocks of a short bill with terms and a UPI code no longer fitted under its tax summary, and a two-line
+    // bill took a second page for them.
+    const ElementPtr signatureBlock = column({space(28), signature(firm, options.signature)}, Cross::right);
+    if (codes)
+        doc.add(row({flex(codes), fixed(space(0), 24), natural(signatureBlock)}));
+    else
+        doc.add(signatureBlock);
     return doc.render();
 }
 

@@ -55,8 +55,13 @@ QByteArray buildReceiptBytes(const Invoice &invoice, const Firm &firm, const Rec
     p.pair(invoice.number.isEmpty() ? QStringLiteral("Date") : QStringLiteral("No: ") + invoice.number,
            displayDateOr(invoice.invoiceDate));
     p.pair(kind.partyLabel, invoice.partyName);
+    // A registered buyer's tax invoice names where he is and his GSTIN, as the A4 copy does.
+    if (has(invoice.billingAddress))
+        p.text(*invoice.billingAddress);
     if (has(invoice.phone))
         p.pair(QStringLiteral("Phone"), *invoice.phone);
+    if (has(invoice.partyGstin))
+        p.pair(QStringLiteral("GSTIN"), *invoice.partyGstin);
     p.rule();
     p.pair(QStringLiteral("Item (Qty x Rate)"), QStringLiteral("Amount"), true);
     p.rule();

@@ -1,0 +1,11 @@
+#pragma once
+
+class QLineEdit;
+
+namespace orvane {
+
+// Lets only what parseNum reads as a number be typed into `box`: digits, grouping commas, one decimal point
+// and a rupee sign (letters typed into a quantity were kept and silently read as nothing).
+void acceptOnlyNumbers(QLineEdit *box);
+
+} // namespace orvane
