@@ -4,15 +4,19 @@
 #include "core/keyboard/keyboard_scope.h"
 
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QScrollArea;
+class QToolButton;
 
 namespace orvane {
 
@@ -25,8 +29,10 @@ class StateSwitcher;
 // place of the list, under a bar whose back button leads to the list again.
 //
 // A screen derives from it, calls `setUp` in its constructor and builds its content in `buildContent` with
-// the parts below (`backBar`, `listCard`, `detailColumn`, `attachRefresh`). Each `render` starts with
-// `showContent` and ends with `placeDetail`.
+// the parts below (`backBar`, `listCard`, `detailColumn`, `attachRefresh`), keeping its pointers into the
+// content in the `ContentParts` it makes there: they go with the content, so nothing reaches a content that
+// went. Each `render` starts with `showContent` and ends with `placeDetail`. Buttons on records carry the
+// record's id and look the record up in the holder's state when pressed, so they act on what is held now.
 class MasterDetailScreen : public QWidget
 {
     Q_OBJECT
@@ -49,7 +55,70 @@ public:
     virtual void closeNarrowDetail();
 
 protected:
+    // What a screen keeps of its built content: pointers into it and what it drew last.
+    struct ContentParts
+    {
+        virtual ~ContentParts() = default;
+    };
+
+    // A place in the content holding one widget that is replaced whole.
+    class Slot
+    {
+    public:
+        explicit Slot(QBoxLayout *layout = nullptr, int stretch = 0);
+        QWidget *widget() const { return m_widget; }
+        // Puts `widget` (which may be null) in place of the one held; the old one goes.
+        void replace(QWidget *widget);
+
+    private:
+        QBoxLayout *m_layout;
+        int m_stretch;
+        QWidget *m_widget = nullptr;
+    };
+
     void setUp(Setup setup);
+    // The usual setup: the holder reloads with `reload` (its load event).
+    template<typename H, typename E>
+    void setUp(QString scopeName, std::function<void()> addRecord, const std::shared_ptr<H> &holder, E reload,
+               KeyboardScope::Handlers keys = {})
+    {
+        std::weak_ptr<H> weak = holder;
+        Setup setup;
+        setup.scopeName = std::move(scopeName);
+        setup.addRecord = std::move(addRecord);
+        setup.keys = std::move(keys);
+        setup.reload = [weak, reload] {
+            if (auto h = weak.lock())
+                h->add(reload);
+        };
+        setup.holder = weak;
+        setUp(std::move(setup));
+    }
+
+    // Made in `buildContent`, in place of the ones of the content before.
+    template<typename P>
+    P &makeParts()
+    {
+        auto made = std::make_unique<P>();
+        P &parts = *made;
+        m_parts = std::move(made);
+        return parts;
+    }
+    // Null while no content is built.
+    template<typename P>
+    P *parts() const
+    {
+        return static_cast<P *>(m_parts.get());
+    }
+    // True when `now` differs from what was drawn last, which it then becomes.
+    template<typename T>
+    static bool changed(std::optional<T> &drawn, std::optional<T> now)
+    {
+        if (drawn == now)
+            return false;
+        drawn = std::move(now);
+        return true;
+    }
 
     // True once a new error (a new `errorRev`) came with this state.
     bool takeNewError(int errorRev);
@@ -71,14 +140,25 @@ protected:
     QScrollArea *detailColumn(QWidget *parent);
     void attachRefresh(QWidget *page);
     static QFrame *card(QWidget *parent);
+    // A record card's top line: the name in bold, then the tool buttons added to it.
+    static QBoxLayout *cardTitle(QWidget *card, const QString &name);
+    // A tool button with a standard icon, named, titled and tipped `name`, at the end of `line`.
+    QToolButton *toolButton(QBoxLayout *line, QWidget *parent, QStyle::StandardPixmap icon,
+                            const QString &name);
+    // Puts `body` (rows named "<prefix><id>") in place of the list body in `slot`; the row of `chosen`
+    // takes the focus when a row of the old body had it.
+    void replaceList(Slot &slot, QWidget *body, const QString &prefix, const std::optional<QString> &chosen);
+    // The shown rows of `list` named "<prefix><id>", top to bottom.
+    static QList<QPushButton *> rowsOf(QWidget *list, const QString &prefix);
+    // Sets the focus chain in the order given, skipping nulls.
+    static void chainTabs(const QList<QWidget *> &chain);
 
     virtual QWidget *buildContent() = 0;
-    // The content went: drop every pointer into it.
-    virtual void forgetContent() = 0;
     virtual void renderAgain() = 0;
 
 private:
     Setup m_setup;
+    std::unique_ptr<ContentParts> m_parts;
     StateSwitcher *m_switcher = nullptr;
     QPointer<QWidget> m_content;
     QWidget *m_backBar = nullptr;
