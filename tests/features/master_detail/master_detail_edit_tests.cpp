@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
 
 namespace orvane {
 namespace {
@@ -44,6 +46,16 @@ struct EditCase
     std::function<void(FormDialog *, const QJsonObject &edits)> type;
     std::function<QJsonObject(FormDialog *)> shown;
 };
+
+void PrintTo(const EditCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+std::string jsonText(const QJsonObject &json)
+{
+    return QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString();
+}
 
 void pickDate(FormDialog *dialog, const QString &iso)
 {
@@ -138,13 +150,14 @@ TEST_P(MasterDetailEdit, ASecondEditShowsAndSendsWhatWasSaved)
 
     FormDialog *second = edit(screen);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(c.shown(second), c.edits);
+    EXPECT_EQ(jsonText(c.shown(second)), jsonText(c.edits));
     backend.service.clearRequests();
     second->saveButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !lastPatch().isEmpty(); }));
     const QJsonObject sent = lastPatch();
     for (auto it = c.edits.begin(); it != c.edits.end(); ++it)
-        EXPECT_EQ(sent.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(sent.value(it.key()).toString().toStdString(), it.value().toString().toStdString())
+            << it.key().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
