@@ -101,6 +101,12 @@ void MasterDetailScreen::noteOpened(const QString &name)
     }
 }
 
+void MasterDetailScreen::renderAgain()
+{
+    if (m_renderAgain)
+        m_renderAgain();
+}
+
 void MasterDetailScreen::closeNarrowDetail()
 {
     m_narrowDetail = false;

@@ -2,6 +2,7 @@
 
 #include "core/change_bus.h"
 #include "core/keyboard/keyboard_scope.h"
+#include "shared/bound_holder.h"
 
 #include <QPointer>
 #include <QStyle>
@@ -77,23 +78,32 @@ protected:
     };
 
     void setUp(Setup setup);
-    // The usual setup: the holder reloads with `reload` (its load event).
-    template<typename H, typename E>
-    void setUp(QString scopeName, std::function<void()> addRecord, const std::shared_ptr<H> &holder, E reload,
-               KeyboardScope::Handlers keys = {})
+    // The usual setup: every state of `holder` is rendered with `render`, also on `renderAgain`; `load` (its
+    // load event) loads the records now and on retry.
+    template<typename V, typename H, typename S, typename E>
+    void setUp(QString scopeName, std::function<void()> addRecord, const BoundHolder<H> &holder,
+               void (V::*render)(const S &), E load, KeyboardScope::Handlers keys = {})
     {
-        std::weak_ptr<H> weak = holder;
+        std::weak_ptr<H> weak = holder.shared();
         Setup setup;
         setup.scopeName = std::move(scopeName);
         setup.addRecord = std::move(addRecord);
         setup.keys = std::move(keys);
-        setup.reload = [weak, reload] {
+        setup.reload = [weak, load] {
             if (auto h = weak.lock())
-                h->add(reload);
+                h->add(load);
         };
         setup.holder = weak;
         setUp(std::move(setup));
+        V *view = static_cast<V *>(this);
+        m_renderAgain = [view, render, h = holder.shared().get()] {
+            (view->*render)(h->state());
+        };
+        holder.bind(view, render);
+        holder->add(load);
+        renderAgain();
     }
+    void renderAgain();
 
     // Made in `buildContent`, in place of the ones of the content before.
     template<typename P>
@@ -109,6 +119,13 @@ protected:
     P *parts() const
     {
         return static_cast<P *>(m_parts.get());
+    }
+    // One pointer of the parts, null while no content is built.
+    template<typename P, typename T>
+    T *part(T *P::*member) const
+    {
+        const P *p = parts<P>();
+        return p ? p->*member : nullptr;
     }
     // True when `now` differs from what was drawn last, which it then becomes.
     template<typename T>
@@ -154,10 +171,10 @@ protected:
     static void chainTabs(const QList<QWidget *> &chain);
 
     virtual QWidget *buildContent() = 0;
-    virtual void renderAgain() = 0;
 
 private:
     Setup m_setup;
+    std::function<void()> m_renderAgain;
     std::unique_ptr<ContentParts> m_parts;
     StateSwitcher *m_switcher = nullptr;
     QPointer<QWidget> m_content;

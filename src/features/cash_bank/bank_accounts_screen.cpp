@@ -110,24 +110,20 @@ BankAccountsScreen::BankAccountsScreen(CashBankDeps deps, QWidget *parent)
 {
     // The new-record key (Ctrl+N unless the user chose another) adds an account, as "Add Bank" does.
     setUp(
-        u"Bank accounts"_s, [this] { addAccount(); }, m_bloc.shared(), BankAccountsRequested {});
-    m_bloc.bind(this, &BankAccountsScreen::render);
-    m_bloc->add(BankAccountsRequested {});
-    render(m_bloc->state());
+        u"Bank accounts"_s, [this] { addAccount(); }, m_bloc, &BankAccountsScreen::render,
+        BankAccountsRequested {});
 }
 
 BankAccountsScreen::~BankAccountsScreen() = default;
 
 QLineEdit *BankAccountsScreen::searchBox() const
 {
-    const Parts *p = parts<Parts>();
-    return p ? p->search : nullptr;
+    return part(&Parts::search);
 }
 
 MoneyTxnTable *BankAccountsScreen::txnTable() const
 {
-    const Parts *p = parts<Parts>();
-    return p ? p->table : nullptr;
+    return part(&Parts::table);
 }
 
 QWidget *BankAccountsScreen::detail() const
@@ -145,11 +141,6 @@ QList<QPushButton *> BankAccountsScreen::accountRows() const
 const BankAccount *BankAccountsScreen::held(const QString &id) const
 {
     return entryWithId(m_bloc->state().accounts, std::optional<QString>(id));
-}
-
-void BankAccountsScreen::renderAgain()
-{
-    render(m_bloc->state());
 }
 
 void BankAccountsScreen::render(const BankAccountsState &s)

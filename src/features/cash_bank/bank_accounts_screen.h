@@ -44,7 +44,6 @@ public:
 
 protected:
     QWidget *buildContent() override;
-    void renderAgain() override;
 
 private:
     struct Parts;

@@ -115,10 +115,7 @@ ExpensesScreen::ExpensesScreen(ExpensesRepository &repository, ChangeBus &bus, F
 {
     // The new-record key adds an expense, as "Add Expense" does.
     setUp(
-        u"Expenses"_s, [this] { addExpense(); }, m_bloc.shared(), ExpensesRequested {});
-    m_bloc.bind(this, &ExpensesScreen::render);
-    m_bloc->add(ExpensesRequested {});
-    render(m_bloc->state());
+        u"Expenses"_s, [this] { addExpense(); }, m_bloc, &ExpensesScreen::render, ExpensesRequested {});
 }
 
 ExpensesScreen::~ExpensesScreen() = default;
@@ -137,25 +134,18 @@ QString ExpensesScreen::editLocation(const QString &expenseId)
 
 PagedDataTable *ExpensesScreen::categoryTable() const
 {
-    const Parts *p = parts<Parts>();
-    return p ? p->categories : nullptr;
+    return part(&Parts::categories);
 }
 
 PagedDataTable *ExpensesScreen::expenseTable() const
 {
-    const Parts *p = parts<Parts>();
-    return p ? p->expenses : nullptr;
+    return part(&Parts::expenses);
 }
 
 QWidget *ExpensesScreen::detail() const
 {
     const Parts *p = parts<Parts>();
     return p ? p->detail.widget() : nullptr;
-}
-
-void ExpensesScreen::renderAgain()
-{
-    render(m_bloc->state());
 }
 
 void ExpensesScreen::render(const ExpensesState &s)

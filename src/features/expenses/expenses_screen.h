@@ -51,7 +51,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     QWidget *buildContent() override;
-    void renderAgain() override;
 
 private:
     struct Parts;

@@ -152,29 +152,25 @@ LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepositor
         if (const LoanAccount *loan = m_bloc->state().selected())
             openTxn(loan->id, u"payment"_s);
     });
-    // The new-record key adds a loan account, as "Add Loan A/C" does.
-    setUp(
-        u"Loan accounts"_s, [this] { addLoan(); }, m_bloc.shared(), LoansRequested {}, std::move(keys));
-    m_bloc.bind(this, &LoanAccountsScreen::render);
     // The list keeps a chosen loan it holds.
     if (openId)
         m_bloc->add(LoanSelected {*openId});
-    m_bloc->add(LoansRequested {});
-    render(m_bloc->state());
+    // The new-record key adds a loan account, as "Add Loan A/C" does.
+    setUp(
+        u"Loan accounts"_s, [this] { addLoan(); }, m_bloc, &LoanAccountsScreen::render, LoansRequested {},
+        std::move(keys));
 }
 
 LoanAccountsScreen::~LoanAccountsScreen() = default;
 
 QLabel *LoanAccountsScreen::totalLabel() const
 {
-    const Parts *p = parts<Parts>();
-    return p ? p->total : nullptr;
+    return part(&Parts::total);
 }
 
 LoanStatementTable *LoanAccountsScreen::statement() const
 {
-    const Parts *p = parts<Parts>();
-    return p ? p->statement : nullptr;
+    return part(&Parts::statement);
 }
 
 QWidget *LoanAccountsScreen::detail() const
@@ -192,11 +188,6 @@ QList<QPushButton *> LoanAccountsScreen::loanRows() const
 const LoanAccount *LoanAccountsScreen::held(const QString &id) const
 {
     return entryWithId(m_bloc->state().loans, std::optional<QString>(id));
-}
-
-void LoanAccountsScreen::renderAgain()
-{
-    render(m_bloc->state());
 }
 
 void LoanAccountsScreen::render(const LoansState &s)

@@ -53,7 +53,6 @@ public:
 
 protected:
     QWidget *buildContent() override;
-    void renderAgain() override;
 
 private:
     struct Parts;
