@@ -194,9 +194,15 @@ void MasterDetailScreen::replaceList(Slot &slot, QWidget *body, const QString &p
     }
 }
 
-QList<QPushButton *> MasterDetailScreen::rowsOf(QWidget *list, const QString &prefix)
+QWidget *MasterDetailScreen::detail() const
+{
+    return m_parts ? m_parts->detail.widget() : nullptr;
+}
+
+QList<QPushButton *> MasterDetailScreen::listRows(const QString &prefix) const
 {
     QList<QPushButton *> rows;
+    QWidget *list = m_parts ? m_parts->list.widget() : nullptr;
     if (!list)
         return rows;
     for (QPushButton *button : list->findChildren<QPushButton *>()) {

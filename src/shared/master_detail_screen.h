@@ -54,14 +54,10 @@ public:
 
     // Leaves a narrow window's detail for the list.
     virtual void closeNarrowDetail();
+    // The chosen record's detail shown now, or null.
+    QWidget *detail() const;
 
 protected:
-    // What a screen keeps of its built content: pointers into it and what it drew last.
-    struct ContentParts
-    {
-        virtual ~ContentParts() = default;
-    };
-
     // A place in the content holding one widget that is replaced whole.
     class Slot
     {
@@ -75,6 +71,16 @@ protected:
         QBoxLayout *m_layout;
         int m_stretch;
         QWidget *m_widget = nullptr;
+    };
+
+    // What a screen keeps of its built content: pointers into it and what it drew last. `list` holds the
+    // list's rows where the screen draws them itself, `detail` the chosen record's detail.
+    struct ContentParts
+    {
+        virtual ~ContentParts() = default;
+
+        Slot list;
+        Slot detail;
     };
 
     void setUp(Setup setup);
@@ -165,8 +171,8 @@ protected:
     // Puts `body` (rows named "<prefix><id>") in place of the list body in `slot`; the row of `chosen`
     // takes the focus when a row of the old body had it.
     void replaceList(Slot &slot, QWidget *body, const QString &prefix, const std::optional<QString> &chosen);
-    // The shown rows of `list` named "<prefix><id>", top to bottom.
-    static QList<QPushButton *> rowsOf(QWidget *list, const QString &prefix);
+    // The shown rows of the list named "<prefix><id>", top to bottom.
+    QList<QPushButton *> listRows(const QString &prefix) const;
     // Sets the focus chain in the order given, skipping nulls.
     static void chainTabs(const QList<QWidget *> &chain);
 

@@ -94,8 +94,6 @@ struct BankAccountsScreen::Parts : ContentParts
     QWidget *master = nullptr;
     QLineEdit *search = nullptr;
     QWidget *txnExport = nullptr;
-    Slot list;
-    Slot detail;
     Slot txns;
     MoneyTxnTable *table = nullptr;
     std::optional<ListDrawn> listDrawn;
@@ -126,16 +124,9 @@ MoneyTxnTable *BankAccountsScreen::txnTable() const
     return part(&Parts::table);
 }
 
-QWidget *BankAccountsScreen::detail() const
-{
-    const Parts *p = parts<Parts>();
-    return p ? p->detail.widget() : nullptr;
-}
-
 QList<QPushButton *> BankAccountsScreen::accountRows() const
 {
-    const Parts *p = parts<Parts>();
-    return rowsOf(p ? p->list.widget() : nullptr, u"account:"_s);
+    return listRows(u"account:"_s);
 }
 
 const BankAccount *BankAccountsScreen::held(const QString &id) const

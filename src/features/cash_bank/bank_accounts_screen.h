@@ -30,7 +30,6 @@ public:
     // The account rows shown now, top to bottom (object name "account:<id>").
     QList<QPushButton *> accountRows() const;
     MoneyTxnTable *txnTable() const;
-    QWidget *detail() const;
 
     // Chooses the account; in a narrow window its detail then stands in place of the list.
     void openAccount(const QString &id);

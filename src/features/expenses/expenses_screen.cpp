@@ -98,7 +98,6 @@ struct ExpensesScreen::Parts : ContentParts
     QLabel *noMatch = nullptr;
     ExpenseCategoryModel *categoryModel = nullptr;
     PagedDataTable *categories = nullptr;
-    Slot detail;
     ExpenseSummaryModel *expenseModel = nullptr;
     PagedDataTable *expenses = nullptr;
     std::optional<DetailDrawn> detailDrawn;
@@ -140,12 +139,6 @@ PagedDataTable *ExpensesScreen::categoryTable() const
 PagedDataTable *ExpensesScreen::expenseTable() const
 {
     return part(&Parts::expenses);
-}
-
-QWidget *ExpensesScreen::detail() const
-{
-    const Parts *p = parts<Parts>();
-    return p ? p->detail.widget() : nullptr;
 }
 
 void ExpensesScreen::render(const ExpensesState &s)

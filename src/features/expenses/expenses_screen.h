@@ -33,7 +33,6 @@ public:
     ExpensesBloc &holder() const { return *m_bloc; }
     PagedDataTable *categoryTable() const;
     PagedDataTable *expenseTable() const;
-    QWidget *detail() const;
 
     // Where "Add Expense" leads: the new-expense form, preset to the chosen category when there is one.
     static QString newExpenseLocation(const std::optional<QString> &categoryId);

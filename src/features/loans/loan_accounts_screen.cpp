@@ -127,8 +127,6 @@ struct LoanAccountsScreen::Parts : ContentParts
     QWidget *addButton = nullptr;
     QWidget *emptyCard = nullptr;
     QWidget *master = nullptr;
-    Slot list;
-    Slot detail;
     Slot statementView;
     LoanStatementTable *statement = nullptr;
     std::optional<ListDrawn> listDrawn;
@@ -173,16 +171,9 @@ LoanStatementTable *LoanAccountsScreen::statement() const
     return part(&Parts::statement);
 }
 
-QWidget *LoanAccountsScreen::detail() const
-{
-    const Parts *p = parts<Parts>();
-    return p ? p->detail.widget() : nullptr;
-}
-
 QList<QPushButton *> LoanAccountsScreen::loanRows() const
 {
-    const Parts *p = parts<Parts>();
-    return rowsOf(p ? p->list.widget() : nullptr, u"loan:"_s);
+    return listRows(u"loan:"_s);
 }
 
 const LoanAccount *LoanAccountsScreen::held(const QString &id) const

@@ -38,7 +38,6 @@ public:
     QLabel *totalLabel() const;
     QList<QPushButton *> loanRows() const;
     LoanStatementTable *statement() const;
-    QWidget *detail() const;
 
     // Chooses the loan; in a narrow window its detail then stands in place of the list.
     void openLoan(const QString &id);
