@@ -183,9 +183,10 @@ QToolButton *MasterDetailScreen::toolButton(QBoxLayout *line, QWidget *parent, Q
     return button;
 }
 
-void MasterDetailScreen::replaceList(Slot &slot, QWidget *body, const QString &prefix,
+void MasterDetailScreen::replaceList(QWidget *body, const QString &prefix,
                                      const std::optional<QString> &chosen)
 {
+    Slot &slot = m_parts->list;
     const bool hadFocus = slot.widget() && slot.widget()->isAncestorOf(focusWidget());
     slot.replace(body);
     if (hadFocus && chosen) {

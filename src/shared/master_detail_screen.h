@@ -83,8 +83,7 @@ protected:
         Slot detail;
     };
 
-    void setUp(Setup setup);
-    // The usual setup: every state of `holder` is rendered with `render`, also on `renderAgain`; `load` (its
+    // The setup: every state of `holder` is rendered with `render`, also on `renderAgain`; `load` (its
     // load event) loads the records now and on retry.
     template<typename V, typename H, typename S, typename E>
     void setUp(QString scopeName, std::function<void()> addRecord, const BoundHolder<H> &holder,
@@ -168,9 +167,9 @@ protected:
     // A tool button with a standard icon, named, titled and tipped `name`, at the end of `line`.
     QToolButton *toolButton(QBoxLayout *line, QWidget *parent, QStyle::StandardPixmap icon,
                             const QString &name);
-    // Puts `body` (rows named "<prefix><id>") in place of the list body in `slot`; the row of `chosen`
-    // takes the focus when a row of the old body had it.
-    void replaceList(Slot &slot, QWidget *body, const QString &prefix, const std::optional<QString> &chosen);
+    // Puts `body` (rows named "<prefix><id>") in place of the list's rows; the row of `chosen` takes the
+    // focus when a row of the old body had it.
+    void replaceList(QWidget *body, const QString &prefix, const std::optional<QString> &chosen);
     // The shown rows of the list named "<prefix><id>", top to bottom.
     QList<QPushButton *> listRows(const QString &prefix) const;
     // Sets the focus chain in the order given, skipping nulls.
@@ -179,6 +178,8 @@ protected:
     virtual QWidget *buildContent() = 0;
 
 private:
+    void setUp(Setup setup);
+
     Setup m_setup;
     std::function<void()> m_renderAgain;
     std::unique_ptr<ContentParts> m_parts;

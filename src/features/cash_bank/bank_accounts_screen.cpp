@@ -268,7 +268,7 @@ void BankAccountsScreen::renderList(Parts &p, const BankAccountsState &s)
             return row;
         },
         u"No matching accounts"_s);
-    replaceList(p.list, body, u"account:"_s, chosen);
+    replaceList(body, u"account:"_s, chosen);
 }
 
 void BankAccountsScreen::renderDetail(Parts &p, const BankAccountsState &s)

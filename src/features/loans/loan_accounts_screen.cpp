@@ -311,7 +311,7 @@ void LoanAccountsScreen::renderList(Parts &p, const LoansState &s)
         connect(row, &QPushButton::clicked, this, [this, id = loan.id] { openLoan(id); });
         rows->addWidget(row);
     }
-    replaceList(p.list, body, u"loan:"_s, s.selectedId);
+    replaceList(body, u"loan:"_s, s.selectedId);
 }
 
 void LoanAccountsScreen::renderDetail(Parts &p, const LoansState &s)
