@@ -12,9 +12,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -56,7 +59,7 @@ bool MasterDetailScreen::showContent(LoadStatus status, bool held, const std::op
         m_backTitle = nullptr;
         m_listCard = nullptr;
         m_detailColumn = nullptr;
-        forgetContent();
+        m_parts.reset();
     };
     if (status == LoadStatus::initial || status == LoadStatus::loading) {
         forget();
@@ -96,6 +99,12 @@ void MasterDetailScreen::noteOpened(const QString &name)
         m_narrowDetail = true;
         m_openedName = name;
     }
+}
+
+void MasterDetailScreen::renderAgain()
+{
+    if (m_renderAgain)
+        m_renderAgain();
 }
 
 void MasterDetailScreen::closeNarrowDetail()
@@ -151,6 +160,90 @@ QFrame *MasterDetailScreen::card(QWidget *parent)
     auto *frame = new QFrame(parent);
     frame->setProperty("card", true);
     return frame;
+}
+
+QBoxLayout *MasterDetailScreen::cardTitle(QWidget *card, const QString &name)
+{
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(name, card);
+    title->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    top->addWidget(title, 1);
+    return top;
+}
+
+QToolButton *MasterDetailScreen::toolButton(QBoxLayout *line, QWidget *parent, QStyle::StandardPixmap icon,
+                                            const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(style()->standardIcon(icon));
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setObjectName(name);
+    line->addWidget(button);
+    return button;
+}
+
+void MasterDetailScreen::replaceList(QWidget *body, const QString &prefix,
+                                     const std::optional<QString> &chosen)
+{
+    Slot &slot = m_parts->list;
+    const bool hadFocus = slot.widget() && slot.widget()->isAncestorOf(focusWidget());
+    slot.replace(body);
+    if (hadFocus && chosen) {
+        if (auto *row = body->findChild<QPushButton *>(QString(prefix + *chosen)))
+            row->setFocus();
+    }
+}
+
+QWidget *MasterDetailScreen::detail() const
+{
+    return m_parts ? m_parts->detail.widget() : nullptr;
+}
+
+QList<QPushButton *> MasterDetailScreen::listRows(const QString &prefix) const
+{
+    QList<QPushButton *> rows;
+    QWidget *list = m_parts ? m_parts->list.widget() : nullptr;
+    if (!list)
+        return rows;
+    for (QPushButton *button : list->findChildren<QPushButton *>()) {
+        if (button->objectName().startsWith(prefix) && !button->isHidden())
+            rows << button;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
+    return rows;
+}
+
+void MasterDetailScreen::chainTabs(const QList<QWidget *> &chain)
+{
+    QWidget *before = nullptr;
+    for (QWidget *next : chain) {
+        if (!next)
+            continue;
+        if (before)
+            QWidget::setTabOrder(before, next);
+        before = next;
+    }
+}
+
+MasterDetailScreen::Slot::Slot(QBoxLayout *layout, int stretch)
+    : m_layout(layout)
+    , m_stretch(stretch)
+{ }
+
+void MasterDetailScreen::Slot::replace(QWidget *widget)
+{
+    if (m_widget) {
+        m_widget->hide();
+        m_widget->deleteLater();
+    }
+    m_widget = widget;
+    if (!widget)
+        return;
+    m_layout->addWidget(widget, m_stretch);
+    widget->show(); // shown with its card, also when the card is hidden now (a narrow detail)
 }
 
 } // namespace orvane

@@ -2,17 +2,22 @@
 
 #include "core/change_bus.h"
 #include "core/keyboard/keyboard_scope.h"
+#include "shared/bound_holder.h"
 
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QScrollArea;
+class QToolButton;
 
 namespace orvane {
 
@@ -25,8 +30,10 @@ class StateSwitcher;
 // place of the list, under a bar whose back button leads to the list again.
 //
 // A screen derives from it, calls `setUp` in its constructor and builds its content in `buildContent` with
-// the parts below (`backBar`, `listCard`, `detailColumn`, `attachRefresh`). Each `render` starts with
-// `showContent` and ends with `placeDetail`.
+// the parts below (`backBar`, `listCard`, `detailColumn`, `attachRefresh`), keeping its pointers into the
+// content in the `ContentParts` it makes there: they go with the content, so nothing reaches a content that
+// went. Each `render` starts with `showContent` and ends with `placeDetail`. Buttons on records carry the
+// record's id and look the record up in the holder's state when pressed, so they act on what is held now.
 class MasterDetailScreen : public QWidget
 {
     Q_OBJECT
@@ -47,9 +54,93 @@ public:
 
     // Leaves a narrow window's detail for the list.
     virtual void closeNarrowDetail();
+    // The chosen record's detail shown now, or null.
+    QWidget *detail() const;
 
 protected:
-    void setUp(Setup setup);
+    // A place in the content holding one widget that is replaced whole.
+    class Slot
+    {
+    public:
+        explicit Slot(QBoxLayout *layout = nullptr, int stretch = 0);
+        QWidget *widget() const { return m_widget; }
+        // Puts `widget` (which may be null) in place of the one held; the old one goes.
+        void replace(QWidget *widget);
+
+    private:
+        QBoxLayout *m_layout;
+        int m_stretch;
+        QWidget *m_widget = nullptr;
+    };
+
+    // What a screen keeps of its built content: pointers into it and what it drew last. `list` holds the
+    // list's rows where the screen draws them itself, `detail` the chosen record's detail.
+    struct ContentParts
+    {
+        virtual ~ContentParts() = default;
+
+        Slot list;
+        Slot detail;
+    };
+
+    // The setup: every state of `holder` is rendered with `render`, also on `renderAgain`; `load` (its
+    // load event) loads the records now and on retry.
+    template<typename V, typename H, typename S, typename E>
+    void setUp(QString scopeName, std::function<void()> addRecord, const BoundHolder<H> &holder,
+               void (V::*render)(const S &), E load, KeyboardScope::Handlers keys = {})
+    {
+        std::weak_ptr<H> weak = holder.shared();
+        Setup setup;
+        setup.scopeName = std::move(scopeName);
+        setup.addRecord = std::move(addRecord);
+        setup.keys = std::move(keys);
+        setup.reload = [weak, load] {
+            if (auto h = weak.lock())
+                h->add(load);
+        };
+        setup.holder = weak;
+        setUp(std::move(setup));
+        V *view = static_cast<V *>(this);
+        m_renderAgain = [view, render, h = holder.shared().get()] {
+            (view->*render)(h->state());
+        };
+        holder.bind(view, render);
+        holder->add(load);
+        renderAgain();
+    }
+    void renderAgain();
+
+    // Made in `buildContent`, in place of the ones of the content before.
+    template<typename P>
+    P &makeParts()
+    {
+        auto made = std::make_unique<P>();
+        P &parts = *made;
+        m_parts = std::move(made);
+        return parts;
+    }
+    // Null while no content is built.
+    template<typename P>
+    P *parts() const
+    {
+        return static_cast<P *>(m_parts.get());
+    }
+    // One pointer of the parts, null while no content is built.
+    template<typename P, typename T>
+    T *part(T *P::*member) const
+    {
+        const P *p = parts<P>();
+        return p ? p->*member : nullptr;
+    }
+    // True when `now` differs from what was drawn last, which it then becomes.
+    template<typename T>
+    static bool changed(std::optional<T> &drawn, std::optional<T> now)
+    {
+        if (drawn == now)
+            return false;
+        drawn = std::move(now);
+        return true;
+    }
 
     // True once a new error (a new `errorRev`) came with this state.
     bool takeNewError(int errorRev);
@@ -71,14 +162,27 @@ protected:
     QScrollArea *detailColumn(QWidget *parent);
     void attachRefresh(QWidget *page);
     static QFrame *card(QWidget *parent);
+    // A record card's top line: the name in bold, then the tool buttons added to it.
+    static QBoxLayout *cardTitle(QWidget *card, const QString &name);
+    // A tool button with a standard icon, named, titled and tipped `name`, at the end of `line`.
+    QToolButton *toolButton(QBoxLayout *line, QWidget *parent, QStyle::StandardPixmap icon,
+                            const QString &name);
+    // Puts `body` (rows named "<prefix><id>") in place of the list's rows; the row of `chosen` takes the
+    // focus when a row of the old body had it.
+    void replaceList(QWidget *body, const QString &prefix, const std::optional<QString> &chosen);
+    // The shown rows of the list named "<prefix><id>", top to bottom.
+    QList<QPushButton *> listRows(const QString &prefix) const;
+    // Sets the focus chain in the order given, skipping nulls.
+    static void chainTabs(const QList<QWidget *> &chain);
 
     virtual QWidget *buildContent() = 0;
-    // The content went: drop every pointer into it.
-    virtual void forgetContent() = 0;
-    virtual void renderAgain() = 0;
 
 private:
+    void setUp(Setup setup);
+
     Setup m_setup;
+    std::function<void()> m_renderAgain;
+    std::unique_ptr<ContentParts> m_parts;
     StateSwitcher *m_switcher = nullptr;
     QPointer<QWidget> m_content;
     QWidget *m_backBar = nullptr;

@@ -203,7 +203,7 @@ TEST_F(ExpensesEndToEnd, AnExpenseWithAPickedItemAndASplitPaymentIsSavedEditedAn
     ASSERT_TRUE(test::waitUntil([&] { return !list->holder().state().categories.isEmpty(); }, kServerWait));
     for (const ExpenseCategory &c : list->holder().state().categories) {
         if (c.name == u"Fuel"_s)
-            list->openCategory(c);
+            list->openCategory(c.id);
     }
     ASSERT_TRUE(test::waitUntil([&] { return list->holder().state().expenses.size() == 1; }, kServerWait));
     list->holder().add(ExpenseDeleted {id});

@@ -135,7 +135,7 @@ void BankAccountDialog::save()
         texts.holderName = m_holderName->text();
         texts.upiId = m_upi->text();
     }
-    auto task = m_cubit->save(bankAccountBody(texts));
+    auto task = m_cubit->save(std::move(texts));
     Q_UNUSED(task);
 }
 

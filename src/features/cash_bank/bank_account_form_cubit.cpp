@@ -46,7 +46,7 @@ void BankAccountFormCubit::openingDateChanged(const QString &date)
     emit(std::move(next));
 }
 
-QCoro::Task<> BankAccountFormCubit::save(QJsonObject body)
+QCoro::Task<> BankAccountFormCubit::save(BankAccountTexts texts)
 {
     auto self = selfAs<BankAccountFormCubit>();
     if (state().status == SubmitStatus::submitting)
@@ -55,6 +55,7 @@ QCoro::Task<> BankAccountFormCubit::save(QJsonObject body)
     busy.status = SubmitStatus::submitting;
     busy.error.reset();
     emit(busy);
+    QJsonObject body = bankAccountBody(texts);
     body.insert(u"openingDate"_s, busy.openingDate);
     std::optional<QString> id;
     if (m_account)

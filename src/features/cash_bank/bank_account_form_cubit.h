@@ -2,9 +2,8 @@
 
 #include "core/state/cubit.h"
 #include "data/models/bank_account.h"
+#include "features/cash_bank/bank_account_body.h"
 #include "features/cash_bank/bank_account_form_state.h"
-
-#include <QJsonObject>
 
 #include <QCoroTask>
 
@@ -27,8 +26,9 @@ public:
 
     void showMoreFields();
     void openingDateChanged(const QString &date);
-    // Adds "openingDate" and posts (new) or patches (edited). Ignored while a save runs.
-    QCoro::Task<> save(QJsonObject body);
+    // Sends the dialog's texts with the chosen "openingDate": posts a new account, patches an edited one.
+    // Ignored while a save runs.
+    QCoro::Task<> save(BankAccountTexts texts);
 
 private:
     CashBankRepository *m_repository;

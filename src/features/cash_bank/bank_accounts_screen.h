@@ -4,11 +4,8 @@
 #include "shared/bound_holder.h"
 #include "shared/master_detail_screen.h"
 
-class QHBoxLayout;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace orvane {
 
@@ -29,47 +26,36 @@ public:
     ~BankAccountsScreen() override;
 
     BankAccountsBloc &holder() const { return *m_bloc; }
-    QLineEdit *searchBox() const { return m_search; }
+    QLineEdit *searchBox() const;
     // The account rows shown now, top to bottom (object name "account:<id>").
     QList<QPushButton *> accountRows() const;
-    MoneyTxnTable *txnTable() const { return m_table; }
-    QWidget *detail() const { return m_detail; }
+    MoneyTxnTable *txnTable() const;
 
     // Chooses the account; in a narrow window its detail then stands in place of the list.
-    void openAccount(const BankAccount &account);
+    void openAccount(const QString &id);
     void closeNarrowDetail() override;
     void addAccount();
-    void editAccount(const BankAccount &account);
-    void deleteAccount(const BankAccount &account);
+    // These act on the account with the id as it is held now; one no longer held is left alone.
+    void editAccount(const QString &id);
+    void deleteAccount(const QString &id);
     void adjust(const QString &kind, const QString &accountId);
     void deleteAdjustment(const MoneyTxn &txn);
 
 protected:
     QWidget *buildContent() override;
-    void forgetContent() override;
-    void renderAgain() override;
 
 private:
+    struct Parts;
+
     void render(const BankAccountsState &state);
-    void renderList(const BankAccountsState &state);
-    void renderDetail(const BankAccountsState &state);
-    void orderTabs();
+    void renderList(Parts &parts, const BankAccountsState &state);
+    void renderDetail(Parts &parts, const BankAccountsState &state);
+    void renderTxns(Parts &parts, const BankAccountsState &state);
+    void orderTabs(const Parts &parts);
+    const BankAccount *held(const QString &id) const;
 
     CashBankDeps m_deps;
     BoundHolder<BankAccountsBloc> m_bloc;
-    QWidget *m_emptyCard = nullptr;
-    QWidget *m_master = nullptr;
-    QLineEdit *m_search = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
-    QWidget *m_listBody = nullptr;
-    QString m_listSignature;
-    QVBoxLayout *m_detailHolder = nullptr;
-    QWidget *m_detail = nullptr;
-    QString m_detailSignature;
-    QVBoxLayout *m_txnHolder = nullptr;
-    QWidget *m_txnView = nullptr;
-    QString m_txnSignature;
-    MoneyTxnTable *m_table = nullptr;
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "features/expenses/expenses_screen.h"
 
+#include "core/entry_search.h"
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/routing/location.h"
@@ -74,12 +75,33 @@ void onMenuColumn(PagedDataTable *table, M *model, int menuColumn, F open)
                          if (record < 0 || record >= model->records().size())
                              return;
                          QTableView *view = table->tableView();
-                         open(model->records().at(record),
+                         open(model->records().at(record).id,
                               view->viewport()->mapToGlobal(view->visualRect(index).bottomLeft()));
                      });
 }
 
 } // namespace
+
+// What the screen keeps of its content, and what it drew last.
+struct ExpensesScreen::Parts : ContentParts
+{
+    struct DetailDrawn
+    {
+        std::optional<ExpenseCategory> category;
+        LoadStatus status = LoadStatus::initial;
+        bool hasRows = false;
+
+        bool operator==(const DetailDrawn &) const = default;
+    };
+
+    QLineEdit *search = nullptr;
+    QLabel *noMatch = nullptr;
+    ExpenseCategoryModel *categoryModel = nullptr;
+    PagedDataTable *categories = nullptr;
+    ExpenseSummaryModel *expenseModel = nullptr;
+    PagedDataTable *expenses = nullptr;
+    std::optional<DetailDrawn> detailDrawn;
+};
 
 ExpensesScreen::ExpensesScreen(ExpensesRepository &repository, ChangeBus &bus, FileDialogs &dialogs,
                                std::function<QString()> firmName, Push push, QWidget *parent)
@@ -90,22 +112,9 @@ ExpensesScreen::ExpensesScreen(ExpensesRepository &repository, ChangeBus &bus, F
     , m_push(std::move(push))
     , m_bloc(std::make_shared<ExpensesBloc>(repository, bus))
 {
-    std::weak_ptr<ExpensesBloc> weak = m_bloc.shared();
-    Setup setup;
     // The new-record key adds an expense, as "Add Expense" does.
-    setup.scopeName = u"Expenses"_s;
-    setup.addRecord = [this] {
-        addExpense();
-    };
-    setup.reload = [weak] {
-        if (auto bloc = weak.lock())
-            bloc->add(ExpensesRequested {});
-    };
-    setup.holder = weak;
-    setUp(std::move(setup));
-    m_bloc.bind(this, &ExpensesScreen::render);
-    m_bloc->add(ExpensesRequested {});
-    render(m_bloc->state());
+    setUp(
+        u"Expenses"_s, [this] { addExpense(); }, m_bloc, &ExpensesScreen::render, ExpensesRequested {});
 }
 
 ExpensesScreen::~ExpensesScreen() = default;
@@ -122,22 +131,14 @@ QString ExpensesScreen::editLocation(const QString &expenseId)
     return Location::withSegments(u"/expenses"_s, {expenseId, u"edit"_s});
 }
 
-void ExpensesScreen::forgetContent()
+PagedDataTable *ExpensesScreen::categoryTable() const
 {
-    m_search = nullptr;
-    m_noMatch = nullptr;
-    m_categoryModel = nullptr;
-    m_categories = nullptr;
-    m_detailHolder = nullptr;
-    m_detail = nullptr;
-    m_detailSignature.clear();
-    m_expenseModel = nullptr;
-    m_expenses = nullptr;
+    return part(&Parts::categories);
 }
 
-void ExpensesScreen::renderAgain()
+PagedDataTable *ExpensesScreen::expenseTable() const
 {
-    render(m_bloc->state());
+    return part(&Parts::expenses);
 }
 
 void ExpensesScreen::render(const ExpensesState &s)
@@ -145,13 +146,14 @@ void ExpensesScreen::render(const ExpensesState &s)
     const bool newError = takeNewError(s.errorRev);
     if (!showContent(s.status, !s.categories.isEmpty(), s.error))
         return;
-    if (m_search->text() != s.search)
-        m_search->setText(s.search);
+    Parts &p = *parts<Parts>();
+    if (p.search->text() != s.search)
+        p.search->setText(s.search);
     const QList<ExpenseCategory> visible = s.visible();
-    m_categoryModel->setRecords(visible);
-    m_noMatch->setVisible(visible.isEmpty());
-    m_categories->setVisible(!visible.isEmpty());
-    renderDetail(s);
+    p.categoryModel->setRecords(visible);
+    p.noMatch->setVisible(visible.isEmpty());
+    p.categories->setVisible(!visible.isEmpty());
+    renderDetail(p, s);
     placeDetail(true, s.selected() ? std::optional<QString>(s.selected()->name) : std::nullopt);
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
@@ -159,6 +161,7 @@ void ExpensesScreen::render(const ExpensesState &s)
 
 QWidget *ExpensesScreen::buildContent()
 {
+    Parts &p = makeParts<Parts>();
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     std::weak_ptr<ExpensesBloc> weak = m_bloc.shared();
@@ -170,14 +173,14 @@ QWidget *ExpensesScreen::buildContent()
     QFrame *listCard = this->listCard(page);
     auto *listColumn = new QVBoxLayout(listCard);
     auto *header = new QHBoxLayout;
-    m_search = new QLineEdit(listCard);
-    m_search->setPlaceholderText(u"Search"_s);
-    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
-    m_search->setAccessibleName(u"Search categories"_s);
-    m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textEdited, this,
+    p.search = new QLineEdit(listCard);
+    p.search->setPlaceholderText(u"Search"_s);
+    setTextInputAction(p.search, TextInputAction::search); // Ctrl+F comes here
+    p.search->setAccessibleName(u"Search categories"_s);
+    p.search->setClearButtonEnabled(true);
+    connect(p.search, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_bloc->add(ExpenseCategorySearchChanged {text}); });
-    header->addWidget(m_search, 1);
+    header->addWidget(p.search, 1);
     header->addWidget(new ExportMenu(
         [weak] {
             auto bloc = weak.lock();
@@ -191,27 +194,27 @@ QWidget *ExpensesScreen::buildContent()
     header->addWidget(add);
     listColumn->addLayout(header);
 
-    m_categoryModel = new ExpenseCategoryModel(listCard);
+    p.categoryModel = new ExpenseCategoryModel(listCard);
     PagedDataTable::Options options;
-    m_categories = new PagedDataTable(m_categoryModel, options, listCard);
-    m_categories->setObjectName(u"categories"_s);
-    m_categories->tableView()->setAccessibleName(u"Expense categories"_s);
-    QHeaderView *heads = m_categories->tableView()->horizontalHeader();
+    p.categories = new PagedDataTable(p.categoryModel, options, listCard);
+    p.categories->setObjectName(u"categories"_s);
+    p.categories->tableView()->setAccessibleName(u"Expense categories"_s);
+    QHeaderView *heads = p.categories->tableView()->horizontalHeader();
     heads->setSectionResizeMode(QHeaderView::ResizeToContents);
     heads->setSectionResizeMode(ExpenseCategoryModel::name, QHeaderView::Stretch);
     heads->setStretchLastSection(false);
-    connect(m_categories, &PagedDataTable::rowActivated, this, [this](int record) {
-        if (m_categoryModel && record >= 0 && record < m_categoryModel->records().size())
-            openCategory(m_categoryModel->records().at(record));
+    connect(p.categories, &PagedDataTable::rowActivated, this, [this, model = p.categoryModel](int record) {
+        if (record >= 0 && record < model->records().size())
+            openCategory(model->records().at(record).id);
     });
-    onMenuColumn(m_categories, m_categoryModel, ExpenseCategoryModel::menu,
-                 [this](const ExpenseCategory &c, const QPoint &at) { categoryMenu(c, at); });
-    m_categories->tableView()->installEventFilter(this);
-    listColumn->addWidget(m_categories, 1);
-    m_noMatch = new QLabel(u"No matching categories"_s, listCard);
-    m_noMatch->setAlignment(Qt::AlignCenter);
-    m_noMatch->setStyleSheet(u"color: #6B7280;"_s);
-    listColumn->addWidget(m_noMatch, 1);
+    onMenuColumn(p.categories, p.categoryModel, ExpenseCategoryModel::menu,
+                 [this](const QString &id, const QPoint &at) { categoryMenu(id, at); });
+    p.categories->tableView()->installEventFilter(this);
+    listColumn->addWidget(p.categories, 1);
+    p.noMatch = new QLabel(u"No matching categories"_s, listCard);
+    p.noMatch->setAlignment(Qt::AlignCenter);
+    p.noMatch->setStyleSheet(u"color: #6B7280;"_s);
+    listColumn->addWidget(p.noMatch, 1);
     auto *addCategory = new QPushButton(AppIcons::named(u"add"_s), u"Add Category"_s, listCard);
     addCategory->setObjectName(u"addCategory"_s);
     AppButtons::apply(addCategory, AppButtons::Style::outlined);
@@ -221,15 +224,16 @@ QWidget *ExpensesScreen::buildContent()
 
     QScrollArea *scroll = detailColumn(page);
     auto *detailPage = new QWidget(scroll);
-    m_detailHolder = new QVBoxLayout(detailPage);
-    m_detailHolder->setContentsMargins(0, 0, 0, 0);
+    auto *detailHolder = new QVBoxLayout(detailPage);
+    detailHolder->setContentsMargins(0, 0, 0, 0);
+    p.detail = Slot(detailHolder);
     scroll->setWidget(detailPage);
     master->addWidget(scroll, 1);
     layout->addLayout(master, 1);
 
     attachRefresh(page);
     // The category list takes the focus on open: Enter opens a category, Ctrl+N adds an expense.
-    QTimer::singleShot(0, m_categories, [table = m_categories] {
+    QTimer::singleShot(0, p.categories, [table = p.categories] {
         if (table->isVisible())
             table->tableView()->setFocus(Qt::OtherFocusReason);
         else if (QWidget *next = table->parentWidget()->findChild<QPushButton *>(u"addCategory"_s))
@@ -238,35 +242,29 @@ QWidget *ExpensesScreen::buildContent()
     return page;
 }
 
-void ExpensesScreen::renderDetail(const ExpensesState &s)
+void ExpensesScreen::renderDetail(Parts &p, const ExpensesState &s)
 {
     const ExpenseCategory *selected = s.selected();
     const bool hasRows = !s.expenses.isEmpty();
-    const QString signature = selected
-        ? QStringList {selected->id, selected->name, QString::number(selected->total, 'f', 2),
-                       QString::number(int(s.expensesStatus)), hasRows ? u"rows"_s : u"none"_s}
-              .join(u'\x1f')
-        : QString();
-    if (m_detail && signature == m_detailSignature) {
-        if (m_expenseModel)
-            m_expenseModel->setRecords(s.expenses);
+    const bool redraw = changed(p.detailDrawn,
+                                std::optional<Parts::DetailDrawn>(
+                                    {selected ? std::optional<ExpenseCategory>(*selected) : std::nullopt,
+                                     s.expensesStatus, hasRows}));
+    if (!redraw) {
+        if (p.expenseModel)
+            p.expenseModel->setRecords(s.expenses);
         return;
     }
-    const bool hadFocus = m_expenses && m_expenses->isAncestorOf(focusWidget());
-    m_detailSignature = signature;
-    if (m_detail) {
-        m_detail->hide();
-        m_detail->deleteLater();
-    }
-    m_expenseModel = nullptr;
-    m_expenses = nullptr;
-    m_detail = new QWidget(m_detailHolder->parentWidget());
-    m_detail->setObjectName(u"categoryDetail"_s);
-    auto *column = new QVBoxLayout(m_detail);
+    const bool hadFocus = p.expenses && p.expenses->isAncestorOf(focusWidget());
+    p.expenseModel = nullptr;
+    p.expenses = nullptr;
+    auto *detail = new QWidget(content());
+    detail->setObjectName(u"categoryDetail"_s);
+    auto *column = new QVBoxLayout(detail);
     column->setContentsMargins(0, 0, 0, 0);
-    m_detailHolder->addWidget(m_detail);
+    p.detail.replace(detail);
     if (!selected) {
-        auto *empty = card(m_detail);
+        auto *empty = card(detail);
         auto *emptyLayout = new QVBoxLayout(empty);
         emptyLayout->addWidget(new EmptyState(AppIcons::named(u"receipt"_s),
                                               u"Add a category to record expenses"_s, std::nullopt,
@@ -275,8 +273,8 @@ void ExpensesScreen::renderDetail(const ExpensesState &s)
         column->addStretch();
         return;
     }
-    const ExpenseCategory category = *selected;
-    auto *head = card(m_detail);
+    const ExpenseCategory &category = *selected;
+    auto *head = card(detail);
     auto *headLayout = new QHBoxLayout(head);
     auto *name = new QLabel(category.name.toUpper(), head);
     name->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
@@ -287,7 +285,7 @@ void ExpensesScreen::renderDetail(const ExpensesState &s)
     headLayout->addWidget(total);
     column->addWidget(head);
 
-    auto *body = card(m_detail);
+    auto *body = card(detail);
     auto *bodyLayout = new QVBoxLayout(body);
     column->addWidget(body, 1);
     std::weak_ptr<ExpensesBloc> weak = m_bloc.shared();
@@ -317,49 +315,52 @@ void ExpensesScreen::renderDetail(const ExpensesState &s)
                                              body));
         return;
     }
-    m_expenseModel = new ExpenseSummaryModel(body);
-    m_expenseModel->setRecords(s.expenses);
+    p.expenseModel = new ExpenseSummaryModel(body);
+    p.expenseModel->setRecords(s.expenses);
     PagedDataTable::Options options;
     options.searchable = true;
     options.searchHint = u"Search expenses"_s;
     options.sortColumn = ExpenseSummaryModel::date;
     options.ascending = false;
-    m_expenses = new PagedDataTable(m_expenseModel, options, body);
-    m_expenses->setObjectName(u"expenses"_s);
-    m_expenses->searchBox()->setAccessibleName(u"Search expenses"_s);
-    m_expenses->tableView()->setAccessibleName(u"Expenses"_s);
-    m_expenses->tableView()->installEventFilter(this);
+    p.expenses = new PagedDataTable(p.expenseModel, options, body);
+    p.expenses->setObjectName(u"expenses"_s);
+    p.expenses->searchBox()->setAccessibleName(u"Search expenses"_s);
+    p.expenses->tableView()->setAccessibleName(u"Expenses"_s);
+    p.expenses->tableView()->installEventFilter(this);
     // The four columns share the width; the menu column keeps to its mark.
-    QHeaderView *heads = m_expenses->tableView()->horizontalHeader();
+    QHeaderView *heads = p.expenses->tableView()->horizontalHeader();
     heads->setSectionResizeMode(QHeaderView::Stretch);
     heads->setSectionResizeMode(ExpenseSummaryModel::menu, QHeaderView::ResizeToContents);
-    connect(m_expenses, &PagedDataTable::rowActivated, this, [this](int record) {
-        if (m_expenseModel && record >= 0 && record < m_expenseModel->records().size())
-            openExpense(m_expenseModel->records().at(record));
+    connect(p.expenses, &PagedDataTable::rowActivated, this, [this, model = p.expenseModel](int record) {
+        if (record >= 0 && record < model->records().size())
+            openExpense(model->records().at(record).id);
     });
-    onMenuColumn(m_expenses, m_expenseModel, ExpenseSummaryModel::menu,
-                 [this](const ExpenseSummary &e, const QPoint &at) { expenseMenu(e, at); });
-    bodyLayout->addWidget(m_expenses);
+    onMenuColumn(p.expenses, p.expenseModel, ExpenseSummaryModel::menu,
+                 [this](const QString &id, const QPoint &at) { expenseMenu(id, at); });
+    bodyLayout->addWidget(p.expenses);
     if (hadFocus)
-        m_expenses->tableView()->setFocus();
+        p.expenses->tableView()->setFocus();
 }
 
 const ExpenseCategory *ExpensesScreen::currentCategory() const
 {
-    return currentOf<ExpenseCategory>(m_categories, m_categoryModel);
+    const Parts *p = parts<Parts>();
+    return p ? currentOf<ExpenseCategory>(p->categories, p->categoryModel) : nullptr;
 }
 
 const ExpenseSummary *ExpensesScreen::currentExpense() const
 {
-    return currentOf<ExpenseSummary>(m_expenses, m_expenseModel);
+    const Parts *p = parts<Parts>();
+    return p ? currentOf<ExpenseSummary>(p->expenses, p->expenseModel) : nullptr;
 }
 
 bool ExpensesScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ContextMenu)
         return QWidget::eventFilter(watched, event);
-    const bool onCategories = m_categories && watched == m_categories->tableView();
-    const bool onExpenses = m_expenses && watched == m_expenses->tableView();
+    const Parts *p = parts<Parts>();
+    const bool onCategories = p && p->categories && watched == p->categories->tableView();
+    const bool onExpenses = p && p->expenses && watched == p->expenses->tableView();
     if (!onCategories && !onExpenses)
         return QWidget::eventFilter(watched, event);
     auto *view = static_cast<QTableView *>(watched);
@@ -369,17 +370,17 @@ bool ExpensesScreen::eventFilter(QObject *watched, QEvent *event)
         const ExpenseCategory *c = currentCategory();
         if (!c)
             return false;
-        const ExpenseCategory chosen = *c;
+        const QString id = c->id;
         if (key == Qt::Key_Delete) {
-            deleteCategory(chosen);
+            deleteCategory(id);
             return true;
         }
         if (key == Qt::Key_F2) {
-            renameCategory(chosen);
+            renameCategory(id);
             return true;
         }
         if (key == Qt::Key_Menu) {
-            categoryMenu(chosen, at);
+            categoryMenu(id, at);
             return true;
         }
         return false;
@@ -387,44 +388,47 @@ bool ExpensesScreen::eventFilter(QObject *watched, QEvent *event)
     const ExpenseSummary *e = currentExpense();
     if (!e)
         return false;
-    const ExpenseSummary chosen = *e;
+    const QString id = e->id;
     if (key == Qt::Key_Delete) {
-        deleteExpense(chosen);
+        deleteExpense(id);
         return true;
     }
     if (key == Qt::Key_Menu) {
-        expenseMenu(chosen, at);
+        expenseMenu(id, at);
         return true;
     }
     return false;
 }
 
-void ExpensesScreen::categoryMenu(const ExpenseCategory &category, const QPoint &at)
+void ExpensesScreen::categoryMenu(const QString &id, const QPoint &at)
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setToolTip(u"More"_s);
-    menu->addAction(u"Rename"_s, this, [this, category] { renameCategory(category); });
-    menu->addAction(u"Delete"_s, this, [this, category] { deleteCategory(category); });
+    menu->addAction(u"Rename"_s, this, [this, id] { renameCategory(id); });
+    menu->addAction(u"Delete"_s, this, [this, id] { deleteCategory(id); });
     menu->popup(at);
 }
 
-void ExpensesScreen::expenseMenu(const ExpenseSummary &expense, const QPoint &at)
+void ExpensesScreen::expenseMenu(const QString &id, const QPoint &at)
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(u"View/Edit"_s, this, [this, expense] { openExpense(expense); });
-    menu->addAction(u"Delete"_s, this, [this, expense] { deleteExpense(expense); });
+    menu->addAction(u"View/Edit"_s, this, [this, id] { openExpense(id); });
+    menu->addAction(u"Delete"_s, this, [this, id] { deleteExpense(id); });
     menu->popup(at);
 }
 
-void ExpensesScreen::openCategory(const ExpenseCategory &category)
+void ExpensesScreen::openCategory(const QString &id)
 {
-    noteOpened(category.name);
-    m_bloc->add(ExpenseCategorySelected {category.id});
+    const ExpenseCategory *category = entryWithId(m_bloc->state().categories, std::optional<QString>(id));
+    if (!category)
+        return;
+    noteOpened(category->name);
+    m_bloc->add(ExpenseCategorySelected {id});
     render(m_bloc->state());
-    if (m_expenses && isWide(this))
-        m_expenses->tableView()->setFocus();
+    if (PagedDataTable *expenses = expenseTable(); expenses && isWide(this))
+        expenses->tableView()->setFocus();
 }
 
 void ExpensesScreen::addExpense()
@@ -438,35 +442,42 @@ void ExpensesScreen::addCategory()
     showExpenseCategoryDialog(this, *m_repository);
 }
 
-void ExpensesScreen::renameCategory(const ExpenseCategory &category)
+void ExpensesScreen::renameCategory(const QString &id)
 {
-    showExpenseCategoryDialog(this, *m_repository, category);
+    if (const ExpenseCategory *category = entryWithId(m_bloc->state().categories, std::optional<QString>(id)))
+        showExpenseCategoryDialog(this, *m_repository, *category);
 }
 
-void ExpensesScreen::deleteCategory(const ExpenseCategory &category)
+void ExpensesScreen::deleteCategory(const QString &id)
 {
+    const ExpenseCategory *category = entryWithId(m_bloc->state().categories, std::optional<QString>(id));
+    if (!category)
+        return;
     std::weak_ptr<ExpensesBloc> weak = m_bloc.shared();
-    confirmDelete(this, QString(u"Delete the expense category \""_s + category.name + u"\"?"_s),
-                  u"Delete category"_s, [weak, id = category.id] {
+    confirmDelete(this, QString(u"Delete the expense category \""_s + category->name + u"\"?"_s),
+                  u"Delete category"_s, [weak, id] {
                       if (auto bloc = weak.lock())
                           bloc->add(ExpenseCategoryDeleted {id});
                   });
 }
 
-void ExpensesScreen::openExpense(const ExpenseSummary &expense)
+void ExpensesScreen::openExpense(const QString &id)
 {
     if (m_push)
-        m_push(editLocation(expense.id));
+        m_push(editLocation(id));
 }
 
-void ExpensesScreen::deleteExpense(const ExpenseSummary &expense)
+void ExpensesScreen::deleteExpense(const QString &id)
 {
+    const ExpenseSummary *expense = entryWithId(m_bloc->state().expenses, std::optional<QString>(id));
+    if (!expense)
+        return;
     const ExpenseCategory *category = m_bloc->state().selected();
-    const QString categoryName = category ? category->name : expense.categoryName;
+    const QString categoryName = category ? category->name : expense->categoryName;
     std::weak_ptr<ExpensesBloc> weak = m_bloc.shared();
     confirmDelete(
-        this, QString(u"Delete this "_s + categoryName + u" expense of "_s + money(expense.total) + u"?"_s),
-        u"Delete expense"_s, [weak, id = expense.id] {
+        this, QString(u"Delete this "_s + categoryName + u" expense of "_s + money(expense->total) + u"?"_s),
+        u"Delete expense"_s, [weak, id] {
             if (auto bloc = weak.lock())
                 bloc->add(ExpenseDeleted {id});
         });

@@ -5,16 +5,9 @@
 
 #include <functional>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
-
 namespace orvane {
 
 class ChangeBus;
-class ExpenseCategoryModel;
-class ExpenseSummaryModel;
 class ExpensesBloc;
 class ExpensesRepository;
 class FileDialogs;
@@ -38,33 +31,33 @@ public:
     ~ExpensesScreen() override;
 
     ExpensesBloc &holder() const { return *m_bloc; }
-    PagedDataTable *categoryTable() const { return m_categories; }
-    PagedDataTable *expenseTable() const { return m_expenses; }
-    QWidget *detail() const { return m_detail; }
+    PagedDataTable *categoryTable() const;
+    PagedDataTable *expenseTable() const;
 
     // Where "Add Expense" leads: the new-expense form, preset to the chosen category when there is one.
     static QString newExpenseLocation(const std::optional<QString> &categoryId);
     static QString editLocation(const QString &expenseId);
 
-    void openCategory(const ExpenseCategory &category);
+    // These act on the category or expense with the id as it is held now; one no longer held is left alone.
+    void openCategory(const QString &id);
     void addExpense();
     void addCategory();
-    void renameCategory(const ExpenseCategory &category);
-    void deleteCategory(const ExpenseCategory &category);
-    void openExpense(const ExpenseSummary &expense);
-    void deleteExpense(const ExpenseSummary &expense);
+    void renameCategory(const QString &id);
+    void deleteCategory(const QString &id);
+    void openExpense(const QString &id);
+    void deleteExpense(const QString &id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     QWidget *buildContent() override;
-    void forgetContent() override;
-    void renderAgain() override;
 
 private:
+    struct Parts;
+
     void render(const ExpensesState &state);
-    void renderDetail(const ExpensesState &state);
-    void categoryMenu(const ExpenseCategory &category, const QPoint &at);
-    void expenseMenu(const ExpenseSummary &expense, const QPoint &at);
+    void renderDetail(Parts &parts, const ExpensesState &state);
+    void categoryMenu(const QString &id, const QPoint &at);
+    void expenseMenu(const QString &id, const QPoint &at);
     const ExpenseCategory *currentCategory() const;
     const ExpenseSummary *currentExpense() const;
 
@@ -73,15 +66,6 @@ private:
     std::function<QString()> m_firmName;
     Push m_push;
     BoundHolder<ExpensesBloc> m_bloc;
-    QLineEdit *m_search = nullptr;
-    QLabel *m_noMatch = nullptr;
-    ExpenseCategoryModel *m_categoryModel = nullptr;
-    PagedDataTable *m_categories = nullptr;
-    QVBoxLayout *m_detailHolder = nullptr;
-    QWidget *m_detail = nullptr;
-    QString m_detailSignature;
-    ExpenseSummaryModel *m_expenseModel = nullptr;
-    PagedDataTable *m_expenses = nullptr;
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "features/loans/loan_accounts_screen.h"
 
+#include "core/entry_search.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "features/loans/loan_dialog.h"
 #include "features/loans/loan_statement_table.h"
@@ -54,18 +55,6 @@ TableExport loansExport(const QList<LoanAccount> &loans)
     return out;
 }
 
-QString loanSignature(const LoanAccount &l)
-{
-    return QStringList {l.id,
-                        l.name,
-                        l.lender.value_or(QString()),
-                        l.accountNumber.value_or(QString()),
-                        QString::number(l.balance, 'f', 2),
-                        l.interestRate ? QString::number(*l.interestRate) : QString(),
-                        l.termMonths ? QString::number(*l.termMonths) : QString()}
-        .join(u'\x1f');
-}
-
 // One loan of the list: name, lender under it and the outstanding balance in red.
 class LoanRow : public QPushButton
 {
@@ -114,6 +103,37 @@ protected:
 
 } // namespace
 
+// What the screen keeps of its content, and what it drew last.
+struct LoanAccountsScreen::Parts : ContentParts
+{
+    struct ListDrawn
+    {
+        QList<LoanAccount> loans;
+        std::optional<QString> chosen;
+        bool wide = false;
+
+        bool operator==(const ListDrawn &) const = default;
+    };
+    struct StatementDrawn
+    {
+        QString loanId;
+        bool loaded = false;
+
+        bool operator==(const StatementDrawn &) const = default;
+    };
+
+    QLabel *total = nullptr;
+    QWidget *exportMenu = nullptr;
+    QWidget *addButton = nullptr;
+    QWidget *emptyCard = nullptr;
+    QWidget *master = nullptr;
+    Slot statementView;
+    LoanStatementTable *statement = nullptr;
+    std::optional<ListDrawn> listDrawn;
+    std::optional<LoanAccount> detailDrawn;
+    std::optional<StatementDrawn> statementDrawn;
+};
+
 LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepository &cashBank, ChangeBus &bus,
                                        FileDialogs &dialogs, std::function<QString()> firmName,
                                        QWidget *parent, std::optional<QString> openId)
@@ -124,56 +144,41 @@ LoanAccountsScreen::LoanAccountsScreen(LoansRepository &loans, CashBankRepositor
     , m_firmName(std::move(firmName))
     , m_bloc(std::make_shared<LoansBloc>(loans, bus))
 {
-    std::weak_ptr<LoansBloc> weak = m_bloc.shared();
-    Setup setup;
-    // The new-record key adds a loan account, as "Add Loan A/C" does.
-    setup.scopeName = u"Loan accounts"_s;
-    setup.addRecord = [this] {
-        addLoan();
-    };
-    setup.reload = [weak] {
-        if (auto bloc = weak.lock())
-            bloc->add(LoansRequested {});
-    };
-    setup.holder = weak;
+    KeyboardScope::Handlers keys;
     // The payment key makes a payment on the chosen loan, as its "Make Payment" does.
-    setup.keys.insert(AppCommand::payment, [this] {
+    keys.insert(AppCommand::payment, [this] {
         if (const LoanAccount *loan = m_bloc->state().selected())
-            openTxn(*loan, u"payment"_s);
+            openTxn(loan->id, u"payment"_s);
     });
-    setUp(std::move(setup));
-    m_bloc.bind(this, &LoanAccountsScreen::render);
     // The list keeps a chosen loan it holds.
     if (openId)
         m_bloc->add(LoanSelected {*openId});
-    m_bloc->add(LoansRequested {});
-    render(m_bloc->state());
+    // The new-record key adds a loan account, as "Add Loan A/C" does.
+    setUp(
+        u"Loan accounts"_s, [this] { addLoan(); }, m_bloc, &LoanAccountsScreen::render, LoansRequested {},
+        std::move(keys));
 }
 
 LoanAccountsScreen::~LoanAccountsScreen() = default;
 
-void LoanAccountsScreen::forgetContent()
+QLabel *LoanAccountsScreen::totalLabel() const
 {
-    m_total = nullptr;
-    m_addButton = nullptr;
-    m_export = nullptr;
-    m_emptyCard = nullptr;
-    m_master = nullptr;
-    m_listLayout = nullptr;
-    m_listBody = nullptr;
-    m_listSignature.clear();
-    m_detailHolder = nullptr;
-    m_detail = nullptr;
-    m_detailSignature.clear();
-    m_statementHolder = nullptr;
-    m_statementView = nullptr;
-    m_statement = nullptr;
-    m_statementSignature.clear();
+    return part(&Parts::total);
 }
 
-void LoanAccountsScreen::renderAgain()
+LoanStatementTable *LoanAccountsScreen::statement() const
 {
-    render(m_bloc->state());
+    return part(&Parts::statement);
+}
+
+QList<QPushButton *> LoanAccountsScreen::loanRows() const
+{
+    return listRows(u"loan:"_s);
+}
+
+const LoanAccount *LoanAccountsScreen::held(const QString &id) const
+{
+    return entryWithId(m_bloc->state().loans, std::optional<QString>(id));
 }
 
 void LoanAccountsScreen::render(const LoansState &s)
@@ -181,67 +186,70 @@ void LoanAccountsScreen::render(const LoansState &s)
     const bool newError = takeNewError(s.errorRev);
     if (!showContent(s.status, !s.loans.isEmpty(), s.error))
         return;
+    Parts &p = *parts<Parts>();
     const bool any = !s.loans.isEmpty();
-    m_total->setVisible(any);
-    m_total->setText(money(s.totalOutstanding()));
-    m_export->setVisible(any);
-    m_emptyCard->setVisible(!any);
-    m_master->setVisible(any);
-    renderList(s);
-    renderDetail(s);
+    p.total->setVisible(any);
+    p.total->setText(money(s.totalOutstanding()));
+    p.exportMenu->setVisible(any);
+    p.emptyCard->setVisible(!any);
+    p.master->setVisible(any);
+    renderList(p, s);
+    renderDetail(p, s);
+    renderStatement(p, s);
     placeDetail(any, s.selected() ? std::optional<QString>(s.selected()->name) : std::nullopt);
-    orderTabs();
+    orderTabs(p);
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
 }
 
 QWidget *LoanAccountsScreen::buildContent()
 {
+    Parts &p = makeParts<Parts>();
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(u"Loan Accounts"_s, page);
     title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
     header->addWidget(title);
-    m_total = new QLabel(page);
-    m_total->setObjectName(u"total"_s);
-    m_total->setStyleSheet(u"font-size: 18px; font-weight: 700; color: #C92A2A;"_s);
-    header->addWidget(m_total);
+    p.total = new QLabel(page);
+    p.total->setObjectName(u"total"_s);
+    p.total->setStyleSheet(u"font-size: 18px; font-weight: 700; color: #C92A2A;"_s);
+    header->addWidget(p.total);
     header->addStretch();
     std::weak_ptr<LoansBloc> weak = m_bloc.shared();
-    m_export = new ExportMenu(
+    p.exportMenu = new ExportMenu(
         [weak] {
             auto bloc = weak.lock();
             return loansExport(bloc ? bloc->state().loans : QList<LoanAccount> {});
         },
         *m_dialogs, m_firmName, page);
-    header->addWidget(m_export);
+    header->addWidget(p.exportMenu);
     auto *add = new QPushButton(AppIcons::named(u"add"_s), u"Add Loan A/C"_s, page);
-    m_addButton = add;
+    p.addButton = add;
     AppButtons::apply(add, AppButtons::Style::filled);
     connect(add, &QPushButton::clicked, this, &LoanAccountsScreen::addLoan);
     header->addWidget(add);
     layout->addLayout(header);
 
-    m_emptyCard = card(page);
-    auto *emptyLayout = new QVBoxLayout(m_emptyCard);
+    p.emptyCard = card(page);
+    auto *emptyLayout = new QVBoxLayout(p.emptyCard);
     emptyLayout->addWidget(new EmptyState(AppIcons::named(u"account_balance"_s), u"No loan accounts yet"_s,
                                           u"Track loans you have taken, their repayments and interest."_s,
                                           EmptyState::Action {u"Add Loan A/C"_s,
                                                               [this] {
                                                                   addLoan();
                                                               }},
-                                          m_emptyCard));
-    layout->addWidget(m_emptyCard, 1);
+                                          p.emptyCard));
+    layout->addWidget(p.emptyCard, 1);
 
     // In a narrow window the chosen loan's detail stands in place of the list, under a bar that leads back.
     layout->addWidget(backBar(page));
 
-    m_master = new QWidget(page);
+    p.master = new QWidget(page);
     const bool wide = isWide(this);
-    auto *master = new QBoxLayout(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_master);
+    auto *master = new QBoxLayout(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, p.master);
     master->setContentsMargins(0, 0, 0, 0);
-    QFrame *listCard = this->listCard(m_master);
+    QFrame *listCard = this->listCard(p.master);
     auto *listColumn = new QVBoxLayout(listCard);
     auto *strip = new QHBoxLayout;
     auto *nameHeading = new QLabel(u"Account Name"_s, listCard);
@@ -251,212 +259,163 @@ QWidget *LoanAccountsScreen::buildContent()
     strip->addWidget(nameHeading, 1);
     strip->addWidget(balanceHeading);
     listColumn->addLayout(strip);
-    m_listLayout = new QVBoxLayout;
-    listColumn->addLayout(m_listLayout);
+    auto *listLayout = new QVBoxLayout;
+    listColumn->addLayout(listLayout);
+    p.list = Slot(listLayout);
     listColumn->addStretch();
     master->addWidget(listCard);
 
-    QScrollArea *scroll = detailColumn(m_master);
+    QScrollArea *scroll = detailColumn(p.master);
     auto *detailPage = new QWidget(scroll);
     auto *detailColumn = new QVBoxLayout(detailPage);
     detailColumn->setContentsMargins(0, 0, 0, 0);
-    m_detailHolder = new QVBoxLayout;
-    detailColumn->addLayout(m_detailHolder);
+    auto *detailHolder = new QVBoxLayout;
+    detailColumn->addLayout(detailHolder);
+    p.detail = Slot(detailHolder);
     auto *statementCard = card(detailPage);
     statementCard->setObjectName(u"statementCard"_s);
     auto *statementLayout = new QVBoxLayout(statementCard);
     auto *statementTitle = new QLabel(u"Transactions"_s, statementCard);
     statementTitle->setStyleSheet(u"font-weight: 700;"_s);
     statementLayout->addWidget(statementTitle);
-    m_statementHolder = new QVBoxLayout;
-    statementLayout->addLayout(m_statementHolder, 1);
+    auto *statementHolder = new QVBoxLayout;
+    statementLayout->addLayout(statementHolder, 1);
+    p.statementView = Slot(statementHolder);
     detailColumn->addWidget(statementCard, 1);
     scroll->setWidget(detailPage);
     master->addWidget(scroll, 1);
-    layout->addWidget(m_master, 1);
+    layout->addWidget(p.master, 1);
 
     attachRefresh(page);
     return page;
 }
 
-void LoanAccountsScreen::renderList(const LoansState &s)
+void LoanAccountsScreen::renderList(Parts &p, const LoansState &s)
 {
     const bool wide = isWide(this);
-    QStringList parts {s.selectedId.value_or(QString()), wide ? u"w"_s : u"n"_s};
-    for (const LoanAccount &l : s.loans)
-        parts << loanSignature(l);
-    const QString signature = parts.join(u'\x1e');
-    if (signature == m_listSignature)
+    if (!changed(p.listDrawn, std::optional<Parts::ListDrawn>({s.loans, s.selectedId, wide})))
         return;
-    m_listSignature = signature;
-    const bool hadFocus = m_listBody && m_listBody->isAncestorOf(focusWidget());
-    if (m_listBody) {
-        m_listBody->hide();
-        m_listBody->deleteLater();
-    }
-    m_listBody = new QWidget(m_master);
-    auto *rows = new QVBoxLayout(m_listBody);
+    auto *body = new QWidget(p.master);
+    auto *rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
-    QPushButton *chosenRow = nullptr;
     for (int i = 0; i < s.loans.size(); ++i) {
         const LoanAccount &loan = s.loans.at(i);
         if (i > 0) {
-            auto *divider = new QFrame(m_listBody);
+            auto *divider = new QFrame(body);
             divider->setFrameShape(QFrame::HLine);
             rows->addWidget(divider);
         }
-        auto *row = new LoanRow(loan, m_listBody);
+        auto *row = new LoanRow(loan, body);
         row->setObjectName(QString(u"loan:"_s + loan.id));
-        const bool chosen = s.selectedId == loan.id;
-        row->setChecked(wide && chosen);
-        if (chosen)
-            chosenRow = row;
-        connect(row, &QPushButton::clicked, this, [this, loan] { openLoan(loan); });
+        row->setChecked(wide && s.selectedId == loan.id);
+        connect(row, &QPushButton::clicked, this, [this, id = loan.id] { openLoan(id); });
         rows->addWidget(row);
     }
-    m_listLayout->addWidget(m_listBody);
-    m_listBody->show(); // shown with its card, also when the card is hidden now (a narrow detail)
-    if (hadFocus && chosenRow)
-        chosenRow->setFocus();
+    replaceList(body, u"loan:"_s, s.selectedId);
 }
 
-QList<QPushButton *> LoanAccountsScreen::loanRows() const
-{
-    QList<QPushButton *> rows;
-    if (!m_listBody)
-        return rows;
-    for (QPushButton *button : m_listBody->findChildren<QPushButton *>()) {
-        if (button->objectName().startsWith(u"loan:"_s))
-            rows << button;
-    }
-    return rows;
-}
-
-void LoanAccountsScreen::renderDetail(const LoansState &s)
+void LoanAccountsScreen::renderDetail(Parts &p, const LoansState &s)
 {
     const LoanAccount *selected = s.selected();
-    const QString signature = selected ? loanSignature(*selected) : QString();
-    if (signature != m_detailSignature) {
-        m_detailSignature = signature;
-        if (m_detail) {
-            m_detail->hide();
-            m_detail->deleteLater();
-            m_detail = nullptr;
-        }
-        if (selected) {
-            const LoanAccount loan = *selected;
-            auto *detail = card(content());
-            detail->setObjectName(u"loanDetail"_s);
-            auto *layout = new QVBoxLayout(detail);
-            auto *top = new QHBoxLayout;
-            auto *name = new QLabel(loan.name, detail);
-            name->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
-            top->addWidget(name, 1);
-            const auto iconButton = [&](QStyle::StandardPixmap icon, const QString &tip) {
-                auto *button = new QToolButton(detail);
-                button->setIcon(style()->standardIcon(icon));
-                button->setToolTip(tip);
-                button->setAccessibleName(tip);
-                button->setObjectName(tip);
-                top->addWidget(button);
-                return button;
-            };
-            connect(iconButton(QStyle::SP_FileDialogDetailedView, u"Edit loan"_s), &QToolButton::clicked,
-                    this, [this, loan] { editLoan(loan); });
-            connect(iconButton(QStyle::SP_TrashIcon, u"Delete loan"_s), &QToolButton::clicked, this,
-                    [this, loan] { deleteLoan(loan); });
-            layout->addLayout(top);
-            auto *actions = new QHBoxLayout;
-            const QList<std::pair<QString, QString>> kinds {{u"Make Payment"_s, u"payment"_s},
-                                                            {u"Take More Loan"_s, u"increase"_s},
-                                                            {u"Charges On Loan"_s, u"charge"_s}};
-            for (const auto &[label, kind] : kinds) {
-                auto *button = new QPushButton(label, detail);
-                button->setObjectName(label);
-                AppButtons::apply(
-                    button, kind == u"payment"_s ? AppButtons::Style::filled : AppButtons::Style::outlined);
-                connect(button, &QPushButton::clicked, this,
-                        [this, loan, kind = kind] { openTxn(loan, kind); });
-                actions->addWidget(button);
-            }
-            actions->addStretch();
-            layout->addLayout(actions);
-            auto *fields = new QHBoxLayout;
-            fields->addWidget(
-                new InfoField(u"Balance Amount"_s, money(loan.balance), QColor(0xC92A2A), detail));
-            if (!loan.lender.value_or(QString()).isEmpty())
-                fields->addWidget(new InfoField(u"Lender Bank"_s, *loan.lender, std::nullopt, detail));
-            if (!loan.accountNumber.value_or(QString()).isEmpty())
-                fields->addWidget(
-                    new InfoField(u"Account Number"_s, *loan.accountNumber, std::nullopt, detail));
-            if (loan.interestRate)
-                fields->addWidget(new InfoField(u"Interest Rate"_s,
-                                                QString(numText(*loan.interestRate) + u"% p.a."_s),
-                                                std::nullopt, detail));
-            if (loan.termMonths)
-                fields->addWidget(new InfoField(u"Term"_s,
-                                                QString(QString::number(*loan.termMonths) + u" months"_s),
-                                                std::nullopt, detail));
-            fields->addStretch();
-            layout->addLayout(fields);
-            m_detailHolder->addWidget(detail);
-            m_detail = detail;
-        }
-    }
-
-    const QString statementSignature = selected
-        ? QString(selected->id + u"|"_s + (s.txnStatus == LoadStatus::success ? u"ok"_s : u"wait"_s))
-        : QString();
-    if (statementSignature == m_statementSignature) {
-        if (m_statement)
-            m_statement->setTxns(s.txns);
+    if (!changed(p.detailDrawn, selected ? std::optional<LoanAccount>(*selected) : std::nullopt))
+        return;
+    if (!selected) {
+        p.detail.replace(nullptr);
         return;
     }
-    m_statementSignature = statementSignature;
-    if (m_statementView) {
-        m_statementView->hide();
-        m_statementView->deleteLater();
-        m_statementView = nullptr;
-        m_statement = nullptr;
+    const LoanAccount &loan = *selected;
+    auto *detail = card(content());
+    detail->setObjectName(u"loanDetail"_s);
+    auto *layout = new QVBoxLayout(detail);
+    QBoxLayout *top = cardTitle(detail, loan.name);
+    connect(toolButton(top, detail, QStyle::SP_FileDialogDetailedView, u"Edit loan"_s), &QToolButton::clicked,
+            this, [this, id = loan.id] { editLoan(id); });
+    connect(toolButton(top, detail, QStyle::SP_TrashIcon, u"Delete loan"_s), &QToolButton::clicked, this,
+            [this, id = loan.id] { deleteLoan(id); });
+    layout->addLayout(top);
+    auto *actions = new QHBoxLayout;
+    const QList<std::pair<QString, QString>> kinds {{u"Make Payment"_s, u"payment"_s},
+                                                    {u"Take More Loan"_s, u"increase"_s},
+                                                    {u"Charges On Loan"_s, u"charge"_s}};
+    for (const auto &[label, kind] : kinds) {
+        auto *button = new QPushButton(label, detail);
+        button->setObjectName(label);
+        AppButtons::apply(button,
+                          kind == u"payment"_s ? AppButtons::Style::filled : AppButtons::Style::outlined);
+        connect(button, &QPushButton::clicked, this,
+                [this, id = loan.id, kind = kind] { openTxn(id, kind); });
+        actions->addWidget(button);
     }
-    if (!selected)
-        return;
-    if (s.txnStatus == LoadStatus::success) {
-        m_statement = new LoanStatementTable(
-            s.txns, [this](const LoanTxn &txn) { editTxn(txn); },
-            [this](const LoanTxn &txn) { deleteTxn(txn); }, content());
-        m_statementView = m_statement;
-    } else {
-        // Also after a failure, whose message comes as a notice.
-        m_statementView = new LoadingView;
-    }
-    m_statementHolder->addWidget(m_statementView);
+    actions->addStretch();
+    layout->addLayout(actions);
+    auto *fields = new QHBoxLayout;
+    fields->addWidget(new InfoField(u"Balance Amount"_s, money(loan.balance), QColor(0xC92A2A), detail));
+    if (!loan.lender.value_or(QString()).isEmpty())
+        fields->addWidget(new InfoField(u"Lender Bank"_s, *loan.lender, std::nullopt, detail));
+    if (!loan.accountNumber.value_or(QString()).isEmpty())
+        fields->addWidget(new InfoField(u"Account Number"_s, *loan.accountNumber, std::nullopt, detail));
+    if (loan.interestRate)
+        fields->addWidget(new InfoField(
+            u"Interest Rate"_s, QString(numText(*loan.interestRate) + u"% p.a."_s), std::nullopt, detail));
+    if (loan.termMonths)
+        fields->addWidget(new InfoField(u"Term"_s, QString(QString::number(*loan.termMonths) + u" months"_s),
+                                        std::nullopt, detail));
+    fields->addStretch();
+    layout->addLayout(fields);
+    p.detail.replace(detail);
 }
 
-void LoanAccountsScreen::orderTabs()
+void LoanAccountsScreen::renderStatement(Parts &p, const LoansState &s)
+{
+    const LoanAccount *selected = s.selected();
+    const std::optional<Parts::StatementDrawn> now = selected
+        ? std::optional<Parts::StatementDrawn>({selected->id, s.txnStatus == LoadStatus::success})
+        : std::nullopt;
+    if (!changed(p.statementDrawn, now)) {
+        if (p.statement)
+            p.statement->setTxns(s.txns);
+        return;
+    }
+    p.statement = nullptr;
+    if (!selected) {
+        p.statementView.replace(nullptr);
+        return;
+    }
+    if (s.txnStatus == LoadStatus::success) {
+        p.statement = new LoanStatementTable(
+            s.txns, [this](const LoanTxn &txn) { editTxn(txn); },
+            [this](const LoanTxn &txn) { deleteTxn(txn); }, content());
+        p.statementView.replace(p.statement);
+    } else {
+        // Also after a failure, whose message comes as a notice.
+        p.statementView.replace(new LoadingView);
+    }
+}
+
+void LoanAccountsScreen::orderTabs(const Parts &p)
 {
     // Rebuilt parts join the focus chain at its end; put them back in reading order: the add button, the
     // loans, the chosen loan's buttons, then its statement.
-    QList<QWidget *> chain {m_addButton};
+    QList<QWidget *> chain {p.addButton};
     for (QPushButton *row : loanRows())
         chain << row;
-    if (m_detail) {
-        for (const QString &name : {u"Edit loan"_s, u"Delete loan"_s, u"Make Payment"_s, u"Take More Loan"_s,
-                                    u"Charges On Loan"_s}) {
-            if (auto *button = m_detail->findChild<QWidget *>(name))
-                chain << button;
-        }
+    if (QWidget *detail = p.detail.widget()) {
+        for (const QString &name :
+             {u"Edit loan"_s, u"Delete loan"_s, u"Make Payment"_s, u"Take More Loan"_s, u"Charges On Loan"_s})
+            chain << detail->findChild<QWidget *>(name);
     }
-    if (m_statement)
-        chain << m_statement->table()->searchBox() << m_statement->table()->tableView();
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    if (p.statement)
+        chain << p.statement->table()->searchBox() << p.statement->table()->tableView();
+    chainTabs(chain);
 }
 
-void LoanAccountsScreen::openLoan(const LoanAccount &loan)
+void LoanAccountsScreen::openLoan(const QString &id)
 {
-    noteOpened(loan.name);
-    m_bloc->add(LoanSelected {loan.id});
+    const LoanAccount *loan = held(id);
+    if (!loan)
+        return;
+    noteOpened(loan->name);
+    m_bloc->add(LoanSelected {id});
     render(m_bloc->state());
 }
 
@@ -472,24 +431,29 @@ void LoanAccountsScreen::addLoan()
     showLoanForm(this, *m_loans, *m_cashBank);
 }
 
-void LoanAccountsScreen::editLoan(const LoanAccount &loan)
+void LoanAccountsScreen::editLoan(const QString &id)
 {
-    showLoanForm(this, *m_loans, *m_cashBank, loan);
+    if (const LoanAccount *loan = held(id))
+        showLoanForm(this, *m_loans, *m_cashBank, *loan);
 }
 
-void LoanAccountsScreen::deleteLoan(const LoanAccount &loan)
+void LoanAccountsScreen::deleteLoan(const QString &id)
 {
+    const LoanAccount *loan = held(id);
+    if (!loan)
+        return;
     std::weak_ptr<LoansBloc> weak = m_bloc.shared();
-    confirmDelete(this, QString(u"Delete \""_s + loan.name + u"\"?"_s), u"Delete loan account"_s,
-                  [weak, id = loan.id] {
+    confirmDelete(this, QString(u"Delete \""_s + loan->name + u"\"?"_s), u"Delete loan account"_s,
+                  [weak, id] {
                       if (auto bloc = weak.lock())
                           bloc->add(LoanDeleted {id});
                   });
 }
 
-void LoanAccountsScreen::openTxn(const LoanAccount &loan, const QString &kind)
+void LoanAccountsScreen::openTxn(const QString &loanId, const QString &kind)
 {
-    showLoanTxnForm(this, *m_loans, *m_cashBank, loan, kind);
+    if (const LoanAccount *loan = held(loanId))
+        showLoanTxnForm(this, *m_loans, *m_cashBank, *loan, kind);
 }
 
 void LoanAccountsScreen::editTxn(const LoanTxn &txn)

@@ -8,7 +8,6 @@
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace orvane {
 
@@ -36,52 +35,39 @@ public:
     ~LoanAccountsScreen() override;
 
     LoansBloc &holder() const { return *m_bloc; }
-    QLabel *totalLabel() const { return m_total; }
+    QLabel *totalLabel() const;
     QList<QPushButton *> loanRows() const;
-    LoanStatementTable *statement() const { return m_statement; }
-    QWidget *detail() const { return m_detail; }
+    LoanStatementTable *statement() const;
 
     // Chooses the loan; in a narrow window its detail then stands in place of the list.
-    void openLoan(const LoanAccount &loan);
+    void openLoan(const QString &id);
     void closeNarrowDetail() override;
     void addLoan();
-    void editLoan(const LoanAccount &loan);
-    void deleteLoan(const LoanAccount &loan);
-    void openTxn(const LoanAccount &loan, const QString &kind);
+    // These act on the loan with the id as it is held now; one no longer held is left alone.
+    void editLoan(const QString &id);
+    void deleteLoan(const QString &id);
+    void openTxn(const QString &loanId, const QString &kind);
     void editTxn(const LoanTxn &txn);
     void deleteTxn(const LoanTxn &txn);
 
 protected:
     QWidget *buildContent() override;
-    void forgetContent() override;
-    void renderAgain() override;
 
 private:
+    struct Parts;
+
     void render(const LoansState &state);
-    void renderList(const LoansState &state);
-    void renderDetail(const LoansState &state);
-    void orderTabs();
+    void renderList(Parts &parts, const LoansState &state);
+    void renderDetail(Parts &parts, const LoansState &state);
+    void renderStatement(Parts &parts, const LoansState &state);
+    void orderTabs(const Parts &parts);
+    const LoanAccount *held(const QString &id) const;
 
     LoansRepository *m_loans;
     CashBankRepository *m_cashBank;
     FileDialogs *m_dialogs;
     std::function<QString()> m_firmName;
     BoundHolder<LoansBloc> m_bloc;
-    QLabel *m_total = nullptr;
-    QWidget *m_export = nullptr;
-    QWidget *m_addButton = nullptr;
-    QWidget *m_emptyCard = nullptr;
-    QWidget *m_master = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
-    QWidget *m_listBody = nullptr;
-    QString m_listSignature;
-    QVBoxLayout *m_detailHolder = nullptr;
-    QWidget *m_detail = nullptr;
-    QString m_detailSignature;
-    QVBoxLayout *m_statementHolder = nullptr;
-    QWidget *m_statementView = nullptr;
-    LoanStatementTable *m_statement = nullptr;
-    QString m_statementSignature;
 };
 
 } // namespace orvane

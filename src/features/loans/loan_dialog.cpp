@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -31,22 +29,6 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
 }
 
 } // namespace
-
-QJsonObject loanAccountBody(const LoanAccountTexts &t)
-{
-    const std::optional<double> rate = parseNum(t.interestRate);
-    const std::optional<double> term = parseNum(t.termMonths);
-    return QJsonObject {
-        {u"name"_s, t.name.trimmed()},
-        {u"lender"_s, t.lender.trimmed()},
-        {u"accountNumber"_s, t.accountNumber.trimmed()},
-        {u"openingBalance"_s, parseNum(t.openingBalance).value_or(0)},
-        {u"interestRate"_s, rate ? QJsonValue(*rate) : QJsonValue(QJsonValue::Null)},
-        {u"termMonths"_s,
-         term ? QJsonValue(static_cast<qint64>(std::llround(*term))) : QJsonValue(QJsonValue::Null)},
-        {u"description"_s, t.description.trimmed()},
-    };
-}
 
 LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std::optional<LoanAccount> loan,
                        QWidget *parent)
@@ -142,7 +124,7 @@ void LoanDialog::save()
         return;
     LoanAccountTexts texts {m_name->text(), m_lender->text(), m_number->text(),     m_balance->text(),
                             m_rate->text(), m_term->text(),   m_description->text()};
-    auto task = m_cubit->saveAccount(loanAccountBody(texts));
+    auto task = m_cubit->saveAccount(std::move(texts));
     Q_UNUSED(task);
 }
 

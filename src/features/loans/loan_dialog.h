@@ -5,8 +5,6 @@
 #include "shared/bound_holder.h"
 #include "shared/form_dialog.h"
 
-#include <QJsonObject>
-
 #include <optional>
 
 class QLabel;
@@ -21,22 +19,6 @@ class LoanFormCubit;
 class LoansRepository;
 class MoneyAccountField;
 struct LoanFormState;
-
-// What the loan account dialog's boxes hold.
-struct LoanAccountTexts
-{
-    QString name;
-    QString lender;
-    QString accountNumber;
-    QString openingBalance;
-    QString interestRate;
-    QString termMonths;
-    QString description;
-};
-
-// The loan account body without "balanceDate" and "bankAccountId" (the holder adds them): texts trimmed,
-// the balance 0 when empty, the rate and the term null when empty.
-QJsonObject loanAccountBody(const LoanAccountTexts &texts);
 
 // Adds a loan account or edits one; a click outside does not close it.
 class LoanDialog : public FormDialog
@@ -53,6 +35,7 @@ public:
     QLineEdit *balanceBox() const { return m_balance; }
     QLineEdit *rateBox() const { return m_rate; }
     QLineEdit *termBox() const { return m_term; }
+    QLineEdit *descriptionBox() const { return m_description; }
     MoneyAccountField *accountField() const { return m_account; }
 
     void save();

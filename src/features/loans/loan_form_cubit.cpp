@@ -79,9 +79,10 @@ void LoanFormCubit::bankAccountChanged(const std::optional<QString> &id)
     emit(std::move(next));
 }
 
-QCoro::Task<> LoanFormCubit::saveAccount(QJsonObject body)
+QCoro::Task<> LoanFormCubit::saveAccount(LoanAccountTexts texts)
 {
     auto self = selfAs<LoanFormCubit>();
+    QJsonObject body = loanAccountBody(texts);
     body.insert(u"balanceDate"_s, state().date);
     body.insert(u"bankAccountId"_s, orNull(state().bankAccountId));
     std::optional<QString> id;

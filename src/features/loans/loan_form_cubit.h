@@ -2,6 +2,7 @@
 
 #include "core/state/cubit.h"
 #include "data/models/loan.h"
+#include "features/loans/loan_account_body.h"
 #include "features/loans/loan_form_state.h"
 
 #include <QJsonObject>
@@ -40,8 +41,9 @@ public:
     QCoro::Task<> load();
     void dateChanged(const QString &date);
     void bankAccountChanged(const std::optional<QString> &id);
-    // Adds "balanceDate" and "bankAccountId" to the dialog's body and posts or patches the loan.
-    QCoro::Task<> saveAccount(QJsonObject body);
+    // Sends the account dialog's texts with the chosen "balanceDate" and "bankAccountId": posts a new loan,
+    // patches an edited one.
+    QCoro::Task<> saveAccount(LoanAccountTexts texts);
     // Adds the transaction (or updates the edited one).
     QCoro::Task<> saveTransaction(QString loanId, QString description, double interest, double principal);
 

@@ -37,10 +37,10 @@ QString MoneyAccountField::unavailableText()
 
 void MoneyAccountField::update(const QList<BankAccount> &accounts, const std::optional<QString> &chosen)
 {
-    const QString signature = QString(chosen.value_or(u"\x1f"_s) + u"|"_s + QString::number(accounts.size()));
-    if (signature == m_signature)
+    Shown now {accounts, chosen};
+    if (m_shown == now)
         return;
-    m_signature = signature;
+    m_shown = std::move(now);
     m_filling = true;
     m_combo->clear();
     m_combo->addItem(u"Cash"_s, QVariant());

@@ -24,7 +24,7 @@ public:
 
     MoneyAccountField(const QString &label, Changed onChanged, QWidget *parent = nullptr);
 
-    // Starts afresh when the chosen id or the number of accounts changed.
+    // Starts afresh when the chosen id or the accounts changed.
     void update(const QList<BankAccount> &accounts, const std::optional<QString> &chosen);
 
     QComboBox *comboBox() const { return m_combo; }
@@ -34,9 +34,17 @@ public:
     static QString unavailableText();
 
 private:
+    struct Shown
+    {
+        QList<BankAccount> accounts;
+        std::optional<QString> chosen;
+
+        bool operator==(const Shown &) const = default;
+    };
+
     Changed m_onChanged;
     QComboBox *m_combo;
-    QString m_signature;
+    std::optional<Shown> m_shown;
     bool m_filling = false;
 };
 

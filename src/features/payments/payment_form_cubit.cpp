@@ -39,11 +39,6 @@ PaymentFormState firstState(const std::optional<QString> &partyId, const std::op
     return s;
 }
 
-QJsonValue orNull(const std::optional<QString> &id)
-{
-    return id ? QJsonValue(*id) : QJsonValue(QJsonValue::Null);
-}
-
 // A link amount as the user typed it: none when blank, else the number (NaN when it does not read as one).
 std::optional<double> typedLink(const QString &text)
 {
@@ -439,53 +434,12 @@ std::optional<QString> PaymentFormCubit::problem(double typedAmount) const
     return std::nullopt;
 }
 
-QJsonObject PaymentFormCubit::body(double amount, const QString &description, const QString &number) const
-{
-    const PaymentFormState &s = state();
-    QJsonObject body;
-    body.insert(u"type"_s, m_kind.type);
-    body.insert(u"number"_s, number.trimmed());
-    body.insert(u"partyId"_s, orNull(s.partyId));
-    body.insert(u"paymentDate"_s, s.date);
-    body.insert(u"amount"_s, amount);
-    body.insert(u"paymentMode"_s, s.paymentMode);
-    body.insert(u"bankAccountId"_s, orNull(s.bankAccountId));
-    if (!s.extraParts.isEmpty()) {
-        QJsonArray parts;
-        parts.append(QJsonObject {{u"mode"_s, s.paymentMode},
-                                  {u"bankAccountId"_s, orNull(s.bankAccountId)},
-                                  {u"amount"_s, roundMoney(amount - s.extraPartsTotal())}});
-        for (const PartDraft &part : s.extraParts) {
-            parts.append(QJsonObject {{u"mode"_s, part.mode},
-                                      {u"bankAccountId"_s, orNull(part.bankAccountId)},
-                                      {u"amount"_s, typedMoney(part.amount)}});
-        }
-        body.insert(u"parts"_s, parts);
-    }
-    if (s.currencyCode) {
-        body.insert(u"currencyCode"_s, *s.currencyCode);
-        body.insert(u"exchangeRate"_s, parseNum(s.exchangeRate).value_or(0));
-    }
-    if (m_invoices) {
-        QJsonArray allocations;
-        for (const LinkRow &row : s.links) {
-            const double value = typedMoney(row.amount);
-            if (value > 0)
-                allocations.append(QJsonObject {{u"invoiceId"_s, row.invoiceId}, {u"amount"_s, value}});
-        }
-        body.insert(u"allocations"_s, allocations);
-    }
-    body.insert(u"description"_s, description.trimmed());
-    return body;
-}
-
-QCoro::Task<> PaymentFormCubit::save(double typedAmount, QString description, QString number)
+QCoro::Task<> PaymentFormCubit::save(PaymentTexts texts)
 {
     auto self = selfAs<PaymentFormCubit>();
     if (state().submitStatus == SubmitStatus::submitting)
         co_return;
-    const double amount = roundMoney(typedAmount);
-    if (const auto issue = problem(amount)) {
+    if (const auto issue = problem(paymentAmount(texts))) {
         fail(*issue, true);
         co_return;
     }
@@ -493,7 +447,7 @@ QCoro::Task<> PaymentFormCubit::save(double typedAmount, QString description, QS
     busy.submitStatus = SubmitStatus::submitting;
     busy.error.reset();
     emit(busy);
-    const QJsonObject payload = body(amount, description, number);
+    const QJsonObject payload = paymentBody(m_kind.type, busy, texts, m_invoices != nullptr);
     const std::optional<QString> id = m_payment ? std::optional<QString>(m_payment->id) : std::nullopt;
     auto pending = request(&PaymentsRepository::save, m_payments, id, payload);
     ApiResult<Payment> stored = co_await attempt(std::move(pending));

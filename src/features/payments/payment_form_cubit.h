@@ -2,6 +2,7 @@
 
 #include "core/state/cubit.h"
 #include "data/models/payment_kind.h"
+#include "features/payments/payment_body.h"
 #include "features/payments/payment_form_state.h"
 
 #include <QJsonObject>
@@ -53,7 +54,7 @@ public:
     void autoLink(double amount);
     void clearLinks();
     // Runs the checks in order; the first that fails becomes the error and nothing is sent.
-    QCoro::Task<> save(double amount, QString description, QString number);
+    QCoro::Task<> save(PaymentTexts texts);
 
     // The first failing check, or none. `amount` is read with the money rounding rule first.
     std::optional<QString> problem(double amount) const;
@@ -61,8 +62,6 @@ public:
     // are shown in the payment's currency.
     static std::optional<QString> linkProblem(const QList<LinkRow> &links, double amount,
                                               const QString &symbol);
-    // The request body for `amount` (already rounded), in the wire's key order.
-    QJsonObject body(double amount, const QString &description, const QString &number) const;
 
 private:
     QCoro::Task<QList<LinkRow>> buildLinks(std::optional<QString> partyId,

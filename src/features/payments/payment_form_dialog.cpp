@@ -506,8 +506,7 @@ void PaymentFormDialog::save()
         return;
     if (!validateForm(this, m_form))
         return;
-    const double amount = parseNum(m_amount->text()).value_or(0);
-    auto task = m_cubit->save(amount, m_description->toPlainText(), m_receipt->text());
+    auto task = m_cubit->save({m_amount->text(), m_description->toPlainText(), m_receipt->text()});
     Q_UNUSED(task);
 }
 

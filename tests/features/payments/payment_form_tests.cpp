@@ -82,10 +82,10 @@ TEST_F(PaymentFormTest, ForeignRowsUseTheirOwnCurrencyFigures)
     EXPECT_EQ(form->state().links[0].unpaid, 100);
     // The link checks speak in the payment's currency too.
     form->linkAmountChanged(s("u1"), s("100.5"));
-    test::runTask(form->save(200, QString(), s("9")));
+    test::runTask(form->save({s("200"), QString(), s("9")}));
     EXPECT_EQ(form->state().error, s("Invoice U1 only has $ 100.00 left to pay."));
     form->linkAmountChanged(s("u1"), s("100"));
-    test::runTask(form->save(50, QString(), s("9")));
+    test::runTask(form->save({s("50"), QString(), s("9")}));
     EXPECT_EQ(form->state().error, s("The linked amount $ 100.00 is more than the payment of $ 50.00."));
 
     test::runTask(form->currencyChanged(std::nullopt));
@@ -127,7 +127,7 @@ TEST_F(PaymentFormTest, EditedPaymentShowsItsOwnAllocationsWhileItsPartyAndCurre
 
     test::runTask(form->partySelected(form->state().parties[1]));
     EXPECT_TRUE(form->state().links.isEmpty());
-    test::runTask(form->save(1000, QString(), s("12")));
+    test::runTask(form->save({s("1000"), QString(), s("12")}));
     ASSERT_EQ(form->state().submitStatus,
               SubmitStatus::failure); // no PUT answer set: the body was still sent
     EXPECT_EQ(rig.lastBody("PUT", s("/payments/pay1")).value(s("allocations")).toArray(), QJsonArray());
@@ -241,7 +241,7 @@ TEST_P(SaveCheck, StopsAtTheFirstProblem)
                      test::docJson(s("b"), s("sale"), s("2024-04-02"), 300)});
     auto form = rig.loaded(PaymentKind::paymentIn(), s("p1"));
     GetParam().arrange(*form);
-    test::runTask(form->save(GetParam().amount, QString(), s("31")));
+    test::runTask(form->save({QString::number(GetParam().amount), QString(), s("31")}));
     EXPECT_EQ(form->state().submitStatus, SubmitStatus::failure);
     EXPECT_EQ(form->state().error, GetParam().message);
     EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/payments")).isEmpty());
@@ -328,7 +328,7 @@ TEST_P(SaveBody, PartsAddUpToTheAmount)
         form->partModeChanged(i, s("cheque"));
         form->partAmountChanged(i, GetParam().parts[i]);
     }
-    test::runTask(form->save(GetParam().amount, s("  rent  "), s(" 31 ")));
+    test::runTask(form->save({QString::number(GetParam().amount), s("  rent  "), s(" 31 ")}));
     ASSERT_EQ(form->state().submitStatus, SubmitStatus::success)
         << form->state().error.value_or(QString()).toStdString();
     const QJsonObject body = rig.lastBody("POST", s("/payments"));
@@ -363,7 +363,7 @@ TEST_F(PaymentFormTest, AllocationsAreSentRoundedInRowOrder)
     auto form = rig.loaded(PaymentKind::paymentIn(), s("p1"));
     form->linkAmountChanged(s("b"), s("33.333"));
     form->linkAmountChanged(s("a"), s("1,00"));
-    test::runTask(form->save(200, QString(), s("31")));
+    test::runTask(form->save({s("200"), QString(), s("31")}));
     ASSERT_EQ(form->state().submitStatus, SubmitStatus::success);
     EXPECT_EQ(rig.lastBody("POST", s("/payments")).value(s("allocations")).toArray(),
               (QJsonArray {QJsonObject {{s("invoiceId"), s("a")}, {s("amount"), 100}},
@@ -380,11 +380,11 @@ TEST_F(PaymentFormTest, ARetryKeepsThePaymentsKeyUntilItIsStored)
                                {FakeAnswer::error(500, s("The server had a problem.")),
                                 FakeAnswer::json(test::paymentJson({{s("id"), s("new1")}}), 201)});
     auto form = rig.loaded(PaymentKind::paymentIn(), s("p1"));
-    test::runTask(form->save(200, QString(), s("31")));
+    test::runTask(form->save({s("200"), QString(), s("31")}));
     ASSERT_EQ(form->state().submitStatus, SubmitStatus::failure);
-    test::runTask(form->save(200, QString(), s("31")));
+    test::runTask(form->save({s("200"), QString(), s("31")}));
     ASSERT_EQ(form->state().submitStatus, SubmitStatus::success);
-    test::runTask(form->save(300, QString(), s("32")));
+    test::runTask(form->save({s("300"), QString(), s("32")}));
 
     const auto posts = rig.rig.service.requestsTo("POST", s("/payments"));
     ASSERT_EQ(posts.size(), 3);
@@ -394,7 +394,7 @@ TEST_F(PaymentFormTest, ARetryKeepsThePaymentsKeyUntilItIsStored)
     EXPECT_NE(posts[2].header("Idempotency-Key"), posts[1].header("Idempotency-Key"));
     // Another form is another record.
     auto other = rig.loaded(PaymentKind::paymentIn(), s("p1"));
-    test::runTask(other->save(300, QString(), s("33")));
+    test::runTask(other->save({s("300"), QString(), s("33")}));
     const auto after = rig.rig.service.requestsTo("POST", s("/payments"));
     ASSERT_EQ(after.size(), 4);
     EXPECT_NE(after[3].header("Idempotency-Key"), after[2].header("Idempotency-Key"));

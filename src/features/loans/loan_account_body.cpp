@@ -1,0 +1,29 @@
+#include "features/loans/loan_account_body.h"
+
+#include "shared/format.h"
+
+#include <QJsonValue>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+QJsonObject loanAccountBody(const LoanAccountTexts &t)
+{
+    const std::optional<double> rate = parseNum(t.interestRate);
+    const std::optional<double> term = parseNum(t.termMonths);
+    return QJsonObject {
+        {u"name"_s, t.name.trimmed()},
+        {u"lender"_s, t.lender.trimmed()},
+        {u"accountNumber"_s, t.accountNumber.trimmed()},
+        {u"openingBalance"_s, parseNum(t.openingBalance).value_or(0)},
+        {u"interestRate"_s, rate ? QJsonValue(*rate) : QJsonValue(QJsonValue::Null)},
+        {u"termMonths"_s,
+         term ? QJsonValue(static_cast<qint64>(std::llround(*term))) : QJsonValue(QJsonValue::Null)},
+        {u"description"_s, t.description.trimmed()},
+    };
+}
+
+} // namespace orvane
