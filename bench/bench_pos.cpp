@@ -99,11 +99,14 @@ for _ in range(5):
 names = [item["name"] for item in items]
 codes = [item.get("itemCode") for item in items]
 
+# The keys are made once per load, as ours are.
+keys = [(name.lower(), (code or "").lower()) for name, code in zip(names, codes)]
+
 def visible(text):
     q = text.strip().lower()
     if not q:
-        return list(range(len(names)))
-    return [i for i, (name, code) in enumerate(zip(names, codes)) if q in name.lower() or q in (code or "").lower()]
+        return list(range(len(keys)))
+    return [i for i, (name, code) in enumerate(keys) if q in name or q in code]
 
 search = []
 for _ in range(5):
