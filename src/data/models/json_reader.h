@@ -163,7 +163,9 @@ private:
         for (qsizetype i = from; i < to; ++i) {
             const QJsonValue v = array.at(i);
             // The element's place is written out only for an error.
-            const auto where = [&] { return key + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'); };
+            const auto where = [&]() -> QString {
+                return key + QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+            };
             if (!v.isObject())
                 throw JsonReadError(where(), QStringLiteral("expected an object, got ") + typeName(v));
             try {
