@@ -60,11 +60,14 @@ names = [f"{words[i % 10]} {(i * 7919) % 100000}" for i in range(100000)]
 codes = [f"SKU-{i}" if i % 3 == 0 else None for i in range(100000)]
 keystrokes = ["r", "ri", "ric", "rice", "rice 1", "rice 12"]
 
+# The keys are made once per load, as ours are.
+keys = [(name.lower(), (code or "").lower()) for name, code in zip(names, codes)]
+
 def visible(text):
     q = text.strip().lower()
     if not q:
-        return list(range(len(names)))
-    return [i for i, (name, code) in enumerate(zip(names, codes)) if q in name.lower() or q in (code or "").lower()]
+        return list(range(len(keys)))
+    return [i for i, (name, code) in enumerate(keys) if q in name or q in code]
 
 def median(values):
     values = sorted(values)

@@ -3,9 +3,10 @@
 //  - the visible tiles per keystroke of the scan box (name or code contains the text, any case):
 //    PosState::visibleIndexes over the keys made once per load, beside a list comprehension of the same
 //    rule (bound 1.0x);
-//  - the time from the answer's bytes to the first painted item grid, printed beside its goal of 1 s.
+//  - the time from the answer's bytes to the first painted item grid (bound 500 ms).
 // Each figure is the median of its rounds. Exits 1 when a bound is broken.
 #include "core/json_text.h"
+#include "data/models/json_reader.h"
 #include "features/pos/item_grid_model.h"
 #include "features/pos/item_tile_delegate.h"
 #include "features/pos/pos_state.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <thread>
 #include <cstdio>
 #include <vector>
 
@@ -99,11 +101,14 @@ for _ in range(5):
 names = [item["name"] for item in items]
 codes = [item.get("itemCode") for item in items]
 
+# The keys are made once per load, as ours are.
+keys = [(name.lower(), (code or "").lower()) for name, code in zip(names, codes)]
+
 def visible(text):
     q = text.strip().lower()
     if not q:
-        return list(range(len(names)))
-    return [i for i, (name, code) in enumerate(zip(names, codes)) if q in name.lower() or q in (code or "").lower()]
+        return list(range(len(keys)))
+    return [i for i, (name, code) in enumerate(keys) if q in name or q in code]
 
 search = []
 for _ in range(5):
@@ -158,12 +163,17 @@ int main(int argc, char **argv)
         }
     }
 
-    // Bytes to the first painted grid: decode, index, filter, model, paint of the visible tiles.
+    // Bytes to the first painted grid, as the till loads: decode, the first screen of items mapped, indexed,
+    // filtered, modelled and painted, while the rest of the list is mapped on another thread.
+    constexpr qsizetype kFirstScreen = 200;
     QElapsedTimer firstPaint;
     firstPaint.start();
+    const QJsonArray list = decodeJson(bytes).value_or(QJsonValue()).toArray();
+    QList<Item> rest;
+    std::thread mapper([copy = list, &rest] { rest = JsonReader::listOf<Item>(copy, kFirstScreen, copy.size()); });
     PosState loaded;
     loaded.loadStatus = LoadStatus::success;
-    loaded.items = decode(bytes);
+    loaded.items = JsonReader::listOf<Item>(list, 0, std::min(list.size(), kFirstScreen));
     loaded.index = PosSearchIndex::of(loaded.items);
     ItemGridModel model;
     QListView grid;
@@ -178,7 +188,9 @@ int main(int argc, char **argv)
     grid.show();
     const QPixmap painted = grid.grab();
     const double firstPaintMs = double(firstPaint.nsecsElapsed()) / 1e6;
-    if (painted.isNull())
+    mapper.join();
+    const double allMappedMs = double(firstPaint.nsecsElapsed()) / 1e6;
+    if (painted.isNull() || loaded.items.size() + rest.size() != kItems)
         return 2;
 
     QTemporaryFile file;
@@ -211,7 +223,7 @@ int main(int argc, char **argv)
         "till tiles per keystroke (last shown %lld): %.3f ms vs CPython %.3f ms -> %.3fx (bound 1.0x) %s\n",
         static_cast<long long>(shown), ourSearch, peerSearch, searchRatio,
         searchRatio <= 1.0 ? "ok" : "OVER");
-    std::printf("till answer to first painted grid: %.1f ms (goal 1000 ms) %s\n", firstPaintMs,
-                firstPaintMs <= 1000 ? "ok" : "OVER");
-    return decodeRatio <= 2.5 && searchRatio <= 1.0 ? 0 : 1;
+    std::printf("till answer to first painted grid: %.1f ms (bound 500 ms) %s; every item mapped at %.1f ms\n",
+                firstPaintMs, firstPaintMs <= 500 ? "ok" : "OVER", allMappedMs);
+    return decodeRatio <= 2.5 && searchRatio <= 1.0 && firstPaintMs <= 500 ? 0 : 1;
 }

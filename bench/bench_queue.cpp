@@ -1,13 +1,18 @@
 // Latency of keeping one more point-of-sale bill, and of taking one out again after it was sent, when 10, 500
 // and 2,000 bills already wait, on the real SQLite preference store: every write committed and synced to the
-// disk (synchronous=FULL) before it is acknowledged. Reports the 50th and 99th percentiles of both.
+// disk (synchronous=FULL) before it is acknowledged. Reports the 50th and 99th percentiles of both. The store
+// lives in a folder on a disk: $ORVANE_BENCH_DIR, or else the folder of this program; a folder in memory
+// (tmpfs) syncs nothing and is refused.
 #include "core/sqlite_prefs_store.h"
 #include "core/sync_queue.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <sys/vfs.h>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace orvane;
@@ -51,9 +58,21 @@ void add(SyncQueue &queue, const PendingSave &entry)
     QCoro::waitFor(task);
 }
 
+constexpr long kTmpfsMagic = 0x01021994;
+
+QString benchFolder()
+{
+    const QString given = qEnvironmentVariable("ORVANE_BENCH_DIR");
+    return given.isEmpty() ? QCoreApplication::applicationDirPath() : given;
+}
+
 void BM_Enqueue(benchmark::State &state)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(benchFolder() + QStringLiteral("/queue-XXXXXX"));
+    if (!dir.isValid()) {
+        state.SkipWithError("no folder for the store");
+        return;
+    }
     auto prefs = SqlitePrefsStore::openNow(dir.filePath(QStringLiteral("prefs.sqlite")));
     SyncQueue queue(*prefs);
     const auto waiting = state.range(0);
@@ -95,6 +114,12 @@ BENCHMARK(BM_Enqueue)->Arg(10)->Arg(500)->Arg(2000)->Iterations(400)->Unit(bench
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    struct statfs disk {};
+    if (statfs(QFile::encodeName(benchFolder()).constData(), &disk) != 0 || disk.f_type == kTmpfsMagic) {
+        std::fprintf(stderr, "%s is not on a disk: set ORVANE_BENCH_DIR to a folder on one.\n",
+                     qPrintable(benchFolder()));
+        return 2;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,8 @@
 
 #include "shared/format.h"
 
+#include <cstring>
+
 namespace orvane {
 
 namespace {
@@ -33,83 +35,119 @@ bool looksLikeFormula(const QString &cell)
 
 } // namespace
 
-CsvTable parseCsv(const QString &text)
+void parseCsvRows(QByteArrayView utf8, const CsvRowSink &onRow)
 {
-    CsvTable table;
+    const char *data = utf8.data();
+    const qsizetype n = utf8.size();
+    qsizetype i = 0;
+    if (n >= 3 && uchar(data[0]) == 0xEF && uchar(data[1]) == 0xBB && uchar(data[2]) == 0xBF)
+        i = 3; // a byte-order mark
     QStringList row;
-    QString cell;
+    // A cell is read in place while it is one run of the bytes; one made of several runs (a doubled quote,
+    // a dropped carriage return) is gathered in `gathered`, kept between cells for its buffer.
+    const char *run = nullptr;
+    qsizetype runSize = 0;
+    QByteArray gathered;
+    bool isGathered = false;
     bool inQuotes = false;
     bool cellStarted = false;
+    bool any = false; // whether the row has a non-empty cell
 
+    auto append = [&](const char *from, qsizetype size) {
+        if (!isGathered && !run) {
+            run = from;
+            runSize = size;
+            return;
+        }
+        if (!isGathered) {
+            gathered.resize(0);
+            gathered.append(run, runSize);
+            isGathered = true;
+        }
+        gathered.append(from, size);
+    };
     auto endCell = [&] {
-        row.append(trimCell(cell));
-        cell.resize(0); // keeps the buffer for the next cell
+        const char *b = isGathered ? gathered.constData() : run;
+        const char *e = b ? b + (isGathered ? gathered.size() : runSize) : b;
+        // White space is trimmed on the bytes first; only a cell that still starts or ends with a wider
+        // blank (a no-break space, a byte-order mark) is trimmed again as text.
+        auto asciiBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (b < e && asciiBlank(*b))
+            ++b;
+        while (e > b && asciiBlank(e[-1]))
+            --e;
+        QString text = b < e ? QString::fromUtf8(b, e - b) : QString();
+        if (b < e && (uchar(*b) >= 0x80 || uchar(e[-1]) >= 0x80))
+            text = trimCell(text);
+        any = any || !text.isEmpty();
+        row.append(std::move(text));
+        run = nullptr;
+        runSize = 0;
+        gathered.resize(0);
+        isGathered = false;
         cellStarted = false;
     };
     auto endRow = [&] {
-        bool any = false;
-        for (const auto &c : std::as_const(row)) {
-            if (!c.isEmpty()) {
-                any = true;
-                break;
-            }
-        }
         if (any)
-            table.append(std::move(row));
-        row.clear();
+            onRow(row);
+        row.clear(); // keeps the list's buffer unless the sink took the cells
+        any = false;
     };
 
-    const qsizetype n = text.size();
-    const QChar *data = text.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = data[i];
+    // The separators are ASCII, so they are found in the UTF-8 bytes as they are.
+    for (; i < n; ++i) {
+        const char ch = data[i];
         if (inQuotes) {
-            if (ch == QLatin1Char('"')) {
-                if (i + 1 < n && data[i + 1] == QLatin1Char('"')) {
-                    cell += QLatin1Char('"');
+            if (ch == '"') {
+                if (i + 1 < n && data[i + 1] == '"') {
+                    append(data + i, 1);
                     ++i;
                 } else {
                     inQuotes = false;
                 }
             } else {
                 // the run up to the next quote in one go
-                qsizetype end = i + 1;
-                while (end < n && data[end] != QLatin1Char('"'))
-                    ++end;
-                cell.append(data + i, end - i);
+                const void *quote = std::memchr(data + i, '"', size_t(n - i));
+                const qsizetype end = quote ? static_cast<const char *>(quote) - data : n;
+                append(data + i, end - i);
                 i = end - 1;
             }
             continue;
         }
-        if (ch == QLatin1Char('"')) {
+        if (ch == '"') {
             inQuotes = true;
             cellStarted = true;
-        } else if (ch == QLatin1Char(',')) {
+        } else if (ch == ',') {
             endCell();
-        } else if (ch == QLatin1Char('\n')) {
+        } else if (ch == '\n') {
             endCell();
             endRow();
-        } else if (ch == QLatin1Char('\r')) {
+        } else if (ch == '\r') {
             // dropped
         } else {
             // the run of plain characters in one go
             qsizetype end = i + 1;
             while (end < n) {
-                const QChar next = data[end];
-                if (next == QLatin1Char('"') || next == QLatin1Char(',') || next == QLatin1Char('\n')
-                    || next == QLatin1Char('\r'))
+                const char next = data[end];
+                if (next == '"' || next == ',' || next == '\n' || next == '\r')
                     break;
                 ++end;
             }
-            cell.append(data + i, end - i);
+            append(data + i, end - i);
             i = end - 1;
             cellStarted = true;
         }
     }
-    if (cellStarted || !cell.isEmpty() || !row.isEmpty()) {
+    if (cellStarted || run || isGathered || !row.isEmpty()) {
         endCell();
         endRow();
     }
+}
+
+CsvTable parseCsv(const QString &text)
+{
+    CsvTable table;
+    parseCsvRows(text.toUtf8(), [&](QStringList &row) { table.append(std::move(row)); });
     return table;
 }
 

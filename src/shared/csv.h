@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QStringList>
+
+#include <functional>
 
 namespace orvane {
 
@@ -10,6 +13,12 @@ using CsvTable = QList<QStringList>;
 // Reads comma-separated text: quoted cells may hold commas, quotes (doubled) and line breaks; cells are
 // trimmed (a leading byte-order mark too); rows whose cells are all empty are dropped. Never fails.
 CsvTable parseCsv(const QString &text);
+
+// The same rows read from UTF-8 bytes and handed on one at a time as they end, so that a big file's table is
+// never held whole; the sink may take the row's cells (a new list is started after it). A malformed byte
+// reads as U+FFFD.
+using CsvRowSink = std::function<void(QStringList &row)>;
+void parseCsvRows(QByteArrayView utf8, const CsvRowSink &onRow);
 
 // Writes rows joined with CRLF, cells joined with ","; a cell holding a quote, comma or line break is quoted
 // with its quotes doubled. A text cell that a spreadsheet would run as a formula (starting with "=", "+",

@@ -6,9 +6,34 @@
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
+#include <xlsxwriter/third_party/zip.h>
+
+#include <dlfcn.h>
 
 #include <cmath>
 #include <stdexcept>
+
+// The workbook library compresses each part at zlib's default level and offers no setting for it; most of a
+// big export's time went into deflating its sheet. Its calls into the zip writer come here first (this
+// definition is found before the zip library's own) and are passed on at the fastest level, which is still
+// an ordinary deflated part that any spreadsheet reads.
+extern "C" int zipOpenNewFileInZip4_64(zipFile file, const char *filename, const zip_fileinfo *zipfi,
+                                       const void *extrafield_local, uInt size_extrafield_local,
+                                       const void *extrafield_global, uInt size_extrafield_global,
+                                       const char *comment, int method, int level, int raw, int windowBits,
+                                       int memLevel, int strategy, const char *password, uLong crcForCrypting,
+                                       uLong versionMadeBy, uLong flagBase, int zip64)
+{
+    using Open = decltype(&zipOpenNewFileInZip4_64);
+    static const Open open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
+    if (!open)
+        return ZIP_INTERNALERROR;
+    if (method == Z_DEFLATED && !raw)
+        level = Z_BEST_SPEED;
+    return open(file, filename, zipfi, extrafield_local, size_extrafield_local, extrafield_global,
+                size_extrafield_global, comment, method, level, raw, windowBits, memLevel, strategy, password,
+                crcForCrypting, versionMadeBy, flagBase, zip64);
+}
 
 namespace orvane {
 

@@ -49,6 +49,37 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase {"ragged", "a,b,c\nd", {cells({"a", "b", "c"}), cells({"d"})}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Read straight from a file's bytes: the cells are made as the text would give them, and each row is handed
+// on as it ends.
+TEST(Csv, RowsFromBytes)
+{
+    const struct
+    {
+        QByteArray bytes;
+        CsvTable table;
+    } cases[] = {
+        {"\xC2\xA0 caf\xC3\xA9\xC2\xA0,\xEF\xBB\xBFx\xEF\xBB\xBF\n", {{QStringLiteral("caf\u00E9"), QStringLiteral("x")}}},
+        {"a\xFF,\xC3,\xC3\n", {{QStringLiteral("a\uFFFD"), QStringLiteral("\uFFFD"), QStringLiteral("\uFFFD")}}},
+        {"\xEF\xBB\xBF\xC2\xA0\r\n\"\xE2\x82\xB9 1,250\"\r\n", {{QStringLiteral("\u20B9 1,250")}}},
+    };
+    for (const auto &c : cases) {
+        CsvTable read;
+        parseCsvRows(c.bytes, [&](QStringList &row) { read.append(row); });
+        EXPECT_EQ(read, c.table) << c.bytes.toHex().constData();
+    }
+
+    int seen = 0;
+    struct Stop
+    { };
+    EXPECT_THROW(parseCsvRows("a\nb\n\"never closed", [&](QStringList &row) {
+                     ++seen;
+                     if (row.first() == u"b")
+                         throw Stop {};
+                 }),
+                 Stop);
+    EXPECT_EQ(seen, 2);
+}
+
 TEST(Csv, WritesQuotingOnlyWhenNeeded)
 {
     EXPECT_EQ(toCsv({cells({"plain", "a,b"}), cells({"say \"hi\"", "two\nlines"})}),

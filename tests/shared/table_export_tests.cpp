@@ -86,6 +86,33 @@ TEST(Xlsx, NoRowsLeavesOnlyTheHeader)
     EXPECT_TRUE(sheet.contains(QStringLiteral("state=\"frozen\"")));
 }
 
+// Every deflated part of a workbook is marked as packed at the fastest level: a big export's time goes into
+// deflating its sheet.
+TEST(Xlsx, PartsAreDeflatedAtTheFastestLevel)
+{
+    TableExport data {QStringLiteral("Sales"), std::nullopt, {QStringLiteral("Party"), QStringLiteral("Total")}, {}};
+    for (int i = 0; i < 200; ++i)
+        data.rows << QVariantList {QStringLiteral("Party %1").arg(i), i * 1.5};
+    const QByteArray bytes = buildXlsx(data);
+    auto u16 = [&](qsizetype at) { return quint16(uchar(bytes[at]) | uchar(bytes[at + 1]) << 8); };
+    auto u32 = [&](qsizetype at) { return quint32(u16(at) | quint32(u16(at + 2)) << 16); };
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GE(end, 0);
+    qsizetype at = u32(end + 16);
+    int deflated = 0;
+    for (int entry = 0; entry < u16(end + 10); ++entry) {
+        ASSERT_EQ(bytes.mid(at, 4), QByteArray("PK\x01\x02", 4));
+        const QByteArray name = bytes.mid(at + 46, u16(at + 28));
+        if (u16(at + 10) == 8) { // deflated
+            ++deflated;
+            EXPECT_EQ(u16(at + 8) & 6, 6) << name.constData(); // the "super fast" option bits
+        }
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    EXPECT_GT(deflated, 0);
+    EXPECT_TRUE(zipPart(bytes, "xl/worksheets/sheet1.xml").contains(QStringLiteral("Party 199")));
+}
+
 // --- printed table
 
 struct PdfText

@@ -83,19 +83,20 @@ QJsonValue JsonReader::value(const QString &key) const
 
 QString JsonReader::text(const QString &key) const
 {
+    if (const std::optional<QString> t = optText(key))
+        return *t;
+    missing(key);
+}
+
+// Each optional value is looked up once: a record of many fields costs one lookup per field.
+std::optional<QString> JsonReader::optText(const QString &key) const
+{
     const QJsonValue v = m_object.value(key);
     if (v.isUndefined() || v.isNull())
-        missing(key);
+        return std::nullopt;
     if (!v.isString())
         wrongType(key, "a text");
     return v.toString();
-}
-
-std::optional<QString> JsonReader::optText(const QString &key) const
-{
-    if (!has(key))
-        return std::nullopt;
-    return text(key);
 }
 
 QString JsonReader::textOr(const QString &key, const QString &fallback) const
@@ -105,19 +106,19 @@ QString JsonReader::textOr(const QString &key, const QString &fallback) const
 
 double JsonReader::number(const QString &key) const
 {
-    const QJsonValue v = m_object.value(key);
-    if (v.isUndefined() || v.isNull())
-        missing(key);
-    if (!v.isDouble())
-        wrongType(key, "a number");
-    return v.toDouble();
+    if (const std::optional<double> d = optNumber(key))
+        return *d;
+    missing(key);
 }
 
 std::optional<double> JsonReader::optNumber(const QString &key) const
 {
-    if (!has(key))
+    const QJsonValue v = m_object.value(key);
+    if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    return number(key);
+    if (!v.isDouble())
+        wrongType(key, "a number");
+    return v.toDouble();
 }
 
 double JsonReader::numberOr(const QString &key, double fallback) const
@@ -148,19 +149,19 @@ qint64 JsonReader::integerOr(const QString &key, qint64 fallback) const
 
 bool JsonReader::flag(const QString &key) const
 {
-    const QJsonValue v = m_object.value(key);
-    if (v.isUndefined() || v.isNull())
-        missing(key);
-    if (!v.isBool())
-        wrongType(key, "a flag");
-    return v.toBool();
+    if (const std::optional<bool> b = optFlag(key))
+        return *b;
+    missing(key);
 }
 
 std::optional<bool> JsonReader::optFlag(const QString &key) const
 {
-    if (!has(key))
+    const QJsonValue v = m_object.value(key);
+    if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    return flag(key);
+    if (!v.isBool())
+        wrongType(key, "a flag");
+    return v.toBool();
 }
 
 bool JsonReader::flagOr(const QString &key, bool fallback) const

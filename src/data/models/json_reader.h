@@ -128,39 +128,50 @@ public:
     template<typename T>
     QList<T> list(const QString &key) const
     {
-        return readList<T>(key, array(key));
+        const QJsonArray read = array(key);
+        return readList<T>(key, read, 0, read.size());
     }
 
     template<typename T>
     QList<T> optList(const QString &key) const
     {
-        return readList<T>(key, arrayOr(key));
+        const QJsonArray read = arrayOr(key);
+        return readList<T>(key, read, 0, read.size());
     }
 
     // Reads each element of a top-level array with T::fromJson; failures name the index ("[3].name").
     template<typename T>
     static QList<T> listOf(const QJsonArray &array)
     {
-        return readList<T>(QString(), array);
+        return readList<T>(QString(), array, 0, array.size());
+    }
+    // The elements [from, to) only, read and named as listOf reads them.
+    template<typename T>
+    static QList<T> listOf(const QJsonArray &array, qsizetype from, qsizetype to)
+    {
+        return readList<T>(QString(), array, from, to);
     }
 
     static QString typeName(const QJsonValue &value);
 
 private:
     template<typename T>
-    static QList<T> readList(const QString &key, const QJsonArray &array)
+    static QList<T> readList(const QString &key, const QJsonArray &array, qsizetype from, qsizetype to)
     {
         QList<T> out;
-        out.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
+        out.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i) {
             const QJsonValue v = array.at(i);
-            const QString where = key + QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+            // The element's place is written out only for an error.
+            const auto where = [&]() -> QString {
+                return key + QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+            };
             if (!v.isObject())
-                throw JsonReadError(where, QStringLiteral("expected an object, got ") + typeName(v));
+                throw JsonReadError(where(), QStringLiteral("expected an object, got ") + typeName(v));
             try {
                 out.append(T::fromJson(v.toObject()));
             } catch (const JsonReadError &e) {
-                throw e.under(where);
+                throw e.under(where());
             }
         }
         return out;

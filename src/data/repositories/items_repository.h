@@ -4,6 +4,7 @@
 #include "data/models/stock.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,8 @@ public:
 
     // `type` is "all" or "product".
     QCoro::Task<QList<Item>> list(QString type);
+    // The same list's answer as sent, for a caller that reads its records in parts (the till).
+    QCoro::Task<QJsonValue> listAnswer(QString type);
     QCoro::Task<Item> save(std::optional<QString> id, QJsonObject body);
     QCoro::Task<> del(QString id);
     QCoro::Task<> adjust(QString itemId, QJsonObject body);

@@ -47,7 +47,8 @@ ImportCubit::ImportCubit(ApiClient &client, ChangeBus &bus, const ImportSpec &sp
 
 ImportState ImportCubit::fileProblem(const QString &message)
 {
-    m_table.clear();
+    m_bytes.clear();
+    m_fileName.clear();
     ImportState next;
     next.error = message;
     return next;
@@ -72,14 +73,11 @@ ImportCubit::Read ImportCubit::readAll(const QByteArray &bytes, const QString &f
             }
             return read;
         }
-        readTableRows(bytes, fileName, [&](const QStringList &row) {
-            if (onRow)
-                onRow();
-            read.table.append(row);
-        });
-        if (read.table.isEmpty())
+        read.matched = readMatched(bytes, fileName, spec, std::nullopt, onRow);
+        if (read.matched.header.isEmpty())
             throw std::runtime_error("a file with no rows");
-        read.matched = matchRows(read.table, spec);
+        read.bytes = bytes;
+        read.fileName = fileName;
     } catch (const FormatError &error) {
         read = Read {};
         read.problem = error.message();
@@ -95,7 +93,8 @@ void ImportCubit::publish(Read read)
         return;
     }
     if (read.tally) {
-        m_table.clear();
+        m_bytes.clear();
+        m_fileName.clear();
         ImportState next;
         next.rows = std::move(read.tallyRows);
         next.note = items ? u"Tally keeps selling prices in price lists, so sale prices are empty; the "_s
@@ -108,7 +107,8 @@ void ImportCubit::publish(Read read)
         emit(std::move(next));
         return;
     }
-    m_table = std::move(read.table);
+    m_bytes = std::move(read.bytes);
+    m_fileName = std::move(read.fileName);
     apply(std::move(read.matched));
 }
 
@@ -219,9 +219,9 @@ void ImportCubit::apply(MatchedFile file)
 
 void ImportCubit::mappingChanged(const QString &label, std::optional<int> position)
 {
-    if (m_table.isEmpty() || state().reading)
+    if (m_bytes.isEmpty() || state().reading)
         return;
-    apply(matchRows(m_table, *m_spec, withPosition(state().mapping, label, position)));
+    apply(readMatched(m_bytes, m_fileName, *m_spec, withPosition(state().mapping, label, position)));
 }
 
 void ImportCubit::swapBalances()

@@ -35,7 +35,8 @@ public:
     // `unreadable`.
     QCoro::Task<> readFile(QString fileName, QByteArray bytes);
     void cancelReading();
-    // Applies a new match to the rows already read; the file is not read again.
+    // Applies a new match to the file read: its rows are read again from the bytes kept, so only the
+    // checked rows the review shows are held between matches.
     void mappingChanged(const QString &label, std::optional<int> position);
     // Turns every "receive" into "pay" and back.
     void swapBalances();
@@ -50,7 +51,8 @@ public:
         bool tally = false;
         QList<ImportRow> tallyRows;
         int skipped = 0;
-        QList<QStringList> table; // a spreadsheet's rows, its header first
+        QByteArray bytes; // a spreadsheet's bytes, to read again for another match
+        QString fileName;
         MatchedFile matched;
         std::optional<QString> problem; // the file's own problem, for the user
     };
@@ -66,9 +68,10 @@ private:
     ApiClient *m_client;
     ChangeBus *m_bus;
     const ImportSpec *m_spec;
-    // The rows of the last spreadsheet read, header first, to apply another match to; empty after a Tally
-    // file or a file with a problem.
-    QList<QStringList> m_table;
+    // The last spreadsheet read, to apply another match to; empty after a Tally file or a file with a
+    // problem.
+    QByteArray m_bytes;
+    QString m_fileName;
     std::shared_ptr<std::atomic_bool> m_cancel; // set while a file is read; true asks the read to stop
 };
 

@@ -46,19 +46,14 @@ private:
 } // namespace
 
 MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const ImportSpec &spec,
-                        const std::optional<ColumnMapping> &mapping)
+                        const std::optional<ColumnMapping> &mapping, const std::function<void()> &onRow)
 {
     Matcher matcher(spec, mapping);
-    readTableRows(bytes, fileName, [&](const QStringList &row) { matcher.add(row); });
-    return matcher.take();
-}
-
-MatchedFile matchRows(const QList<QStringList> &rows, const ImportSpec &spec,
-                      const std::optional<ColumnMapping> &mapping)
-{
-    Matcher matcher(spec, mapping);
-    for (const QStringList &row : rows)
+    readTableRows(bytes, fileName, [&](const QStringList &row) {
+        if (onRow)
+            onRow();
         matcher.add(row);
+    });
     return matcher.take();
 }
 

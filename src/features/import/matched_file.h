@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace orvane {
@@ -25,13 +26,9 @@ struct MatchedFile
 
 // Reads a CSV file or a workbook as readTable does (and throws as it does), matches its columns with
 // `mapping` or, without one, with autoMap on its header, and checks each row as applyMapping followed by
-// ImportSpec::read would.
+// ImportSpec::read would. `onRow`, when given, sees every row read (it may throw to stop).
 MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const ImportSpec &spec,
-                        const std::optional<ColumnMapping> &mapping = std::nullopt);
-
-// The same for a file's rows already read (the header first): a new match is applied without reading the
-// file again.
-MatchedFile matchRows(const QList<QStringList> &rows, const ImportSpec &spec,
-                      const std::optional<ColumnMapping> &mapping = std::nullopt);
+                        const std::optional<ColumnMapping> &mapping = std::nullopt,
+                        const std::function<void()> &onRow = {});
 
 } // namespace orvane

@@ -499,17 +499,13 @@ void readTableRows(const QByteArray &bytes, const QString &fileName, const Table
         throw FormatError(u"Old Excel files (.xls) cannot be read. In Excel choose Save As → Excel Workbook "
                           u"(.xlsx) or CSV, then try again."_s);
     }
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    CsvTable table = parseCsv(text);
-    text = QString();
-    if (table.size() > kMaxImportRows)
-        throw FormatError(kTooLarge);
-    for (QStringList &row : table) {
+    // Each row is handed on as it ends; the table is never held.
+    qsizetype rows = 0;
+    parseCsvRows(bytes, [&](QStringList &row) {
+        if (++rows > kMaxImportRows)
+            throw FormatError(kTooLarge);
         onRow(row);
-        row = QStringList(); // what was handed on is not held twice
-    }
+    });
 }
 
 CsvTable readTable(const QByteArray &bytes, const QString &fileName)

@@ -1,7 +1,10 @@
 #include "features/pos/pos_cubit.h"
 
+#include "core/api_client.h"
+#include "core/api_exception.h"
 #include "core/api_result.h"
 #include "core/pending_save.h"
+#include "data/models/json_reader.h"
 #include "data/models/payment_modes.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/invoices_repository.h"
@@ -10,6 +13,13 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QThread>
+
+#include <QCoroTimer>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
 
 #include <cmath>
 
@@ -82,33 +92,105 @@ QCoro::Task<> PosCubit::warmNumber()
     Q_UNUSED(ignored);
 }
 
+namespace {
+
+// The tiles mapped and shown before the rest of a long list: more than a screen holds.
+constexpr qsizetype kFirstScreen = 200;
+
+// The rest of a list, mapped on its own thread.
+struct MapJob
+{
+    QJsonArray list;
+    std::atomic_bool done = false;
+    QList<Item> items;
+    std::exception_ptr failure;
+};
+
+} // namespace
+
 QCoro::Task<> PosCubit::load()
 {
     auto self = selfAs<PosCubit>();
     if (isClosed())
         co_return;
     // The three requests leave together; each is awaited after all have started.
-    auto itemsTask = attempt(request(&ItemsRepository::list, m_items, u"all"_s));
+    auto itemsTask = attempt(request(&ItemsRepository::listAnswer, m_items, u"all"_s));
     auto accountsTask = attempt(request(&CashBankRepository::accounts, m_cashBank));
     auto warmTask = warmNumber();
-    ApiResult<QList<Item>> items = co_await std::move(itemsTask);
+    ApiResult<QJsonValue> answer = co_await std::move(itemsTask);
     ApiResult<QList<BankAccount>> accounts = co_await std::move(accountsTask);
     co_await std::move(warmTask);
     if (isClosed())
         co_return;
-    if (!items || !accounts) {
-        // A reload that fails keeps the till working on what it has, silently.
-        if (!state().items.isEmpty())
+    const QList<Item> before = state().items;
+    std::optional<QString> problem;
+    if (!answer)
+        problem = answer.message();
+    else if (!accounts)
+        problem = accounts.message();
+    bool shownPart = false;
+    // A long list's first screen of tiles is mapped and shown at once; the rest is mapped away from the
+    // screen's thread and the whole list follows.
+    QList<Item> items;
+    QJsonArray list;
+    if (!problem) {
+        try {
+            list = asList(answer.value());
+            items = JsonReader::listOf<Item>(list, 0, std::min(list.size(), kFirstScreen));
+        } catch (...) {
+            problem = ApiException::from(std::current_exception()).message();
+        }
+    }
+    if (!problem && items.size() < list.size()) {
+        PosState shown = edited();
+        shown.loadStatus = LoadStatus::success;
+        shown.items = items;
+        shown.index = PosSearchIndex::of(shown.items);
+        shown.bankAccounts = accounts.value();
+        emit(std::move(shown));
+        shownPart = true;
+
+        auto job = std::make_shared<MapJob>();
+        job->list = list;
+        QThread *thread = QThread::create([job] {
+            try {
+                job->items = JsonReader::listOf<Item>(job->list, kFirstScreen, job->list.size());
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+            job->done = true;
+        });
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        thread->start();
+        while (!job->done)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (isClosed())
             co_return;
+        if (job->failure)
+            problem = ApiException::from(job->failure).message();
+        else
+            items.append(std::move(job->items));
+    }
+    if (problem) {
+        // A reload that fails keeps the till working on what it had, silently; a first screen shown goes.
         PosState next = edited();
+        if (shownPart) {
+            next.items = before;
+            next.index = PosSearchIndex::of(next.items);
+        }
+        if (!before.isEmpty()) {
+            if (shownPart)
+                emit(std::move(next));
+            co_return;
+        }
         next.loadStatus = LoadStatus::failure;
-        next.error = !items ? items.message() : accounts.message();
+        next.error = problem;
         emit(std::move(next));
         co_return;
     }
     PosState next = edited();
     next.loadStatus = LoadStatus::success;
-    next.items = std::move(items.value());
+    next.items = std::move(items);
     next.index = PosSearchIndex::of(next.items);
     next.bankAccounts = std::move(accounts.value());
     emit(std::move(next));

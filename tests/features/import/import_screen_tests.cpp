@@ -126,7 +126,7 @@ TEST_F(ImportScreenTest, ARowTheServiceRefusedLosesItsTick)
         }
         return texts;
     };
-    // The redrawn rows are shown from the event loop, a moment after the result line.
+    // The review's rows are made anew with the answer and shown on the next turn of the event loop.
     ASSERT_TRUE(test::waitUntil([&] { return !rowTexts(QStringLiteral("Bina")).isEmpty(); }));
     const QStringList bina = rowTexts(QStringLiteral("Bina"));
     EXPECT_TRUE(bina.contains(QStringLiteral("⚠"))) << bina.join(u'|').toStdString();

@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <functional>
 
 namespace orvane::test {
@@ -546,6 +547,41 @@ TEST_F(PosCubitTest, OfflineWithoutACachedNumberKeepsTheCart)
     EXPECT_TRUE(h->state().error.has_value());
     EXPECT_EQ(h->state().cart.size(), 1);
     EXPECT_TRUE(b.queue.all().isEmpty());
+}
+
+TEST_F(PosCubitTest, ALongListShowsItsFirstScreenAndThenEveryItem)
+{
+    QJsonArray many;
+    for (int i = 0; i < 1500; ++i)
+        many.append(PosBackend::item(QString::number(i), u"Item %1"_s.arg(i)));
+    b.serve(many);
+    auto h = b.holder();
+    QList<qsizetype> published;
+    QObject::connect(h.get(), &HolderBase::changed, [&] { published.append(h->state().items.size()); });
+    runTask(h->load());
+    ASSERT_EQ(h->state().loadStatus, LoadStatus::success);
+    ASSERT_EQ(h->state().items.size(), 1500);
+    EXPECT_EQ(h->state().items.last().name, u"Item 1499"_s);
+    EXPECT_TRUE(std::any_of(published.cbegin(), published.cend(), [](qsizetype n) { return n > 0 && n < 1500; }))
+        << "the first screen is shown before the rest is read";
+    // The search covers the whole list once it is read.
+    h->searchChanged(u"item 1499"_s);
+    ASSERT_EQ(h->state().visibleItems().size(), 1);
+    EXPECT_EQ(h->state().visibleItems().first().id, u"1499"_s);
+
+    // An item that cannot be read, past the first screen, fails the first load as a whole ...
+    QJsonArray broken = many;
+    broken[1200] = QJsonObject {{u"id"_s, u"x"_s}};
+    b.serve(broken);
+    auto fresh = b.holder();
+    runTask(fresh->load());
+    EXPECT_EQ(fresh->state().loadStatus, LoadStatus::failure);
+    EXPECT_TRUE(fresh->state().items.isEmpty());
+    EXPECT_TRUE(fresh->state().error.has_value());
+    // ... and a reload keeps what was read before.
+    runTask(h->load());
+    EXPECT_EQ(h->state().items.size(), 1500);
+    EXPECT_FALSE(h->state().error.has_value());
 }
 
 TEST_F(PosCubitTest, LoadFailuresAndClosing)
