@@ -7,11 +7,18 @@
 #include <QList>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 namespace orvane::devserver {
 
 class Store;
+
+// An amount in rupees rounded to whole paise.
+inline double paise(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
 
 // Whether money in a payment mode goes through a bank account: "bank", "upi" and "card" do.
 bool modeUsesBank(const QString &mode);
