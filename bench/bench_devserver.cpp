@@ -322,21 +322,21 @@ QJsonObject measure(const QString &dir, int count)
     const QString listPath = QStringLiteral("/invoices?type=sale&from=") + from + QStringLiteral("&to=") + to;
 
     // Reads first, so that the peer reads the same rows.
-    QByteArray last;
+    QByteArray reply;
     const std::vector<double> lists =
-        timeRequests(client, "listing", 60, [&](int) { return listPath; }, &last);
-    const qsizetype rows = QJsonDocument::fromJson(last).array().size();
+        timeRequests(client, "listing", 60, [&](int) { return listPath; }, &reply);
+    const qsizetype rows = QJsonDocument::fromJson(reply).array().size();
     const QString dashboardPath = QStringLiteral("/dashboard?from=") + from + QStringLiteral("&to=") + to;
     const std::vector<double> dashboards =
         timeRequests(client, "dashboard", 60, [&](int) { return dashboardPath; });
     // A party's name, and a number in the middle of the year's invoices.
     const QStringList searches {QStringLiteral("sharma"), QStringLiteral("INV-") + QString::number(count / 2)};
-    const std::vector<double> finds = timeRequests(client, "search", 60, [&](int run) {
+    const std::vector<double> finds = timeRequests(client, "search", 60, [&](int run) -> QString {
         return QStringLiteral("/search?q=") + searches[run % searches.size()];
     });
     const std::vector<double> reminders = timeRequests(
-        client, "reminders", 60, [](int) { return QStringLiteral("/reminders/payments"); }, &last);
-    const qsizetype reminded = QJsonDocument::fromJson(last).array().size();
+        client, "reminders", 60, [](int) { return QStringLiteral("/reminders/payments"); }, &reply);
+    const qsizetype reminded = QJsonDocument::fromJson(reply).array().size();
     const std::vector<double> numbers = timeRequests(
         client, "next number", 200, [](int) { return QStringLiteral("/invoices/next-number?type=sale"); });
 

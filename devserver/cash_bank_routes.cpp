@@ -570,18 +570,13 @@ QJsonArray CashBankRoutes::accountMovements(Store &store, const QString &firmId,
     return newestFirst(rows);
 }
 
-double CashBankRoutes::cashBalance(Store &store, const QString &firmId)
-{
-    return paise(Ledger(store, firmId, true).total(kCash));
-}
-
-double CashBankRoutes::bankTotal(Store &store, const QString &firmId)
+CashBankRoutes::Balances CashBankRoutes::balances(Store &store, const QString &firmId)
 {
     const Ledger ledger(store, firmId, true);
-    double total = 0;
+    double bank = 0;
     for (const QJsonObject &account : store.records(firmId, kBanks))
-        total += paise(numberOf(account, "openingBalance") + ledger.total(textOf(account, "id")));
-    return paise(total);
+        bank += paise(numberOf(account, "openingBalance") + ledger.total(textOf(account, "id")));
+    return Balances {paise(bank), paise(ledger.total(kCash))};
 }
 
 Reply CashBankRoutes::cashInHand(const Caller &caller)

@@ -51,9 +51,13 @@ public:
     // "type", "name", "date" and the signed "amount" (in above zero).
     static QJsonArray accountMovements(Store &store, const QString &firmId, const QJsonObject &account);
 
-    // Cash in hand and the bank accounts' total as the records make them now.
-    static double cashBalance(Store &store, const QString &firmId);
-    static double bankTotal(Store &store, const QString &firmId);
+    // Cash in hand and the bank accounts' total as the records make them now, each in paise.
+    struct Balances
+    {
+        double bank = 0;
+        double cash = 0;
+    };
+    static Balances balances(Store &store, const QString &firmId);
 
 private:
     Reply accountTransactions(const Caller &caller, const QString &accountId);

@@ -56,7 +56,7 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
         "CASE kind WHEN 'sale' THEN amount_open WHEN 'debit_note' THEN amount_open "
         "WHEN 'purchase' THEN -amount_open WHEN 'credit_note' THEN -amount_open END");
     const QString openDocuments = QStringLiteral(
-        " FROM records WHERE firm_id = ? AND collection = 'invoices' AND kind IN ('sale', 'debit_note', "
+        " FROM records INDEXED BY records_open WHERE firm_id = ? AND collection = 'invoices' AND kind IN ('sale', 'debit_note', "
         "'purchase', 'credit_note') AND amount_open <> 0");
     QSqlQuery byParty = m_store.exec(QStringLiteral("SELECT party_id, TOTAL(") + owedByDocument
                                          + QLatin1Char(')') + openDocuments
@@ -136,8 +136,9 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
                                       {QStringLiteral("daily"), days}}}};
     // A salesman's role does not see bank accounts: his answer carries no bank balance.
     if (seesBank) {
-        answer.insert(QStringLiteral("bankBalance"), CashBankRoutes::bankTotal(m_store, caller.firmId));
-        answer.insert(QStringLiteral("cashInHand"), CashBankRoutes::cashBalance(m_store, caller.firmId));
+        const CashBankRoutes::Balances money = CashBankRoutes::balances(m_store, caller.firmId);
+        answer.insert(QStringLiteral("bankBalance"), money.bank);
+        answer.insert(QStringLiteral("cashInHand"), money.cash);
     }
     return Reply {200, answer};
 }

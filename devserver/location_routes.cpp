@@ -340,8 +340,9 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     QString sql = QStringLiteral("SELECT party_id, TOTAL(amount_open), TOTAL(CASE WHEN ") + due
         + QStringLiteral(" < ? THEN amount_open END), COUNT(CASE WHEN ") + due
         + QStringLiteral(" < ? THEN 1 END), MIN(CASE WHEN ") + due + QStringLiteral(" < ? THEN ") + due
-        + QStringLiteral(" END) FROM records WHERE firm_id = ? AND collection = 'invoices' AND kind = 'sale' "
-                         "AND amount_open > 0.005 AND party_id IS NOT NULL");
+        + QStringLiteral(" END) FROM records INDEXED BY records_open WHERE firm_id = ? AND collection = "
+                         "'invoices' AND kind = 'sale' AND amount_open <> 0 AND amount_open > 0.005 AND party_id "
+                         "IS NOT NULL");
     const QString period = (reminderDays < 0 ? QString() : QStringLiteral("+")) + QString::number(reminderDays)
         + QStringLiteral(" days");
     const QVariantList dueValues {dueDates ? 1 : 0, period};

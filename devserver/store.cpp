@@ -59,6 +59,27 @@ QString searchedText(const QStringList &keys, const QJsonObject &body)
     return text;
 }
 
+// The searched collections and the keys searched in each.
+const QHash<QString, QStringList> &searchedCollections()
+{
+    static const QHash<QString, QStringList> keys {
+        {QStringLiteral("parties"), {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("gstin")}},
+        {QStringLiteral("items"), {QStringLiteral("name"), QStringLiteral("itemCode"), QStringLiteral("hsnCode")}},
+        {QStringLiteral("invoices"), {QStringLiteral("number"), QStringLiteral("partyName")}},
+        {QStringLiteral("payments"), {QStringLiteral("number"), QStringLiteral("partyName")}},
+        {QStringLiteral("expenses"),
+         {QStringLiteral("number"), QStringLiteral("category"), QStringLiteral("description")}},
+    };
+    return keys;
+}
+
+// The table of a searched collection's texts (rowid = the record's seq), so that a search in one collection
+// never walks another's texts.
+QString textTable(const QString &collection)
+{
+    return QStringLiteral("text_") + collection;
+}
+
 QVariant textOrNull(const QJsonValue &value)
 {
     return value.isString() && !value.toString().isEmpty() ? QVariant(value.toString()) : QVariant();
@@ -142,9 +163,10 @@ void Store::createSchema()
         if (!present.contains(column))
             exec(QStringLiteral("ALTER TABLE records ADD COLUMN ") + column + columnType(column));
     }
-    // The searched texts of the records (rowid = the record's seq), found by any three characters in a row.
-    exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS record_text USING fts5(text, "
-                        "tokenize = 'trigram case_sensitive 1')"));
+    // The searched texts of the records, found by any three characters in a row.
+    for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
+        exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + textTable(it.key())
+             + QStringLiteral(" USING fts5(text, tokenize = 'trigram case_sensitive 1')"));
     const char *indexes[] = {
         "CREATE INDEX IF NOT EXISTS records_by_date ON records (firm_id, collection, doc_date, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_kind_date ON records (firm_id, collection, kind, doc_date, "
@@ -158,17 +180,15 @@ void Store::createSchema()
         "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_parent ON records (firm_id, collection, parent_id, seq)",
-        // The figures of the documents by kind and party, read whole from the index by the summaries (the
-        // bodies are never read).
-        "CREATE INDEX IF NOT EXISTS records_figures ON records (firm_id, collection, kind, party_id, "
-        "amount_open, amount_total, doc_date, created_by, due_date)",
         "CREATE INDEX IF NOT EXISTS records_sales ON records (firm_id, collection, kind, doc_date, "
         "amount_total, created_by)",
         // What the documents received, by mode and bank account, for the cash and bank balances.
         "CREATE INDEX IF NOT EXISTS records_money ON records (firm_id, collection, kind, split_parts, pay_mode, "
         "pay_bank, amount_received)",
+        // The open documents with what the summaries read of them, so that they never read a body nor a
+        // settled document.
         "CREATE INDEX IF NOT EXISTS records_open ON records (firm_id, collection, kind, party_id, amount_open, "
-        "doc_date, due_date, created_by) WHERE amount_open > 0.005",
+        "doc_date, due_date, created_by) WHERE amount_open <> 0",
     };
     for (const char *sql : indexes)
         exec(QString::fromLatin1(sql));
@@ -187,7 +207,8 @@ void Store::indexRecords()
                 (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral(" = ?");
         const QString update =
             QStringLiteral("UPDATE records SET ") + assignments + QStringLiteral(" WHERE seq = ?");
-        exec(QStringLiteral("DELETE FROM record_text"));
+        for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
+            exec(QStringLiteral("DELETE FROM ") + textTable(it.key()));
         while (rows.next()) {
             const QString collection = rows.value(1).toString();
             const QJsonObject body = toObject(rows.value(2).toString());
@@ -256,32 +277,25 @@ QVariantList Store::recordColumns(const QString &collection, const QJsonObject &
 
 const QStringList &searchedKeys(const QString &collection)
 {
-    static const QHash<QString, QStringList> keys {
-        {QStringLiteral("parties"), {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("gstin")}},
-        {QStringLiteral("items"), {QStringLiteral("name"), QStringLiteral("itemCode"), QStringLiteral("hsnCode")}},
-        {QStringLiteral("invoices"), {QStringLiteral("number"), QStringLiteral("partyName")}},
-        {QStringLiteral("payments"), {QStringLiteral("number"), QStringLiteral("partyName")}},
-        {QStringLiteral("expenses"),
-         {QStringLiteral("number"), QStringLiteral("category"), QStringLiteral("description")}},
-    };
     static const QStringList none;
-    const auto it = keys.constFind(collection);
-    return it == keys.cend() ? none : *it;
+    const auto it = searchedCollections().constFind(collection);
+    return it == searchedCollections().cend() ? none : *it;
 }
 
 void Store::writeText(qint64 seq, const QString &collection, const QJsonObject &body)
 {
     const QStringList &keys = searchedKeys(collection);
     if (!keys.isEmpty())
-        exec(QStringLiteral("INSERT INTO record_text (rowid, text) VALUES (?, ?)"),
+        exec(QStringLiteral("INSERT INTO ") + textTable(collection) + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
              {seq, searchedText(keys, body)});
 }
 
 void Store::dropText(const QString &firmId, const QString &collection, const QString &id)
 {
     if (!searchedKeys(collection).isEmpty())
-        exec(QStringLiteral("DELETE FROM record_text WHERE rowid = (SELECT seq FROM records WHERE firm_id = ? "
-                            "AND collection = ? AND id = ?)"),
+        exec(QStringLiteral("DELETE FROM ") + textTable(collection)
+                 + QStringLiteral(" WHERE rowid = (SELECT seq FROM records WHERE firm_id = ? AND collection = ? "
+                                  "AND id = ?)"),
              {firmId, collection, id});
 }
 
@@ -296,7 +310,10 @@ QList<QJsonObject> Store::searchRecords(const QString &firmId, const QString &co
     // Three characters or more are looked up by their trigrams; shorter texts are looked for in the
     // searched texts alone, which are small beside the records.
     const bool byTrigram = folded.toUcs4().size() >= 3;
-    QString sql = QStringLiteral("SELECT r.body FROM record_text t JOIN records r ON r.seq = t.rowid WHERE ")
+    if (searchedKeys(collection).isEmpty())
+        return result;
+    QString sql = QStringLiteral("SELECT r.body FROM ") + textTable(collection)
+        + QStringLiteral(" t JOIN records r ON r.seq = t.rowid WHERE ")
         + (byTrigram ? QStringLiteral("t.text MATCH ?") : QStringLiteral("instr(t.text, ?) > 0"))
         + QStringLiteral(" AND r.firm_id = ? AND r.collection = ?");
     QVariantList values {byTrigram ? QLatin1Char('"') + QString(folded).replace(QLatin1Char('"'), QStringLiteral("\"\""))
@@ -457,7 +474,10 @@ void Store::saveFirm(const QJsonObject &firm)
 
 void Store::deleteFirm(const QString &id)
 {
-    exec(QStringLiteral("DELETE FROM record_text WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ?)"), {id});
+    for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
+        exec(QStringLiteral("DELETE FROM ") + textTable(it.key())
+                 + QStringLiteral(" WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ? AND collection = ?)"),
+             {id, it.key()});
     exec(QStringLiteral("DELETE FROM records WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM idempotency WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
