@@ -259,8 +259,9 @@ private:
                 }
                 // Cheques wait for their deposit, and payments in parts are read part by part.
                 QSqlQuery rest = m_store.exec(
-                    s("SELECT body FROM records WHERE firm_id = ? AND collection = 'invoices' AND kind = ? AND "
-                      "(split_parts > 0 OR (amount_received > 0 AND pay_mode = 'cheque'))"),
+                    s("SELECT body FROM records INDEXED BY records_money_apart WHERE firm_id = ? AND collection = "
+                      "'invoices' AND kind = ? AND (split_parts > 0 OR (amount_received > 0 AND pay_mode = "
+                      "'cheque'))"),
                     {m_firm, QLatin1String(doc.type)});
                 while (rest.next())
                     documents.append(QJsonDocument::fromJson(rest.value(0).toString().toUtf8()).object());

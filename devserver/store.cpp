@@ -187,6 +187,9 @@ void Store::createSchema()
         "pay_bank, amount_received)",
         // The open documents with what the summaries read of them, so that they never read a body nor a
         // settled document.
+        // The documents whose money is read one by one: cheques (until deposited) and payments in parts.
+        "CREATE INDEX IF NOT EXISTS records_money_apart ON records (firm_id, collection, kind) WHERE "
+        "split_parts > 0 OR (amount_received > 0 AND pay_mode = 'cheque')",
         "CREATE INDEX IF NOT EXISTS records_open ON records (firm_id, collection, kind, party_id, amount_open, "
         "doc_date, due_date, created_by) WHERE amount_open <> 0",
     };
