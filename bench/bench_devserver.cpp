@@ -1,6 +1,8 @@
-// Volume of the local service: creating one invoice and listing one month of sale invoices over HTTP, in a
-// firm that already holds 100, 10,000 or 100,000 invoices written at 10,000 a year. Prints one JSON object
-// per size and keeps each database for the Python peer of scripts/bench-service (see there for the bounds).
+// Volume of the local service over HTTP, in a firm that already holds 1,000, 10,000 or 100,000 invoices
+// written at 10,000 a year: creating one invoice, the next number, one month of sale invoices, the dashboard
+// of that month, a search and the payment reminders. Prints one JSON object per size with the p50, p95 and
+// p99 of each, and keeps each database for the Python peer of scripts/bench-service (see there for the
+// bounds).
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "local_service.h"
@@ -17,9 +19,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSemaphore>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,6 +102,152 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5))];
 }
 
+QJsonObject percentiles(const std::vector<double> &times)
+{
+    return QJsonObject {{QStringLiteral("p50"), percentile(times, 0.5)},
+                        {QStringLiteral("p95"), percentile(times, 0.95)},
+                        {QStringLiteral("p99"), percentile(times, 0.99)}};
+}
+
+// Times `runs` requests of one kind (the path may change per run); stops the bench on an unexpected status.
+std::vector<double> timeRequests(Client &client, const char *what, int runs,
+                                 const std::function<QString(int)> &path, QByteArray *last = nullptr)
+{
+    std::vector<double> times;
+    QByteArray answer;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const int status = client.send("GET", path(run), {}, &answer);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        if (status != 200)
+            qFatal("%s failed: %d", what, status);
+    }
+    if (last)
+        *last = answer;
+    return times;
+}
+
+// The service on a thread of its own, as it runs beside its clients.
+class ServiceThread : public QThread
+{
+public:
+    ServiceThread(QString path, SeedOptions options)
+        : m_path(std::move(path))
+        , m_options(std::move(options))
+    {
+        start();
+        m_ready.acquire();
+    }
+    ~ServiceThread() override
+    {
+        quit();
+        wait();
+    }
+    QString baseUrl() const { return m_baseUrl; }
+
+protected:
+    void run() override
+    {
+        LocalService service(m_path, m_options);
+        service.start();
+        m_baseUrl = service.baseUrl();
+        m_ready.release();
+        exec();
+    }
+
+private:
+    QString m_path;
+    SeedOptions m_options;
+    QString m_baseUrl;
+    QSemaphore m_ready;
+};
+
+// 20 clients at once, each sending `perClient` requests one after another: of every ten, three creates, two
+// lists of the month, a dashboard, a search, the reminders, a next number and one invoice read back.
+QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QString &partyId,
+                      const QString &listPath, const QString &dashboardPath, int perClient)
+{
+    constexpr int kClients = 20;
+    struct Runner
+    {
+        QNetworkAccessManager network;
+        int sent = 0;
+        QString lastId;
+    };
+    std::vector<std::unique_ptr<Runner>> runners;
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(kClients) * perClient);
+    int running = kClients;
+    int failures = 0;
+    QEventLoop loop;
+    const QByteArray createBody =
+        QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                   {QStringLiteral("partyId"), partyId},
+                                   {QStringLiteral("lines"), linesOf(1)}})
+            .toJson(QJsonDocument::Compact);
+    std::function<void(Runner *)> next = [&](Runner *runner) {
+        if (runner->sent == perClient) {
+            if (--running == 0)
+                loop.quit();
+            return;
+        }
+        const int kind = runner->sent++ % 10;
+        QString path;
+        QByteArray method = "GET";
+        if (kind < 3) {
+            method = "POST";
+            path = QStringLiteral("/invoices");
+        } else if (kind < 5) {
+            path = listPath;
+        } else if (kind == 5) {
+            path = dashboardPath;
+        } else if (kind == 6) {
+            path = QStringLiteral("/search?q=sharma");
+        } else if (kind == 7) {
+            path = QStringLiteral("/reminders/payments");
+        } else if (kind == 8) {
+            path = QStringLiteral("/invoices/next-number?type=sale");
+        } else {
+            path = QStringLiteral("/invoices/") + runner->lastId;
+        }
+        QNetworkRequest request(QUrl(base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + token);
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        QNetworkReply *reply =
+            runner->network.sendCustomRequest(request, method, method == "POST" ? createBody : QByteArray());
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, runner, reply, timer, kind] {
+            times.push_back(timer->nsecsElapsed() / 1e6);
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status / 100 != 2)
+                ++failures;
+            if (kind < 3)
+                runner->lastId = QJsonDocument::fromJson(reply->readAll())
+                                     .object()
+                                     .value(QStringLiteral("id"))
+                                     .toString();
+            reply->deleteLater();
+            next(runner);
+        });
+    };
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < kClients; ++i) {
+        runners.push_back(std::make_unique<Runner>());
+        next(runners.back().get());
+    }
+    loop.exec();
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    QJsonObject result = percentiles(times);
+    result.insert(QStringLiteral("clients"), kClients);
+    result.insert(QStringLiteral("requests"), static_cast<double>(times.size()));
+    result.insert(QStringLiteral("failures"), failures);
+    result.insert(QStringLiteral("perSecond"), times.size() / seconds);
+    return result;
+}
+
 void fill(const QString &path, int count)
 {
     Store store(path);
@@ -141,11 +292,12 @@ QJsonObject measure(const QString &dir, int count)
     SeedOptions options;
     options.demoPassword = kPassword;
     options.masterPassword = kPassword;
-    LocalService service(path, options);
-    service.start();
-    service.stop();
+    {
+        LocalService seeding(path, options);
+        seeding.start();
+    }
     fill(path, count);
-    service.start();
+    ServiceThread service(path, options);
 
     Client client;
     client.base = service.baseUrl();
@@ -169,17 +321,25 @@ QJsonObject measure(const QString &dir, int count)
     const QString to = QDate(month.year(), month.month(), month.daysInMonth()).toString(Qt::ISODate);
     const QString listPath = QStringLiteral("/invoices?type=sale&from=") + from + QStringLiteral("&to=") + to;
 
-    std::vector<double> lists;
-    qsizetype rows = 0;
-    for (int run = 0; run < 40; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const int status = client.send("GET", listPath, {}, &answer);
-        lists.push_back(timer.nsecsElapsed() / 1e6);
-        if (status != 200)
-            qFatal("listing failed: %d", status);
-        rows = QJsonDocument::fromJson(answer).array().size();
-    }
+    // Reads first, so that the peer reads the same rows.
+    QByteArray reply;
+    const std::vector<double> lists =
+        timeRequests(client, "listing", 60, [&](int) { return listPath; }, &reply);
+    const qsizetype rows = QJsonDocument::fromJson(reply).array().size();
+    const QString dashboardPath = QStringLiteral("/dashboard?from=") + from + QStringLiteral("&to=") + to;
+    const std::vector<double> dashboards =
+        timeRequests(client, "dashboard", 60, [&](int) { return dashboardPath; });
+    // A party's name, and a number in the middle of the year's invoices.
+    const QStringList searches {QStringLiteral("sharma"), QStringLiteral("INV-") + QString::number(count / 2)};
+    const std::vector<double> finds = timeRequests(client, "search", 60, [&](int run) -> QString {
+        return QStringLiteral("/search?q=") + searches[run % searches.size()];
+    });
+    const std::vector<double> reminders = timeRequests(
+        client, "reminders", 60, [](int) { return QStringLiteral("/reminders/payments"); }, &reply);
+    const qsizetype reminded = QJsonDocument::fromJson(reply).array().size();
+    const std::vector<double> numbers = timeRequests(
+        client, "next number", 200, [](int) { return QStringLiteral("/invoices/next-number?type=sale"); });
+
     std::vector<double> creates;
     for (int run = 0; run < 300; ++run) {
         const QJsonArray lines = linesOf(run);
@@ -198,16 +358,26 @@ QJsonObject measure(const QString &dir, int count)
         if (status != 201)
             qFatal("creating failed: %d", status);
     }
-    service.stop();
-    return QJsonObject {{QStringLiteral("invoices"), count},
+    QJsonObject result {{QStringLiteral("invoices"), count},
                         {QStringLiteral("database"), path},
                         {QStringLiteral("from"), from},
                         {QStringLiteral("to"), to},
+                        {QStringLiteral("searches"), QJsonArray::fromStringList(searches)},
                         {QStringLiteral("monthRows"), static_cast<double>(rows)},
-                        {QStringLiteral("createMedianMs"), percentile(creates, 0.5)},
-                        {QStringLiteral("createP95Ms"), percentile(creates, 0.95)},
-                        {QStringLiteral("listMedianMs"), percentile(lists, 0.5)},
-                        {QStringLiteral("listP95Ms"), percentile(lists, 0.95)}};
+                        {QStringLiteral("remindedParties"), static_cast<double>(reminded)},
+                        {QStringLiteral("create"), percentiles(creates)},
+                        {QStringLiteral("nextNumber"), percentiles(numbers)},
+                        {QStringLiteral("list"), percentiles(lists)},
+                        {QStringLiteral("dashboard"), percentiles(dashboards)},
+                        {QStringLiteral("search"), percentiles(finds)},
+                        {QStringLiteral("reminders"), percentiles(reminders)}};
+    if (count == 10000) {
+        const int perClient = qEnvironmentVariableIntValue("ORVANE_BENCH_MIXED_PER_CLIENT");
+        result.insert(QStringLiteral("mixed"),
+                      mixedLoad(client.base, client.token, partyId, listPath, dashboardPath,
+                                perClient > 0 ? perClient : 5000));
+    }
+    return result;
 }
 
 } // namespace
@@ -224,7 +394,7 @@ int main(int argc, char **argv)
     for (qsizetype i = 2; i < args.size(); ++i)
         sizes.append(args[i].toInt());
     if (sizes.isEmpty())
-        sizes = {100, 10000, 100000};
+        sizes = {1000, 10000, 100000};
     for (const int count : sizes) {
         const QJsonObject result = measure(args[1], count);
         std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());

@@ -4,6 +4,7 @@
 #include "backup_routes.h"
 #include "body_checks.h"
 #include "cash_bank_routes.h"
+#include "collection_defs.h"
 #include "collections.h"
 #include "dashboard_routes.h"
 #include "expense_routes.h"
@@ -31,12 +32,18 @@
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QSet>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrlQuery>
 
 #include <QtDebug>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace orvane::devserver {
 
@@ -93,6 +100,13 @@ bool isPath(const QStringList &segments, std::initializer_list<const char *> par
     return true;
 }
 
+int readerCount(const ServiceLimits &limits)
+{
+    if (limits.readerThreads != 0)
+        return std::max(limits.readerThreads, 0);
+    return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+}
+
 int passwordThreads(const ServiceLimits &limits)
 {
     if (limits.passwordThreads > 0)
@@ -101,6 +115,82 @@ int passwordThreads(const ServiceLimits &limits)
 }
 
 } // namespace
+
+// One thread answering reads with its own connection to the database and its own routes; everything it
+// owns is made and ended on it.
+class ReaderThread : public QThread
+{
+public:
+    ReaderThread(QString databasePath, ServiceLimits limits)
+        : m_databasePath(std::move(databasePath))
+        , m_limits(std::move(limits))
+    { }
+
+    ~ReaderThread() override
+    {
+        quit();
+        wait();
+    }
+
+    // Starts the thread and waits until it can take requests; throws when its database does not open.
+    void open()
+    {
+        start();
+        m_ready.acquire();
+        if (!m_error.empty())
+            throw std::runtime_error(m_error);
+    }
+
+    // Answers the request on this thread and hands the answer to `done` on the thread of `receiver`.
+    void answer(Request request, QString authorization, QObject *receiver,
+                std::function<void(HttpResponse)> done)
+    {
+        m_pending.fetchAndAddRelaxed(1);
+        QMetaObject::invokeMethod(
+            m_context,
+            [this, request = std::move(request), authorization = std::move(authorization), receiver,
+             done = std::move(done)]() mutable {
+                HttpResponse response = toResponse(m_api->handle(request, authorization));
+                m_pending.fetchAndSubRelaxed(1);
+                QMetaObject::invokeMethod(
+                    receiver, [done = std::move(done), response = std::move(response)]() { done(response); },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
+    int pending() const { return m_pending.loadRelaxed(); }
+
+protected:
+    void run() override
+    {
+        try {
+            Store store(m_databasePath);
+            ServiceLimits limits = m_limits;
+            limits.readerThreads = -1;
+            ApiServer api(store, limits);
+            QObject context;
+            m_api = &api;
+            m_context = &context;
+            m_ready.release();
+            exec();
+            m_api = nullptr;
+            m_context = nullptr;
+        } catch (const std::exception &error) {
+            m_error = error.what();
+            m_ready.release();
+        }
+    }
+
+private:
+    QString m_databasePath;
+    ServiceLimits m_limits;
+    QSemaphore m_ready;
+    std::string m_error;
+    ApiServer *m_api = nullptr;
+    QObject *m_context = nullptr;
+    QAtomicInt m_pending;
+};
 
 ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     : QObject(parent)
@@ -138,6 +228,8 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
 
 ApiServer::~ApiServer()
 {
+    // Answers still on their way back to this object are dropped with it.
+    m_readers.clear();
     // A job still running posts its result to this object; wait for it, and the posted results go with us.
     m_passwordPool->clear();
     m_passwordPool->waitForDone();
@@ -147,6 +239,33 @@ ApiServer::~ApiServer()
 quint16 ApiServer::listen(const QHostAddress &address, quint16 port)
 {
     return m_http->listen(address, port);
+}
+
+void ApiServer::startReaders(const QString &databasePath)
+{
+    for (int i = readerCount(m_limits); i > 0; --i) {
+        auto reader = std::make_unique<ReaderThread>(databasePath, m_limits);
+        reader->open();
+        m_readers.push_back(std::move(reader));
+    }
+}
+
+bool ApiServer::onlyReads(const Request &request)
+{
+    if (request.method != QLatin1String("GET") || request.segments.isEmpty())
+        return false;
+    // The summaries, the search and the collections' lists and records; what keeps work in progress
+    // (imports, the Tally link, backups, messages) stays on the request thread.
+    static const QSet<QString> areas = [] {
+        QSet<QString> result {QStringLiteral("dashboard"), QStringLiteral("search"),
+                              QStringLiteral("reminders"), QStringLiteral("reports")};
+        for (const CollectionDef &def : collectionDefs()) {
+            if (!def.path.contains(QLatin1Char('/')))
+                result.insert(def.path);
+        }
+        return result;
+    }();
+    return areas.contains(request.segments.first());
 }
 
 HeadVerdict ApiServer::checkHead(const HttpRequest &head)
@@ -219,6 +338,18 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
         request.body = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     }
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
+
+    if (!m_readers.empty() && onlyReads(request)) {
+        // The reader with the least work waiting, the next one first among equals.
+        ReaderThread *reader = m_readers[m_nextReader++ % m_readers.size()].get();
+        for (const auto &other : m_readers) {
+            if (other->pending() < reader->pending())
+                reader = other.get();
+        }
+        reader->answer(std::move(request), authorization, this,
+                       [responder](HttpResponse response) { responder.send(std::move(response)); });
+        return;
+    }
 
     std::optional<PasswordWork> work;
     try {

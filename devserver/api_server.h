@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QHostAddress;
 class QThreadPool;
@@ -37,6 +38,7 @@ class ReportRoutes;
 class TaxRoutes;
 class CashBankRoutes;
 class LocationRoutes;
+class ReaderThread;
 class Store;
 class TokenSigner;
 struct HttpRequest;
@@ -57,6 +59,9 @@ public:
 
     // Listens on `address`; `port` 0 takes a free one. Returns the port, 0 when it cannot listen.
     quint16 listen(const QHostAddress &address, quint16 port);
+    // Opens the reader threads (ServiceLimits::readerThreads) on the database at `databasePath`, which the
+    // store of this server keeps in write-ahead-log mode; reads then go to them.
+    void startReaders(const QString &databasePath);
 
     // Answers one request on this thread; `authorization` is the "Authorization" header as sent (may be
     // empty).
@@ -76,6 +81,8 @@ private:
     Reply dispatch(const Request &request, const QString &authorization);
     Reply route(const Request &request, const Caller &caller);
     Caller authenticate(const QString &authorization);
+    // Whether a request only reads, so that a reader thread may answer it.
+    static bool onlyReads(const Request &request);
 
     Store &m_store;
     ServiceLimits m_limits;
@@ -102,6 +109,8 @@ private:
     std::unique_ptr<LocationRoutes> m_locations;
     std::unique_ptr<IntegrationRoutes> m_integrations;
     std::unique_ptr<QThreadPool> m_passwordPool;
+    std::vector<std::unique_ptr<ReaderThread>> m_readers;
+    size_t m_nextReader = 0;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;
     qint64 m_passwordJobs = 0;

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +37,6 @@ QString textOf(const QJsonObject &o, const char *key)
 double numberOf(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toDouble();
-}
-
-double paise(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
 }
 
 bool usesBank(const QString &mode)
@@ -140,9 +137,12 @@ QString loanTxnLabel(const QString &kind)
 class Ledger
 {
 public:
-    Ledger(Store &store, const QString &firmId)
+    // `totalsOnly`: the ledger answers total() alone, and the documents paid whole in one mode other than a
+    // cheque are summed by the database instead of being read one by one.
+    Ledger(Store &store, const QString &firmId, bool totalsOnly = false)
         : m_store(store)
         , m_firm(firmId)
+        , m_totalsOnly(totalsOnly)
     {
         for (const QJsonObject &d : store.records(firmId, kDeposits))
             m_deposits.insert(textOf(d, "source") + QLatin1Char('/') + textOf(d, "sourceId"), d);
@@ -168,7 +168,7 @@ public:
 
     double total(const QString &account) const
     {
-        double sum = 0;
+        double sum = m_summed.value(account);
         for (const Movement &m : ofAccount(account))
             sum += m.amount;
         return sum;
@@ -242,9 +242,35 @@ private:
     void addDocuments()
     {
         for (const DocumentMoney &doc : kDocuments) {
-            RecordQuery query;
-            query.type = QLatin1String(doc.type);
-            for (const QJsonObject &d : m_store.findRecords(m_firm, s("invoices"), query)) {
+            QList<QJsonObject> documents;
+            if (m_totalsOnly) {
+                // Paid whole in one mode: summed by mode and bank account from the indexed figures.
+                QSqlQuery summed = m_store.exec(
+                    s("SELECT pay_mode, pay_bank, TOTAL(amount_received) FROM records WHERE firm_id = ? AND "
+                      "collection = 'invoices' AND kind = ? AND split_parts = 0 AND amount_received > 0 AND "
+                      "(pay_mode IS NULL OR pay_mode <> 'cheque') GROUP BY pay_mode, pay_bank"),
+                    {m_firm, QLatin1String(doc.type)});
+                while (summed.next()) {
+                    const QString mode = summed.value(0).toString();
+                    const QString bank = summed.value(1).toString();
+                    if (usesBank(mode) && bank.isEmpty())
+                        continue; // a bank payment without an account moves no account the firm keeps
+                    m_summed[usesBank(mode) ? bank : kCash] += doc.sign * summed.value(2).toDouble();
+                }
+                // Cheques wait for their deposit, and payments in parts are read part by part.
+                QSqlQuery rest = m_store.exec(
+                    s("SELECT body FROM records INDEXED BY records_money_apart WHERE firm_id = ? AND collection = "
+                      "'invoices' AND kind = ? AND (split_parts > 0 OR (amount_received > 0 AND pay_mode = "
+                      "'cheque'))"),
+                    {m_firm, QLatin1String(doc.type)});
+                while (rest.next())
+                    documents.append(QJsonDocument::fromJson(rest.value(0).toString().toUtf8()).object());
+            } else {
+                RecordQuery query;
+                query.type = QLatin1String(doc.type);
+                documents = m_store.findRecords(m_firm, s("invoices"), query);
+            }
+            for (const QJsonObject &d : documents) {
                 Movement m;
                 m.source = QLatin1String(doc.type);
                 m.id = textOf(d, "id");
@@ -372,6 +398,8 @@ private:
 
     Store &m_store;
     QString m_firm;
+    bool m_totalsOnly = false;
+    QHash<QString, double> m_summed; // by account: what the database summed (totalsOnly)
     QHash<QString, QJsonObject> m_deposits;
     QList<Movement> m_rows;
 };
@@ -461,7 +489,7 @@ QJsonObject CashBankRoutes::present(Store &store, const QString &firmId, const Q
 {
     QJsonObject result = record;
     if (collection == kBanks) {
-        const Ledger ledger(store, firmId);
+        const Ledger ledger(store, firmId, true);
         result.insert(s("balance"),
                       paise(numberOf(record, "openingBalance") + ledger.total(textOf(record, "id"))));
     } else if (collection == kLoans) {
@@ -543,17 +571,13 @@ QJsonArray CashBankRoutes::accountMovements(Store &store, const QString &firmId,
     return newestFirst(rows);
 }
 
-double CashBankRoutes::cashBalance(Store &store, const QString &firmId)
+CashBankRoutes::Balances CashBankRoutes::balances(Store &store, const QString &firmId)
 {
-    return paise(Ledger(store, firmId).total(kCash));
-}
-
-double CashBankRoutes::bankTotal(Store &store, const QString &firmId)
-{
-    double total = 0;
+    const Ledger ledger(store, firmId, true);
+    double bank = 0;
     for (const QJsonObject &account : store.records(firmId, kBanks))
-        total += numberOf(present(store, firmId, kBanks, account), "balance");
-    return paise(total);
+        bank += paise(numberOf(account, "openingBalance") + ledger.total(textOf(account, "id")));
+    return Balances {paise(bank), paise(ledger.total(kCash))};
 }
 
 Reply CashBankRoutes::cashInHand(const Caller &caller)

@@ -7,11 +7,18 @@
 #include <QList>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 namespace orvane::devserver {
 
 class Store;
+
+// An amount in rupees rounded to whole paise.
+inline double paise(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
 
 // Whether money in a payment mode goes through a bank account: "bank", "upi" and "card" do.
 bool modeUsesBank(const QString &mode);
@@ -44,9 +51,13 @@ public:
     // "type", "name", "date" and the signed "amount" (in above zero).
     static QJsonArray accountMovements(Store &store, const QString &firmId, const QJsonObject &account);
 
-    // Cash in hand and the bank accounts' total as the records make them now.
-    static double cashBalance(Store &store, const QString &firmId);
-    static double bankTotal(Store &store, const QString &firmId);
+    // Cash in hand and the bank accounts' total as the records make them now, each in paise.
+    struct Balances
+    {
+        double bank = 0;
+        double cash = 0;
+    };
+    static Balances balances(Store &store, const QString &firmId);
 
 private:
     Reply accountTransactions(const Caller &caller, const QString &accountId);

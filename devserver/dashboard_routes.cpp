@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QMap>
-#include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -29,40 +29,67 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
         || from > to)
         throwBadRequest(QStringLiteral("from and to must be dates, from not after to."));
 
-    double salesTotal = 0;
-    QMap<QString, double> daily; // sorted by date
-    QMap<QString, double> owed; // party (or document, without a party) -> amount; below zero: the firm owes
+    QMap<QString, double> owed; // party -> amount; below zero: the firm owes
     // A salesman kept to his own data counts only his parties and the documents he entered.
-    RecordQuery parties;
     RecordQuery documents;
+    QString partyScope, documentScope;
+    QVariantList partyValues {caller.firmId};
+    QVariantList documentValues {caller.firmId};
     if (keepsToOwnData(m_store, caller)) {
-        parties.assignedTo = caller.userId;
         documents.createdBy = caller.userId;
+        partyScope = QStringLiteral(" AND assigned_to = ?");
+        documentScope = QStringLiteral(" AND created_by = ?");
+        partyValues.append(caller.userId);
+        documentValues.append(caller.userId);
     }
-    for (const QJsonObject &party : m_store.findRecords(caller.firmId, QStringLiteral("parties"), parties))
-        owed[party.value(QStringLiteral("id")).toString()] +=
-            party.value(QStringLiteral("openingBalance")).toDouble();
-    for (const QJsonObject &document :
-         m_store.findRecords(caller.firmId, QStringLiteral("invoices"), documents)) {
-        const QString type = document.value(QStringLiteral("type")).toString();
-        const QString date = document.value(QStringLiteral("invoiceDate")).toString();
-        const double total = document.value(QStringLiteral("total")).toDouble();
-        const double open = document.value(QStringLiteral("balance")).toDouble();
-        const QString party = document.value(QStringLiteral("partyId")).toString();
-        const QString key = party.isEmpty() ? document.value(QStringLiteral("id")).toString() : party;
-        if (type == QLatin1String("sale")) {
-            owed[key] += open;
-            if (date >= from && date <= to) {
-                salesTotal += total;
-                daily[date] += total;
-            }
-        } else if (type == QLatin1String("purchase")) {
-            owed[key] -= open;
-        } else if (type == QLatin1String("credit_note")) {
-            owed[key] -= open;
-        } else if (type == QLatin1String("debit_note")) {
-            owed[key] += open;
-        }
+    // Everything below is summed by the database from the indexed figures; no body but a party's is read.
+    QSqlQuery openings = m_store.exec(
+        QStringLiteral("SELECT id, json_extract(body, '$.openingBalance') FROM records WHERE firm_id = ? AND "
+                       "collection = 'parties' AND json_type(body, '$.openingBalance') IN ('integer', 'real')")
+            + partyScope,
+        partyValues);
+    while (openings.next())
+        owed[openings.value(0).toString()] += openings.value(1).toDouble();
+    // What each open document leaves owed: sales and debit notes to the firm, purchases and credit notes by
+    // it; a document without a party stands alone.
+    const QString owedByDocument = QStringLiteral(
+        "CASE kind WHEN 'sale' THEN amount_open WHEN 'debit_note' THEN amount_open "
+        "WHEN 'purchase' THEN -amount_open WHEN 'credit_note' THEN -amount_open END");
+    const QString openDocuments = QStringLiteral(
+        " FROM records INDEXED BY records_open WHERE firm_id = ? AND collection = 'invoices' AND kind IN ('sale', 'debit_note', "
+        "'purchase', 'credit_note') AND amount_open <> 0");
+    QSqlQuery byParty = m_store.exec(QStringLiteral("SELECT party_id, TOTAL(") + owedByDocument
+                                         + QLatin1Char(')') + openDocuments
+                                         + QStringLiteral(" AND party_id IS NOT NULL") + documentScope
+                                         + QStringLiteral(" GROUP BY party_id"),
+                                     documentValues);
+    while (byParty.next())
+        owed[byParty.value(0).toString()] += byParty.value(1).toDouble();
+    QSqlQuery alone = m_store.exec(
+        QStringLiteral("SELECT TOTAL(CASE WHEN owed > 0.005 THEN owed END), COUNT(CASE WHEN owed > 0.005 "
+                       "THEN 1 END), TOTAL(CASE WHEN owed < -0.005 THEN -owed END), COUNT(CASE WHEN owed < "
+                       "-0.005 THEN 1 END) FROM (SELECT ")
+            + owedByDocument + QStringLiteral(" AS owed") + openDocuments
+            + QStringLiteral(" AND party_id IS NULL") + documentScope + QLatin1Char(')'),
+        documentValues);
+    alone.next();
+    double receivable = alone.value(0).toDouble();
+    int receivableParties = alone.value(1).toInt();
+    double payable = alone.value(2).toDouble();
+    int payableParties = alone.value(3).toInt();
+
+    double salesTotal = 0;
+    QJsonArray days;
+    QSqlQuery daily = m_store.exec(
+        QStringLiteral("SELECT doc_date, TOTAL(amount_total) FROM records WHERE firm_id = ? AND collection = "
+                       "'invoices' AND kind = 'sale' AND doc_date >= ? AND doc_date <= ?")
+            + documentScope + QStringLiteral(" GROUP BY doc_date ORDER BY doc_date"),
+        QVariantList {caller.firmId, from, to} + documentValues.mid(1));
+    while (daily.next()) {
+        const double amount = paise(daily.value(1).toDouble());
+        salesTotal += amount;
+        days.append(QJsonObject {{QStringLiteral("date"), daily.value(0).toString()},
+                                 {QStringLiteral("amount"), amount}});
     }
     // What a payment left unset against documents (an advance, a sum on account) settles what its party owes
     // all the same, in rupees.
@@ -80,10 +107,6 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
         owed[party] +=
             payment.value(QStringLiteral("type")).toString() == QLatin1String("out") ? free : -free;
     }
-    double receivable = 0;
-    double payable = 0;
-    int receivableParties = 0;
-    int payableParties = 0;
     for (const double amount : owed) {
         if (amount > 0.005) {
             receivable += amount;
@@ -94,30 +117,28 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
         }
     }
     const bool seesBank = !caller.isSalesman();
-    int lowStock = 0;
-    for (const QJsonObject &item : m_store.records(caller.firmId, QStringLiteral("items"))) {
-        const QJsonValue minimum = item.value(QStringLiteral("minStock"));
-        if (item.value(QStringLiteral("type")).toString() == QLatin1String("product") && minimum.isDouble()
-            && item.value(QStringLiteral("stockQty")).toDouble() <= minimum.toDouble())
-            ++lowStock;
-    }
-    QJsonArray days;
-    for (auto it = daily.cbegin(); it != daily.cend(); ++it)
-        days.append(QJsonObject {{QStringLiteral("date"), it.key()}, {QStringLiteral("amount"), it.value()}});
-    QJsonObject answer {{QStringLiteral("receivable"), receivable},
+    QSqlQuery low = m_store.exec(
+        QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id = ? AND collection = 'items' AND kind = "
+                       "'product' AND json_type(body, '$.minStock') IN ('integer', 'real') AND "
+                       "(CASE WHEN json_type(body, '$.stockQty') IN ('integer', 'real') THEN "
+                       "json_extract(body, '$.stockQty') ELSE 0 END) <= json_extract(body, '$.minStock')"),
+        {caller.firmId});
+    const int lowStock = low.next() ? low.value(0).toInt() : 0;
+    QJsonObject answer {{QStringLiteral("receivable"), paise(receivable)},
                         {QStringLiteral("receivableParties"), receivableParties},
-                        {QStringLiteral("payable"), payable},
+                        {QStringLiteral("payable"), paise(payable)},
                         {QStringLiteral("payableParties"), payableParties},
                         {QStringLiteral("lowStockItems"), lowStock},
                         {QStringLiteral("sales"),
-                         QJsonObject {{QStringLiteral("total"), salesTotal},
+                         QJsonObject {{QStringLiteral("total"), paise(salesTotal)},
                                       {QStringLiteral("from"), from},
                                       {QStringLiteral("to"), to},
                                       {QStringLiteral("daily"), days}}}};
     // A salesman's role does not see bank accounts: his answer carries no bank balance.
     if (seesBank) {
-        answer.insert(QStringLiteral("bankBalance"), CashBankRoutes::bankTotal(m_store, caller.firmId));
-        answer.insert(QStringLiteral("cashInHand"), CashBankRoutes::cashBalance(m_store, caller.firmId));
+        const CashBankRoutes::Balances money = CashBankRoutes::balances(m_store, caller.firmId);
+        answer.insert(QStringLiteral("bankBalance"), money.bank);
+        answer.insert(QStringLiteral("cashInHand"), money.cash);
     }
     return Reply {200, answer};
 }

@@ -29,6 +29,7 @@ quint16 LocalService::start(quint16 port)
         m_seeded = true;
     }
     m_server = std::make_unique<ApiServer>(*m_store, m_limits);
+    m_server->startReaders(m_databasePath);
     const quint16 wanted = port != 0 ? port : m_port;
     const quint16 actual = m_server->listen(QHostAddress::LocalHost, wanted);
     if (actual == 0) {

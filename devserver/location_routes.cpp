@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QtEndian>
 
 #include <algorithm>
@@ -331,33 +332,40 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     const auto visible = [&](const QString &collection, const QJsonObject &record) {
         return visibleTo(m_store, caller, collection, record);
     };
-    for (const QJsonObject &invoice : m_store.records(caller.firmId, s("invoices"))) {
-        if (invoice.value(s("type")).toString() != QLatin1String("sale") || numberAt(invoice, "balance") <= 0.005
-            || !visible(s("invoices"), invoice))
-            continue;
-        const QString partyId = invoice.value(s("partyId")).toString();
-        if (partyId.isEmpty())
-            continue;
-        Owed &o = owed[partyId];
-        o.open += numberAt(invoice, "balance");
-        // Due on its due date, or, without due dates, once unpaid for the reminder period.
-        QDate due = QDate::fromString(invoice.value(s("invoiceDate")).toString(), Qt::ISODate);
-        const QDate dueDate = QDate::fromString(invoice.value(s("dueDate")).toString(), Qt::ISODate);
-        if (dueDates && dueDate.isValid())
-            due = dueDate;
-        else if (due.isValid())
-            due = due.addDays(reminderDays);
-        if (!due.isValid() || due >= today)
-            continue;
-        o.overdue += numberAt(invoice, "balance");
-        ++o.invoices;
-        if (!o.oldest.isValid() || due < o.oldest)
-            o.oldest = due;
+    // Summed by the database from the open sale invoices' indexed figures. An invoice is due on its due
+    // date, or, without due dates, once unpaid for the reminder period.
+    const QString todayText = today.toString(Qt::ISODate);
+    const QString due = QStringLiteral("(CASE WHEN ? AND due_date IS NOT NULL THEN due_date "
+                                       "ELSE date(doc_date, ?) END)");
+    QString sql = QStringLiteral("SELECT party_id, TOTAL(amount_open), TOTAL(CASE WHEN ") + due
+        + QStringLiteral(" < ? THEN amount_open END), COUNT(CASE WHEN ") + due
+        + QStringLiteral(" < ? THEN 1 END), MIN(CASE WHEN ") + due + QStringLiteral(" < ? THEN ") + due
+        + QStringLiteral(" END) FROM records INDEXED BY records_open WHERE firm_id = ? AND collection = "
+                         "'invoices' AND kind = 'sale' AND amount_open <> 0 AND amount_open > 0.005 AND party_id "
+                         "IS NOT NULL");
+    const QString period = (reminderDays < 0 ? QString() : QStringLiteral("+")) + QString::number(reminderDays)
+        + QStringLiteral(" days");
+    const QVariantList dueValues {dueDates ? 1 : 0, period};
+    QVariantList values = dueValues + QVariantList {todayText} + dueValues + QVariantList {todayText}
+        + dueValues + QVariantList {todayText} + dueValues + QVariantList {caller.firmId};
+    if (keepsToOwnData(m_store, caller)) {
+        sql += QStringLiteral(" AND created_by = ?");
+        values.append(caller.userId);
+    }
+    QSqlQuery open = m_store.exec(sql + QStringLiteral(" GROUP BY party_id"), values);
+    while (open.next()) {
+        Owed &o = owed[open.value(0).toString()];
+        o.open = open.value(1).toDouble();
+        o.overdue = open.value(2).toDouble();
+        o.invoices = open.value(3).toInt();
+        o.oldest = QDate::fromString(open.value(4).toString(), Qt::ISODate);
     }
     // Money received and not set against an invoice pays the oldest first.
     QHash<QString, double> unallocated;
-    for (const QJsonObject &payment : m_store.records(caller.firmId, s("payments"))) {
-        if (payment.value(s("type")).toString() != QLatin1String("in") || !visible(s("payments"), payment))
+    RecordQuery received;
+    received.type = s("in");
+    for (const QJsonObject &payment : m_store.findRecords(caller.firmId, s("payments"), received)) {
+        if (!visible(s("payments"), payment))
             continue;
         double free = numberAt(payment, "amount");
         for (const QJsonValue &a : payment.value(s("allocations")).toArray())

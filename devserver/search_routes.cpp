@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -15,10 +16,10 @@ namespace {
 
 constexpr int kLimitPerGroup = 20;
 
-bool matches(const QJsonObject &record, const QString &text, std::initializer_list<const char *> keys)
+bool matches(const QJsonObject &record, const QString &text, const QStringList &keys)
 {
-    for (const char *key : keys) {
-        if (record.value(QLatin1String(key)).toString().contains(text, Qt::CaseInsensitive))
+    for (const QString &key : keys) {
+        if (record.value(key).toString().contains(text, Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -49,10 +50,6 @@ std::optional<Reply> SearchRoutes::route(const Request &request, const Caller &c
     const QString text = request.queryValue(QStringLiteral("q")).trimmed();
     QJsonArray parties, items, invoices, payments, expenses;
     if (text.size() >= 2) {
-        const auto add = [](QJsonArray &group, const QJsonObject &hit) {
-            if (group.size() < kLimitPerGroup)
-                group.append(hit);
-        };
         // A salesman kept to his own data finds only his parties and the documents he entered.
         RecordQuery ownParties;
         RecordQuery ownDocuments;
@@ -60,62 +57,59 @@ std::optional<Reply> SearchRoutes::route(const Request &request, const Caller &c
             ownParties.assignedTo = caller.userId;
             ownDocuments.createdBy = caller.userId;
         }
-        for (const QJsonObject &party :
-             m_store.findRecords(caller.firmId, QStringLiteral("parties"), ownParties)) {
-            if (matches(party, text, {"name", "phone", "gstin"}))
-                add(parties, pick(party, {{"id", "id"}, {"name", "name"}, {"phone", "phone"}}));
-        }
-        for (const QJsonObject &item : m_store.records(caller.firmId, QStringLiteral("items"))) {
-            if (!matches(item, text, {"name", "itemCode", "hsnCode"}))
-                continue;
+        // The first hits of a collection, in the order written, that `accept` keeps besides matching.
+        const auto find = [&](const QString &collection, const RecordQuery &scope,
+                              const std::function<bool(const QJsonObject &)> &accept = {}) {
+            const QStringList &keys = searchedKeys(collection);
+            return m_store.searchRecords(
+                caller.firmId, collection, text, scope,
+                [&](const QJsonObject &record) {
+                    return matches(record, text, keys) && (!accept || accept(record));
+                },
+                kLimitPerGroup);
+        };
+        for (const QJsonObject &party : find(QStringLiteral("parties"), ownParties))
+            parties.append(pick(party, {{"id", "id"}, {"name", "name"}, {"phone", "phone"}}));
+        for (const QJsonObject &item : find(QStringLiteral("items"), {})) {
             QJsonObject hit = pick(item, {{"id", "id"}, {"name", "name"}, {"salePrice", "salePrice"}});
             if (item.value(QStringLiteral("type")).toString() == QLatin1String("product"))
                 hit.insert(QStringLiteral("stockQty"), item.value(QStringLiteral("stockQty")));
-            add(items, hit);
+            items.append(hit);
         }
+        // A salesman does not find the kinds his role may not open.
+        const auto openable = [&](const CollectionDef &def) {
+            return [&caller, &def](const QJsonObject &record) {
+                return !caller.isSalesman()
+                    || !def.restrictedTypes.contains(record.value(QStringLiteral("type")).toString());
+            };
+        };
         const CollectionDef &invoiceDef = collectionDef(QStringLiteral("invoices"));
-        for (const QJsonObject &document :
-             m_store.findRecords(caller.firmId, invoiceDef.name, ownDocuments)) {
-            if (caller.isSalesman()
-                && invoiceDef.restrictedTypes.contains(document.value(QStringLiteral("type")).toString()))
-                continue;
-            if (matches(document, text, {"number", "partyName"}))
-                add(invoices,
-                    pick(document,
-                         {{"id", "id"},
-                          {"type", "type"},
-                          {"number", "number"},
-                          {"partyName", "partyName"},
-                          {"invoiceDate", "date"},
-                          {"total", "total"}}));
-        }
+        for (const QJsonObject &document : find(invoiceDef.name, ownDocuments, openable(invoiceDef)))
+            invoices.append(pick(document,
+                                 {{"id", "id"},
+                                  {"type", "type"},
+                                  {"number", "number"},
+                                  {"partyName", "partyName"},
+                                  {"invoiceDate", "date"},
+                                  {"total", "total"}}));
         const CollectionDef &money = collectionDef(QStringLiteral("payments"));
-        for (const QJsonObject &payment : m_store.findRecords(caller.firmId, money.name, ownDocuments)) {
-            if (caller.isSalesman()
-                && money.restrictedTypes.contains(payment.value(QStringLiteral("type")).toString()))
-                continue;
-            if (matches(payment, text, {"number", "partyName"}))
-                add(payments,
-                    pick(payment,
-                         {{"id", "id"},
-                          {"type", "type"},
-                          {"number", "number"},
-                          {"partyName", "partyName"},
-                          {"paymentDate", "date"},
-                          {"amount", "amount"}}));
-        }
+        for (const QJsonObject &payment : find(money.name, ownDocuments, openable(money)))
+            payments.append(pick(payment,
+                                 {{"id", "id"},
+                                  {"type", "type"},
+                                  {"number", "number"},
+                                  {"partyName", "partyName"},
+                                  {"paymentDate", "date"},
+                                  {"amount", "amount"}}));
         if (allows(collectionDef(QStringLiteral("expenses")).read, caller)) {
-            for (const QJsonObject &expense : m_store.records(caller.firmId, QStringLiteral("expenses"))) {
-                if (matches(expense, text, {"number", "category", "description"}))
-                    add(expenses,
-                        pick(expense,
-                             {{"id", "id"},
-                              {"number", "number"},
-                              {"category", "category"},
-                              {"date", "date"},
-                              {"total", "total"},
-                              {"description", "description"}}));
-            }
+            for (const QJsonObject &expense : find(QStringLiteral("expenses"), {}))
+                expenses.append(pick(expense,
+                                     {{"id", "id"},
+                                      {"number", "number"},
+                                      {"category", "category"},
+                                      {"date", "date"},
+                                      {"total", "total"},
+                                      {"description", "description"}}));
         }
     }
     return Reply {200,

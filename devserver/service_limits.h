@@ -51,6 +51,10 @@ struct ServiceLimits
     int passwordThreads = 0;
     // Password jobs waiting or running at most; further sign-ins are refused with 429 until some end.
     int maxPendingPasswordJobs = 64;
+    // Threads that answer reads (lists, look-ups, summaries, search) on their own database connections, so
+    // that a slow read neither holds the others nor the writes; 0 picks half the processor's threads, between
+    // 1 and 4; below 0 answers every request on the one thread.
+    int readerThreads = 0;
     // The body of a request anyone may send without signing in (sign-in and registration).
     qint64 maxOpenBodyBytes = 64 * 1024;
     ConnectionLimits connections;

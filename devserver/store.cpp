@@ -3,7 +3,9 @@
 #include "collection_defs.h"
 #include "record_keys.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,14 +23,62 @@ std::atomic_int g_connectionCounter {0};
 
 // The layout of the records table this build writes; a database of an older layout gets its indexed columns
 // filled on open.
-const QByteArray kRecordsLayout = QByteArrayLiteral("3");
+const QByteArray kRecordsLayout = QByteArrayLiteral("4");
 
 // Columns kept beside each record's body so that lists and look-ups use indexes, in the order of
 // kRecordColumns.
 const QStringList kRecordColumns {
     QStringLiteral("kind"),        QStringLiteral("number_key"),  QStringLiteral("number_head"),
     QStringLiteral("number_tail"), QStringLiteral("party_id"),    QStringLiteral("doc_date"),
-    QStringLiteral("created_by"),  QStringLiteral("assigned_to"), QStringLiteral("parent_id")};
+    QStringLiteral("created_by"),  QStringLiteral("assigned_to"), QStringLiteral("parent_id"),
+    QStringLiteral("amount_total"), QStringLiteral("amount_open"), QStringLiteral("due_date"),
+    QStringLiteral("amount_received"), QStringLiteral("pay_mode"), QStringLiteral("pay_bank"),
+    QStringLiteral("split_parts")};
+
+QString columnType(const QString &column)
+{
+    if (column == QLatin1String("number_tail") || column == QLatin1String("split_parts"))
+        return QStringLiteral(" INTEGER");
+    return column.startsWith(QLatin1String("amount_")) ? QStringLiteral(" REAL") : QStringLiteral(" TEXT");
+}
+
+QVariant numberOrNull(const QJsonValue &value)
+{
+    return value.isDouble() ? QVariant(value.toDouble()) : QVariant();
+}
+
+// The searched text of a record: its searched keys' texts, case-folded, one a line.
+QString searchedText(const QStringList &keys, const QJsonObject &body)
+{
+    QString text;
+    for (const QString &key : keys) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += body.value(key).toString().toCaseFolded();
+    }
+    return text;
+}
+
+// The searched collections and the keys searched in each.
+const QHash<QString, QStringList> &searchedCollections()
+{
+    static const QHash<QString, QStringList> keys {
+        {QStringLiteral("parties"), {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("gstin")}},
+        {QStringLiteral("items"), {QStringLiteral("name"), QStringLiteral("itemCode"), QStringLiteral("hsnCode")}},
+        {QStringLiteral("invoices"), {QStringLiteral("number"), QStringLiteral("partyName")}},
+        {QStringLiteral("payments"), {QStringLiteral("number"), QStringLiteral("partyName")}},
+        {QStringLiteral("expenses"),
+         {QStringLiteral("number"), QStringLiteral("category"), QStringLiteral("description")}},
+    };
+    return keys;
+}
+
+// The table of a searched collection's texts (rowid = the record's seq), so that a search in one collection
+// never walks another's texts.
+QString textTable(const QString &collection)
+{
+    return QStringLiteral("text_") + collection;
+}
 
 QVariant textOrNull(const QJsonValue &value)
 {
@@ -111,10 +161,12 @@ void Store::createSchema()
         present.append(columns.value(1).toString());
     for (const QString &column : kRecordColumns) {
         if (!present.contains(column))
-            exec(QStringLiteral("ALTER TABLE records ADD COLUMN ") + column
-                 + (column == QLatin1String("number_tail") ? QStringLiteral(" INTEGER")
-                                                           : QStringLiteral(" TEXT")));
+            exec(QStringLiteral("ALTER TABLE records ADD COLUMN ") + column + columnType(column));
     }
+    // The searched texts of the records, found by any three characters in a row.
+    for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
+        exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + textTable(it.key())
+             + QStringLiteral(" USING fts5(text, tokenize = 'trigram case_sensitive 1')"));
     const char *indexes[] = {
         "CREATE INDEX IF NOT EXISTS records_by_date ON records (firm_id, collection, doc_date, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_kind_date ON records (firm_id, collection, kind, doc_date, "
@@ -128,6 +180,18 @@ void Store::createSchema()
         "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_parent ON records (firm_id, collection, parent_id, seq)",
+        "CREATE INDEX IF NOT EXISTS records_sales ON records (firm_id, collection, kind, doc_date, "
+        "amount_total, created_by)",
+        // What the documents received, by mode and bank account, for the cash and bank balances.
+        "CREATE INDEX IF NOT EXISTS records_money ON records (firm_id, collection, kind, split_parts, pay_mode, "
+        "pay_bank, amount_received)",
+        // The open documents with what the summaries read of them, so that they never read a body nor a
+        // settled document.
+        // The documents whose money is read one by one: cheques (until deposited) and payments in parts.
+        "CREATE INDEX IF NOT EXISTS records_money_apart ON records (firm_id, collection, kind) WHERE "
+        "split_parts > 0 OR (amount_received > 0 AND pay_mode = 'cheque')",
+        "CREATE INDEX IF NOT EXISTS records_open ON records (firm_id, collection, kind, party_id, amount_open, "
+        "doc_date, due_date, created_by) WHERE amount_open <> 0",
     };
     for (const char *sql : indexes)
         exec(QString::fromLatin1(sql));
@@ -146,10 +210,15 @@ void Store::indexRecords()
                 (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral(" = ?");
         const QString update =
             QStringLiteral("UPDATE records SET ") + assignments + QStringLiteral(" WHERE seq = ?");
+        for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
+            exec(QStringLiteral("DELETE FROM ") + textTable(it.key()));
         while (rows.next()) {
-            QVariantList values = recordColumns(rows.value(1).toString(), toObject(rows.value(2).toString()));
+            const QString collection = rows.value(1).toString();
+            const QJsonObject body = toObject(rows.value(2).toString());
+            QVariantList values = recordColumns(collection, body);
             values.append(rows.value(0));
             exec(update, values);
+            writeText(rows.value(0).toLongLong(), collection, body);
         }
         setMeta(QStringLiteral("records-layout"), kRecordsLayout);
         commit();
@@ -197,12 +266,84 @@ QVariantList Store::recordColumns(const QString &collection, const QJsonObject &
             textOrNull(body.value(dateKey)),
             textOrNull(body.value(QStringLiteral("createdBy"))),
             textOrNull(body.value(QStringLiteral("assignedUserId"))),
-            parentKey.isEmpty() ? QVariant() : textOrNull(body.value(parentKey))};
+            parentKey.isEmpty() ? QVariant() : textOrNull(body.value(parentKey)),
+            numberOrNull(body.value(QStringLiteral("total"))),
+            numberOrNull(body.value(QStringLiteral("balance"))),
+            QDate::fromString(body.value(QStringLiteral("dueDate")).toString(), Qt::ISODate).isValid()
+                ? QVariant(body.value(QStringLiteral("dueDate")).toString())
+                : QVariant(),
+            numberOrNull(body.value(QStringLiteral("received"))),
+            textOrNull(body.value(QStringLiteral("paymentMode"))),
+            textOrNull(body.value(QStringLiteral("bankAccountId"))),
+            body.value(QStringLiteral("payments")).toArray().size()};
+}
+
+const QStringList &searchedKeys(const QString &collection)
+{
+    static const QStringList none;
+    const auto it = searchedCollections().constFind(collection);
+    return it == searchedCollections().cend() ? none : *it;
+}
+
+void Store::writeText(qint64 seq, const QString &collection, const QJsonObject &body)
+{
+    const QStringList &keys = searchedKeys(collection);
+    if (!keys.isEmpty())
+        exec(QStringLiteral("INSERT INTO ") + textTable(collection) + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
+             {seq, searchedText(keys, body)});
+}
+
+void Store::dropText(const QString &firmId, const QString &collection, const QString &id)
+{
+    if (!searchedKeys(collection).isEmpty())
+        exec(QStringLiteral("DELETE FROM ") + textTable(collection)
+                 + QStringLiteral(" WHERE rowid = (SELECT seq FROM records WHERE firm_id = ? AND collection = ? "
+                                  "AND id = ?)"),
+             {firmId, collection, id});
+}
+
+QList<QJsonObject> Store::searchRecords(const QString &firmId, const QString &collection, const QString &text,
+                                        const RecordQuery &scope,
+                                        const std::function<bool(const QJsonObject &)> &accept, int limit)
+{
+    QList<QJsonObject> result;
+    const QString folded = text.toCaseFolded();
+    if (folded.isEmpty() || limit <= 0)
+        return result;
+    // Three characters or more are looked up by their trigrams; shorter texts are looked for in the
+    // searched texts alone, which are small beside the records.
+    const bool byTrigram = folded.toUcs4().size() >= 3;
+    if (searchedKeys(collection).isEmpty())
+        return result;
+    QString sql = QStringLiteral("SELECT r.body FROM ") + textTable(collection)
+        + QStringLiteral(" t JOIN records r ON r.seq = t.rowid WHERE ")
+        + (byTrigram ? QStringLiteral("t.text MATCH ?") : QStringLiteral("instr(t.text, ?) > 0"))
+        + QStringLiteral(" AND r.firm_id = ? AND r.collection = ?");
+    QVariantList values {byTrigram ? QLatin1Char('"') + QString(folded).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                                         + QLatin1Char('"')
+                                   : folded,
+                         firmId, collection};
+    if (!scope.createdBy.isEmpty()) {
+        sql += QStringLiteral(" AND r.created_by = ?");
+        values.append(scope.createdBy);
+    }
+    if (!scope.assignedTo.isEmpty()) {
+        sql += QStringLiteral(" AND r.assigned_to = ?");
+        values.append(scope.assignedTo);
+    }
+    QSqlQuery rows = exec(sql + QStringLiteral(" ORDER BY t.rowid"), values);
+    while (result.size() < limit && rows.next()) {
+        QJsonObject record = toObject(rows.value(0).toString());
+        if (accept(record))
+            result.append(std::move(record));
+    }
+    return result;
 }
 
 QSqlQuery Store::exec(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
     if (!query.prepare(sql))
         fail(QStringLiteral("Cannot prepare ") + sql, query.lastError());
     for (const QVariant &value : values)
@@ -336,6 +477,10 @@ void Store::saveFirm(const QJsonObject &firm)
 
 void Store::deleteFirm(const QString &id)
 {
+    for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
+        exec(QStringLiteral("DELETE FROM ") + textTable(it.key())
+                 + QStringLiteral(" WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ? AND collection = ?)"),
+             {id, it.key()});
     exec(QStringLiteral("DELETE FROM records WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM idempotency WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
@@ -410,20 +555,29 @@ void Store::insertRecord(const QString &firmId, const QString &collection, const
 {
     QVariantList values {firmId, collection, body.value(QStringLiteral("id")).toString(), toText(body)};
     values += recordColumns(collection, body);
-    exec(QStringLiteral("INSERT INTO records (firm_id, collection, id, body, ")
+    const QSqlQuery inserted = exec(QStringLiteral("INSERT INTO records (firm_id, collection, id, body, ")
              + kRecordColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?, ?, ?")
              + QStringLiteral(", ?").repeated(kRecordColumns.size()) + QLatin1Char(')'),
          values);
+    writeText(inserted.lastInsertId().toLongLong(), collection, body);
 }
 
 void Store::updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
 {
+    const QString id = body.value(QStringLiteral("id")).toString();
     QVariantList values {toText(body)};
     values += recordColumns(collection, body);
-    values += QVariantList {firmId, collection, body.value(QStringLiteral("id")).toString()};
+    values += QVariantList {firmId, collection, id};
     exec(QStringLiteral("UPDATE records SET body = ?, ") + kRecordColumns.join(QStringLiteral(" = ?, "))
              + QStringLiteral(" = ? WHERE firm_id = ? AND collection = ? AND id = ?"),
          values);
+    if (searchedKeys(collection).isEmpty())
+        return;
+    dropText(firmId, collection, id);
+    QSqlQuery seq = exec(QStringLiteral("SELECT seq FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
+                         {firmId, collection, id});
+    if (seq.next())
+        writeText(seq.value(0).toLongLong(), collection, body);
 }
 
 QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &collection,
@@ -533,7 +687,7 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
                             const QString &prefix)
 {
     // The digits after the prefix are the number's last run of digits, unless the prefix itself ends in one:
-    // then the numbers that begin with the prefix are read one by one.
+    // then the numbers that begin with the prefix are found by the range their last run of digits falls in.
     const QString typeCondition = type.isEmpty() ? QStringLiteral("1") : QStringLiteral("kind = ?");
     QVariantList values {firmId, collection};
     if (!type.isEmpty())
@@ -547,33 +701,59 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
                                values);
         return query.next() ? query.value(0).toLongLong() : 0;
     }
-    // A number that begins with the prefix and goes on in digits has the prefix's own head: the index
-    // narrows the search to those numbers.
+    // A number that begins with the prefix and goes on in digits has the prefix's own head, and its last
+    // run of digits begins with the prefix's own digits.
     const QString head = splitNumber(prefix).head;
+    const QString digits = prefix.mid(head.size());
     values.append(head.isEmpty() ? QStringLiteral("") : head);
-    values.append(prefix.size());
-    values.append(prefix);
-    QSqlQuery query =
-        exec(QStringLiteral("SELECT json_extract(body, '$.number') FROM records WHERE firm_id = ? AND "
-                            "collection = ? AND ")
-                 + typeCondition
-                 + QStringLiteral(" AND number_head = ? AND substr(json_extract(body, '$.number'), 1, ?) = ?"),
-             values);
+    const QString numbers =
+        QStringLiteral("SELECT json_extract(body, '$.number') FROM records WHERE firm_id = ? AND collection = ? AND ")
+        + typeCondition + QStringLiteral(" AND number_head = ?");
     qint64 highest = 0;
-    while (query.next()) {
-        const QString tail = query.value(0).toString().mid(prefix.size());
+    // The whole number after the prefix, when it is all digits; -1 otherwise.
+    const auto after = [&prefix](const QString &number) -> qint64 {
+        if (!number.startsWith(prefix))
+            return -1;
+        const QString tail = number.mid(prefix.size());
         bool ok = false;
         const qint64 value = tail.toLongLong(&ok);
-        if (ok && !tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) {
-                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            }))
+        const bool allDigits = !tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        return ok && allDigits ? value : -1;
+    };
+    const auto readAll = [&](const QString &sql, const QVariantList &bound, bool firstOnly) {
+        QSqlQuery query = exec(sql, bound);
+        while (query.next()) {
+            const qint64 value = after(query.value(0).toString());
+            if (value < 0)
+                continue;
             highest = std::max(highest, value);
+            if (firstOnly)
+                return;
+        }
+    };
+    if (digits.isEmpty() || digits.front() == QLatin1Char('0') || digits.size() >= 18) {
+        // Leading zeros are not kept in the indexed tail (nor other digits than 0-9 in the head): every
+        // number of the head is read.
+        readAll(numbers, values, false);
+        return highest;
     }
+    // With k more digits the last run of digits, read as a whole number, lies in [D * 10^k, (D + 1) * 10^k):
+    // the highest of each length is found by the index.
+    const qint64 lead = digits.toLongLong();
+    qint64 scale = 10;
+    for (qsizetype more = 1; digits.size() + more <= 18; ++more, scale *= 10)
+        readAll(numbers + QStringLiteral(" AND number_tail BETWEEN ? AND ? ORDER BY number_tail DESC"),
+                values + QVariantList {lead * scale, lead * scale + scale - 1}, true);
+    // Runs of digits too long to be kept as a whole number are read one by one.
+    readAll(numbers + QStringLiteral(" AND number_tail IS NULL"), values, false);
     return highest;
 }
 
 bool Store::deleteRecord(const QString &firmId, const QString &collection, const QString &id)
 {
+    dropText(firmId, collection, id);
     QSqlQuery query =
         exec(QStringLiteral("DELETE FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
              {firmId, collection, id});

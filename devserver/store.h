@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace orvane::devserver {
@@ -47,6 +48,9 @@ struct RecordQuery
     bool newestFirst = false; // by business date, then latest written first; otherwise in the order written
     int limit = -1;
 };
+
+// The keys of a collection's records that the search looks in (none: the collection is not searched).
+const QStringList &searchedKeys(const QString &collection);
 
 // The service's one SQLite file: logins, firms and their members, the records of every collection (JSON
 // bodies per firm), remembered idempotent answers, the audit log and the service's own keys.
@@ -105,6 +109,12 @@ public:
     // The highest whole number written after `prefix` in the numbers of that kind; 0 when there is none.
     qint64 highestNumber(const QString &firmId, const QString &collection, const QString &type,
                          const QString &prefix);
+    // Records of a searched collection (searchedKeys) one of whose searched keys holds `text`, ignoring
+    // case, in the order written, narrowed by the query's creator and assignee; each found record goes to
+    // `accept`, and the first `limit` it accepts are returned.
+    QList<QJsonObject> searchRecords(const QString &firmId, const QString &collection, const QString &text,
+                                     const RecordQuery &scope,
+                                     const std::function<bool(const QJsonObject &)> &accept, int limit);
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
     void insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
     void updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
@@ -129,6 +139,8 @@ private:
                             const RecordQuery &query);
     void indexRecords(); // fills the indexed columns of records written before they existed
     QVariantList recordColumns(const QString &collection, const QJsonObject &body) const;
+    void writeText(qint64 seq, const QString &collection, const QJsonObject &body); // the searched text
+    void dropText(const QString &firmId, const QString &collection, const QString &id);
     static UserRow readUser(const QSqlQuery &query);
 
     QString m_connection;

@@ -1,5 +1,7 @@
 #include "devserver_fixture.h"
 
+#include <QUrl>
+
 namespace orvane::test {
 namespace {
 
@@ -443,6 +445,44 @@ TEST_F(SearchTest, FindsByNameNumberAndCodeWithinWhatTheCallerMaySee)
     ASSERT_EQ(salesmanSees.size(), 1);
     EXPECT_EQ(salesmanSees[0].toObject().value(QStringLiteral("type")).toString(), QStringLiteral("sale"));
     EXPECT_TRUE(search(owner, QStringLiteral("s")).value(QStringLiteral("parties")).toArray().isEmpty());
+}
+
+// The search finds what a record holds now: a renamed party under its new name only, a deleted one not at all,
+// in any letter case (beyond ASCII too) and by two letters as by more.
+TEST_F(SearchTest, FindsWhatARecordHoldsNowInAnyCase)
+{
+    const QString owner = ownerToken();
+    const auto partiesFound = [&](const QString &text) {
+        QStringList names;
+        for (const QJsonValue &hit : call("GET", QStringLiteral("/search?q=") + QString::fromLatin1(
+                                                     QUrl::toPercentEncoding(text)),
+                                          owner)
+                                         .object()
+                                         .value(QStringLiteral("parties"))
+                                         .toArray())
+            names.append(hit.toObject().value(QStringLiteral("name")).toString());
+        return names;
+    };
+    const Answer added = call("POST", QStringLiteral("/parties"), owner,
+                              QJsonObject {{QStringLiteral("name"), QStringLiteral("Zqx Édition Kiosk")},
+                                           {QStringLiteral("phone"), QStringLiteral("9800011122")}});
+    ASSERT_EQ(added.status, 201);
+    const QString id = added.object().value(QStringLiteral("id")).toString();
+    for (const QString &text : {QStringLiteral("zqx"), QStringLiteral("ÉDITION"), QStringLiteral("édition k"),
+                                QStringLiteral("Zq"), QStringLiteral("00111")})
+        EXPECT_EQ(partiesFound(text), QStringList {QStringLiteral("Zqx Édition Kiosk")}) << text.toStdString();
+    EXPECT_TRUE(partiesFound(QStringLiteral("zqx kiosk")).isEmpty());
+
+    ASSERT_EQ(call("PATCH", QStringLiteral("/parties/") + id, owner,
+                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Wvy Stall")}})
+                  .status,
+              200);
+    EXPECT_TRUE(partiesFound(QStringLiteral("zqx")).isEmpty());
+    EXPECT_EQ(partiesFound(QStringLiteral("WVY")), QStringList {QStringLiteral("Wvy Stall")});
+    EXPECT_EQ(partiesFound(QStringLiteral("98000")), QStringList {QStringLiteral("Wvy Stall")});
+
+    ASSERT_EQ(call("DELETE", QStringLiteral("/parties/") + id, owner).status, 200);
+    EXPECT_TRUE(partiesFound(QStringLiteral("wvy")).isEmpty());
 }
 
 } // namespace

@@ -63,6 +63,37 @@ TEST_F(DocumentsTest, NextNumberFollowsTheFirmsPrefixAndTheHighestNumberUsed)
     EXPECT_EQ(call("GET", QStringLiteral("/invoices/next-number?type=nonsense"), token).status, 400);
 }
 
+// A prefix ending in a digit: the next number follows the highest run of digits written right after the
+// prefix, whatever its length, and not numbers that merely hold the same digits.
+TEST_F(DocumentsTest, ThePrefixEndingInADigitIsFollowedByTheHighestNumberAfterIt)
+{
+    const QString token = ownerToken();
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), token,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("prefixes"),
+                                               QJsonObject {{QStringLiteral("sale"), QStringLiteral("S2")}}}}}})
+                  .status,
+              200);
+    const auto next = [&] {
+        return call("GET", QStringLiteral("/invoices/next-number?type=sale"), token)
+            .object()
+            .value(QStringLiteral("number"))
+            .toString();
+    };
+    EXPECT_EQ(next(), QStringLiteral("S21"));
+    // After the prefix: 7, 9, 40, 50 and 31; "S0299" and "S3100" do not begin with it, "S2x5" goes on in a
+    // letter.
+    for (const char *number : {"S27", "S2009", "S2040", "S250", "S0299", "S3100", "S2x5",
+                               "S200000000000000000031"})
+        ASSERT_EQ(call("POST", QStringLiteral("/invoices"), token, bill(QString::fromLatin1(number))).status, 201)
+            << number;
+    EXPECT_EQ(next(), QStringLiteral("S251"));
+    const Answer numbered = call("POST", QStringLiteral("/invoices"), token, bill(QString()));
+    ASSERT_EQ(numbered.status, 201);
+    EXPECT_EQ(numbered.object().value(QStringLiteral("number")).toString(), QStringLiteral("S251"));
+    EXPECT_EQ(next(), QStringLiteral("S252"));
+}
+
 TEST_F(DocumentsTest, ANumberAlreadyUsedIsRefusedForTheSameKindOnly)
 {
     const QString token = ownerToken();

@@ -353,6 +353,21 @@ TEST_F(HostileInputTest, ADatabaseOfTheOlderLayoutIsMigratedOnOpenAndAnswersAsBe
                   .toString(),
               QStringLiteral("INV-4"));
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), salesmanToken()).array().size(), 1);
+    // The search and the summaries read what the migration filled in.
+    EXPECT_EQ(call("GET", QStringLiteral("/search?q=inv-3"), owner)
+                  .object()
+                  .value(QStringLiteral("invoices"))
+                  .toArray()
+                  .size(),
+              1);
+    EXPECT_EQ(call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), owner)
+                  .object()
+                  .value(QStringLiteral("sales"))
+                  .toObject()
+                  .value(QStringLiteral("daily"))
+                  .toArray()
+                  .size(),
+              2);
 }
 
 } // namespace
