@@ -2,11 +2,15 @@
 
 #include "support/loopback_listener.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -292,10 +296,32 @@ void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
         out += answer.body;
         socket->write(out);
     };
-    if (answer.delayMs > 0)
-        QTimer::singleShot(answer.delayMs, socket, send);
-    else
+    if (answer.delayMs > 0) {
+        ++m_delayed;
+        QTimer::singleShot(answer.delayMs, this, [this, send, guard = QPointer<QTcpSocket>(socket)] {
+            --m_delayed;
+            if (guard)
+                send();
+        });
+    } else {
         send();
+    }
+}
+
+bool FakeService::settle(int limitMs)
+{
+    const QDeadlineTimer deadline(limitMs);
+    qsizetype seen = m_requests.size();
+    for (int quietTurns = 0; quietTurns < 3;) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(10);
+        const bool busy = m_delayed > 0 || m_requests.size() != seen;
+        seen = m_requests.size();
+        quietTurns = busy ? 0 : quietTurns + 1;
+    }
+    return true;
 }
 
 } // namespace orvane::test

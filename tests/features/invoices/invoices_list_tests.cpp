@@ -69,7 +69,7 @@ TEST_F(InvoicesBlocTest, ALateAnswerOrFailureForTheOldPeriodIsDropped)
         bloc->add(InvoicesPeriodChanged {lastMonth});
         ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::success; }));
         // Wait past the slow answer: it must not replace last month's documents.
-        test::waitUntil([] { return false; }, 500);
+        ASSERT_TRUE(backend.service.settle());
         EXPECT_EQ(bloc->state().status, LoadStatus::success) << late.status;
         EXPECT_EQ(bloc->state().error, std::nullopt) << late.status;
         ASSERT_EQ(bloc->state().invoices.size(), 1);

@@ -377,7 +377,7 @@ TEST_F(InvoicesScreenTest, ARunOfFailedReloadsGivesOneNotice)
     screen->bloc().add(InvoicesRequested {});
     ASSERT_TRUE(
         test::waitUntil([&] { return !backend.service.requestsTo("GET", u"/invoices"_s).isEmpty(); }));
-    test::waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_EQ(currentNoticeText(screen), u"marker"_s);
 }
 
