@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -310,18 +311,26 @@ void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
 
 bool FakeService::settle(int limitMs)
 {
+    // The client takes an answer in on a thread of its own and hands it over a turn or more later, so the
+    // loop goes on turning for a grace period after the last request came in or the last delayed answer
+    // went out.
+    constexpr qint64 graceMs = 200;
     const QDeadlineTimer deadline(limitMs);
     qsizetype seen = m_requests.size();
-    for (int quietTurns = 0; quietTurns < 3;) {
+    QElapsedTimer quiet;
+    quiet.start();
+    for (;;) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::sendPostedEvents();
         QTest::qWait(10);
-        const bool busy = m_delayed > 0 || m_requests.size() != seen;
-        seen = m_requests.size();
-        quietTurns = busy ? 0 : quietTurns + 1;
+        if (m_delayed > 0 || m_requests.size() != seen) {
+            seen = m_requests.size();
+            quiet.restart();
+        } else if (quiet.elapsed() >= graceMs) {
+            return true;
+        }
     }
-    return true;
 }
 
 } // namespace orvane::test

@@ -282,7 +282,7 @@ TEST_F(PaymentsScreenTest, DeletingAsksFirstAndEveryFailureIsTold)
         EXPECT_TRUE(test::waitUntil([&] { return !shownDialog(u"confirmDialog"_s); }));
     };
     confirm(false);
-    test::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(rig.rig.service.settle());
     EXPECT_TRUE(rig.rig.service.requestsTo("DELETE", u"/payments/pay1"_s).isEmpty());
 
     confirm(true);
