@@ -79,9 +79,10 @@ public:
     void clearRoutes();
 
     // Turns the event loop until every request in flight has been answered (a delayed answer once its
-    // delay has passed; one never answered does not count) and the loop has then turned a few times without
-    // a new request arriving, so that work the answers started has sent what it sends. Use it before
-    // checking what was (not) sent. False when that did not happen within `limitMs`.
+    // delay has passed; one never answered does not count) and the loop has then turned on for a short
+    // grace period without a new request arriving, so that the client has taken the answers in and what
+    // they started has sent what it sends. Use it before checking what was (not) sent. False when that did
+    // not happen within `limitMs`.
     [[nodiscard]] bool settle(int limitMs = 10000);
 
     const QList<FakeRequest> &requests() const { return m_requests; }
