@@ -155,12 +155,12 @@ void PeriodListScreen::showRange(const PeriodRange &range)
         m_period->setRange(range);
 }
 
-void PeriodListScreen::noteError(const std::optional<QString> &error, bool held)
+void PeriodListScreen::noteError(int errorRev, const std::optional<QString> &error, bool held)
 {
     // With no records held the failure view shows the text instead.
-    if (error == m_lastError)
+    if (errorRev == m_lastErrorRev)
         return;
-    m_lastError = error;
+    m_lastErrorRev = errorRev;
     if (error && held)
         showError(this, *error);
 }

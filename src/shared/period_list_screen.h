@@ -81,10 +81,10 @@ protected:
 
     // The record of the table's current row, or -1.
     int currentRecord() const;
-    // Acts on the list's state: the period shown, a new failure text (a notice while rows are held), the
-    // totals card (rebuilt only when its texts change) and the body.
+    // Acts on the list's state: the period shown, a new failure by its revision (a notice while rows are
+    // held), the totals card (rebuilt only when its texts change) and the body.
     void showRange(const PeriodRange &range);
-    void noteError(const std::optional<QString> &error, bool held);
+    void noteError(int errorRev, const std::optional<QString> &error, bool held);
     void showSummary(const QString &title, const QString &total, const AmountSummaryCard::Lines &lines);
     void showBody(LoadStatus status, const std::optional<QString> &error, bool held, bool anyVisible);
 
@@ -131,7 +131,7 @@ private:
     PagedDataTable *m_table = nullptr;
     KeyboardScope *m_scope = nullptr;
     QString m_bodyShape;
-    std::optional<QString> m_lastError;
+    int m_lastErrorRev = 0;
     bool m_wide = true;
     bool m_placeQueued = false;
 };

@@ -62,7 +62,7 @@ TEST_F(ApiClientTest, AddsTheBearerTokenOnlyWhenThereIsOne)
     runTask(rig.client->get(QStringLiteral("/items")));
     ASSERT_EQ(service.requests().size(), 2);
     EXPECT_EQ(service.requests().at(0).header("Authorization"),
-              "Bearer " + makeToken(42, QStringLiteral("u1")).toUtf8());
+              "Bearer " + tokenFor(42, QStringLiteral("u1")).toUtf8());
     EXPECT_FALSE(service.requests().at(1).hasHeader("Authorization"));
 }
 

@@ -5,17 +5,6 @@
 
 namespace orvane::test {
 
-QString makeToken(const QJsonValue &firmId, const QJsonValue &userId)
-{
-    QJsonObject payload {{QStringLiteral("firmId"), firmId}};
-    if (!userId.isUndefined())
-        payload.insert(QStringLiteral("userId"), userId);
-    const QByteArray middle = QJsonDocument(payload)
-                                  .toJson(QJsonDocument::Compact)
-                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle) + QStringLiteral(".c2ln");
-}
-
 PendingSave makePending(const QString &id, const QString &scope, const QJsonValue &body, const QString &label)
 {
     PendingSave p;
@@ -47,7 +36,7 @@ void ClientRig::pointAt(const QUrl &base)
 
 void ClientRig::signIn(const QJsonValue &firmId, const QJsonValue &userId)
 {
-    secrets.values.insert(TokenStore::key(), makeToken(firmId, userId));
+    secrets.values.insert(TokenStore::key(), tokenFor(firmId, userId));
 }
 
 } // namespace orvane::test

@@ -4,6 +4,7 @@
 #include "core/response_cache.h"
 #include "core/sync_queue.h"
 #include "core/token_store.h"
+#include "support/access_token.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 
@@ -22,9 +23,6 @@ inline QJsonObject bill(const QString &number)
 {
     return QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("number"), number}};
 }
-
-// An access token whose payload carries `firmId` (and `userId` when given).
-QString makeToken(const QJsonValue &firmId, const QJsonValue &userId = QJsonValue::Undefined);
 
 PendingSave makePending(const QString &id, const QString &scope, const QJsonValue &body = QJsonValue::Null,
                         const QString &label = QStringLiteral("Bill"));

@@ -13,6 +13,7 @@
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
+#include "support/signed_in_rig.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -81,17 +82,12 @@ AttachmentDraft draft(const QString &fileId, std::optional<QString> id = std::nu
     return {std::move(id), fileId, fileId + u".png"_s, u"image/png"_s};
 }
 
-class Attachments : public testing::Test
+class Attachments : public testing::Test, public test::SignedInRig
 {
 protected:
     Attachments()
+        : SignedInRig(u"F"_s)
     {
-        const QByteArray middle =
-            QJsonDocument(QJsonObject {{u"firmId"_s, u"F"_s}})
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secure.values.insert(TokenStore::key(),
-                             u"eyJhbGciOiJIUzI1NiJ9."_s + QString::fromLatin1(middle) + u".c2ln"_s);
         // Every link answers the owner's list with the linked files so far.
         service.setHandler([this](const FakeRequest &r) -> std::optional<FakeAnswer> {
             if (r.method != "POST" || r.path != u"/attachments")
@@ -151,13 +147,6 @@ protected:
             h->close();
     }
 
-    test::FakeService service;
-    test::MemorySecureStore secure;
-    test::MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
     FilesRepository files {api};
     Dialogs dialogs;
     QTemporaryDir dir;

@@ -2,11 +2,16 @@
 
 #include "support/loopback_listener.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -292,10 +297,40 @@ void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
         out += answer.body;
         socket->write(out);
     };
-    if (answer.delayMs > 0)
-        QTimer::singleShot(answer.delayMs, socket, send);
-    else
+    if (answer.delayMs > 0) {
+        ++m_delayed;
+        QTimer::singleShot(answer.delayMs, this, [this, send, guard = QPointer<QTcpSocket>(socket)] {
+            --m_delayed;
+            if (guard)
+                send();
+        });
+    } else {
         send();
+    }
+}
+
+bool FakeService::settle(int limitMs)
+{
+    // The client takes an answer in on a thread of its own and hands it over a turn or more later, so the
+    // loop goes on turning for a grace period after the last request came in or the last delayed answer
+    // went out.
+    constexpr qint64 graceMs = 200;
+    const QDeadlineTimer deadline(limitMs);
+    qsizetype seen = m_requests.size();
+    QElapsedTimer quiet;
+    quiet.start();
+    for (;;) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(10);
+        if (m_delayed > 0 || m_requests.size() != seen) {
+            seen = m_requests.size();
+            quiet.restart();
+        } else if (quiet.elapsed() >= graceMs) {
+            return true;
+        }
+    }
 }
 
 } // namespace orvane::test

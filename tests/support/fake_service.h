@@ -78,6 +78,13 @@ public:
     void setHandler(Handler handler);
     void clearRoutes();
 
+    // Turns the event loop until every request in flight has been answered (a delayed answer once its
+    // delay has passed; one never answered does not count) and the loop has then turned on for a short
+    // grace period without a new request arriving, so that the client has taken the answers in and what
+    // they started has sent what it sends. Use it before checking what was (not) sent. False when that did
+    // not happen within `limitMs`.
+    [[nodiscard]] bool settle(int limitMs = 10000);
+
     const QList<FakeRequest> &requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QByteArray &method, const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -105,6 +112,7 @@ private:
     QList<Route> m_routes;
     Handler m_handler;
     QList<FakeRequest> m_requests;
+    int m_delayed = 0; // answers waiting for their delay
     struct Stall;
     std::unique_ptr<Stall> m_stall;
 };

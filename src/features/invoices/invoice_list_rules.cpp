@@ -41,28 +41,28 @@ QList<InvoiceMenuEntry> menuOf(const InvoiceKind &kind, const InvoiceSummary &do
     QList<InvoiceMenuEntry> out;
     if (isOpen(doc)) {
         for (const InvoiceKind *target : kind.convertTargets())
-            out << InvoiceMenuEntry {u"Convert to "_s + target->label, target->type};
+            out << InvoiceMenuEntry {u"Convert to "_s + target->label, InvoiceAction::convert, target->type};
     }
     if (doc.convertedInvoiceId) {
         const InvoiceKind &converted = InvoiceKind::of(doc.convertedType.value_or(u"sale"_s));
-        out << InvoiceMenuEntry {u"Open "_s + converted.label, u"converted"_s};
+        out << InvoiceMenuEntry {u"Open "_s + converted.label, InvoiceAction::openConverted};
     }
-    out << InvoiceMenuEntry {u"View/Edit"_s, u"edit"_s};
-    out << InvoiceMenuEntry {u"Preview / Print"_s, u"preview"_s};
+    out << InvoiceMenuEntry {u"View/Edit"_s, InvoiceAction::edit};
+    out << InvoiceMenuEntry {u"Preview / Print"_s, InvoiceAction::preview};
     const QString &type = kind.type;
     if (linksPayments(kind) && doc.partyId && !doc.currencyCode)
-        out << InvoiceMenuEntry {u"Link payments"_s, u"link"_s};
+        out << InvoiceMenuEntry {u"Link payments"_s, InvoiceAction::linkPayments};
     if (type == u"sale"_s) {
-        out << InvoiceMenuEntry {u"Send to customer"_s, u"send"_s};
+        out << InvoiceMenuEntry {u"Send to customer"_s, InvoiceAction::send};
         if (doc.partyId && doc.balance > 0)
-            out << InvoiceMenuEntry {u"Payment link"_s, u"paylink"_s};
+            out << InvoiceMenuEntry {u"Payment link"_s, InvoiceAction::paymentLink};
     }
     if (einvoiceEnabled && (type == u"sale"_s || type == u"credit_note"_s)) {
         out << InvoiceMenuEntry {doc.einvoiceStatus == u"generated"_s ? u"E-invoice / e-way bill ✓"_s
                                                                       : u"E-invoice / e-way bill"_s,
-                                 u"einvoice"_s};
+                                 InvoiceAction::einvoice};
     }
-    out << InvoiceMenuEntry {u"Delete"_s, u"delete"_s};
+    out << InvoiceMenuEntry {u"Delete"_s, InvoiceAction::remove};
     return out;
 }
 

@@ -10,11 +10,26 @@
 
 namespace orvane {
 
-// One entry of a document row's "More" menu: the text shown and the value the choice acts on.
+// What a document row offers.
+enum class InvoiceAction {
+    convert, // into a new document of another kind
+    openConverted, // the document it was converted into
+    edit,
+    preview,
+    linkPayments,
+    send,
+    einvoice,
+    paymentLink,
+    remove,
+};
+
+// One entry of a document row's "More" menu: the text shown and what the choice does (for a convert, into
+// which kind).
 struct InvoiceMenuEntry
 {
     QString text;
-    QString value;
+    InvoiceAction action;
+    QString target;
 
     bool operator==(const InvoiceMenuEntry &) const = default;
 };

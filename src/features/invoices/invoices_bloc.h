@@ -1,22 +1,16 @@
 #pragma once
 
-#include "core/state/bloc.h"
 #include "features/invoices/invoices_event.h"
 #include "features/invoices/invoices_state.h"
-
-#include <QMetaObject>
-
-#include <QCoroTask>
+#include "shared/period_list_bloc.h"
 
 namespace orvane {
 
 class ChangeBus;
 class InvoicesRepository;
 
-// The holder of one kind's document list. Events are handled as they arrive, so loads may overlap: an
-// answer for a period that is no longer chosen is dropped, and a failed load keeps the documents held.
-// Every documents notice reloads the list.
-class InvoicesBloc : public Bloc<InvoicesEvent, InvoicesState>
+// The holder of one kind's document list. Every documents notice reloads the list.
+class InvoicesBloc : public PeriodListBloc<InvoicesEvent, InvoicesState, InvoiceSummary>
 {
     Q_OBJECT
 
@@ -27,15 +21,12 @@ public:
 
 protected:
     void dispatch(InvoicesEvent event) override;
-    void onClose() override;
+    QCoro::Task<QList<InvoiceSummary>> fetch(PeriodRange range) override;
+    QCoro::Task<> erase(QString id) override;
 
 private:
-    QCoro::Task<> load();
-    QCoro::Task<> remove(QString id);
-
     InvoicesRepository *m_repository;
     QString m_type;
-    QMetaObject::Connection m_subscription;
 };
 
 } // namespace orvane

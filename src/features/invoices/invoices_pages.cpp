@@ -146,20 +146,39 @@ void registerInvoicesPages(PageRegistry &pages)
                                    [router](const QString &location) { router->push(location); });
             // The row menu's neighbours: payment linking, sending, e-invoices and payment links.
             AppContext *app = &r.app;
-            services.neighbour = [app](QWidget *parent, const QString &action, const InvoiceSummary &doc) {
+            services.neighbour = [app](QWidget *parent, InvoiceAction action, const InvoiceSummary &doc) {
                 const SharedDialogs &d = app->sharedDialogs();
-                const QString title =
-                    u"Link payments · "_s + InvoiceKind::of(doc.type).label + u" "_s + doc.number;
-                if (action == u"link"_s && d.linkPayments)
-                    d.linkPayments(*app, parent, doc.id, title);
-                else if (action == u"send"_s && d.sendDocument)
+                switch (action) {
+                case InvoiceAction::linkPayments:
+                    if (!d.linkPayments)
+                        break;
+                    d.linkPayments(*app, parent, doc.id,
+                                   u"Link payments · "_s + InvoiceKind::of(doc.type).label + u" "_s
+                                       + doc.number);
+                    return;
+                case InvoiceAction::send:
+                    if (!d.sendDocument)
+                        break;
                     d.sendDocument(*app, parent, doc);
-                else if (action == u"einvoice"_s && d.einvoice)
+                    return;
+                case InvoiceAction::einvoice:
+                    if (!d.einvoice)
+                        break;
                     d.einvoice(*app, parent, doc.id, doc.number);
-                else if (action == u"paylink"_s && d.paymentLink)
+                    return;
+                case InvoiceAction::paymentLink:
+                    if (!d.paymentLink)
+                        break;
                     d.paymentLink(*app, parent, doc.partyName, doc.id, doc.number);
-                else
-                    showError(parent, u"This feature is not available yet"_s);
+                    return;
+                case InvoiceAction::convert:
+                case InvoiceAction::openConverted:
+                case InvoiceAction::edit:
+                case InvoiceAction::preview:
+                case InvoiceAction::remove:
+                    break;
+                }
+                showError(parent, u"This feature is not available yet"_s);
             };
             return new InvoicesScreen(InvoiceKind::of(type), std::move(services));
         };

@@ -86,22 +86,22 @@ InvoicesScreen::InvoicesScreen(InvoiceKind kind, Services services, QWidget *par
         {AppCommand::edit,
          [this] {
              if (auto doc = currentDocument())
-                 choose(*doc, u"edit"_s);
+                 choose(*doc, InvoiceAction::edit);
          }},
         {AppCommand::editSelected,
          [this] {
              if (auto doc = currentDocument())
-                 choose(*doc, u"edit"_s);
+                 choose(*doc, InvoiceAction::edit);
          }},
         {AppCommand::print,
          [this] {
              if (auto doc = currentDocument())
-                 choose(*doc, u"preview"_s);
+                 choose(*doc, InvoiceAction::preview);
          }},
         {AppCommand::delete_,
          [this] {
              if (auto doc = currentDocument())
-                 choose(*doc, u"delete"_s);
+                 choose(*doc, InvoiceAction::remove);
          }},
     };
     // The payment key links payments to the chosen document, where its menu offers that.
@@ -111,8 +111,8 @@ InvoicesScreen::InvoicesScreen(InvoiceKind kind, Services services, QWidget *par
             if (!doc)
                 return;
             for (const InvoiceMenuEntry &entry : invoice_list::menuOf(m_kind, *doc, false)) {
-                if (entry.value == u"link"_s)
-                    return choose(*doc, entry.value);
+                if (entry.action == InvoiceAction::linkPayments)
+                    return choose(*doc, entry.action);
             }
             showError(this, u"Payments link to a document with a party and no foreign currency"_s);
         });
@@ -135,7 +135,7 @@ void InvoicesScreen::go(const QString &location)
 void InvoicesScreen::render(const InvoicesState &s)
 {
     showRange(s.range);
-    noteError(s.error, !s.invoices.isEmpty());
+    noteError(s.errorRev, s.error, !s.invoices.isEmpty());
     exportMenu()->setVisible(!s.invoices.isEmpty());
     renderSummary(s);
     showBody(s.status, s.error, !s.invoices.isEmpty(), !s.visible().isEmpty());
@@ -173,7 +173,7 @@ void InvoicesScreen::fillModel()
 
 void InvoicesScreen::activateRecord(int record)
 {
-    choose(m_model->records().at(record), u"edit"_s);
+    choose(m_model->records().at(record), InvoiceAction::edit);
 }
 
 QMenu *InvoicesScreen::recordMenu(int record, QWidget *parent)
@@ -194,7 +194,7 @@ QWidget *InvoicesScreen::narrowList()
             divider->setFrameShape(QFrame::HLine);
             rows->addWidget(divider);
         }
-        auto *row = new TapRow([this, doc] { choose(doc, u"preview"_s); }, list);
+        auto *row = new TapRow([this, doc] { choose(doc, InvoiceAction::preview); }, list);
         row->setObjectName(u"invoiceRow"_s);
         row->setAccessibleName(doc.partyName + u" "_s + doc.number);
         markListRow(row);
@@ -256,7 +256,7 @@ QWidget *InvoicesScreen::actionsCell(int record, QWidget *parent)
     preview->setAccessibleName(u"Preview / Print"_s);
     preview->setAutoRaise(true);
     preview->setIconSize(QSize(18, 18));
-    connect(preview, &QToolButton::clicked, this, [this, doc] { choose(doc, u"preview"_s); });
+    connect(preview, &QToolButton::clicked, this, [this, doc] { choose(doc, InvoiceAction::preview); });
     row->addWidget(preview);
     row->addWidget(moreButton(menuFor(doc, cell), cell));
     row->addStretch();
@@ -271,7 +271,8 @@ QWidget *InvoicesScreen::convertButton(const InvoiceSummary &doc, QWidget *paren
     if (targets.size() == 1) {
         const QString type = targets.first()->type;
         button->setText(u"Convert to "_s + targets.first()->label);
-        connect(button, &QToolButton::clicked, this, [this, doc, type] { choose(doc, type); });
+        connect(button, &QToolButton::clicked, this,
+                [this, doc, type] { choose(doc, InvoiceAction::convert, type); });
     } else {
         button->setText(u"Convert"_s);
         button->setToolTip(u"Convert"_s);
@@ -284,7 +285,8 @@ QWidget *InvoicesScreen::convertButton(const InvoiceSummary &doc, QWidget *paren
         auto *menu = new QMenu(button);
         for (const InvoiceKind *target : targets) {
             const QString type = target->type;
-            menu->addAction(u"Convert to "_s + target->label, this, [this, doc, type] { choose(doc, type); });
+            menu->addAction(u"Convert to "_s + target->label, this,
+                            [this, doc, type] { choose(doc, InvoiceAction::convert, type); });
         }
         button->setMenu(menu);
     }
@@ -300,10 +302,9 @@ QMenu *InvoicesScreen::menuFor(const InvoiceSummary &doc, QWidget *parent)
         menu->clear();
         const bool einvoice = m_services.einvoiceEnabled && m_services.einvoiceEnabled();
         for (const InvoiceMenuEntry &entry : invoice_list::menuOf(m_kind, doc, einvoice)) {
-            const QString value = entry.value;
             QAction *action = menu->addAction(entry.text);
-            action->setData(value);
-            connect(action, &QAction::triggered, this, [this, doc, value] { choose(doc, value); });
+            connect(action, &QAction::triggered, this,
+                    [this, doc, entry] { choose(doc, entry.action, entry.target); });
         }
     });
     return menu;
@@ -323,24 +324,35 @@ std::optional<InvoiceSummary> InvoicesScreen::currentDocument() const
     return m_model->records().at(record);
 }
 
-void InvoicesScreen::choose(const InvoiceSummary &doc, const QString &value)
+void InvoicesScreen::choose(const InvoiceSummary &doc, InvoiceAction action, const QString &target)
 {
-    if (InvoiceKind::maybeOf(value)) {
-        go(Location::withQueryValue(InvoiceKind::of(value).route + u"/new"_s, u"from"_s, doc.id));
-    } else if (value == u"converted"_s) {
+    switch (action) {
+    case InvoiceAction::convert:
+        if (InvoiceKind::maybeOf(target))
+            go(Location::withQueryValue(InvoiceKind::of(target).route + u"/new"_s, u"from"_s, doc.id));
+        return;
+    case InvoiceAction::openConverted:
         if (doc.convertedInvoiceId)
             go(invoice_list::convertedRoute(doc));
-    } else if (value == u"edit"_s) {
+        return;
+    case InvoiceAction::edit:
         go(Location::withSegments(m_kind.route, {doc.id, u"edit"_s}));
-    } else if (value == u"preview"_s) {
+        return;
+    case InvoiceAction::preview:
         go(Location::withSegments(m_kind.route, {doc.id, u"preview"_s}));
-    } else if (value == u"link"_s || value == u"send"_s || value == u"einvoice"_s || value == u"paylink"_s) {
+        return;
+    case InvoiceAction::linkPayments:
+    case InvoiceAction::send:
+    case InvoiceAction::einvoice:
+    case InvoiceAction::paymentLink:
         if (m_services.neighbour)
-            m_services.neighbour(this, value, doc);
+            m_services.neighbour(this, action, doc);
         else
             showError(this, u"This feature is not available yet"_s);
-    } else {
+        return;
+    case InvoiceAction::remove:
         askDelete(doc);
+        return;
     }
 }
 

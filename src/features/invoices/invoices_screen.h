@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/invoice_kind.h"
+#include "features/invoices/invoice_list_rules.h"
 #include "features/invoices/invoices_bloc.h"
 #include "shared/bound_holder.h"
 #include "shared/period_list_screen.h"
@@ -31,9 +32,9 @@ public:
         std::function<QString()> firmName;
         std::function<bool()> einvoiceEnabled; // the firm's setting, read when a menu opens
         std::function<void(const QString &)> go; // pushes a route
-        // The neighbours' dialogs ("link", "send", "einvoice", "paylink"); a missing one shows a notice that
-        // the feature is not available yet.
-        std::function<void(QWidget *parent, const QString &action, const InvoiceSummary &doc)> neighbour;
+        // The neighbours' dialogs (linking payments, sending, e-invoices, payment links); a missing one shows
+        // a notice that the feature is not available yet.
+        std::function<void(QWidget *parent, InvoiceAction action, const InvoiceSummary &doc)> neighbour;
     };
 
     InvoicesScreen(InvoiceKind kind, Services services, QWidget *parent = nullptr);
@@ -42,9 +43,8 @@ public:
     InvoicesBloc &bloc() const { return *m_bloc.get(); }
     const InvoiceKind &kind() const { return m_kind; }
 
-    // Acts on a row menu value (a target type, "converted", "edit", "preview", "link", "send",
-    // "einvoice", "paylink" or "delete").
-    void choose(const InvoiceSummary &doc, const QString &value);
+    // Does what a row offers; `target` is the kind a convert makes.
+    void choose(const InvoiceSummary &doc, InvoiceAction action, const QString &target = {});
     // Builds the "More" menu of a row (owned by `parent`).
     QMenu *menuFor(const InvoiceSummary &doc, QWidget *parent);
     // The export menu's rows: the visible documents of the period.

@@ -13,7 +13,7 @@ namespace orvane {
 
 // A document list of one kind: the chosen period, the documents the server sent for it (in its order) and
 // the search over them. `error` is never carried from one state to the next: a change that does not set it
-// clears it.
+// clears it; `errorRev` counts the failures to tell, so that the same message is told again.
 struct InvoicesState
 {
     PeriodRange range = PeriodRange::of(Period::thisMonth);
@@ -21,6 +21,7 @@ struct InvoicesState
     QList<InvoiceSummary> invoices;
     QString search;
     std::optional<QString> error;
+    int errorRev = 0;
 
     // The documents whose party name or number holds the trimmed search, ignoring case; all when it is
     // empty. Server order.

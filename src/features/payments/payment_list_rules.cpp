@@ -9,6 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace orvane::payment_list {
 
+QList<PaymentMenuEntry> menuOf(const PaymentKind &kind, bool canSend)
+{
+    QList<PaymentMenuEntry> out {{u"View/Edit"_s, PaymentAction::edit},
+                                 {u"Receipt / Print"_s, PaymentAction::receipt}};
+    if (canSend && kind == PaymentKind::paymentIn())
+        out << PaymentMenuEntry {u"Send receipt"_s, PaymentAction::send};
+    out << PaymentMenuEntry {u"Delete"_s, PaymentAction::remove};
+    return out;
+}
+
 QString amountText(const Payment &payment, double amount)
 {
     if (payment.currencyCode && !payment.currencyCode->isEmpty())

@@ -8,7 +8,25 @@
 #include <QList>
 #include <QString>
 
-namespace orvane::payment_list {
+namespace orvane {
+
+// What a payment row offers.
+enum class PaymentAction { edit, receipt, send, remove };
+
+// One entry of a payment row's "More" menu.
+struct PaymentMenuEntry
+{
+    QString text;
+    PaymentAction action;
+
+    bool operator==(const PaymentMenuEntry &) const = default;
+};
+
+namespace payment_list {
+
+// The row menu of a payment of `kind`, in order; sending a receipt is offered for payments-in when there is
+// a way to send.
+QList<PaymentMenuEntry> menuOf(const PaymentKind &kind, bool canSend);
 
 // An amount of the payment in its own currency: money for rupees, the currency code before a foreign amount
 // ("USD 100.00").
@@ -29,4 +47,6 @@ QString sendMessage(const Payment &payment);
 QString deleteTitle(const PaymentKind &kind);
 QString deleteQuestion(const Payment &payment);
 
-} // namespace orvane::payment_list
+} // namespace payment_list
+
+} // namespace orvane

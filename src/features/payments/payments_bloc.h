@@ -1,19 +1,14 @@
 #pragma once
 
-#include "core/state/bloc.h"
 #include "features/payments/payments_state.h"
-
-#include <QMetaObject>
-
-#include <QCoroTask>
+#include "shared/period_list_bloc.h"
 
 namespace orvane {
 
 class PaymentsRepository;
 
-// The payments list's holder for one direction ("in" or "out"). Reloads on every payments notice; an answer
-// (or failure) for a period no longer shown is dropped.
-class PaymentsBloc : public Bloc<PaymentsEvent, PaymentsState>
+// The payments list's holder for one direction ("in" or "out"). Reloads on every payments notice.
+class PaymentsBloc : public PeriodListBloc<PaymentsEvent, PaymentsState, Payment>
 {
     Q_OBJECT
 
@@ -22,16 +17,12 @@ public:
 
 protected:
     void dispatch(PaymentsEvent event) override;
-    void onClose() override;
+    QCoro::Task<QList<Payment>> fetch(PeriodRange range) override;
+    QCoro::Task<> erase(QString id) override;
 
 private:
-    QCoro::Task<> load();
-    QCoro::Task<> remove(QString id);
-    void fail(const QString &message);
-
     PaymentsRepository *m_repository;
     QString m_type;
-    QMetaObject::Connection m_subscription;
 };
 
 } // namespace orvane

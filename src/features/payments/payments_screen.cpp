@@ -34,10 +34,10 @@ PaymentsScreen::PaymentsScreen(PaymentKind kind, Services services, QWidget *par
     PaymentsBloc *bloc = m_bloc.get();
     QPointer<PaymentsScreen> self(this);
     std::weak_ptr<PaymentsBloc> weak = m_bloc.shared();
-    const auto onCurrent = [this](const QString &value) {
-        return [this, value] {
+    const auto onCurrent = [this](PaymentAction action) {
+        return [this, action] {
             if (auto payment = currentPayment())
-                choose(*payment, value);
+                choose(*payment, action);
         };
     };
     Setup setup;
@@ -76,10 +76,10 @@ PaymentsScreen::PaymentsScreen(PaymentKind kind, Services services, QWidget *par
          [bloc] {
              bloc->add(PaymentsRequested {});
          }},
-        {AppCommand::edit, onCurrent(u"edit"_s)},
-        {AppCommand::editSelected, onCurrent(u"edit"_s)},
-        {AppCommand::print, onCurrent(u"receipt"_s)},
-        {AppCommand::delete_, onCurrent(u"delete"_s)},
+        {AppCommand::edit, onCurrent(PaymentAction::edit)},
+        {AppCommand::editSelected, onCurrent(PaymentAction::edit)},
+        {AppCommand::print, onCurrent(PaymentAction::receipt)},
+        {AppCommand::delete_, onCurrent(PaymentAction::remove)},
     };
     setUp(std::move(setup));
 
@@ -99,7 +99,7 @@ void PaymentsScreen::openForm(std::optional<Payment> payment)
 void PaymentsScreen::render(const PaymentsState &s)
 {
     showRange(s.range);
-    noteError(s.error, !s.payments.isEmpty());
+    noteError(s.errorRev, s.error, !s.payments.isEmpty());
     exportMenu()->setVisible(!s.payments.isEmpty());
     const double total = s.total();
     showSummary(u"Total Amount"_s, money(total), {{m_kind.paidLabel, money(total)}});
@@ -124,7 +124,7 @@ void PaymentsScreen::fillModel()
 
 void PaymentsScreen::activateRecord(int record)
 {
-    choose(m_model->records().at(record), u"edit"_s);
+    choose(m_model->records().at(record), PaymentAction::edit);
 }
 
 QMenu *PaymentsScreen::recordMenu(int record, QWidget *parent)
@@ -142,7 +142,7 @@ QWidget *PaymentsScreen::narrowList()
         auto *divider = new QFrame(list);
         divider->setFrameShape(QFrame::HLine);
         rows->addWidget(divider);
-        auto *row = new TapRow([this, payment] { choose(payment, u"edit"_s); }, list);
+        auto *row = new TapRow([this, payment] { choose(payment, PaymentAction::edit); }, list);
         row->setObjectName(u"paymentRow"_s);
         row->setAccessibleName(payment.partyName + u" "_s + payment.number);
         markListRow(row);
@@ -182,7 +182,8 @@ QWidget *PaymentsScreen::actionsCell(int record, QWidget *parent)
     receipt->setToolTip(u"Receipt / Print"_s);
     receipt->setAccessibleName(u"Receipt / Print"_s);
     receipt->setAutoRaise(true);
-    connect(receipt, &QToolButton::clicked, this, [this, payment] { choose(payment, u"receipt"_s); });
+    connect(receipt, &QToolButton::clicked, this,
+            [this, payment] { choose(payment, PaymentAction::receipt); });
     row->addWidget(receipt);
     row->addWidget(moreButton(menuFor(payment, cell), cell));
     row->addStretch();
@@ -192,16 +193,11 @@ QWidget *PaymentsScreen::actionsCell(int record, QWidget *parent)
 QMenu *PaymentsScreen::menuFor(const Payment &payment, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    const auto add = [this, menu, payment](const QString &text, const QString &value) {
-        QAction *action = menu->addAction(text);
-        action->setData(value);
-        connect(action, &QAction::triggered, this, [this, payment, value] { choose(payment, value); });
-    };
-    add(u"View/Edit"_s, u"edit"_s);
-    add(u"Receipt / Print"_s, u"receipt"_s);
-    if (m_kind == PaymentKind::paymentIn() && m_services.sendReceipt)
-        add(u"Send receipt"_s, u"send"_s);
-    add(u"Delete"_s, u"delete"_s);
+    for (const PaymentMenuEntry &entry : payment_list::menuOf(m_kind, bool(m_services.sendReceipt))) {
+        const PaymentAction action = entry.action;
+        connect(menu->addAction(entry.text), &QAction::triggered, this,
+                [this, payment, action] { choose(payment, action); });
+    }
     return menu;
 }
 
@@ -219,18 +215,23 @@ std::optional<Payment> PaymentsScreen::currentPayment() const
     return m_model->records().at(record);
 }
 
-void PaymentsScreen::choose(const Payment &payment, const QString &value)
+void PaymentsScreen::choose(const Payment &payment, PaymentAction action)
 {
-    if (value == u"edit"_s) {
+    switch (action) {
+    case PaymentAction::edit:
         openForm(payment);
-    } else if (value == u"receipt"_s) {
+        return;
+    case PaymentAction::receipt:
         if (m_services.go)
             m_services.go(payment_list::receiptRoute(m_kind, payment));
-    } else if (value == u"send"_s) {
+        return;
+    case PaymentAction::send:
         if (m_services.sendReceipt && m_kind == PaymentKind::paymentIn())
             m_services.sendReceipt(this, payment, payment_list::sendMessage(payment));
-    } else if (value == u"delete"_s) {
+        return;
+    case PaymentAction::remove:
         askDelete(payment);
+        return;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/payment_kind.h"
+#include "features/payments/payment_list_rules.h"
 #include "features/payments/payments_bloc.h"
 #include "shared/bound_holder.h"
 #include "shared/period_list_screen.h"
@@ -42,8 +43,8 @@ public:
     PaymentsBloc &bloc() const { return *m_bloc.get(); }
     const PaymentKind &kind() const { return m_kind; }
 
-    // Acts on a row menu value: "edit", "receipt", "send" or "delete".
-    void choose(const Payment &payment, const QString &value);
+    // Does what a row offers.
+    void choose(const Payment &payment, PaymentAction action);
     // The row menu of a payment (owned by `parent`).
     QMenu *menuFor(const Payment &payment, QWidget *parent);
     // The export menu's rows: the visible payments of the period.

@@ -1,5 +1,7 @@
 #include "repository_harness.h"
 
+#include "support/access_token.h"
+
 namespace orvane::test {
 
 Harness::Harness()
@@ -9,13 +11,7 @@ Harness::Harness()
 
 QString Harness::tokenFor(const QString &firmId)
 {
-    QJsonObject payload;
-    payload.insert(QStringLiteral("firmId"), firmId);
-    payload.insert(QStringLiteral("userId"), QStringLiteral("u1"));
-    const QByteArray middle = QJsonDocument(payload)
-                                  .toJson(QJsonDocument::Compact)
-                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle) + QStringLiteral(".c2ln");
+    return test::tokenFor(firmId, QStringLiteral("u1"));
 }
 
 void Harness::signIn(const QString &firmId)

@@ -1,16 +1,9 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/change_bus.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/repositories/accounting_repository.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "shared/file_dialogs.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,18 +21,10 @@ public:
 // The accounting and cash-and-bank requests over a loopback fake service, signed in to firm "A", with one
 // bank account ("HDFC", id "b1") and one ledger account ("Capital", equity, id "l1") unless a test says
 // otherwise.
-struct AccountingBackend
+struct AccountingBackend : SignedInRig
 {
     AccountingBackend()
     {
-        const QJsonObject payload {{QStringLiteral("firmId"), QStringLiteral("A")}};
-        const QByteArray middle =
-            QJsonDocument(payload)
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secure.values.insert(TokenStore::key(),
-                             QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle)
-                                 + QStringLiteral(".c2ln"));
         service.on("GET", QStringLiteral("/bank-accounts"),
                    FakeAnswer::json(QJsonArray {
                        QJsonObject {{QStringLiteral("id"), QStringLiteral("b1")},
@@ -62,14 +47,6 @@ struct AccountingBackend
                 {QStringLiteral("balance"), balance}};
     }
 
-    FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
-    ChangeBus bus;
     AccountingRepository accounting {api, bus};
     CashBankRepository cashBank {api, bus};
     NoFileDialogs dialogs;

@@ -123,7 +123,7 @@ TEST_F(AuthBlocTest, ALogoutDuringARestoreIsNotUndoneByItsAnswer)
     bloc->add(AuthLogoutRequested {});
     ASSERT_TRUE(test::waitUntil([this] { return bloc->state().status == AuthStatus::signedOut; }));
     ASSERT_TRUE(test::waitUntil([this] { return rig.service.requests().size() == 1; }));
-    test::waitUntil([] { return false; }, 400); // the restore's answer arrives meanwhile
+    ASSERT_TRUE(rig.service.settle()); // the restore's answer arrives meanwhile
     EXPECT_EQ(bloc->state(), AuthState::signedOut());
 }
 
@@ -134,7 +134,7 @@ TEST_F(AuthBlocTest, ACompanySwitchDuringARestoreKeepsTheNewCompany)
                    FakeAnswer::json(userJson(QStringLiteral("u1"), QStringLiteral("f1"))).after(200));
     start();
     bloc->add(AuthSignedIn {AppUser::fromJson(userJson(QStringLiteral("u1"), QStringLiteral("f2")))});
-    test::waitUntil([] { return false; }, 400);
+    ASSERT_TRUE(rig.service.settle()); // the restore's answer arrives meanwhile
     ASSERT_EQ(bloc->state().status, AuthStatus::signedIn);
     EXPECT_EQ(bloc->state().user->firmId, QStringLiteral("f2"));
 }

@@ -13,15 +13,6 @@ QCoro::Task<> RefusingSecureStore::remove(QString key)
     co_await MemorySecureStore::remove(key);
 }
 
-QString tokenFor(const QString &firmId)
-{
-    const QJsonObject payload {{QStringLiteral("firmId"), firmId}};
-    const QByteArray middle = QJsonDocument(payload)
-                                  .toJson(QJsonDocument::Compact)
-                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle) + QStringLiteral(".c2ln");
-}
-
 QJsonObject userJson(const QString &id, const QString &firmId, const QString &role, const QString &firmName)
 {
     return QJsonObject {{QStringLiteral("id"), id},

@@ -7,6 +7,7 @@
 #include "core/token_store.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/firm_repository.h"
+#include "support/access_token.h"
 #include "support/fake_service.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
@@ -24,9 +25,6 @@ public:
     QCoro::Task<> remove(QString key) override;
     bool refuseRemoves = false;
 };
-
-// An access token whose payload carries `firmId`.
-QString tokenFor(const QString &firmId);
 
 // The server's user object.
 QJsonObject userJson(const QString &id, const QString &firmId, const QString &role = QStringLiteral("owner"),

@@ -199,7 +199,7 @@ TEST_F(AdjustmentTest, ALoadFailureKeepsSaveOff)
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
     dialog->amountBox()->setText(QStringLiteral("100"));
     dialog->save();
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
 }
 
@@ -223,7 +223,7 @@ TEST_F(AdjustmentTest, TheInitialKindCountsBeforeTheLoadAndThePassedAccountShows
     // Amount check: 0 is refused with its message, "₹1,500" goes out as 1500.
     dialog->amountBox()->setText(QStringLiteral("0"));
     dialog->save();
-    QTest::qWait(20);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
     dialog->amountBox()->setText(QStringLiteral("₹1,500"));
     dialog->save();

@@ -69,7 +69,7 @@ TEST_P(LateFirstAnswer, OnlyTheLastChosenAccountShows)
     bloc->add(BankAccountSelected {QStringLiteral("b")});
     ASSERT_TRUE(test::waitUntil([&] { return bloc->state().txnStatus == LoadStatus::success; }));
     const int errorsBefore = bloc->state().errorRev;
-    QTest::qWait(500); // A's answer arrives now and must be dropped
+    ASSERT_TRUE(backend.service.settle()); // A's answer arrives and must be dropped
     EXPECT_EQ(bloc->state().selectedId, QStringLiteral("b"));
     ASSERT_EQ(bloc->state().txns.size(), 1);
     EXPECT_EQ(bloc->state().txns.first().id, QStringLiteral("b1"));

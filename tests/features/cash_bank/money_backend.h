@@ -1,17 +1,10 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/change_bus.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/loans_repository.h"
 #include "data/repositories/payments_repository.h"
 #include "shared/file_dialogs.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,19 +20,8 @@ public:
 };
 
 // The cash, bank and loan requests over a loopback fake service, signed in to firm "A".
-struct MoneyBackend
+struct MoneyBackend : SignedInRig
 {
-    MoneyBackend()
-    {
-        const QByteArray middle =
-            QJsonDocument(QJsonObject {{QStringLiteral("firmId"), QStringLiteral("A")}})
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secure.values.insert(TokenStore::key(),
-                             QString(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle)
-                                     + QStringLiteral(".c2ln")));
-    }
-
     static QJsonObject account(const QString &id, const QString &name, double balance = 0)
     {
         return {{QStringLiteral("id"), id},
@@ -63,14 +45,6 @@ struct MoneyBackend
                 {QStringLiteral("paymentMode"), QStringLiteral("cash")}};
     }
 
-    FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
-    ChangeBus bus;
     CashBankRepository cashBank {api, bus};
     LoansRepository loans {api, bus};
     PaymentsRepository payments {api, bus};

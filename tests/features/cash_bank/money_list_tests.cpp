@@ -222,7 +222,7 @@ TEST_F(MoneyListTest, WithTwoAccountsSaveWithoutAChoiceSendsNothing)
         if (b->text() == QStringLiteral("Save"))
             b->click();
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Select the bank account"));
     EXPECT_TRUE(backend.service.requests().isEmpty());
 }

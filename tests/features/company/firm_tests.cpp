@@ -79,7 +79,7 @@ TEST_F(FirmTest, LoadsOnSignInFollowsTheBusAndForgetsOnSignOut)
     rig.bus.publish(DataTopic::firm);
     ASSERT_TRUE(
         test::waitUntil([&] { return rig.service.requestsTo("GET", QStringLiteral("/firm")).size() == 3; }));
-    test::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(firmIdOf(*firm), QStringLiteral("f1"));
 
     test::runTask(session->logout());
@@ -99,7 +99,7 @@ TEST_F(FirmTest, ASwitchShowsDefaultsAndDropsTheOldFirmsLateAnswer)
     session->add(AuthSignedIn {userOf(QStringLiteral("f2"))});
     EXPECT_FALSE(firm->state()) << "defaults until the new firm is in";
     ASSERT_TRUE(test::waitUntil([&] { return firmIdOf(*firm) == QStringLiteral("f2"); }));
-    test::waitUntil([] { return false; }, 500); // the old answer arrives and is dropped
+    ASSERT_TRUE(rig.service.settle()); // the old answer arrives and is dropped
     EXPECT_EQ(firmIdOf(*firm), QStringLiteral("f2"));
 }
 

@@ -1,14 +1,7 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/change_bus.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "shared/file_dialogs.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -40,18 +33,11 @@ public:
 };
 
 // The client over a loopback fake service, signed in to one firm, with files to pick.
-struct ImportBackend
+struct ImportBackend : SignedInRig
 {
     ImportBackend()
+        : SignedInRig(QStringLiteral("F"))
     {
-        const QJsonObject payload {{QStringLiteral("firmId"), QStringLiteral("F")}};
-        const QByteArray middle =
-            QJsonDocument(payload)
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secure.values.insert(TokenStore::key(),
-                             QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle)
-                                 + QStringLiteral(".c2ln"));
         dialogs.savePath = dir.filePath(QStringLiteral("saved.csv"));
     }
 
@@ -67,14 +53,6 @@ struct ImportBackend
     }
 
     QTemporaryDir dir;
-    FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
-    ChangeBus bus;
     ScriptedFileDialogs dialogs;
 };
 

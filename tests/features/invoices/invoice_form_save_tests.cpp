@@ -509,7 +509,7 @@ TEST_F(InvoiceFormSave, NextNumberFailureAfterSaveAndNewStillClearsTheStoredDocu
     EXPECT_FALSE(st.partyId);
     // The lookups reload after the save (its change notices) and leave the message on show.
     ASSERT_TRUE(test::waitUntil([&] { return rig.rig.service.requestsTo("GET", s("/units")).size() > 1; }));
-    test::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(rig.rig.service.settle());
     EXPECT_EQ(form->state().error, s("Numbers unavailable."));
     // Saving again is a new document that has to be filled first, not the stored one again.
     test::runTask(form->save(false));

@@ -1,17 +1,9 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/change_bus.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/repositories/invoices_repository.h"
 #include "shared/file_dialogs.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace orvane::test {
@@ -24,19 +16,8 @@ public:
 };
 
 // The document requests over a loopback fake service, signed in to firm "A".
-struct InvoicesBackend
+struct InvoicesBackend : SignedInRig
 {
-    InvoicesBackend()
-    {
-        const QByteArray middle =
-            QJsonDocument(QJsonObject {{QStringLiteral("firmId"), QStringLiteral("A")}})
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secure.values.insert(TokenStore::key(),
-                             QString(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle)
-                                     + QStringLiteral(".c2ln")));
-    }
-
     // A listed document; `extra` keys are added over the plain ones.
     static QJsonObject doc(const QString &id, const QString &number, const QString &party, double total,
                            QJsonObject extra = {})
@@ -57,14 +38,6 @@ struct InvoicesBackend
         return out;
     }
 
-    FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
-    ChangeBus bus;
     InvoicesRepository invoices {api, bus};
     NoFileDialogs dialogs;
 };

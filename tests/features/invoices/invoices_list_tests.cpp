@@ -52,25 +52,31 @@ protected:
     QHash<QString, FakeAnswer> answers;
 };
 
-TEST_F(InvoicesBlocTest, ALateAnswerForTheOldPeriodIsDropped)
+TEST_F(InvoicesBlocTest, ALateAnswerOrFailureForTheOldPeriodIsDropped)
 {
     const PeriodRange thisMonth = PeriodRange::of(Period::thisMonth);
     const PeriodRange lastMonth = PeriodRange::of(Period::lastMonth);
-    answerByPeriod(
-        thisMonth.from,
-        FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"a"_s, u"1"_s, u"Now"_s, 10)}).after(300));
-    answerByPeriod(lastMonth.from,
-                   FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"b"_s, u"2"_s, u"Then"_s, 20)}));
-    auto bloc = make();
-    bloc->add(InvoicesRequested {});
-    bloc->add(InvoicesPeriodChanged {lastMonth});
-    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::success; }));
-    // Wait past the slow answer: it must not replace last month's documents.
-    test::waitUntil([] { return false; }, 500);
-    ASSERT_EQ(bloc->state().invoices.size(), 1);
-    EXPECT_EQ(bloc->state().invoices.first().id, u"b"_s);
-    EXPECT_EQ(bloc->state().range, lastMonth);
-    bloc->close();
+    const FakeAnswer lateAnswers[] = {
+        FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"a"_s, u"1"_s, u"Now"_s, 10)}).after(300),
+        FakeAnswer::error(500, u"Server down"_s).after(300),
+    };
+    for (const FakeAnswer &late : lateAnswers) {
+        answerByPeriod(thisMonth.from, late);
+        answerByPeriod(lastMonth.from,
+                       FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"b"_s, u"2"_s, u"Then"_s, 20)}));
+        auto bloc = make();
+        bloc->add(InvoicesRequested {});
+        bloc->add(InvoicesPeriodChanged {lastMonth});
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::success; }));
+        // Wait past the slow answer: it must not replace last month's documents.
+        ASSERT_TRUE(backend.service.settle());
+        EXPECT_EQ(bloc->state().status, LoadStatus::success) << late.status;
+        EXPECT_EQ(bloc->state().error, std::nullopt) << late.status;
+        ASSERT_EQ(bloc->state().invoices.size(), 1);
+        EXPECT_EQ(bloc->state().invoices.first().id, u"b"_s);
+        EXPECT_EQ(bloc->state().range, lastMonth);
+        bloc->close();
+    }
 }
 
 TEST_F(InvoicesBlocTest, AFailedPeriodChangeKeepsTheDocumentsHeld)
@@ -142,6 +148,32 @@ struct MenuCase
 class RowMenu : public testing::TestWithParam<MenuCase>
 { };
 
+// An entry as the cases name it: a convert by its target kind.
+QString nameOf(const InvoiceMenuEntry &e)
+{
+    switch (e.action) {
+    case InvoiceAction::convert:
+        return e.target;
+    case InvoiceAction::openConverted:
+        return u"converted"_s;
+    case InvoiceAction::edit:
+        return u"edit"_s;
+    case InvoiceAction::preview:
+        return u"preview"_s;
+    case InvoiceAction::linkPayments:
+        return u"link"_s;
+    case InvoiceAction::send:
+        return u"send"_s;
+    case InvoiceAction::einvoice:
+        return u"einvoice"_s;
+    case InvoiceAction::paymentLink:
+        return u"paylink"_s;
+    case InvoiceAction::remove:
+        return u"delete"_s;
+    }
+    return {};
+}
+
 TEST_P(RowMenu, OffersTheKindsEntries)
 {
     const MenuCase &c = GetParam();
@@ -155,7 +187,7 @@ TEST_P(RowMenu, OffersTheKindsEntries)
     QStringList values;
     for (const InvoiceMenuEntry &e :
          invoice_list::menuOf(InvoiceKind::of(c.type), InvoiceSummary::fromJson(base), c.einvoice))
-        values << e.value;
+        values << nameOf(e);
     EXPECT_EQ(values, c.values);
 }
 
@@ -228,7 +260,8 @@ TEST(RowMenuTexts, NameTheTargetsAndTheConvertedKind)
 {
     InvoiceSummary converted = summary(u"e"_s, u"4"_s, u"P"_s, 1, {{u"convertedInvoiceId"_s, u"x9"_s}});
     const auto entries = invoice_list::menuOf(InvoiceKind::of(u"estimate"_s), converted, false);
-    EXPECT_EQ(entries.first(), (InvoiceMenuEntry {u"Open Sale"_s, u"converted"_s})); // no type: a sale
+    EXPECT_EQ(entries.first(),
+              (InvoiceMenuEntry {u"Open Sale"_s, InvoiceAction::openConverted})); // no type: a sale
     EXPECT_EQ(invoice_list::convertedRoute(converted), u"/sale-invoices/x9/edit"_s);
     InvoiceSummary open = summary(u"e"_s, u"4"_s, u"P"_s, 1, kOpen);
     EXPECT_EQ(invoice_list::menuOf(InvoiceKind::of(u"estimate"_s), open, false).at(1).text,

@@ -1,6 +1,6 @@
-#include "core/routing/location.h"
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_shortcuts.h"
+#include "core/routing/location.h"
 #include "features/invoices/invoices_screen.h"
 #include "invoices_backend.h"
 #include "shared/notices.h"
@@ -68,8 +68,8 @@ protected:
         services.go = [this](const QString &location) {
             visited << location;
         };
-        services.neighbour = [this](QWidget *, const QString &action, const InvoiceSummary &doc) {
-            visited << action + u":"_s + doc.id;
+        services.neighbour = [this](QWidget *, InvoiceAction action, const InvoiceSummary &doc) {
+            visited << (action == InvoiceAction::linkPayments ? u"link"_s : u"other"_s) + u":"_s + doc.id;
         };
         auto *screen = new InvoicesScreen(InvoiceKind::of(type), std::move(services), &window);
         screen->resize(width, 800);
@@ -163,8 +163,8 @@ TEST_F(InvoicesScreenTest, AnIdWithSlashOrQuestionMarkStaysOnePathPart)
     QTableView *view = screen->table()->tableView();
     QTest::keyClick(view, Qt::Key_Return);
     const InvoiceSummary doc = screen->bloc().state().invoices.first();
-    screen->choose(doc, u"preview"_s);
-    screen->choose(doc, u"sale_order"_s);
+    screen->choose(doc, InvoiceAction::preview);
+    screen->choose(doc, InvoiceAction::convert, u"sale_order"_s);
     EXPECT_EQ(visited,
               (QStringList {u"/estimates/e%2F1%3Fx/edit"_s, u"/estimates/e%2F1%3Fx/preview"_s,
                             u"/sale-orders/new?from=e%2F1%3Fx"_s}));
@@ -293,7 +293,7 @@ TEST_F(InvoicesScreenTest, OnlyTheDeleteButtonDeletes)
     wait(screen);
     const InvoiceSummary doc = screen->bloc().state().invoices.first();
 
-    screen->choose(doc, u"delete"_s);
+    screen->choose(doc, InvoiceAction::remove);
     QDialog *dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog(u"confirmDialog"_s)) != nullptr; }));
     EXPECT_TRUE(
@@ -301,12 +301,62 @@ TEST_F(InvoicesScreenTest, OnlyTheDeleteButtonDeletes)
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !shownDialog(u"confirmDialog"_s); }));
 
-    screen->choose(doc, u"delete"_s);
+    screen->choose(doc, InvoiceAction::remove);
     ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog(u"confirmDialog"_s)) != nullptr; }));
     dialog->findChild<QPushButton *>(u"confirmButton"_s)->click();
     ASSERT_TRUE(
         test::waitUntil([&] { return !backend.service.requestsTo("DELETE", u"/invoices/a"_s).isEmpty(); }));
     EXPECT_EQ(backend.service.requestsTo("DELETE", u"/invoices/a"_s).size(), 1);
+}
+
+// Each other row action does its own thing and never asks to delete.
+TEST_F(InvoicesScreenTest, NoOtherActionAsksToDelete)
+{
+    backend.service.on("GET", u"/invoices"_s,
+                       FakeAnswer::json(QJsonArray {InvoicesBackend::doc(
+                           u"a"_s, u"7"_s, u"Mehta"_s, 10, {{u"convertedInvoiceId"_s, u"s1"_s}})}));
+    InvoicesScreen *screen = open(u"sale"_s);
+    wait(screen);
+    const InvoiceSummary doc = screen->bloc().state().invoices.first();
+    struct Case
+    {
+        InvoiceAction action;
+        QString did;
+    };
+    const Case cases[] = {
+        {InvoiceAction::convert, u"/sale-orders/new?from=a"_s},
+        {InvoiceAction::openConverted, u"/sale-invoices/s1/edit"_s},
+        {InvoiceAction::edit, u"/sale-invoices/a/edit"_s},
+        {InvoiceAction::preview, u"/sale-invoices/a/preview"_s},
+        {InvoiceAction::linkPayments, u"link:a"_s},
+        {InvoiceAction::send, u"other:a"_s},
+        {InvoiceAction::einvoice, u"other:a"_s},
+        {InvoiceAction::paymentLink, u"other:a"_s},
+    };
+    for (const Case &c : cases) {
+        visited.clear();
+        screen->choose(doc, c.action, u"sale_order"_s);
+        QApplication::processEvents();
+        EXPECT_EQ(visited, QStringList {c.did});
+        EXPECT_EQ(shownDialog(u"confirmDialog"_s), nullptr) << c.did.toStdString();
+    }
+}
+
+// The server refusing the same delete twice is told twice.
+TEST_F(InvoicesScreenTest, EveryFailedDeleteIsTold)
+{
+    backend.service.on("GET", u"/invoices"_s,
+                       FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"a"_s, u"7"_s, u"Mehta"_s, 10)}));
+    backend.service.on("DELETE", u"/invoices/a"_s, FakeAnswer::error(409, u"Payments are linked"_s));
+    InvoicesScreen *screen = open(u"sale"_s);
+    wait(screen);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        showSuccess(screen, u"marker"_s);
+        screen->bloc().add(InvoiceDeleted {u"a"_s});
+        EXPECT_TRUE(test::waitUntil([&] { return currentNoticeText(screen) == u"Payments are linked"_s; }))
+            << "attempt " << attempt;
+    }
+    EXPECT_TRUE(screen->table()); // the documents stay
 }
 
 TEST_F(InvoicesScreenTest, ARunOfFailedReloadsGivesOneNotice)
@@ -327,7 +377,7 @@ TEST_F(InvoicesScreenTest, ARunOfFailedReloadsGivesOneNotice)
     screen->bloc().add(InvoicesRequested {});
     ASSERT_TRUE(
         test::waitUntil([&] { return !backend.service.requestsTo("GET", u"/invoices"_s).isEmpty(); }));
-    test::waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_EQ(currentNoticeText(screen), u"marker"_s);
 }
 

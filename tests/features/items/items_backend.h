@@ -1,16 +1,9 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/change_bus.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/repositories/files_repository.h"
 #include "data/repositories/items_repository.h"
 #include "shared/file_dialogs.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,19 +26,11 @@ public:
 };
 
 // The items requests over a loopback fake service, signed in to one firm.
-struct ItemsBackend
+struct ItemsBackend : SignedInRig
 {
     ItemsBackend()
-    {
-        const QJsonObject payload {{QStringLiteral("firmId"), QStringLiteral("F")}};
-        const QByteArray middle =
-            QJsonDocument(payload)
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secure.values.insert(TokenStore::key(),
-                             QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle)
-                                 + QStringLiteral(".c2ln"));
-    }
+        : SignedInRig(QStringLiteral("F"))
+    { }
 
     static QJsonObject item(const QString &id, const QString &name,
                             const QString &type = QStringLiteral("product"), const QJsonObject &more = {})
@@ -70,14 +55,6 @@ struct ItemsBackend
         return o;
     }
 
-    FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
-    ChangeBus bus;
     ItemsRepository items {api, bus};
     FilesRepository files {api};
     PreparedFileDialogs dialogs;

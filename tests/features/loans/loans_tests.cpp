@@ -156,7 +156,7 @@ TEST_F(LoansTest, ANegativePrincipalIsRefusedBeforeSending)
     dialog->principalBox()->setText(QStringLiteral("-100"));
     dialog->interestBox()->setText(QStringLiteral("500"));
     dialog->save();
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(
         backend.service.requestsTo("POST", QStringLiteral("/loan-accounts/L1/transactions")).isEmpty());
 }

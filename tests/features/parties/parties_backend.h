@@ -1,16 +1,9 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/change_bus.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/repositories/accounting_repository.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/parties_repository.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,20 +12,8 @@
 namespace orvane::test {
 
 // The parties, users and currencies requests over a loopback fake service, signed in to firm "A".
-struct PartiesBackend
+struct PartiesBackend : SignedInRig
 {
-    PartiesBackend()
-    {
-        const QJsonObject payload {{QStringLiteral("firmId"), QStringLiteral("A")}};
-        const QByteArray middle =
-            QJsonDocument(payload)
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secure.values.insert(TokenStore::key(),
-                             QString(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle)
-                                     + QStringLiteral(".c2ln")));
-    }
-
     static QJsonObject party(const QString &id, const QString &name, QJsonObject more = {})
     {
         more.insert(QStringLiteral("id"), id);
@@ -57,14 +38,6 @@ struct PartiesBackend
         return sent.isEmpty() ? QJsonObject() : sent.last().json().toObject();
     }
 
-    FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
-    ChangeBus bus;
     PartiesRepository parties {api, bus};
     AuthRepository auth {api, prefs};
     AccountingRepository accounting {api, bus};

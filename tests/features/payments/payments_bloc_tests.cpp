@@ -1,7 +1,7 @@
 #include "features/payments/payments_bloc.h"
-#include "support/test_text.h"
 #include "payments_rig.h"
 #include "support/run_task.h"
+#include "support/test_text.h"
 
 #include <QTest>
 
@@ -40,7 +40,7 @@ TEST_F(PaymentsBlocTest, OnlyTheAnswerForThePeriodFinallyChosenIsShown)
     bloc->add(PaymentsPeriodChanged {thisMonth});
     ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::success; }));
     // Let the slower, older answer arrive too.
-    QTest::qWait(500);
+    ASSERT_TRUE(rig.rig.service.settle());
     ASSERT_EQ(bloc->state().payments.size(), 1);
     EXPECT_EQ(bloc->state().payments[0].id, s("now"));
     EXPECT_EQ(bloc->state().range, thisMonth);

@@ -177,8 +177,9 @@ TEST_F(PaymentsScreenTest, ASplitPaymentNamesEachOfItsModes)
          {u"number"_s, u"11"_s},
          {u"amount"_s, 1000},
          {u"parts"_s,
-          QJsonArray {QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, 600}},
-                      QJsonObject {{u"mode"_s, u"upi"_s}, {u"amount"_s, 400}, {u"bankAccountId"_s, u"b1"_s}}}}})});
+          QJsonArray {
+              QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, 600}},
+              QJsonObject {{u"mode"_s, u"upi"_s}, {u"amount"_s, 400}, {u"bankAccountId"_s, u"b1"_s}}}}})});
     PaymentsScreen *screen = open(PaymentKind::paymentIn());
     wait(screen);
     ASSERT_TRUE(screen->table());
@@ -232,8 +233,8 @@ TEST_F(PaymentsScreenTest, RowKeysOpenThePaymentAndTheMenuOffersWhatTheKindAllow
     menu->close();
 
     const Payment payment = screen->bloc().state().payments.first();
-    screen->choose(payment, u"receipt"_s);
-    screen->choose(payment, u"send"_s);
+    screen->choose(payment, PaymentAction::receipt);
+    screen->choose(payment, PaymentAction::send);
     EXPECT_EQ(pushed, QStringList {u"/payment-in/7/receipt"_s});
     EXPECT_EQ(
         sent,
@@ -252,12 +253,12 @@ TEST_F(PaymentsScreenTest, RowKeysOpenThePaymentAndTheMenuOffersWhatTheKindAllow
         EXPECT_EQ(menuTexts(rowMenu), (QStringList {u"View/Edit"_s, u"Receipt / Print"_s, u"Delete"_s}))
             << c.kind.type.toStdString();
         sent.clear();
-        other->choose(payment, u"send"_s);
+        other->choose(payment, PaymentAction::send);
         EXPECT_TRUE(sent.isEmpty());
     }
 }
 
-TEST_F(PaymentsScreenTest, DeletingAsksFirstAndAFailureRepeatedShowsOneNotice)
+TEST_F(PaymentsScreenTest, DeletingAsksFirstAndEveryFailureIsTold)
 {
     givenPayments(QJsonArray {test::paymentJson({{u"type"_s, u"out"_s}, {u"amount"_s, 500}})});
     rig.rig.service.on("DELETE", u"/payments/pay1"_s, FakeAnswer::error(422, u"Linked to a closed year"_s));
@@ -266,7 +267,7 @@ TEST_F(PaymentsScreenTest, DeletingAsksFirstAndAFailureRepeatedShowsOneNotice)
     const Payment payment = screen->bloc().state().payments.first();
 
     const auto confirm = [&](bool yes) {
-        screen->choose(payment, u"delete"_s);
+        screen->choose(payment, PaymentAction::remove);
         QDialog *dialog = nullptr;
         EXPECT_TRUE(test::waitUntil([&] { return (dialog = shownDialog(u"confirmDialog"_s)) != nullptr; }));
         if (!dialog)
@@ -281,7 +282,7 @@ TEST_F(PaymentsScreenTest, DeletingAsksFirstAndAFailureRepeatedShowsOneNotice)
         EXPECT_TRUE(test::waitUntil([&] { return !shownDialog(u"confirmDialog"_s); }));
     };
     confirm(false);
-    test::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(rig.rig.service.settle());
     EXPECT_TRUE(rig.rig.service.requestsTo("DELETE", u"/payments/pay1"_s).isEmpty());
 
     confirm(true);
@@ -293,8 +294,8 @@ TEST_F(PaymentsScreenTest, DeletingAsksFirstAndAFailureRepeatedShowsOneNotice)
     confirm(true);
     ASSERT_TRUE(test::waitUntil(
         [&] { return rig.rig.service.requestsTo("DELETE", u"/payments/pay1"_s).size() == 2; }));
-    test::waitUntil([] { return false; }, 200);
-    EXPECT_EQ(currentNoticeText(screen), u"marker"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return currentNoticeText(screen) == u"Linked to a closed year"_s; }))
+        << "the same refusal again is told again";
 }
 
 } // namespace

@@ -262,7 +262,7 @@ TEST_F(TenantUsersDialogTest, EnableAsksNothingDisableAsksAndDecliningSendsNothi
               (QStringList {u"Change owner"_s,
                             u"Make on@x.in the owner of Acme? The current owner becomes an admin."_s,
                             u"Make owner"_s}));
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requestsTo("PATCH", u"/platform/tenants/t1/users/u3"_s).isEmpty());
     EXPECT_TRUE(backend.service.requestsTo("POST", u"/platform/tenants/t1/owner"_s).isEmpty());
 }

@@ -1,17 +1,10 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/change_bus.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
 #include "features/pos/pos_cubit.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,20 +16,11 @@ namespace orvane::test {
 
 // The till's requests over a loopback fake service, signed in to one firm, with a second client on the
 // same stores whose connections are refused (the server away).
-struct PosBackend
+struct PosBackend : SignedInRig
 {
     explicit PosBackend(ApiClient::Timeouts timeouts = {})
-        : api(tokens, cache, queue, service.base(), timeouts)
-    {
-        const QJsonObject payload {{QStringLiteral("firmId"), QStringLiteral("F")}};
-        const QByteArray middle =
-            QJsonDocument(payload)
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secure.values.insert(TokenStore::key(),
-                             QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(middle)
-                                 + QStringLiteral(".c2ln"));
-    }
+        : SignedInRig(QStringLiteral("F"), timeouts)
+    { }
 
     static QJsonObject item(const QString &id, const QString &name, const QJsonObject &more = {})
     {
@@ -125,15 +109,7 @@ struct PosBackend
         CashBankRepository cashBank;
     };
 
-    FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api;
     ApiClient offline {tokens, cache, queue, FakeService::refusedBase(), ApiClient::Timeouts {}};
-    ChangeBus bus;
     Repos online {api, bus};
     Repos away {offline, bus};
 };

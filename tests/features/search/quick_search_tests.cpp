@@ -13,6 +13,7 @@
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,17 +73,12 @@ TEST(SearchHitPath, LeadsEachKindToItsPageAndPushesOnlyRecordsOpenedForWork)
 
 // ---- The holder and the dialog against the service ---------------------------------------------------
 
-class QuickSearch : public testing::Test
+class QuickSearch : public testing::Test, public test::SignedInRig
 {
 protected:
     QuickSearch()
+        : SignedInRig(u"F"_s)
     {
-        const QByteArray middle =
-            QJsonDocument(QJsonObject {{u"firmId"_s, u"F"_s}})
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secure.values.insert(TokenStore::key(),
-                             u"eyJhbGciOiJIUzI1NiJ9."_s + QString::fromLatin1(middle) + u".c2ln"_s);
         // Every text finds one party named after it; `slow` texts answer late, `broken` ones fail.
         service.setHandler([this](const FakeRequest &r) -> std::optional<FakeAnswer> {
             if (r.path != u"/search")
@@ -121,14 +117,6 @@ protected:
         return out;
     }
 
-    test::FakeService service;
-    test::MemorySecureStore secure;
-    test::MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
-    ChangeBus bus;
     UtilitiesRepository utilities {api, bus};
     QWidget page;
     QStringList slow;

@@ -141,6 +141,7 @@ TEST(SyncBanner, SyncingDisablesTheButton)
 #include "core/sync_cubit.h"
 #include "core/sync_queue.h"
 #include "core/token_store.h"
+#include "support/access_token.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -159,13 +160,7 @@ struct OfflineRig
 {
     OfflineRig()
     {
-        const QByteArray payload =
-            QJsonDocument(QJsonObject {{QStringLiteral("firmId"), 42}})
-                .toJson(QJsonDocument::Compact)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        secrets.values.insert(TokenStore::key(),
-                              QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(payload)
-                                  + QStringLiteral(".c2ln"));
+        secrets.values.insert(TokenStore::key(), test::tokenFor(42));
         // Port 9 on loopback refuses the connection: the client counts as offline.
         client = std::make_unique<ApiClient>(
             tokens, cache, queue, QUrl(QStringLiteral("http://127.0.0.1:9/api/v1")),

@@ -332,7 +332,7 @@ TEST_F(CompaniesScreenTest, DeletingTakesTheNameInAnyCaseAndSendsItTrimmed)
     ASSERT_NE(typed, nullptr);
     typed->setText(u"Acme"_s);
     dialog->saveButton()->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     const int deletesAfterWrongName = backend.service.requestsTo("DELETE", u"/firms/B"_s).size();
     typed->setText(u"  acme TRADERS "_s);
     dialog->saveButton()->click();
@@ -370,7 +370,7 @@ TEST_F(SwitchTest, SwitchingChangesTheTokenTheFirmScopeAndLandsOnHome)
 {
     backend.service.on(
         "POST", u"/auth/switch-firm"_s,
-        FakeAnswer::json(QJsonObject {{u"accessToken"_s, TeamBackend::tokenFor(u"B"_s)},
+        FakeAnswer::json(QJsonObject {{u"accessToken"_s, test::tokenFor(u"B"_s)},
                                       {u"user"_s, TeamBackend::userJson(u"B"_s, u"admin"_s)}}));
     runTask(companies->switchTo(u"B"_s));
 
@@ -415,7 +415,7 @@ TEST_F(SwitchTest, AFailureAfterTheScreenWentPublishesNothing)
 TEST_F(SwitchTest, AGrantedSwitchCompletesAfterTheScreenWent)
 {
     backend.service.on("POST", u"/auth/switch-firm"_s,
-                       FakeAnswer::json(QJsonObject {{u"accessToken"_s, TeamBackend::tokenFor(u"B"_s)},
+                       FakeAnswer::json(QJsonObject {{u"accessToken"_s, test::tokenFor(u"B"_s)},
                                                      {u"user"_s, TeamBackend::userJson(u"B"_s, u"admin"_s)}})
                            .after(100));
     auto task = companies->switchTo(u"B"_s);
@@ -528,7 +528,7 @@ TEST_F(UsersScreenTest, RemovingAccessAsksByNameAndSendsTheDeleteOnlyWhenConfirm
     ASSERT_TRUE(waitUntil([&asked] { return !asked.isEmpty(); }));
     EXPECT_TRUE(asked.contains(u"Remove sam Sales's access to this company?"_s)) << asked.toStdString();
     EXPECT_TRUE(asked.contains(u"Remove user"_s)) << asked.toStdString();
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requestsTo("DELETE", u"/users/m3"_s).isEmpty()) << "Cancel sends nothing";
 
     asked.clear();
@@ -621,7 +621,7 @@ TEST_F(UsersScreenTest, AddUserCountsThePasswordTrimmedButSendsItAsTyped)
     field(dialog, u"Email *"_s)->setText(u"neha@x.in"_s);
     field(dialog, u"Password *"_s)->setText(u"        "_s);
     dialog->saveButton()->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_EQ(backend.service.requestsTo("POST", u"/users"_s).size(), 0);
     field(dialog, u"Password *"_s)->setText(u" pass word1 "_s);
     dialog->saveButton()->click();

@@ -1,14 +1,8 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/models/firm.h"
 #include "data/repositories/location_repository.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -70,11 +64,12 @@ public:
 };
 
 // The location repository over a loopback fake service that accepts every post.
-struct TrackingRig
+struct TrackingRig : SignedInRig
 {
+    // A token naming no firm.
     TrackingRig()
+        : SignedInRig(QJsonValue::Undefined)
     {
-        secure.values.insert(TokenStore::key(), QStringLiteral("eyJhbGciOiJIUzI1NiJ9.e30.c2ln"));
         service.on("POST", QStringLiteral("/locations"), FakeAnswer::json(QJsonObject {}, 201));
     }
 
@@ -95,13 +90,6 @@ struct TrackingRig
         return out;
     }
 
-    FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
     FakeLocation location;
     LocationRepository repository {api, location};
 };

@@ -298,7 +298,7 @@ TEST_F(BackupPage, RestoreAsksFirstAndCancellingSendsNothing)
     auto *ask = window.findChild<QDialog *>();
     ASSERT_TRUE(ask);
     ask->reject();
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_EQ(requestsTo("POST", u"/firms/restore"_s), 0);
 
     restore->click();
