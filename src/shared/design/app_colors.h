@@ -29,9 +29,11 @@ public:
     static QColor strongLine() { return QColor(0xD1, 0xD5, 0xDB); }
     static QColor page() { return QColor(0xF9, 0xFA, 0xFB); }
     static QColor disabledBorder() { return QColor(0xF3, 0xF4, 0xF6); }
+    static QColor shade() { return QColor(0xF3, 0xF4, 0xF6); } // filled boxes and row headings
     static QColor error() { return QColor(0xC9, 0x2A, 0x2A); }
     static QColor destructive() { return QColor(0xDC, 0x26, 0x26); }
     static QColor success() { return QColor(0x2B, 0x8A, 0x3E); }
+    static QColor tick() { return QColor(0x16, 0xA3, 0x4A); } // the mark of a step or check that is done
     static QColor warning() { return QColor(0xE6, 0x77, 0x00); }
     static QColor pending() { return QColor(0x92, 0x40, 0x0E); }
     static QColor sidebar() { return QColor(0x1F, 0x29, 0x37); }

@@ -22,22 +22,29 @@ struct RoleLook
     QColor color; // invalid: the tone is left alone
     int pixelSize = 0; // 0: the size is left alone
     int weight = 0; // 0: the weight is left alone
+    const char *more = ""; // any further declarations
 };
 
 // In style-sheet order: tones, then sizes, then weights, so a weight given with a size wins.
 QList<RoleLook> looks()
 {
     return {
+        {Role::body, "body", AppColors::body()},
         {Role::muted, "muted", AppColors::muted()},
         {Role::faint, "faint", AppColors::faint()},
         {Role::label, "label", AppColors::label()},
         {Role::hairline, "hairline", AppColors::hairline()},
         {Role::negative, "negative", AppColors::error()},
+        {Role::destructive, "destructive", AppColors::destructive()},
         {Role::positive, "positive", AppColors::success()},
         {Role::warning, "warning", AppColors::warning()},
         {Role::pending, "pending", AppColors::pending()},
+        {Role::accent, "accent", AppColors::primaryDark()},
+        {Role::inverse, "inverse", QColor(Qt::white)},
+        {Role::struck, "struck", QColor(), 0, 0, " text-decoration: line-through;"},
         {Role::small, "small", QColor(), 11},
         {Role::caption, "caption", QColor(), 12},
+        {Role::minorHeading, "minorHeading", QColor(), 14, 700},
         {Role::subheading, "subheading", QColor(), 15, 700},
         {Role::heading, "heading", QColor(), 16, 700},
         {Role::title, "title", QColor(), 17, 700},
@@ -97,6 +104,24 @@ bool AppText::has(const QWidget *widget, Role role)
     return widget->property(kRoleProperty).toString().split(QLatin1Char(' ')).contains(nameOf(role));
 }
 
+QColor AppText::colorOf(Role tone)
+{
+    for (const RoleLook &look : looks()) {
+        if (look.role == tone)
+            return look.color;
+    }
+    return QColor();
+}
+
+AppText::Role AppText::balanceTone(double value)
+{
+    if (value > 0)
+        return Role::positive;
+    if (value < 0)
+        return Role::negative;
+    return Role::muted;
+}
+
 QString AppText::rules()
 {
     QString s;
@@ -108,6 +133,7 @@ QString AppText::rules()
             body += QStringLiteral(" font-size: %1px;").arg(look.pixelSize);
         if (look.weight)
             body += QStringLiteral(" font-weight: %1;").arg(look.weight);
+        body += QString::fromLatin1(look.more);
         s += QStringLiteral("[%1~=\"%2\"] {%3 }").arg(QString::fromLatin1(kRoleProperty),
                                                         QString::fromLatin1(look.name), body);
     }
