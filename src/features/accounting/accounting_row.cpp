@@ -1,5 +1,7 @@
 #include "features/accounting/accounting_row.h"
 
+#include "shared/design/app_text.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,19 +28,19 @@ AccountingRow::AccountingRow(const QString &title, const QString &subtitle, cons
     texts->setSpacing(2);
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(m_title, AppText::Role::strong);
     m_title->setMinimumWidth(80);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->installEventFilter(this);
     m_subtitle = new QLabel(this);
     m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+    AppText::setRoles(m_subtitle, {AppText::Role::muted, AppText::Role::caption});
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     line->addLayout(texts, 1);
     m_figure = new QLabel(this);
     m_figure->setTextFormat(Qt::PlainText);
-    m_figure->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(m_figure, AppText::Role::strong);
     line->addWidget(m_figure);
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(2);
