@@ -2,6 +2,7 @@
 
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     icon->setObjectName(QStringLiteral("brandLogo"));
     icon->setPixmap(AppIcons::logo(Qt::white).pixmap(56, 56));
     auto *product = new QLabel(QStringLiteral("Orvane"), m_brand);
-    product->setStyleSheet(QStringLiteral("color: white;"));
+    AppText::setRole(product, AppText::Role::inverse);
     QFont productFont = product->font();
     productFont.setPixelSize(42);
     productFont.setBold(true);
@@ -56,7 +57,7 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     heading->setFont(headingFont);
     auto *sub = new QLabel(subtitle, column);
     sub->setWordWrap(true);
-    sub->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+    AppText::setRole(sub, AppText::Role::muted);
     v->addWidget(heading);
     v->addWidget(sub);
     v->addSpacing(16);
