@@ -13,6 +13,8 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/export_menu.h"
@@ -47,7 +49,12 @@ namespace {
 
 QString balanceColor(double balance)
 {
-    return balance < 0 ? u"#C92A2A"_s : u"#2B8A3E"_s;
+    return (balance < 0 ? AppColors::error() : AppColors::success()).name();
+}
+
+AppText::Role balanceTone(double balance)
+{
+    return balance < 0 ? AppText::Role::negative : AppText::Role::positive;
 }
 
 TableExport banksExport(const QList<BankAccount> &accounts)
@@ -151,7 +158,7 @@ QWidget *BankAccountsScreen::buildContent()
     auto *layout = new QVBoxLayout(page);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(u"Banks"_s, page);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::pageTitle);
     header->addWidget(title);
     header->addStretch();
     std::weak_ptr<BankAccountsBloc> weak = m_bloc.shared();
@@ -210,7 +217,7 @@ QWidget *BankAccountsScreen::buildContent()
     auto *txnLayout = new QVBoxLayout(txnCard);
     auto *txnHeader = new QHBoxLayout;
     auto *txnTitle = new QLabel(u"Transactions"_s, txnCard);
-    txnTitle->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(txnTitle, AppText::Role::bold);
     txnHeader->addWidget(txnTitle);
     txnHeader->addStretch();
     auto *txnExport = new ExportMenu(
@@ -260,7 +267,7 @@ void BankAccountsScreen::renderList(const BankAccountsState &s)
              return QVariant(a.balance);
          }},
         [this, chosen, wide](const BankAccount &a) -> QWidget * {
-            auto *row = new AccountRowButton(a.name, money(std::abs(a.balance)), balanceColor(a.balance));
+            auto *row = new AccountRowButton(a.name, money(std::abs(a.balance)), balanceTone(a.balance));
             row->setObjectName(QString(u"account:"_s + a.id));
             row->setChosen(wide && chosen == a.id);
             QObject::connect(row, &QPushButton::clicked, this, [this, a] { openAccount(a); });
@@ -308,7 +315,7 @@ void BankAccountsScreen::renderDetail(const BankAccountsState &s)
             auto *layout = new QVBoxLayout(detail);
             auto *top = new QHBoxLayout;
             auto *name = new QLabel(a.name, detail);
-            name->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+            AppText::setRole(name, AppText::Role::heading);
             top->addWidget(name, 1);
             auto *edit = new QToolButton(detail);
             edit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
