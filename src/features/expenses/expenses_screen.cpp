@@ -10,6 +10,7 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/export_menu.h"
@@ -210,7 +211,7 @@ QWidget *ExpensesScreen::buildContent()
     listColumn->addWidget(m_categories, 1);
     m_noMatch = new QLabel(u"No matching categories"_s, listCard);
     m_noMatch->setAlignment(Qt::AlignCenter);
-    m_noMatch->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(m_noMatch, AppText::Role::muted);
     listColumn->addWidget(m_noMatch, 1);
     auto *addCategory = new QPushButton(AppIcons::named(u"add"_s), u"Add Category"_s, listCard);
     addCategory->setObjectName(u"addCategory"_s);
@@ -279,11 +280,11 @@ void ExpensesScreen::renderDetail(const ExpensesState &s)
     auto *head = card(m_detail);
     auto *headLayout = new QHBoxLayout(head);
     auto *name = new QLabel(category.name.toUpper(), head);
-    name->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    AppText::setRole(name, AppText::Role::heading);
     headLayout->addWidget(name, 1);
     auto *total = new QLabel(QString(u"Total: "_s + money(category.total)), head);
     total->setObjectName(u"categoryTotal"_s);
-    total->setStyleSheet(u"color: #C92A2A; font-weight: 700;"_s);
+    AppText::setRoles(total, {AppText::Role::negative, AppText::Role::bold});
     headLayout->addWidget(total);
     column->addWidget(head);
 
