@@ -1,5 +1,6 @@
 #include "features/accounting/accounting_row.h"
 
+#include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,8 @@ AccountingRow::AccountingRow(const QString &title, const QString &subtitle, cons
     m_badge = new QLabel(this);
     m_badge->setFixedSize(36, 36);
     m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setStyleSheet(u"border-radius: 18px; background: #E0E7FF; color: #3730A3; font-weight: 700;"_s);
+    m_badge->setStyleSheet(u"border-radius: 18px; background: %1; color: %2; font-weight: 700;"_s.arg(
+        AppColors::indigoTint().name(), AppColors::indigoDark().name()));
     m_badge->hide();
     line->addWidget(m_badge);
     auto *texts = new QVBoxLayout;

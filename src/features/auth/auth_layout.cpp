@@ -97,8 +97,8 @@ QLabel *makeAuthErrorBanner(QWidget *parent)
     auto *banner = new QLabel(parent);
     banner->setObjectName(QStringLiteral("authErrorBanner"));
     banner->setWordWrap(true);
-    banner->setStyleSheet(QStringLiteral("background: #FDECEC; color: %1; border-radius: 8px; padding: 10px;")
-                              .arg(AppColors::error().name()));
+    banner->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 10px;")
+                              .arg(AppColors::errorSoft().name(), AppColors::error().name()));
     // Whole lines: the banner grows in height instead of cutting its text.
     banner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     banner->setTextFormat(Qt::PlainText);

@@ -68,8 +68,9 @@ CashInHandScreen::~CashInHandScreen() = default;
 void CashInHandScreen::render(const MoneyListState &s)
 {
     m_balance->setText(money(std::abs(s.balance))); // the colour carries the sign
-    AppText::setRoles(m_balance,
-                      {s.balance < 0 ? AppText::Role::negative : AppText::Role::positive, AppText::Role::display});
+    AppText::setRoles(
+        m_balance,
+        {s.balance < 0 ? AppText::Role::negative : AppText::Role::positive, AppText::Role::display});
     m_page->render(s);
 }
 

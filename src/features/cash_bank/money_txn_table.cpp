@@ -45,7 +45,8 @@ QToolButton *iconButton(QStyle::StandardPixmap icon, const QString &tip, QWidget
 
 void styleAmount(QLabel *label, double amount)
 {
-    AppText::setRoles(label, {amount < 0 ? AppText::Role::negative : AppText::Role::positive, AppText::Role::bold});
+    AppText::setRoles(label,
+                      {amount < 0 ? AppText::Role::negative : AppText::Role::positive, AppText::Role::bold});
 }
 
 // A narrow row that opens its record on a click.

@@ -151,7 +151,8 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     connect(m_import, &QPushButton::clicked, this, &ImportScreen::startImport);
     m_result = new QFrame;
     m_result->setObjectName(u"importResult"_s);
-    m_result->setStyleSheet(u"QFrame#importResult { background: #E8F5EC; border-radius: 6px; }"_s);
+    m_result->setStyleSheet(u"QFrame#importResult { background: %1; border-radius: 6px; }"_s.arg(
+        AppColors::successSoft().name()));
     auto *resultLayout = new QVBoxLayout(m_result);
     m_resultText = new QLabel;
     m_failures = coloured(QString(), AppText::Role::negative);
@@ -320,7 +321,8 @@ void ImportScreen::renderRows(const ImportState &state)
         const std::optional<QString> error =
             row.error ? row.error
                       : (refused != state.failures.cend() ? std::optional(refused->message) : std::nullopt);
-        auto *mark = error ? coloured(u"⚠"_s, AppText::Role::negative) : coloured(u"✓"_s, AppText::Role::positive);
+        auto *mark =
+            error ? coloured(u"⚠"_s, AppText::Role::negative) : coloured(u"✓"_s, AppText::Role::positive);
         layout->addWidget(mark, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         const QString name = row.name();

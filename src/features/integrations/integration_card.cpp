@@ -33,10 +33,9 @@ IntegrationCard::IntegrationCard(Integration integration, IntegrationsScreen &sc
     top->addWidget(title);
     auto *chip = new QLabel(i.connected ? u"Connected"_s : u"Not set up"_s, this);
     chip->setObjectName(u"status"_s);
-    chip->setStyleSheet(
-        u"background: %1; color: %2; border-radius: 9px; padding: 2px 8px;"_s.arg(
-            (i.connected ? badgeBackground(BadgeTone::success) : AppColors::shade()).name(),
-            (i.connected ? badgeText(BadgeTone::success) : AppColors::label()).name()));
+    chip->setStyleSheet(u"background: %1; color: %2; border-radius: 9px; padding: 2px 8px;"_s.arg(
+        (i.connected ? badgeBackground(BadgeTone::success) : AppColors::shade()).name(),
+        (i.connected ? badgeText(BadgeTone::success) : AppColors::label()).name()));
     top->addWidget(chip);
     top->addStretch();
     layout->addLayout(top);

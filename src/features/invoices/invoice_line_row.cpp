@@ -333,7 +333,8 @@ void InvoiceLineRow::render(const InvoiceFormState &s, const LineDraft &line, in
     }
     m_number->setText(QString::number(position) + (m_wide ? QString() : u"."_s));
     const bool shaded = m_wide && position % 2 == 0;
-    m_body->setStyleSheet(shaded ? u"QWidget#rowBody { background: %1; }"_s.arg(AppColors::page().name()) : QString());
+    m_body->setStyleSheet(shaded ? u"QWidget#rowBody { background: %1; }"_s.arg(AppColors::page().name())
+                                 : QString());
     m_body->setObjectName(u"rowBody"_s);
 
     const QString uid = QString::number(line.uid);

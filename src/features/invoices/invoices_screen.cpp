@@ -220,7 +220,8 @@ QWidget *InvoicesScreen::narrowList()
         QLabel *second = nullptr;
         if (convertible) {
             second = new QLabel(InvoicesModel::statusText(doc), row);
-            AppText::setRole(second, invoice_list::isOpen(doc) ? AppText::Role::warning : AppText::Role::positive);
+            AppText::setRole(second,
+                             invoice_list::isOpen(doc) ? AppText::Role::warning : AppText::Role::positive);
         } else {
             second = new QLabel(u"Bal "_s + money(doc.balance), row);
             if (doc.balance > 0)

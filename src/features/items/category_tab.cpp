@@ -35,7 +35,8 @@ QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"tabCard"_s);
-    frame->setStyleSheet(u"QFrame#tabCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
+    frame->setStyleSheet(
+        u"QFrame#tabCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
     return frame;
 }
 

@@ -38,7 +38,8 @@ QFrame *detailCard(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"detailCard"_s);
-    frame->setStyleSheet(u"QFrame#detailCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
+    frame->setStyleSheet(u"QFrame#detailCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        AppColors::hairline().name()));
     return frame;
 }
 

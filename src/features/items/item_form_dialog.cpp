@@ -84,7 +84,8 @@ QWidget *panel(const QString &title, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"panel"_s);
-    frame->setStyleSheet(u"QFrame#panel { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
+    frame->setStyleSheet(
+        u"QFrame#panel { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
     auto *layout = new QVBoxLayout(frame);
     auto *heading = new QLabel(title, frame);
     AppText::setRole(heading, AppText::Role::strong);

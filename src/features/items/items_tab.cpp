@@ -43,7 +43,6 @@ namespace orvane {
 
 namespace {
 
-
 QVariant orNone(const std::optional<QString> &text)
 {
     return text ? QVariant(*text) : QVariant();
@@ -350,7 +349,8 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
     auto *figure = new QLabel(showsStock ? qty(item.stockQty) : money(item.salePrice), row);
     figure->setObjectName(u"figure"_s);
     const bool alarm = settings.stockMaintenance && (item.stockQty < 0 || item.lowStock);
-    AppText::setRoles(figure, {alarm ? AppText::Role::negative : AppText::Role::positive, AppText::Role::strong});
+    AppText::setRoles(figure,
+                      {alarm ? AppText::Role::negative : AppText::Role::positive, AppText::Role::strong});
     layout->addWidget(figure);
     auto *more = new QToolButton(row);
     more->setIcon(AppIcons::named(u"more_vert"_s));

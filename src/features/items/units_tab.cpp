@@ -60,7 +60,8 @@ void UnitsTab::render()
     }
     auto *frame = new QFrame;
     frame->setObjectName(u"unitsCard"_s);
-    frame->setStyleSheet(u"QFrame#unitsCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
+    frame->setStyleSheet(u"QFrame#unitsCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        AppColors::hairline().name()));
     m_body = frame;
     auto *layout = new QVBoxLayout(frame);
     auto *top = new QHBoxLayout;

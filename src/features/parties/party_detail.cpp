@@ -50,9 +50,8 @@ QWidget *detailCard(QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(u"card"_s);
-    box->setStyleSheet(
-        u"QFrame#card { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
-            AppColors::hairline().name()));
+    box->setStyleSheet(u"QFrame#card { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        AppColors::hairline().name()));
     return box;
 }
 

@@ -503,7 +503,8 @@ void PartyFormDialog::fill(const std::optional<Party> &party)
         m_slotNames[i]->setText(filled ? entries.at(i).name : QString());
         m_slotValues[i]->setText(filled ? entries.at(i).value : QString());
         m_slotNames[i]->setReadOnly(defined);
-        m_slotNames[i]->setStyleSheet(defined ? u"background: %1;"_s.arg(AppColors::shade().name()) : QString());
+        m_slotNames[i]->setStyleSheet(defined ? u"background: %1;"_s.arg(AppColors::shade().name())
+                                              : QString());
         m_slotDefined[i] = defined;
     }
     m_asOf->setValue(m_cubit->state().asOf);

@@ -3,6 +3,7 @@
 #include "features/platform/new_password_dialog.h"
 #include "features/platform/tenant_users_cubit.h"
 #include "session/roles.h"
+#include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
@@ -125,9 +126,15 @@ QWidget *TenantUsersDialog::card(const TenantUser &user, bool busy)
     auto *name = new QLabel(user.fullName, frame);
     AppText::setRole(name, AppText::Role::strong);
     top->addWidget(name);
-    top->addWidget(chip(roleDisplayName(user.role), u"background: #EEF2FF; color: #374151;"_s, frame));
+    top->addWidget(
+        chip(roleDisplayName(user.role),
+             u"background: %1; color: %2;"_s.arg(AppColors::indigoSoft().name(), AppColors::body().name()),
+             frame));
     if (user.disabled)
-        top->addWidget(chip(u"Disabled"_s, u"background: #FEE2E2; color: #B91C1C;"_s, frame));
+        top->addWidget(chip(u"Disabled"_s,
+                            u"background: %1; color: %2;"_s.arg(badgeBackground(BadgeTone::danger).name(),
+                                                                badgeText(BadgeTone::danger).name()),
+                            frame));
     top->addStretch();
     layout->addLayout(top);
     auto *email = new QLabel(user.email, frame);

@@ -151,8 +151,9 @@ QWidget *ServiceRemindersScreen::rowFor(const ServiceReminder &r, bool busy)
     auto *left = new QLabel(daysLeftText(r.daysLeft), dates);
     left->setObjectName(u"daysLeft"_s);
     left->setAlignment(Qt::AlignRight);
-    AppText::setRoles(left, {daysLeftUrgent(r.daysLeft) ? AppText::Role::negative : AppText::Role::muted,
-                             AppText::Role::small});
+    AppText::setRoles(
+        left,
+        {daysLeftUrgent(r.daysLeft) ? AppText::Role::negative : AppText::Role::muted, AppText::Role::small});
     column->addWidget(due);
     column->addWidget(left);
 

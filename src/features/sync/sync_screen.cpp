@@ -56,9 +56,9 @@ SyncScreen::SyncScreen(std::shared_ptr<SyncCubit> cubit, QWidget *parent)
     auto *card = new QWidget(content);
     card->setObjectName(QStringLiteral("syncCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral(
-        "QWidget#syncCard { background: white; border: 1px solid %1; border-radius: 10px; }")
-                          .arg(AppColors::hairline().name()));
+    card->setStyleSheet(
+        QStringLiteral("QWidget#syncCard { background: white; border: 1px solid %1; border-radius: 10px; }")
+            .arg(AppColors::hairline().name()));
     auto *inner = new QVBoxLayout(card);
     inner->setContentsMargins(16, 16, 16, 16);
     inner->setSpacing(8);

@@ -50,7 +50,8 @@ void TallyStatusLine::setInput(const Input &in)
     }
     const TallyCompany *linked = in.linked ? &*in.linked : nullptr;
     if (!linked || !linked->lastSyncAt) {
-        m_labelsLayout->addWidget(smallLabel(QStringLiteral("Not synced yet"), AppText::Role::muted, m_labels));
+        m_labelsLayout->addWidget(
+            smallLabel(QStringLiteral("Not synced yet"), AppText::Role::muted, m_labels));
     } else {
         m_labelsLayout->addWidget(smallLabel(
             QStringLiteral("Synced ") + TallyTexts::syncedAgo(linked->lastSyncAt->toLocalTime(), in.now)

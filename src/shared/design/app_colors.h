@@ -38,6 +38,13 @@ public:
     static QColor pending() { return QColor(0x92, 0x40, 0x0E); }
     static QColor sidebar() { return QColor(0x1F, 0x29, 0x37); }
 
+    // Fills behind a message, a badge or a chip, and the text drawn on them.
+    static QColor errorSoft() { return QColor(0xFD, 0xEC, 0xEC); }
+    static QColor successSoft() { return QColor(0xE8, 0xF5, 0xEC); }
+    static QColor indigoSoft() { return QColor(0xEE, 0xF2, 0xFF); }
+    static QColor indigoTint() { return QColor(0xE0, 0xE7, 0xFF); }
+    static QColor indigoDark() { return QColor(0x37, 0x30, 0xA3); }
+
     static QColor defaultAccent() { return QColor(0x7C, 0x3A, 0xED); }
 };
 

@@ -134,8 +134,8 @@ QString AppText::rules()
         if (look.weight)
             body += QStringLiteral(" font-weight: %1;").arg(look.weight);
         body += QString::fromLatin1(look.more);
-        s += QStringLiteral("[%1~=\"%2\"] {%3 }").arg(QString::fromLatin1(kRoleProperty),
-                                                        QString::fromLatin1(look.name), body);
+        s += QStringLiteral("[%1~=\"%2\"] {%3 }")
+                 .arg(QString::fromLatin1(kRoleProperty), QString::fromLatin1(look.name), body);
     }
     return s;
 }

@@ -10,7 +10,8 @@ namespace orvane {
 
 // Text looks that screens give labels (and dividers): one rule per role in the application's style sheet,
 // so a screen names what a text is and the theme decides how it looks. A widget may carry a tone, a size and
-// a weight at once ({muted, caption}); later groups win where they overlap ({subheading, strong} is 15px 600).
+// a weight at once ({muted, caption}); later groups win where they overlap ({subheading, strong} is 15px
+// 600).
 class AppText
 {
 public:
