@@ -72,7 +72,10 @@ void put(QWidget *widget, const QStringList &names)
     if (widget->property(kRoleProperty).toString() == value)
         return;
     widget->setProperty(kRoleProperty, value);
-    // A property selector is matched when the widget is polished: polish again so the new look shows now.
+    // A property selector is matched when the widget is polished. One not polished yet (not shown) takes the
+    // role when it is; one already on screen is polished again so the new look shows now.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     QStyle *style = widget->style();
     style->unpolish(widget);
     style->polish(widget);
