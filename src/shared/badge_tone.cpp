@@ -1,6 +1,7 @@
 #include "shared/badge_tone.h"
 
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 
 namespace orvane {
 
@@ -44,11 +45,7 @@ QColor badgeBackground(BadgeTone tone)
 
 QColor balanceColor(double value)
 {
-    if (value > 0)
-        return AppColors::success();
-    if (value < 0)
-        return AppColors::error();
-    return AppColors::muted();
+    return AppText::colorOf(AppText::balanceTone(value));
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "core/keyboard/keyboard_scope.h"
 #include "core/state/holder_base.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/is_wide.h"
 #include "shared/loading_view.h"
@@ -125,7 +126,7 @@ QWidget *MasterDetailScreen::backBar(QWidget *page)
     connect(back, &QToolButton::clicked, this, [this] { closeNarrowDetail(); });
     backLine->addWidget(back);
     m_backTitle = new QLabel(m_backBar);
-    m_backTitle->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    AppText::setRole(m_backTitle, AppText::Role::heading);
     backLine->addWidget(m_backTitle, 1);
     m_backBar->hide();
     return m_backBar;
@@ -166,7 +167,7 @@ QBoxLayout *MasterDetailScreen::cardTitle(QWidget *card, const QString &name)
 {
     auto *top = new QHBoxLayout;
     auto *title = new QLabel(name, card);
-    title->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::heading);
     top->addWidget(title, 1);
     return top;
 }

@@ -2,11 +2,13 @@
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/app_text.h"
 #include "shared/design/app_theme.h"
 #include "shared/design/theme_follow.h"
 #include "shared/status_badge.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -102,6 +104,49 @@ TEST_F(LiveThemeTest, KitButtonsAndBadgesShownTakeANewAccent)
     AppButtons::apply(filled, AppButtons::Style::tonal);
     put(violet, false);
     EXPECT_EQ(fillOf(filled), AppColors::primarySoft());
+}
+
+// Whether the widget, as drawn now, has pixels of exactly this colour (the inside of its glyphs).
+bool drawsIn(QWidget *w, const QColor &colour)
+{
+    const QImage image = w->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(LiveThemeTest, TextRolesDrawInTheirLookAndANewRoleRedrawsAtOnce)
+{
+    auto *label = new QLabel(u"MMMM WWWW"_s, &window);
+    window.layout()->addWidget(label);
+    AppText::setRole(label, AppText::Role::muted);
+    show();
+    EXPECT_TRUE(drawsIn(label, AppColors::muted()));
+    EXPECT_FALSE(drawsIn(label, AppColors::error()));
+
+    // Changed while shown: the next paint is in the new colour, the old one is gone.
+    AppText::setRole(label, AppText::Role::negative);
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), AppColors::error());
+    EXPECT_TRUE(drawsIn(label, AppColors::error()));
+    EXPECT_FALSE(drawsIn(label, AppColors::muted()));
+
+    // Roles combine; a weight given with a size wins over the size's own.
+    AppText::setRoles(label, {AppText::Role::positive, AppText::Role::subheading, AppText::Role::strong});
+    EXPECT_TRUE(drawsIn(label, AppColors::success()));
+    EXPECT_EQ(label->font().pixelSize(), 15);
+    EXPECT_EQ(label->font().weight(), QFont::DemiBold);
+    EXPECT_TRUE(AppText::has(label, AppText::Role::strong));
+
+    // Without a role the label is plain body text again.
+    AppText::clear(label);
+    EXPECT_EQ(label->font().pixelSize(), QApplication::font().pixelSize());
+    EXPECT_EQ(label->font().weight(), QFont::Normal);
+    EXPECT_TRUE(drawsIn(label, AppColors::ink()));
+    EXPECT_FALSE(drawsIn(label, AppColors::success()));
 }
 
 TEST_F(LiveThemeTest, StrongFocusWidensTheRingOfButtonsShown)

@@ -1,5 +1,8 @@
 #include "features/accounting/accounting_row.h"
 
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,26 +22,27 @@ AccountingRow::AccountingRow(const QString &title, const QString &subtitle, cons
     m_badge = new QLabel(this);
     m_badge->setFixedSize(36, 36);
     m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setStyleSheet(u"border-radius: 18px; background: #E0E7FF; color: #3730A3; font-weight: 700;"_s);
+    m_badge->setStyleSheet(u"border-radius: 18px; background: %1; color: %2; font-weight: 700;"_s.arg(
+        AppColors::indigoTint().name(), AppColors::indigoDark().name()));
     m_badge->hide();
     line->addWidget(m_badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(m_title, AppText::Role::strong);
     m_title->setMinimumWidth(80);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->installEventFilter(this);
     m_subtitle = new QLabel(this);
     m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+    AppText::setRoles(m_subtitle, {AppText::Role::muted, AppText::Role::caption});
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     line->addLayout(texts, 1);
     m_figure = new QLabel(this);
     m_figure->setTextFormat(Qt::PlainText);
-    m_figure->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(m_figure, AppText::Role::strong);
     line->addWidget(m_figure);
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(2);

@@ -7,6 +7,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/field_highlight.h"
 #include "shared/form_keys.h"
@@ -50,7 +51,7 @@ QWidget *withLabel(const QString &label, QWidget *input)
     layout->setSpacing(2);
     auto *caption = new QLabel(label, box);
     caption->setBuddy(input);
-    caption->setStyleSheet(u"color: #4B5563; font-size: 12px;"_s);
+    AppText::setRoles(caption, {AppText::Role::label, AppText::Role::caption});
     input->setAccessibleName(label);
     input->setParent(box);
     layout->addWidget(caption);
@@ -88,7 +89,7 @@ JournalDialog::JournalDialog(std::shared_ptr<JournalFormCubit> cubit, QWidget *p
     auto *layout = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
     auto *heading = new QLabel(title, this);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     auto *close = new QToolButton(this);
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     close->setToolTip(u"Close"_s);
@@ -292,7 +293,7 @@ void JournalDialog::buildForm(const JournalFormState &s)
     connect(m_addLine, &QPushButton::clicked, this, &JournalDialog::addLineAndFocus);
     m_totals = new QLabel;
     m_totals->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_totals->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(m_totals, AppText::Role::strong);
     totalsLine->addWidget(m_addLine);
     totalsLine->addStretch();
     totalsLine->addWidget(m_totals);
@@ -301,12 +302,12 @@ void JournalDialog::buildForm(const JournalFormState &s)
 
     m_difference = new QLabel;
     m_difference->setAlignment(Qt::AlignRight);
-    m_difference->setStyleSheet(u"color: #C92A2A; font-weight: 600;"_s);
+    AppText::setRoles(m_difference, {AppText::Role::negative, AppText::Role::strong});
     column->addWidget(m_difference);
     m_tip = new QLabel(u"Tip: add your own accounts (e.g. Furniture, Capital) under Accounting › Accounts to "
                        "post to them here."_s);
     m_tip->setWordWrap(true);
-    m_tip->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+    AppText::setRoles(m_tip, {AppText::Role::muted, AppText::Role::caption});
     column->addWidget(m_tip);
     column->addStretch();
 

@@ -2,6 +2,7 @@
 
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     icon->setObjectName(QStringLiteral("brandLogo"));
     icon->setPixmap(AppIcons::logo(Qt::white).pixmap(56, 56));
     auto *product = new QLabel(QStringLiteral("Orvane"), m_brand);
-    product->setStyleSheet(QStringLiteral("color: white;"));
+    AppText::setRole(product, AppText::Role::inverse);
     QFont productFont = product->font();
     productFont.setPixelSize(42);
     productFont.setBold(true);
@@ -56,7 +57,7 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     heading->setFont(headingFont);
     auto *sub = new QLabel(subtitle, column);
     sub->setWordWrap(true);
-    sub->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+    AppText::setRole(sub, AppText::Role::muted);
     v->addWidget(heading);
     v->addWidget(sub);
     v->addSpacing(16);
@@ -96,8 +97,8 @@ QLabel *makeAuthErrorBanner(QWidget *parent)
     auto *banner = new QLabel(parent);
     banner->setObjectName(QStringLiteral("authErrorBanner"));
     banner->setWordWrap(true);
-    banner->setStyleSheet(QStringLiteral("background: #FDECEC; color: %1; border-radius: 8px; padding: 10px;")
-                              .arg(AppColors::error().name()));
+    banner->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 10px;")
+                              .arg(AppColors::errorSoft().name(), AppColors::error().name()));
     // Whole lines: the banner grows in height instead of cutting its text.
     banner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     banner->setTextFormat(Qt::PlainText);

@@ -12,6 +12,7 @@
 #include "shared/inline_spinner.h"
 
 #include "core/keyboard/focus_markers.h"
+#include "shared/design/app_text.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -105,7 +106,7 @@ LoginScreen::LoginScreen(AuthRepository &repository, std::shared_ptr<AuthBloc> s
     m_notice->setObjectName(QStringLiteral("deviceNotice"));
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    AppText::setRoles(m_notice, {AppText::Role::muted, AppText::Role::caption});
     m_notice->hide();
     v->addSpacing(4);
     v->addWidget(m_notice);

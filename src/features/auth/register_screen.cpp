@@ -14,6 +14,7 @@
 #include "shared/inline_spinner.h"
 
 #include "core/keyboard/focus_markers.h"
+#include "shared/design/app_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ RegisterScreen::RegisterScreen(AuthRepository &repository, std::shared_ptr<AuthB
     setHasOwnSubmit(m_password); // Enter creates the account
     labelled(QStringLiteral("Password"), m_password);
     auto *hint = new QLabel(QStringLiteral("At least 8 characters"), form);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+    AppText::setRole(hint, AppText::Role::muted);
     v->addWidget(hint);
     FieldValidator::attach(m_password, Validators::minLength(QStringLiteral("Password"), 8));
 

@@ -1,5 +1,7 @@
 #include "features/cash_bank/account_row_button.h"
 
+#include "shared/design/app_text.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-AccountRowButton::AccountRowButton(const QString &name, const QString &amount, const QString &amountColor,
+AccountRowButton::AccountRowButton(const QString &name, const QString &amount, AppText::Role amountTone,
                                    const QString &subtitle, QWidget *parent)
     : QPushButton(parent)
     , m_fullName(name)
@@ -33,14 +35,14 @@ AccountRowButton::AccountRowButton(const QString &name, const QString &amount, c
     if (!subtitle.isEmpty()) {
         auto *sub = new QLabel(subtitle, this);
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
-        sub->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+        AppText::setRoles(sub, {AppText::Role::muted, AppText::Role::caption});
         texts->addWidget(sub);
     }
     line->addLayout(texts, 1);
     auto *value = new QLabel(amount, this);
     value->setObjectName(u"amount"_s);
     value->setAttribute(Qt::WA_TransparentForMouseEvents);
-    value->setStyleSheet(QString(u"font-weight: 700; color: "_s + amountColor + u";"_s));
+    AppText::setRoles(value, {amountTone, AppText::Role::bold});
     line->addWidget(value);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/design/app_text.h"
+
 #include <QPushButton>
 
 class QLabel;
@@ -13,7 +15,7 @@ class AccountRowButton : public QPushButton
     Q_OBJECT
 
 public:
-    AccountRowButton(const QString &name, const QString &amount, const QString &amountColor,
+    AccountRowButton(const QString &name, const QString &amount, AppText::Role amountTone,
                      const QString &subtitle = {}, QWidget *parent = nullptr);
 
     void setChosen(bool chosen);

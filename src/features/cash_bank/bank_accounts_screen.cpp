@@ -14,6 +14,8 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/export_menu.h"
@@ -48,7 +50,12 @@ namespace {
 
 QString balanceColor(double balance)
 {
-    return balance < 0 ? u"#C92A2A"_s : u"#2B8A3E"_s;
+    return (balance < 0 ? AppColors::error() : AppColors::success()).name();
+}
+
+AppText::Role balanceTone(double balance)
+{
+    return balance < 0 ? AppText::Role::negative : AppText::Role::positive;
 }
 
 TableExport banksExport(const QList<BankAccount> &accounts)
@@ -159,7 +166,7 @@ QWidget *BankAccountsScreen::buildContent()
     auto *layout = new QVBoxLayout(page);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(u"Banks"_s, page);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::pageTitle);
     header->addWidget(title);
     header->addStretch();
     std::weak_ptr<BankAccountsBloc> weak = m_bloc.shared();
@@ -220,7 +227,7 @@ QWidget *BankAccountsScreen::buildContent()
     auto *txnLayout = new QVBoxLayout(txnCard);
     auto *txnHeader = new QHBoxLayout;
     auto *txnTitle = new QLabel(u"Transactions"_s, txnCard);
-    txnTitle->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(txnTitle, AppText::Role::bold);
     txnHeader->addWidget(txnTitle);
     txnHeader->addStretch();
     p.txnExport = new ExportMenu(
@@ -261,7 +268,7 @@ void BankAccountsScreen::renderList(Parts &p, const BankAccountsState &s)
              return QVariant(a.balance);
          }},
         [this, chosen, wide](const BankAccount &a) -> QWidget * {
-            auto *row = new AccountRowButton(a.name, money(std::abs(a.balance)), balanceColor(a.balance));
+            auto *row = new AccountRowButton(a.name, money(std::abs(a.balance)), balanceTone(a.balance));
             row->setObjectName(QString(u"account:"_s + a.id));
             row->setChosen(wide && chosen == a.id);
             QObject::connect(row, &QPushButton::clicked, this, [this, id = a.id] { openAccount(id); });

@@ -7,6 +7,7 @@
 #include "features/cash_bank/open_money_txn.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/format.h"
 #include "shared/page_scope.h"
@@ -29,7 +30,7 @@ CashInHandScreen::CashInHandScreen(CashBankDeps deps, QWidget *parent)
     auto *header = new QWidget;
     auto *line = new QHBoxLayout(header);
     auto *title = new QLabel(u"Cash In Hand"_s, header);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::pageTitle);
     line->addWidget(title);
     m_balance = new QLabel(header);
     m_balance->setObjectName(u"balance"_s);
@@ -67,8 +68,9 @@ CashInHandScreen::~CashInHandScreen() = default;
 void CashInHandScreen::render(const MoneyListState &s)
 {
     m_balance->setText(money(std::abs(s.balance))); // the colour carries the sign
-    m_balance->setStyleSheet(QString(u"font-size: 18px; font-weight: 700; color: "_s
-                                     + (s.balance < 0 ? u"#C92A2A"_s : u"#2B8A3E"_s) + u";"_s));
+    AppText::setRoles(
+        m_balance,
+        {s.balance < 0 ? AppText::Role::negative : AppText::Role::positive, AppText::Role::display});
     m_page->render(s);
 }
 

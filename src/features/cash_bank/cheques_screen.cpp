@@ -5,6 +5,7 @@
 #include "features/cash_bank/money_list_page.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/notices.h"
 
@@ -23,7 +24,7 @@ ChequesScreen::ChequesScreen(CashBankDeps deps, QWidget *parent)
     , m_cubit(std::make_shared<ChequesCubit>(m_deps.cashBank, m_deps.bus))
 {
     auto *header = new QLabel(u"Cheque Details"_s);
-    header->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(header, AppText::Role::pageTitle);
     MoneyListPage::Parts parts;
     parts.exportTitle = u"Cheques"_s;
     parts.header = header;
@@ -61,8 +62,8 @@ QWidget *ChequesScreen::statusCell(const MoneyTxn &txn)
     const bool open = txn.isOpenCheque();
     auto *status = new QLabel(open ? u"Open"_s : u"Closed"_s, cell);
     status->setObjectName(u"status"_s);
-    status->setStyleSheet(
-        QString(u"font-weight: 600; color: "_s + (open ? u"#92400E"_s : u"#2B8A3E"_s) + u";"_s));
+    AppText::setRoles(status,
+                      {open ? AppText::Role::pending : AppText::Role::positive, AppText::Role::strong});
     line->addWidget(status);
     QString action = u"Re-open"_s;
     if (open)

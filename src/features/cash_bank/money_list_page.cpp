@@ -2,6 +2,7 @@
 
 #include "features/cash_bank/money_list_cubit.h"
 #include "features/cash_bank/money_txn_export.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/export_menu.h"
 #include "shared/loading_view.h"
@@ -39,7 +40,7 @@ MoneyListPage::MoneyListPage(std::shared_ptr<MoneyListCubit> cubit, Parts parts,
     auto *cardLayout = new QVBoxLayout(card);
     auto *heading = new QHBoxLayout;
     auto *title = new QLabel(u"Transactions"_s, card);
-    title->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::bold);
     heading->addWidget(title);
     heading->addStretch();
     std::weak_ptr<MoneyListCubit> weak = m_cubit;

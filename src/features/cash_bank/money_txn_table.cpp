@@ -4,6 +4,7 @@
 #include "features/cash_bank/adjustment_kinds.h"
 #include "features/cash_bank/money_txn_model.h"
 #include "features/cash_bank/open_money_txn.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/is_wide.h"
 #include "shared/paged_data_table.h"
@@ -42,9 +43,10 @@ QToolButton *iconButton(QStyle::StandardPixmap icon, const QString &tip, QWidget
     return button;
 }
 
-QString amountStyle(double amount)
+void styleAmount(QLabel *label, double amount)
 {
-    return QString(u"font-weight: 700; color: "_s + (amount < 0 ? u"#C92A2A"_s : u"#2B8A3E"_s) + u";"_s);
+    AppText::setRoles(label,
+                      {amount < 0 ? AppText::Role::negative : AppText::Role::positive, AppText::Role::bold});
 }
 
 // A narrow row that opens its record on a click.
@@ -243,12 +245,12 @@ void MoneyTxnTable::buildNarrow()
         auto *subtitle = new QLabel(txn.name.isEmpty() ? date : QString(txn.name + u" · "_s + date), row);
         subtitle->setTextFormat(Qt::PlainText);
         subtitle->setObjectName(u"subtitle"_s);
-        subtitle->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(subtitle, AppText::Role::muted);
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
         auto *trailing = new QVBoxLayout;
         auto *amount = new QLabel(money(std::abs(txn.amount)), row);
-        amount->setStyleSheet(amountStyle(txn.amount));
+        styleAmount(amount, txn.amount);
         amount->setAlignment(Qt::AlignRight);
         trailing->addWidget(amount);
         if (m_extra && m_extra->cell)

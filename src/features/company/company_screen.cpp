@@ -7,6 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/date_field.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
@@ -52,7 +53,7 @@ QWidget *field(const QString &label, QWidget *input, const QString &note = QStri
     v->addWidget(input);
     if (!note.isEmpty()) {
         auto *n = new QLabel(note, box);
-        n->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+        AppText::setRole(n, AppText::Role::muted);
         v->addWidget(n);
     }
     return box;

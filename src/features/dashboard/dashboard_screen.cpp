@@ -174,7 +174,7 @@ void DashboardScreen::render()
             break;
         case DashboardCard::lowStock:
             card = new StatCard(QStringLiteral("Low Stock Items"), f.value, f.subtitle,
-                                QStringLiteral("inventory_2"), QColor(0x92, 0x40, 0x0E), go("/items"));
+                                QStringLiteral("inventory_2"), AppColors::pending(), go("/items"));
             break;
         }
         m_cards.append(card);

@@ -3,6 +3,7 @@
 #include "features/dashboard/dashboard_layout.h"
 #include "shared/compact_number.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/format.h"
 #include "shared/smooth_curve.h"
@@ -50,7 +51,7 @@ SalesCard::SalesCard(QWidget *parent)
     column->setContentsMargins(16, 14, 16, 14);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Total Sale"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    AppText::setRole(title, AppText::Role::bold);
     auto *chip = new QLabel(QStringLiteral("This Month"), this);
     followTheme(chip, [chip] {
         chip->setStyleSheet(
@@ -62,7 +63,7 @@ SalesCard::SalesCard(QWidget *parent)
     header->addStretch(1);
     column->addLayout(header);
     m_total = new QLabel(this);
-    m_total->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
+    AppText::setRole(m_total, AppText::Role::headline);
     column->addWidget(m_total);
     m_view = new QChartView(this);
     m_view->setRenderHint(QPainter::Antialiasing);

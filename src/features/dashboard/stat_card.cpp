@@ -3,6 +3,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 
 #include <QHBoxLayout>
@@ -34,13 +35,12 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &su
     row->setContentsMargins(16, 14, 16, 14);
     auto *column = new QVBoxLayout;
     m_title = new QLabel(title, this);
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+    AppText::setRole(m_title, AppText::Role::muted);
     m_value = new QLabel(value, this);
-    m_value->setStyleSheet(
-        QStringLiteral("font-size: 20px; font-weight: bold; color: %1;").arg(AppColors::ink().name()));
+    AppText::setRole(m_value, AppText::Role::pageTitle);
     m_subtitle = new QLabel(subtitle, this);
     m_subtitle->setWordWrap(true);
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    AppText::setRoles(m_subtitle, {AppText::Role::muted, AppText::Role::caption});
     column->addWidget(m_title);
     column->addWidget(m_value);
     column->addWidget(m_subtitle);

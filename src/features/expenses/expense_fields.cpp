@@ -1,5 +1,7 @@
 #include "features/expenses/expense_fields.h"
 
+#include "shared/design/app_text.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -22,7 +24,7 @@ QWidget *expenseLabelled(const QString &label, QWidget *input, const QString &no
     if (!note.isEmpty()) {
         auto *hint = new QLabel(note, box);
         hint->setWordWrap(true);
-        hint->setStyleSheet(u"color: #6B7280; font-size: 11px;"_s);
+        AppText::setRoles(hint, {AppText::Role::muted, AppText::Role::small});
         layout->addWidget(hint);
     }
     return box;

@@ -14,6 +14,8 @@
 #include "shared/bank_account_field.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/field_highlight.h"
 #include "shared/format.h"
@@ -80,7 +82,7 @@ void showRate(QComboBox *box, std::optional<double> rate)
 QLabel *grey(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(u"color: #6B7280; font-size: 12px; font-weight: 600;"_s);
+    AppText::setRoles(label, {AppText::Role::muted, AppText::Role::caption, AppText::Role::strong});
     return label;
 }
 
@@ -124,7 +126,7 @@ ExpenseFormScreen::ExpenseFormScreen(Deps deps, std::optional<QString> categoryI
     connect(close, &QToolButton::clicked, this, &ExpenseFormScreen::closePage);
     titleLine->addWidget(close);
     auto *title = new QLabel(u"Expense"_s, titleBar);
-    title->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::display);
     titleLine->addWidget(title, 1);
     outer->addWidget(titleBar);
 
@@ -527,13 +529,13 @@ QWidget *ExpenseFormScreen::buildForm()
     m_roundOffValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(m_roundOffValue, 1, 1);
     auto *totalBox = new QFrame(totals);
-    totalBox->setStyleSheet(u"background: #F3F4F6; border-radius: 6px;"_s);
+    totalBox->setStyleSheet(u"background: %1; border-radius: 6px;"_s.arg(AppColors::shade().name()));
     auto *totalLine = new QHBoxLayout(totalBox);
     totalLine->addWidget(new QLabel(u"Total"_s, totalBox));
     m_total = new QLabel(totalBox);
     m_total->setObjectName(u"total"_s);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_total->setStyleSheet(u"font-weight: 700; font-size: 16px;"_s);
+    AppText::setRole(m_total, AppText::Role::heading);
     totalLine->addWidget(m_total, 1);
     grid->addWidget(totalBox, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
@@ -595,7 +597,7 @@ ExpenseFormScreen::Row *ExpenseFormScreen::makeRow(const ExpenseLineDraft &line)
     row->widget = new QWidget;
     row->widget->setAutoFillBackground(true);
     auto *number = new QLabel(row->widget);
-    number->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(number, AppText::Role::muted);
     number->setFixedWidth(28);
     row->number = number;
     row->name = new QLineEdit(row->widget);

@@ -5,6 +5,7 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/export_menu.h"
 #include "shared/format.h"
@@ -158,18 +159,18 @@ QWidget *ExpenseItemsScreen::rowFor(const ExpenseItemDef &item, QWidget *existin
     if (!details.isEmpty()) {
         auto *under = new QLabel(details, row);
         under->setObjectName(u"details"_s);
-        under->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+        AppText::setRoles(under, {AppText::Role::muted, AppText::Role::caption});
         texts->addWidget(under);
     }
     line->addLayout(texts, 1);
     auto *spent = new QVBoxLayout;
     spent->setSpacing(0);
     auto *total = new QLabel(money(item.total), row);
-    total->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(total, AppText::Role::bold);
     total->setAlignment(Qt::AlignRight);
     spent->addWidget(total);
     auto *words = new QLabel(u"spent so far"_s, row);
-    words->setStyleSheet(u"color: #6B7280; font-size: 11px;"_s);
+    AppText::setRoles(words, {AppText::Role::muted, AppText::Role::small});
     words->setAlignment(Qt::AlignRight);
     spent->addWidget(words);
     line->addLayout(spent);

@@ -11,6 +11,7 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/export_menu.h"
@@ -213,7 +214,7 @@ QWidget *ExpensesScreen::buildContent()
     listColumn->addWidget(p.categories, 1);
     p.noMatch = new QLabel(u"No matching categories"_s, listCard);
     p.noMatch->setAlignment(Qt::AlignCenter);
-    p.noMatch->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(p.noMatch, AppText::Role::muted);
     listColumn->addWidget(p.noMatch, 1);
     auto *addCategory = new QPushButton(AppIcons::named(u"add"_s), u"Add Category"_s, listCard);
     addCategory->setObjectName(u"addCategory"_s);
@@ -277,11 +278,11 @@ void ExpensesScreen::renderDetail(Parts &p, const ExpensesState &s)
     auto *head = card(detail);
     auto *headLayout = new QHBoxLayout(head);
     auto *name = new QLabel(category.name.toUpper(), head);
-    name->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    AppText::setRole(name, AppText::Role::heading);
     headLayout->addWidget(name, 1);
     auto *total = new QLabel(QString(u"Total: "_s + money(category.total)), head);
     total->setObjectName(u"categoryTotal"_s);
-    total->setStyleSheet(u"color: #C92A2A; font-weight: 700;"_s);
+    AppText::setRoles(total, {AppText::Role::negative, AppText::Role::bold});
     headLayout->addWidget(total);
     column->addWidget(head);
 

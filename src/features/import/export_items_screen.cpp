@@ -7,6 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/titled_page.h"
 
@@ -39,7 +40,7 @@ ExportItemsScreen::ExportItemsScreen(ItemsRepository &items, FileDialogs &dialog
     text->setWordWrap(true);
     layout->addWidget(text);
     auto *hint = new QLabel(u"The \"Opening Stock\" column holds each item's current stock."_s);
-    hint->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
+    AppText::setRole(hint, AppText::Role::muted);
     layout->addWidget(hint);
     auto *exportButton = new QPushButton(AppIcons::download(Qt::white), u"Export Items"_s);
     exportButton->setAccessibleName(u"Export Items"_s);

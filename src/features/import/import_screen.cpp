@@ -4,6 +4,7 @@
 #include "features/import/save_csv.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/file_io.h"
 #include "shared/format.h"
@@ -40,11 +41,11 @@ QFrame *card()
     return frame;
 }
 
-QLabel *coloured(const QString &text, const QColor &colour)
+QLabel *coloured(const QString &text, AppText::Role tone)
 {
     auto *label = new QLabel(text);
     label->setWordWrap(true);
-    label->setStyleSheet(u"color: %1;"_s.arg(colour.name()));
+    AppText::setRole(label, tone);
     return label;
 }
 
@@ -99,7 +100,7 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
         coloured(u"A CSV, an Excel workbook (.xlsx) or a Tally "_s
                  u"XML export. Columns with other names are matched for you; you can change "_s
                  u"the match."_s,
-                 AppColors::muted()));
+                 AppText::Role::muted));
     auto *buttons = new QHBoxLayout;
     m_choose = button(u"Choose file"_s, AppButtons::Style::filled);
     m_match = button(u"Match columns"_s, AppButtons::Style::outlined);
@@ -109,10 +110,10 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
         buttons->addWidget(b);
     buttons->addStretch();
     firstLayout->addLayout(buttons);
-    m_note = coloured(QString(), AppColors::body());
-    m_error = coloured(QString(), AppColors::error());
+    m_note = coloured(QString(), AppText::Role::body);
+    m_error = coloured(QString(), AppText::Role::negative);
     auto *reading = new QHBoxLayout;
-    m_progress = coloured(QString(), AppColors::muted());
+    m_progress = coloured(QString(), AppText::Role::muted);
     m_progress->setObjectName(u"readingProgress"_s);
     m_cancelRead = button(u"Cancel"_s, AppButtons::Style::text);
     m_cancelRead->setObjectName(u"cancelReading"_s);
@@ -150,10 +151,11 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     connect(m_import, &QPushButton::clicked, this, &ImportScreen::startImport);
     m_result = new QFrame;
     m_result->setObjectName(u"importResult"_s);
-    m_result->setStyleSheet(u"QFrame#importResult { background: #E8F5EC; border-radius: 6px; }"_s);
+    m_result->setStyleSheet(u"QFrame#importResult { background: %1; border-radius: 6px; }"_s.arg(
+        AppColors::successSoft().name()));
     auto *resultLayout = new QVBoxLayout(m_result);
     m_resultText = new QLabel;
-    m_failures = coloured(QString(), AppColors::error());
+    m_failures = coloured(QString(), AppText::Role::negative);
     resultLayout->addWidget(m_resultText);
     resultLayout->addWidget(m_failures);
     reviewLayout->addWidget(m_result);
@@ -319,22 +321,23 @@ void ImportScreen::renderRows(const ImportState &state)
         const std::optional<QString> error =
             row.error ? row.error
                       : (refused != state.failures.cend() ? std::optional(refused->message) : std::nullopt);
-        auto *mark = error ? coloured(u"⚠"_s, AppColors::error()) : coloured(u"✓"_s, AppColors::success());
+        auto *mark =
+            error ? coloured(u"⚠"_s, AppText::Role::negative) : coloured(u"✓"_s, AppText::Role::positive);
         layout->addWidget(mark, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         const QString name = row.name();
         texts->addWidget(new QLabel(name.isEmpty() ? u"(no name)"_s : name));
         if (error)
-            texts->addWidget(coloured(*error, AppColors::error()));
+            texts->addWidget(coloured(*error, AppText::Role::negative));
         layout->addLayout(texts, 1);
-        layout->addWidget(coloured(u"Line "_s + QString::number(row.line), AppColors::muted()), 0,
+        layout->addWidget(coloured(u"Line "_s + QString::number(row.line), AppText::Role::muted), 0,
                           Qt::AlignTop);
         m_rowsLayout->addWidget(line);
     }
     if (state.rows.size() > kShownRows) {
         m_rowsLayout->addWidget(
             coloured(u"… and "_s + QString::number(state.rows.size() - kShownRows) + u" more rows"_s,
-                     AppColors::muted()));
+                     AppText::Role::muted));
     }
 }
 

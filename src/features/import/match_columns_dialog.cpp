@@ -3,6 +3,7 @@
 #include "features/import/import_cubit.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,7 +26,7 @@ MatchColumnsDialog::MatchColumnsDialog(std::shared_ptr<ImportCubit> cubit, QWidg
     auto *hint =
         new QLabel(u"For each thing the import needs, choose the column of your file that holds it."_s);
     hint->setWordWrap(true);
-    hint->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
+    AppText::setRole(hint, AppText::Role::muted);
     layout->addWidget(hint);
     auto *form = new QFormLayout;
     const QStringList &columns = m_cubit->spec().columns;
@@ -43,7 +44,7 @@ MatchColumnsDialog::MatchColumnsDialog(std::shared_ptr<ImportCubit> cubit, QWidg
     layout->addLayout(form);
     m_error = new QLabel;
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(u"color: %1;"_s.arg(AppColors::error().name()));
+    AppText::setRole(m_error, AppText::Role::negative);
     layout->addWidget(m_error);
     auto *done = new QPushButton(u"Done"_s);
     done->setAccessibleName(u"Done"_s);

@@ -5,6 +5,7 @@
 #include "data/repositories/integrations_repository.h"
 #include "features/integrations/transport_form.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/file_dialogs.h"
 #include "shared/file_io.h"
 #include "shared/form_dialog.h"
@@ -38,14 +39,15 @@ QLabel *grey(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(label, AppText::Role::muted);
     return label;
 }
 
 QLabel *section(const QString &title, QWidget *parent)
 {
     auto *label = new QLabel(title, parent);
-    label->setStyleSheet(u"font-weight: 700; font-size: 14px; margin-bottom: 4px;"_s);
+    AppText::setRole(label, AppText::Role::minorHeading);
+    label->setContentsMargins(0, 0, 0, 4);
     return label;
 }
 
@@ -59,17 +61,17 @@ QWidget *problems(const QStringList &list, const QString &name, QWidget *parent)
     layout->setSpacing(2);
     if (list.isEmpty()) {
         auto *ok = new QLabel(u"Everything needed is filled in."_s, box);
-        ok->setStyleSheet(u"color: #15803D;"_s);
+        AppText::setRole(ok, AppText::Role::positive);
         layout->addWidget(ok);
         return box;
     }
     auto *head = new QLabel(u"Fix these first:"_s, box);
-    head->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(head, AppText::Role::bold);
     layout->addWidget(head);
     for (const QString &problem : list) {
         auto *line = new QLabel(u"• "_s + problem, box);
         line->setWordWrap(true);
-        line->setStyleSheet(u"font-size: 12px;"_s);
+        AppText::setRole(line, AppText::Role::caption);
         layout->addWidget(line);
     }
     return box;
@@ -115,7 +117,7 @@ EinvoiceDialog::EinvoiceDialog(IntegrationsRepository &repository, FileDialogs &
     setFixedWidth(560);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(title, this);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     layout->addWidget(heading);
     m_body = new QStackedWidget(this);
     m_body->addWidget(new LoadingView(m_body));
@@ -221,7 +223,7 @@ void EinvoiceDialog::rebuild(const EinvoiceInfo &info)
         irn->setObjectName(u"irn"_s);
         irn->setWordWrap(true);
         irn->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        irn->setStyleSheet(u"font-size: 12px;"_s);
+        AppText::setRole(irn, AppText::Role::caption);
         layout->addWidget(irn);
         if (info.ackNo)
             layout->addWidget(new QLabel(u"Ack no. "_s + *info.ackNo, m_content));
@@ -269,7 +271,7 @@ void EinvoiceDialog::rebuild(const EinvoiceInfo &info)
 
     auto *divider = new QFrame(m_content);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(u"color: #E5E7EB;"_s);
+    AppText::setRole(divider, AppText::Role::hairline);
     layout->addWidget(divider);
     layout->addWidget(section(u"Transport and e-way bill"_s, m_content));
     m_transport = new TransportForm(
@@ -288,7 +290,7 @@ void EinvoiceDialog::rebuild(const EinvoiceInfo &info)
             text += u" · valid until "_s + info.ewayValidUpto->left(10);
         auto *bill = new QLabel(text, m_content);
         bill->setObjectName(u"ewayBill"_s);
-        bill->setStyleSheet(u"font-weight: 700;"_s);
+        AppText::setRole(bill, AppText::Role::bold);
         layout->addWidget(bill);
     }
     auto *ewayRow = new QHBoxLayout;
@@ -354,7 +356,7 @@ void EinvoiceDialog::askCancel()
     dialog->setFixedWidth(360);
     auto *layout = new QVBoxLayout(dialog);
     auto *heading = new QLabel(u"Cancel the e-invoice"_s, dialog);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     layout->addWidget(heading);
     auto *form = new QWidget(dialog);
     auto *f = new QVBoxLayout(form);

@@ -6,6 +6,7 @@
 #include "platform/url_opener.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/form_dialog.h"
@@ -45,7 +46,7 @@ QFrame *card(const QString &heading, QWidget *parent)
     layout->setContentsMargins(16, 14, 16, 14);
     auto *title = new QLabel(heading, frame);
     title->setObjectName(u"heading"_s);
-    title->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
+    AppText::setRole(title, AppText::Role::subheading);
     layout->addWidget(title);
     return frame;
 }
@@ -237,7 +238,7 @@ QWidget *GoogleProfileScreen::pickPage(const GoogleProfileState &state)
         layout->setContentsMargins(12, 8, 12, 8);
         auto *texts = new QVBoxLayout;
         auto *title = new QLabel(location.title, row);
-        title->setStyleSheet(u"font-weight: 600;"_s);
+        AppText::setRole(title, AppText::Role::strong);
         texts->addWidget(title);
         if (location.address)
             texts->addWidget(new HelperText(*location.address, row));
@@ -342,7 +343,7 @@ QWidget *GoogleProfileScreen::reviewsCard(const GoogleProfileState &state)
     if (reviews.isEmpty()) {
         auto *none = new QLabel(u"No reviews yet."_s, box);
         none->setObjectName(u"noReviews"_s);
-        none->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(none, AppText::Role::muted);
         layout->addWidget(none);
     }
     for (const GoogleReview &review : reviews) {
@@ -353,7 +354,7 @@ QWidget *GoogleProfileScreen::reviewsCard(const GoogleProfileState &state)
         auto *texts = new QVBoxLayout;
         auto *title = new QLabel(reviewTitle(review), row);
         title->setObjectName(u"title"_s);
-        title->setStyleSheet(u"font-weight: 600;"_s);
+        AppText::setRole(title, AppText::Role::strong);
         texts->addWidget(title);
         QStringList below;
         if (!review.comment.isEmpty())

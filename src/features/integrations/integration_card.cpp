@@ -2,7 +2,10 @@
 
 #include "features/integrations/integrations_screen.h"
 #include "features/integrations/webhook_url_row.h"
+#include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/helper_text.h"
 
 #include <QHBoxLayout>
@@ -26,13 +29,13 @@ IntegrationCard::IntegrationCard(Integration integration, IntegrationsScreen &sc
 
     auto *top = new QHBoxLayout;
     auto *title = new QLabel(i.title, this);
-    title->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
+    AppText::setRole(title, AppText::Role::subheading);
     top->addWidget(title);
     auto *chip = new QLabel(i.connected ? u"Connected"_s : u"Not set up"_s, this);
     chip->setObjectName(u"status"_s);
-    chip->setStyleSheet(
-        i.connected ? u"background: #DCFCE7; color: #166534; border-radius: 9px; padding: 2px 8px;"_s
-                    : u"background: #F3F4F6; color: #4B5563; border-radius: 9px; padding: 2px 8px;"_s);
+    chip->setStyleSheet(u"background: %1; color: %2; border-radius: 9px; padding: 2px 8px;"_s.arg(
+        (i.connected ? badgeBackground(BadgeTone::success) : AppColors::shade()).name(),
+        (i.connected ? badgeText(BadgeTone::success) : AppColors::label()).name()));
     top->addWidget(chip);
     top->addStretch();
     layout->addLayout(top);

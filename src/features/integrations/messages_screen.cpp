@@ -6,6 +6,8 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/format.h"
 #include "shared/helper_text.h"
@@ -39,20 +41,20 @@ QWidget *logRow(const MessageEntry &entry)
     layout->setContentsMargins(12, 8, 12, 8);
     auto *icon = new QLabel(row);
     icon->setObjectName(u"channelIcon"_s);
-    const QColor tone = entry.sent ? QColor(u"#16A34A"_s) : QColor(u"#DC2626"_s);
+    const QColor tone = entry.sent ? AppColors::tick() : AppColors::destructive();
     icon->setPixmap(AppIcons::named(entry.channel == u"sms"_s ? u"sms"_s : u"chat"_s, tone).pixmap(22, 22));
     icon->setProperty("sent", entry.sent);
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     auto *title = new QLabel(entry.partyName.value_or(entry.to) + u" · "_s + entry.kind, row);
     title->setObjectName(u"title"_s);
-    title->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(title, AppText::Role::strong);
     texts->addWidget(title);
     const QString detail = entry.sent ? entry.body : entry.error.value_or(u"Failed"_s) + u"\n"_s + entry.body;
     auto *subtitle = new QLabel(row);
     subtitle->setObjectName(u"subtitle"_s);
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(entry.sent ? u"color: #4B5563;"_s : u"color: #B91C1C;"_s);
+    AppText::setRole(subtitle, entry.sent ? AppText::Role::label : AppText::Role::negative);
     // At most three lines, cut with an ellipsis.
     const QStringList lines = detail.split(u'\n');
     QString shown = lines.mid(0, 3).join(u'\n');
@@ -68,7 +70,7 @@ QWidget *logRow(const MessageEntry &entry)
                             row);
     when->setObjectName(u"when"_s);
     when->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    when->setStyleSheet(u"color: #6B7280; font-size: 11px;"_s);
+    AppText::setRoles(when, {AppText::Role::muted, AppText::Role::small});
     layout->addWidget(when);
     row->setAccessibleName(title->text());
     return row;
@@ -124,7 +126,7 @@ QWidget *MessagesScreen::makePage()
     auto *c = new QVBoxLayout(composer);
     c->setContentsMargins(16, 14, 16, 14);
     auto *heading = new QLabel(u"Message all customers"_s, composer);
-    heading->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
+    AppText::setRole(heading, AppText::Role::subheading);
     c->addWidget(heading);
     auto *note =
         new HelperText(u"WhatsApp only delivers a first message to customers through a template Meta has "

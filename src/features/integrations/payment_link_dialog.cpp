@@ -4,6 +4,7 @@
 #include "features/integrations/send_dialog.h"
 #include "platform/clipboard.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
@@ -37,7 +38,7 @@ PaymentLinkDialog::PaymentLinkDialog(IntegrationsRepository &repository, Clipboa
     setFixedWidth(460);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(title, this);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     layout->addWidget(heading);
     m_body = new QStackedWidget(this);
     auto *loading = new LoadingView(m_body);
@@ -52,7 +53,7 @@ PaymentLinkDialog::PaymentLinkDialog(IntegrationsRepository &repository, Clipboa
     c->setContentsMargins(0, 0, 0, 0);
     m_amount = new QLabel(content);
     m_amount->setObjectName(u"amount"_s);
-    m_amount->setStyleSheet(u"font-size: 24px; font-weight: 700;"_s);
+    AppText::setRole(m_amount, AppText::Role::hero);
     c->addWidget(m_amount);
     m_url = new QLabel(content);
     m_url->setObjectName(u"url"_s);
@@ -62,13 +63,13 @@ PaymentLinkDialog::PaymentLinkDialog(IntegrationsRepository &repository, Clipboa
     m_paid = new QLabel(u"Paid. A Payment-In was recorded against this invoice."_s, content);
     m_paid->setObjectName(u"paid"_s);
     m_paid->setWordWrap(true);
-    m_paid->setStyleSheet(u"color: #15803D; font-weight: 600;"_s);
+    AppText::setRoles(m_paid, {AppText::Role::positive, AppText::Role::strong});
     c->addWidget(m_paid);
     m_unpaid = new QLabel(
         u"Send this link to the customer. When they pay, the payment is recorded here by itself."_s, content);
     m_unpaid->setObjectName(u"unpaid"_s);
     m_unpaid->setWordWrap(true);
-    m_unpaid->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(m_unpaid, AppText::Role::muted);
     c->addWidget(m_unpaid);
     c->addStretch();
     m_body->addWidget(content);

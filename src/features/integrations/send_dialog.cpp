@@ -5,6 +5,7 @@
 #include "platform/whatsapp_link.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/form_keys.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
@@ -56,7 +57,7 @@ SendDialog::SendDialog(IntegrationsRepository &repository, UrlOpener &links, QSt
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(title, this);
     heading->setWordWrap(true);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     layout->addWidget(heading);
 
     auto *caption = new QLabel(u"Mobile number"_s, this);
@@ -78,7 +79,7 @@ SendDialog::SendDialog(IntegrationsRepository &repository, UrlOpener &links, QSt
                    this);
     m_notConnected->setObjectName(u"notConnected"_s);
     m_notConnected->setWordWrap(true);
-    m_notConnected->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(m_notConnected, AppText::Role::muted);
     layout->addWidget(m_notConnected);
     m_buttonRow = new QVBoxLayout;
     layout->addLayout(m_buttonRow);

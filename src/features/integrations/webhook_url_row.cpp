@@ -5,6 +5,7 @@
 #include "platform/clipboard.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/notices.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ WebhookUrlRow::WebhookUrlRow(IntegrationsRepository &repository, Clipboard &clip
     layout->setContentsMargins(0, 0, 0, 0);
     m_text->setObjectName(u"webhookUrl"_s);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text->setStyleSheet(u"font-size: 12px;"_s);
+    AppText::setRole(m_text, AppText::Role::caption);
     m_text->setWordWrap(true);
     layout->addWidget(m_text, 1);
     auto *copyButton = new QToolButton(this);

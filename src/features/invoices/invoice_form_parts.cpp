@@ -1,5 +1,7 @@
 #include "features/invoices/invoice_form_parts.h"
 
+#include "shared/design/app_text.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +17,7 @@ QWidget *labelled(const QString &caption, QWidget *input, QWidget *parent)
     layout->setSpacing(2);
     auto *label = new QLabel(caption, box);
     label->setObjectName(QStringLiteral("caption"));
-    label->setStyleSheet(QStringLiteral("color: #4B5563; font-size: 12px;"));
+    AppText::setRoles(label, {AppText::Role::label, AppText::Role::caption});
     label->setBuddy(input);
     if (input->accessibleName().isEmpty())
         input->setAccessibleName(caption);

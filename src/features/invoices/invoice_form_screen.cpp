@@ -14,6 +14,7 @@
 #include "features/invoices/suggestion_field.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/inline_spinner.h"
 #include "shared/loading_view.h"
@@ -57,7 +58,7 @@ QDialog *ask(QWidget *context, const QString &title, const QString &text, const 
         head->addWidget(icon);
     }
     auto *titleLabel = new QLabel(title, dialog);
-    titleLabel->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    AppText::setRole(titleLabel, AppText::Role::heading);
     head->addWidget(titleLabel, 1);
     layout->addLayout(head);
     // The text names the party: shown as typed, never read as markup.
@@ -115,7 +116,7 @@ InvoiceFormScreen::InvoiceFormScreen(const InvoiceKind &kind, std::optional<QStr
     connect(m_close, &QPushButton::clicked, this, [this] { close(); });
     titleLayout->addWidget(m_close);
     auto *title = new QLabel(kind.label, titleBar);
-    title->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::display);
     titleLayout->addWidget(title);
     titleLayout->addSpacing(24);
     m_cashToggle = new QWidget(titleBar);
@@ -250,8 +251,8 @@ void InvoiceFormScreen::render(const InvoiceFormState &s)
     const bool submitting = s.submitStatus == SubmitStatus::submitting;
     m_cashToggle->setVisible(loaded && m_kind.type == u"sale"_s);
     m_cash->setChecked(s.isCash);
-    m_credit->setStyleSheet(s.isCash ? u"color: #9CA3AF;"_s : u"font-weight: 700;"_s);
-    m_cashLabel->setStyleSheet(s.isCash ? u"font-weight: 700;"_s : u"color: #9CA3AF;"_s);
+    AppText::setRole(m_credit, s.isCash ? AppText::Role::faint : AppText::Role::bold);
+    AppText::setRole(m_cashLabel, s.isCash ? AppText::Role::bold : AppText::Role::faint);
     m_buttons->setVisible(loaded);
     m_saveAndNew->setEnabled(!submitting);
     m_main->setEnabled(!submitting);

@@ -8,6 +8,8 @@
 #include "features/invoices/invoice_line_row.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 
 #include <QComboBox>
@@ -67,7 +69,7 @@ InvoiceLineCard::InvoiceLineCard(InvoiceFormCubit &cubit, InvoiceFormFocus &focu
     for (const char *title :
          {"#", "ITEM", "QTY", "UNIT", "PRICE/UNIT", "DISC %", "DISC AMOUNT", "TAX %", "TAX", "AMOUNT", ""}) {
         auto *cell = new QLabel(QString::fromUtf8(title), m_header);
-        cell->setStyleSheet(u"color: #6B7280; font-size: 11px; font-weight: 600;"_s);
+        AppText::setRoles(cell, {AppText::Role::muted, AppText::Role::small, AppText::Role::strong});
         // The columns' least widths, not the headings, decide the width (the same grid as the rows).
         cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         if (column >= 2 && column != 3)
@@ -75,7 +77,7 @@ InvoiceLineCard::InvoiceLineCard(InvoiceFormCubit &cubit, InvoiceFormFocus &focu
         headerGrid->addWidget(cell, 0, column++);
         m_headerCells.append(cell);
     }
-    m_header->setStyleSheet(u"background: #F3F4F6;"_s);
+    m_header->setStyleSheet(u"background: %1;"_s.arg(AppColors::shade().name()));
     layout->addWidget(m_header);
 
     m_rowsLayout = new QVBoxLayout;
@@ -84,7 +86,7 @@ InvoiceLineCard::InvoiceLineCard(InvoiceFormCubit &cubit, InvoiceFormFocus &focu
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(u"color: #E5E7EB;"_s);
+    AppText::setRole(divider, AppText::Role::hairline);
     layout->addWidget(divider);
     auto *bottom = new QHBoxLayout;
     // The shortcut label fills the button (an icon would sit under it).

@@ -7,6 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/open_dialog.h"
 #include "shared/selection_cubit.h"
@@ -173,7 +174,7 @@ QCoro::Task<> InvoiceLineExtras::runBatchPicker(QPointer<InvoiceLineExtras> self
     dialog->setWindowTitle(u"Choose a batch"_s);
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(u"Choose a batch"_s, dialog);
-    title->setStyleSheet(u"font-weight: 600; font-size: 15px;"_s);
+    AppText::setRoles(title, {AppText::Role::subheading, AppText::Role::strong});
     layout->addWidget(title);
     if (batches.isEmpty()) {
         layout->addWidget(new QLabel(u"No batch of this item has stock."_s, dialog));
@@ -226,7 +227,7 @@ QCoro::Task<> InvoiceLineExtras::runSerialPicker(QPointer<InvoiceLineExtras> sel
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(dialog);
     title->setObjectName(u"title"_s);
-    title->setStyleSheet(u"font-weight: 600; font-size: 15px;"_s);
+    AppText::setRoles(title, {AppText::Role::subheading, AppText::Role::strong});
     layout->addWidget(title);
     const auto retitle = [dialog, title, selection] {
         const QString text =

@@ -11,6 +11,8 @@
 #include "features/invoices/suggestion_field.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/field_highlight.h"
 #include "shared/format.h"
 
@@ -174,7 +176,7 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
     m_tax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_amount = new QLabel(m_body);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_amount->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(m_amount, AppText::Role::bold);
     m_taxLine = new QLabel(m_body);
     m_remove = new QPushButton(AppIcons::named(u"close"_s), QString(), m_body);
     m_remove->setToolTip(u"Remove row"_s);
@@ -184,7 +186,7 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
     connect(m_remove, &QPushButton::clicked, this, [this] { m_cubit.removeLine(m_uid); });
     for (const char *caption : {"Qty", "Unit", "Price/Unit", "Disc %", "Disc Amount", "Tax %"}) {
         auto *label = new QLabel(QString::fromUtf8(caption), m_body);
-        label->setStyleSheet(u"color: #4B5563; font-size: 12px;"_s);
+        AppText::setRoles(label, {AppText::Role::label, AppText::Role::caption});
         m_captions.append(label);
     }
     m_captions.at(0)->setBuddy(m_qty);
@@ -202,7 +204,7 @@ InvoiceLineRow::InvoiceLineRow(InvoiceFormCubit &cubit, InvoiceFormFocus &focus,
     auto *divider = new QFrame(m_body);
     divider->setFrameShape(QFrame::HLine);
     m_divider = divider;
-    m_divider->setStyleSheet(u"color: #E5E7EB;"_s);
+    AppText::setRole(m_divider, AppText::Role::hairline);
     bodyLayout->addWidget(m_divider);
 
     m_highlight = new FieldHighlight(u"row:"_s + QString::number(uid), m_body);
@@ -331,7 +333,8 @@ void InvoiceLineRow::render(const InvoiceFormState &s, const LineDraft &line, in
     }
     m_number->setText(QString::number(position) + (m_wide ? QString() : u"."_s));
     const bool shaded = m_wide && position % 2 == 0;
-    m_body->setStyleSheet(shaded ? u"QWidget#rowBody { background: #F9FAFB; }"_s : QString());
+    m_body->setStyleSheet(shaded ? u"QWidget#rowBody { background: %1; }"_s.arg(AppColors::page().name())
+                                 : QString());
     m_body->setObjectName(u"rowBody"_s);
 
     const QString uid = QString::number(line.uid);

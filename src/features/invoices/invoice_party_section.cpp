@@ -9,6 +9,7 @@
 #include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 
 #include <QHBoxLayout>
@@ -47,11 +48,6 @@ void seedAddress(QPlainTextEdit *box, const QString &value)
     box->setProperty("seeding", false);
 }
 
-QString colorCss(const QColor &color)
-{
-    return u"color: %1; font-size: 12px;"_s.arg(color.name());
-}
-
 } // namespace
 
 InvoicePartySection::InvoicePartySection(InvoiceFormCubit &cubit, std::function<void()> addParty,
@@ -88,7 +84,7 @@ InvoicePartySection::InvoicePartySection(InvoiceFormCubit &cubit, std::function<
     layout->addWidget(m_balance);
     m_warning = new QLabel(this);
     m_warning->setWordWrap(true);
-    m_warning->setStyleSheet(colorCss(AppColors::error()));
+    AppText::setRoles(m_warning, {AppText::Role::negative, AppText::Role::caption});
     m_warning->hide();
     layout->addWidget(m_warning);
 
@@ -137,7 +133,7 @@ void InvoicePartySection::render(const InvoiceFormState &s)
         if (party->creditLimit)
             text += u"   ·   Credit limit: "_s + money(*party->creditLimit);
         m_balance->setText(text);
-        m_balance->setStyleSheet(colorCss(balanceColor(party->balance)));
+        AppText::setRoles(m_balance, {AppText::balanceTone(party->balance), AppText::Role::caption});
         m_balance->show();
     } else {
         m_balance->hide();

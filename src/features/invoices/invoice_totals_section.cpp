@@ -8,6 +8,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 
 #include <QCheckBox>
@@ -26,8 +27,8 @@ namespace {
 
 QString shadedBox(bool bold)
 {
-    return u"background: #F3F4F6; border: 1px solid #E5E7EB; border-radius: 4px; padding: 4px 8px;%1"_s.arg(
-        bold ? u" font-weight: 700;"_s : QString());
+    return u"background: %1; border: 1px solid %2; border-radius: 4px; padding: 4px 8px;%3"_s.arg(
+        AppColors::shade().name(), AppColors::hairline().name(), bold ? u" font-weight: 700;"_s : QString());
 }
 
 QString mainModeLabel(const QString &mode)
@@ -104,7 +105,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     m_layout->addWidget(m_rows.value(u"Round Off"_s));
 
     auto *totalCaption = new QLabel(u"Total"_s, this);
-    totalCaption->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
+    AppText::setRole(totalCaption, AppText::Role::display);
     m_total = new QLabel(this);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setStyleSheet(shadedBox(true));
@@ -132,7 +133,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     m_layout->addWidget(m_rows.value(u"Redeem points"_s));
     addFigure(u"Points value"_s);
     m_earned = new QLabel(this);
-    m_earned->setStyleSheet(u"color: #6B7280; font-size: 11px;"_s);
+    AppText::setRoles(m_earned, {AppText::Role::muted, AppText::Role::small});
     m_rows.insert(u"earned"_s, m_earned);
     m_layout->addWidget(m_earned);
     addFigure(u"Booked in ₹"_s);
@@ -159,7 +160,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     addFigure(u"Linked payments"_s);
 
     auto *balanceCaption = new QLabel(u"Balance"_s, this);
-    balanceCaption->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(balanceCaption, AppText::Role::strong);
     m_balance = new QLabel(this);
     m_balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_balance->setAccessibleName(u"Balance"_s);
@@ -313,8 +314,8 @@ void InvoiceTotalsSection::render(const InvoiceFormState &s)
     show(u"Balance"_s, payments);
     const double balance = s.balance();
     m_balance->setText(s.fmt(balance));
-    m_balance->setStyleSheet(u"font-weight: 700; color: %1;"_s.arg(
-        (balance > 0 ? AppColors::error() : AppColors::success()).name()));
+    AppText::setRoles(m_balance,
+                      {balance > 0 ? AppText::Role::negative : AppText::Role::positive, AppText::Role::bold});
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "features/invoices/invoices_model.h"
 
+#include "shared/design/app_colors.h"
 #include "shared/format.h"
 
 #include <QBrush>
@@ -146,9 +147,9 @@ QVariant InvoicesModel::extra(const InvoiceSummary &doc, int column, int role) c
     if (role != Qt::ForegroundRole)
         return {};
     if (convertible() && column == 4)
-        return QBrush(QColor(statusText(doc) == u"Open"_s ? u"#E67700"_s : u"#2B8A3E"_s));
+        return QBrush(statusText(doc) == u"Open"_s ? AppColors::warning() : AppColors::success());
     if (!convertible() && column == 6 && doc.balance > 0)
-        return QBrush(QColor(u"#C92A2A"_s));
+        return QBrush(AppColors::error());
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "features/invoices/invoices_model.h"
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
+#include "shared/design/app_text.h"
 #include "shared/export_menu.h"
 #include "shared/format.h"
 #include "shared/notices.h"
@@ -208,22 +209,23 @@ QWidget *InvoicesScreen::narrowList()
             sub = u"#"_s + doc.number + u" · "_s;
         sub += shownDate(doc.invoiceDate) + u" · "_s + doc.paymentLabel;
         auto *subtitle = new QLabel(sub, row);
-        subtitle->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(subtitle, AppText::Role::muted);
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
         auto *trailing = new QVBoxLayout;
         auto *amount = new QLabel(money(doc.total), row);
-        amount->setStyleSheet(u"font-weight: 700;"_s);
+        AppText::setRole(amount, AppText::Role::bold);
         amount->setAlignment(Qt::AlignRight);
         trailing->addWidget(amount);
         QLabel *second = nullptr;
         if (convertible) {
             second = new QLabel(InvoicesModel::statusText(doc), row);
-            second->setStyleSheet(invoice_list::isOpen(doc) ? u"color: #E67700;"_s : u"color: #2B8A3E;"_s);
+            AppText::setRole(second,
+                             invoice_list::isOpen(doc) ? AppText::Role::warning : AppText::Role::positive);
         } else {
             second = new QLabel(u"Bal "_s + money(doc.balance), row);
             if (doc.balance > 0)
-                second->setStyleSheet(u"color: #C92A2A;"_s);
+                AppText::setRole(second, AppText::Role::negative);
         }
         second->setAlignment(Qt::AlignRight);
         trailing->addWidget(second);

@@ -1,6 +1,7 @@
 #include "features/invoices/seeded_line_edit.h"
 
 #include "shared/number_input.h"
+#include "shared/design/app_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,7 @@ void SeededLineEdit::setPrefix(const QString &prefix)
         m_prefix = new QLabel(this);
         m_prefix->setObjectName(QStringLiteral("prefix"));
         m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_prefix->setStyleSheet(QStringLiteral("color: #6B7280; background: transparent; border: none;"));
+        AppText::setRole(m_prefix, AppText::Role::muted);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(8, 0, 0, 0);
         layout->addWidget(m_prefix);

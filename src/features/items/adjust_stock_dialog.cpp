@@ -2,6 +2,7 @@
 
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/field_validator.h"
 #include "shared/format.h"
 #include "shared/open_dialog.h"
@@ -29,7 +30,7 @@ QLineEdit *boxWithSuffix(const QString &label, const QString &name, QLabel **suf
     edit->setAccessibleName(label);
     caption->setBuddy(edit);
     auto *suffix = new QLabel(parent);
-    suffix->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(suffix, AppText::Role::muted);
     row->addWidget(edit, 1);
     row->addWidget(suffix);
     layout->addWidget(caption);

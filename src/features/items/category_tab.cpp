@@ -9,6 +9,8 @@
 #include "shared/click_row.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/format.h"
 #include "shared/is_wide.h"
@@ -33,7 +35,8 @@ QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"tabCard"_s);
-    frame->setStyleSheet(u"QFrame#tabCard { border: 1px solid #E5E7EB; border-radius: 8px; }"_s);
+    frame->setStyleSheet(
+        u"QFrame#tabCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
     return frame;
 }
 
@@ -183,7 +186,7 @@ void CategoryTab::render()
     m_heading = current->name + u" · "_s + QString::number(inCategory.size()) + u" items"_s;
     auto *heading = new QLabel(m_heading, right);
     heading->setObjectName(u"categoryHeading"_s);
-    heading->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::bold);
     rightLayout->addWidget(heading);
     if (inCategory.isEmpty()) {
         rightLayout->addWidget(
@@ -198,7 +201,7 @@ void CategoryTab::render()
             auto *names = new QVBoxLayout;
             names->addWidget(new QLabel(item.name, row));
             auto *kind = new QLabel(item.type == u"product"_s ? u"Product"_s : u"Service"_s, row);
-            kind->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+            AppText::setRoles(kind, {AppText::Role::muted, AppText::Role::caption});
             names->addWidget(kind);
             rowLayout->addLayout(names, 1);
             rowLayout->addWidget(new QLabel(item.type == u"product"_s

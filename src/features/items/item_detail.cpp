@@ -6,6 +6,8 @@
 #include "features/items/movements_model.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/format.h"
@@ -29,14 +31,15 @@ namespace orvane {
 
 namespace {
 
-const QColor kGreen(0x2B, 0x8A, 0x3E);
-const QColor kRed(0xC9, 0x2A, 0x2A);
+const QColor kGreen = AppColors::success();
+const QColor kRed = AppColors::error();
 
 QFrame *detailCard(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"detailCard"_s);
-    frame->setStyleSheet(u"QFrame#detailCard { border: 1px solid #E5E7EB; border-radius: 8px; }"_s);
+    frame->setStyleSheet(u"QFrame#detailCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        AppColors::hairline().name()));
     return frame;
 }
 
@@ -61,7 +64,7 @@ ItemDetail::ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> b
     m_cardLayout = new QVBoxLayout(m_card);
     auto *header = new QHBoxLayout;
     m_name = new QLabel(m_card);
-    m_name->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
+    AppText::setRole(m_name, AppText::Role::subheading);
     header->addWidget(m_name, 1);
     m_edit = new QToolButton(m_card);
     m_edit->setIcon(AppIcons::named(u"edit"_s));
@@ -87,7 +90,7 @@ ItemDetail::ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> b
     m_transactionsCard = detailCard(this);
     auto *tLayout = new QVBoxLayout(m_transactionsCard);
     auto *tHeading = new QLabel(u"TRANSACTIONS"_s, m_transactionsCard);
-    tHeading->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(tHeading, AppText::Role::bold);
     tLayout->addWidget(tHeading);
     m_transactions = new StateSwitcher(m_transactionsCard);
     tLayout->addWidget(m_transactions, 1);

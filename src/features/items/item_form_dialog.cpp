@@ -8,6 +8,8 @@
 #include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
 #include "shared/format.h"
@@ -82,10 +84,11 @@ QWidget *panel(const QString &title, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"panel"_s);
-    frame->setStyleSheet(u"QFrame#panel { border: 1px solid #E5E7EB; border-radius: 8px; }"_s);
+    frame->setStyleSheet(
+        u"QFrame#panel { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
     auto *layout = new QVBoxLayout(frame);
     auto *heading = new QLabel(title, frame);
-    heading->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(heading, AppText::Role::strong);
     layout->addWidget(heading);
     return frame;
 }
@@ -130,7 +133,7 @@ QLineEdit *ItemFormDialog::addBox(const QString &key, const QString &label, QBox
     if (!prefix.isEmpty()) {
         // The prefix sits in the box, before the text.
         auto *prefixLabel = new QLabel(prefix, edit);
-        prefixLabel->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(prefixLabel, AppText::Role::muted);
         prefixLabel->move(8, 0);
         prefixLabel->setFixedHeight(edit->sizeHint().height());
         edit->setTextMargins(prefixLabel->sizeHint().width() + 4, 0, 0, 0);
@@ -164,7 +167,7 @@ void ItemFormDialog::build()
     // Header: title, the product / service switch and the close button.
     auto *header = new QHBoxLayout;
     m_title = new QLabel(item ? u"Edit Item"_s : u"Add Item"_s, this);
-    m_title->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(m_title, AppText::Role::title);
     header->addWidget(m_title);
     header->addStretch();
     m_product = new QPushButton(u"Product"_s, this);
@@ -356,12 +359,12 @@ void ItemFormDialog::build()
     stock->addLayout(stockRow2);
     stock->addStretch();
     for (QLabel *suffix : {m_openingQtySuffix, m_atPriceSuffix, m_minStockSuffix}) {
-        suffix->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(suffix, AppText::Role::muted);
         suffix->parentWidget()->installEventFilter(this);
     }
 
     m_pricingHeading = new QLabel(u"Pricing"_s, m_form);
-    m_pricingHeading->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(m_pricingHeading, AppText::Role::strong);
     body->addWidget(m_pricingHeading);
     m_tabs = new QTabWidget(m_form);
     m_tabs->addTab(m_pricing, u"Pricing"_s);

@@ -1,5 +1,7 @@
 #include "features/items/item_stock_breakdown.h"
 
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/flow_layout.h"
 #include "shared/format.h"
 #include "shared/info_field.h"
@@ -27,15 +29,15 @@ QLabel *chip(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(u"chip"_s);
-    label->setStyleSheet(u"QLabel#chip { background: #F3F4F6; border-radius: 10px; padding: 2px 8px; "
-                         "font-size: 12px; }"_s);
+    label->setStyleSheet(u"QLabel#chip { background: %1; border-radius: 10px; padding: 2px 8px; "
+                         "font-size: 12px; }"_s.arg(AppColors::shade().name()));
     return label;
 }
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(label, AppText::Role::strong);
     return label;
 }
 
@@ -104,7 +106,7 @@ void ItemStockBreakdown::render()
             auto *more =
                 new QLabel(u"…and "_s + QString::number(s.serials.size() - kShownSerials) + u" more"_s, this);
             more->setObjectName(u"moreSerials"_s);
-            more->setStyleSheet(u"color: #6B7280;"_s);
+            AppText::setRole(more, AppText::Role::muted);
             m_layout->addWidget(more);
         }
     }

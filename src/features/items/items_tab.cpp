@@ -12,6 +12,7 @@
 #include "shared/click_row.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
@@ -41,9 +42,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-const QColor kStockGreen(0x2B, 0x8A, 0x3E);
-const QColor kStockRed(0xC9, 0x2A, 0x2A);
 
 QVariant orNone(const std::optional<QString> &text)
 {
@@ -186,7 +184,7 @@ QWidget *ItemsTab::buildContent()
     backRow->addWidget(back);
     // The page's title: the item shown, or the one opened while the list does not hold it.
     m_detailTitle = new QLabel(m_detailPage);
-    m_detailTitle->setStyleSheet(u"font-weight: 700; font-size: 15px;"_s);
+    AppText::setRole(m_detailTitle, AppText::Role::subheading);
     backRow->addWidget(m_detailTitle, 1);
     detailLayout->addLayout(backRow);
     m_narrow->addWidget(m_wideBox);
@@ -351,7 +349,8 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
     auto *figure = new QLabel(showsStock ? qty(item.stockQty) : money(item.salePrice), row);
     figure->setObjectName(u"figure"_s);
     const bool alarm = settings.stockMaintenance && (item.stockQty < 0 || item.lowStock);
-    figure->setStyleSheet(u"font-weight: 600; color: "_s + (alarm ? kStockRed : kStockGreen).name() + u";"_s);
+    AppText::setRoles(figure,
+                      {alarm ? AppText::Role::negative : AppText::Role::positive, AppText::Role::strong});
     layout->addWidget(figure);
     auto *more = new QToolButton(row);
     more->setIcon(AppIcons::named(u"more_vert"_s));

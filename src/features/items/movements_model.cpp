@@ -1,5 +1,6 @@
 #include "features/items/movements_model.h"
 
+#include "shared/design/app_colors.h"
 #include "shared/format.h"
 
 #include <QColor>
@@ -83,7 +84,7 @@ QVariant MovementsModel::key(const StockMovement &m) const
 QVariant MovementsModel::extra(const StockMovement &m, int column, int role) const
 {
     if (role == Qt::ForegroundRole && column == quantity && m.quantity < 0)
-        return QColor(0xC9, 0x2A, 0x2A);
+        return AppColors::error();
     return {};
 }
 

@@ -7,6 +7,8 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 
@@ -58,12 +60,13 @@ void UnitsTab::render()
     }
     auto *frame = new QFrame;
     frame->setObjectName(u"unitsCard"_s);
-    frame->setStyleSheet(u"QFrame#unitsCard { border: 1px solid #E5E7EB; border-radius: 8px; }"_s);
+    frame->setStyleSheet(u"QFrame#unitsCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        AppColors::hairline().name()));
     m_body = frame;
     auto *layout = new QVBoxLayout(frame);
     auto *top = new QHBoxLayout;
     auto *heading = new QLabel(u"Units"_s, frame);
-    heading->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::bold);
     top->addWidget(heading, 1);
     auto *add = new QPushButton(AppIcons::named(u"add"_s), u"Add Unit"_s, frame);
     add->setObjectName(u"addUnit"_s);
@@ -75,7 +78,7 @@ void UnitsTab::render()
     auto *full = new QLabel(u"FULL NAME"_s, frame);
     auto *shortHeading = new QLabel(u"SHORT NAME"_s, frame);
     for (QLabel *h : {full, shortHeading})
-        h->setStyleSheet(u"font-size: 12px; font-weight: 600; color: #6B7280;"_s);
+        AppText::setRoles(h, {AppText::Role::muted, AppText::Role::caption, AppText::Role::strong});
     grid->addWidget(full, 0, 0);
     grid->addWidget(shortHeading, 0, 1);
     int row = 1;

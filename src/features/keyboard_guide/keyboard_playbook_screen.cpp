@@ -9,6 +9,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -274,7 +275,7 @@ void KeyboardPlaybookScreen::renderLesson()
         column->addWidget(row);
         auto *divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+        AppText::setRole(divider, AppText::Role::hairline);
         column->addWidget(divider);
     }
     m_lessonLayout->addWidget(lesson);

@@ -9,6 +9,7 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/export_menu.h"
@@ -80,13 +81,13 @@ public:
         if (!loan.lender.value_or(QString()).isEmpty()) {
             auto *lender = new QLabel(*loan.lender, this);
             lender->setAttribute(Qt::WA_TransparentForMouseEvents);
-            lender->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+            AppText::setRoles(lender, {AppText::Role::muted, AppText::Role::caption});
             texts->addWidget(lender);
         }
         line->addLayout(texts, 1);
         auto *amount = new QLabel(money(loan.balance), this);
         amount->setAttribute(Qt::WA_TransparentForMouseEvents);
-        amount->setStyleSheet(u"color: #C92A2A;"_s);
+        AppText::setRole(amount, AppText::Role::negative);
         line->addWidget(amount);
     }
 
@@ -209,11 +210,11 @@ QWidget *LoanAccountsScreen::buildContent()
     auto *layout = new QVBoxLayout(page);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(u"Loan Accounts"_s, page);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::pageTitle);
     header->addWidget(title);
     p.total = new QLabel(page);
     p.total->setObjectName(u"total"_s);
-    p.total->setStyleSheet(u"font-size: 18px; font-weight: 700; color: #C92A2A;"_s);
+    AppText::setRoles(p.total, {AppText::Role::negative, AppText::Role::display});
     header->addWidget(p.total);
     header->addStretch();
     std::weak_ptr<LoansBloc> weak = m_bloc.shared();
@@ -255,7 +256,7 @@ QWidget *LoanAccountsScreen::buildContent()
     auto *nameHeading = new QLabel(u"Account Name"_s, listCard);
     auto *balanceHeading = new QLabel(u"Balance"_s, listCard);
     for (QLabel *heading : {nameHeading, balanceHeading})
-        heading->setStyleSheet(u"font-size: 12px; font-weight: 600; color: #6B7280;"_s);
+        AppText::setRoles(heading, {AppText::Role::muted, AppText::Role::caption, AppText::Role::strong});
     strip->addWidget(nameHeading, 1);
     strip->addWidget(balanceHeading);
     listColumn->addLayout(strip);
@@ -276,7 +277,7 @@ QWidget *LoanAccountsScreen::buildContent()
     statementCard->setObjectName(u"statementCard"_s);
     auto *statementLayout = new QVBoxLayout(statementCard);
     auto *statementTitle = new QLabel(u"Transactions"_s, statementCard);
-    statementTitle->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(statementTitle, AppText::Role::bold);
     statementLayout->addWidget(statementTitle);
     auto *statementHolder = new QVBoxLayout;
     statementLayout->addLayout(statementHolder, 1);
@@ -349,7 +350,7 @@ void LoanAccountsScreen::renderDetail(Parts &p, const LoansState &s)
     actions->addStretch();
     layout->addLayout(actions);
     auto *fields = new QHBoxLayout;
-    fields->addWidget(new InfoField(u"Balance Amount"_s, money(loan.balance), QColor(0xC92A2A), detail));
+    fields->addWidget(new InfoField(u"Balance Amount"_s, money(loan.balance), AppColors::error(), detail));
     if (!loan.lender.value_or(QString()).isEmpty())
         fields->addWidget(new InfoField(u"Lender Bank"_s, *loan.lender, std::nullopt, detail));
     if (!loan.accountNumber.value_or(QString()).isEmpty())

@@ -6,6 +6,7 @@
 #include "shared/design/theme_follow.h"
 
 #include "core/keyboard/focus_markers.h"
+#include "shared/design/app_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> on
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setMinimumHeight(36);
-    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error().name()));
+    AppText::setRole(m_message, AppText::Role::negative);
 
     m_unlock = new QPushButton(QStringLiteral("Unlock"), column);
     m_unlock->setObjectName(QStringLiteral("unlockButton"));

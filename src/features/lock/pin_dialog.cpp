@@ -5,6 +5,7 @@
 #include "shared/open_dialog.h"
 
 #include "core/keyboard/focus_markers.h"
+#include "shared/design/app_text.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -56,7 +57,7 @@ PinDialog::PinDialog(std::shared_ptr<LockCubit> lock, bool pinIsSet, bool remove
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("pinError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error().name()));
+    AppText::setRole(m_error, AppText::Role::negative);
     m_error->hide();
     v->addWidget(m_error);
 

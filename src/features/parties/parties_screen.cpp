@@ -8,6 +8,7 @@
 #include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/elided_label.h"
 #include "shared/empty_state.h"
@@ -46,8 +47,8 @@ QWidget *card(QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(u"card"_s);
-    box->setStyleSheet(
-        u"QFrame#card { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }"_s);
+    box->setStyleSheet(u"QFrame#card { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        AppColors::hairline().name()));
     return box;
 }
 
@@ -62,7 +63,7 @@ PartiesScreen::PartiesScreen(Services services, std::optional<QString> open, QWi
     auto *layout = new QVBoxLayout(body);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(u"Parties"_s, body);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::pageTitle);
     header->addWidget(title);
     header->addStretch();
     header->addWidget(
@@ -216,7 +217,7 @@ QWidget *PartiesScreen::buildContent()
         m_pages->setCurrentIndex(0);
     });
     m_narrowTitle = new QLabel(m_narrowPage);
-    m_narrowTitle->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    AppText::setRole(m_narrowTitle, AppText::Role::heading);
     narrowHeader->addWidget(back);
     narrowHeader->addWidget(m_narrowTitle, 1);
     narrowLayout->addLayout(narrowHeader);
@@ -389,7 +390,7 @@ QWidget *PartiesScreen::rowFor(const Party &party, bool selected)
     // Cut to the room the row gives it, with the whole name as tooltip.
     auto *name = new ElidedLabel(party.name, row);
     auto *amount = new QLabel(money(std::abs(party.balance)), row);
-    amount->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(balanceColor(party.balance).name()));
+    AppText::setRoles(amount, {AppText::balanceTone(party.balance), AppText::Role::strong});
     rowLayout->addWidget(name, 1);
     rowLayout->addWidget(amount);
     const QString id = party.id;

@@ -5,6 +5,8 @@
 #include "features/parties/party_txn_model.h"
 #include "shared/app_icons.h"
 #include "shared/badge_tone.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/format.h"
@@ -48,8 +50,8 @@ QWidget *detailCard(QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(u"card"_s);
-    box->setStyleSheet(
-        u"QFrame#card { background: white; border: 1px solid #E5E7EB; border-radius: 8px; }"_s);
+    box->setStyleSheet(u"QFrame#card { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
+        AppColors::hairline().name()));
     return box;
 }
 
@@ -103,7 +105,7 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
     auto *cardLayout = new QVBoxLayout(m_card);
     auto *header = new QHBoxLayout;
     m_name = new QLabel(m_card);
-    m_name->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    AppText::setRole(m_name, AppText::Role::heading);
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     header->addWidget(m_name, 1);
     m_edit = new QToolButton(m_card);
@@ -137,7 +139,7 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
     auto *txnCard = detailCard(column);
     auto *txnLayout = new QVBoxLayout(txnCard);
     auto *txnTitle = new QLabel(u"Transactions"_s, txnCard);
-    txnTitle->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(txnTitle, AppText::Role::bold);
     txnLayout->addWidget(txnTitle);
     m_txnSwitcher = new StateSwitcher(txnCard);
     txnLayout->addWidget(m_txnSwitcher, 1);
@@ -219,12 +221,12 @@ void PartyDetail::renderFacts(const Party &party)
         pairLayout->setContentsMargins(0, 4, 0, 4);
         pairLayout->setSpacing(1);
         auto *caption = new QLabel(label, pair);
-        caption->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+        AppText::setRoles(caption, {AppText::Role::muted, AppText::Role::caption});
         auto *text = new QLabel(value, pair);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (label == u"To Receive"_s || label == u"To Pay"_s)
-            text->setStyleSheet(u"font-weight: 600; color: %1;"_s.arg(balanceColor(party.balance).name()));
+            AppText::setRoles(text, {AppText::balanceTone(party.balance), AppText::Role::strong});
         pairLayout->addWidget(caption);
         pairLayout->addWidget(text);
         m_facts->addWidget(pair, i / kPerRow, i % kPerRow, Qt::AlignTop | Qt::AlignLeft);

@@ -8,6 +8,7 @@
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
@@ -148,7 +149,7 @@ PartyFormDialog::PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSett
     auto *outer = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(windowTitle(), this);
-    title->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::title);
     header->addWidget(title);
     header->addStretch();
     auto *close = new QToolButton(this);
@@ -379,7 +380,7 @@ QWidget *PartyFormDialog::buildCreditTab()
     layout->addLayout(directionRow);
 
     auto *limitHeading = new QLabel(u"Credit Limit"_s, tab);
-    limitHeading->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(limitHeading, AppText::Role::strong);
     layout->addWidget(limitHeading);
     auto *limitKind = new QButtonGroup(tab);
     m_noLimit = choiceButton(u"No Limit"_s, limitKind);
@@ -410,7 +411,7 @@ QWidget *PartyFormDialog::buildCreditTab()
     auto *moreLayout = new QVBoxLayout(m_more);
     moreLayout->setContentsMargins(0, 8, 0, 0);
     auto *moreHeading = new QLabel(u"More"_s, m_more);
-    moreHeading->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(moreHeading, AppText::Role::strong);
     moreLayout->addWidget(moreHeading);
     auto *flow = new QHBoxLayout;
     m_group = new QComboBox;
@@ -502,7 +503,8 @@ void PartyFormDialog::fill(const std::optional<Party> &party)
         m_slotNames[i]->setText(filled ? entries.at(i).name : QString());
         m_slotValues[i]->setText(filled ? entries.at(i).value : QString());
         m_slotNames[i]->setReadOnly(defined);
-        m_slotNames[i]->setStyleSheet(defined ? u"background: #F3F4F6;"_s : QString());
+        m_slotNames[i]->setStyleSheet(defined ? u"background: %1;"_s.arg(AppColors::shade().name())
+                                              : QString());
         m_slotDefined[i] = defined;
     }
     m_asOf->setValue(m_cubit->state().asOf);

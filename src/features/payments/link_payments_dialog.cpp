@@ -3,6 +3,7 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "features/payments/link_payments_cubit.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/form_keys.h"
 #include "shared/format.h"
 #include "shared/loading_view.h"
@@ -32,7 +33,7 @@ LinkPaymentsDialog::LinkPaymentsDialog(PaymentsRepository &repository, QString i
     setFixedWidth(460);
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(title, this);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     outer->addWidget(heading);
 
     m_body = new QStackedWidget(this);
@@ -44,12 +45,12 @@ LinkPaymentsDialog::LinkPaymentsDialog(PaymentsRepository &repository, QString i
     auto *layout = new QVBoxLayout(loaded);
     layout->setContentsMargins(0, 0, 0, 0);
     m_summary = new QLabel(loaded);
-    m_summary->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(m_summary, AppText::Role::strong);
     layout->addWidget(m_summary);
     m_empty = new QLabel(u"This party has no payment with an amount left to link. Record a payment first."_s,
                          loaded);
     m_empty->setWordWrap(true);
-    m_empty->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(m_empty, AppText::Role::muted);
     layout->addWidget(m_empty);
     auto *scroll = new QScrollArea(loaded);
     scroll->setWidgetResizable(true);
@@ -61,7 +62,7 @@ LinkPaymentsDialog::LinkPaymentsDialog(PaymentsRepository &repository, QString i
     layout->addWidget(scroll, 1);
     m_problem = new QLabel(loaded);
     m_problem->setWordWrap(true);
-    m_problem->setStyleSheet(u"color: #DC2626;"_s);
+    AppText::setRole(m_problem, AppText::Role::destructive);
     layout->addWidget(m_problem);
     m_body->addWidget(loaded);
     outer->addWidget(FormKeys::scope(
@@ -137,7 +138,6 @@ void LinkPaymentsDialog::render(const LinkPaymentsState &s)
             auto *text =
                 new QLabel(p.number + u" · "_s + (date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : p.date)
                            + u"\n"_s + money(p.amount) + u", "_s + money(p.free) + u" free"_s);
-            text->setStyleSheet(u"font-size: 13px;"_s);
             line->addWidget(text, 1);
             auto *box = new QLineEdit;
             box->setFixedWidth(120);

@@ -14,6 +14,8 @@
 #include "shared/bank_account_field.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
@@ -100,7 +102,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     setMinimumWidth(640);
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(kind.label, this);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700; color: #111827;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     outer->addWidget(heading);
 
     m_body = new QStackedWidget(this);
@@ -251,7 +253,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     auto *linkHead = new QHBoxLayout;
     auto *linkTitle = new QLabel(
         kind.type == u"out"_s ? u"Link to unpaid bills"_s : u"Link to unpaid invoices"_s, m_linkPanel);
-    linkTitle->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(linkTitle, AppText::Role::strong);
     linkHead->addWidget(linkTitle, 1);
     m_autoLink = new QPushButton(u"Auto link"_s, m_linkPanel);
     m_clearLinks = new QPushButton(u"Clear"_s, m_linkPanel);
@@ -266,7 +268,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     linkLayout->addLayout(linkHead);
     auto *grid = new QWidget(m_linkPanel);
     grid->setObjectName(u"linkTable"_s);
-    grid->setStyleSheet(u"#linkTable { border: 1px solid #E5E7EB; }"_s);
+    grid->setStyleSheet(u"#linkTable { border: 1px solid %1; }"_s.arg(AppColors::hairline().name()));
     m_linkGrid = new QGridLayout(grid);
     linkLayout->addWidget(grid);
     m_linkFooter = new QLabel(m_linkPanel);
@@ -429,7 +431,7 @@ void PaymentFormDialog::renderLinks(const PaymentFormState &s)
         const QStringList heads {u"DATE"_s, u"NUMBER"_s, u"TOTAL"_s, u"UNPAID"_s, u"THIS PAYMENT"_s};
         for (int c = 0; c < heads.size(); ++c) {
             auto *head = new QLabel(heads[c]);
-            head->setStyleSheet(u"font-size: 11px; font-weight: 600; color: #6B7280;"_s);
+            AppText::setRoles(head, {AppText::Role::muted, AppText::Role::small, AppText::Role::strong});
             m_linkGrid->addWidget(head, 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
         }
         const QString symbol = s.currencySymbol();
@@ -443,7 +445,7 @@ void PaymentFormDialog::renderLinks(const PaymentFormState &s)
             m_linkGrid->addWidget(number, r + 1, 1);
             m_linkGrid->addWidget(new QLabel(moneyIn(symbol, row.total)), r + 1, 2, Qt::AlignRight);
             auto *unpaid = new QLabel(moneyIn(symbol, row.unpaid));
-            unpaid->setStyleSheet(u"color: #DC2626;"_s);
+            AppText::setRole(unpaid, AppText::Role::destructive);
             m_linkGrid->addWidget(unpaid, r + 1, 3, Qt::AlignRight);
             auto *box = new QLineEdit(row.amount);
             box->setFixedWidth(120);
@@ -474,8 +476,8 @@ void PaymentFormDialog::updateLinkFooter()
     if (left > 0)
         text += u"  ·  "_s + moneyIn(symbol, left) + u" stays as an advance / on account"_s;
     m_linkFooter->setText(text);
-    m_linkFooter->setStyleSheet(left < 0 ? u"font-size: 12px; color: #DC2626;"_s
-                                         : u"font-size: 12px; color: #6B7280;"_s);
+    AppText::setRoles(m_linkFooter,
+                      {left < 0 ? AppText::Role::destructive : AppText::Role::muted, AppText::Role::caption});
     m_autoLink->setEnabled(parseNum(m_amount->text()).value_or(0) > 0);
     m_clearLinks->setEnabled(linked > 0);
 }

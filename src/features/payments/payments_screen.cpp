@@ -7,6 +7,7 @@
 #include "features/payments/payments_model.h"
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
+#include "shared/design/app_text.h"
 #include "shared/export_menu.h"
 #include "shared/format.h"
 #include "shared/paged_data_table.h"
@@ -154,11 +155,11 @@ QWidget *PaymentsScreen::narrowList()
         auto *subtitle = new QLabel(u"#"_s + payment.number + u" · "_s + displayDateOr(payment.paymentDate)
                                         + u" · "_s + payment_list::modeText(payment),
                                     row);
-        subtitle->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(subtitle, AppText::Role::muted);
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
         auto *amount = new QLabel(payment_list::amountText(payment, payment.amount), row);
-        amount->setStyleSheet(u"font-weight: 600;"_s);
+        AppText::setRole(amount, AppText::Role::strong);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(amount);
         line->addWidget(moreButton(menuFor(payment, row), row));

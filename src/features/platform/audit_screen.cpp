@@ -6,6 +6,7 @@
 #include "features/platform/console_page.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/loading_view.h"
@@ -78,7 +79,7 @@ QWidget *AuditScreen::buildContent()
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(auditTitle(filtered, s.entries, m_businessName), page);
     title->setObjectName(u"auditTitle"_s);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::pageTitle);
     header->addWidget(title);
     header->addStretch();
     if (filtered) {
@@ -96,7 +97,7 @@ QWidget *AuditScreen::buildContent()
     layout->addLayout(header);
 
     auto *note = new QLabel(u"What the master admin did, and when. Passwords are never recorded."_s, page);
-    note->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(note, AppText::Role::muted);
     layout->addWidget(note);
 
     if (s.entries.isEmpty()) {
@@ -114,12 +115,12 @@ QWidget *AuditScreen::buildContent()
             auto *texts = new QVBoxLayout;
             auto *entryTitle = new QLabel(auditEntryTitle(entry), card);
             entryTitle->setTextFormat(Qt::PlainText);
-            entryTitle->setStyleSheet(u"font-weight: 600;"_s);
+            AppText::setRole(entryTitle, AppText::Role::strong);
             texts->addWidget(entryTitle);
             auto *lines = new QLabel(auditEntryLines(entry).join(u'\n'), card);
             lines->setTextFormat(Qt::PlainText);
             lines->setWordWrap(true);
-            lines->setStyleSheet(u"color: #6B7280;"_s);
+            AppText::setRole(lines, AppText::Role::muted);
             texts->addWidget(lines);
             row->addLayout(texts, 1);
             layout->addWidget(card);

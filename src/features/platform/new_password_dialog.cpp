@@ -1,6 +1,7 @@
 #include "features/platform/new_password_dialog.h"
 
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,7 +22,7 @@ NewPasswordDialog::NewPasswordDialog(const QString &email, const QString &passwo
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(u"New password"_s, this);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     layout->addWidget(heading);
     auto *text = new QLabel(QString(u"Give this to "_s + email
                                     + u". It is shown only now; they can change it after signing in."_s),
@@ -31,7 +32,7 @@ NewPasswordDialog::NewPasswordDialog(const QString &email, const QString &passwo
     m_password = new QLabel(password, this);
     m_password->setTextFormat(Qt::PlainText);
     m_password->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_password->setStyleSheet(u"font-size: 22px; font-weight: 700;"_s);
+    AppText::setRole(m_password, AppText::Role::headline);
     layout->addWidget(m_password);
 
     auto *buttons = new QHBoxLayout;

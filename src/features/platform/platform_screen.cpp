@@ -9,6 +9,7 @@
 #include "features/platform/tenant_users_dialog.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
 #include "shared/loading_view.h"
@@ -124,7 +125,7 @@ QWidget *PlatformScreen::buildContent()
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(u"Businesses"_s, page);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::pageTitle);
     header->addWidget(title);
     header->addStretch();
     m_search = new QLineEdit(page);
@@ -168,11 +169,11 @@ QWidget *PlatformScreen::tenantCard(const Tenant &tenant)
     card->setObjectName(QString(u"tenant:"_s + tenant.id));
     auto *layout = new QVBoxLayout(card);
     auto *name = new QLabel(tenant.name, card);
-    name->setStyleSheet(u"font-size: 16px; font-weight: 600;"_s);
+    AppText::setRoles(name, {AppText::Role::heading, AppText::Role::strong});
     layout->addWidget(name);
     auto *line = new QLabel(tenantLine(tenant), card);
     line->setObjectName(u"tenantLine"_s);
-    line->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(line, AppText::Role::muted);
     layout->addWidget(line);
     auto *buttons = new QHBoxLayout;
     auto *users = new QPushButton(u"Users"_s, card);

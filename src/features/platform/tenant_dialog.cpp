@@ -4,6 +4,7 @@
 #include "features/platform/platform_cubit.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/form_keys.h"
 #include "shared/helper_text.h"
 #include "shared/labelled_field.h"
@@ -56,7 +57,7 @@ TenantDialog::TenantDialog(std::shared_ptr<PlatformCubit> cubit, QWidget *parent
     setFixedWidth(460);
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(u"New business"_s, this);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     outer->addWidget(heading);
 
     auto *scroll = new QScrollArea(this);
@@ -85,7 +86,7 @@ TenantDialog::TenantDialog(std::shared_ptr<PlatformCubit> cubit, QWidget *parent
 
     m_error = new QLabel(body);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QString(u"color: "_s + AppColors::error().name() + u";"_s));
+    AppText::setRole(m_error, AppText::Role::negative);
     m_error->hide();
     layout->addWidget(m_error);
     scroll->setWidget(body);

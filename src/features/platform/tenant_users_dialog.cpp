@@ -3,8 +3,10 @@
 #include "features/platform/new_password_dialog.h"
 #include "features/platform/tenant_users_cubit.h"
 #include "session/roles.h"
+#include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
 
@@ -42,7 +44,7 @@ TenantUsersDialog::TenantUsersDialog(PlatformRepository &repository, Tenant tena
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(windowTitle(), this);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     layout->addWidget(heading);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -91,11 +93,11 @@ void TenantUsersDialog::render()
     } else if (s.status == LoadStatus::failure) {
         auto *error = new QLabel(s.error.value_or(u"Could not load"_s), m_content);
         error->setWordWrap(true);
-        error->setStyleSheet(QString(u"color: "_s + AppColors::error().name() + u"; font-size: 12px;"_s));
+        AppText::setRoles(error, {AppText::Role::negative, AppText::Role::caption});
         layout->addWidget(error);
     } else {
         auto *note = new QLabel(u"Disabling a login stops it in every business it belongs to."_s, m_content);
-        note->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(note, AppText::Role::muted);
         note->setWordWrap(true);
         layout->addWidget(note);
         for (const TenantUser &user : s.users)
@@ -122,15 +124,21 @@ QWidget *TenantUsersDialog::card(const TenantUser &user, bool busy)
     auto *layout = new QVBoxLayout(frame);
     auto *top = new QHBoxLayout;
     auto *name = new QLabel(user.fullName, frame);
-    name->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(name, AppText::Role::strong);
     top->addWidget(name);
-    top->addWidget(chip(roleDisplayName(user.role), u"background: #EEF2FF; color: #374151;"_s, frame));
+    top->addWidget(
+        chip(roleDisplayName(user.role),
+             u"background: %1; color: %2;"_s.arg(AppColors::indigoSoft().name(), AppColors::body().name()),
+             frame));
     if (user.disabled)
-        top->addWidget(chip(u"Disabled"_s, u"background: #FEE2E2; color: #B91C1C;"_s, frame));
+        top->addWidget(chip(u"Disabled"_s,
+                            u"background: %1; color: %2;"_s.arg(badgeBackground(BadgeTone::danger).name(),
+                                                                badgeText(BadgeTone::danger).name()),
+                            frame));
     top->addStretch();
     layout->addLayout(top);
     auto *email = new QLabel(user.email, frame);
-    email->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(email, AppText::Role::muted);
     layout->addWidget(email);
 
     auto *actions = new QHBoxLayout;
@@ -206,7 +214,7 @@ void TenantUsersDialog::confirmModal(QWidget *context, const QString &title, con
     dialog->setWindowTitle(title);
     auto *layout = new QVBoxLayout(dialog);
     auto *heading = new QLabel(title, dialog);
-    heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::title);
     layout->addWidget(heading);
     auto *text = new QLabel(message, dialog);
     text->setWordWrap(true);

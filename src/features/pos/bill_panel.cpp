@@ -6,6 +6,7 @@
 #include "shared/bank_account_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/split_parts_editor.h"
 
@@ -46,7 +47,7 @@ QFont scaled(QFont font, double factor)
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
+    AppText::setRole(label, AppText::Role::muted);
     return label;
 }
 
@@ -256,7 +257,7 @@ void BillPanel::renderLines(const PosState &state)
             if (i > 0) {
                 auto *divider = new QFrame(lines);
                 divider->setFrameShape(QFrame::HLine);
-                divider->setStyleSheet(u"color: %1;"_s.arg(AppColors::hairline().name()));
+                AppText::setRole(divider, AppText::Role::hairline);
                 layout->addWidget(divider);
             }
             layout->addWidget(lineRow(state.cart.at(i)));

@@ -3,6 +3,7 @@
 #include "features/printing/thermal/ble_scanner.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/gradient_progress_bar.h"
 
 #include <QDialogButtonBox>
@@ -26,7 +27,7 @@ BluetoothPicker::BluetoothPicker(std::shared_ptr<BleScanner> scanner, QWidget *p
     column->addWidget(m_progress);
     m_error = new QLabel(this);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(u"color: %1;"_s.arg(AppColors::error().name()));
+    AppText::setRole(m_error, AppText::Role::negative);
     column->addWidget(m_error);
     m_empty =
         new QLabel(u"No printers found. Switch the printer on, keep it close, and search again."_s, this);

@@ -7,6 +7,7 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/routing/router.h"
 #include "shared/app_icons.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/file_io.h"
 #include "shared/loading_view.h"
@@ -52,7 +53,7 @@ PdfPreviewScreen::PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDial
     barRow->addWidget(m_close);
     auto *title = new QLabel(m_spec.title);
     title->setObjectName(QStringLiteral("pageTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+    AppText::setRole(title, AppText::Role::title);
     barRow->addWidget(title, 1);
     if (!m_spec.layouts.isEmpty()) {
         m_layouts = new QComboBox;

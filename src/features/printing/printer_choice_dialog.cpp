@@ -6,6 +6,7 @@
 #include "features/printing/thermal/network_transport.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
 
@@ -27,7 +28,7 @@ namespace {
 QLabel *heading(const QString &text)
 {
     auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
+    AppText::setRole(label, AppText::Role::minorHeading);
     return label;
 }
 
@@ -35,7 +36,7 @@ QLabel *note(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    AppText::setRoles(label, {AppText::Role::muted, AppText::Role::caption});
     return label;
 }
 
@@ -182,8 +183,8 @@ void PrinterChoiceDialog::render(const DirectPrintState &state)
                                 ? QStringLiteral("Remembered on this device")
                                 : QStringLiteral("Remembered only until Orvane closes: this computer has no "
                                                  "secure credential store."));
-    m_rememberNote->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
-                                      .arg(lasting ? QStringLiteral("#6B7280") : AppColors::error().name()));
+    AppText::setRoles(m_rememberNote,
+                      {lasting ? AppText::Role::muted : AppText::Role::negative, AppText::Role::caption});
 
     if (m_chooseBluetooth) {
         const std::optional<BluetoothPrinterInfo> &printer = state.bluetooth;

@@ -8,6 +8,7 @@
 #include "session/firm_cubit.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/export_menu.h"
 #include "shared/format.h"
@@ -143,13 +144,13 @@ QWidget *PaymentRemindersScreen::rowFor(const PaymentReminder &r)
     auto *overdue = new QLabel(money(r.overdueAmount), amounts);
     overdue->setObjectName(u"overdue"_s);
     overdue->setAlignment(Qt::AlignRight);
-    overdue->setStyleSheet(u"font-weight: 700; color: #C92A2A;"_s);
+    AppText::setRoles(overdue, {AppText::Role::negative, AppText::Role::bold});
     column->addWidget(overdue);
     if (const std::optional<QString> owed = owedLine(r)) {
         auto *line = new QLabel(*owed, amounts);
         line->setObjectName(u"owed"_s);
         line->setAlignment(Qt::AlignRight);
-        line->setStyleSheet(u"font-size: 11px; color: #6B7280;"_s);
+        AppText::setRoles(line, {AppText::Role::muted, AppText::Role::small});
         column->addWidget(line);
     }
     const QString message = paymentMessage(r, firmName());

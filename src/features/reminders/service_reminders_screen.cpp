@@ -7,6 +7,7 @@
 #include "session/auth_bloc.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/export_menu.h"
 #include "shared/format.h"
@@ -146,12 +147,13 @@ QWidget *ServiceRemindersScreen::rowFor(const ServiceReminder &r, bool busy)
     column->setSpacing(0);
     auto *due = new QLabel(displayDateOr(r.dueDate), dates);
     due->setAlignment(Qt::AlignRight);
-    due->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(due, AppText::Role::strong);
     auto *left = new QLabel(daysLeftText(r.daysLeft), dates);
     left->setObjectName(u"daysLeft"_s);
     left->setAlignment(Qt::AlignRight);
-    left->setStyleSheet(daysLeftUrgent(r.daysLeft) ? u"font-size: 11px; color: #C92A2A;"_s
-                                                   : u"font-size: 11px; color: #6B7280;"_s);
+    AppText::setRoles(
+        left,
+        {daysLeftUrgent(r.daysLeft) ? AppText::Role::negative : AppText::Role::muted, AppText::Role::small});
     column->addWidget(due);
     column->addWidget(left);
 

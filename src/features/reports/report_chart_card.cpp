@@ -6,6 +6,7 @@
 #include "shared/compact_number.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/reduce_motion.h"
 #include "shared/report_cell.h"
@@ -37,7 +38,7 @@ namespace orvane {
 
 namespace {
 
-const QColor kNegative(0xC9, 0x2A, 0x2A);
+const QColor kNegative = AppColors::error();
 const QList<QColor> kShares {QColor(0x7C, 0x3A, 0xED), QColor(0x25, 0x63, 0xEB), QColor(0x16, 0xA3, 0x4A),
                              QColor(0xEA, 0x58, 0x0C), QColor(0xDB, 0x27, 0x77), QColor(0x0F, 0x76, 0x6E),
                              QColor(0xCA, 0x8A, 0x04), QColor(0x64, 0x74, 0x8B)};
@@ -118,7 +119,7 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     column->setContentsMargins(16, 12, 16, 12);
     auto *header = new QHBoxLayout;
     m_title = new QLabel(this);
-    m_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    AppText::setRole(m_title, AppText::Role::bold);
     header->addWidget(m_title);
     m_value = new QComboBox(this);
     m_value->setFrame(false);
@@ -160,7 +161,7 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     }
     column->addLayout(header);
     m_note = new QLabel(this);
-    m_note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    AppText::setRoles(m_note, {AppText::Role::muted, AppText::Role::caption});
     column->addWidget(m_note);
 
     auto *body = new QHBoxLayout;
@@ -182,7 +183,7 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     auto *under = new QVBoxLayout(m_under);
     under->setContentsMargins(0, 0, 0, 0);
     m_hint = new QLabel(QStringLiteral("Click a bar, point or slice to see its rows in the table."), m_under);
-    m_hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    AppText::setRoles(m_hint, {AppText::Role::muted, AppText::Role::caption});
     under->addWidget(m_hint);
     m_detail = new QFrame(m_under);
     m_detail->setObjectName(QStringLiteral("chartDetail"));
@@ -191,7 +192,7 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     followTheme(m_detail, [this] {
         m_detail->setStyleSheet(QStringLiteral("#chartDetail { background: %1; border-radius: 8px; }")
                                     .arg(AppColors::primarySoft().name()));
-        m_detailText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::primaryDark().name()));
+        AppText::setRole(m_detailText, AppText::Role::accent);
     });
     m_detailText->setWordWrap(true);
     m_clear = new QToolButton(m_detail);

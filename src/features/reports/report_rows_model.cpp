@@ -91,7 +91,7 @@ QVariant ReportRowsModel::data(const QModelIndex &index, int role) const
         if (m_highlighted.contains(index.row()))
             return QBrush(AppColors::primarySoft());
         if (isTotal(row))
-            return QBrush(QColor(0xF9, 0xFA, 0xFB));
+            return QBrush(AppColors::page());
         return {};
     case TableRoles::sort:
         if (isNumericReportType(column.type))

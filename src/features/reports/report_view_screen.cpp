@@ -7,6 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
@@ -149,7 +150,7 @@ void ReportViewScreen::build()
             m_services.go(QStringLiteral("/reports"));
     });
     m_title = new ElidedLabel(QString(), header);
-    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    AppText::setRole(m_title, AppText::Role::display);
     auto *buttons = new QWidget(header);
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
@@ -348,10 +349,10 @@ void ReportViewScreen::renderResult(const ReportData &data)
         layout->setContentsMargins(12, 8, 12, 8);
         auto *label = new ElidedLabel(figure.label, card);
         label->setObjectName(QStringLiteral("figureLabel"));
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+        AppText::setRoles(label, {AppText::Role::muted, AppText::Role::caption});
         auto *value = new ElidedLabel(shown, card);
         value->setObjectName(QStringLiteral("figureValue"));
-        value->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+        AppText::setRole(value, AppText::Role::display);
         layout->addWidget(label);
         layout->addWidget(value);
         m_summaryRow->addWidget(card);

@@ -5,6 +5,7 @@
 #include "core/keyboard/pick_on_enter.h"
 #include "features/search/search_hit_text.h"
 #include "shared/app_icons.h"
+#include "shared/design/app_text.h"
 #include "shared/inline_spinner.h"
 
 #include <QFrame>
@@ -73,7 +74,7 @@ QuickSearchDialog::QuickSearchDialog(std::shared_ptr<SearchCubit> cubit, QWidget
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(u"color: #E5E7EB;"_s);
+    AppText::setRole(divider, AppText::Role::hairline);
     layout->addWidget(divider);
 
     m_body = new QStackedWidget(this);
@@ -129,12 +130,12 @@ void QuickSearchDialog::render(const SearchState &s)
     const bool longEnough = s.query.size() >= 2;
     if (s.error) {
         m_message->setText(*s.error);
-        m_message->setStyleSheet(u"color: #DC2626;"_s);
+        AppText::setRole(m_message, AppText::Role::destructive);
         m_body->setCurrentWidget(m_message);
     } else if (longEnough && (!s.hits.isEmpty() || s.loading)) {
         m_body->setCurrentWidget(m_list);
     } else {
-        m_message->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(m_message, AppText::Role::muted);
         m_message->setText(longEnough ? u"Nothing found for \u201C"_s + s.query + u"\u201D."_s
                                       : u"Type at least 2 letters or digits."_s);
         m_body->setCurrentWidget(m_message);

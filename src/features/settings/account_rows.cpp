@@ -5,6 +5,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ QLabel *addRow(QVBoxLayout *rows, QLabel *icon, const QString &title, const QStr
     texts->addWidget(name);
     auto *sub = new QLabel(subtitle, row);
     sub->setWordWrap(true);
-    sub->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+    AppText::setRole(sub, AppText::Role::muted);
     texts->addWidget(sub);
     line->addLayout(texts, 1);
     for (QPushButton *button : buttons) {

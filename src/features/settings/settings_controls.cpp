@@ -3,6 +3,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/helper_text.h"
 
@@ -29,7 +30,7 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+    AppText::setRole(label, AppText::Role::muted);
     return label;
 }
 

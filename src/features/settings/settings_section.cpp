@@ -2,6 +2,7 @@
 
 #include "features/settings/settings_group.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,7 +24,7 @@ SettingsSection::SettingsSection(const QString &title, QString group, QWidget *p
     layout->setSpacing(10);
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("sectionTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    AppText::setRoles(heading, {AppText::Role::heading, AppText::Role::strong});
     layout->addWidget(heading);
     m_body = new QVBoxLayout;
     m_body->setSpacing(10);

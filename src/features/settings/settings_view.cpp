@@ -12,6 +12,7 @@
 #include "session/auth_bloc.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/form_keys.h"
 #include "shared/loading_view.h"
@@ -50,7 +51,7 @@ SettingsView::SettingsView(std::shared_ptr<SettingsCubit> cubit, SettingsService
     listLayout->setSpacing(16);
     m_title = new QLabel(list);
     m_title->setObjectName(QStringLiteral("groupTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
+    AppText::setRole(m_title, AppText::Role::title);
     listLayout->addWidget(m_title);
     m_sectionsLayout = new QVBoxLayout;
     m_sectionsLayout->setSpacing(16);

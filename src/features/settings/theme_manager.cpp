@@ -4,6 +4,7 @@
 #include "features/settings/colour_swatch.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_cubit.h"
 #include "shared/status_badge.h"
 
@@ -69,7 +70,7 @@ ThemeManager::ThemeManager(std::shared_ptr<ThemeCubit> theme, QWidget *parent)
                                   "It is saved for your login on this device."),
                    this);
     about->setWordWrap(true);
-    about->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    AppText::setRoles(about, {AppText::Role::muted, AppText::Role::caption});
     layout->addWidget(about);
 
     auto *spots = new QHBoxLayout;
@@ -101,7 +102,7 @@ ThemeManager::ThemeManager(std::shared_ptr<ThemeCubit> theme, QWidget *parent)
     m_dot = m_custom->addAction(dot(AppColors::defaultAccent()), QLineEdit::LeadingPosition);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("customColourError"));
-    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::error().name()));
+    AppText::setRoles(m_error, {AppText::Role::negative, AppText::Role::caption});
     m_error->hide();
     customColumn->addWidget(caption);
     customColumn->addWidget(m_custom);

@@ -8,6 +8,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/empty_state.h"
 #include "shared/export_menu.h"
@@ -145,10 +146,10 @@ QWidget *GodownsScreen::rowFor(const Godown &godown)
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *name = new QLabel(godown.name, row);
-    name->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(name, AppText::Role::strong);
     auto *subtitle = new QLabel(subtitleOf(godown), row);
     subtitle->setObjectName(u"subtitle"_s);
-    subtitle->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(subtitle, AppText::Role::muted);
     texts->addWidget(name);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
@@ -227,7 +228,7 @@ void GodownsScreen::showStoreStock(const Godown &godown)
                        dialog->setFixedSize(460, 380);
                        auto *layout = new QVBoxLayout(dialog);
                        auto *heading = new QLabel(title, dialog);
-                       heading->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+                       AppText::setRole(heading, AppText::Role::title);
                        layout->addWidget(heading);
                        if (stock->isEmpty()) {
                            layout->addWidget(new QLabel(u"Nothing in stock here."_s, dialog), 1);
@@ -242,13 +243,13 @@ void GodownsScreen::showStoreStock(const Godown &godown)
                                auto *texts = new QVBoxLayout;
                                texts->addWidget(new QLabel(line.name, body));
                                auto *value = new QLabel(money(line.value), body);
-                               value->setStyleSheet(u"color: #6B7280;"_s);
+                               AppText::setRole(value, AppText::Role::muted);
                                texts->addWidget(value);
                                row->addLayout(texts, 1);
                                auto *quantity = new QLabel(
                                    qty(line.quantity) + u" "_s + line.unit.value_or(QString()), body);
                                quantity->setObjectName(u"quantity"_s);
-                               quantity->setStyleSheet(u"font-weight: 600;"_s);
+                               AppText::setRole(quantity, AppText::Role::strong);
                                row->addWidget(quantity);
                                rows->addLayout(row);
                            }

@@ -4,6 +4,8 @@
 #include "features/sync/sync_texts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,19 +14,22 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace orvane {
 
 namespace {
 
 const QColor kGreen(0x10, 0xB9, 0x81);
 const QColor kRed(0xEF, 0x44, 0x44);
-const QColor kGrey(0x6B, 0x72, 0x80);
+const QColor kGrey = AppColors::muted();
 
-QLabel *line(const QString &style, QWidget *parent)
+QLabel *line(std::optional<AppText::Role> tone, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setWordWrap(true);
-    l->setStyleSheet(style);
+    if (tone)
+        AppText::setRole(l, *tone);
     return l;
 }
 
@@ -39,9 +44,9 @@ SyncScreen::SyncScreen(std::shared_ptr<SyncCubit> cubit, QWidget *parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     auto *title = new QLabel(QStringLiteral("Sync"), content);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+    AppText::setRole(title, AppText::Role::title);
     column->addWidget(title);
-    auto *explain = line(QStringLiteral("color: #6B7280;"), content);
+    auto *explain = line(AppText::Role::muted, content);
     explain->setText(
         QStringLiteral("Bills made without a connection are kept on this device. Sync sends them to the "
                        "server and refreshes the items and prices this counter works from. Do it at least "
@@ -51,8 +56,9 @@ SyncScreen::SyncScreen(std::shared_ptr<SyncCubit> cubit, QWidget *parent)
     auto *card = new QWidget(content);
     card->setObjectName(QStringLiteral("syncCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral(
-        "QWidget#syncCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    card->setStyleSheet(
+        QStringLiteral("QWidget#syncCard { background: white; border: 1px solid %1; border-radius: 10px; }")
+            .arg(AppColors::hairline().name()));
     auto *inner = new QVBoxLayout(card);
     inner->setContentsMargins(16, 16, 16, 16);
     inner->setSpacing(8);
@@ -62,12 +68,12 @@ SyncScreen::SyncScreen(std::shared_ptr<SyncCubit> cubit, QWidget *parent)
     connectionRow->addWidget(m_connectionIcon);
     connectionRow->addWidget(m_connection, 1);
     inner->addLayout(connectionRow);
-    m_lastSynced = line(QString(), card);
-    m_reminder = line(QStringLiteral("color: #C92A2A;"), card);
+    m_lastSynced = line(std::nullopt, card);
+    m_reminder = line(AppText::Role::negative, card);
     m_reminder->setText(QStringLiteral("Today's sync has not been done."));
-    m_waiting = line(QString(), card);
-    m_error = line(QStringLiteral("color: #C92A2A;"), card);
-    m_result = line(QString(), card);
+    m_waiting = line(std::nullopt, card);
+    m_error = line(AppText::Role::negative, card);
+    m_result = line(std::nullopt, card);
     for (auto *l : {m_lastSynced, m_reminder, m_waiting, m_error, m_result})
         inner->addWidget(l);
     m_sync = new QPushButton(card);
@@ -127,7 +133,7 @@ void SyncScreen::render(const SyncState &state)
     if (state.pending.isEmpty())
         return;
     auto *heading = new QLabel(QStringLiteral("On this device"), m_billsBox);
-    heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    AppText::setRole(heading, AppText::Role::strong);
     m_bills->addWidget(heading);
     for (const auto &bill : state.pending) {
         auto *tile = new QWidget(m_billsBox);
@@ -144,7 +150,7 @@ void SyncScreen::render(const SyncState &state)
                                   : QString(QStringLiteral("Made ") + syncStamp(bill.createdAt)),
                        tile);
         subtitle->setWordWrap(true);
-        subtitle->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+        AppText::setRoles(subtitle, {AppText::Role::muted, AppText::Role::caption});
         texts->addWidget(titleLabel);
         texts->addWidget(subtitle);
         row->addWidget(icon);

@@ -8,6 +8,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/notices.h"
 
@@ -71,8 +72,8 @@ TallyCompanyRow::TallyCompanyRow(Services services, QWidget *parent)
     layout->addWidget(m_avatar, 0, Qt::AlignTop);
 
     m_title->setObjectName(QStringLiteral("title"));
-    m_title->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    m_path->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    AppText::setRole(m_title, AppText::Role::strong);
+    AppText::setRoles(m_path, {AppText::Role::muted, AppText::Role::caption});
     m_path->setTextInteractionFlags(Qt::NoTextInteraction);
     m_column->setSpacing(4);
     m_column->addWidget(m_title);

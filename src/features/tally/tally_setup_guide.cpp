@@ -4,6 +4,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/helper_text.h"
 #include "shared/inline_spinner.h"
 #include "shared/open_dialog.h"
@@ -90,7 +91,7 @@ struct TallySetupGuide::Step : QWidget
         column->setSpacing(6);
         auto *head = new QHBoxLayout;
         auto *heading = new QLabel(title, this);
-        heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        AppText::setRole(heading, AppText::Role::strong);
         head->addWidget(heading);
         head->addWidget(badge);
         head->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "features/tally/tally_texts.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/status_badge.h"
 
 #include <QHBoxLayout>
@@ -12,10 +13,10 @@ namespace orvane {
 
 namespace {
 
-QLabel *smallLabel(const QString &text, const QColor &colour, QWidget *parent)
+QLabel *smallLabel(const QString &text, AppText::Role tone, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colour.name()));
+    AppText::setRoles(label, {tone, AppText::Role::caption});
     return label;
 }
 
@@ -25,8 +26,8 @@ TallyStatusLine::TallyStatusLine(QWidget *parent)
     : QWidget(parent)
     , m_labels(new QWidget(this))
     , m_labelsLayout(new QHBoxLayout(m_labels))
-    , m_counts(smallLabel(QString(), AppColors::muted(), this))
-    , m_error(smallLabel(QString(), AppColors::error(), this))
+    , m_counts(smallLabel(QString(), AppText::Role::muted, this))
+    , m_error(smallLabel(QString(), AppText::Role::negative, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,12 +50,13 @@ void TallyStatusLine::setInput(const Input &in)
     }
     const TallyCompany *linked = in.linked ? &*in.linked : nullptr;
     if (!linked || !linked->lastSyncAt) {
-        m_labelsLayout->addWidget(smallLabel(QStringLiteral("Not synced yet"), AppColors::muted(), m_labels));
+        m_labelsLayout->addWidget(
+            smallLabel(QStringLiteral("Not synced yet"), AppText::Role::muted, m_labels));
     } else {
         m_labelsLayout->addWidget(smallLabel(
             QStringLiteral("Synced ") + TallyTexts::syncedAgo(linked->lastSyncAt->toLocalTime(), in.now)
                 + QStringLiteral(" · ") + QString::number(linked->voucherCount) + QStringLiteral(" vouchers"),
-            AppColors::success(), m_labels));
+            AppText::Role::positive, m_labels));
     }
     if (in.excluded)
         m_labelsLayout->addWidget(

@@ -3,6 +3,7 @@
 #include "features/tally/tally_texts.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/helper_text.h"
 #include "shared/notices.h"
 
@@ -74,9 +75,8 @@ void TallyWaitingDialog::render(const TallyWaitingState &state)
         auto *detail = new QLabel(TallyTexts::waitingDetail(row), line);
         detail->setObjectName(QStringLiteral("detail"));
         detail->setWordWrap(true);
-        const QColor colour = refused ? AppColors::error() : AppColors::muted();
-        detail->setStyleSheet(
-            QStringLiteral("color: %1; font-size: %2px;").arg(colour.name()).arg(refused ? 13 : 12));
+        refused ? AppText::setRole(detail, AppText::Role::negative)
+                : AppText::setRoles(detail, {AppText::Role::muted, AppText::Role::caption});
         texts->addWidget(title);
         texts->addWidget(detail);
         h->addLayout(texts, 1);

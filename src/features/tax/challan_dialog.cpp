@@ -2,6 +2,7 @@
 
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
 #include "shared/format.h"
@@ -57,7 +58,7 @@ ChallanDialog::ChallanDialog(const QString &period, const QString &today, QWidge
     setMinimumWidth(440);
     auto *column = new QVBoxLayout(this);
     auto *note = new QLabel(QStringLiteral("From the counterfoil of challan ITNS 281."), this);
-    note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    AppText::setRoles(note, {AppText::Role::muted, AppText::Role::caption});
     column->addWidget(note);
 
     m_bsr = numberBox();

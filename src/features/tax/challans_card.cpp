@@ -3,6 +3,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ ChallansCard::ChallansCard(std::function<void()> add, std::function<void(const Q
     column->setContentsMargins(16, 14, 16, 14);
     auto *header = new QHBoxLayout;
     m_heading = new QLabel(this);
-    m_heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    AppText::setRole(m_heading, AppText::Role::bold);
     m_add = new QPushButton(AppIcons::named(QStringLiteral("add")), QStringLiteral("Add Challan"), this);
     AppButtons::apply(m_add, AppButtons::Style::outlined);
     header->addWidget(m_heading, 1);
@@ -56,7 +57,7 @@ void ChallansCard::render(const QString &form, const QString &taxYear, const QSt
     }
     if (challans.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("No challans recorded for this quarter."), this);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+        AppText::setRole(none, AppText::Role::muted);
         m_rows->addWidget(none);
         return;
     }
@@ -80,7 +81,7 @@ void ChallansCard::render(const QString &form, const QString &taxYear, const QSt
             detail += QStringLiteral(" · Fee ") + money(c.fee);
         auto *subtitle = new QLabel(detail, row);
         subtitle->setObjectName(QStringLiteral("subtitle"));
-        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+        AppText::setRole(subtitle, AppText::Role::muted);
         texts->addWidget(title);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);

@@ -2,6 +2,7 @@
 
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/field_validator.h"
 #include "shared/helper_text.h"
 #include "shared/validators.h"
@@ -64,11 +65,11 @@ DeductorCard::DeductorCard(const Deductor &deductor, const TaxCodeTable &tdsSect
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     auto *heading = new QLabel(QStringLiteral("Deductor details"), this);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    AppText::setRole(heading, AppText::Role::bold);
     column->addWidget(heading);
     auto *note =
         new QLabel(QStringLiteral("TAN, PAN, address and phone come from Settings → Company."), this);
-    note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    AppText::setRoles(note, {AppText::Role::muted, AppText::Role::caption});
     column->addWidget(note);
 
     m_category = new QComboBox;

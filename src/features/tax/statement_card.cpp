@@ -4,12 +4,15 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace orvane {
 
@@ -23,7 +26,7 @@ StatementCard::StatementCard(std::function<void()> download, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     m_summary = new QLabel(this);
-    m_summary->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    AppText::setRole(m_summary, AppText::Role::bold);
     m_summary->setWordWrap(true);
     column->addWidget(m_summary);
     m_lines = new QVBoxLayout;
@@ -55,22 +58,22 @@ void StatementCard::render(const TaxStatement &s, bool busy)
         }
         delete item;
     }
-    const auto line = [this](const QString &text, const QColor &color) {
+    const auto line = [this](const QString &text, std::optional<AppText::Role> tone) {
         auto *label = new QLabel(text, this);
         label->setWordWrap(true);
-        if (color.isValid())
-            label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        if (tone)
+            AppText::setRole(label, *tone);
         m_lines->addWidget(label);
     };
     if (!s.problems.isEmpty()) {
-        line(QStringLiteral("Fix these first:"), QColor());
+        line(QStringLiteral("Fix these first:"), std::nullopt);
         for (const QString &problem : s.problems)
-            line(QStringLiteral("• ") + problem, QColor());
+            line(QStringLiteral("• ") + problem, std::nullopt);
     } else {
-        line(QStringLiteral("Ready. Download the file and run it through the FVU."), AppColors::success());
+        line(QStringLiteral("Ready. Download the file and run it through the FVU."), AppText::Role::positive);
     }
     for (const QString &warning : s.warnings)
-        line(QStringLiteral("⚠ ") + warning, AppColors::error());
+        line(QStringLiteral("⚠ ") + warning, AppText::Role::negative);
     m_download->setText(QStringLiteral("Download Form ") + s.form + QStringLiteral(" file"));
     m_download->setAccessibleName(m_download->text());
     m_download->setEnabled(s.file.has_value() && !busy);

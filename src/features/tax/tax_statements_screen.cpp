@@ -9,6 +9,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/file_dialogs.h"
 #include "shared/format.h"
@@ -298,7 +299,7 @@ void TaxStatementsScreen::gstr9()
                        "against your GSTR-1 and GSTR-3B, complete the other tables, then upload."),
         dialog);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::muted().name()));
+    AppText::setRoles(note, {AppText::Role::muted, AppText::Role::caption});
     column->addWidget(note);
     auto *years = new QListWidget(dialog);
     years->setObjectName(QStringLiteral("gstr9Years"));

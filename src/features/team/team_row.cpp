@@ -1,6 +1,7 @@
 #include "features/team/team_row.h"
 
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 
 #include <QHBoxLayout>
@@ -37,11 +38,11 @@ TeamRow::TeamRow(const QString &name, const QString &title, const QString &subti
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(u"rowTitle"_s);
     titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(titleLabel, AppText::Role::strong);
     auto *subtitleLabel = new QLabel(subtitle, this);
     subtitleLabel->setObjectName(u"rowSubtitle"_s);
     subtitleLabel->setTextFormat(Qt::PlainText);
-    subtitleLabel->setStyleSheet(u"color: #6B7280;"_s);
+    AppText::setRole(subtitleLabel, AppText::Role::muted);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);

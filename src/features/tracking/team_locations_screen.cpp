@@ -54,8 +54,8 @@ QWidget *card(QWidget *content)
 {
     auto *frame = new QFrame;
     frame->setObjectName(u"mapCard"_s);
-    frame->setStyleSheet(
-        u"#mapCard { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }"_s);
+    frame->setStyleSheet(u"#mapCard { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
+        AppColors::hairline().name()));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(content);

@@ -9,7 +9,7 @@ namespace orvane {
 
 namespace {
 
-const QColor kZoneGreen(0x2B, 0x8A, 0x3E);
+const QColor kZoneGreen = AppColors::success();
 
 } // namespace
 

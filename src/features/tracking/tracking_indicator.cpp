@@ -2,6 +2,7 @@
 
 #include "features/tracking/tracking_cubit.h"
 #include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +27,7 @@ void TrackingIndicator::render(const TrackingState &state)
         setVisible(false);
         return;
     case TrackingStatus::active: {
-        setIcon(AppIcons::named(u"my_location"_s, QColor(0x2B, 0x8A, 0x3E)));
+        setIcon(AppIcons::named(u"my_location"_s, AppColors::success()));
         QString tip = u"Your location is being recorded for your team"_s;
         if (state.lastRecordedAt)
             tip += u" (last at "_s + state.lastRecordedAt->toString(u"h:mm AP"_s) + u")"_s;

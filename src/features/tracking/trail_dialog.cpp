@@ -7,6 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/date_field.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/loading_view.h"
 #include "shared/state_switcher.h"
@@ -152,7 +153,7 @@ void TrailDialog::renderDay(const TrailState &s)
         column->addWidget(m_map);
         m_summary = new QLabel(m_day);
         m_summary->setObjectName(u"summary"_s);
-        m_summary->setStyleSheet(u"font-weight: 600;"_s);
+        AppText::setRole(m_summary, AppText::Role::strong);
         m_summary->setWordWrap(true);
         column->addWidget(m_summary);
         m_points = new QWidget(m_day);
@@ -194,7 +195,7 @@ void TrailDialog::renderDay(const TrailState &s)
         auto *texts = new QVBoxLayout;
         auto *title = new QLabel(pointTitle(point), row);
         auto *subtitle = new QLabel(pointSubtitle(point), row);
-        subtitle->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(subtitle, AppText::Role::muted);
         texts->addWidget(title);
         texts->addWidget(subtitle);
         h->addLayout(texts, 1);

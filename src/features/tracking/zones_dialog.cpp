@@ -7,6 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/notices.h"
 
 #include <QComboBox>
@@ -105,7 +106,7 @@ ZonesDialog::ZonesDialog(Deps deps, std::shared_ptr<ListCubit<Geofence>> zones, 
     m_error = new QLabel(body);
     m_error->setObjectName(u"zonesError"_s);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(u"color: #C92A2A;"_s);
+    AppText::setRole(m_error, AppText::Role::negative);
     layout->addWidget(m_error);
     layout->addStretch(1);
     scroll->setWidget(body);
@@ -224,7 +225,7 @@ void ZonesDialog::render()
                            + u", "_s + QString::number(zone.longitude, 'f', 4),
                        row);
         subtitle->setObjectName(u"subtitle"_s);
-        subtitle->setStyleSheet(u"color: #6B7280;"_s);
+        AppText::setRole(subtitle, AppText::Role::muted);
         texts->addWidget(subtitle);
         h->addLayout(texts, 1);
         auto *remove = new QToolButton(row);

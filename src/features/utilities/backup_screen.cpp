@@ -8,6 +8,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/file_io.h"
 #include "shared/list_cubit_view.h"
 #include "shared/notices.h"
@@ -51,7 +52,7 @@ QLabel *note(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
+    AppText::setRole(label, AppText::Role::muted);
     return label;
 }
 
@@ -171,7 +172,8 @@ QWidget *BackupScreen::makeView()
     m_lastDownload->setWordWrap(true);
     downloadColumn->addWidget(m_lastDownload);
     auto *restoreHeading = new QLabel(u"Restore from a file"_s, downloads);
-    restoreHeading->setStyleSheet(u"font-weight: bold; margin-top: 8px;"_s);
+    AppText::setRole(restoreHeading, AppText::Role::bold);
+    restoreHeading->setContentsMargins(0, 8, 0, 0);
     downloadColumn->addWidget(restoreHeading);
     downloadColumn->addWidget(note(
         u"A backup is restored as a new company next to your existing ones, so nothing you have now is overwritten."_s,

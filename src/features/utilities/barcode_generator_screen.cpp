@@ -6,6 +6,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/format.h"
 #include "shared/state_switcher.h"
@@ -87,7 +88,7 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
 
     auto *divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(u"color: %1;"_s.arg(AppColors::hairline().name()));
+    AppText::setRole(divider, AppText::Role::hairline);
     column->addWidget(divider);
 
     QWidget *previous = m_previewButton;
@@ -96,11 +97,11 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(item.name, card);
-        name->setStyleSheet(u"font-weight: 600;"_s);
+        AppText::setRole(name, AppText::Role::strong);
         texts->addWidget(name);
         auto *code = new QLabel(
             u"Code "_s + item.itemCode.value_or(QString()) + u" · "_s + money(item.salePrice), card);
-        code->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(AppColors::muted().name()));
+        AppText::setRoles(code, {AppText::Role::muted, AppText::Role::caption});
         texts->addWidget(code);
         row->addLayout(texts, 1);
         auto *count = new QLineEdit(card);

@@ -71,7 +71,7 @@ QVariant BulkItemsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() != name && index.column() != gstRate)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ForegroundRole && index.column() == minStock && !product)
-        return QColor(u"#9CA3AF"_s);
+        return AppColors::faint();
     if (role == Qt::UserRole && index.column() == gstRate)
         return edit.gstRate ? QVariant(*edit.gstRate) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)

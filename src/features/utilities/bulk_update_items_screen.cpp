@@ -6,6 +6,7 @@
 #include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/form_keys.h"
 #include "shared/notices.h"
@@ -184,7 +185,7 @@ QWidget *BulkUpdateItemsScreen::makeContent()
     column->setContentsMargins(24, 20, 24, 20);
     auto *bar = new QHBoxLayout;
     auto *title = new QLabel(u"Bulk Update Items"_s, page);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::pageTitle);
     bar->addWidget(title, 1);
     std::weak_ptr<BulkUpdateCubit> weak = m_cubit.shared();
     m_search = new QLineEdit(page);

@@ -10,6 +10,7 @@
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
 
@@ -39,7 +40,7 @@ QLabel *text(const QString &value, QWidget *parent, bool muted = false)
     auto *label = new QLabel(value, parent);
     label->setWordWrap(true);
     if (muted)
-        label->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
+        AppText::setRole(label, AppText::Role::muted);
     return label;
 }
 
@@ -157,7 +158,7 @@ QWidget *CloseYearScreen::makeContent()
     auto *created = new QHBoxLayout(m_createdBox);
     created->setContentsMargins(0, 0, 0, 0);
     auto *check = new QLabel(m_createdBox);
-    check->setPixmap(AppIcons::named(u"check_circle"_s, QColor(u"#16A34A"_s)).pixmap(20, 20));
+    check->setPixmap(AppIcons::named(u"check_circle"_s, AppColors::tick()).pixmap(20, 20));
     created->addWidget(check);
     m_createdText = new QLabel(m_createdBox);
     m_createdText->setObjectName(u"createdText"_s);
@@ -195,14 +196,14 @@ void CloseYearScreen::render(const CloseYearState &s)
     const bool may = mayAct();
     const bool busy = s.status == SubmitStatus::submitting;
     m_subtitle->setVisible(!may);
-    const QColor red(u"#DC2626"_s);
+    const QColor red = AppColors::destructive();
     if (s.lockDate)
         m_lockLine->setText(u"Books are closed up to "_s + shownDate(*s.lockDate) + u"."_s);
     else
         m_lockLine->setText(u"The books are open."_s);
     m_lockIcon->setPixmap(
         (s.lockDate ? AppIcons::named(u"lock"_s, red) : AppIcons::named(u"lock_open"_s)).pixmap(18, 18));
-    m_lockLine->setStyleSheet(s.lockDate ? u"color: #DC2626;"_s : QString());
+    s.lockDate ? AppText::setRole(m_lockLine, AppText::Role::destructive) : AppText::clear(m_lockLine);
     if (m_lockUpTo->value() != s.lockUpTo)
         m_lockUpTo->setValue(s.lockUpTo);
     if (m_newYearStart->value() != s.newYearStart)

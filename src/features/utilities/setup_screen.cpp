@@ -5,6 +5,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/list_cubit_view.h"
 #include "shared/rows_card.h"
@@ -64,7 +65,7 @@ QWidget *SetupScreen::makeView()
     QVBoxLayout *column = utilityColumn(page, u"Set Up My Business"_s, 12);
     m_subtitle = new QLabel(page);
     m_subtitle->setObjectName(u"subtitle"_s);
-    m_subtitle->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
+    AppText::setRole(m_subtitle, AppText::Role::muted);
     column->addWidget(m_subtitle);
     m_progress = new QProgressBar(page);
     m_progress->setObjectName(u"progress"_s);
@@ -118,19 +119,18 @@ QWidget *SetupScreen::rowFor(const SetupStep &step)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 8, 8);
     auto *mark = new QLabel(row);
-    mark->setPixmap((step.done ? AppIcons::named(u"check_circle"_s, QColor(u"#16A34A"_s))
+    mark->setPixmap((step.done ? AppIcons::named(u"check_circle"_s, AppColors::tick())
                                : AppIcons::named(u"radio_button_unchecked"_s, AppColors::muted()))
                         .pixmap(20, 20));
     layout->addWidget(mark);
     auto *texts = new QVBoxLayout;
     auto *title = new QLabel(step.title, row);
     title->setObjectName(u"title"_s);
-    title->setStyleSheet(step.done
-                             ? u"text-decoration: line-through; color: %1;"_s.arg(AppColors::muted().name())
-                             : u"font-weight: 600;"_s);
+    step.done ? AppText::setRoles(title, {AppText::Role::muted, AppText::Role::struck})
+              : AppText::setRole(title, AppText::Role::strong);
     auto *hint = new QLabel(step.hint, row);
     hint->setWordWrap(true);
-    hint->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
+    AppText::setRole(hint, AppText::Role::muted);
     texts->addWidget(title);
     texts->addWidget(hint);
     layout->addLayout(texts, 1);

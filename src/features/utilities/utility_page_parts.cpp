@@ -1,6 +1,7 @@
 #include "features/utilities/utility_page_parts.h"
 
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/loading_view.h"
 #include "shared/state_switcher.h"
@@ -72,7 +73,7 @@ QFrame *utilityCard(const QString &objectName, const QString &title, QVBoxLayout
     column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     auto *heading = new QLabel(title, frame);
-    heading->setStyleSheet(u"font-weight: bold; font-size: 15px;"_s);
+    AppText::setRole(heading, AppText::Role::subheading);
     column->addWidget(heading);
     return frame;
 }
@@ -83,7 +84,7 @@ QVBoxLayout *utilityColumn(QWidget *page, const QString &title, int spacing)
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(spacing);
     auto *heading = new QLabel(title, page);
-    heading->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::pageTitle);
     column->addWidget(heading);
     return column;
 }

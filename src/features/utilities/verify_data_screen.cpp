@@ -4,6 +4,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
 
@@ -43,12 +44,12 @@ QWidget *VerifyDataScreen::makeContent()
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(u"Verify My Data"_s, page);
-    title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    AppText::setRole(title, AppText::Role::pageTitle);
     titles->addWidget(title);
     m_subtitle = new QLabel(page);
     m_subtitle->setObjectName(u"subtitle"_s);
     m_subtitle->setWordWrap(true);
-    m_subtitle->setStyleSheet(u"color: %1;"_s.arg(AppColors::muted().name()));
+    AppText::setRole(m_subtitle, AppText::Role::muted);
     titles->addWidget(m_subtitle);
     head->addLayout(titles, 1);
     m_again = new QPushButton(AppIcons::named(u"refresh"_s), u"Check Again"_s, page);
@@ -90,17 +91,17 @@ QWidget *VerifyDataScreen::cardFor(const VerifyCheck &check)
     column->setContentsMargins(16, 12, 16, 12);
     auto *head = new QHBoxLayout;
     auto *mark = new QLabel(card);
-    mark->setPixmap((check.ok() ? AppIcons::named(u"check_circle"_s, QColor(u"#16A34A"_s))
-                                : AppIcons::named(u"error"_s, QColor(u"#DC2626"_s)))
+    mark->setPixmap((check.ok() ? AppIcons::named(u"check_circle"_s, AppColors::tick())
+                                : AppIcons::named(u"error"_s, AppColors::destructive()))
                         .pixmap(20, 20));
     head->addWidget(mark);
     auto *title = new QLabel(check.title, card);
-    title->setStyleSheet(u"font-weight: bold;"_s);
+    AppText::setRole(title, AppText::Role::bold);
     head->addWidget(title, 1);
     if (!check.ok()) {
         auto *kind = new QLabel(check.fixable ? u"Can be fixed"_s : u"Needs a look"_s, card);
         kind->setObjectName(u"kind"_s);
-        kind->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(AppColors::muted().name()));
+        AppText::setRoles(kind, {AppText::Role::muted, AppText::Role::caption});
         head->addWidget(kind);
     }
     column->addLayout(head);

@@ -24,14 +24,26 @@ public:
     static QColor body() { return QColor(0x37, 0x41, 0x51); }
     static QColor muted() { return QColor(0x6B, 0x72, 0x80); }
     static QColor faint() { return QColor(0x9C, 0xA3, 0xAF); }
+    static QColor label() { return QColor(0x4B, 0x55, 0x63); }
     static QColor hairline() { return QColor(0xE5, 0xE7, 0xEB); }
     static QColor strongLine() { return QColor(0xD1, 0xD5, 0xDB); }
     static QColor page() { return QColor(0xF9, 0xFA, 0xFB); }
     static QColor disabledBorder() { return QColor(0xF3, 0xF4, 0xF6); }
+    static QColor shade() { return QColor(0xF3, 0xF4, 0xF6); } // filled boxes and row headings
     static QColor error() { return QColor(0xC9, 0x2A, 0x2A); }
     static QColor destructive() { return QColor(0xDC, 0x26, 0x26); }
     static QColor success() { return QColor(0x2B, 0x8A, 0x3E); }
+    static QColor tick() { return QColor(0x16, 0xA3, 0x4A); } // the mark of a step or check that is done
+    static QColor warning() { return QColor(0xE6, 0x77, 0x00); }
+    static QColor pending() { return QColor(0x92, 0x40, 0x0E); }
     static QColor sidebar() { return QColor(0x1F, 0x29, 0x37); }
+
+    // Fills behind a message, a badge or a chip, and the text drawn on them.
+    static QColor errorSoft() { return QColor(0xFD, 0xEC, 0xEC); }
+    static QColor successSoft() { return QColor(0xE8, 0xF5, 0xEC); }
+    static QColor indigoSoft() { return QColor(0xEE, 0xF2, 0xFF); }
+    static QColor indigoTint() { return QColor(0xE0, 0xE7, 0xFF); }
+    static QColor indigoDark() { return QColor(0x37, 0x30, 0xA3); }
 
     static QColor defaultAccent() { return QColor(0x7C, 0x3A, 0xED); }
 };

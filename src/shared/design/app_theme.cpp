@@ -3,6 +3,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/wheel_guard.h"
 
@@ -126,6 +127,7 @@ AppTheme buildTheme(bool strongFocus)
     s += QStringLiteral("QProgressBar { background: %1; border: none; }"
                         "QProgressBar::chunk { background: %2; }")
              .arg(soft, primary);
+    s += AppText::rules();
     theme.styleSheet = s;
     return theme;
 }

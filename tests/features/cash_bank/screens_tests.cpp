@@ -7,6 +7,7 @@
 #include "features/cash_bank/money_list_page.h"
 #include "features/cash_bank/money_txn_table.h"
 #include "money_backend.h"
+#include "shared/design/app_text.h"
 #include "shared/info_field.h"
 #include "shared/paged_data_table.h"
 #include "support/run_task.h"
@@ -170,10 +171,10 @@ TEST(CashInHandScreenTest, ShowsTheBalanceInColourAndTheEmptyView)
     window.show();
     // While the first load runs the header shows 0 in green.
     EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("₹ 0.00"));
-    EXPECT_TRUE(screen->balanceLabel()->styleSheet().contains(QStringLiteral("#2B8A3E")));
+    EXPECT_TRUE(AppText::has(screen->balanceLabel(), AppText::Role::positive));
     ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().status == LoadStatus::success; }));
     EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("₹ 75.00")) << "the colour carries the sign";
-    EXPECT_TRUE(screen->balanceLabel()->styleSheet().contains(QStringLiteral("#C92A2A")));
+    EXPECT_TRUE(AppText::has(screen->balanceLabel(), AppText::Role::negative));
     EXPECT_FALSE(screen->page()->exportMenu()->isVisible());
     EXPECT_EQ(screen->page()->table(), nullptr);
 }

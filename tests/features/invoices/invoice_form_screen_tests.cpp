@@ -26,6 +26,7 @@
 #include "shared/attachments_cubit.h"
 #include "shared/attachments_field.h"
 #include "shared/date_field.h"
+#include "shared/design/app_text.h"
 #include "shared/field_highlight.h"
 #include "shared/file_dialogs.h"
 #include "shared/format.h"
@@ -972,21 +973,11 @@ TEST_F(EditorTest, BalanceIsRedAboveZeroAndGreenAtZero)
     QLabel *balance = body()->totals()->findChild<QLabel *>();
     Q_UNUSED(balance);
     EXPECT_EQ(body()->totals()->figure(u"Balance"_s), state().fmt(100));
-    EXPECT_TRUE(body()
-                    ->totals()
-                    ->rowOf(u"Balance"_s)
-                    ->findChildren<QLabel *>()
-                    .last()
-                    ->styleSheet()
-                    .contains(u"#c92a2a"_s));
+    EXPECT_TRUE(AppText::has(body()->totals()->rowOf(u"Balance"_s)->findChildren<QLabel *>().last(),
+                             AppText::Role::negative));
     form.receivedChanged(u"100"_s);
-    EXPECT_TRUE(body()
-                    ->totals()
-                    ->rowOf(u"Balance"_s)
-                    ->findChildren<QLabel *>()
-                    .last()
-                    ->styleSheet()
-                    .contains(u"#2b8a3e"_s));
+    EXPECT_TRUE(AppText::has(body()->totals()->rowOf(u"Balance"_s)->findChildren<QLabel *>().last(),
+                             AppText::Role::positive));
     ASSERT_TRUE(command(AppCommand::payment));
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->totals()->received(); }));
 }

@@ -6,6 +6,7 @@
 #include "features/items/items_screen.h"
 #include "features/items/items_tab.h"
 #include "items_backend.h"
+#include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/paged_list_pane.h"
 #include "support/run_task.h"
@@ -213,7 +214,7 @@ TEST_F(ItemsScreens, WithoutStockMaintenanceTheProductsTabShowsPricesAndNoStockC
         ASSERT_NE(figure, nullptr);
         EXPECT_EQ(figure->text(), stock ? QStringLiteral("-2") : QStringLiteral("₹ 55.00"));
         // Red for a negative or low stock only while stock is kept.
-        EXPECT_EQ(figure->styleSheet().contains(QStringLiteral("#c92a2a")), stock);
+        EXPECT_EQ(AppText::has(figure, AppText::Role::negative), stock);
         EXPECT_EQ(tab.listPane()->findChild<QLabel *>(QStringLiteral("lowStock")) != nullptr, stock);
         EXPECT_EQ(tab.scope()->answers(AppCommand::adjustStock), stock);
         EXPECT_EQ(tab.detail()->adjustButton()->isVisibleTo(&tab), stock);

@@ -5,6 +5,7 @@
 #include "payments_rig.h"
 #include "shared/bank_account_field.h"
 #include "shared/date_field.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/split_parts_editor.h"
 #include "support/run_task.h"
@@ -225,7 +226,7 @@ TEST_F(PaymentDialogTest, LinkPanelKeepsTypedTextAndShowsWhatIsLeft)
     QTest::keyClicks(a, s("0"));
     EXPECT_EQ(a->text(), s("600"));
     dialog->amountBox()->setText(s("500"));
-    EXPECT_TRUE(dialog->linkFooter()->styleSheet().contains(s("#DC2626")));
+    EXPECT_TRUE(AppText::has(dialog->linkFooter(), AppText::Role::destructive));
     dialog->amountBox()->setText(s("800"));
     EXPECT_TRUE(dialog->linkFooter()->text().endsWith(s("₹ 200.00 stays as an advance / on account")))
         << dialog->linkFooter()->text().toStdString();
