@@ -1,3 +1,4 @@
+#include "shared/confirm_delete.h"
 #include "shared/form_dialog.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
@@ -101,6 +102,42 @@ TEST_F(FormDialogTest, ALateSuccessOnADroppedDialogDoesNothing)
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(currentNoticeText(&page).isEmpty());
     EXPECT_EQ(accepted, 0);
+}
+
+// Closing a dialog, however it ends, gives the keyboard back to the window below and its focused field, so
+// Tab, Enter and typing go on there (without a window manager nothing else would hand it back).
+TEST_F(FormDialogTest, AClosedDialogGivesTheKeyboardBackToTheFieldBelow)
+{
+    auto *layout = new QVBoxLayout(&page);
+    auto *first = new QLineEdit(&page);
+    auto *second = new QLineEdit(&page);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    second->setFocus();
+
+    const auto closeWith = [](QDialog *dialog, const std::function<void(QDialog *)> &close) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        close(dialog);
+        QApplication::processEvents();
+    };
+    const std::vector<std::pair<const char *, std::function<void(QDialog *)>>> endings {
+        {"Escape", [](QDialog *d) {
+             QTest::keyClick(d, Qt::Key_Escape);
+             EXPECT_FALSE(d->isVisible());
+         }},
+        {"accepted", [](QDialog *d) { d->accept(); }},
+    };
+    for (const auto &[how, close] : endings) {
+        SCOPED_TRACE(how);
+        closeWith(confirmDiscard(&page, [] {}), close);
+        EXPECT_EQ(QApplication::activeWindow(), &page);
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        EXPECT_TRUE(second->text().endsWith(QStringLiteral("ab")));
+    }
 }
 
 } // namespace
