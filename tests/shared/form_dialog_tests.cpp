@@ -4,6 +4,8 @@
 #include "shared/open_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -138,6 +140,63 @@ TEST_F(FormDialogTest, AClosedDialogGivesTheKeyboardBackToTheFieldBelow)
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
         EXPECT_TRUE(second->text().endsWith(QStringLiteral("ab")));
     }
+}
+
+// Escape on a form whose fields were changed asks before what was entered is lost; "Keep Editing" keeps it,
+// "Discard" closes without saving. A form changed back to what it held closes at once.
+TEST_F(FormDialogTest, EscapeOnAChangedFormAsksBeforeDiscarding)
+{
+    page.show();
+    const std::vector<std::pair<const char *, std::function<void(CountingDialog *)>>> changes {
+        {"typed", [](CountingDialog *d) { QTest::keyClicks(d->field, QStringLiteral("NoWM Party")); }},
+        {"picked", [](CountingDialog *d) {
+             auto *choice = d->findChild<QComboBox *>();
+             choice->setFocus();
+             QTest::keyClick(choice, Qt::Key_Down);
+         }},
+        {"ticked", [](CountingDialog *d) {
+             auto *box = d->findChild<QCheckBox *>();
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Space);
+         }},
+    };
+    const auto question = [this]() -> QDialog * {
+        for (auto *confirm : page.findChildren<QDialog *>(QStringLiteral("confirmDialog"))) {
+            if (confirm->isVisible())
+                return confirm;
+        }
+        return nullptr;
+    };
+    for (const auto &[how, change] : changes) {
+        SCOPED_TRACE(how);
+        CountingDialog *dialog = open();
+        auto *choice = new QComboBox(dialog->form());
+        choice->addItems({QStringLiteral("Cash in hand"), QStringLiteral("Bank")});
+        dialog->formLayout()->addWidget(choice);
+        dialog->formLayout()->addWidget(new QCheckBox(QStringLiteral("Active"), dialog->form()));
+        change(dialog);
+        QTest::keyClick(dialog->field, Qt::Key_Escape);
+        QDialog *confirm = question();
+        ASSERT_NE(confirm, nullptr) << "Escape closed a changed form without asking";
+        EXPECT_TRUE(dialog->isVisible());
+        confirm->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click(); // Keep Editing
+        EXPECT_TRUE(dialog->isVisible());
+
+        QTest::keyClick(dialog->field, Qt::Key_Escape);
+        confirm = question();
+        ASSERT_NE(confirm, nullptr);
+        confirm->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click(); // Discard
+        EXPECT_FALSE(dialog->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(accepted, 0);
+
+    CountingDialog *dialog = open();
+    QTest::keyClicks(dialog->field, QStringLiteral("x"));
+    QTest::keyClick(dialog->field, Qt::Key_Backspace);
+    QTest::keyClick(dialog->field, Qt::Key_Escape);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_FALSE(dialog->isVisible()) << "nothing left changed";
 }
 
 } // namespace

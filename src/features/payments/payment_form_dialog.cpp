@@ -10,6 +10,7 @@
 #include "shared/attachments_commit.h"
 #include "shared/attachments_cubit.h"
 #include "shared/attachments_field.h"
+#include "shared/confirm_delete.h"
 #include "shared/badge_tone.h"
 #include "shared/bank_account_field.h"
 #include "shared/date_field.h"
@@ -94,6 +95,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     , m_editing(payment.has_value())
     , m_recordSaved(deps.recordSaved)
 {
+    m_discardGuard = new DiscardGuard(this);
     setModal(true);
     setWindowTitle(kind.label);
     setMaximumWidth(900);
@@ -295,6 +297,12 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     render(m_cubit->state());
     auto task = m_cubit->load();
     Q_UNUSED(task);
+}
+
+void PaymentFormDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 PaymentFormDialog::~PaymentFormDialog()
