@@ -8,12 +8,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -85,8 +85,7 @@ DiscardGuard::~DiscardGuard()
 bool DiscardGuard::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (m_noted
-        || (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::Wheel))
+    if (m_noted || (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::Wheel))
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || (widget != m_dialog && !m_dialog->isAncestorOf(widget)))

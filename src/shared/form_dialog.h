@@ -17,8 +17,8 @@ class DiscardGuard;
 
 // The frame the program's form dialogs share: a heading, the form whose layout takes the fields, and
 // "Cancel" and a save button below it. The form answers the save keys (Ctrl+S, F10) and Escape; the
-// buttons come after the last field in Tab order and Enter in the last field saves. Escape, Cancel or closing a
-// form whose fields were changed asks "Discard changes?" first.
+// buttons come after the last field in Tab order and Enter in the last field saves. Escape, Cancel or closing
+// a form whose fields were changed asks "Discard changes?" first.
 class FormDialog : public QDialog
 {
     Q_OBJECT

@@ -325,7 +325,8 @@ bool PeriodListScreen::pressCellButton(const QKeyEvent *key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const bool space = key->key() == Qt::Key_Space && mods == Qt::NoModifier;
-    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+    const bool enter =
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
     const bool altDown = key->key() == Qt::Key_Down && mods == Qt::AltModifier;
     if (!space && !enter && !altDown)
         return false;

@@ -126,11 +126,15 @@ TEST_F(FormDialogTest, AClosedDialogGivesTheKeyboardBackToTheFieldBelow)
         QApplication::processEvents();
     };
     const std::vector<std::pair<const char *, std::function<void(QDialog *)>>> endings {
-        {"Escape", [](QDialog *d) {
+        {"Escape",
+         [](QDialog *d) {
              QTest::keyClick(d, Qt::Key_Escape);
              EXPECT_FALSE(d->isVisible());
          }},
-        {"accepted", [](QDialog *d) { d->accept(); }},
+        {"accepted",
+         [](QDialog *d) {
+             d->accept();
+         }},
     };
     for (const auto &[how, close] : endings) {
         SCOPED_TRACE(how);
@@ -148,13 +152,18 @@ TEST_F(FormDialogTest, EscapeOnAChangedFormAsksBeforeDiscarding)
 {
     page.show();
     const std::vector<std::pair<const char *, std::function<void(CountingDialog *)>>> changes {
-        {"typed", [](CountingDialog *d) { QTest::keyClicks(d->field, QStringLiteral("NoWM Party")); }},
-        {"picked", [](CountingDialog *d) {
+        {"typed",
+         [](CountingDialog *d) {
+             QTest::keyClicks(d->field, QStringLiteral("NoWM Party"));
+         }},
+        {"picked",
+         [](CountingDialog *d) {
              auto *choice = d->findChild<QComboBox *>();
              choice->setFocus();
              QTest::keyClick(choice, Qt::Key_Down);
          }},
-        {"ticked", [](CountingDialog *d) {
+        {"ticked",
+         [](CountingDialog *d) {
              auto *box = d->findChild<QCheckBox *>();
              box->setFocus();
              QTest::keyClick(box, Qt::Key_Space);

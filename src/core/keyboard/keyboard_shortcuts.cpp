@@ -115,7 +115,8 @@ bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
     // A suggestion list or menu that is open keeps its keys.
     if (auto *popup = QApplication::activePopupWidget();
         popup && (popup == receiver || popup->isAncestorOf(receiver)))
-        return type == QEvent::KeyPress && highlightFirstOfUnchosenList(receiver, static_cast<QKeyEvent *>(event));
+        return type == QEvent::KeyPress
+            && highlightFirstOfUnchosenList(receiver, static_cast<QKeyEvent *>(event));
     auto *focus = QApplication::focusWidget();
     // The same event passing on to the parents of the focused widget was seen already; at the window it
     // is one that nothing on its way wanted.

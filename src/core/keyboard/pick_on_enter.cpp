@@ -71,7 +71,10 @@ protected:
 
 private:
     bool isInField(const QWidget *widget) const { return widget == m_field || m_field->isAncestorOf(widget); }
-    bool isFocusedBox(QWidget *widget) const { return widget == QApplication::focusWidget() && isInField(widget); }
+    bool isFocusedBox(QWidget *widget) const
+    {
+        return widget == QApplication::focusWidget() && isInField(widget);
+    }
     bool isFieldList(const QWidget *widget) const
     {
         const QWidget *list = widget->window();

@@ -48,10 +48,13 @@ PosScreen::PosScreen(Services services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The save keys (Ctrl+S, F10) save the bill from anywhere on the till, as "Save Bill" does.
-    layout->addWidget(FormKeys::scope(m_stack, [this] {
-        if (m_stack->currentWidget() == m_view)
-            m_view->bill()->saveButton()->click();
-    }, {}, this));
+    layout->addWidget(FormKeys::scope(
+        m_stack,
+        [this] {
+            if (m_stack->currentWidget() == m_view)
+                m_view->bill()->saveButton()->click();
+        },
+        {}, this));
 
     m_cubit.bind(this, &PosScreen::render);
     render(m_cubit->state());

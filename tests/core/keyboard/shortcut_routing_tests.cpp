@@ -428,8 +428,8 @@ TEST_F(ShortcutRouting, SaveOnAPageWithoutASaveActionDoesNothing)
     EXPECT_EQ(saved, 0);
 }
 
-// A drop-down with no value yet, opened from the keyboard: the first Down highlights the first entry and Enter
-// picks it; one that has a value moves on from it.
+// A drop-down with no value yet, opened from the keyboard: the first Down highlights the first entry and
+// Enter picks it; one that has a value moves on from it.
 TEST_F(ShortcutRouting, TheFirstDownInAnUnchosenListHighlightsItsFirstEntry)
 {
     struct Case

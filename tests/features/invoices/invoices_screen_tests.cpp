@@ -151,8 +151,8 @@ TEST_F(InvoicesScreenTest, RowKeysOpenTheEditorAndTheMenuKeyConverts)
     EXPECT_EQ(visited.last(), u"/sale-orders/new?from=e1"_s);
 }
 
-// On an open estimate's actions cell, Space, Enter and Alt+Down open the "Convert" list, not the editor; on any
-// other cell Enter still opens the row.
+// On an open estimate's actions cell, Space, Enter and Alt+Down open the "Convert" list, not the editor; on
+// any other cell Enter still opens the row.
 TEST_F(InvoicesScreenTest, KeysOnTheConvertCellOfferTheConversion)
 {
     backend.service.on(
