@@ -3,10 +3,17 @@
 #include "shared/design/app_buttons.h"
 #include "shared/open_dialog.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -61,6 +68,71 @@ QDialog *confirmDiscard(QWidget *context, std::function<void()> onDiscard)
     return confirm(context, QStringLiteral("What you entered on this form has not been saved."),
                    QStringLiteral("Discard changes?"), std::move(onDiscard), QStringLiteral("Discard"),
                    QStringLiteral("Keep Editing"));
+}
+
+DiscardGuard::DiscardGuard(QDialog *dialog)
+    : QObject(dialog)
+    , m_dialog(dialog)
+{
+    qApp->installEventFilter(this);
+}
+
+DiscardGuard::~DiscardGuard()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool DiscardGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (m_noted || (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::Wheel))
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || (widget != m_dialog && !m_dialog->isAncestorOf(widget)))
+        return false;
+    m_noted = true;
+    m_before = values();
+    qApp->removeEventFilter(this);
+    return false;
+}
+
+QStringList DiscardGuard::values() const
+{
+    QStringList out;
+    for (QWidget *w : m_dialog->findChildren<QWidget *>()) {
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            out << edit->text();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            out << plain->toPlainText();
+        else if (auto *rich = qobject_cast<QTextEdit *>(w))
+            out << rich->toPlainText();
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            out << QString::number(combo->currentIndex()) + combo->currentText();
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            out << spin->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w); button && button->isCheckable())
+            out << QString::number(button->isChecked());
+    }
+    return out;
+}
+
+void DiscardGuard::rearm()
+{
+    if (std::exchange(m_noted, false))
+        qApp->installEventFilter(this);
+}
+
+bool DiscardGuard::changed() const
+{
+    return m_noted && values() != m_before;
+}
+
+bool DiscardGuard::askBeforeClosing(std::function<void()> discard)
+{
+    if (!changed())
+        return false;
+    confirmDiscard(m_dialog, std::move(discard));
+    return true;
 }
 
 } // namespace orvane

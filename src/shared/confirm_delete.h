@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,5 +22,32 @@ QDialog *confirmDelete(QWidget *context, const QString &message, const QString &
 // Asks "Discard changes?" over a form that holds unsaved input, with "Keep Editing" (focused first) and
 // "Discard"; `onDiscard` runs only after "Discard", and only while `context` exists.
 QDialog *confirmDiscard(QWidget *context, std::function<void()> onDiscard);
+
+// Tells whether the user changed a form dialog's fields: what the fields held is noted when the user first
+// presses a key, clicks or turns the wheel in the dialog (a record loaded before that counts as unchanged)
+// and compared with what they hold when the dialog is about to close.
+class DiscardGuard : public QObject
+{
+public:
+    explicit DiscardGuard(QDialog *dialog);
+    ~DiscardGuard() override;
+
+    bool changed() const;
+    // The fields now hold a fresh form (after Save & New): changes count from the next input on.
+    void rearm();
+    // Closing a form with changes asks "Discard changes?" first: returns true when it asked, and `discard`
+    // runs after "Discard"; false means nothing was changed and the dialog may close at once.
+    bool askBeforeClosing(std::function<void()> discard);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QStringList values() const;
+
+    QDialog *m_dialog;
+    bool m_noted = false;
+    QStringList m_before;
+};
 
 } // namespace orvane

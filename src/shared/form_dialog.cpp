@@ -1,6 +1,7 @@
 #include "shared/form_dialog.h"
 
 #include "core/keyboard/keyboard_scope.h"
+#include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/form_keys.h"
 #include "shared/notices.h"
@@ -23,6 +24,7 @@ FormDialog::FormDialog(QWidget *parent)
     m_form = new QWidget(this);
     m_formLayout = new QVBoxLayout(m_form);
     m_formLayout->setContentsMargins(0, 0, 0, 0);
+    m_discardGuard = new DiscardGuard(this);
 }
 
 FormDialog::~FormDialog() = default;
@@ -31,6 +33,12 @@ void FormDialog::setTitle(const QString &title)
 {
     setWindowTitle(title);
     m_heading->setText(title);
+}
+
+void FormDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 void FormDialog::finishForm(std::function<void()> save, const QString &saveText)

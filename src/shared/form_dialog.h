@@ -13,9 +13,12 @@ class QVBoxLayout;
 
 namespace orvane {
 
+class DiscardGuard;
+
 // The frame the program's form dialogs share: a heading, the form whose layout takes the fields, and
 // "Cancel" and a save button below it. The form answers the save keys (Ctrl+S, F10) and Escape; the
-// buttons come after the last field in Tab order and Enter in the last field saves.
+// buttons come after the last field in Tab order and Enter in the last field saves. Escape, Cancel or closing
+// a form whose fields were changed asks "Discard changes?" first.
 class FormDialog : public QDialog
 {
     Q_OBJECT
@@ -36,6 +39,8 @@ public:
     // its own accept() and reads them in openDialog's onAccepted.
     void finishForm(std::function<void()> save, const QString &saveText = QStringLiteral("Save"));
 
+    void reject() override;
+
 protected:
     QLabel *heading() const { return m_heading; }
     // Puts the buttons after the last field again and lets Enter in it save, for fields added later.
@@ -52,6 +57,7 @@ private:
     QPushButton *m_save = nullptr;
     std::function<void()> m_saveAction;
     SubmitStatus m_lastStatus = SubmitStatus::idle;
+    DiscardGuard *m_discardGuard;
 };
 
 } // namespace orvane

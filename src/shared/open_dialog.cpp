@@ -2,7 +2,9 @@
 
 #include "core/keyboard/focus_traversal.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QVariant>
 
 namespace orvane {
@@ -29,6 +31,27 @@ void focusFirstField(QDialog *dialog)
     fields.first()->setFocus(Qt::OtherFocusReason);
 }
 
+// When the dialog has closed, the window it was opened over takes the keyboard again and the focus goes
+// back to the widget that had it. Without a window manager nobody else would hand the window its input
+// back: Tab, Enter and typing would reach nothing until a click.
+void returnFocusOnClose(QDialog *dialog)
+{
+    QPointer<QWidget> opener = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    QWidget *focus = QApplication::focusWidget();
+    QPointer<QWidget> before = focus && opener && focus->window() == opener ? focus : nullptr;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, opener, before] {
+        if (!opener || !opener->isVisible())
+            return;
+        opener->activateWindow();
+        // What the dialog's answer did with the focus stands; only a focus left in the closed dialog or
+        // nowhere goes back.
+        QWidget *now = opener->focusWidget();
+        const bool lost = !now || !now->isVisible() || dialog->isAncestorOf(now);
+        if (lost && before && before->isVisible() && before->isEnabled())
+            before->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
 } // namespace
 
 void openDialog(QDialog *dialog, const QObject *context, std::function<void()> onAccepted)
@@ -43,6 +66,7 @@ void openDialog(QDialog *dialog, const QObject *context, std::function<void()> o
                                  onAccepted();
                          });
     }
+    returnFocusOnClose(dialog);
     dialog->open();
     focusFirstField(dialog);
 }

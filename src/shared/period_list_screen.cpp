@@ -15,6 +15,7 @@
 #include "shared/reload_and_wait.h"
 #include "shared/table_rows_model.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEvent>
@@ -320,6 +321,39 @@ void PeriodListScreen::placeActions()
     header->resizeSection(column, std::max(fit, 60));
 }
 
+bool PeriodListScreen::pressCellButton(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool space = key->key() == Qt::Key_Space && mods == Qt::NoModifier;
+    const bool enter =
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+    const bool altDown = key->key() == Qt::Key_Down && mods == Qt::AltModifier;
+    if (!space && !enter && !altDown)
+        return false;
+    QTableView *view = m_table->tableView();
+    QWidget *cell = view->currentIndex().isValid() ? view->indexWidget(view->currentIndex()) : nullptr;
+    if (!cell)
+        return false;
+    QAbstractButton *first = nullptr;
+    for (auto *button : cell->findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(cell) && button->isEnabled()) {
+            first = button;
+            break;
+        }
+    }
+    if (!first)
+        return false;
+    auto *tool = qobject_cast<QToolButton *>(first);
+    if (tool && tool->menu()) {
+        tool->menu()->popup(tool->mapToGlobal(tool->rect().bottomLeft()));
+        return true;
+    }
+    if (!space)
+        return false;
+    first->click();
+    return true;
+}
+
 bool PeriodListScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -331,6 +365,10 @@ bool PeriodListScreen::eventFilter(QObject *watched, QEvent *event)
                 m_table->tableView()->setCurrentIndex(m_table->model()->index(0, 0));
             return true;
         }
+        // Space, Enter or Alt+Down on a cell holding a drop-down button (a row's "Convert") opens its list,
+        // and Space presses a cell's plain button; Enter elsewhere opens the row.
+        if (m_table && watched == m_table->tableView() && pressCellButton(key))
+            return true;
         // The menu key (or Shift+F10) opens the current row's menu.
         if (m_table && watched == m_table->tableView()
             && (key->key() == Qt::Key_Menu

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QAbstractItemModel;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -116,6 +117,8 @@ private:
     QWidget *buildTable();
     void queuePlaceActions();
     void placeActions();
+    // Space, Enter or Alt+Down on the current cell's button; true when the key was used.
+    bool pressCellButton(const QKeyEvent *key);
 
     Setup m_setup;
     BodyState m_bodyState;

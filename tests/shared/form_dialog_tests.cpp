@@ -1,8 +1,11 @@
+#include "shared/confirm_delete.h"
 #include "shared/form_dialog.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -101,6 +104,108 @@ TEST_F(FormDialogTest, ALateSuccessOnADroppedDialogDoesNothing)
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(currentNoticeText(&page).isEmpty());
     EXPECT_EQ(accepted, 0);
+}
+
+// Closing a dialog, however it ends, gives the keyboard back to the window below and its focused field, so
+// Tab, Enter and typing go on there (without a window manager nothing else would hand it back).
+TEST_F(FormDialogTest, AClosedDialogGivesTheKeyboardBackToTheFieldBelow)
+{
+    auto *layout = new QVBoxLayout(&page);
+    auto *first = new QLineEdit(&page);
+    auto *second = new QLineEdit(&page);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    second->setFocus();
+
+    const auto closeWith = [](QDialog *dialog, const std::function<void(QDialog *)> &close) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        close(dialog);
+        QApplication::processEvents();
+    };
+    const std::vector<std::pair<const char *, std::function<void(QDialog *)>>> endings {
+        {"Escape",
+         [](QDialog *d) {
+             QTest::keyClick(d, Qt::Key_Escape);
+             EXPECT_FALSE(d->isVisible());
+         }},
+        {"accepted",
+         [](QDialog *d) {
+             d->accept();
+         }},
+    };
+    for (const auto &[how, close] : endings) {
+        SCOPED_TRACE(how);
+        closeWith(confirmDiscard(&page, [] {}), close);
+        EXPECT_EQ(QApplication::activeWindow(), &page);
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        EXPECT_TRUE(second->text().endsWith(QStringLiteral("ab")));
+    }
+}
+
+// Escape on a form whose fields were changed asks before what was entered is lost; "Keep Editing" keeps it,
+// "Discard" closes without saving. A form changed back to what it held closes at once.
+TEST_F(FormDialogTest, EscapeOnAChangedFormAsksBeforeDiscarding)
+{
+    page.show();
+    const std::vector<std::pair<const char *, std::function<void(CountingDialog *)>>> changes {
+        {"typed",
+         [](CountingDialog *d) {
+             QTest::keyClicks(d->field, QStringLiteral("NoWM Party"));
+         }},
+        {"picked",
+         [](CountingDialog *d) {
+             auto *choice = d->findChild<QComboBox *>();
+             choice->setFocus();
+             QTest::keyClick(choice, Qt::Key_Down);
+         }},
+        {"ticked",
+         [](CountingDialog *d) {
+             auto *box = d->findChild<QCheckBox *>();
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Space);
+         }},
+    };
+    const auto question = [this]() -> QDialog * {
+        for (auto *confirm : page.findChildren<QDialog *>(QStringLiteral("confirmDialog"))) {
+            if (confirm->isVisible())
+                return confirm;
+        }
+        return nullptr;
+    };
+    for (const auto &[how, change] : changes) {
+        SCOPED_TRACE(how);
+        CountingDialog *dialog = open();
+        auto *choice = new QComboBox(dialog->form());
+        choice->addItems({QStringLiteral("Cash in hand"), QStringLiteral("Bank")});
+        dialog->formLayout()->addWidget(choice);
+        dialog->formLayout()->addWidget(new QCheckBox(QStringLiteral("Active"), dialog->form()));
+        change(dialog);
+        QTest::keyClick(dialog->field, Qt::Key_Escape);
+        QDialog *confirm = question();
+        ASSERT_NE(confirm, nullptr) << "Escape closed a changed form without asking";
+        EXPECT_TRUE(dialog->isVisible());
+        confirm->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click(); // Keep Editing
+        EXPECT_TRUE(dialog->isVisible());
+
+        QTest::keyClick(dialog->field, Qt::Key_Escape);
+        confirm = question();
+        ASSERT_NE(confirm, nullptr);
+        confirm->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click(); // Discard
+        EXPECT_FALSE(dialog->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(accepted, 0);
+
+    CountingDialog *dialog = open();
+    QTest::keyClicks(dialog->field, QStringLiteral("x"));
+    QTest::keyClick(dialog->field, Qt::Key_Backspace);
+    QTest::keyClick(dialog->field, Qt::Key_Escape);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_FALSE(dialog->isVisible()) << "nothing left changed";
 }
 
 } // namespace

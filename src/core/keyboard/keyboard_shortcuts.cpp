@@ -9,7 +9,9 @@
 #include "core/keyboard/scroll_focus.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -30,6 +32,31 @@ bool insidePopupRoute(const QWidget *focus)
     const auto type = window->windowType();
     return qobject_cast<const QDialog *>(window) || type == Qt::Dialog || type == Qt::Popup
         || type == Qt::Sheet;
+}
+
+// A drop-down with no value yet opens its list with the first entry current but not highlighted, where a
+// first Down would pass it over for the second: that Down highlights the first entry.
+bool highlightFirstOfUnchosenList(QWidget *receiver, const QKeyEvent *key)
+{
+    if (key->key() != Qt::Key_Down || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto *view = qobject_cast<QAbstractItemView *>(receiver);
+    if (!view || !view->selectionModel() || view->selectionModel()->hasSelection())
+        return false;
+    QComboBox *combo = nullptr;
+    for (QObject *o = view->parent(); o && !combo; o = o->parent())
+        combo = qobject_cast<QComboBox *>(o);
+    if (!combo || combo->view() != view || combo->currentIndex() >= 0)
+        return false;
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, combo->modelColumn(), view->rootIndex());
+        if (index.flags() & Qt::ItemIsEnabled) {
+            view->setCurrentIndex(index);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool canTakeFocus(const QWidget *w)
@@ -88,7 +115,8 @@ bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
     // A suggestion list or menu that is open keeps its keys.
     if (auto *popup = QApplication::activePopupWidget();
         popup && (popup == receiver || popup->isAncestorOf(receiver)))
-        return false;
+        return type == QEvent::KeyPress
+            && highlightFirstOfUnchosenList(receiver, static_cast<QKeyEvent *>(event));
     auto *focus = QApplication::focusWidget();
     // The same event passing on to the parents of the focused widget was seen already; at the window it
     // is one that nothing on its way wanted.

@@ -54,9 +54,10 @@ protected:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         // A key is held where it is first delivered (the focused box), not again on its way up the parents.
+        // Keys typed while the suggestion list was still open are queued for the list's window and reach the
+        // list even after the pick closed it (the list hands them to the box): those are held too.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || widget != QApplication::focusWidget()
-            || (widget != m_field && !m_field->isAncestorOf(widget)))
+        if (!widget || !(isFocusedBox(widget) || isFieldList(widget)))
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (event->type() == QEvent::KeyPress)
@@ -69,6 +70,17 @@ protected:
     }
 
 private:
+    bool isInField(const QWidget *widget) const { return widget == m_field || m_field->isAncestorOf(widget); }
+    bool isFocusedBox(QWidget *widget) const
+    {
+        return widget == QApplication::focusWidget() && isInField(widget);
+    }
+    bool isFieldList(const QWidget *widget) const
+    {
+        const QWidget *list = widget->window();
+        return list->windowType() == Qt::Popup && list->focusProxy() && isInField(list->focusProxy());
+    }
+
     QWidget *m_field;
     std::set<int> m_pressed;
     std::vector<std::unique_ptr<QKeyEvent>> m_keys;

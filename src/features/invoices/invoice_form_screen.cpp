@@ -356,12 +356,14 @@ void InvoiceFormScreen::renderBody(const InvoiceFormState &s)
             // The fresh form of a save-and-new keeps the keyboard in the editor.
             afterNextFrame(party, [party] { party->setFocus(Qt::OtherFocusReason); });
         } else {
-            // A form opens on its party, not on the title bar's close button (where Enter would close it);
-            // a focus the user has put elsewhere stays.
-            QPointer<QPushButton> close = m_close;
-            afterNextFrame(party, [party, close] {
+            // A form opens on its party, not on the title bar's close button (where Enter would close it) nor
+            // in the sidebar or app bar that opened it, whose rows are made anew for the new page and hand
+            // a focus left there on to the next stop, the close button. A focus already in the form or in
+            // another window stays.
+            QPointer<InvoiceFormBody> body = m_body;
+            afterNextFrame(party, [party, body] {
                 QWidget *now = QApplication::focusWidget();
-                if (!now || now == close)
+                if (!now || (now->window() == party->window() && !body->isAncestorOf(now)))
                     party->setFocus(Qt::OtherFocusReason);
             });
         }

@@ -101,6 +101,7 @@ ItemFormDialog::ItemFormDialog(ItemsServices services, std::optional<Item> item,
     , m_services(std::move(services))
     , m_cubit(std::make_shared<ItemFormCubit>(*m_services.items, item, type, m_services.settings()))
 {
+    m_discardGuard = new DiscardGuard(this);
     setWindowModality(Qt::WindowModal);
     build();
     fill(item);
@@ -110,6 +111,12 @@ ItemFormDialog::ItemFormDialog(ItemsServices services, std::optional<Item> item,
     render();
     if (!item)
         FormKeys::focusFirstFieldOnShow(this);
+}
+
+void ItemFormDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 ItemFormDialog::~ItemFormDialog() = default;
@@ -666,6 +673,7 @@ void ItemFormDialog::react()
             fill(std::nullopt);
             clearValidation(m_form);
             m_tabs->setCurrentWidget(m_pricing);
+            m_discardGuard->rearm();
             if (QWidget *first = FormKeys::firstField(m_form))
                 first->setFocus();
             break;

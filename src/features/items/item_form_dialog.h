@@ -21,6 +21,7 @@ class QWidget;
 
 namespace orvane {
 
+class DiscardGuard;
 class DateField;
 class FieldValidator;
 class ImageSlot;
@@ -36,6 +37,9 @@ public:
     ItemFormDialog(ItemsServices services, std::optional<Item> item, const QString &type,
                    QWidget *parent = nullptr);
     ~ItemFormDialog() override;
+
+    // Escape, Cancel or closing a form whose boxes were changed asks "Discard changes?" first.
+    void reject() override;
 
     ItemFormCubit &holder() const { return *m_cubit; }
 
@@ -82,6 +86,7 @@ private:
 
     ItemsServices m_services;
     BoundHolder<ItemFormCubit> m_cubit;
+    DiscardGuard *m_discardGuard = nullptr;
     QHash<QString, QLineEdit *> m_boxes;
     QHash<QString, QWidget *> m_boxFrames;
     QHash<QString, FieldValidator *> m_validators;

@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -22,6 +24,55 @@ namespace {
 
 // Read and set on the UI loop only: a second request while the dialog is up is dropped.
 bool overlayOpen = false;
+
+// The arrow keys, Page Up/Down, Home and End scroll the list wherever the focus is among the sheet's
+// buttons (which would otherwise take the arrows to move between themselves).
+class ScrollKeys : public QObject
+{
+public:
+    ScrollKeys(QScrollArea *area, QObject *parent)
+        : QObject(parent)
+        , m_area(area)
+    { }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        QAbstractSlider::SliderAction action;
+        switch (key->key()) {
+        case Qt::Key_Down:
+            action = QAbstractSlider::SliderSingleStepAdd;
+            break;
+        case Qt::Key_Up:
+            action = QAbstractSlider::SliderSingleStepSub;
+            break;
+        case Qt::Key_PageDown:
+            action = QAbstractSlider::SliderPageStepAdd;
+            break;
+        case Qt::Key_PageUp:
+            action = QAbstractSlider::SliderPageStepSub;
+            break;
+        case Qt::Key_Home:
+            action = QAbstractSlider::SliderToMinimum;
+            break;
+        case Qt::Key_End:
+            action = QAbstractSlider::SliderToMaximum;
+            break;
+        default:
+            return false;
+        }
+        m_area->verticalScrollBar()->triggerAction(action);
+        return true;
+    }
+
+private:
+    QScrollArea *m_area;
+};
 
 QLabel *caption(const QString &text)
 {
@@ -176,6 +227,10 @@ ShortcutOverlay::ShortcutOverlay(const QList<KeyboardScope *> &scopes, const Key
     outer->addLayout(buttons);
     close->setFocus(Qt::OtherFocusReason);
     setFocusProxy(close);
+    auto *scrollKeys = new ScrollKeys(scroll, this);
+    installEventFilter(scrollKeys);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(scrollKeys);
 }
 
 void showShortcutOverlay(QWidget *context, const QList<KeyboardScope *> &scopes, const KeyboardPrefs &prefs,

@@ -136,6 +136,7 @@ PartyFormDialog::PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSett
     , m_settings(std::move(settings))
     , m_editing(m_cubit->party().has_value())
 {
+    m_discardGuard = new DiscardGuard(this);
     const QWidget *window = parent ? parent->window() : nullptr;
     m_stacked = window && window->width() < 700;
     if (m_stacked) {
@@ -238,6 +239,12 @@ PartyFormDialog::PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSett
     render();
     if (!m_editing)
         FormKeys::focusFirstFieldOnShow(this);
+}
+
+void PartyFormDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 PartyFormDialog::~PartyFormDialog()
@@ -687,6 +694,7 @@ void PartyFormDialog::onStatusChanged()
         clearValidation(m_form);
         m_tabs->setCurrentIndex(0);
         m_name->setFocus();
+        m_discardGuard->rearm();
         break;
     case PartyFormResult::deleted:
         showSuccess(notices, u"Party deleted"_s);

@@ -24,6 +24,7 @@ class QTimer;
 
 namespace orvane {
 
+class DiscardGuard;
 class AccountingRepository;
 class AuthRepository;
 class DateField;
@@ -54,6 +55,9 @@ public:
     PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSettings settings, QWidget *parent = nullptr);
     ~PartyFormDialog() override;
 
+    // Escape, Cancel or closing a form whose boxes were changed asks "Discard changes?" first.
+    void reject() override;
+
     PartyFormCubit &holder() const { return *m_cubit; }
 
     // "Save" / "Update" (`andNew` false) and "Save & New" (true).
@@ -82,6 +86,7 @@ private:
     QList<CustomFieldEntry> slotEntries() const;
 
     std::shared_ptr<PartyFormCubit> m_cubit;
+    DiscardGuard *m_discardGuard = nullptr;
     FirmSettings m_settings;
     bool m_editing;
     bool m_stacked; // narrow window: the fields of a row stand one under the other

@@ -12,6 +12,7 @@
 #include "shared/attachments_field.h"
 #include "shared/badge_tone.h"
 #include "shared/bank_account_field.h"
+#include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
@@ -96,6 +97,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     , m_editing(payment.has_value())
     , m_recordSaved(deps.recordSaved)
 {
+    m_discardGuard = new DiscardGuard(this);
     setModal(true);
     setWindowTitle(kind.label);
     setMaximumWidth(900);
@@ -297,6 +299,12 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     render(m_cubit->state());
     auto task = m_cubit->load();
     Q_UNUSED(task);
+}
+
+void PaymentFormDialog::reject()
+{
+    if (!m_discardGuard->askBeforeClosing([this] { QDialog::reject(); }))
+        QDialog::reject();
 }
 
 PaymentFormDialog::~PaymentFormDialog()

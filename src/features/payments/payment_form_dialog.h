@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace orvane {
 
+class DiscardGuard;
 class AttachmentsCubit;
 class AttachmentsField;
 class BankAccountField;
@@ -43,6 +44,9 @@ public:
     PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std::optional<QString> partyId,
                       std::optional<Payment> payment, QWidget *parent = nullptr);
     ~PaymentFormDialog() override;
+
+    // Escape, Cancel or closing a form whose boxes were changed asks "Discard changes?" first.
+    void reject() override;
 
     PaymentFormCubit &cubit() const { return *m_cubit; }
     // The stored payment once a save succeeded.
@@ -69,6 +73,7 @@ private:
     void growToContent();
 
     BoundHolder<PaymentFormCubit> m_cubit;
+    DiscardGuard *m_discardGuard = nullptr;
     PaymentKind m_kind;
     bool m_editing = false;
     std::function<void(const QString &, const QString &)> m_recordSaved;

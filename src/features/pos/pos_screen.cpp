@@ -1,7 +1,9 @@
 #include "features/pos/pos_screen.h"
 
+#include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/scan_field.h"
 #include "core/routing/location.h"
+#include "features/pos/bill_panel.h"
 #include "features/pos/item_picker.h"
 
 #include "features/pos/pos_view.h"
@@ -9,9 +11,11 @@
 #include "shared/confirm_delete.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
+#include "shared/form_keys.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -43,7 +47,14 @@ PosScreen::PosScreen(Services services, QWidget *parent)
     m_stack->addWidget(m_view);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_stack);
+    // The save keys (Ctrl+S, F10) save the bill from anywhere on the till, as "Save Bill" does.
+    layout->addWidget(FormKeys::scope(
+        m_stack,
+        [this] {
+            if (m_stack->currentWidget() == m_view)
+                m_view->bill()->saveButton()->click();
+        },
+        {}, this));
 
     m_cubit.bind(this, &PosScreen::render);
     render(m_cubit->state());

@@ -4,7 +4,9 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/logical_key.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -424,6 +426,36 @@ TEST_F(ShortcutRouting, SaveOnAPageWithoutASaveActionDoesNothing)
     field->setFocus();
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saved, 0);
+}
+
+// A drop-down with no value yet, opened from the keyboard: the first Down highlights the first entry and
+// Enter picks it; one that has a value moves on from it.
+TEST_F(ShortcutRouting, TheFirstDownInAnUnchosenListHighlightsItsFirstEntry)
+{
+    struct Case
+    {
+        const char *name;
+        int current;
+        int downs;
+        int picked;
+    };
+    for (const Case &c : {Case {"no value, one Down", -1, 1, 0}, Case {"no value, two Downs", -1, 2, 1},
+                          Case {"a value", 0, 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        QWidget page;
+        auto *choice = new QComboBox(&page);
+        choice->setPlaceholderText(u"Account"_s);
+        choice->addItems({u"Cash in hand"_s, u"Bank: Current Account"_s, u"Bank: Savings Account"_s});
+        choice->setCurrentIndex(c.current);
+        show(&page);
+        choice->setFocus();
+        QTest::keyClick(choice, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(choice->view()->isVisible());
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(choice->view(), Qt::Key_Down);
+        QTest::keyClick(choice->view(), Qt::Key_Return);
+        EXPECT_EQ(choice->currentIndex(), c.picked) << choice->currentText().toStdString();
+    }
 }
 
 } // namespace

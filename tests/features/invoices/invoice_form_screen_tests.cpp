@@ -39,6 +39,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -363,6 +364,29 @@ TEST_F(EditorTest, ANewFormOpensOnItsParty)
         delete screen;
         screen = nullptr;
     }
+}
+
+// Opened from the sidebar (or by Ctrl+N while a sidebar entry has the keyboard), the form still opens on its
+// party: a focus left on the entry falls to the next stop, the form's close button, once the sidebar makes
+// its rows anew for the new page.
+TEST_F(EditorTest, ANewFormOpenedFromTheSidebarOpensOnItsParty)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *entry = new QPushButton(u"Sale Invoices"_s, &window);
+    layout->addWidget(entry);
+    window.resize(1280, 760);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    entry->setFocus();
+    build(s("sale"));
+    layout->addWidget(screen, 1);
+    ASSERT_TRUE(waitUntil([this] { return screen->body() != nullptr; }));
+    EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
+        << (focus() ? focus()->accessibleName().toStdString() : std::string("no focus"));
+    delete screen;
+    screen = nullptr;
 }
 
 TEST_F(EditorTest, ANewSaleIsFilledAndSavedFromTheKeyboard)
@@ -1166,23 +1190,37 @@ TEST_F(EditorTest, TheLayoutSwitchesAt900WithoutChangingTheFocusOrder)
 }
 
 // A quantity typed right after Enter picked the item, before the focus has moved on, goes to the quantity:
-// the picked name stays whole and the line keeps its item.
+// the picked name stays whole and the line keeps its item. On a display the suggestion list holds the
+// keyboard while it is open, so Enter and the keys typed at once behind it are delivered to the list's
+// window even after the pick closed it.
 TEST_F(EditorTest, KeysTypedWhileThePickMovesOnLandInTheQuantity)
 {
     useKeyboard();
-    open(s("sale"));
-    QLineEdit *item = row(0)->item()->editor();
-    item->setFocus();
-    QTest::keyClicks(item, u"sug"_s);
-    QTest::keyClick(item, Qt::Key_Return);
-    // Typed at once, before the next frame: the item box still has the focus.
-    ASSERT_EQ(focus(), item);
-    QTest::keyClick(item, Qt::Key_2);
-    ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->quantity(); }));
-    QApplication::processEvents();
-    EXPECT_EQ(state().lines.first().itemId, u"i2"_s);
-    EXPECT_FALSE(item->text().endsWith(u'2')) << item->text().toStdString();
-    EXPECT_EQ(row(0)->quantity()->text(), u"2"_s);
+    for (const bool throughList : {false, true}) {
+        SCOPED_TRACE(throughList ? "keys delivered to the list" : "keys delivered to the box");
+        open(s("sale"));
+        const int line = 0;
+        QLineEdit *item = row(line)->item()->editor();
+        item->setFocus();
+        QTest::keyClicks(item, u"sug"_s);
+        QWidget *target = item;
+        if (throughList) {
+            ASSERT_TRUE(row(line)->item()->popupVisible());
+            target = QApplication::activePopupWidget();
+            ASSERT_NE(target, nullptr);
+        }
+        // Enter and the quantity at once, with no turn of the event loop between them.
+        QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_EQ(focus(), item);
+        QTest::keyClick(target, Qt::Key_3);
+        ASSERT_TRUE(waitUntil([&] { return focus() == row(line)->quantity(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(state().lines.at(line).itemId, u"i2"_s);
+        EXPECT_FALSE(item->text().endsWith(u'3')) << item->text().toStdString();
+        EXPECT_EQ(row(line)->quantity()->text(), u"3"_s);
+        delete screen;
+        screen = nullptr;
+    }
 }
 
 TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)

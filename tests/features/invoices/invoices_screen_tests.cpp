@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -147,6 +149,49 @@ TEST_F(InvoicesScreenTest, RowKeysOpenTheEditorAndTheMenuKeyConverts)
     QTest::keyClick(menu, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return visited.size() == 2; }));
     EXPECT_EQ(visited.last(), u"/sale-orders/new?from=e1"_s);
+}
+
+// On an open estimate's actions cell, Space, Enter and Alt+Down open the "Convert" list, not the editor; on
+// any other cell Enter still opens the row.
+TEST_F(InvoicesScreenTest, KeysOnTheConvertCellOfferTheConversion)
+{
+    backend.service.on(
+        "GET", u"/invoices"_s,
+        FakeAnswer::json(QJsonArray {InvoicesBackend::doc(
+            u"e1"_s, u"3"_s, u"Mehta"_s, 80, {{u"type"_s, u"estimate"_s}, {u"status"_s, u"open"_s}})}));
+    InvoicesScreen *screen = open(u"estimate"_s);
+    wait(screen);
+    ASSERT_TRUE(screen->table());
+    QTableView *view = screen->table()->tableView();
+    QApplication::processEvents();
+    int actions = -1;
+    for (int column = 0; column < view->model()->columnCount() && actions < 0; ++column) {
+        if (view->indexWidget(view->model()->index(0, column)))
+            actions = column;
+    }
+    ASSERT_GE(actions, 0);
+    view->setFocus();
+    for (const auto &[name, key, mods] : {std::tuple {"Space", Qt::Key_Space, Qt::NoModifier},
+                                          std::tuple {"Enter", Qt::Key_Return, Qt::NoModifier},
+                                          std::tuple {"Alt+Down", Qt::Key_Down, Qt::AltModifier}}) {
+        SCOPED_TRACE(name);
+        view->setCurrentIndex(view->model()->index(0, actions));
+        QTest::keyClick(view, key, mods);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }));
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        EXPECT_EQ(texts, (QStringList {u"Convert to Sale"_s, u"Convert to Sale Order"_s}));
+        menu->close();
+        EXPECT_TRUE(visited.isEmpty()) << visited.join(u' ').toStdString();
+    }
+    view->setCurrentIndex(view->model()->index(0, 1));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(visited, (QStringList {u"/estimates/e1/edit"_s}));
 }
 
 // A server id holding "/" or "?" stays one part of the path, or one query value: it never opens another page.

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvane {
@@ -256,6 +259,37 @@ TEST(ShortcutOverlayTest, WithoutARouterOnlyCloseIsOffered)
     for (auto *button : dialog.findChildren<QPushButton *>())
         names << button->text();
     EXPECT_EQ(names, QStringList {QStringLiteral("Close")});
+}
+
+// The list scrolls from the keyboard while the focus stays on the sheet's buttons: Down and Page Down move
+// it on, Up back, End to its foot and Home to its head.
+TEST(ShortcutOverlayTest, TheListScrollsFromTheKeyboard)
+{
+    QWidget page;
+    page.show();
+    showShortcutOverlay(&page, {}, KeyboardPrefs(), [](const QString &) {});
+    ASSERT_EQ(overlaysOver(page).size(), 1);
+    ShortcutOverlay *dialog = overlaysOver(page).first();
+    dialog->resize(480, 300);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = dialog->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list must be longer than the sheet";
+    auto *close = dialog->findChild<QPushButton *>(QStringLiteral("closeOverlay"));
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(close, key);
+        return bar->value();
+    };
+    const int afterDown = press(Qt::Key_Down);
+    EXPECT_GT(afterDown, 0);
+    const int afterPageDown = press(Qt::Key_PageDown);
+    EXPECT_GT(afterPageDown, afterDown);
+    EXPECT_LT(press(Qt::Key_Up), afterPageDown);
+    EXPECT_EQ(press(Qt::Key_End), bar->maximum());
+    EXPECT_EQ(press(Qt::Key_PageUp), std::max(0, bar->maximum() - bar->pageStep()));
+    EXPECT_EQ(press(Qt::Key_Home), 0);
+    EXPECT_TRUE(dialog->isVisible());
+    close->click();
+    settle();
 }
 
 } // namespace

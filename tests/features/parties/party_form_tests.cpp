@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -735,6 +736,39 @@ TEST_F(PartyDialogKeysTest, EnterWalksTheFieldsAndTheSaveKeySaves)
     EXPECT_EQ(sent.value(u"phone"_s), u"9876543210"_s);
     EXPECT_TRUE(waitUntil([this] { return !dialog; })) << "a plain save closes the dialog";
     EXPECT_EQ(currentNoticeText(&host), u"Party saved"_s);
+}
+
+// Escape on a party typed in asks before the entry is lost; Keep Editing keeps it, Discard closes. An
+// untouched form, and the fresh one after Save & New, close at once.
+TEST_F(PartyDialogKeysTest, EscapeOnATypedPartyAsksBeforeDiscarding)
+{
+    backend.service.on("POST", u"/parties"_s, FakeAnswer::json(PartiesBackend::party(u"p1"_s, u"Asha"_s)));
+    const auto question = [this]() -> QDialog * {
+        for (auto *confirm : host.findChildren<QDialog *>(u"confirmDialog"_s)) {
+            if (confirm->isVisible())
+                return confirm;
+        }
+        return nullptr;
+    };
+    open();
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(waitUntil([this] { return QApplication::focusWidget() == box(u"Party Name *"_s); }));
+    QTest::keyClicks(box(u"Party Name *"_s), u"NoWM Party"_s);
+    QTest::keyClick(box(u"Party Name *"_s), Qt::Key_Escape);
+    QDialog *confirm = question();
+    ASSERT_NE(confirm, nullptr) << "Escape dropped the typed party without asking";
+    EXPECT_EQ(confirm->windowTitle(), u"Discard changes?"_s);
+    confirm->findChild<QPushButton *>(u"cancelButton"_s)->click();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(box(u"Party Name *"_s)->text(), u"NoWM Party"_s);
+
+    dialog->secondButton()->click(); // Save & New
+    ASSERT_TRUE(waitUntil([this] { return dialog->holder().state().status == SubmitStatus::success; }));
+    QTest::keyClick(box(u"Party Name *"_s), Qt::Key_Escape);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_TRUE(waitUntil([this] { return !dialog; })) << "the fresh form closes at once";
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "core/keyboard/scan_field.h"
 #include "features/pos/bill_panel.h"
 #include "features/pos/item_grid_model.h"
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +257,25 @@ TEST_F(PosScreenTest, AfterASavedBillTheNextOneIsScannedWithoutReachingForTheMou
     QTest::keyClicks(QApplication::focusWidget(), u"rb-01"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(cartIds(), QStringList({u"r×1"_s}));
+}
+
+// The save keys save the bill wherever the focus is on the till, as "Save Bill" does.
+TEST_F(PosScreenTest, TheSaveKeysSaveTheBill)
+{
+    KeyboardShortcuts shortcuts;
+    shortcuts.install();
+    open();
+    for (const auto &[name, key, mods] : {std::tuple {"Ctrl+S", Qt::Key_S, Qt::ControlModifier},
+                                          std::tuple {"F10", Qt::Key_F10, Qt::NoModifier}}) {
+        SCOPED_TRACE(name);
+        QTest::keyClicks(scan(), u"rb-01"_s);
+        QTest::keyClick(scan(), Qt::Key_Return);
+        const int rev = screen->holder().state().billRev;
+        QTest::keyClick(scan(), key, mods);
+        ASSERT_TRUE(waitUntil([&] { return screen->holder().state().billRev != rev; }));
+        EXPECT_TRUE(screen->holder().state().cart.isEmpty());
+    }
+    EXPECT_EQ(b.service.requestsTo("POST", u"/invoices"_s).size(), 2);
 }
 
 TEST_F(PosScreenTest, FailureNoticeOncePerFailureRun)
