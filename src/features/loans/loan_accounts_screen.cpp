@@ -9,6 +9,7 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
