@@ -274,7 +274,7 @@ TEST_F(PaymentsEndToEndTest, ASplitPaymentIsAutoLinkedEditedRelinkedAndDeleted)
         test::waitUntil([&] { return linkedCell(list, recorded.number) == u"Fully"_s; }, kServerWait));
 
     // Deleting from the list gives every balance back.
-    list->choose(stored, u"delete"_s);
+    list->choose(stored, PaymentAction::remove);
     QDialog *confirm = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (confirm = shownDialog(u"confirmDialog"_s)) != nullptr; }));
     confirm->findChild<QPushButton *>(u"confirmButton"_s)->click();
