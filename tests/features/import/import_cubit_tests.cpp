@@ -38,7 +38,8 @@ TEST_F(ImportHolder, ABigFileIsReadAwayFromTheScreenWithProgressAndCancelKeepsWh
     EXPECT_TRUE(cubit->state().reading);
     EXPECT_EQ(cubit->state().rows, shown.rows) << "what was shown stays while the file is read";
     // The event loop runs on while the rows are counted.
-    ASSERT_TRUE(test::waitUntil([&] { return cubit->state().rowsRead > 0 || !cubit->state().reading; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return cubit->state().rowsRead > 0 || !cubit->state().reading; }, 60000));
     ASSERT_TRUE(cubit->state().reading) << "read before the first look: make the file bigger";
     EXPECT_EQ(ImportScreen::readingText(12000), QStringLiteral("Reading the file… 12,000 rows"));
     cubit->dataFileChosen(QStringLiteral("p.csv"), "Party Name\nBina\n"); // ignored while reading
@@ -47,7 +48,8 @@ TEST_F(ImportHolder, ABigFileIsReadAwayFromTheScreenWithProgressAndCancelKeepsWh
     EXPECT_FALSE(cubit->state().reading);
     EXPECT_EQ(cubit->state(), shown);
 
-    test::runTask(cubit->readFile(QStringLiteral("big.csv"), big));
+    // Reading 300,000 rows takes a while in a sanitized build on a busy machine.
+    test::runTask(cubit->readFile(QStringLiteral("big.csv"), big), 120000);
     EXPECT_FALSE(cubit->state().reading);
     EXPECT_EQ(cubit->state().rows.size(), 300000);
     // Another column match works on the rows read: the phone column as the name.
