@@ -86,9 +86,12 @@ protected:
             kWait));
     }
 
+    // A tick that finds the connector still at work (a check it started by itself) does nothing, so each
+    // tick of the test waits for it to be idle first.
     void tickAt(const QString &time)
     {
         now = QDateTime::fromString(time, u"yyyy-MM-dd HH:mm:ss"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return !connector->busy() && !connector->state().syncing; }, kWait));
         test::runTask(connector->tick(), kWait);
     }
 
