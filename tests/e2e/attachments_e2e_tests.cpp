@@ -41,7 +41,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-constexpr int kWait = 30000;
 
 class NoDialogs : public FileDialogs
 {

@@ -49,7 +49,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-constexpr int kWait = 30000;
 
 class EditorEndToEnd : public test::E2eFixture
 {

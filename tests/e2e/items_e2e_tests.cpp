@@ -28,7 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kWait = 30000;
 
 // The program against the local service in this process, signed in as the demo company's owner.
 class ItemsEndToEnd : public test::E2eFixture

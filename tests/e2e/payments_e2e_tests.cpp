@@ -43,7 +43,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kPassword = u"demo-password-1"_s;
 
 class NoFileDialogs : public FileDialogs
 {
@@ -111,7 +110,7 @@ protected:
         E2eFixture::TearDown();
     }
 
-    void signInAs(const QString &email) { signIn(email, kPassword); }
+    void signInAs(const QString &email) { signIn(email, kDemoPassword); }
 
     QJsonObject call(const QByteArray &verb, const QString &path, const QJsonObject &body = {})
     {

@@ -37,7 +37,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-constexpr int kWait = 30000;
 const QString kRiceCode = u"8901000000011"_s;
 
 // The till of the running program against the local service in this process, signed in as the demo owner.

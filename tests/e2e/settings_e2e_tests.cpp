@@ -29,7 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kPassword = u"demo-password-1"_s;
 
 // The local service in this process and the program's services signed in as the demo owner.
 class SettingsEndToEndTest : public test::E2eFixture
@@ -128,7 +127,7 @@ TEST_F(SettingsEndToEndTest, AWrongPasswordShowsTheServersMessageAndTheNewOneSig
         [&] { return currentNoticeText(dialog) == u"The current password is not correct."_s; }, kServerWait));
     EXPECT_TRUE(dialog->isVisible());
 
-    fill(kPassword);
+    fill(kDemoPassword);
     dialog->saveButton()->click();
     ASSERT_TRUE(
         test::waitUntil([&] { return currentNoticeText(&m_host) == u"Password changed"_s; }, kServerWait));

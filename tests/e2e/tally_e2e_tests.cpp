@@ -36,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-constexpr int kWait = 60000;
+constexpr int kTallyWait = 60000;
 const QString kAsha = u"Asha Traders"_s;
 const QString kAshaGuid = u"asha-guid"_s;
 
@@ -83,7 +83,7 @@ protected:
                 return connector->state().loaded
                     && connector->state().connection == TallyConnection::connected;
             },
-            kWait));
+            kTallyWait));
     }
 
     // A tick that finds the connector still at work (a check it started by itself) does nothing, so each
@@ -91,8 +91,8 @@ protected:
     void tickAt(const QString &time)
     {
         now = QDateTime::fromString(time, u"yyyy-MM-dd HH:mm:ss"_s);
-        ASSERT_TRUE(test::waitUntil([&] { return !connector->busy() && !connector->state().syncing; }, kWait));
-        test::runTask(connector->tick(), kWait);
+        ASSERT_TRUE(test::waitUntil([&] { return !connector->busy() && !connector->state().syncing; }, kTallyWait));
+        test::runTask(connector->tick(), kTallyWait);
     }
 
     int inTally(const QString &number) const
@@ -121,7 +121,7 @@ TEST_F(TallyEndToEnd, ASaleKeyedInTheMirrorFirmReachesTallyAtTheNextTickOnce)
     const QString mirror = *linked->mirrorFirmId;
 
     // The program's Tally list offers the mirrored company; "Open" moves the session into it.
-    test::runTask(m_services->tally()->refresh(), kWait);
+    test::runTask(m_services->tally()->refresh(), kTallyWait);
     m_app->go(u"/settings?tab=tally"_s);
     QPushButton *open = nullptr;
     ASSERT_TRUE(test::waitUntil(
@@ -130,21 +130,21 @@ TEST_F(TallyEndToEnd, ASaleKeyedInTheMirrorFirmReachesTallyAtTheNextTickOnce)
                 open = row->openButton()->isVisible() ? row->openButton() : open;
             return open != nullptr;
         },
-        kWait));
+        kTallyWait));
     open->click();
     ASSERT_TRUE(test::waitUntil(
         [&] {
             const AppUser *user = m_services->session()->state().currentUser();
             return user && user->firmId == mirror && m_app->router().currentLocation() == u"/"_s;
         },
-        kWait));
+        kTallyWait));
 
     // A sale to a party from Tally, keyed in the editor.
     m_app->go(u"/sale-invoices/new"_s);
     InvoiceFormScreen *editor = nullptr;
     ASSERT_TRUE(test::waitUntil(
         [&] { return (editor = qobject_cast<InvoiceFormScreen *>(m_app->currentPage())) && editor->body(); },
-        kWait))
+        kTallyWait))
         << m_app->router().currentLocation().toStdString() << " "
         << (m_app->currentPage() ? m_app->currentPage()->metaObject()->className() : "none") << " "
         << currentNoticeText(m_app.get()).toStdString() << " "
@@ -169,11 +169,11 @@ TEST_F(TallyEndToEnd, ASaleKeyedInTheMirrorFirmReachesTallyAtTheNextTickOnce)
     QTest::keyClicks(focus(), u"60"_s);
     QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(
-        test::waitUntil([&] { return m_app->router().currentLocation().endsWith(u"/preview"_s); }, kWait));
+        test::waitUntil([&] { return m_app->router().currentLocation().endsWith(u"/preview"_s); }, kTallyWait));
     const QString id = m_app->router().currentLocation().section(u'/', 2, 2);
     QString number;
     for (const InvoiceSummary &sale :
-         test::runTask(m_services->invoicesRepository().list(u"sale"_s, std::nullopt, std::nullopt), kWait))
+         test::runTask(m_services->invoicesRepository().list(u"sale"_s, std::nullopt, std::nullopt), kTallyWait))
         number = sale.id == id ? sale.number : number;
     ASSERT_FALSE(number.isEmpty());
     EXPECT_EQ(inTally(number), 0);

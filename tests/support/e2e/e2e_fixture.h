@@ -24,6 +24,8 @@ namespace orvane {
 
 // How long a step waits for the service: sign-ins wait for its slow password digests.
 inline constexpr int kServerWait = 30000;
+// How long a step on a screen waits for what it started.
+inline constexpr int kWait = kServerWait;
 
 } // namespace orvane
 
