@@ -1,3 +1,4 @@
+#include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "features/items/catalog_cubit.h"
