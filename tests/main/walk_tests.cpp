@@ -11,7 +11,6 @@
 #include "features/parties/parties_screen.h"
 #include "features/pos/pos_backend.h"
 #include "features/pos/pos_screen.h"
-#include "features/printing/pdf_preview_screen.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "main/startup/placeholder_page.h"
