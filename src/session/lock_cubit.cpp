@@ -35,6 +35,11 @@ LockCubit::LockCubit(PasscodeStore &store, Clock monotonic, Clock wall, QObject 
     , m_wall(wall ? std::move(wall) : Clock(wallNow))
 { }
 
+bool LockCubit::pinLasts() const
+{
+    return m_store->lasting();
+}
+
 QString LockCubit::storeFailureMessage()
 {
     return QStringLiteral("The PIN could not be read from this device's secure store. Try again.");

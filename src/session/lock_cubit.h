@@ -42,6 +42,9 @@ public:
     // Deletes the record and opens the lock; false when the store refused.
     QCoro::Task<bool> forgot();
 
+    // Whether a PIN set now is still asked for after the program restarts (false without a keychain).
+    bool pinLasts() const;
+
     // A PIN is being checked; a further check is refused until it ends.
     bool checking() const { return m_checking; }
 

@@ -23,6 +23,11 @@ QString PasscodeStore::attemptsKey()
     return QStringLiteral("app_lock_attempts");
 }
 
+bool PasscodeStore::lasting() const
+{
+    return m_store->keepsAcrossRestarts();
+}
+
 QCoro::Task<bool> PasscodeStore::hasPin()
 {
     const std::optional<QString> record = co_await m_store->read(key());

@@ -30,6 +30,9 @@ public:
     // Writes a new record for `pin` under a fresh salt.
     QCoro::Task<> setPin(QString pin);
     QCoro::Task<> clear();
+    // False when the secure store keeps the record only until the program ends (the device has no
+    // keychain): a PIN set then is gone at the next start.
+    bool lasting() const;
 
     // Compares two digests in a time that does not depend on where they differ.
     static bool sameDigest(const QString &a, const QString &b);

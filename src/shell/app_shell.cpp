@@ -312,10 +312,12 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
 
 void AppShell::setPage(QWidget *page, const QString &location)
 {
-    // The focus of a new shell, one the user cannot see (on the shell's own scope, or nowhere) and one in
-    // the page going away move to the new page's first stop; one in the sidebar or the app bar stays there.
+    // The focus of a new shell, one the user cannot see (on the shell's own scope, or nowhere), one in
+    // the page going away and one on a full-screen page that covered the shell move to the new page's first
+    // stop; one in the sidebar or the app bar stays there.
     QWidget *had = window()->focusWidget();
-    const bool carry = !m_page || !had || !canTabTo(had) || m_page->isAncestorOf(had);
+    const bool carry =
+        !m_page || !had || !canTabTo(had) || m_page->isAncestorOf(had) || !isAncestorOf(had);
     if (m_page) {
         if (had && m_page->isAncestorOf(had))
             had->clearFocus(); // else hiding the page hands it to the next stop of the window

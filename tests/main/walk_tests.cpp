@@ -7,6 +7,7 @@
 #include "features/keyboard_guide/keyboard_settings_screen.h"
 #include "features/keyboard_guide/shortcut_overlay.h"
 #include "features/lock/lock_screen.h"
+#include "features/lock/pin_dialog.h"
 #include "features/parties/parties_screen.h"
 #include "features/pos/pos_backend.h"
 #include "features/pos/pos_screen.h"
@@ -218,6 +219,56 @@ TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
     EXPECT_FALSE(m_secrets->values.contains(PasscodeStore::key()));
 }
 
+// Without a keychain the PIN is held for this run only: Settings does not promise a PIN at the next start,
+// and setting one says so before it is saved.
+TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
+{
+    m_secrets->lasting = false;
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
+    app->go(QStringLiteral("/settings?tab=general"));
+    QPushButton *setPin = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto *b : app->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
+                setPin = b;
+        return setPin != nullptr;
+    }));
+    QWidget *rows = app->findChild<QWidget *>(QStringLiteral("accountRows"));
+    ASSERT_NE(rows, nullptr);
+    const auto rowTexts = [&] {
+        QStringList out;
+        for (auto *label : rows->findChildren<QLabel *>())
+            out << label->text();
+        return out.join(QLatin1Char('\n'));
+    };
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("a PIN lasts only until the app closes"))) << qPrintable(rowTexts());
+
+    setPin->setFocus();
+    QTest::keyClick(setPin, Qt::Key_Space);
+    PinDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; }));
+    ASSERT_NE(dialog->notKeptNote(), nullptr);
+    EXPECT_TRUE(dialog->notKeptNote()->isVisible());
+    EXPECT_TRUE(dialog->notKeptNote()->text().contains(QStringLiteral("lasts only until the app closes")));
+    QTest::keyClicks(dialog->newBox(), QStringLiteral("1234"));
+    QTest::keyClick(dialog->newBox(), Qt::Key_Tab);
+    QTest::keyClicks(dialog->confirmBox(), QStringLiteral("1234"));
+    QTest::keyClick(dialog->confirmBox(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }));
+    EXPECT_FALSE(rowTexts().contains(QStringLiteral("when you open the app"))) << qPrintable(rowTexts());
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("will not ask for it at the next start")))
+        << qPrintable(rowTexts());
+    EXPECT_EQ(m_secrets->values.value(PasscodeStore::key()).size(), 89) << "salted and hashed, as ever";
+    ASSERT_TRUE(test::waitUntil([&] { return app->findChild<PinDialog *>() == nullptr; }));
+
+    // With a keychain the PIN dialog has nothing to warn of.
+    m_secrets->lasting = true;
+    PinDialog *change = showPinDialog(rows, services->lock(), true, false);
+    EXPECT_EQ(change->notKeptNote(), nullptr);
+    change->reject();
+}
+
 // --- The shortcut help key
 
 TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
@@ -264,7 +315,10 @@ TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
     ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
     ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
     QWidget *home = app->currentPage();
+    auto *stays = new QPushButton(QStringLiteral("Stays"), home);
+    stays->show();
     auto *extra = new QPushButton(QStringLiteral("Extra"), home);
+    extra->move(0, 40);
     extra->show();
     const QString preview = QStringLiteral("/print-preview/gone");
     // Pushes the preview over the shell from where the focus is, then closes it as its Back does.
@@ -301,6 +355,57 @@ TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }))
         << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
+}
+
+// A full-screen page opened with "go" (an editor, the preview after a save) and left again: the focus
+// goes back into the shell's page, to the control that had it or to the page's first stop, never to the
+// app bar or the sync banner.
+TEST_F(WalkTest, LeavingAFullScreenPageGivesTheFocusToTheShellsPage)
+{
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    const QString preview = QStringLiteral("/print-preview/gone"); // its Esc goes home
+    const auto coverAndEscape = [&](const std::function<void()> &whileCovered) {
+        app->go(preview);
+        ASSERT_TRUE(landsOn(preview));
+        ASSERT_EQ(app->router().stack().size(), 1);
+        ASSERT_TRUE(test::waitUntil([&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && app->currentPage() && app->currentPage()->isAncestorOf(focus);
+        }));
+        if (whileCovered)
+            whileCovered();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    };
+    const auto focusName = [] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ')
+                + focus->accessibleName() + QLatin1Char(' ') + focus->objectName()
+                     : QStringLiteral("none");
+    };
+
+    // The control that had the focus has it again.
+    QWidget *home = app->currentPage();
+    auto *stays = new QPushButton(QStringLiteral("Stays"), home);
+    stays->show();
+    auto *extra = new QPushButton(QStringLiteral("Extra"), home);
+    extra->move(0, 40);
+    extra->show();
+    extra->setFocus();
+    coverAndEscape({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(app->currentPage(), home);
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; })) << qPrintable(focusName());
+
+    // It went meanwhile (a list built again after a save): the page's first stop takes the focus.
+    coverAndEscape([&] { delete extra; });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(app->currentPage(), home);
+    QWidget *first = firstTabStopIn(home);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; })) << qPrintable(focusName());
 }
 
 // A stray Enter on the sidebar does not throw a bill away: leaving a till with items asks first, "Keep

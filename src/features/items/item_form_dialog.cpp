@@ -174,6 +174,7 @@ void ItemFormDialog::build()
     // Header: title, the product / service switch and the close button.
     auto *header = new QHBoxLayout;
     m_title = new QLabel(item ? u"Edit Item"_s : u"Add Item"_s, this);
+    setWindowTitle(m_title->text());
     AppText::setRole(m_title, AppText::Role::title);
     header->addWidget(m_title);
     header->addStretch();

@@ -54,6 +54,16 @@ PinDialog::PinDialog(std::shared_ptr<LockCubit> lock, bool pinIsSet, bool remove
         form->addRow(QStringLiteral("Confirm new PIN"), m_confirm);
     }
     v->addLayout(form);
+    if (!remove && m_lock && !m_lock->pinLasts()) {
+        // The PIN is kept in memory only (never in a file) when the device has no keychain.
+        m_notKept = new QLabel(QStringLiteral("This device has no keychain, so the PIN lasts only until the "
+                                              "app closes: the app will not ask for it at the next start."),
+                               this);
+        m_notKept->setObjectName(QStringLiteral("pinNotKept"));
+        m_notKept->setWordWrap(true);
+        AppText::setRole(m_notKept, AppText::Role::muted);
+        v->addWidget(m_notKept);
+    }
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("pinError"));
     m_error->setWordWrap(true);

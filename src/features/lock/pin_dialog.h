@@ -27,6 +27,8 @@ public:
     QLineEdit *confirmBox() const { return m_confirm; }
     QPushButton *mainButton() const { return m_main; }
     QString errorText() const;
+    // The warning that the PIN will not outlast this run (no keychain on the device), or nullptr.
+    QLabel *notKeptNote() const { return m_notKept; }
 
 private:
     QCoro::Task<> submit();
@@ -36,6 +38,7 @@ private:
     QLineEdit *m_current = nullptr;
     QLineEdit *m_new = nullptr;
     QLineEdit *m_confirm = nullptr;
+    QLabel *m_notKept = nullptr;
     QLabel *m_error;
     QPushButton *m_main;
 };

@@ -4,6 +4,7 @@
 #include "features/printing/pdf/print_render.h"
 
 #include "core/api_result.h"
+#include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/routing/router.h"
 #include "shared/app_icons.h"
@@ -14,6 +15,7 @@
 #include "shared/notices.h"
 #include "shared/print_pdf.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -215,6 +217,41 @@ void PdfPreviewScreen::saveCopy()
         else
             showError(this, result.message());
     });
+}
+
+QList<QWidget *> PdfPreviewScreen::tabStops() const
+{
+    QList<QWidget *> stops;
+    for (QWidget *w : QList<QWidget *> {m_close, m_layouts, m_edit}) {
+        if (canTabTo(w))
+            stops << w;
+    }
+    if (QWidget *shown = m_body->currentWidget()) {
+        QList<QWidget *> below;
+        for (QWidget *w : shown->findChildren<QWidget *>()) {
+            if (canTabTo(w))
+                below << w;
+        }
+        sortInReadingOrder(below, shown);
+        stops << below;
+    }
+    return stops;
+}
+
+bool PdfPreviewScreen::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stops = tabStops();
+    QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size() && focus; ++i) {
+        if (stops.at(i) == focus || stops.at(i)->isAncestorOf(focus))
+            at = i;
+    }
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void PdfPreviewScreen::close()

@@ -65,9 +65,16 @@ public:
     void print();
     void saveCopy();
     void close();
+
+protected:
+    // Tab and Shift+Tab walk the controls as they stand on the screen, whatever order the window's focus
+    // chain holds: the bar left to right (close, layout, Edit), then the actions and the pages.
+    bool focusNextPrevChild(bool next) override;
     void edit();
 
 private:
+    QList<QWidget *> tabStops() const;
+
     void render(const PdfPreviewState &state);
 
     PdfPreviewSpec m_spec;

@@ -20,6 +20,14 @@ const QString kPinSet = QStringLiteral(
     "This device asks for a PIN when you open the app and after it has been away for a minute.");
 const QString kNoPin = QStringLiteral(
     "Ask for a PIN on this device before showing the books. Only for this device; it is not sent anywhere.");
+// Without a keychain the PIN is held in memory only, never written in a file: it is gone at the next start,
+// and the rows say so instead of promising a PIN at every opening.
+const QString kPinSetForThisRun = QStringLiteral(
+    "Until the app closes, this device asks for a PIN after it has been away for a minute. This device has "
+    "no keychain, so the PIN is not kept: the app will not ask for it at the next start.");
+const QString kNoPinKept = QStringLiteral(
+    "Ask for a PIN on this device before showing the books. This device has no keychain, so a PIN lasts "
+    "only until the app closes.");
 
 // One row: icon, title, subtitle, buttons at the end. Returns the subtitle label.
 QLabel *addRow(QVBoxLayout *rows, QLabel *icon, const QString &title, const QString &subtitle,
@@ -124,7 +132,8 @@ void AccountRows::render()
     m_lockIcon->setPixmap(
         AppIcons::named(hasPin ? QStringLiteral("lock") : QStringLiteral("lock_open"), AppColors::body())
             .pixmap(22, 22));
-    m_lockSubtitle->setText(hasPin ? kPinSet : kNoPin);
+    const bool lasts = !m_lock || m_lock->pinLasts();
+    m_lockSubtitle->setText(hasPin ? (lasts ? kPinSet : kPinSetForThisRun) : (lasts ? kNoPin : kNoPinKept));
     m_change->setVisible(canPin && hasPin);
     m_remove->setVisible(canPin && hasPin);
     m_setPin->setVisible(canPin && !hasPin);

@@ -431,6 +431,10 @@ void OrvaneApp::renderPages()
                 m_services.sidebar(), m_services.keyboard().get(), actions, m_content);
             m_pages->addWidget(m_shell);
         }
+        // Back from a full-screen page: the focus goes into the shell's page (to the control that had it,
+        // else the page's first stop), never to whatever the toolkit picks when the full page goes (the
+        // sync banner's button, where an Enter would start a sync).
+        const bool backFromFull = m_full && m_pages->currentWidget() == m_full;
         if (m_shellPageKey != entry.key) {
             m_shellPageKey = entry.key;
             m_shell->setPage(buildPage(), location);
@@ -439,7 +443,16 @@ void OrvaneApp::renderPages()
         }
         dropFullPage();
         m_pages->setCurrentWidget(m_shell);
+        if (backFromFull && !m_returnFocus) {
+            m_returnFocus = true;
+            m_uncovered = std::exchange(m_shellFocus, nullptr);
+        }
         return;
+    }
+
+    if (m_shell && m_pages->currentWidget() == m_shell) {
+        QWidget *focus = QApplication::focusWidget();
+        m_shellFocus = focus && m_shell->isAncestorOf(focus) ? focus : nullptr;
     }
 
     if (m_fullKey != entry.key || !m_full) {

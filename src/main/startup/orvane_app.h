@@ -100,6 +100,9 @@ private:
     QStringList m_stackShown; // the stack's pages at the last render
     QPointer<QWidget> m_uncovered; // the focus to give back after this render
     bool m_returnFocus = false;
+    // The focus the shell had when a full-screen page (an editor, a preview) took its place, given back
+    // when the shell is shown again, whichever way the full page was left.
+    QPointer<QWidget> m_shellFocus;
 };
 
 } // namespace orvane

@@ -1,4 +1,6 @@
+#include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_scope.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/items/catalog_cubit.h"
 #include "features/items/category_tab.h"
 #include "features/items/item_detail.h"
@@ -11,6 +13,7 @@
 #include "shared/paged_list_pane.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,6 +177,40 @@ TEST_F(ItemsScreens, TheProductsTabOffersAdjustStockAndTheServicesTabDoesNot)
         [&] { return services_.scope() != nullptr && services_.holder().state().selectedId; }));
     EXPECT_FALSE(services_.scope()->answers(AppCommand::adjustStock));
     EXPECT_TRUE(services_.scope()->answers(AppCommand::editSelected));
+}
+
+// The item form opened from the keyboard names itself in its window's title bar, as every dialog does.
+TEST_F(ItemsScreens, TheItemFormsWindowIsTitledAfterWhatItDoes)
+{
+    KeyboardShortcuts shortcuts;
+    shortcuts.install();
+    ItemsTab products(services, QStringLiteral("product"), std::nullopt, &page);
+    products.resize(1200, 700);
+    products.show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return products.scope() != nullptr && products.holder().state().selectedId; }));
+    QApplication::setActiveWindow(&page);
+    const struct
+    {
+        QKeyCombination key;
+        QString title;
+    } cases[] = {{Qt::ControlModifier | Qt::Key_N, QStringLiteral("Add Item")},
+                 {Qt::ControlModifier | Qt::Key_E, QStringLiteral("Edit Item")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        products.scope()->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : products.scope(),
+                        c.key.key(), c.key.keyboardModifiers());
+        QPointer<ItemFormDialog> dialog;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = products.findChild<ItemFormDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        EXPECT_EQ(dialog->windowTitle(), c.title);
+        dialog->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));
+    }
+    shortcuts.uninstall();
 }
 
 // Stock is adjusted by the other roles only: a salesman is offered neither the button nor its key.

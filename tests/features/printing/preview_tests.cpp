@@ -16,6 +16,7 @@
 #include <QCoroTimer>
 #include <QFile>
 #include <QPdfDocument>
+#include <QPdfView>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -337,6 +338,45 @@ TEST_F(PreviewPageTest, TheEditKeyEditsFromEveryControl)
         EXPECT_TRUE(
             test::waitUntil([&] { return router.currentLocation() == u"/sale-invoices/inv-7/edit"_s; }));
     }
+    shortcuts.uninstall();
+}
+
+// Tab walks the controls as they stand on the screen, left to right and top to bottom, and Shift+Tab
+// walks back the same way: the layout menu and Edit are reached both ways, whatever order other pages of
+// the window have put its focus chain in.
+TEST_F(PreviewPageTest, TabFollowsTheScreenInBothDirections)
+{
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    router.go(u"/sale-invoices"_s);
+    router.push(u"/sale-invoices/inv-7/preview"_s);
+    auto page = std::make_unique<PdfPreviewScreen>(saleSpec(u"classic"_s), router, dialogs);
+    page->resize(1000, 700);
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(settled(*page));
+    QList<QWidget *> order;
+    order << page->closeButton() << page->layoutMenu() << page->editButton() << page->printButton()
+          << page->saveButton() << page->view();
+    // Another page of the window reordering its own stops moves these in the chain.
+    QWidget::setTabOrder(page->closeButton(), page->printButton());
+    const auto walk = [&](Qt::Key key) {
+        QList<QWidget *> seen;
+        page->closeButton()->setFocus(Qt::TabFocusReason);
+        seen << QApplication::focusWidget();
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            seen << QApplication::focusWidget();
+        }
+        return seen;
+    };
+    EXPECT_EQ(walk(Qt::Key_Tab), QList<QWidget *>(order) << order.first());
+    QList<QWidget *> back(order.crbegin(), order.crend());
+    back.prepend(back.takeLast());
+    EXPECT_EQ(walk(Qt::Key_Backtab), QList<QWidget *>(back) << back.first());
     shortcuts.uninstall();
 }
 
