@@ -184,7 +184,8 @@ TEST_F(DashboardTest, SalesAxisCountsInThousandsLakhsAndCrores)
     DashboardScreen screen(make(), session, nullptr, [](const QString &) {});
     screen.resize(1240, 800);
     screen.show();
-    ASSERT_TRUE(test::waitUntil([&] { return screen.salesCard()->points().size() == 30; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen.salesCard() && screen.salesCard()->points().size() == 30; }));
     auto *view = screen.salesCard()->findChild<QChartView *>();
     ASSERT_NE(view, nullptr);
     const QList<QAbstractAxis *> axes = view->chart()->axes(Qt::Vertical);

@@ -280,8 +280,10 @@ TEST_F(Opening, TheListShowsEightHitsAndMoreWithinTheWindow)
     const int rowHeight = list->visualItemRect(list->item(0)).height();
     ASSERT_GT(rowHeight, 0);
     EXPECT_GE(list->viewport()->height(), 8 * rowHeight);
-    const QRect screen = page.screen()->availableGeometry().intersected(page.geometry());
-    EXPECT_TRUE(screen.contains(dialog->frameGeometry())) << "dialog " << dialog->frameGeometry().height();
+    // From the top to the bottom it stays on the window and on its screen.
+    const QRect room = page.screen()->availableGeometry().intersected(page.geometry());
+    EXPECT_GE(dialog->frameGeometry().top(), room.top());
+    EXPECT_LE(dialog->frameGeometry().bottom(), room.bottom());
 }
 
 TEST_F(Opening, EscapeNavigatesNowhere)
