@@ -13,8 +13,8 @@ struct Unit
     const char *suffix;
 };
 
-constexpr Unit kInterfaceUnits[] {{1e3, "K"}, {1e6, "M"}, {1e9, "B"}, {1e12, "T"}};
-constexpr Unit kIndianUnits[] {{1e3, "T"}, {1e5, "L"}, {1e7, "Cr"}, {1e10, "TCr"}, {1e12, "LCr"}};
+// Thousands, lakhs and crores as they are read in India; beyond that, thousands and lakhs of crores.
+constexpr Unit kUnits[] {{1e3, "K"}, {1e5, "L"}, {1e7, "Cr"}, {1e10, "KCr"}, {1e12, "LCr"}};
 
 double oneDecimal(double value)
 {
@@ -33,7 +33,7 @@ template<std::size_t N>
 QString shortForm(double magnitude, const Unit (&units)[N])
 {
     // The unit of the number itself, then the next one when rounding carries the figure into it:
-    // 99,999 is 100.0K, which stays "100K", but 100.0T (Indian) is a lakh and so "1L".
+    // 99,999 is 100.0K, which is a lakh and so "1L".
     int chosen = -1;
     for (int i = 0; i < static_cast<int>(N); ++i) {
         if (magnitude >= units[i].size)
@@ -52,14 +52,13 @@ QString shortForm(double magnitude, const Unit (&units)[N])
 
 } // namespace
 
-QString compactNumber(double value, CompactStyle style)
+QString compactNumber(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
     const double magnitude = std::abs(value);
     // Below the first unit the number itself is written; 999.96 rounds up into the first unit.
-    QString text = style == CompactStyle::indian ? shortForm(magnitude, kIndianUnits)
-                                                 : shortForm(magnitude, kInterfaceUnits);
+    QString text = shortForm(magnitude, kUnits);
     if (value < 0 && text != QLatin1String("0"))
         text.prepend(QLatin1Char('-'));
     return text;

@@ -5,7 +5,9 @@
 #include "shared/app_icons.h"
 #include "shared/bank_account_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/flow_layout.h"
+#include "shared/format.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -48,6 +50,12 @@ SplitPartsEditor::SplitPartsEditor(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(gap);
+    m_firstShare = new QLabel(this);
+    m_firstShare->setObjectName(u"firstShare"_s);
+    m_firstShare->setTextFormat(Qt::PlainText);
+    AppText::setRole(m_firstShare, AppText::Role::muted);
+    m_firstShare->hide();
+    layout->addWidget(m_firstShare);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(gap);
     layout->addLayout(m_rows);
@@ -70,6 +78,29 @@ void SplitPartsEditor::setSymbol(const QString &symbol)
     m_symbol = symbol;
     for (const Row &row : std::as_const(m_byKey))
         row.symbol->setText(m_symbol + u' ');
+    updateFirstShare();
+}
+
+void SplitPartsEditor::setFirstShare(const QString &mode, std::optional<double> amount)
+{
+    m_firstShareMode = mode;
+    m_firstShareAmount = amount;
+    updateFirstShare();
+}
+
+QString SplitPartsEditor::firstShareText() const
+{
+    return m_firstShare->isHidden() ? QString() : m_firstShare->text();
+}
+
+void SplitPartsEditor::updateFirstShare()
+{
+    const bool shown = m_firstShareAmount && !m_keys.isEmpty();
+    if (shown) {
+        m_firstShare->setText(paymentModeLabel(m_firstShareMode).value_or(m_firstShareMode) + u" share: "_s
+                              + moneyIn(m_symbol, *m_firstShareAmount));
+    }
+    m_firstShare->setVisible(shown);
 }
 
 void SplitPartsEditor::setFirstAddText(const QString &text)
@@ -144,6 +175,7 @@ void SplitPartsEditor::setParts(const QList<PartDraft> &parts, const QList<BankA
     }
     m_keys = keys;
     updateAddButton();
+    updateFirstShare();
     linkFocusChain();
 
     if (m_focusNewRow && newKey >= 0) {

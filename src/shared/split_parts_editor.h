@@ -45,6 +45,12 @@ public:
     // set.
     void setFirstAddText(const QString &text);
 
+    // The share of the main payment type (`mode`) while there are parts: what is left of the amount after
+    // the parts, e.g. "Cash share: ₹ 1,000.00". None hides the line.
+    void setFirstShare(const QString &mode, std::optional<double> amount);
+    // The shown share line, or empty while it is hidden.
+    QString firstShareText() const;
+
     QPushButton *addButton() const { return m_add; }
     QList<int> shownKeys() const;
     // The controls of the row for `key`, or null when no row has that key.
@@ -76,6 +82,11 @@ private:
     void linkFocusChain();
     void updateAddButton();
 
+    void updateFirstShare();
+
+    QLabel *m_firstShare;
+    QString m_firstShareMode;
+    std::optional<double> m_firstShareAmount;
     QVBoxLayout *m_rows;
     QPushButton *m_add;
     QString m_symbol;

@@ -479,12 +479,17 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     scroll->setWidget(list);
     rows->addWidget(scroll, 1);
 
-    // Footer: the company, the user, and the lock, switch and log-out buttons.
+    // Footer: the company and the user over the whole width of the column, so that neither is cut, and
+    // under them, at the end, the lock, switch and log-out buttons.
     const QString firmName = user ? user->firmName : QString();
     auto *footer = new QWidget(m_content);
-    auto *h = new QHBoxLayout(footer);
-    h->setContentsMargins(0, 4, 0, 0);
+    auto *footerRows = new QVBoxLayout(footer);
+    footerRows->setContentsMargins(0, 4, 0, 0);
+    footerRows->setSpacing(0);
+    auto *h = new QHBoxLayout;
+    h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
+    h->addStretch(1);
     const std::optional<QString> roleLabel = user ? knownRoleLabel(user->role) : std::nullopt;
     const QString who = !user ? QString()
         : roleLabel           ? QString(user->fullName + QStringLiteral(" · ") + *roleLabel)
@@ -498,7 +503,8 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     company->setLeadingIcon(avatar(firmName), 28);
     company->setPadding(leftPadding(0), 8);
     connect(company, &QPushButton::clicked, this, [this] { go(footerTarget()); });
-    h->addWidget(company, 1);
+    footerRows->addWidget(company);
+    footerRows->addLayout(h);
     if (m_holders.lock && m_holders.lock->state().hasPin) {
         auto *lock = footerButton(QStringLiteral("lockNow"), QStringLiteral("lock"),
                                   QStringLiteral("Lock now"), footer);

@@ -13,6 +13,7 @@
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
+#include "shared/paged_data_table.h"
 #include "shared/split_parts_editor.h"
 #include "shared/submit_dialog_base.h"
 #include "support/e2e/e2e_fixture.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,7 @@ TEST_F(ExpensesEndToEnd, AnExpenseWithAPickedItemAndASplitPaymentIsSavedEditedAn
     QTest::keyClicks(screen->parts()->amountBox(part), u"50"_s);
     const double formTotal = holder.state().total();
     EXPECT_EQ(formTotal, 200);
+    EXPECT_EQ(screen->parts()->firstShareText(), u"Cash share: ₹ 150.00"_s);
     EXPECT_EQ(holder.state().taxTotal(), 30.51);
 
     screen->saveButton()->click();
@@ -206,6 +209,14 @@ TEST_F(ExpensesEndToEnd, AnExpenseWithAPickedItemAndASplitPaymentIsSavedEditedAn
             list->openCategory(c.id);
     }
     ASSERT_TRUE(test::waitUntil([&] { return list->holder().state().expenses.size() == 1; }, kServerWait));
+    // Listed with both modes it was paid by.
+    QTableView *rows = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *table = list->findChild<PagedDataTable *>(u"expenses"_s);
+        rows = table ? table->tableView() : nullptr;
+        return rows && rows->model()->rowCount() == 1;
+    }));
+    EXPECT_EQ(rows->model()->index(0, 2).data().toString(), u"Cash + UPI"_s);
     list->holder().add(ExpenseDeleted {id});
     ASSERT_TRUE(test::waitUntil([&] { return list->holder().state().expenses.isEmpty(); }, kServerWait));
     EXPECT_EQ(categoryTotal(u"Fuel"_s), 0);

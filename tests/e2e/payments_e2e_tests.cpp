@@ -181,18 +181,21 @@ protected:
         return m_screen;
     }
 
-    // The "Linked to invoices" cell of the list's row for the payment.
-    QString linkedCell(PaymentsScreen *screen, const QString &number)
+    // The cell in `column` of the list's row for the payment.
+    QString rowCell(PaymentsScreen *screen, const QString &number, int column)
     {
         if (!screen->table())
             return {};
         TableRowsModel *model = screen->table()->model();
         for (int r = 0; r < model->rowCount(); ++r) {
             if (model->index(r, 1).data().toString() == number)
-                return model->index(r, 4).data().toString();
+                return model->index(r, column).data().toString();
         }
         return {};
     }
+
+    // The "Linked to invoices" cell of the list's row for the payment.
+    QString linkedCell(PaymentsScreen *screen, const QString &number) { return rowCell(screen, number, 4); }
 
     std::unique_ptr<PaymentsRepository> m_payments;
     std::unique_ptr<PartiesRepository> m_parties;
@@ -226,6 +229,7 @@ TEST_F(PaymentsEndToEndTest, ASplitPaymentIsAutoLinkedEditedRelinkedAndDeleted)
     mode->setCurrentIndex(upi);
     Q_EMIT mode->activated(upi);
     QTest::keyClicks(parts->amountBox(key), u"400"_s);
+    EXPECT_EQ(parts->firstShareText(), u"Cash share: ₹ 600.00"_s);
     ASSERT_EQ(dialog->cubit().state().extraParts.size(), 1);
     EXPECT_TRUE(dialog->cubit().state().extraParts.first().bankAccountId.has_value());
     buttonStartingWith(dialog, u"Auto link"_s)->click();
@@ -244,6 +248,7 @@ TEST_F(PaymentsEndToEndTest, ASplitPaymentIsAutoLinkedEditedRelinkedAndDeleted)
 
     PaymentsScreen *list = openList();
     EXPECT_EQ(linkedCell(list, recorded.number), u"Fully"_s);
+    EXPECT_EQ(rowCell(list, recorded.number, 5), u"Cash + UPI"_s);
 
     // Edit: the newer document's link is cleared, so it is unlinked.
     const Payment stored = test::runTask(m_payments->get(recorded.id), kServerWait);

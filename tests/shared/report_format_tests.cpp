@@ -74,39 +74,25 @@ TEST(ReportTableTest, KeepsNumbersOfNumericColumnsAndFormatsTheRest)
     EXPECT_EQ(table.fileBase(), QStringLiteral("sales-by-party"));
 }
 
-// ---- compact numbers: the interface locale's and the Indian short forms ----
+// ---- compact numbers: thousands, lakhs and crores ----
 
 struct CompactCase
 {
     double value;
-    const char *interfaceForm;
-    const char *indianForm;
+    const char *shortForm;
 };
 
-TEST(CompactNumberTest, ShortFormsWithAtMostOneDecimal)
+TEST(CompactNumberTest, ShortFormsInThousandsLakhsAndCroresWithAtMostOneDecimal)
 {
     const CompactCase cases[] = {
-        {0, "0", "0"},
-        {999, "999", "999"},
-        {1000, "1K", "1T"},
-        {1234, "1.2K", "1.2T"},
-        {12345, "12.3K", "12.3T"},
-        {99999, "100K", "1L"}, // rounding carries into the next unit
-        {123456, "123.5K", "1.2L"},
-        {999999, "1M", "10L"},
-        {1234567, "1.2M", "12.3L"},
-        {12345678, "12.3M", "1.2Cr"},
-        {1e9, "1B", "100Cr"},
-        {1.5e10, "15B", "1.5TCr"},
-        {3e12, "3T", "3LCr"},
-        {-1234, "-1.2K", "-1.2T"},
-        {12.5, "12.5", "12.5"},
+        {0, "0"},           {999, "999"},    {1000, "1K"},       {1234, "1.2K"},      {11488, "11.5K"},
+        {99999, "1L"}, // rounding carries into the next unit
+        {123456, "1.2L"},   {999999, "10L"}, {1234567, "12.3L"}, {12345678, "1.2Cr"}, {1e9, "100Cr"},
+        {1.5e10, "1.5KCr"}, {3e12, "3LCr"},  {-1234, "-1.2K"},   {12.5, "12.5"},
     };
     for (const CompactCase &c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(compactNumber(c.value, CompactStyle::interfaceLocale),
-                  QString::fromLatin1(c.interfaceForm));
-        EXPECT_EQ(compactNumber(c.value, CompactStyle::indian), QString::fromLatin1(c.indianForm));
+        EXPECT_EQ(compactNumber(c.value), QString::fromLatin1(c.shortForm));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,37 @@ INSTANTIATE_TEST_SUITE_P(
                     WidthCase {"salesman_sale_only", "salesman", 1200, true, "button", true, false},
                     WidthCase {"master_bare", "master", 1200, true, "", false, false}),
     [](const testing::TestParamInfo<WidthCase> &info) { return std::string(info.param.name); });
+
+// The footer shows the company and the user whole in the sidebar's width, also with all three buttons.
+TEST(AppShellFooter, TheCompanyAndTheUserShowWholeBesideTheLock)
+{
+    test::ShellHolders holders;
+    AppUser user = AppUser::fromJson(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"),
+                                                    QStringLiteral("owner"), QStringLiteral("Demo Traders")));
+    user.fullName = QStringLiteral("Demo Owner");
+    holders.session->add(AuthSignedIn {user});
+    ASSERT_FALSE(test::runTask(holders.lock->setPin(QStringLiteral("1234"), QString())).has_value());
+    auto nav = std::make_shared<NavCubit>(QStringLiteral("/"), navSections(appPages()));
+    AppShell shell({holders.session, holders.firm, holders.lock, nav, &appPages()}, holders.sidebar, nullptr,
+                   {});
+    shell.resize(1600, 900);
+    shell.show();
+    Sidebar *sidebar = shell.sidebarColumn();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return sidebar->findChild<QWidget *>(QStringLiteral("lockNow")) != nullptr
+            && sidebar->findChild<SidebarRow *>(QStringLiteral("companyRow")) != nullptr;
+    }));
+    QTest::qWait(20); // the rows settle
+    auto *company = sidebar->findChild<SidebarRow *>(QStringLiteral("companyRow"));
+    EXPECT_EQ(company->text(), QStringLiteral("Demo Traders\nDemo Owner · Owner"));
+    for (const char *button : {"lockNow", "switchCompany", "logOut"}) {
+        QWidget *shown = sidebar->findChild<QWidget *>(QString::fromLatin1(button));
+        ASSERT_NE(shown, nullptr) << button;
+        EXPECT_TRUE(shown->isVisible()) << button;
+        EXPECT_TRUE(sidebar->rect().contains(QRect(shown->mapTo(sidebar, QPoint(0, 0)), shown->size())))
+            << button;
+    }
+}
 
 // A new accent, chosen while the shell is shown, reaches the sidebar at once; the focus stays where it was,
 // in the sidebar or out of it.

@@ -215,6 +215,7 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     m_stack->addWidget(FormKeys::scope(
         scroll, [this] { save(); }, [this] { cancel(); }, this));
     layoutFields();
+    m_card->installEventFilter(this);
     FormKeys::buttonsLast(m_card, {m_cancel, m_save});
     FormKeys::focusFirstFieldOnShow(m_card);
 
@@ -270,10 +271,13 @@ void CompanyScreen::layoutFields()
         m_grid->setColumnStretch(c, c < columns ? 1 : 0);
 }
 
-void CompanyScreen::resizeEvent(QResizeEvent *event)
+bool CompanyScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    layoutFields();
+    // The columns follow the card's own width: it gets it only once the form replaces the loading view
+    // and again whenever the scroll bar comes or goes, neither of which resizes the screen.
+    if (watched == m_card && event->type() == QEvent::Resize)
+        layoutFields();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CompanyScreen::fill()

@@ -48,7 +48,7 @@ public:
     ImageSlot *signatureSlot() const { return m_signature; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();

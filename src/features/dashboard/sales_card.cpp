@@ -132,7 +132,7 @@ void SalesCard::setSummary(const DashboardSummary &summary)
     for (int i = 0; i < steps; ++i) {
         // The label at the top of the axis is left out.
         const double v = sales.axisTop * i / steps;
-        y->append(compactNumber(v, CompactStyle::indian), v);
+        y->append(compactNumber(v), v);
     }
     y->setRange(0, sales.axisTop);
     chart->addAxis(x, Qt::AlignBottom);

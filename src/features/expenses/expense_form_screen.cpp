@@ -3,6 +3,7 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/pick_on_enter.h"
 #include "data/models/gst.h"
+#include "data/models/money.h"
 #include "data/models/payment_modes.h"
 #include "features/expenses/expense_category_dialog.h"
 #include "features/expenses/expense_fields.h"
@@ -296,6 +297,8 @@ void ExpenseFormScreen::render(const ExpenseFormState &s)
     m_bank->update(accounts, s.bankAccountId);
     m_bank->setVisible(modeUsesBank(s.paymentMode));
     m_parts->setParts(s.extraParts, s.bankAccounts);
+    // The main payment type pays what the parts leave of the total, as the save sends it.
+    m_parts->setFirstShare(s.paymentMode, roundMoney(s.total() - s.extraPartsTotal()));
     m_supplier->setVisible(s.gstEnabled);
     const int stateIndex = s.supplierState ? m_state->findData(*s.supplierState) : 0;
     m_state->setCurrentIndex(stateIndex < 0 ? 0 : stateIndex);

@@ -262,12 +262,15 @@ void PartiesScreen::resizeEvent(QResizeEvent *event)
 
 void PartiesScreen::arrange()
 {
+    // Beside the detail the list has its own width, also when the screen is wide from the start.
+    constexpr int listWidth = 320;
     const bool wide = isWide(this);
-    if (wide == m_wide && m_detail->parentWidget() == (wide ? m_detailSlot : m_narrowPage))
+    if (wide == m_wide && m_detail->parentWidget() == (wide ? m_detailSlot : m_narrowPage)
+        && (!wide || m_listCard->maximumWidth() == listWidth))
         return;
     m_wide = wide;
     if (wide) {
-        m_listCard->setFixedWidth(320);
+        m_listCard->setFixedWidth(listWidth);
         m_detailSlot->layout()->addWidget(m_detail);
         m_detailSlot->show();
         m_pages->setCurrentIndex(0);

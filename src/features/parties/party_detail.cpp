@@ -133,6 +133,8 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
     cardLayout->addLayout(header);
     m_facts = new QGridLayout;
     m_facts->setHorizontalSpacing(24);
+    for (int column = 0; column < 3; ++column)
+        m_facts->setColumnStretch(column, 1);
     cardLayout->addLayout(m_facts);
     layout->addWidget(m_card);
 
@@ -229,7 +231,9 @@ void PartyDetail::renderFacts(const Party &party)
             AppText::setRoles(text, {AppText::balanceTone(party.balance), AppText::Role::strong});
         pairLayout->addWidget(caption);
         pairLayout->addWidget(text);
-        m_facts->addWidget(pair, i / kPerRow, i % kPerRow, Qt::AlignTop | Qt::AlignLeft);
+        // Each pair fills its column, so a long value (an address) wraps to the column's width and the row
+        // grows to hold every line.
+        m_facts->addWidget(pair, i / kPerRow, i % kPerRow, Qt::AlignTop);
     }
 }
 

@@ -242,7 +242,10 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     auto *amountColumn = captioned(m_kind.paidLabel + u" *"_s, m_amount, m_form);
     m_amountLabel = amountColumn->findChild<QLabel *>();
     right->addWidget(amountColumn);
-    connect(m_amount, &QLineEdit::textChanged, this, [this] { updateLinkFooter(); });
+    connect(m_amount, &QLineEdit::textChanged, this, [this] {
+        updateLinkFooter();
+        updateFirstShare();
+    });
     // Enter in the amount saves, also with the program's Enter navigation on (it would move on instead).
     setHasOwnSubmit(m_amount);
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
@@ -371,6 +374,7 @@ void PaymentFormDialog::render(const PaymentFormState &s)
     m_bank->update(accountPairs(s.bankAccounts), s.bankAccountId);
     m_parts->setSymbol(s.currencySymbol());
     m_parts->setParts(s.extraParts, s.bankAccounts);
+    updateFirstShare();
 
     if (s.loadStatus == LoadStatus::success && m_receipt->text().isEmpty())
         m_receipt->setText(s.number);
@@ -471,6 +475,13 @@ void PaymentFormDialog::renderLinks(const PaymentFormState &s)
         QTimer::singleShot(0, this, &PaymentFormDialog::growToContent);
     }
     updateLinkFooter();
+}
+
+// The main payment type takes what the parts leave of the amount, as the save sends it.
+void PaymentFormDialog::updateFirstShare()
+{
+    const PaymentFormState &s = m_cubit->state();
+    m_parts->setFirstShare(s.paymentMode, roundMoney(typedMoney(m_amount->text()) - s.extraPartsTotal()));
 }
 
 void PaymentFormDialog::updateLinkFooter()

@@ -69,6 +69,7 @@ private:
     void render(const PaymentFormState &s);
     void renderLinks(const PaymentFormState &s);
     void updateLinkFooter();
+    void updateFirstShare();
     void save();
     void growToContent();
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -187,7 +188,13 @@ void QuickSearchDialog::showEvent(QShowEvent *event)
     if (QWidget *host = parentWidget() ? parentWidget()->window() : nullptr) {
         const QRect frame = host->geometry();
         const int width = std::min(maxWidth, std::max(320, frame.width() - 32));
-        resize(width, std::min(height(), maxHeight));
+        // As tall as the window (and its screen) leave room for below the top, up to the most it may be,
+        // so that a screenful of hits shows rather than two.
+        int bottom = frame.bottom();
+        if (const QScreen *screen = host->screen())
+            bottom = std::min(bottom, screen->availableGeometry().bottom());
+        const int room = bottom - (frame.y() + 48) - 16;
+        resize(width, std::clamp(room, minimumSizeHint().height(), maxHeight));
         move(frame.x() + (frame.width() - width) / 2, frame.y() + 48);
     }
     m_box->setFocus();

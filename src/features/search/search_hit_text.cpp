@@ -62,6 +62,8 @@ QString searchHitSubtitle(const SearchHit &hit)
     } else {
         parts << hit.partyName << dateText(hit) << money(hit.amount);
     }
+    // A part that is not there (a till bill without a customer) leaves no separator behind.
+    parts.removeIf([](const QString &part) { return part.trimmed().isEmpty(); });
     return parts.join(kDot);
 }
 

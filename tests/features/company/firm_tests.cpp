@@ -169,6 +169,26 @@ TEST_F(FirmTest, TheProfileFormKeepsTypedEditsWhenASaveFails)
     EXPECT_EQ(screen.box(QStringLiteral("gstin"))->text(), QStringLiteral("27AAACA1234C1Z5"));
 }
 
+// Beside the sidebar of a 1600 × 900 window the profile's fields stand in three columns, not one long one.
+TEST_F(FirmTest, TheProfileFillsAWidePageInThreeColumns)
+{
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    rig.service.on("GET", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A1"))).after(50));
+    CompanyScreen screen(*rig.firms, session);
+    screen.resize(1600 - 232 - 32, 900 - 160);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit()->state().firm.has_value(); }));
+    const auto top = [&](const char *key) {
+        QWidget *box = screen.box(QString::fromLatin1(key));
+        return box->mapTo(&screen, QPoint(0, 0));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return top("name").y() == top("gstin").y(); }))
+        << "name at " << top("name").y() << ", GSTIN at " << top("gstin").y();
+    EXPECT_LT(top("name").x(), top("phone").x());
+    EXPECT_LT(top("phone").x(), top("gstin").x());
+}
+
 TEST_F(FirmTest, TheProfileIsKeyboardFirstAndTheWheelNeverSetsAChoice)
 {
     KeyboardShortcuts shortcuts;

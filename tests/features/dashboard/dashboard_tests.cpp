@@ -10,6 +10,8 @@
 #include "shared/state_switcher.h"
 #include "support/run_task.h"
 
+#include <QCategoryAxis>
+#include <QChartView>
 #include <QJsonArray>
 #include <QTest>
 
@@ -166,6 +168,33 @@ TEST_F(DashboardTest, PageShowsTheCardsForTheRoleAndLaysThemOutByWidth)
     ASSERT_TRUE(
         test::waitUntil([&] { return screen.cards()[0]->subtitle() == QLatin1String("From 1 Party"); }));
     EXPECT_EQ(screen.switcher()->key(), QStringLiteral("content"));
+}
+
+// The sales axis reads a month of ₹11,488 in thousands ("K"), never as "T".
+TEST_F(DashboardTest, SalesAxisCountsInThousandsLakhsAndCrores)
+{
+    QJsonObject summary = summaryJson(0);
+    QJsonObject sales = summary.value(QStringLiteral("sales")).toObject();
+    sales.insert(QStringLiteral("daily"),
+                 QJsonArray {QJsonObject {{QStringLiteral("date"), QStringLiteral("2026-04-04")},
+                                          {QStringLiteral("amount"), 9573.33}}});
+    summary.insert(QStringLiteral("sales"), sales);
+    rig.service.on("GET", QStringLiteral("/dashboard"), FakeAnswer::json(summary));
+    auto session = std::make_shared<AuthBloc>(*rig.auth);
+    DashboardScreen screen(make(), session, nullptr, [](const QString &) {});
+    screen.resize(1240, 800);
+    screen.show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen.salesCard() && screen.salesCard()->points().size() == 30; }));
+    auto *view = screen.salesCard()->findChild<QChartView *>();
+    ASSERT_NE(view, nullptr);
+    const QList<QAbstractAxis *> axes = view->chart()->axes(Qt::Vertical);
+    auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis *>(axes.first());
+    ASSERT_NE(axis, nullptr);
+    // The top, 11,488, is not labelled.
+    EXPECT_EQ(axis->categoriesLabels(),
+              (QStringList {QStringLiteral("0"), QStringLiteral("2.9K"), QStringLiteral("5.7K"),
+                            QStringLiteral("8.6K")}));
 }
 
 } // namespace

@@ -142,6 +142,8 @@ TEST_F(ExpenseFormScreenTest, AKeyboardWalkSavesTheExpense)
 TEST_F(ExpenseFormScreenTest, ASplitPartIsWalkedFromTheKeyboard)
 {
     ExpenseFormScreen *screen = open(u"c1"_s);
+    const int line = screen->holder().state().lines.at(0).id;
+    screen->holder().itemDefSelected(line, ExpenseItemDef {u"i2"_s, u"Tea"_s, 200, {}, {}, 0});
     SplitPartsEditor *parts = screen->parts();
     parts->addButton()->setFocus();
     QTest::keyClick(parts->addButton(), Qt::Key_Space);
@@ -152,6 +154,8 @@ TEST_F(ExpenseFormScreenTest, ASplitPartIsWalkedFromTheKeyboard)
     ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == parts->modeBox(key); }));
     QTest::keyClicks(amount, u"50"_s);
     EXPECT_EQ(screen->holder().state().extraParts.at(0).amount, u"50"_s);
+    // The main payment type's share is what the part leaves of the total.
+    EXPECT_EQ(parts->firstShareText(), u"Cash share: ₹ 150.00"_s);
 
     const auto tabFrom = [&](QWidget *from) {
         from->setFocus();

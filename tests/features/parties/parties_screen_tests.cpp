@@ -8,6 +8,7 @@
 #include "features/parties/party_groups_screen.h"
 #include "features/parties/party_txn_route.h"
 #include "shared/confirm_delete.h"
+#include "shared/elided_label.h"
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
@@ -316,6 +317,44 @@ TEST_F(PartiesScreenTest, SearchGroupAndExportFollowTheVisibleParties)
     EXPECT_EQ(rows.rows.at(0), (QVariantList {u"Bina"_s, u""_s, u""_s, u""_s, u"Retail"_s, -300.0}));
     EXPECT_EQ(screen->holder().state().selectedId, u"a"_s) << "a search leaves the detail shown";
     EXPECT_TRUE(screen->detail()->isVisibleTo(screen.get()));
+}
+
+// On a 1600 × 900 screen (the page beside the sidebar) the list shows whole names and the detail the whole
+// billing address, every line of it.
+TEST_F(PartiesScreenTest, AtSixteenHundredWideNamesAndTheBillingAddressShowWhole)
+{
+    const QString address = u"12 MG Road, Indiranagar, HAL 2nd Stage,\nBengaluru, Karnataka 560038"_s;
+    backend.service.on("GET", u"/parties"_s,
+                       FakeAnswer::json(QJsonArray {
+                           PartiesBackend::party(u"a"_s, u"Sharma General Store"_s,
+                                                 {{u"balance"_s, 1374400},
+                                                  {u"billingAddress"_s, address},
+                                                  {u"email"_s, u"accounts@sharmageneralstore.in"_s},
+                                                  {u"phone"_s, u"9876543210"_s},
+                                                  {u"gstin"_s, u"29AABCU9603R1ZM"_s}}),
+                           PartiesBackend::party(u"b"_s, u"Bengaluru Traders"_s, {{u"balance"_s, -3174}}),
+                       }));
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(txnsFor(u"a1"_s)));
+    auto screen = show();
+    screen->resize(1600 - 232 - 32, 900 - 160);
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->listPane() && screen->listPane()->shownIndexes().size() == 2; }));
+    QLabel *shown = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLabel *label : screen->detail()->findChildren<QLabel *>())
+            shown = label->text() == address ? label : shown;
+        return shown && shown->isVisible();
+    }));
+    QTest::qWait(20); // the layouts settle
+
+    QStringList cut;
+    for (ElidedLabel *name : screen->listPane()->findChildren<ElidedLabel *>()) {
+        if (name->isVisible() && name->isElided())
+            cut << name->fullText();
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u", "_s).toStdString();
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << "the address is cut";
+    EXPECT_GE(shown->height(), 2 * shown->fontMetrics().lineSpacing()) << "only its first line shows";
 }
 
 TEST_F(PartiesScreenTest, TransactionRowsOpenDocumentsByRoute)

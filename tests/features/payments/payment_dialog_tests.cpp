@@ -83,8 +83,8 @@ TEST_F(PaymentDialogTest, KeyboardWalkSavesThePayment)
     }
 }
 
-// A split part added and filled from the keyboard goes into the saved parts; the dialog keeps its own label
-// for the first add button.
+// A split part added and filled from the keyboard goes into the saved parts, with the main type's share
+// shown; the dialog keeps its own label for the first add button.
 TEST_F(PaymentDialogTest, SplitPartFromTheKeyboard)
 {
     QPointer<PaymentFormDialog> dialog = open(s("p1"));
@@ -104,6 +104,12 @@ TEST_F(PaymentDialogTest, SplitPartFromTheKeyboard)
     ASSERT_EQ(QApplication::focusWidget(), parts->amountBox(0));
     QTest::keyClicks(parts->amountBox(0), s("40"));
     QTest::keyClicks(dialog->amountBox(), s("100"));
+    // The main type's share is what the part leaves of the amount, and follows both.
+    EXPECT_EQ(parts->firstShareText(), s("Cash share: ₹ 60.00"));
+    QTest::keyClicks(parts->amountBox(0), s(".5"));
+    EXPECT_EQ(parts->firstShareText(), s("Cash share: ₹ 59.50"));
+    QTest::keyClick(parts->amountBox(0), Qt::Key_Backspace);
+    QTest::keyClick(parts->amountBox(0), Qt::Key_Backspace);
     QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }));
     QStringList sent;

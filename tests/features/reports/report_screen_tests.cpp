@@ -19,6 +19,7 @@
 #include <QAbstractBarSeries>
 #include <QApplication>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -222,6 +223,22 @@ TEST(ReportChartCardTest, DrawsBarsLineAndShareWithTheSpecsValues)
     card.valueChoice()->setCurrentIndex(0);
     Q_EMIT card.valueChoice()->activated(0);
     EXPECT_EQ(choice->state().valueKey, QStringLiteral("count"));
+}
+
+// The value axis reads thousands, lakhs and crores as the dashboard's chart does, never millions.
+TEST(ReportChartCardTest, ValueAxisCountsInThousandsLakhsAndCrores)
+{
+    auto choice = std::make_shared<ChartChoiceCubit>();
+    ReportChartCard card(choice);
+    card.resize(900, 420);
+    card.setData(dataOf(ReportBackend::result(QStringLiteral("sales"), 150000, 300000)));
+    const QList<QAbstractAxis *> axes = card.chartView()->chart()->axes(Qt::Vertical);
+    auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis *>(axes.first());
+    ASSERT_NE(axis, nullptr);
+    // The top is 3 lakh × 1.15; its own label is left out.
+    EXPECT_EQ(axis->categoriesLabels(),
+              (QStringList {QStringLiteral("0"), QStringLiteral("86.2K"), QStringLiteral("1.7L"),
+                            QStringLiteral("2.6L")}));
 }
 
 TEST(ReportChartCardTest, ShareIsDisabledForNinePointsAndAStoredShareDrawsBars)

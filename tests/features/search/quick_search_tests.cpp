@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -259,6 +260,30 @@ TEST_F(Opening, DownWalksIntoTheHitsAndEnterOpensTheFocusedDocumentOverThePage)
     QTest::keyClick(dialog->list(), Qt::Key_Return);
     EXPECT_EQ(pushed, QStringList({u"/credit-notes/d1/edit"_s}));
     EXPECT_TRUE(went.isEmpty());
+}
+
+// Over a 1600 × 900 window the hits fill a useful list, not two rows, and the dialog stays on the window.
+TEST_F(Opening, TheListShowsEightHitsAndMoreWithinTheWindow)
+{
+    service.setHandler([](const FakeRequest &) {
+        QJsonArray parties;
+        for (int i = 0; i < 12; ++i)
+            parties.append(QJsonObject {{u"id"_s, u"p%1"_s.arg(i)}, {u"name"_s, u"Ravi %1"_s.arg(i)}});
+        return FakeAnswer::json(QJsonObject {
+            {u"parties"_s, parties}, {u"items"_s, QJsonArray {}}, {u"invoices"_s, QJsonArray {}}});
+    });
+    page.setGeometry(0, 0, 1600, 900);
+    QuickSearchDialog *dialog = open();
+    typeAndWait(dialog, "ra");
+    ASSERT_EQ(dialog->list()->count(), 12);
+    QListWidget *list = dialog->list();
+    const int rowHeight = list->visualItemRect(list->item(0)).height();
+    ASSERT_GT(rowHeight, 0);
+    EXPECT_GE(list->viewport()->height(), 8 * rowHeight);
+    // From the top to the bottom it stays on the window and on its screen.
+    const QRect room = page.screen()->availableGeometry().intersected(page.geometry());
+    EXPECT_GE(dialog->frameGeometry().top(), room.top());
+    EXPECT_LE(dialog->frameGeometry().bottom(), room.bottom());
 }
 
 TEST_F(Opening, EscapeNavigatesNowhere)

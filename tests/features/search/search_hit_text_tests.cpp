@@ -57,6 +57,11 @@ std::vector<HitText> cases()
     h.type = QStringLiteral("mystery");
     h.number.clear();
     rows.push_back({"DocumentOfUnknownTypeWithoutNumber", h, "Sale", "Vik · 01/04/2024 · ₹ 1,200.00"});
+    h = hit("invoice", QStringLiteral("sale"));
+    h.number = QStringLiteral("INV-8");
+    h.date = QDate(2026, 12, 15);
+    h.amount = 51;
+    rows.push_back({"TillBillWithoutCustomer", h, "Sale INV-8", "15/12/2026 · ₹ 51.00"});
 
     h = hit("payment", QStringLiteral("out"));
     h.number = QStringLiteral(" P-3 ");
