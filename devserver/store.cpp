@@ -678,13 +678,25 @@ void Store::updateRecord(const QString &firmId, const QString &collection, const
     exec(QStringLiteral("UPDATE records SET body = ?, ") + kRecordColumns.join(QStringLiteral(" = ?, "))
              + QStringLiteral(" = ? WHERE firm_id = ? AND collection = ? AND id = ?"),
          values);
-    if (searchedKeys(collection).isEmpty())
+    const QStringList &keys = searchedKeys(collection);
+    if (keys.isEmpty())
         return;
-    dropText(firmId, collection, id);
     QSqlQuery seq = exec(QStringLiteral("SELECT seq FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
                          {firmId, collection, id});
-    if (seq.next())
-        writeText(seq.value(0).toLongLong(), collection, body);
+    if (!seq.next())
+        return;
+    const qint64 row = seq.value(0).toLongLong();
+    seq.finish();
+    // A change that leaves the searched keys as they were (a party's balance, say) leaves its text alone.
+    QSqlQuery stored = exec(QStringLiteral("SELECT text FROM ") + textTable(collection)
+                                + QStringLiteral(" WHERE rowid = ?"),
+                            {row});
+    const bool same = stored.next() && stored.value(0).toString() == searchedText(keys, body);
+    stored.finish();
+    if (same)
+        return;
+    exec(QStringLiteral("DELETE FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"), {row});
+    writeText(row, collection, body);
 }
 
 QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &collection,
