@@ -2,7 +2,8 @@
 // written at 10,000 a year: creating one invoice, the next number, one month of sale invoices, the dashboard
 // of that month, a search and the payment reminders. Prints one JSON object per size with the p50, p95 and
 // p99 of each, and keeps each database for the Python peer of scripts/bench-service (see there for the
-// bounds).
+// bounds). At 10,000 invoices also: 20 clients at once, and the items listed while another client restores
+// a company of 400,000 parties.
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "local_service.h"
@@ -248,6 +249,83 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
     return result;
 }
 
+// A backup of a company with `parties` parties, written straight as JSON text.
+QByteArray backupWithParties(int parties)
+{
+    QByteArray body = QByteArrayLiteral(
+        "{\"backup\":{\"format\":\"orvane-backup\",\"version\":1,\"createdAt\":\"2026-01-01T00:00:00Z\","
+        "\"firm\":{\"id\":\"bench-firm\",\"name\":\"Bench Traders\",\"stateCode\":\"27\",\"settings\":{}},"
+        "\"tables\":{\"parties\":[");
+    body.reserve(parties * 200 + 512);
+    for (int i = 0; i < parties; ++i) {
+        if (i > 0)
+            body += ',';
+        body += "{\"id\":\"bp" + QByteArray::number(i) + "\",\"name\":\"Bench Party "
+            + QByteArray::number(i) + "\",\"phone\":\"9" + QByteArray::number(100000000 + i)
+            + "\",\"gstType\":\"unregistered\",\"city\":\"Pune\",\"openingBalance\":0,"
+              "\"openingBalanceDate\":\"2026-01-01\",\"balance\":0,\"loyaltyPoints\":0}";
+    }
+    body += "]}}}";
+    return body;
+}
+
+// While one client restores a backup of `parties` parties, another lists the items again and again: the
+// p50, p95 and p99 of the list, how many were answered, and how long the restore took.
+QJsonObject readsDuringRestore(const QString &base, const QByteArray &token, int parties)
+{
+    const QByteArray backup = backupWithParties(parties);
+    QNetworkAccessManager restoring;
+    QNetworkAccessManager reading;
+    const auto requestFor = [&](const QString &path) {
+        QNetworkRequest request(QUrl(base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + token);
+        return request;
+    };
+    QEventLoop loop;
+    bool restored = false;
+    int restoreStatus = 0;
+    QElapsedTimer restoreTimer;
+    restoreTimer.start();
+    QNetworkReply *restore = restoring.post(requestFor(QStringLiteral("/firms/restore")), backup);
+    QObject::connect(restore, &QNetworkReply::finished, &loop, [&] {
+        restored = true;
+        restoreStatus = restore->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    });
+    std::vector<double> times;
+    int failures = 0;
+    std::function<void()> next = [&] {
+        if (restored) {
+            loop.quit();
+            return;
+        }
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        QNetworkReply *reply = reading.get(requestFor(QStringLiteral("/items")));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, timer] {
+            times.push_back(timer->nsecsElapsed() / 1e6);
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                ++failures;
+            reply->deleteLater();
+            next();
+        });
+    };
+    next();
+    loop.exec();
+    const double seconds = restoreTimer.nsecsElapsed() / 1e9;
+    delete restore;
+    if (restoreStatus != 201)
+        qFatal("restoring failed: %d", restoreStatus);
+    if (times.empty())
+        times.push_back(0);
+    QJsonObject result = percentiles(times);
+    result.insert(QStringLiteral("parties"), parties);
+    result.insert(QStringLiteral("reads"), static_cast<double>(times.size()));
+    result.insert(QStringLiteral("failures"), failures);
+    result.insert(QStringLiteral("restoreSeconds"), seconds);
+    return result;
+}
+
 void fill(const QString &path, int count)
 {
     Store store(path);
@@ -376,6 +454,9 @@ QJsonObject measure(const QString &dir, int count)
         result.insert(QStringLiteral("mixed"),
                       mixedLoad(client.base, client.token, partyId, listPath, dashboardPath,
                                 perClient > 0 ? perClient : 5000));
+        const int parties = qEnvironmentVariableIntValue("ORVANE_BENCH_RESTORE_PARTIES");
+        result.insert(QStringLiteral("duringRestore"),
+                      readsDuringRestore(client.base, client.token, parties > 0 ? parties : 400000));
     }
     return result;
 }

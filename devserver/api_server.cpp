@@ -30,10 +30,14 @@
 #include "token_signer.h"
 #include "utilities_routes.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QThreadPool>
 #include <QUrlQuery>
@@ -50,6 +54,14 @@ namespace orvane::devserver {
 namespace {
 
 const QLatin1String kBasePath("/api/v1/");
+
+// Bodies from this size on are read on a worker thread.
+constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
+// How long the request thread works on long work (or on the requests that waited for it) before it takes
+// in the requests that came meanwhile.
+constexpr qint64 kShareMs = 4;
+// How often the write-ahead log is folded into the database.
+constexpr int kCheckpointEveryMs = 200;
 
 QByteArray signingKey(Store &store)
 {
@@ -192,6 +204,66 @@ private:
     QAtomicInt m_pending;
 };
 
+// Folds the write-ahead log into the database now and then on a connection of its own, so that no write
+// waits for that (after a restore, the log holds the whole company).
+class WalCheckpointer : public QThread
+{
+public:
+    explicit WalCheckpointer(QString databasePath)
+        : m_databasePath(std::move(databasePath))
+    {
+        start();
+    }
+
+    ~WalCheckpointer() override
+    {
+        m_stop.release();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        const QString name = QStringLiteral("orvane-devserver-checkpoint-")
+            + QString::number(reinterpret_cast<quintptr>(this));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_databasePath);
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+                // Passive: never waits for a writer nor holds one up; what it cannot fold yet waits for the
+                // next round.
+                while (!m_stop.tryAcquire(1, kCheckpointEveryMs))
+                    query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                query.finish();
+            } else {
+                qWarning().noquote() << "The write-ahead log cannot be folded in:" << db.lastError().text();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    QString m_databasePath;
+    QSemaphore m_stop;
+};
+
+// Long work in progress: its steps, whom to answer, and the key its answer is remembered under.
+struct ApiServer::LongWork
+{
+    explicit LongWork(HttpResponder to)
+        : responder(std::move(to))
+    { }
+
+    Steps steps;
+    HttpResponder responder;
+    Request request;
+    QString firmId;
+    QByteArray rememberAs;
+};
+
 ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     : QObject(parent)
     , m_store(store)
@@ -219,11 +291,13 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_locations(std::make_unique<LocationRoutes>(store))
     , m_integrations(std::make_unique<IntegrationRoutes>(store, *m_collections, limits.integrationTestRoutes))
     , m_passwordPool(std::make_unique<QThreadPool>())
+    , m_parsePool(std::make_unique<QThreadPool>())
     , m_http(new HttpServer(
           [this](const HttpRequest &request, const HttpResponder &responder) { serve(request, responder); },
           [this](const HttpRequest &head) { return checkHead(head); }, limits.connections, this))
 {
     m_passwordPool->setMaxThreadCount(passwordThreads(limits));
+    m_parsePool->setMaxThreadCount(1);
 }
 
 ApiServer::~ApiServer()
@@ -233,6 +307,12 @@ ApiServer::~ApiServer()
     // A job still running posts its result to this object; wait for it, and the posted results go with us.
     m_passwordPool->clear();
     m_passwordPool->waitForDone();
+    m_parsePool->clear();
+    m_parsePool->waitForDone();
+    // Long work not done is not committed.
+    if (m_longWork)
+        m_store.rollback();
+    m_checkpointer.reset();
     delete m_http;
 }
 
@@ -248,6 +328,13 @@ void ApiServer::startReaders(const QString &databasePath)
         reader->open();
         m_readers.push_back(std::move(reader));
     }
+    m_store.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    // A log grown by a restore is cut back once it has been folded in.
+    m_store.exec(QStringLiteral("PRAGMA journal_size_limit=67108864"));
+    // Room for the pages a long write (a restore, an import) goes over, so that it does not read them
+    // back again and again.
+    m_store.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    m_checkpointer = std::make_unique<WalCheckpointer>(databasePath);
 }
 
 bool ApiServer::onlyReads(const Request &request)
@@ -327,18 +414,47 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.query = QUrlQuery(httpRequest.url).queryItems(QUrl::FullyDecoded);
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
-    if (!httpRequest.body.trimmed().isEmpty()) {
-        const QJsonDocument document = QJsonDocument::fromJson(httpRequest.body);
-        if (document.isNull()) {
-            responder.send(
-                toResponse(errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
-                                                QStringLiteral("invalid_json")))));
-            return;
-        }
-        request.body = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    }
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
+    if (httpRequest.body.trimmed().isEmpty()) {
+        proceed(std::move(request), authorization, responder);
+        return;
+    }
+    if (httpRequest.body.size() < kParsedElsewhereBytes) {
+        if (std::optional<HttpResponse> refusal = parseBody(httpRequest.body, request))
+            responder.send(std::move(*refusal));
+        else
+            proceed(std::move(request), authorization, responder);
+        return;
+    }
+    // A large body (a backup, an import) is read on a worker thread, so the other requests keep moving.
+    m_parsePool->start([this, body = httpRequest.body, request = std::move(request), authorization,
+                        responder]() mutable {
+        std::optional<HttpResponse> refusal = parseBody(body, request);
+        QMetaObject::invokeMethod(
+            this,
+            [this, refusal = std::move(refusal), request = std::move(request),
+             authorization = std::move(authorization), responder]() mutable {
+                if (refusal)
+                    responder.send(std::move(*refusal));
+                else
+                    proceed(std::move(request), authorization, responder);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
+std::optional<HttpResponse> ApiServer::parseBody(const QByteArray &body, Request &request)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isNull())
+        return toResponse(errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
+                                               QStringLiteral("invalid_json"))));
+    request.body = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    return std::nullopt;
+}
+
+void ApiServer::proceed(Request request, QString authorization, const HttpResponder &responder)
+{
     if (!m_readers.empty() && onlyReads(request)) {
         // The reader with the least work waiting, the next one first among equals.
         ReaderThread *reader = m_readers[m_nextReader++ % m_readers.size()].get();
@@ -348,6 +464,12 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
         }
         reader->answer(std::move(request), authorization, this,
                        [responder](HttpResponse response) { responder.send(std::move(response)); });
+        return;
+    }
+    if (isLongWork(request)) {
+        whenFree([this, request = std::move(request), authorization = std::move(authorization), responder] {
+            startLongWork(request, authorization, responder);
+        });
         return;
     }
 
@@ -365,7 +487,9 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
         return;
     }
     if (!work) {
-        responder.send(toResponse(handle(request, authorization)));
+        whenFree([this, request = std::move(request), authorization = std::move(authorization), responder] {
+            responder.send(toResponse(handle(request, authorization)));
+        });
         return;
     }
     if (m_pendingPasswordJobs >= m_limits.maxPendingPasswordJobs) {
@@ -376,6 +500,117 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
         return;
     }
     runPasswordWork(std::move(request), authorization, std::move(*work), responder);
+}
+
+bool ApiServer::isLongWork(const Request &request)
+{
+    return request.method == QLatin1String("POST")
+        && (isPath(request.segments, {"firms", "restore"}) || isPath(request.segments, {"parties", "import"})
+            || isPath(request.segments, {"items", "import"}));
+}
+
+void ApiServer::whenFree(std::function<void()> work)
+{
+    if (!m_longWork && m_waiting.empty()) {
+        work();
+        return;
+    }
+    m_waiting.push_back(std::move(work));
+}
+
+void ApiServer::runWaiting()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_longWork && !m_waiting.empty()) {
+        if (timer.elapsed() >= kShareMs) {
+            // The rest after the requests that came meanwhile had their turn at the event loop.
+            QMetaObject::invokeMethod(this, &ApiServer::runWaiting, Qt::QueuedConnection);
+            return;
+        }
+        std::function<void()> work = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        work();
+    }
+}
+
+void ApiServer::startLongWork(const Request &request, const QString &authorization,
+                              const HttpResponder &responder)
+{
+    auto work = std::make_unique<LongWork>(responder);
+    work->request = request;
+    m_store.begin();
+    try {
+        checkBodyShape(request.body);
+        const Caller caller = authenticate(authorization);
+        if (!request.idempotencyKey.isEmpty() && !caller.firmId.isEmpty()) {
+            work->firmId = caller.firmId;
+            work->rememberAs = idempotencyKey(request, caller);
+            if (const auto remembered = m_store.remembered(caller.firmId, work->rememberAs)) {
+                m_store.commit();
+                const QJsonDocument first = QJsonDocument::fromJson(remembered->answer);
+                responder.send(toResponse(Reply {remembered->status, first.isArray() ? QJsonValue(first.array())
+                                                                                     : QJsonValue(first.object())}));
+                return;
+            }
+        }
+        if (isPath(request.segments, {"firms", "restore"})) {
+            work->steps = m_backups->restoreSteps(request, caller);
+        } else {
+            // Imports belong to a firm; the master administrator has none.
+            if (caller.master || caller.firmId.isEmpty())
+                throwForbidden();
+            work->steps = m_imports->importSteps(request, caller, request.segments.first());
+        }
+    } catch (const HttpError &error) {
+        m_store.rollback();
+        responder.send(toResponse(errorReply(error)));
+        return;
+    } catch (const std::exception &error) {
+        m_store.rollback();
+        qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
+                             << QString::fromLocal8Bit(error.what());
+        responder.send(toResponse(errorReply(
+            HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal")))));
+        return;
+    }
+    m_longWork = std::move(work);
+    continueLongWork();
+}
+
+void ApiServer::continueLongWork()
+{
+    if (!m_longWork)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<Reply> reply;
+    try {
+        while (!(reply = m_longWork->steps())) {
+            if (timer.elapsed() >= kShareMs) {
+                // The requests that came meanwhile are taken in before the next share.
+                QMetaObject::invokeMethod(this, &ApiServer::continueLongWork, Qt::QueuedConnection);
+                return;
+            }
+        }
+        if (reply->status >= 200 && reply->status < 300 && !m_longWork->rememberAs.isEmpty())
+            m_store.remember(m_longWork->firmId, m_longWork->rememberAs, reply->status, encode(reply->body));
+        m_store.commit();
+    } catch (const HttpError &error) {
+        m_store.rollback();
+        reply = errorReply(error);
+    } catch (const std::exception &error) {
+        m_store.rollback();
+        qWarning().noquote() << "Request failed:" << m_longWork->request.method
+                             << m_longWork->request.segments.join(QLatin1Char('/'))
+                             << QString::fromLocal8Bit(error.what());
+        reply = Reply {
+            500,
+            HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal")).toJson()};
+    }
+    const std::unique_ptr<LongWork> done = std::move(m_longWork);
+    done->responder.send(toResponse(*reply));
+    runWaiting();
 }
 
 void ApiServer::runPasswordWork(Request request, QString authorization, PasswordWork work,
@@ -393,7 +628,9 @@ void ApiServer::runPasswordWork(Request request, QString authorization, Password
             this,
             [this, request = std::move(request), authorization = std::move(authorization), responder] {
                 --m_pendingPasswordJobs;
-                responder.send(toResponse(handle(request, authorization)));
+                whenFree([this, request, authorization, responder] {
+                    responder.send(toResponse(handle(request, authorization)));
+                });
             },
             Qt::QueuedConnection);
     });
@@ -489,8 +726,7 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
 
     // The same key from the same login on the same path gets the first successful answer again and
     // changes nothing, whatever the body says this time; another login's key is another key.
-    const QByteArray key = caller.userId.toUtf8() + ' ' + request.segments.join(QLatin1Char('/')).toUtf8()
-        + ' ' + request.idempotencyKey;
+    const QByteArray key = idempotencyKey(request, caller);
     if (const auto remembered = m_store.remembered(caller.firmId, key)) {
         const QJsonDocument first = QJsonDocument::fromJson(remembered->answer);
         return Reply {remembered->status,
@@ -500,6 +736,12 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
     if (reply.status >= 200 && reply.status < 300)
         m_store.remember(caller.firmId, key, reply.status, encode(reply.body));
     return reply;
+}
+
+QByteArray ApiServer::idempotencyKey(const Request &request, const Caller &caller)
+{
+    return caller.userId.toUtf8() + ' ' + request.segments.join(QLatin1Char('/')).toUtf8() + ' '
+        + request.idempotencyKey;
 }
 
 Reply ApiServer::route(const Request &request, const Caller &caller)

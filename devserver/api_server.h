@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +41,7 @@ class TaxRoutes;
 class CashBankRoutes;
 class LocationRoutes;
 class ReaderThread;
+class WalCheckpointer;
 class Store;
 class TokenSigner;
 struct HttpRequest;
@@ -48,7 +51,9 @@ struct PasswordWork;
 // to the routes that own its path and writes the JSON answer, or the error body {"error": {"message",
 // "code"}}. Writes run in one database transaction each; a POST with an "Idempotency-Key" that already
 // succeeded for the same login in the same firm is answered with its first answer. Requests that check or
-// hash a password have that done on worker threads first, so the other requests keep moving.
+// hash a password have that done on worker threads first, so the other requests keep moving. Reads go to
+// reader threads; long work (a restore, a big import) runs a share at a time in its one transaction, the
+// requests that would write meanwhile waiting for it in the order they came, while reads go on.
 class ApiServer : public QObject
 {
     Q_OBJECT
@@ -60,7 +65,8 @@ public:
     // Listens on `address`; `port` 0 takes a free one. Returns the port, 0 when it cannot listen.
     quint16 listen(const QHostAddress &address, quint16 port);
     // Opens the reader threads (ServiceLimits::readerThreads) on the database at `databasePath`, which the
-    // store of this server keeps in write-ahead-log mode; reads then go to them.
+    // store of this server keeps in write-ahead-log mode; reads then go to them. The log is then folded into
+    // the database by a thread of its own instead of by the write that fills it.
     void startReaders(const QString &databasePath);
 
     // Answers one request on this thread; `authorization` is the "Authorization" header as sent (may be
@@ -72,6 +78,19 @@ public:
 
 private:
     void serve(const HttpRequest &httpRequest, const HttpResponder &responder);
+    // The request with its body read: to a reader, to the long work, or answered here when nothing is in
+    // the way.
+    void proceed(Request request, QString authorization, const HttpResponder &responder);
+    // Reads the JSON body into the request; the refusal when it is not JSON.
+    static std::optional<HttpResponse> parseBody(const QByteArray &body, Request &request);
+    // Whether a request is long work (a restore, an import), done a share at a time.
+    static bool isLongWork(const Request &request);
+    // Runs the work now, or after the long work in progress and what waits for it.
+    void whenFree(std::function<void()> work);
+    void runWaiting();
+    void startLongWork(const Request &request, const QString &authorization, const HttpResponder &responder);
+    void continueLongWork();
+    static QByteArray idempotencyKey(const Request &request, const Caller &caller);
     qint64 bodyLimit(const QByteArray &method, const QString &path) const;
     // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid sign-in.
     HeadVerdict checkHead(const HttpRequest &head);
@@ -109,6 +128,11 @@ private:
     std::unique_ptr<LocationRoutes> m_locations;
     std::unique_ptr<IntegrationRoutes> m_integrations;
     std::unique_ptr<QThreadPool> m_passwordPool;
+    std::unique_ptr<QThreadPool> m_parsePool; // reads large request bodies
+    struct LongWork;
+    std::unique_ptr<LongWork> m_longWork; // the long work in progress, if any
+    std::deque<std::function<void()>> m_waiting; // what waits for it, in the order it came
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     std::vector<std::unique_ptr<ReaderThread>> m_readers;
     size_t m_nextReader = 0;
     HttpServer *m_http;

@@ -245,6 +245,11 @@ QJsonObject BackupRoutes::backupOf(const QString &firmId)
 }
 Reply BackupRoutes::restore(const Request &request, const Caller &caller)
 {
+    return runToEnd(restoreSteps(request, caller));
+}
+
+Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
+{
     // A restore makes a company the caller owns: only a role that may own one restores.
     if (caller.master || !caller.isAdmin())
         throwForbidden();
@@ -276,43 +281,85 @@ Reply BackupRoutes::restore(const Request &request, const Caller &caller)
     firm.remove(QStringLiteral("fromTally"));
     firm.remove(QStringLiteral("tallyCompanyId"));
 
-    // Every record is checked as a write of it would be before anything is stored.
-    const QJsonObject collections = tablesIn(backup).toObject();
-    const QList<CollectionDef> &defs = collectionDefs();
-    for (const QString &collection : collectionNames()) {
-        const QJsonValue records = collections.value(collection);
-        if (records.isUndefined() || records.isNull())
-            continue;
-        if (!records.isArray())
-            throwNotABackup();
-        const auto def = std::find_if(defs.begin(), defs.end(), [&collection](const CollectionDef &d) {
-            return d.name == collection;
-        });
-        QSet<QString> ids;
-        const QJsonArray rows = records.toArray();
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QString id = rows[i].toObject().value(QStringLiteral("id")).toString();
-            if (!rows[i].isObject() || id.isEmpty() || id.size() > 64 || ids.contains(id))
-                throwNotABackup();
-            ids.insert(id);
-            if (def != defs.end())
-                checkFields(def->fields, rows[i].toObject(),
-                            collection + QLatin1Char('[') + QString::number(i) + QStringLiteral("]."));
-            if (collection != QLatin1String("files"))
-                checkRecordSize(rows[i].toObject());
+    // Every record is checked as a write of it would be before anything is stored; then the records are
+    // stored. Both go a share of rows at a time.
+    struct Restore
+    {
+        QJsonObject firm;
+        QString firmId;
+        QString name;
+        QString ownerId;
+        QJsonObject collections;
+        QStringList names = collectionNames();
+        bool storing = false; // checked all, storing now
+        qsizetype collection = -1; // in `names`
+        QJsonArray rows; // of that collection
+        qsizetype row = 0;
+        QSet<QString> ids; // of that collection, while checking
+        const CollectionDef *def = nullptr;
+    };
+    auto work = std::make_shared<Restore>();
+    work->firm = firm;
+    work->firmId = firmId;
+    work->name = name;
+    work->ownerId = caller.userId;
+    work->collections = tablesIn(backup).toObject();
+    return [this, work]() -> std::optional<Reply> {
+        Restore &w = *work;
+        constexpr qsizetype kRowsPerShare = 16;
+        qsizetype done = 0;
+        while (done < kRowsPerShare) {
+            if (w.row >= w.rows.size()) {
+                // The next collection with records, or the next phase.
+                if (++w.collection >= w.names.size()) {
+                    if (w.storing)
+                        return Reply {201,
+                                      QJsonObject {{QStringLiteral("id"), w.firmId},
+                                                   {QStringLiteral("name"), w.name},
+                                                   {QStringLiteral("role"), QStringLiteral("owner")},
+                                                   {QStringLiteral("current"), false}}};
+                    w.storing = true;
+                    w.collection = 0;
+                    m_store.saveFirm(w.firm);
+                    m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
+                }
+                const QString &collection = w.names[w.collection];
+                const QJsonValue records = w.collections.value(collection);
+                w.row = 0;
+                w.rows = QJsonArray();
+                w.ids.clear();
+                if (records.isUndefined() || records.isNull())
+                    continue;
+                if (!records.isArray())
+                    throwNotABackup();
+                w.rows = records.toArray();
+                const QList<CollectionDef> &defs = collectionDefs();
+                const auto def = std::find_if(defs.begin(), defs.end(), [&collection](const CollectionDef &d) {
+                    return d.name == collection;
+                });
+                w.def = def == defs.end() ? nullptr : &*def;
+                continue;
+            }
+            const QString &collection = w.names[w.collection];
+            const QJsonValue row = w.rows.at(w.row);
+            if (w.storing) {
+                m_store.insertRecord(w.firmId, collection, row.toObject());
+            } else {
+                const QString id = row.toObject().value(QStringLiteral("id")).toString();
+                if (!row.isObject() || id.isEmpty() || id.size() > 64 || w.ids.contains(id))
+                    throwNotABackup();
+                w.ids.insert(id);
+                if (w.def)
+                    checkFields(w.def->fields, row.toObject(),
+                                collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
+                if (collection != QLatin1String("files"))
+                    checkRecordSize(row.toObject());
+            }
+            ++w.row;
+            ++done;
         }
-    }
-    m_store.saveFirm(firm);
-    m_store.setRole(firmId, caller.userId, QStringLiteral("owner"));
-    for (const QString &collection : collectionNames()) {
-        for (const QJsonValue &record : collections.value(collection).toArray())
-            m_store.insertRecord(firmId, collection, record.toObject());
-    }
-    return Reply {201,
-                  QJsonObject {{QStringLiteral("id"), firmId},
-                               {QStringLiteral("name"), name},
-                               {QStringLiteral("role"), QStringLiteral("owner")},
-                               {QStringLiteral("current"), false}}};
+        return std::nullopt;
+    };
 }
 
 } // namespace orvane::devserver

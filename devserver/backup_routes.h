@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_types.h"
+#include "long_work.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,6 +21,9 @@ public:
     BackupRoutes(Store &store, QString driveClientId = {});
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
+    // Restoring a backup as a new company, a share of its records at a time (refusals that need no record
+    // are thrown at once).
+    Steps restoreSteps(const Request &request, const Caller &caller);
 
 private:
     Reply backup(const Caller &caller);

@@ -244,11 +244,9 @@ private:
         for (const DocumentMoney &doc : kDocuments) {
             QList<QJsonObject> documents;
             if (m_totalsOnly) {
-                // Paid whole in one mode: summed by mode and bank account from the indexed figures.
+                // Paid whole in one mode: the running totals the database keeps by mode and bank account.
                 QSqlQuery summed = m_store.exec(
-                    s("SELECT pay_mode, pay_bank, TOTAL(amount_received) FROM records WHERE firm_id = ? AND "
-                      "collection = 'invoices' AND kind = ? AND split_parts = 0 AND amount_received > 0 AND "
-                      "(pay_mode IS NULL OR pay_mode <> 'cheque') GROUP BY pay_mode, pay_bank"),
+                    s("SELECT pay_mode, pay_bank, received FROM totals_received WHERE firm_id = ? AND kind = ?"),
                     {m_firm, QLatin1String(doc.type)});
                 while (summed.next()) {
                     const QString mode = summed.value(0).toString();

@@ -50,33 +50,23 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
         partyValues);
     while (openings.next())
         owed[openings.value(0).toString()] += openings.value(1).toDouble();
-    // What each open document leaves owed: sales and debit notes to the firm, purchases and credit notes by
-    // it; a document without a party stands alone.
-    const QString owedByDocument = QStringLiteral(
-        "CASE kind WHEN 'sale' THEN amount_open WHEN 'debit_note' THEN amount_open "
-        "WHEN 'purchase' THEN -amount_open WHEN 'credit_note' THEN -amount_open END");
-    const QString openDocuments = QStringLiteral(
-        " FROM records INDEXED BY records_open WHERE firm_id = ? AND collection = 'invoices' AND kind IN ('sale', 'debit_note', "
-        "'purchase', 'credit_note') AND amount_open <> 0");
-    QSqlQuery byParty = m_store.exec(QStringLiteral("SELECT party_id, TOTAL(") + owedByDocument
-                                         + QLatin1Char(')') + openDocuments
-                                         + QStringLiteral(" AND party_id IS NOT NULL") + documentScope
-                                         + QStringLiteral(" GROUP BY party_id"),
+    // What the open documents leave owed, from the running totals the database keeps of them: by party, and
+    // each document without a party on its own.
+    const QString totalsScope = documentScope.isEmpty() ? QString() : QStringLiteral(" AND created_by = ?");
+    QSqlQuery byParty = m_store.exec(QStringLiteral("SELECT party_id, TOTAL(owed) FROM totals_owed WHERE firm_id = ?")
+                                         + totalsScope + QStringLiteral(" GROUP BY party_id"),
                                      documentValues);
     while (byParty.next())
         owed[byParty.value(0).toString()] += byParty.value(1).toDouble();
-    QSqlQuery alone = m_store.exec(
-        QStringLiteral("SELECT TOTAL(CASE WHEN owed > 0.005 THEN owed END), COUNT(CASE WHEN owed > 0.005 "
-                       "THEN 1 END), TOTAL(CASE WHEN owed < -0.005 THEN -owed END), COUNT(CASE WHEN owed < "
-                       "-0.005 THEN 1 END) FROM (SELECT ")
-            + owedByDocument + QStringLiteral(" AS owed") + openDocuments
-            + QStringLiteral(" AND party_id IS NULL") + documentScope + QLatin1Char(')'),
-        documentValues);
+    QSqlQuery alone = m_store.exec(QStringLiteral("SELECT TOTAL(receivable), TOTAL(receivers), TOTAL(payable), "
+                                                  "TOTAL(payers) FROM totals_alone WHERE firm_id = ?")
+                                       + totalsScope,
+                                   documentValues);
     alone.next();
     double receivable = alone.value(0).toDouble();
-    int receivableParties = alone.value(1).toInt();
+    int receivableParties = qRound(alone.value(1).toDouble());
     double payable = alone.value(2).toDouble();
-    int payableParties = alone.value(3).toInt();
+    int payableParties = qRound(alone.value(3).toDouble());
 
     double salesTotal = 0;
     QJsonArray days;

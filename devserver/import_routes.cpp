@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QSet>
+#include <QSqlQuery>
 
 namespace orvane::devserver {
 
@@ -45,55 +46,96 @@ QString ImportRoutes::categoryId(const Request &request, const Caller &caller, c
 
 Reply ImportRoutes::import(const Request &request, const Caller &caller, const QString &collection)
 {
+    return runToEnd(importSteps(request, caller, collection));
+}
+
+Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, const QString &collection)
+{
     const QJsonValue list = request.bodyObject().value(collection);
     if (!list.isArray())
         throw HttpError(400, collection + s(" must be a list."), s("invalid_body"));
-    const QJsonArray records = list.toArray();
-    if (records.size() > kMaxImportRecords)
+    if (list.toArray().size() > kMaxImportRecords)
         throw HttpError(400, s("Send at most 100000 records at a time."), s("too_many"));
 
-    QSet<QString> names;
-    for (const QJsonObject &stored : m_store.findRecords(caller.firmId, collection, {}))
-        names.insert(stored.value(s("name")).toString().trimmed().toLower());
-
-    int created = 0;
-    QJsonArray errors;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        QJsonObject record = records.at(i).toObject();
-        const QString name = record.value(s("name")).toString().trimmed();
-        auto refuse = [&](const QString &message) {
-            errors.append(QJsonObject {{s("row"), int(i + 1)}, {s("name"), name}, {s("message"), message}});
-        };
-        if (name.isEmpty()) {
-            refuse(s("A name is required."));
-            continue;
-        }
-        if (names.contains(name.toLower())) {
-            refuse(s("A record named \"%1\" already exists.").arg(name));
-            continue;
-        }
-        try {
-            if (collection == QLatin1String("items")) {
-                const QString category = record.take(s("categoryName")).toString().trimmed();
-                if (!category.isEmpty())
-                    record.insert(s("categoryId"), categoryId(request, caller, category));
+    // The names the firm has are read a page at a time, then the records are created a share at a time.
+    struct Import
+    {
+        Request request;
+        Caller caller;
+        QString collection;
+        QJsonArray records;
+        QSet<QString> names;
+        qint64 namesAfter = 0; // the last record whose name was read; -1 once all are
+        qsizetype next = 0;
+        int created = 0;
+        QJsonArray errors;
+    };
+    auto work = std::make_shared<Import>();
+    work->request = request;
+    work->request.body = QJsonValue();
+    work->caller = caller;
+    work->collection = collection;
+    work->records = list.toArray();
+    return [this, work]() -> std::optional<Reply> {
+        Import &w = *work;
+        if (w.namesAfter >= 0) {
+            constexpr int kNamesPerPage = 2000;
+            QSqlQuery names = m_store.exec(
+                s("SELECT seq, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, '$.name') END FROM records WHERE firm_id = ? AND collection = ? "
+                  "AND seq > ? ORDER BY seq LIMIT ?"),
+                {w.caller.firmId, w.collection, w.namesAfter, kNamesPerPage});
+            int read = 0;
+            while (names.next()) {
+                ++read;
+                w.namesAfter = names.value(0).toLongLong();
+                w.names.insert(names.value(1).toString().trimmed().toLower());
             }
-            Request create = request;
-            create.segments = QStringList {collection};
-            create.body = record;
-            const std::optional<Reply> reply = m_collections.route(create, caller);
-            if (!reply || reply->status >= 300) {
-                refuse(s("Could not be imported."));
+            if (read < kNamesPerPage)
+                w.namesAfter = -1;
+            return std::nullopt;
+        }
+        constexpr qsizetype kRecordsPerShare = 4;
+        for (qsizetype done = 0; done < kRecordsPerShare && w.next < w.records.size(); ++done) {
+            const qsizetype i = w.next++;
+            QJsonObject record = w.records.at(i).toObject();
+            const QString name = record.value(s("name")).toString().trimmed();
+            auto refuse = [&](const QString &message) {
+                w.errors.append(
+                    QJsonObject {{s("row"), int(i + 1)}, {s("name"), name}, {s("message"), message}});
+            };
+            if (name.isEmpty()) {
+                refuse(s("A name is required."));
                 continue;
             }
-        } catch (const HttpError &error) {
-            refuse(error.message());
-            continue;
+            if (w.names.contains(name.toLower())) {
+                refuse(s("A record named \"%1\" already exists.").arg(name));
+                continue;
+            }
+            try {
+                if (w.collection == QLatin1String("items")) {
+                    const QString category = record.take(s("categoryName")).toString().trimmed();
+                    if (!category.isEmpty())
+                        record.insert(s("categoryId"), categoryId(w.request, w.caller, category));
+                }
+                Request create = w.request;
+                create.segments = QStringList {w.collection};
+                create.body = record;
+                const std::optional<Reply> reply = m_collections.route(create, w.caller);
+                if (!reply || reply->status >= 300) {
+                    refuse(s("Could not be imported."));
+                    continue;
+                }
+            } catch (const HttpError &error) {
+                refuse(error.message());
+                continue;
+            }
+            w.names.insert(name.toLower());
+            ++w.created;
         }
-        names.insert(name.toLower());
-        ++created;
-    }
-    return Reply {200, QJsonObject {{s("created"), created}, {s("errors"), errors}}};
+        if (w.next < w.records.size())
+            return std::nullopt;
+        return Reply {200, QJsonObject {{s("created"), w.created}, {s("errors"), w.errors}}};
+    };
 }
 
 } // namespace orvane::devserver

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_types.h"
+#include "long_work.h"
 
 #include <optional>
 
@@ -19,6 +19,8 @@ public:
     ImportRoutes(Store &store, Collections &collections);
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
+    // The import of `collection` ("parties" or "items"), a share of the records at a time.
+    Steps importSteps(const Request &request, const Caller &caller, const QString &collection);
 
 private:
     Reply import(const Request &request, const Caller &caller, const QString &collection);

@@ -24,6 +24,8 @@ std::atomic_int g_connectionCounter {0};
 // The layout of the records table this build writes; a database of an older layout gets its indexed columns
 // filled on open.
 const QByteArray kRecordsLayout = QByteArrayLiteral("4");
+// The layout of the documents' running totals (Store::createTotals).
+const QByteArray kTotalsLayout = QByteArrayLiteral("1");
 
 // Columns kept beside each record's body so that lists and look-ups use indexes, in the order of
 // kRecordColumns.
@@ -195,8 +197,111 @@ void Store::createSchema()
     };
     for (const char *sql : indexes)
         exec(QString::fromLatin1(sql));
-    if (meta(QStringLiteral("records-layout")) != kRecordsLayout)
+    const bool indexed = meta(QStringLiteral("records-layout")) != kRecordsLayout;
+    if (indexed)
         indexRecords();
+    createTotals(indexed);
+}
+
+namespace {
+
+// What an open document leaves owed: sales and debit notes to the firm, purchases and credit notes by it.
+QString owedBy(const QString &row)
+{
+    return QStringLiteral("CASE %1.kind WHEN 'sale' THEN %1.amount_open WHEN 'debit_note' THEN %1.amount_open "
+                          "WHEN 'purchase' THEN -%1.amount_open WHEN 'credit_note' THEN -%1.amount_open END")
+        .arg(row);
+}
+
+// The statements that add the document in `row` ("NEW" or "OLD") to the running totals with `sign`.
+QString addToTotals(const QString &row, const QString &sign)
+{
+    const QString open = QStringLiteral(
+        "%1.collection = 'invoices' AND %1.kind IN ('sale', 'debit_note', 'purchase', 'credit_note') AND "
+        "%1.amount_open <> 0")
+                             .arg(row);
+    return QStringLiteral(
+               "INSERT INTO totals_owed (firm_id, created_by, party_id, owed) SELECT %1.firm_id, "
+               "IFNULL(%1.created_by, ''), %1.party_id, %2 * (%3) WHERE %4 AND %1.party_id IS NOT NULL "
+               "ON CONFLICT (firm_id, created_by, party_id) DO UPDATE SET owed = owed + excluded.owed; "
+               "INSERT INTO totals_alone (firm_id, created_by, receivable, receivers, payable, payers) SELECT "
+               "%1.firm_id, IFNULL(%1.created_by, ''), %2 * (CASE WHEN o > 0.005 THEN o ELSE 0 END), "
+               "%2 * (o > 0.005), %2 * (CASE WHEN o < -0.005 THEN -o ELSE 0 END), %2 * (o < -0.005) FROM "
+               "(SELECT %3 AS o) WHERE %4 AND %1.party_id IS NULL ON CONFLICT (firm_id, created_by) DO UPDATE "
+               "SET receivable = receivable + excluded.receivable, receivers = receivers + excluded.receivers, "
+               "payable = payable + excluded.payable, payers = payers + excluded.payers; "
+               "INSERT INTO totals_received (firm_id, kind, pay_mode, pay_bank, received) SELECT %1.firm_id, "
+               "%1.kind, IFNULL(%1.pay_mode, ''), IFNULL(%1.pay_bank, ''), %2 * %1.amount_received WHERE "
+               "%1.collection = 'invoices' AND %1.kind IS NOT NULL AND %1.split_parts = 0 AND "
+               "%1.amount_received > 0 AND (%1.pay_mode IS NULL OR %1.pay_mode <> 'cheque') ON CONFLICT "
+               "(firm_id, kind, pay_mode, pay_bank) DO UPDATE SET received = received + excluded.received;")
+        .arg(row, sign, owedBy(row), open);
+}
+
+} // namespace
+
+void Store::createTotals(bool refill)
+{
+    // Made again whenever one of its parts is missing (a table rebuilt drops its triggers) or the records
+    // were indexed afresh.
+    QSqlQuery parts = exec(QStringLiteral(
+        "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('totals_owed', 'totals_alone', 'totals_received', "
+        "'totals_on_insert', 'totals_on_delete', 'totals_on_update')"));
+    const bool whole = parts.next() && parts.value(0).toInt() == 6;
+    parts.finish();
+    if (whole && !refill && meta(QStringLiteral("records-totals")) == kTotalsLayout)
+        return;
+    // Running totals of the documents, kept by the database itself on every write of a record, so that the
+    // summaries read a few rows however many documents there are: what each party owes on open documents
+    // (by who entered them), the open documents without a party, and what the documents paid whole in one
+    // mode other than a cheque received, by mode and bank account.
+    begin();
+    try {
+        for (const char *trigger : {"totals_on_insert", "totals_on_delete", "totals_on_update"})
+            exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
+        for (const char *table : {"totals_owed", "totals_alone", "totals_received"})
+            exec(QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(table));
+        exec(QStringLiteral("CREATE TABLE totals_owed (firm_id TEXT NOT NULL, created_by TEXT NOT NULL, party_id "
+                            "TEXT NOT NULL, owed REAL NOT NULL, PRIMARY KEY (firm_id, created_by, party_id)) "
+                            "WITHOUT ROWID"));
+        exec(QStringLiteral("CREATE TABLE totals_alone (firm_id TEXT NOT NULL, created_by TEXT NOT NULL, "
+                            "receivable REAL NOT NULL, receivers INTEGER NOT NULL, payable REAL NOT NULL, payers "
+                            "INTEGER NOT NULL, PRIMARY KEY (firm_id, created_by)) WITHOUT ROWID"));
+        exec(QStringLiteral("CREATE TABLE totals_received (firm_id TEXT NOT NULL, kind TEXT NOT NULL, pay_mode "
+                            "TEXT NOT NULL, pay_bank TEXT NOT NULL, received REAL NOT NULL, PRIMARY KEY "
+                            "(firm_id, kind, pay_mode, pay_bank)) WITHOUT ROWID"));
+        const QString open = QStringLiteral("collection = 'invoices' AND kind IN ('sale', 'debit_note', 'purchase', "
+                                            "'credit_note') AND amount_open <> 0");
+        const QString owed = owedBy(QStringLiteral("records"));
+        exec(QStringLiteral("INSERT INTO totals_owed SELECT firm_id, IFNULL(created_by, ''), party_id, TOTAL(")
+             + owed + QStringLiteral(") FROM records WHERE ") + open
+             + QStringLiteral(" AND party_id IS NOT NULL GROUP BY 1, 2, 3"));
+        exec(QStringLiteral("INSERT INTO totals_alone SELECT firm_id, c, TOTAL(CASE WHEN o > 0.005 THEN o END), "
+                            "COUNT(CASE WHEN o > 0.005 THEN 1 END), TOTAL(CASE WHEN o < -0.005 THEN -o END), "
+                            "COUNT(CASE WHEN o < -0.005 THEN 1 END) FROM (SELECT firm_id, IFNULL(created_by, '') "
+                            "AS c, ")
+             + owed + QStringLiteral(" AS o FROM records WHERE ") + open
+             + QStringLiteral(" AND party_id IS NULL) GROUP BY 1, 2"));
+        exec(QStringLiteral("INSERT INTO totals_received SELECT firm_id, kind, IFNULL(pay_mode, ''), "
+                            "IFNULL(pay_bank, ''), TOTAL(amount_received) FROM records WHERE collection = "
+                            "'invoices' AND kind IS NOT NULL AND split_parts = 0 AND amount_received > 0 AND "
+                            "(pay_mode IS NULL OR pay_mode <> 'cheque') GROUP BY 1, 2, 3, 4"));
+        exec(QStringLiteral("CREATE TRIGGER totals_on_insert AFTER INSERT ON records WHEN NEW.collection = "
+                            "'invoices' BEGIN ")
+             + addToTotals(QStringLiteral("NEW"), QStringLiteral("1")) + QStringLiteral(" END"));
+        exec(QStringLiteral("CREATE TRIGGER totals_on_delete AFTER DELETE ON records WHEN OLD.collection = "
+                            "'invoices' BEGIN ")
+             + addToTotals(QStringLiteral("OLD"), QStringLiteral("-1")) + QStringLiteral(" END"));
+        exec(QStringLiteral("CREATE TRIGGER totals_on_update AFTER UPDATE ON records WHEN OLD.collection = "
+                            "'invoices' OR NEW.collection = 'invoices' BEGIN ")
+             + addToTotals(QStringLiteral("OLD"), QStringLiteral("-1"))
+             + addToTotals(QStringLiteral("NEW"), QStringLiteral("1")) + QStringLiteral(" END"));
+        setMeta(QStringLiteral("records-totals"), kTotalsLayout);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
 }
 
 void Store::indexRecords()
@@ -482,6 +587,8 @@ void Store::deleteFirm(const QString &id)
                  + QStringLiteral(" WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ? AND collection = ?)"),
              {id, it.key()});
     exec(QStringLiteral("DELETE FROM records WHERE firm_id = ?"), {id});
+    for (const char *totals : {"totals_owed", "totals_alone", "totals_received"})
+        exec(QStringLiteral("DELETE FROM ") + QLatin1String(totals) + QStringLiteral(" WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM idempotency WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM firms WHERE id = ?"), {id});
@@ -571,13 +678,25 @@ void Store::updateRecord(const QString &firmId, const QString &collection, const
     exec(QStringLiteral("UPDATE records SET body = ?, ") + kRecordColumns.join(QStringLiteral(" = ?, "))
              + QStringLiteral(" = ? WHERE firm_id = ? AND collection = ? AND id = ?"),
          values);
-    if (searchedKeys(collection).isEmpty())
+    const QStringList &keys = searchedKeys(collection);
+    if (keys.isEmpty())
         return;
-    dropText(firmId, collection, id);
     QSqlQuery seq = exec(QStringLiteral("SELECT seq FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
                          {firmId, collection, id});
-    if (seq.next())
-        writeText(seq.value(0).toLongLong(), collection, body);
+    if (!seq.next())
+        return;
+    const qint64 row = seq.value(0).toLongLong();
+    seq.finish();
+    // A change that leaves the searched keys as they were (a party's balance, say) leaves its text alone.
+    QSqlQuery stored = exec(QStringLiteral("SELECT text FROM ") + textTable(collection)
+                                + QStringLiteral(" WHERE rowid = ?"),
+                            {row});
+    const bool same = stored.next() && stored.value(0).toString() == searchedText(keys, body);
+    stored.finish();
+    if (same)
+        return;
+    exec(QStringLiteral("DELETE FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"), {row});
+    writeText(row, collection, body);
 }
 
 QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &collection,

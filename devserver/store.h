@@ -138,6 +138,9 @@ private:
     QSqlQuery selectRecords(const QString &what, const QString &firmId, const QString &collection,
                             const RecordQuery &query);
     void indexRecords(); // fills the indexed columns of records written before they existed
+    // The documents' running totals (totals_*), kept by triggers; filled from the records when made, and
+    // made again when a part is missing or `refill`.
+    void createTotals(bool refill);
     QVariantList recordColumns(const QString &collection, const QJsonObject &body) const;
     void writeText(qint64 seq, const QString &collection, const QJsonObject &body); // the searched text
     void dropText(const QString &firmId, const QString &collection, const QString &id);

@@ -1,7 +1,15 @@
 #include "devserver_fixture.h"
 
+#include "support/run_task.h"
+
 #include <QDate>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace orvane::test {
 namespace {
@@ -236,6 +244,67 @@ TEST_F(DriveBackupTest, AConfiguredServerOffersAGoogleSignInAddress)
     EXPECT_EQ(url.host(), QStringLiteral("accounts.google.com"));
     EXPECT_TRUE(url.query().contains(QStringLiteral("client_id=client-7")));
     EXPECT_EQ(call("DELETE", QStringLiteral("/backups/drive"), owner).status, 204);
+}
+
+TEST_F(BackupTest, OtherClientsAreAnsweredWhileALargeRestoreRuns)
+{
+    const QString owner = ownerToken();
+    constexpr int kParties = 2000;
+    QJsonArray parties;
+    for (int i = 0; i < kParties; ++i)
+        parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
+                                    {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)},
+                                    {QStringLiteral("phone"), QStringLiteral("9%1").arg(100000000 + i)}});
+    const QJsonObject backup {
+        {QStringLiteral("format"), QStringLiteral("orvane-backup")},
+        {QStringLiteral("version"), 1},
+        {QStringLiteral("firm"), QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
+        {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
+    const auto request = [&](const QString &path) {
+        QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1%2").arg(m_port).arg(path)));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        r.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
+        return r;
+    };
+    std::unique_ptr<QNetworkReply> restore(m_network.post(
+        request(QStringLiteral("/firms/restore")),
+        QJsonDocument(QJsonObject {{QStringLiteral("backup"), backup}}).toJson(QJsonDocument::Compact)));
+
+    // Once the backup is sent, another client lists the items and adds a party.
+    QNetworkAccessManager other;
+    std::unique_ptr<QNetworkReply> list, added;
+    bool restoredBeforeTheList = false;
+    bool asked = false;
+    QObject::connect(restore.get(), &QNetworkReply::uploadProgress, restore.get(), [&](qint64 sent, qint64 total) {
+        if (total <= 0 || sent < total || asked)
+            return;
+        asked = true;
+        QTimer::singleShot(100, restore.get(), [&] {
+            list.reset(other.get(request(QStringLiteral("/items"))));
+            QObject::connect(list.get(), &QNetworkReply::finished, list.get(),
+                             [&] { restoredBeforeTheList = restore->isFinished(); });
+            added.reset(other.post(request(QStringLiteral("/parties")),
+                                   QByteArrayLiteral("{\"name\":\"Walk-in Buyer\"}")));
+        });
+    });
+    ASSERT_TRUE(waitUntil([&] { return restore->isFinished() && list && list->isFinished() && added
+                                    && added->isFinished(); },
+                          120000));
+
+    EXPECT_EQ(list->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_FALSE(QJsonDocument::fromJson(list->readAll()).array().isEmpty());
+    EXPECT_FALSE(restoredBeforeTheList) << "the list waited for the restore";
+    // A write that came meanwhile is done after the restore, and both are kept.
+    EXPECT_EQ(added->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    const QJsonObject restored = QJsonDocument::fromJson(restore->readAll()).object();
+    ASSERT_EQ(restore->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), 4);
+    const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
+                               QJsonObject {{QStringLiteral("firmId"), restored.value(QStringLiteral("id"))}})
+                              .object()
+                              .value(QStringLiteral("accessToken"))
+                              .toString();
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), kParties);
 }
 
 TEST_F(BackupTest, AnOversizedRequestIsRefusedWith413)

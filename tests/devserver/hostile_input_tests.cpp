@@ -314,6 +314,25 @@ TEST_F(HostileInputTest, ADatabaseOfTheOlderLayoutIsMigratedOnOpenAndAnswersAsBe
                       .status,
                   201);
     }
+    // A bill part paid in cash, and one without a party.
+    ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("partyId"), firstPartyId(owner)},
+                                {QStringLiteral("number"), QStringLiteral("CS-1")},
+                                {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-07")},
+                                {QStringLiteral("lines"), linesComingTo(250)},
+                                {QStringLiteral("received"), 100}})
+                  .status,
+              201);
+    ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("purchase")},
+                                {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-08")},
+                                {QStringLiteral("lines"), linesComingTo(80)}})
+                  .status,
+              201);
+    const QString dashboardPath = QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31");
+    const QJsonObject dashboard = call("GET", dashboardPath, owner).object();
+    ASSERT_GT(dashboard.value(QStringLiteral("receivable")).toDouble(), 0);
     stopService();
     {
         // Back to the layout of the first databases: the bodies alone.
@@ -360,14 +379,25 @@ TEST_F(HostileInputTest, ADatabaseOfTheOlderLayoutIsMigratedOnOpenAndAnswersAsBe
                   .toArray()
                   .size(),
               1);
-    EXPECT_EQ(call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), owner)
+    EXPECT_EQ(call("GET", dashboardPath, owner)
                   .object()
                   .value(QStringLiteral("sales"))
                   .toObject()
                   .value(QStringLiteral("daily"))
                   .toArray()
                   .size(),
-              2);
+              3);
+    EXPECT_EQ(call("GET", dashboardPath, owner).object(), dashboard);
+    // And they follow the writes made after it.
+    ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("partyId"), party},
+                                {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-09")},
+                                {QStringLiteral("lines"), linesComingTo(40)}})
+                  .status,
+              201);
+    EXPECT_DOUBLE_EQ(call("GET", dashboardPath, owner).object().value(QStringLiteral("receivable")).toDouble(),
+                     dashboard.value(QStringLiteral("receivable")).toDouble() + 40);
 }
 
 } // namespace
