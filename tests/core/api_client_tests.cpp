@@ -218,7 +218,8 @@ TEST_F(ApiClientTest, UndecodedAnswerIsTheTextAndOnlyJsonIsCached)
     ASSERT_TRUE(waitUntil([&] { return rig.prefs.read(key).has_value(); }));
     EXPECT_EQ(rig.prefs.read(key), QString::fromUtf8(body));
     QCoreApplication::processEvents();
-    EXPECT_EQ(rig.cache.get(QStringLiteral("42|u1"), QStringLiteral("/parties")), std::nullopt);
+    EXPECT_EQ(rig.prefs.read(ResponseCache::cacheKey(QStringLiteral("42|u1"), QStringLiteral("/parties"), {})),
+              std::nullopt);
 
     rig.pointAt(service.refusedBase());
     EXPECT_EQ(decodeJson(runTask(rig.client->getUndecoded(QStringLiteral("/items"), saleQuery))),
