@@ -1,5 +1,7 @@
 // A 20-line A4 invoice with both faces embedded, built again and again; the peer (scripts/bench-printing)
 // builds the same document with reportlab in the same run. Prints the time per document and the file size.
+// The process keeps freed memory as the program's does.
+#include "core/memory_reuse.h"
 #include "data/models/document.h"
 #include "data/models/firm.h"
 #include "features/printing/pdf/invoice_pdf.h"
@@ -75,6 +77,7 @@ BENCHMARK(BM_InvoicePdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
+    keepFreedMemory(); // as the program does at start
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

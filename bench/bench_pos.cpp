@@ -163,17 +163,17 @@ int main(int argc, char **argv)
         }
     }
 
-    // Bytes to the first painted grid, as the till loads: decode, the first screen of items mapped, indexed,
-    // filtered, modelled and painted, while the rest of the list is mapped on another thread.
+    // Bytes to the first painted grid, as the till loads: the first screen of items read from the head of the
+    // answer, indexed, filtered, modelled and painted, while the whole answer is decoded and mapped on
+    // another thread.
     constexpr qsizetype kFirstScreen = 200;
     QElapsedTimer firstPaint;
     firstPaint.start();
-    const QJsonArray list = decodeJson(bytes).value_or(QJsonValue()).toArray();
-    QList<Item> rest;
-    std::thread mapper([copy = list, &rest] { rest = JsonReader::listOf<Item>(copy, kFirstScreen, copy.size()); });
     PosState loaded;
     loaded.loadStatus = LoadStatus::success;
-    loaded.items = JsonReader::listOf<Item>(list, 0, std::min(list.size(), kFirstScreen));
+    loaded.items = readItemsHead(bytes, kFirstScreen).items;
+    QList<Item> rest;
+    std::thread mapper([&bytes, from = loaded.items.size(), &rest] { rest = readItemsFrom(bytes, from); });
     loaded.index = PosSearchIndex::of(loaded.items);
     ItemGridModel model;
     QListView grid;

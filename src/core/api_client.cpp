@@ -185,7 +185,7 @@ QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, QueryMap 
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path, QueryMap query,
                                                    std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                                    std::optional<QString> token, RequestScope::Ticket ticket,
-                                                   std::optional<QByteArray> rawBody)
+                                                   std::optional<QByteArray> rawBody, bool decode)
 {
     // An owner that went away while the token was read sends nothing.
     if (ticket.ended())
@@ -269,10 +269,10 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
         throw HttpFailure(Kind::BadStatus, status, data, raw->errorString());
     if (data.trimmed().isEmpty())
         co_return Answer {QJsonValue(QJsonValue::Null), {}};
-    std::optional<QJsonValue> decoded = decodeJson(data);
-    if (!decoded)
-        throw FormatError(QStringLiteral("The server sent an answer that could not be read."));
-    co_return Answer {std::move(*decoded), data};
+    if (!decode)
+        co_return Answer {QJsonValue(QJsonValue::Undefined), data};
+    QJsonValue decoded = decodeAnswer(data);
+    co_return Answer {std::move(decoded), data};
 }
 
 QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, QueryMap query,
@@ -305,6 +305,20 @@ QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, 
 
 QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
 {
+    Answer answer = co_await fetch(std::move(path), std::move(query), true);
+    co_return std::move(answer.value);
+}
+
+QCoro::Task<QByteArray> ApiClient::getUndecoded(QString path, QueryMap query)
+{
+    Answer answer = co_await fetch(std::move(path), std::move(query), false);
+    if (!answer.value.isUndefined()) // empty, or from the cache
+        co_return encodeJson(answer.value);
+    co_return std::move(answer.text);
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bool decode)
+{
     RequestScope::Ticket ticket;
     // The scope of the cache is the one of the token the request went out with, whatever happens meanwhile.
     const std::optional<QString> token = co_await m_tokens->read();
@@ -312,20 +326,26 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
     std::exception_ptr failure;
     try {
         Answer answer =
-            co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token, ticket);
+            co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token, ticket, {}, decode);
         setOnline(true);
         if (!cacheScope.isEmpty() && !answer.value.isNull() && ResponseCache::cacheable(path)) {
             // The caller has the answer first; the cache write follows from the event loop. The text is
-            // stored as it came, and the store commits it on its own thread.
+            // stored as it came, and the store commits it on its own thread. A text not decoded yet is checked
+            // first, unless it is too long for the cache anyway (a UTF-8 byte is at least a third of a
+            // character).
             QMetaObject::invokeMethod(
                 this,
-                [cache = m_cache, cacheScope, path, query, text = std::move(answer.text)] {
+                [cache = m_cache, cacheScope, path, query, checked = decode, text = answer.text] {
+                    if (!checked
+                        && (text.size() / 3 > cache->maxChars()
+                            || decodeJson(text).value_or(QJsonValue(QJsonValue::Null)).isNull()))
+                        return;
                     auto write = cache->putText(cacheScope, path, query, QString::fromUtf8(text));
                     Q_UNUSED(write);
                 },
                 Qt::QueuedConnection);
         }
-        co_return std::move(answer.value);
+        co_return answer;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -335,7 +355,7 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
         if (!cacheScope.isEmpty()) {
             std::optional<QJsonValue> cached = m_cache->get(cacheScope, path, query);
             if (cached)
-                co_return std::move(*cached);
+                co_return Answer {std::move(*cached), {}};
         }
     }
     throw error;
@@ -490,6 +510,16 @@ QJsonObject asObject(const QJsonValue &answer)
         throw ApiException::from(std::make_exception_ptr(FormatError(
             QStringLiteral("The server sent an answer of an unexpected kind (an object was expected)."))));
     return answer.toObject();
+}
+
+QJsonValue decodeAnswer(const QByteArray &text)
+{
+    if (text.trimmed().isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    std::optional<QJsonValue> decoded = decodeJson(text);
+    if (!decoded)
+        throw FormatError(QStringLiteral("The server sent an answer that could not be read."));
+    return std::move(*decoded);
 }
 
 QJsonArray asList(const QJsonValue &answer)

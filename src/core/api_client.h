@@ -50,6 +50,11 @@ public:
     static QUrl defaultBase();
 
     QCoro::Task<QJsonValue> get(QString path, QueryMap query = {});
+    // The same GET (answered from the cache when the server cannot be reached, and cached) with the answer
+    // handed on as its JSON text, not decoded here: for a long answer that its caller decodes in parts or
+    // away from this thread. An empty answer reads "null". Only an answer small enough for the cache is
+    // decoded, to check it before it is kept.
+    QCoro::Task<QByteArray> getUndecoded(QString path, QueryMap query = {});
     // A GET whose answer is wanted as the text it came in (a document whose key order matters). Never
     // from the cache and never cached; fails as get() does when the answer is not JSON.
     QCoro::Task<QByteArray> getText(QString path, QueryMap query = {});
@@ -95,7 +100,8 @@ private:
     QCoro::Task<Answer> exchange(QByteArray verb, QString path, QueryMap query,
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                  std::optional<QString> token, RequestScope::Ticket ticket,
-                                 std::optional<QByteArray> rawBody = std::nullopt);
+                                 std::optional<QByteArray> rawBody = std::nullopt, bool decode = true);
+    QCoro::Task<Answer> fetch(QString path, QueryMap query, bool decode);
     QCoro::Task<QJsonValue> send(QByteArray verb, QString path, QueryMap query,
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                  std::optional<QString> token, RequestScope::Ticket ticket,
@@ -114,6 +120,10 @@ private:
     QNetworkAccessManager *m_network;
     bool m_online = true;
 };
+
+// An answer's text decoded as the client decodes every answer: an empty text reads null; a text that is not
+// JSON throws FormatError.
+QJsonValue decodeAnswer(const QByteArray &text);
 
 // Shared helpers for repositories: the answer as an object or a list, or an ApiException saying the server
 // sent something else.

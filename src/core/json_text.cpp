@@ -36,6 +36,52 @@ std::optional<QJsonValue> decodeJson(const QByteArray &text)
     return wrapped.array().first();
 }
 
+std::optional<QJsonArray> decodeLeadingElements(const QByteArray &text, qsizetype count)
+{
+    const char *data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+        ++i;
+    if (count < 1 || i == n || data[i] != '[')
+        return std::nullopt;
+    // The separators of the list itself are the commas outside every string, object and inner list.
+    int depth = 0;
+    qsizetype ended = 0;
+    for (++i; i < n; ++i) {
+        switch (data[i]) {
+        case '"':
+            for (++i; i < n && data[i] != '"'; ++i) {
+                if (data[i] == '\\')
+                    ++i;
+            }
+            break;
+        case '[':
+        case '{':
+            ++depth;
+            break;
+        case ']':
+        case '}':
+            if (depth == 0)
+                return std::nullopt; // the list ends within `count` elements
+            --depth;
+            break;
+        case ',':
+            if (depth == 0 && ++ended == count) {
+                QJsonParseError error;
+                const QJsonDocument head = QJsonDocument::fromJson(text.left(i) + ']', &error);
+                if (error.error != QJsonParseError::NoError || head.array().size() != count)
+                    return std::nullopt;
+                return head.array();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> scalarText(const QJsonValue &value)
 {
     switch (value.type()) {

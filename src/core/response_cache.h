@@ -34,6 +34,9 @@ public:
     QCoro::Task<> putText(QString scope, QString path, QueryMap query, QString text);
     QCoro::Task<> bumpNumber(QString scope, QueryMap query, QString usedNumber);
 
+    // The longest answer text kept, in characters.
+    qsizetype maxChars() const { return m_maxChars; }
+
     static bool cacheable(const QString &path);
     static QString cacheKey(const QString &scope, const QString &path, const QueryMap &query);
     static QString indexKey();

@@ -1,5 +1,6 @@
 #include "core/api_client.h"
 #include "core/api_exception.h"
+#include "core/json_text.h"
 #include "core/state/request_scope.h"
 #include "fixtures.h"
 #include "support/fake_service.h"
@@ -200,6 +201,55 @@ TEST_F(ApiClientTest, CachedAnswerIsTheTextAsReceived)
     QCoreApplication::processEvents();
     EXPECT_EQ(rig.prefs.writes, 1);
     EXPECT_EQ(rig.cache.get(QStringLiteral("42|u1"), QStringLiteral("/nothing")), std::nullopt);
+}
+
+// An answer handed on undecoded is the text as sent; it is cached only once it reads as a value, and offline
+// the cached answer comes back as text.
+TEST_F(ApiClientTest, UndecodedAnswerIsTheTextAndOnlyJsonIsCached)
+{
+    const QByteArray body = R"([ {"b": 1, "a": "₹ 5"} ])";
+    service.on("GET", QStringLiteral("/items"), FakeAnswer::raw(body, 200, "application/json"));
+    service.on("GET", QStringLiteral("/parties"), FakeAnswer::raw("[1, 2", 200, "application/json"));
+    service.on("GET", QStringLiteral("/empty"), FakeAnswer::bare(200));
+    EXPECT_EQ(runTask(rig.client->getUndecoded(QStringLiteral("/items"), saleQuery)), body);
+    EXPECT_EQ(runTask(rig.client->getUndecoded(QStringLiteral("/parties"))), QByteArray("[1, 2"));
+    EXPECT_EQ(runTask(rig.client->getUndecoded(QStringLiteral("/empty"))), QByteArray("null"));
+    const QString key = ResponseCache::cacheKey(QStringLiteral("42|u1"), QStringLiteral("/items"), saleQuery);
+    ASSERT_TRUE(waitUntil([&] { return rig.prefs.read(key).has_value(); }));
+    EXPECT_EQ(rig.prefs.read(key), QString::fromUtf8(body));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.prefs.read(ResponseCache::cacheKey(QStringLiteral("42|u1"), QStringLiteral("/parties"), {})),
+              std::nullopt);
+
+    rig.pointAt(service.refusedBase());
+    EXPECT_EQ(decodeJson(runTask(rig.client->getUndecoded(QStringLiteral("/items"), saleQuery))),
+              decodeJson(body));
+    EXPECT_TRUE(failureOf(rig.client->getUndecoded(QStringLiteral("/parties"))).offline());
+}
+
+// The head of a long list is read from its first elements' bytes alone; anything else is left to the
+// whole decode.
+TEST(JsonText, LeadingElementsOfALongList)
+{
+    const struct
+    {
+        QByteArray text;
+        qsizetype count;
+        std::optional<QJsonArray> head;
+    } cases[] = {
+        {" [1, 2, 3]", 2, QJsonArray {1, 2}},
+        {R"([{"a": [1, {"b": "x,]}"}]}, "q\"],", 7])", 2,
+         QJsonArray {QJsonObject {{QStringLiteral("a"), QJsonArray {1, QJsonObject {{QStringLiteral("b"), QStringLiteral("x,]}")}}}}},
+                     QStringLiteral("q\"],")}},
+        {"[1, 2]", 2, std::nullopt}, // no more than the head
+        {"[1, [2, 3]]", 2, std::nullopt},
+        {"[1, 2", 2, std::nullopt},
+        {"[1, x, 3]", 2, std::nullopt}, // the head's bytes are not JSON
+        {R"({"a": 1, "b": 2})", 1, std::nullopt},
+        {"", 1, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeLeadingElements(c.text, c.count), c.head) << c.text.constData();
 }
 
 TEST_F(ApiClientTest, ConnectTimeoutIsOfflineAndAnswersFromThatCacheEntryOnly)

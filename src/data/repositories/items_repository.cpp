@@ -21,14 +21,15 @@ ItemsRepository::ItemsRepository(ApiClient &api, ChangeBus &bus)
 
 QCoro::Task<QList<Item>> ItemsRepository::list(QString type)
 {
-    const QJsonValue answer = co_await listAnswer(std::move(type));
+    const QueryMap query {repo::param(u"type"_s, type)};
+    const QJsonValue answer = co_await m_api->get(kItems, query);
     co_return repo::recordsOf<Item>(answer);
 }
 
-QCoro::Task<QJsonValue> ItemsRepository::listAnswer(QString type)
+QCoro::Task<QByteArray> ItemsRepository::listText(QString type)
 {
     const QueryMap query {repo::param(u"type"_s, type)};
-    co_return co_await m_api->get(kItems, query);
+    co_return co_await m_api->getUndecoded(kItems, query);
 }
 
 QCoro::Task<Item> ItemsRepository::save(std::optional<QString> id, QJsonObject body)

@@ -28,8 +28,9 @@ public:
 
     // `type` is "all" or "product".
     QCoro::Task<QList<Item>> list(QString type);
-    // The same list's answer as sent, for a caller that reads its records in parts (the till).
-    QCoro::Task<QJsonValue> listAnswer(QString type);
+    // The same list's answer as its JSON text, not decoded yet, for a caller that reads its records in parts
+    // (the till).
+    QCoro::Task<QByteArray> listText(QString type);
     QCoro::Task<Item> save(std::optional<QString> id, QJsonObject body);
     QCoro::Task<> del(QString id);
     QCoro::Task<> adjust(QString itemId, QJsonObject body);

@@ -97,10 +97,10 @@ namespace {
 // The tiles mapped and shown before the rest of a long list: more than a screen holds.
 constexpr qsizetype kFirstScreen = 200;
 
-// The rest of a list, mapped on its own thread.
+// The rest of a list, read and mapped on its own thread.
 struct MapJob
 {
-    QJsonArray list;
+    QByteArray answer;
     std::atomic_bool done = false;
     QList<Item> items;
     std::exception_ptr failure;
@@ -114,10 +114,10 @@ QCoro::Task<> PosCubit::load()
     if (isClosed())
         co_return;
     // The three requests leave together; each is awaited after all have started.
-    auto itemsTask = attempt(request(&ItemsRepository::listAnswer, m_items, u"all"_s));
+    auto itemsTask = attempt(request(&ItemsRepository::listText, m_items, u"all"_s));
     auto accountsTask = attempt(request(&CashBankRepository::accounts, m_cashBank));
     auto warmTask = warmNumber();
-    ApiResult<QJsonValue> answer = co_await std::move(itemsTask);
+    ApiResult<QByteArray> answer = co_await std::move(itemsTask);
     ApiResult<QList<BankAccount>> accounts = co_await std::move(accountsTask);
     co_await std::move(warmTask);
     if (isClosed())
@@ -129,19 +129,20 @@ QCoro::Task<> PosCubit::load()
     else if (!accounts)
         problem = accounts.message();
     bool shownPart = false;
-    // A long list's first screen of tiles is mapped and shown at once; the rest is mapped away from the
-    // screen's thread and the whole list follows.
+    // A long list's first screen of tiles is read from the head of the answer and shown at once; the whole
+    // answer is read and mapped away from the screen's thread and the whole list follows.
     QList<Item> items;
-    QJsonArray list;
+    bool whole = true;
     if (!problem) {
         try {
-            list = asList(answer.value());
-            items = JsonReader::listOf<Item>(list, 0, std::min(list.size(), kFirstScreen));
+            PosItemsHead head = readItemsHead(answer.value(), kFirstScreen);
+            items = std::move(head.items);
+            whole = head.whole;
         } catch (...) {
             problem = ApiException::from(std::current_exception()).message();
         }
     }
-    if (!problem && items.size() < list.size()) {
+    if (!problem && !whole) {
         PosState shown = edited();
         shown.loadStatus = LoadStatus::success;
         shown.items = items;
@@ -151,10 +152,11 @@ QCoro::Task<> PosCubit::load()
         shownPart = true;
 
         auto job = std::make_shared<MapJob>();
-        job->list = list;
-        QThread *thread = QThread::create([job] {
+        job->answer = answer.value();
+        const qsizetype from = items.size();
+        QThread *thread = QThread::create([job, from] {
             try {
-                job->items = JsonReader::listOf<Item>(job->list, kFirstScreen, job->list.size());
+                job->items = readItemsFrom(job->answer, from);
             } catch (...) {
                 job->failure = std::current_exception();
             }

@@ -1,5 +1,8 @@
 #include "features/pos/pos_state.h"
 
+#include "core/api_client.h"
+#include "core/json_text.h"
+#include "data/models/json_reader.h"
 #include "data/models/money.h"
 
 #include <cmath>
@@ -11,6 +14,19 @@ namespace {
 const QChar kKeySeparator(0x01);
 
 } // namespace
+
+PosItemsHead readItemsHead(const QByteArray &answer, qsizetype count)
+{
+    if (const std::optional<QJsonArray> head = decodeLeadingElements(answer, count))
+        return {JsonReader::listOf<Item>(*head), false};
+    return {JsonReader::listOf<Item>(asList(decodeAnswer(answer))), true};
+}
+
+QList<Item> readItemsFrom(const QByteArray &answer, qsizetype from)
+{
+    const QJsonArray list = asList(decodeAnswer(answer));
+    return JsonReader::listOf<Item>(list, std::min(from, list.size()), list.size());
+}
 
 std::shared_ptr<const PosSearchIndex> PosSearchIndex::of(const QList<Item> &items)
 {

@@ -6,6 +6,7 @@
 #include "features/pos/cart_line.h"
 #include "shared/part_draft.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,18 @@ struct PosSearchIndex
 
     static std::shared_ptr<const PosSearchIndex> of(const QList<Item> &items);
 };
+
+// A long item list answer read in two parts, so that the till shows its first screen of tiles before the rest
+// is read: the records of the first `count` elements when the list has more (`whole` false), else all of
+// them. Throws as the client and the record reader do for an answer that is not a list of items.
+struct PosItemsHead
+{
+    QList<Item> items;
+    bool whole = false;
+};
+PosItemsHead readItemsHead(const QByteArray &answer, qsizetype count);
+// The records after the first `from` of the same answer, which is decoded whole (for another thread).
+QList<Item> readItemsFrom(const QByteArray &answer, qsizetype from);
 
 // Everything the till shows: the firm's items and bank accounts, the bill being rung up and how the last
 // save went. Compared by value; a change of any field but `error` clears `error` (the holder does it).

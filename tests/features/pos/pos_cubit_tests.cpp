@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <functional>
@@ -578,7 +579,15 @@ TEST_F(PosCubitTest, ALongListShowsItsFirstScreenAndThenEveryItem)
     EXPECT_EQ(fresh->state().loadStatus, LoadStatus::failure);
     EXPECT_TRUE(fresh->state().items.isEmpty());
     EXPECT_TRUE(fresh->state().error.has_value());
-    // ... and a reload keeps what was read before.
+    // ... as does an answer cut off after its first screen, with the client's message ...
+    const QByteArray text = QJsonDocument(many).toJson(QJsonDocument::Compact);
+    b.service.on("GET", u"/items"_s, FakeAnswer::raw(text.left(text.size() / 2), 200, "application/json"));
+    auto cut = b.holder();
+    runTask(cut->load());
+    EXPECT_EQ(cut->state().loadStatus, LoadStatus::failure);
+    EXPECT_TRUE(cut->state().items.isEmpty());
+    EXPECT_EQ(cut->state().error, std::optional(u"The server sent an answer that could not be read."_s));
+    // ... and a reload that fails keeps what was read before.
     runTask(h->load());
     EXPECT_EQ(h->state().items.size(), 1500);
     EXPECT_FALSE(h->state().error.has_value());
