@@ -1,6 +1,7 @@
 #include "shared/date_field.h"
 
 #include "shared/app_icons.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/open_dialog.h"
 
@@ -64,7 +65,7 @@ DateField::DateField(const QString &label, const QString &value, Changed onChang
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto *caption = new QLabel(label, this);
-    caption->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B7280;"));
+    AppText::setRole(caption, AppText::Role::muted);
     m_edit = new QLineEdit(shown(value), this);
     m_edit->setReadOnly(true);
     m_edit->setAccessibleName(label);

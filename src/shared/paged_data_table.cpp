@@ -3,6 +3,7 @@
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/row_navigation.h"
 #include "shared/app_icons.h"
+#include "shared/design/app_surface.h"
 #include "shared/empty_state.h"
 #include "shared/paged_frame.h"
 #include "shared/table_export.h"
@@ -84,8 +85,7 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
     m_view->horizontalHeader()->setSectionsClickable(!m_options.keepOrder);
     m_view->horizontalHeader()->setSortIndicatorShown(!m_options.keepOrder);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setStyleSheet(
-        QStringLiteral("QTableView::item { border-bottom: 1px solid #E5E7EB; padding: 0 14px; }"));
+    AppSurface::set(m_view, AppSurface::Kind::ruledTable);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const QVariant sortable = m_records->headerData(column, Qt::Horizontal, TableRoles::sortable);
         if (m_options.keepOrder || column < 0 || column >= m_records->columnCount()

@@ -97,8 +97,7 @@ TEST_F(LiveThemeTest, KitButtonsAndBadgesShownTakeANewAccent)
     EXPECT_TRUE(sized->styleSheet().endsWith(u"QAbstractButton { min-width: 92px; }"_s))
         << "rules the screen added stay";
     EXPECT_EQ(restyled->styleSheet(), ownSheet) << "a sheet the screen put in place of the kit's stays";
-    EXPECT_TRUE(badge->styleSheet().contains(AppColors::primarySoft().name()));
-    EXPECT_TRUE(badge->styleSheet().contains(AppColors::primaryDark().name()));
+    EXPECT_EQ(fillOf(badge), AppColors::primarySoft()) << "the brand badge on the new accent's tint";
 
     // Styled again on purpose, a button keeps following the theme in its new look.
     AppButtons::apply(filled, AppButtons::Style::tonal);
