@@ -87,8 +87,7 @@ QPushButton *choiceButton(const QString &text, QButtonGroup *group)
     button->setCheckable(true);
     button->setAutoDefault(false);
     button->setAccessibleName(text);
-    AppButtons::apply(button, AppButtons::Style::outlined);
-    group->addButton(button);
+    group->addButton(button); // its look is its side's, given when the form is drawn
     return button;
 }
 
