@@ -156,8 +156,7 @@ TEST_F(LiveThemeTest, SurfacesDrawTheThemesLookFollowANewAccentAndOutweighTheTyp
     auto *badge = new QLabel(u"Connected"_s, &window);
     auto *row = new QPushButton(u"Cash"_s, &window);
     auto *plain = new QPushButton(u"Save"_s, &window);
-    for (QWidget *w : {static_cast<QWidget *>(chip), static_cast<QWidget *>(badge), static_cast<QWidget *>(row),
-                       static_cast<QWidget *>(plain)})
+    for (QWidget *w : std::initializer_list<QWidget *> {chip, badge, row, plain})
         window.layout()->addWidget(w);
     AppSurface::set(chip, AppSurface::Kind::accentChip);
     setBadgeLook(badge, BadgeShape::tag, BadgeTone::success);
