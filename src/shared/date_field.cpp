@@ -1,6 +1,7 @@
 #include "shared/date_field.h"
 
 #include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/open_dialog.h"
@@ -69,7 +70,7 @@ DateField::DateField(const QString &label, const QString &value, Changed onChang
     m_edit = new QLineEdit(shown(value), this);
     m_edit->setReadOnly(true);
     m_edit->setAccessibleName(label);
-    m_edit->addAction(AppIcons::calendar(QColor(0x6B, 0x72, 0x80)), QLineEdit::TrailingPosition);
+    m_edit->addAction(AppIcons::calendar(AppColors::muted()), QLineEdit::TrailingPosition);
     m_edit->installEventFilter(this);
     caption->setBuddy(m_edit);
     layout->addWidget(caption);

@@ -1,6 +1,7 @@
 #include "shared/field_highlight.h"
 
 #include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 
@@ -31,7 +32,7 @@ FieldHighlight::FieldHighlight(const QString &key, QWidget *child, QStringList a
     row->setContentsMargins(4, 4, 0, 0);
     row->setSpacing(4);
     auto *icon = new QLabel(m_messageRow);
-    icon->setPixmap(AppIcons::error(QColor(0xC9, 0x2A, 0x2A)).pixmap(16, 16));
+    icon->setPixmap(AppIcons::error(AppColors::error()).pixmap(16, 16));
     m_message = new QLabel(m_messageRow);
     m_message->setWordWrap(true);
     AppText::setRoles(m_message, {AppText::Role::negative, AppText::Role::caption});

@@ -1,4 +1,5 @@
 #include "shared/paged_list_pane.h"
+#include "shared/design/app_colors.h"
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 
@@ -115,8 +116,8 @@ void PagedListPane::render()
         const bool sorted = state.sortColumn == i;
         m_headingButtons.at(i)->setIcon(!sorted ? QIcon()
                                                 : (state.ascending
-                                                       ? AppIcons::arrowUp(QColor(0x6B, 0x72, 0x80))
-                                                       : AppIcons::arrowDown(QColor(0x6B, 0x72, 0x80))));
+                                                       ? AppIcons::arrowUp(AppColors::muted())
+                                                       : AppIcons::arrowDown(AppColors::muted())));
     }
 
     auto *bodyLayout = m_body->layout();
