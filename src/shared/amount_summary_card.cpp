@@ -1,5 +1,8 @@
 #include "shared/amount_summary_card.h"
 
+#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
+#include "shared/design/app_text.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,24 +15,24 @@ AmountSummaryCard::AmountSummaryCard(const QString &title, const QString &amount
 {
     setObjectName(QStringLiteral("amountSummaryCard"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "QWidget#amountSummaryCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    AppSurface::set(this, AppSurface::Kind::mediumCard);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     auto *t = new QLabel(title, this);
-    t->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    AppText::setRole(t, AppText::Role::muted);
     auto *a = new QLabel(amount, this);
     a->setObjectName(QStringLiteral("amount"));
-    a->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700; color: #111827;"));
+    AppText::setRoles(a, {AppText::Role::ink, AppText::Role::headline});
     layout->addWidget(t);
     layout->addWidget(a);
     if (!lines.isEmpty()) {
         auto *row = new QHBoxLayout;
         row->setSpacing(16);
         for (const auto &[label, value] : lines) {
-            auto *entry = new QLabel(QStringLiteral("<span style=\"color:#6B7280\">%1: </span><b>%2</b>")
-                                         .arg(label.toHtmlEscaped(), value.toHtmlEscaped()),
-                                     this);
+            auto *entry =
+                new QLabel(QStringLiteral("<span style=\"color:%3\">%1: </span><b>%2</b>")
+                               .arg(label.toHtmlEscaped(), value.toHtmlEscaped(), AppColors::muted().name()),
+                           this);
             row->addWidget(entry);
         }
         row->addStretch();

@@ -4,6 +4,7 @@
 #include "core/keyboard/app_command.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/file_io.h"
 #include "shared/notices.h"
 
@@ -118,7 +119,7 @@ AttachmentViewer::AttachmentViewer(FileDialogs &dialogs, const QString &name, co
     auto *title = new QLabel(this);
     title->setTextFormat(Qt::PlainText);
     title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, maxWidth));
-    title->setStyleSheet(u"font-weight: 600;"_s);
+    AppText::setRole(title, AppText::Role::strong);
     layout->addWidget(title);
 
     auto *scene = new QGraphicsScene(this);

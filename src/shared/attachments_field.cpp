@@ -4,6 +4,7 @@
 #include "shared/app_icons.h"
 #include "shared/attachment_viewer.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_surface.h"
 #include "shared/file_io.h"
 #include "shared/flow_layout.h"
 #include "shared/inline_spinner.h"
@@ -108,7 +109,7 @@ void AttachmentsField::render(const AttachmentsState &s)
             const AttachmentDraft draft = s.items.at(i);
             auto *chip = new QWidget(this);
             chip->setObjectName(u"attachmentChip"_s);
-            chip->setStyleSheet(u"#attachmentChip { border: 1px solid #D1D5DB; border-radius: 14px; }"_s);
+            AppSurface::set(chip, AppSurface::Kind::pill);
             auto *row = new QHBoxLayout(chip);
             row->setContentsMargins(6, 2, 2, 2);
             row->setSpacing(2);

@@ -1,6 +1,7 @@
 #include "shared/autocomplete_options.h"
 
-#include "shared/design/app_focus.h"
+#include "shared/design/app_surface.h"
+#include "shared/design/app_text.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ AutocompleteOptions::AutocompleteOptions(int maxWidth, int count, std::function<
     setObjectName(QStringLiteral("autocompleteOptions"));
     setMaximumWidth(maxWidth);
     setMaximumHeight(260);
-    setStyleSheet(QStringLiteral("QFrame#autocompleteOptions { background: white; border-radius: 8px; }"));
+    AppSurface::set(this, AppSurface::Kind::popup);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 3);
@@ -30,13 +31,7 @@ AutocompleteOptions::AutocompleteOptions(int maxWidth, int count, std::function<
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    const QColor tint = AppFocus::fill();
-    m_list->setStyleSheet(
-        QStringLiteral("QListWidget::item:selected { background: rgba(%1, %2, %3, %4); color: #111827; }")
-            .arg(tint.red())
-            .arg(tint.green())
-            .arg(tint.blue())
-            .arg(tint.alpha()));
+    AppSurface::set(m_list, AppSurface::Kind::pickList);
     for (int i = 0; i < count; ++i) {
         auto *item = new QListWidgetItem(m_list);
         auto *row = new QWidget;
@@ -49,7 +44,7 @@ AutocompleteOptions::AutocompleteOptions(int maxWidth, int count, std::function<
         texts->addWidget(t);
         if (subtitle) {
             auto *s = new QLabel(subtitle(i), row);
-            s->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+            AppText::setRoles(s, {AppText::Role::muted, AppText::Role::caption});
             texts->addWidget(s);
         }
         h->addLayout(texts, 1);

@@ -1,5 +1,6 @@
 #include "shared/bank_account_field.h"
 
+#include "shared/design/app_text.h"
 #include "shared/helper_text.h"
 
 #include <QComboBox>
@@ -52,7 +53,7 @@ void BankAccountField::rebuild()
         return;
     }
     auto *caption = new QLabel(QStringLiteral("Bank Account *"), this);
-    caption->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B7280;"));
+    AppText::setRole(caption, AppText::Role::muted);
     m_combo = new QComboBox(this);
     m_combo->setAccessibleName(QStringLiteral("Bank Account"));
     int current = -1;

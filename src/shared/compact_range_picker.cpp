@@ -2,6 +2,7 @@
 
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/open_dialog.h"
 #include "shared/value_cubit.h"
 
@@ -20,7 +21,7 @@ CompactRangePicker::CompactRangePicker(const QString &from, const QString &to, Q
     setWindowTitle(QStringLiteral("Select period"));
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Select period"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    AppText::setRole(title, AppText::Role::title);
     layout->addWidget(title);
     auto *content = new QWidget(this);
     content->setFixedWidth(360);
@@ -41,7 +42,7 @@ CompactRangePicker::CompactRangePicker(const QString &from, const QString &to, Q
     fields->addWidget(m_from);
     fields->addWidget(m_to);
     m_error = new QLabel(content);
-    m_error->setStyleSheet(QStringLiteral("color: #C92A2A; font-size: 12px;"));
+    AppText::setRoles(m_error, {AppText::Role::negative, AppText::Role::caption});
     m_error->setWordWrap(true);
     fields->addWidget(m_error);
     layout->addWidget(content);

@@ -1,6 +1,7 @@
 #include "shared/confirm_delete.h"
 
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/open_dialog.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,7 @@ QDialog *confirm(QWidget *context, const QString &message, const QString &title,
     dialog->setWindowTitle(title);
     auto *layout = new QVBoxLayout(dialog);
     auto *heading = new QLabel(title, dialog);
-    heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    AppText::setRole(heading, AppText::Role::title);
     auto *text = new QLabel(message, dialog);
     text->setTextFormat(Qt::PlainText); // the question names what the user typed
     text->setWordWrap(true);

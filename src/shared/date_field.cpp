@@ -1,6 +1,8 @@
 #include "shared/date_field.h"
 
 #include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/open_dialog.h"
 
@@ -64,11 +66,11 @@ DateField::DateField(const QString &label, const QString &value, Changed onChang
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto *caption = new QLabel(label, this);
-    caption->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B7280;"));
+    AppText::setRole(caption, AppText::Role::muted);
     m_edit = new QLineEdit(shown(value), this);
     m_edit->setReadOnly(true);
     m_edit->setAccessibleName(label);
-    m_edit->addAction(AppIcons::calendar(QColor(0x6B, 0x72, 0x80)), QLineEdit::TrailingPosition);
+    m_edit->addAction(AppIcons::calendar(AppColors::muted()), QLineEdit::TrailingPosition);
     m_edit->installEventFilter(this);
     caption->setBuddy(m_edit);
     layout->addWidget(caption);

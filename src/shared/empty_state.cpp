@@ -1,7 +1,8 @@
 #include "shared/empty_state.h"
 
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 
 #include <QLabel>
@@ -24,11 +25,8 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, const std::optio
     circle->setFixedSize(56, 56);
     circle->setAlignment(Qt::AlignCenter);
     // The circle is the accent's tint and the icon mostly the accent: both follow a new accent.
-    followTheme(circle, [circle, icon] {
-        circle->setPixmap(icon.pixmap(36, 36));
-        circle->setStyleSheet(QStringLiteral("QLabel#emptyIcon { background: %1; border-radius: 28px; }")
-                                  .arg(AppColors::primarySoft().name()));
-    });
+    AppSurface::set(circle, AppSurface::Kind::accentDisc);
+    followTheme(circle, [circle, icon] { circle->setPixmap(icon.pixmap(36, 36)); });
     layout->addWidget(circle, 0, Qt::AlignHCenter);
 
     layout->addSpacing(16);
@@ -36,7 +34,7 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, const std::optio
     m_title->setObjectName(QStringLiteral("emptyTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #111827;"));
+    AppText::setRoles(m_title, {AppText::Role::ink, AppText::Role::heading, AppText::Role::strong});
     layout->addWidget(m_title);
 
     if (message) {
@@ -45,7 +43,7 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, const std::optio
         m_message->setObjectName(QStringLiteral("emptyMessage"));
         m_message->setAlignment(Qt::AlignCenter);
         m_message->setWordWrap(true);
-        m_message->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B7280;"));
+        AppText::setRole(m_message, AppText::Role::muted);
         layout->addWidget(m_message);
     }
     if (action) {

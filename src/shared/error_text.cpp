@@ -1,12 +1,13 @@
 #include "shared/error_text.h"
 
+#include "shared/design/app_text.h"
 namespace orvane {
 
 ErrorText::ErrorText(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
     setWordWrap(true);
-    setStyleSheet(QStringLiteral("color: #C92A2A; font-size: 12px;"));
+    AppText::setRoles(this, {AppText::Role::negative, AppText::Role::caption});
 }
 
 } // namespace orvane

@@ -2,6 +2,8 @@
 
 #include "core/api_exception.h"
 #include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/file_io.h"
 #include "shared/notices.h"
 #include "shared/print_pdf.h"
@@ -24,18 +26,16 @@ ExportMenu::ExportMenu(BuildExport buildExport, FileDialogs &dialogs, FirmName f
     })
 {
     setObjectName(QStringLiteral("exportMenu"));
-    setIcon(AppIcons::download(QColor(0x37, 0x41, 0x51)));
+    setIcon(AppIcons::download(AppColors::body()));
     setIconSize(QSize(18, 18));
     setFixedSize(36, 36);
     setToolTip(QStringLiteral("Export or print this list"));
     setAccessibleName(toolTip());
-    setStyleSheet(QStringLiteral(
-        "QToolButton#exportMenu { border: 1px solid #E5E7EB; border-radius: 8px; background: white; }"
-        "QToolButton#exportMenu::menu-indicator { image: none; }"));
+    AppSurface::set(this, AppSurface::Kind::outlinedMenuButton);
     auto *menu = new QMenu(this);
-    menu->addAction(AppIcons::table(QColor(0x37, 0x41, 0x51)), QStringLiteral("Export to Excel"), this,
+    menu->addAction(AppIcons::table(AppColors::body()), QStringLiteral("Export to Excel"), this,
                     [this] { choose(QStringLiteral("xlsx")); });
-    menu->addAction(AppIcons::printer(QColor(0x37, 0x41, 0x51)), QStringLiteral("Print"), this,
+    menu->addAction(AppIcons::printer(AppColors::body()), QStringLiteral("Print"), this,
                     [this] { choose(QStringLiteral("print")); });
     setMenu(menu);
     setPopupMode(QToolButton::InstantPopup);

@@ -1,6 +1,9 @@
 #include "shared/field_highlight.h"
 
 #include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
+#include "shared/design/app_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,10 +32,10 @@ FieldHighlight::FieldHighlight(const QString &key, QWidget *child, QStringList a
     row->setContentsMargins(4, 4, 0, 0);
     row->setSpacing(4);
     auto *icon = new QLabel(m_messageRow);
-    icon->setPixmap(AppIcons::error(QColor(0xC9, 0x2A, 0x2A)).pixmap(16, 16));
+    icon->setPixmap(AppIcons::error(AppColors::error()).pixmap(16, 16));
     m_message = new QLabel(m_messageRow);
     m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("color: #C92A2A; font-size: 12px;"));
+    AppText::setRoles(m_message, {AppText::Role::negative, AppText::Role::caption});
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(m_message, 1);
     inner->addWidget(m_messageRow);
@@ -57,14 +60,12 @@ void FieldHighlight::setIssue(const std::optional<FormIssue> &issue)
     m_active = nowActive ? issue : std::nullopt;
     auto *inner = static_cast<QVBoxLayout *>(m_frame->layout());
     if (nowActive) {
-        m_frame->setStyleSheet(QStringLiteral("QWidget#fieldHighlight { border: 1.5px solid #C92A2A;"
-                                              " background: rgba(254, 226, 226, 89); border-radius: 8px; }"));
+        AppSurface::set(m_frame, AppSurface::Kind::fieldIssue);
         inner->setContentsMargins(4, 4, 4, 4);
         m_message->setText(issue->message);
         m_messageRow->show();
     } else {
-        m_frame->setStyleSheet(QStringLiteral("QWidget#fieldHighlight { border: 1.5px solid transparent;"
-                                              " background: transparent; border-radius: 8px; }"));
+        AppSurface::set(m_frame, AppSurface::Kind::fieldCalm);
         inner->setContentsMargins(0, 0, 0, 0);
         m_messageRow->hide();
     }

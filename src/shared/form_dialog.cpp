@@ -3,6 +3,7 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/form_keys.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
@@ -19,7 +20,7 @@ FormDialog::FormDialog(QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     m_heading = new QLabel(this);
-    m_heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+    AppText::setRoles(m_heading, {AppText::Role::ink, AppText::Role::title});
     outer->addWidget(m_heading);
     m_form = new QWidget(this);
     m_formLayout = new QVBoxLayout(m_form);

@@ -1,5 +1,6 @@
 #include "shared/gradient_progress_bar.h"
 
+#include "shared/design/app_colors.h"
 #include "shared/motion_while_shown.h"
 #include "shared/reduce_motion.h"
 
@@ -39,7 +40,7 @@ bool GradientProgressBar::animating() const
 void GradientProgressBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xE5, 0xE7, 0xEB));
+    p.fillRect(rect(), AppColors::hairline());
     const double left = segmentLeft() * width();
     const QRectF segment(left, 0, 0.4 * width(), height());
     QLinearGradient g(segment.topLeft(), segment.topRight());

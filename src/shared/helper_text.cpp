@@ -1,12 +1,13 @@
 #include "shared/helper_text.h"
 
+#include "shared/design/app_text.h"
 namespace orvane {
 
 HelperText::HelperText(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
     setWordWrap(true);
-    setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    AppText::setRoles(this, {AppText::Role::muted, AppText::Role::caption});
 }
 
 } // namespace orvane

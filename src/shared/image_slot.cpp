@@ -3,6 +3,7 @@
 #include "core/api_result.h"
 #include "data/repositories/files_repository.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_text.h"
 #include "shared/file_io.h"
 #include "shared/notices.h"
 
@@ -28,7 +29,7 @@ ImageSlot::ImageSlot(FilesRepository &files, FileDialogs &dialogs, const QString
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     m_caption = new QLabel(label, this);
-    m_caption->setStyleSheet(u"color: #6B7280; font-size: 12px;"_s);
+    AppText::setRoles(m_caption, {AppText::Role::muted, AppText::Role::caption});
 
     m_box = new QToolButton(this);
     m_box->setFixedSize(width, height);
@@ -48,7 +49,7 @@ ImageSlot::ImageSlot(FilesRepository &files, FileDialogs &dialogs, const QString
     m_placeholderText = new QLabel(placeholder);
     m_placeholderText->setAlignment(Qt::AlignCenter);
     m_placeholderText->setWordWrap(true);
-    m_placeholderText->setStyleSheet(u"color: #6B7280; font-size: 11px;"_s);
+    AppText::setRoles(m_placeholderText, {AppText::Role::muted, AppText::Role::small});
     placeholderLayout->addWidget(iconLabel);
     placeholderLayout->addWidget(m_placeholderText);
     placeholderLayout->addStretch();

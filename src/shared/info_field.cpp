@@ -1,11 +1,13 @@
 #include "shared/info_field.h"
 
+#include "shared/design/app_text.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace orvane {
 
-InfoField::InfoField(const QString &label, const QString &value, std::optional<QColor> valueColor,
+InfoField::InfoField(const QString &label, const QString &value, std::optional<AppText::Role> valueTone,
                      QWidget *parent)
     : QWidget(parent)
 {
@@ -13,13 +15,14 @@ InfoField::InfoField(const QString &label, const QString &value, std::optional<Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto *caption = new QLabel(label, this);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    AppText::setRoles(caption, {AppText::Role::muted, AppText::Role::caption});
     m_value = new QLabel(value, this);
     m_value->setTextFormat(Qt::PlainText); // a value the user typed is never read as markup
     m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_value->setStyleSheet(
-        QStringLiteral("font-weight: 500;")
-        + (valueColor ? QStringLiteral(" color: %1;").arg(valueColor->name()) : QString()));
+    if (valueTone)
+        AppText::setRoles(m_value, {*valueTone, AppText::Role::medium});
+    else
+        AppText::setRole(m_value, AppText::Role::medium);
     layout->addWidget(caption);
     layout->addWidget(m_value);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "shared/design/app_text.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -9,14 +10,14 @@ class QLabel;
 
 namespace orvane {
 
-// A read-only label over a value.
+// A read-only label over a value, the value in the tone given.
 class InfoField : public QWidget
 {
     Q_OBJECT
 
 public:
-    InfoField(const QString &label, const QString &value, std::optional<QColor> valueColor = std::nullopt,
-              QWidget *parent = nullptr);
+    InfoField(const QString &label, const QString &value,
+              std::optional<AppText::Role> valueTone = std::nullopt, QWidget *parent = nullptr);
     QString value() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "shared/list_row.h"
 
+#include "shared/design/app_text.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,10 +28,10 @@ ListRow::ListRow(QWidget *leading, const QString &title, const QString &subtitle
     // Names come from the user: shown as typed, never read as markup.
     auto *t = new QLabel(title, entry);
     t->setTextFormat(Qt::PlainText);
-    t->setStyleSheet(QStringLiteral("font-size: 13px; color: #111827;"));
+    AppText::setRole(t, AppText::Role::ink);
     auto *s = new QLabel(subtitle, entry);
     s->setTextFormat(Qt::PlainText);
-    s->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    AppText::setRoles(s, {AppText::Role::muted, AppText::Role::caption});
     // A long subtitle takes more lines rather than pushing the row's actions past the page's edge.
     s->setWordWrap(true);
     texts->addWidget(t);

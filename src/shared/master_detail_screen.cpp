@@ -39,10 +39,12 @@ void MasterDetailScreen::setUp(Setup setup)
         if (add)
             add();
     });
-    auto *scope = new KeyboardScope(m_setup.scopeName, std::move(keys), m_switcher, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    if (m_setup.scopeName.isEmpty())
+        layout->addWidget(m_switcher);
+    else
+        layout->addWidget(new KeyboardScope(m_setup.scopeName, std::move(keys), m_switcher, this));
 }
 
 bool MasterDetailScreen::takeNewError(int errorRev)
@@ -229,9 +231,10 @@ void MasterDetailScreen::chainTabs(const QList<QWidget *> &chain)
     }
 }
 
-MasterDetailScreen::Slot::Slot(QBoxLayout *layout, int stretch)
+MasterDetailScreen::Slot::Slot(QBoxLayout *layout, int stretch, int index)
     : m_layout(layout)
     , m_stretch(stretch)
+    , m_index(index)
 { }
 
 void MasterDetailScreen::Slot::replace(QWidget *widget)
@@ -243,7 +246,7 @@ void MasterDetailScreen::Slot::replace(QWidget *widget)
     m_widget = widget;
     if (!widget)
         return;
-    m_layout->addWidget(widget, m_stretch);
+    m_layout->insertWidget(m_index, widget, m_stretch);
     widget->show(); // shown with its card, also when the card is hidden now (a narrow detail)
 }
 

@@ -25,9 +25,10 @@ class HolderBase;
 class StateSwitcher;
 
 // The frame of a screen of accounts: a list of accounts (a fixed-width card in a wide window) beside the
-// chosen account's detail. Until the accounts are first held it shows the loading view, or the failure with
-// its retry; then the content the screen builds once. In a narrow window an opened account's detail stands in
-// place of the list, under a bar whose back button leads to the list again.
+// chosen account's detail; or of a screen that is a list alone, which uses the loading, failure and content
+// parts and leaves the detail ones out. Until the accounts are first held it shows the loading view, or the
+// failure with its retry; then the content the screen builds once. In a narrow window an opened account's
+// detail stands in place of the list, under a bar whose back button leads to the list again.
 //
 // A screen derives from it, calls `setUp` in its constructor and builds its content in `buildContent` with
 // the parts below (`backBar`, `listCard`, `detailColumn`, `attachRefresh`), keeping its pointers into the
@@ -41,7 +42,7 @@ class MasterDetailScreen : public QWidget
 public:
     struct Setup
     {
-        QString scopeName; // the keyboard scope's name
+        QString scopeName; // the keyboard scope's name; empty: the screen has no keys of its own
         std::function<void()> addRecord; // the new-record key
         KeyboardScope::Handlers keys; // the screen's further keys
         // Loads the accounts again (retry; pull-to-refresh then waits for `holder` to publish).
@@ -62,7 +63,8 @@ protected:
     class Slot
     {
     public:
-        explicit Slot(QBoxLayout *layout = nullptr, int stretch = 0);
+        // The widget goes at `index` of the layout (-1: at its end).
+        explicit Slot(QBoxLayout *layout = nullptr, int stretch = 0, int index = -1);
         QWidget *widget() const { return m_widget; }
         // Puts `widget` (which may be null) in place of the one held; the old one goes.
         void replace(QWidget *widget);
@@ -70,6 +72,7 @@ protected:
     private:
         QBoxLayout *m_layout;
         int m_stretch;
+        int m_index;
         QWidget *m_widget = nullptr;
     };
 
@@ -109,6 +112,8 @@ protected:
         renderAgain();
     }
     void renderAgain();
+    // The setup of a screen that binds its holder itself.
+    void setUp(Setup setup);
 
     // Made in `buildContent`, in place of the ones of the content before.
     template<typename P>
@@ -178,8 +183,6 @@ protected:
     virtual QWidget *buildContent() = 0;
 
 private:
-    void setUp(Setup setup);
-
     Setup m_setup;
     std::function<void()> m_renderAgain;
     std::unique_ptr<ContentParts> m_parts;

@@ -1,7 +1,7 @@
 #include "shared/notices.h"
 
 #include "core/api_exception.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -20,7 +20,7 @@ const char *kNoticeName = "orvaneNotice";
 class Notice : public QLabel
 {
 public:
-    Notice(QWidget *window, const QString &text, const QColor &background)
+    Notice(QWidget *window, const QString &text, AppSurface::Kind look)
         : QLabel(text, window)
     {
         setObjectName(QString::fromLatin1(kNoticeName));
@@ -29,9 +29,7 @@ public:
         setAlignment(Qt::AlignCenter);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName(text);
-        setStyleSheet(QStringLiteral("QLabel#orvaneNotice { background: %1; color: white; border-radius: 8px;"
-                                     " padding: 10px 16px; font-size: 13px; }")
-                          .arg(background.name()));
+        AppSurface::set(this, look);
         window->installEventFilter(this);
         place();
         show();
@@ -60,7 +58,7 @@ private:
     }
 };
 
-void show(QWidget *context, const QString &text, const QColor &background)
+void show(QWidget *context, const QString &text, AppSurface::Kind look)
 {
     if (!context)
         return;
@@ -68,19 +66,19 @@ void show(QWidget *context, const QString &text, const QColor &background)
     for (auto *old :
          window->findChildren<QLabel *>(QString::fromLatin1(kNoticeName), Qt::FindDirectChildrenOnly))
         delete old;
-    new Notice(window, text, background);
+    new Notice(window, text, look);
 }
 
 } // namespace
 
 void showSuccess(QWidget *context, const QString &message)
 {
-    show(context, message, AppColors::success());
+    show(context, message, AppSurface::Kind::noticeSuccess);
 }
 
 void showError(QWidget *context, const ApiException &error)
 {
-    show(context, error.message(), AppColors::error());
+    show(context, error.message(), AppSurface::Kind::noticeError);
 }
 
 void showError(QWidget *context, std::exception_ptr error)
@@ -91,7 +89,7 @@ void showError(QWidget *context, std::exception_ptr error)
 void showError(QWidget *context, const QString &message)
 {
     if (!message.trimmed().isEmpty()) {
-        show(context, message, AppColors::error());
+        show(context, message, AppSurface::Kind::noticeError);
         return;
     }
     showError(context,

@@ -3,6 +3,8 @@
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/row_navigation.h"
 #include "shared/app_icons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/empty_state.h"
 #include "shared/paged_frame.h"
 #include "shared/table_export.h"
@@ -56,7 +58,7 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
         setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
         m_search->setAccessibleName(m_options.searchHint.isEmpty() ? QStringLiteral("Search")
                                                                    : m_options.searchHint);
-        m_search->addAction(AppIcons::search(QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
+        m_search->addAction(AppIcons::search(AppColors::muted()), QLineEdit::LeadingPosition);
         m_search->setClearButtonEnabled(true);
         connect(m_search, &QLineEdit::textEdited, this, &PagedDataTable::queueSearch);
         layout->addWidget(m_search, 0, Qt::AlignLeft);
@@ -84,8 +86,7 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
     m_view->horizontalHeader()->setSectionsClickable(!m_options.keepOrder);
     m_view->horizontalHeader()->setSortIndicatorShown(!m_options.keepOrder);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setStyleSheet(
-        QStringLiteral("QTableView::item { border-bottom: 1px solid #E5E7EB; padding: 0 14px; }"));
+    AppSurface::set(m_view, AppSurface::Kind::ruledTable);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const QVariant sortable = m_records->headerData(column, Qt::Horizontal, TableRoles::sortable);
         if (m_options.keepOrder || column < 0 || column >= m_records->columnCount()

@@ -1,4 +1,7 @@
 #include "shared/paged_list_pane.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
+#include "shared/design/app_text.h"
 
 #include "core/keyboard/row_navigation.h"
 #include "shared/app_icons.h"
@@ -46,13 +49,12 @@ PagedListPane::PagedListPane(QStringList headings, QList<QVariantList> sortValue
     auto *bar = new QWidget(content);
     bar->setObjectName(QStringLiteral("paneHeadings"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(
-        QStringLiteral("QWidget#paneHeadings { background: #F9FAFB; }"
-                       "QToolButton { font-size: 12px; font-weight: 600; color: #6B7280; border: none; }"));
+    AppSurface::set(bar, AppSurface::Kind::headingBar);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(12, 6, 12, 6);
     for (int i = 0; i < m_headings.size(); ++i) {
         auto *b = new QToolButton(bar);
+        AppSurface::set(b, AppSurface::Kind::headingButton);
         b->setText(m_headings.at(i));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
@@ -78,7 +80,7 @@ PagedListPane::PagedListPane(QStringList headings, QList<QVariantList> sortValue
 
     m_empty = new QLabel(m_emptyText, content);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    AppText::setRole(m_empty, AppText::Role::muted);
     layout->addWidget(m_empty, 1);
 
     const PagedFrame frame = finishPagedFrame(this, content, layout, m_cubit.get());
@@ -114,8 +116,8 @@ void PagedListPane::render()
         const bool sorted = state.sortColumn == i;
         m_headingButtons.at(i)->setIcon(!sorted ? QIcon()
                                                 : (state.ascending
-                                                       ? AppIcons::arrowUp(QColor(0x6B, 0x72, 0x80))
-                                                       : AppIcons::arrowDown(QColor(0x6B, 0x72, 0x80))));
+                                                       ? AppIcons::arrowUp(AppColors::muted())
+                                                       : AppIcons::arrowDown(AppColors::muted())));
     }
 
     auto *bodyLayout = m_body->layout();
@@ -129,7 +131,7 @@ void PagedListPane::render()
         if (k > slice.begin) {
             auto *line = new QFrame(m_body);
             line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
+            AppSurface::set(line, AppSurface::Kind::divider);
             bodyLayout->addWidget(line);
         }
         if (QWidget *w = m_builder ? m_builder(index) : nullptr)

@@ -2,6 +2,8 @@
 
 #include "shared/app_icons.h"
 #include "shared/compact_range_picker.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/format.h"
 
 #include <QComboBox>
@@ -21,8 +23,7 @@ PeriodFilterBar::PeriodFilterBar(PeriodRange range, Changed onChanged, QWidget *
 {
     setObjectName(QStringLiteral("periodFilterBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "QWidget#periodFilterBar { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    AppSurface::set(this, AppSurface::Kind::mediumCard);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(12);
@@ -33,7 +34,7 @@ PeriodFilterBar::PeriodFilterBar(PeriodRange range, Changed onChanged, QWidget *
     m_choice->setAccessibleName(QStringLiteral("Filter by"));
     label->setBuddy(m_choice);
     m_chip = new QPushButton(this);
-    m_chip->setIcon(AppIcons::calendar(QColor(0x6B, 0x72, 0x80)));
+    m_chip->setIcon(AppIcons::calendar(AppColors::muted()));
     layout->addWidget(label);
     layout->addWidget(m_choice);
     layout->addWidget(m_chip);

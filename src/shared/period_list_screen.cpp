@@ -1,4 +1,6 @@
 #include "shared/period_list_screen.h"
+#include "shared/design/app_surface.h"
+#include "shared/design/app_text.h"
 
 #include "core/keyboard/focus_markers.h"
 #include "core/state/holder_base.h"
@@ -55,7 +57,7 @@ QToolButton *PeriodListScreen::moreButton(QMenu *menu, QWidget *parent)
     more->setAutoRaise(true);
     more->setIconSize(QSize(18, 18));
     // The dots say there is a menu; the style's own arrow beside them only crowds the cell.
-    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    AppSurface::set(more, AppSurface::Kind::bareMenuButtonTight);
     more->setPopupMode(QToolButton::InstantPopup);
     menu->setParent(more, menu->windowFlags());
     more->setMenu(menu);
@@ -76,7 +78,7 @@ void PeriodListScreen::setUp(Setup setup)
     // Title row.
     auto *titleRow = new QHBoxLayout;
     auto *title = new QLabel(m_setup.title, page);
-    title->setStyleSheet(u"font-weight: 700; font-size: 18px;"_s);
+    AppText::setRole(title, AppText::Role::display);
     titleRow->addWidget(title);
     titleRow->addStretch();
     m_export = new ExportMenu(
@@ -104,7 +106,7 @@ void PeriodListScreen::setUp(Setup setup)
     card->setProperty("card", true);
     auto *cardLayout = new QVBoxLayout(card);
     auto *heading = new QLabel(u"Transactions"_s, card);
-    heading->setStyleSheet(u"font-weight: 700;"_s);
+    AppText::setRole(heading, AppText::Role::bold);
     m_search = new QLineEdit(card);
     m_search->setPlaceholderText(u"Search party or number"_s);
     m_search->setAccessibleName(u"Search party or number"_s);

@@ -1,4 +1,6 @@
 #include "shared/rows_card.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 
 #include "core/keyboard/focus_markers.h"
 #include "shared/app_icons.h"
@@ -27,7 +29,7 @@ QFrame *divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
+    AppSurface::set(line, AppSurface::Kind::divider);
     return line;
 }
 
@@ -46,8 +48,7 @@ RowsCard::RowsCard(QList<QWidget *> rows, EmptyFactory empty, std::optional<QStr
 {
     setObjectName(QStringLiteral("rowsCard"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "QWidget#rowsCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    AppSurface::set(this, AppSurface::Kind::mediumCard);
     const bool sorted = sortColumns && !sortColumns->isEmpty();
     m_cubit = std::make_shared<TableViewCubit>(sorted ? std::optional<int>(0) : std::nullopt, true);
     build();
@@ -75,7 +76,7 @@ void RowsCard::build()
     m_search->setPlaceholderText(m_searchHint);
     setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
     m_search->setAccessibleName(m_searchHint);
-    m_search->addAction(AppIcons::search(QColor(0x6B, 0x72, 0x80)), QLineEdit::LeadingPosition);
+    m_search->addAction(AppIcons::search(AppColors::muted()), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &t) { m_cubit->search(t); });
     bar->addWidget(m_search);
     bar->addStretch();
@@ -232,8 +233,8 @@ void RowsCard::render()
 
     if (hasSorts) {
         m_sortBox->setCurrentIndex(std::clamp(state.sortColumn.value_or(0), 0, m_sortBox->count() - 1));
-        m_direction->setIcon(state.ascending ? AppIcons::arrowUp(QColor(0x6B, 0x72, 0x80))
-                                             : AppIcons::arrowDown(QColor(0x6B, 0x72, 0x80)));
+        m_direction->setIcon(state.ascending ? AppIcons::arrowUp(AppColors::muted())
+                                             : AppIcons::arrowDown(AppColors::muted()));
         m_direction->setToolTip(state.ascending ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
         m_direction->setAccessibleName(m_direction->toolTip());
     }

@@ -1,5 +1,6 @@
 #include "shared/skeleton_box.h"
 
+#include "shared/design/app_colors.h"
 #include "shared/shimmer.h"
 
 #include <QLinearGradient>
@@ -44,9 +45,9 @@ void SkeletonBox::paintEvent(QPaintEvent *)
     };
     const QPointF origin = mapTo(shimmer, QPoint(0, 0));
     QLinearGradient g(QPointF(toX(3 * *t - 2) - origin.x(), 0), QPointF(toX(3 * *t - 1) - origin.x(), 0));
-    g.setColorAt(0.2, QColor(0xE5, 0xE7, 0xEB));
-    g.setColorAt(0.5, QColor(0xF9, 0xFA, 0xFB));
-    g.setColorAt(0.8, QColor(0xE5, 0xE7, 0xEB));
+    g.setColorAt(0.2, AppColors::hairline());
+    g.setColorAt(0.5, AppColors::page());
+    g.setColorAt(0.8, AppColors::hairline());
     g.setSpread(QGradient::PadSpread);
     p.fillPath(shape, g);
 }

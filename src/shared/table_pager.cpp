@@ -1,5 +1,6 @@
 #include "shared/table_pager.h"
 
+#include "shared/design/app_surface.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ TablePager::TablePager(std::function<void(int)> goTo, std::function<void(int)> p
 {
     setObjectName(QStringLiteral("tablePager"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#tablePager { border-top: 1px solid #E5E7EB; background: white; }"));
+    AppSurface::set(this, AppSurface::Kind::topRule);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 4, 12, 4);
     layout->setSpacing(8);

@@ -1,5 +1,6 @@
 #include "shared/titled_page.h"
 
+#include "shared/design/app_text.h"
 #include "shared/pull_to_refresh.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ TitledPage::TitledPage(const QString &title, const std::optional<QString> &subti
     head->setSpacing(8);
     auto *titleLabel = new QLabel(title, content);
     titleLabel->setObjectName(QStringLiteral("pageTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+    AppText::setRoles(titleLabel, {AppText::Role::ink, AppText::Role::title});
     titleLabel->setWordWrap(true);
     head->addWidget(titleLabel, 1);
     for (auto *action : actions)
@@ -34,7 +35,7 @@ TitledPage::TitledPage(const QString &title, const std::optional<QString> &subti
         auto *sub = new QLabel(*subtitle, content);
         sub->setObjectName(QStringLiteral("pageSubtitle"));
         sub->setWordWrap(true);
-        sub->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B7280;"));
+        AppText::setRole(sub, AppText::Role::muted);
         column->addWidget(sub);
     }
     column->addSpacing(12);

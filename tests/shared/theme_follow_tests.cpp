@@ -1,7 +1,9 @@
 #include "shared/app_icons.h"
+#include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/app_theme.h"
 #include "shared/design/theme_follow.h"
@@ -97,8 +99,7 @@ TEST_F(LiveThemeTest, KitButtonsAndBadgesShownTakeANewAccent)
     EXPECT_TRUE(sized->styleSheet().endsWith(u"QAbstractButton { min-width: 92px; }"_s))
         << "rules the screen added stay";
     EXPECT_EQ(restyled->styleSheet(), ownSheet) << "a sheet the screen put in place of the kit's stays";
-    EXPECT_TRUE(badge->styleSheet().contains(AppColors::primarySoft().name()));
-    EXPECT_TRUE(badge->styleSheet().contains(AppColors::primaryDark().name()));
+    EXPECT_EQ(fillOf(badge), AppColors::primarySoft()) << "the brand badge on the new accent's tint";
 
     // Styled again on purpose, a button keeps following the theme in its new look.
     AppButtons::apply(filled, AppButtons::Style::tonal);
@@ -147,6 +148,38 @@ TEST_F(LiveThemeTest, TextRolesDrawInTheirLookAndANewRoleRedrawsAtOnce)
     EXPECT_EQ(label->font().weight(), QFont::Normal);
     EXPECT_TRUE(drawsIn(label, AppColors::ink()));
     EXPECT_FALSE(drawsIn(label, AppColors::success()));
+}
+
+TEST_F(LiveThemeTest, SurfacesDrawTheThemesLookFollowANewAccentAndOutweighTheTypesRules)
+{
+    auto *chip = new QLabel(u"This Month"_s, &window);
+    auto *badge = new QLabel(u"Connected"_s, &window);
+    auto *row = new QPushButton(u"Cash"_s, &window);
+    auto *plain = new QPushButton(u"Save"_s, &window);
+    for (QWidget *w : std::initializer_list<QWidget *> {chip, badge, row, plain})
+        window.layout()->addWidget(w);
+    AppSurface::set(chip, AppSurface::Kind::accentChip);
+    setBadgeLook(badge, BadgeShape::tag, BadgeTone::success);
+    AppSurface::set(row, AppSurface::Kind::listRow);
+    show();
+    EXPECT_EQ(fillOf(chip), AppColors::primarySoft());
+    EXPECT_EQ(fillOf(badge), badgeBackground(BadgeTone::success));
+
+    put(teal, false);
+    EXPECT_EQ(fillOf(chip), AppColors::primarySoft()) << "the chip in the new accent's tint";
+
+    // The theme frames a focused button; a list row keeps no frame, whatever the order of the rules.
+    QApplication::setActiveWindow(&window);
+    const auto edge = [](QWidget *w) {
+        w->setFocus();
+        return w->grab().toImage().pixelColor(0, w->height() / 2);
+    };
+    ASSERT_EQ(edge(plain), AppColors::ink());
+    EXPECT_NE(edge(row), AppColors::ink());
+
+    // Taken away, the look goes with it.
+    AppSurface::set(chip, AppSurface::Kind::none);
+    EXPECT_NE(fillOf(chip), AppColors::primarySoft());
 }
 
 TEST_F(LiveThemeTest, StrongFocusWidensTheRingOfButtonsShown)

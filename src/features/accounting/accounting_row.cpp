@@ -1,6 +1,6 @@
 #include "features/accounting/accounting_row.h"
 
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 
 #include <QHBoxLayout>
@@ -22,8 +22,7 @@ AccountingRow::AccountingRow(const QString &title, const QString &subtitle, cons
     m_badge = new QLabel(this);
     m_badge->setFixedSize(36, 36);
     m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setStyleSheet(u"border-radius: 18px; background: %1; color: %2; font-weight: 700;"_s.arg(
-        AppColors::indigoTint().name(), AppColors::indigoDark().name()));
+    AppSurface::set(m_badge, AppSurface::Kind::indigoAvatar);
     m_badge->hide();
     line->addWidget(m_badge);
     auto *texts = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 
@@ -40,7 +41,7 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
     auto *tagline = new QLabel(
         QStringLiteral("Invoices, parties, stock and payments for your business — in one place."), m_brand);
     tagline->setWordWrap(true);
-    tagline->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 230);"));
+    AppText::setRole(tagline, AppText::Role::inverseSoft);
     brand->addWidget(icon);
     brand->addWidget(product);
     brand->addWidget(tagline);
@@ -97,8 +98,7 @@ QLabel *makeAuthErrorBanner(QWidget *parent)
     auto *banner = new QLabel(parent);
     banner->setObjectName(QStringLiteral("authErrorBanner"));
     banner->setWordWrap(true);
-    banner->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 10px;")
-                              .arg(AppColors::errorSoft().name(), AppColors::error().name()));
+    AppSurface::set(banner, AppSurface::Kind::errorBanner);
     // Whole lines: the banner grows in height instead of cutting its text.
     banner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     banner->setTextFormat(Qt::PlainText);

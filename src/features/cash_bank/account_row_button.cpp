@@ -1,5 +1,6 @@
 #include "features/cash_bank/account_row_button.h"
 
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 
 #include <QHBoxLayout>
@@ -21,9 +22,7 @@ AccountRowButton::AccountRowButton(const QString &name, const QString &amount, A
     setCheckable(true);
     setAutoDefault(false);
     setMinimumHeight(subtitle.isEmpty() ? 44 : 56);
-    setStyleSheet(u"QPushButton { text-align: left; border: none; border-radius: 6px; padding: 6px 10px; }"
-                  "QPushButton:checked { background: rgba(37, 99, 235, 0.08); }"
-                  "QPushButton:focus { background: rgba(37, 99, 235, 0.14); }"_s);
+    AppSurface::set(this, AppSurface::Kind::paddedListRow);
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(10, 4, 10, 4);
     auto *texts = new QVBoxLayout;

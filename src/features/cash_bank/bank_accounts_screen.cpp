@@ -14,7 +14,6 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
@@ -47,11 +46,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QString balanceColor(double balance)
-{
-    return (balance < 0 ? AppColors::error() : AppColors::success()).name();
-}
 
 AppText::Role balanceTone(double balance)
 {
@@ -309,7 +303,7 @@ void BankAccountsScreen::renderDetail(Parts &p, const BankAccountsState &s)
     layout->addLayout(top);
     auto *fields = new QHBoxLayout;
     fields->addWidget(
-        new InfoField(u"Balance"_s, money(std::abs(a.balance)), QColor(balanceColor(a.balance)), detail));
+        new InfoField(u"Balance"_s, money(std::abs(a.balance)), balanceTone(a.balance), detail));
     const auto addInfo = [&](const QString &label, const std::optional<QString> &value) {
         if (value && !value->isEmpty())
             fields->addWidget(new InfoField(label, *value, std::nullopt, detail));

@@ -3,6 +3,7 @@
 #include "features/dashboard/dashboard_layout.h"
 #include "shared/compact_number.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/format.h"
@@ -44,20 +45,14 @@ SalesCard::SalesCard(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("salesCard"));
-    setStyleSheet(
-        QStringLiteral("#salesCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-            .arg(AppColors::hairline().name()));
+    AppSurface::set(this, AppSurface::Kind::card);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Total Sale"), this);
     AppText::setRole(title, AppText::Role::bold);
     auto *chip = new QLabel(QStringLiteral("This Month"), this);
-    followTheme(chip, [chip] {
-        chip->setStyleSheet(
-            QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px;")
-                .arg(AppColors::primarySoft().name(), AppColors::primaryDark().name()));
-    });
+    AppSurface::set(chip, AppSurface::Kind::accentChip);
     header->addWidget(title);
     header->addWidget(chip);
     header->addStretch(1);

@@ -2,7 +2,7 @@
 
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
-#include "shared/design/app_focus.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 
@@ -24,13 +24,7 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &su
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
     setAccessibleDescription(value + QLatin1Char(' ') + subtitle);
-    followTheme(this, [this] {
-        setStyleSheet(
-            QStringLiteral("#statCard { background: white; border: 1px solid %1; border-radius: 12px; }"
-                           "#statCard:focus { border: %3px solid %2; }")
-                .arg(AppColors::hairline().name(), AppColors::primary().name())
-                .arg(AppFocus::ring().width));
-    });
+    AppSurface::set(this, AppSurface::Kind::focusCard);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     auto *column = new QVBoxLayout;

@@ -16,6 +16,7 @@
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/field_highlight.h"
@@ -532,7 +533,7 @@ QWidget *ExpenseFormScreen::buildForm()
     m_roundOffValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(m_roundOffValue, 1, 1);
     auto *totalBox = new QFrame(totals);
-    totalBox->setStyleSheet(u"background: %1; border-radius: 6px;"_s.arg(AppColors::shade().name()));
+    AppSurface::set(totalBox, AppSurface::Kind::shadeBox);
     auto *totalLine = new QHBoxLayout(totalBox);
     totalLine->addWidget(new QLabel(u"Total"_s, totalBox));
     m_total = new QLabel(totalBox);
@@ -565,7 +566,7 @@ void ExpenseFormScreen::renderCategories(const ExpenseFormState &s)
     for (const ExpenseCategory &c : s.categories)
         m_category->addItem(c.name, c.id);
     m_category->addItem(u"+ Add new category"_s, kAddCategory);
-    m_category->setItemData(m_category->count() - 1, QColor(0x2563EB), Qt::ForegroundRole);
+    m_category->setItemData(m_category->count() - 1, AppColors::listBlue(), Qt::ForegroundRole);
     m_category->setCurrentIndex(s.categoryId ? m_category->findData(*s.categoryId) : -1);
 }
 
@@ -759,7 +760,8 @@ void ExpenseFormScreen::renderLines(const ExpenseFormState &s, bool retype)
         row->gstBox->setVisible(s.gstEnabled);
         row->amount->setText(money(s.amountOf(line)));
         QPalette palette = row->widget->palette();
-        palette.setColor(QPalette::Window, i % 2 == 1 && m_wide ? QColor(0xF9FAFB) : QColor(Qt::transparent));
+        palette.setColor(QPalette::Window,
+                         i % 2 == 1 && m_wide ? AppColors::page() : QColor(Qt::transparent));
         row->widget->setPalette(palette);
     }
     m_rowOrder = order;

@@ -6,7 +6,7 @@
 #include "features/import/save_csv.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/titled_page.h"
@@ -31,9 +31,7 @@ ExportItemsScreen::ExportItemsScreen(ItemsRepository &items, FileDialogs &dialog
 {
     auto *card = new QFrame;
     card->setObjectName(u"exportCard"_s);
-    card->setStyleSheet(
-        u"QFrame#exportCard { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
-            AppColors::hairline().name()));
+    AppSurface::set(card, AppSurface::Kind::smallCard);
     auto *layout = new QVBoxLayout(card);
     auto *text = new QLabel(
         u"Download all your products and services as a CSV file that opens in Excel or Google Sheets."_s);

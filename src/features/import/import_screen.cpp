@@ -4,6 +4,7 @@
 #include "features/import/save_csv.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/file_io.h"
@@ -35,9 +36,7 @@ QFrame *card()
 {
     auto *frame = new QFrame;
     frame->setObjectName(u"importCard"_s);
-    frame->setStyleSheet(
-        u"QFrame#importCard { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
-            AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::smallCard);
     return frame;
 }
 
@@ -151,8 +150,7 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     connect(m_import, &QPushButton::clicked, this, &ImportScreen::startImport);
     m_result = new QFrame;
     m_result->setObjectName(u"importResult"_s);
-    m_result->setStyleSheet(u"QFrame#importResult { background: %1; border-radius: 6px; }"_s.arg(
-        AppColors::successSoft().name()));
+    AppSurface::set(m_result, AppSurface::Kind::successBox);
     auto *resultLayout = new QVBoxLayout(m_result);
     m_resultText = new QLabel;
     m_failures = coloured(QString(), AppText::Role::negative);
@@ -161,7 +159,7 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     reviewLayout->addWidget(m_result);
     auto *divider = new QFrame; // a hairline, as the cards' borders, not the frame's dark default
     divider->setFixedHeight(1);
-    divider->setStyleSheet(u"background: %1; border: none;"_s.arg(AppColors::hairline().name()));
+    AppSurface::set(divider, AppSurface::Kind::divider);
     reviewLayout->addWidget(divider);
     m_rows = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rows);

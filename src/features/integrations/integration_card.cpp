@@ -4,7 +4,6 @@
 #include "features/integrations/webhook_url_row.h"
 #include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
 #include "shared/helper_text.h"
 
@@ -33,9 +32,7 @@ IntegrationCard::IntegrationCard(Integration integration, IntegrationsScreen &sc
     top->addWidget(title);
     auto *chip = new QLabel(i.connected ? u"Connected"_s : u"Not set up"_s, this);
     chip->setObjectName(u"status"_s);
-    chip->setStyleSheet(u"background: %1; color: %2; border-radius: 9px; padding: 2px 8px;"_s.arg(
-        (i.connected ? badgeBackground(BadgeTone::success) : AppColors::shade()).name(),
-        (i.connected ? badgeText(BadgeTone::success) : AppColors::label()).name()));
+    setBadgeLook(chip, BadgeShape::tag, i.connected ? BadgeTone::success : BadgeTone::plain);
     top->addWidget(chip);
     top->addStretch();
     layout->addLayout(top);

@@ -7,7 +7,7 @@
 #include "features/invoices/invoice_party_section.h"
 #include "features/invoices/invoice_payment_section.h"
 #include "features/invoices/invoice_totals_section.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/field_highlight.h"
 
 #include <QBoxLayout>
@@ -71,9 +71,7 @@ QWidget *InvoiceFormBody::card(QWidget *content)
 {
     auto *frame = new QFrame;
     frame->setObjectName(u"card"_s);
-    frame->setStyleSheet(
-        u"QFrame#card { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
-            AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::smallCard);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->addWidget(content);

@@ -8,7 +8,7 @@
 #include "features/invoices/invoice_line_row.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
 
@@ -77,7 +77,7 @@ InvoiceLineCard::InvoiceLineCard(InvoiceFormCubit &cubit, InvoiceFormFocus &focu
         headerGrid->addWidget(cell, 0, column++);
         m_headerCells.append(cell);
     }
-    m_header->setStyleSheet(u"background: %1;"_s.arg(AppColors::shade().name()));
+    AppSurface::set(m_header, AppSurface::Kind::shade);
     layout->addWidget(m_header);
 
     m_rowsLayout = new QVBoxLayout;

@@ -12,6 +12,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/field_highlight.h"
 #include "shared/format.h"
@@ -333,8 +334,7 @@ void InvoiceLineRow::render(const InvoiceFormState &s, const LineDraft &line, in
     }
     m_number->setText(QString::number(position) + (m_wide ? QString() : u"."_s));
     const bool shaded = m_wide && position % 2 == 0;
-    m_body->setStyleSheet(shaded ? u"QWidget#rowBody { background: %1; }"_s.arg(AppColors::page().name())
-                                 : QString());
+    AppSurface::set(m_body, shaded ? AppSurface::Kind::stripe : AppSurface::Kind::none);
     m_body->setObjectName(u"rowBody"_s);
 
     const QString uid = QString::number(line.uid);

@@ -7,7 +7,7 @@
 #include "features/invoices/seeded_line_edit.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
 
@@ -24,12 +24,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 namespace {
-
-QString shadedBox(bool bold)
-{
-    return u"background: %1; border: 1px solid %2; border-radius: 4px; padding: 4px 8px;%3"_s.arg(
-        AppColors::shade().name(), AppColors::hairline().name(), bold ? u" font-weight: 700;"_s : QString());
-}
 
 QString mainModeLabel(const QString &mode)
 {
@@ -108,7 +102,8 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     AppText::setRole(totalCaption, AppText::Role::display);
     m_total = new QLabel(this);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_total->setStyleSheet(shadedBox(true));
+    AppSurface::set(m_total, AppSurface::Kind::figureBox);
+    AppText::setRole(m_total, AppText::Role::bold);
     m_total->setAccessibleName(u"Total"_s);
     m_figures.insert(u"Total"_s, m_total);
     m_rows.insert(u"Total"_s, invoice_form::inputRow(totalCaption, m_total, this));
@@ -151,7 +146,7 @@ InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormF
     m_received->makeNumeric();
     m_receivedFigure = new QLabel(receivedStack);
     m_receivedFigure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_receivedFigure->setStyleSheet(shadedBox(false));
+    AppSurface::set(m_receivedFigure, AppSurface::Kind::figureBox);
     receivedStack->addWidget(m_received);
     receivedStack->addWidget(m_receivedFigure);
     m_rows.insert(u"received"_s, invoice_form::inputRow(m_receivedInFull, receivedStack, this));

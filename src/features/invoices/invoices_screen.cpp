@@ -8,6 +8,7 @@
 #include "features/invoices/invoices_model.h"
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/export_menu.h"
 #include "shared/format.h"
@@ -283,7 +284,7 @@ QWidget *InvoicesScreen::convertButton(const InvoiceSummary &doc, QWidget *paren
         button->setIcon(AppIcons::named(u"expand_more"_s));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setLayoutDirection(Qt::RightToLeft);
-        button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+        AppSurface::set(button, AppSurface::Kind::bareMenuButtonTight);
         auto *menu = new QMenu(button);
         for (const InvoiceKind *target : targets) {
             const QString type = target->type;

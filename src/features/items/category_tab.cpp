@@ -9,7 +9,7 @@
 #include "shared/click_row.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/format.h"
@@ -35,8 +35,7 @@ QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"tabCard"_s);
-    frame->setStyleSheet(
-        u"QFrame#tabCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::outline);
     return frame;
 }
 
@@ -152,7 +151,7 @@ void CategoryTab::render()
         row->setObjectName(u"category:"_s + id);
         row->setAccessibleName(c.name);
         if (current && current->id == id)
-            row->setStyleSheet(u"background: rgba(37, 99, 235, 0.08);"_s);
+            AppSurface::set(row, AppSurface::Kind::chosenItemRow);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(8, 6, 4, 6);
         rowLayout->addWidget(new QLabel(c.name, row), 1);
@@ -163,7 +162,7 @@ void CategoryTab::render()
         more->setAccessibleName(u"More"_s);
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
-        more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
+        AppSurface::set(more, AppSurface::Kind::bareMenuButton);
         auto *menu = new QMenu(more);
         const Category copy = c;
         menu->addAction(u"Edit"_s, this, [this, copy] { showCategoryDialog(this, *m_services.items, copy); });

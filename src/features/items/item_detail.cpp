@@ -6,7 +6,7 @@
 #include "features/items/movements_model.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
@@ -31,15 +31,14 @@ namespace orvane {
 
 namespace {
 
-const QColor kGreen = AppColors::success();
-const QColor kRed = AppColors::error();
+constexpr AppText::Role kGreen = AppText::Role::positive;
+constexpr AppText::Role kRed = AppText::Role::negative;
 
 QFrame *detailCard(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"detailCard"_s);
-    frame->setStyleSheet(u"QFrame#detailCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(
-        AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::outline);
     return frame;
 }
 
@@ -130,7 +129,7 @@ void ItemDetail::render(const ItemsState &state, const FirmSettings &settings)
     grid->setContentsMargins(0, 0, 0, 0);
     int n = 0;
     const auto add = [&](const QString &label, const QString &value,
-                         std::optional<QColor> color = std::nullopt) {
+                         std::optional<AppText::Role> color = std::nullopt) {
         grid->addWidget(new InfoField(label, value, color, m_facts), n / 3, n % 3);
         ++n;
     };

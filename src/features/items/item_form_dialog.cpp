@@ -8,7 +8,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
@@ -84,8 +84,7 @@ QWidget *panel(const QString &title, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"panel"_s);
-    frame->setStyleSheet(
-        u"QFrame#panel { border: 1px solid %1; border-radius: 8px; }"_s.arg(AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::outline);
     auto *layout = new QVBoxLayout(frame);
     auto *heading = new QLabel(title, frame);
     AppText::setRole(heading, AppText::Role::strong);

@@ -1,6 +1,6 @@
 #include "features/items/item_stock_breakdown.h"
 
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/flow_layout.h"
 #include "shared/format.h"
@@ -29,8 +29,7 @@ QLabel *chip(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(u"chip"_s);
-    label->setStyleSheet(u"QLabel#chip { background: %1; border-radius: 10px; padding: 2px 8px; "
-                         "font-size: 12px; }"_s.arg(AppColors::shade().name()));
+    AppSurface::set(label, AppSurface::Kind::shadeChip);
     return label;
 }
 

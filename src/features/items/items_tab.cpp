@@ -12,6 +12,8 @@
 #include "shared/click_row.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/elided_label.h"
 #include "shared/empty_state.h"
@@ -55,7 +57,7 @@ QVariant orNone(const std::optional<double> &value)
 
 void highlight(QWidget *row, bool on)
 {
-    row->setStyleSheet(on ? u"QFrame#itemRow { background: rgba(37, 99, 235, 0.08); }"_s : QString());
+    AppSurface::set(row, on ? AppSurface::Kind::chosenItemRow : AppSurface::Kind::none);
 }
 
 QCoro::Task<> nothingToDo()
@@ -343,7 +345,7 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
     if (item.lowStock && settings.stockMaintenance) {
         auto *warning = new QLabel(row);
         warning->setObjectName(u"lowStock"_s);
-        warning->setPixmap(AppIcons::named(u"warning"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(16, 16));
+        warning->setPixmap(AppIcons::named(u"warning"_s, AppColors::amber()).pixmap(16, 16));
         layout->addWidget(warning);
     }
     auto *figure = new QLabel(showsStock ? qty(item.stockQty) : money(item.salePrice), row);
@@ -358,7 +360,7 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
     more->setAccessibleName(u"More"_s);
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
+    AppSurface::set(more, AppSurface::Kind::bareMenuButton);
     auto *menu = new QMenu(more);
     const Item copy = item;
     menu->addAction(u"View/Edit"_s, this, [this, copy] { showItemForm(this, m_services, copy); });

@@ -7,7 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
@@ -60,8 +60,7 @@ void UnitsTab::render()
     }
     auto *frame = new QFrame;
     frame->setObjectName(u"unitsCard"_s);
-    frame->setStyleSheet(u"QFrame#unitsCard { border: 1px solid %1; border-radius: 8px; }"_s.arg(
-        AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::outline);
     m_body = frame;
     auto *layout = new QVBoxLayout(frame);
     auto *top = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "features/loans/loan_account_body.h"
 
+#include "features/loans/loan_txn_checks.h"
 #include "shared/format.h"
 
 #include <QJsonValue>
@@ -24,6 +25,20 @@ QJsonObject loanAccountBody(const LoanAccountTexts &t)
          term ? QJsonValue(static_cast<qint64>(std::llround(*term))) : QJsonValue(QJsonValue::Null)},
         {u"description"_s, t.description.trimmed()},
     };
+}
+
+QJsonObject loanTxnBody(const LoanTxnTexts &t, const QString &kind, const QString &date,
+                        const std::optional<QString> &bankAccountId)
+{
+    QJsonObject body {{u"kind"_s, kind}, {u"principal"_s, LoanTxnChecks::amountOf(t.principal)}};
+    if (kind == u"payment"_s)
+        body.insert(u"interest"_s, LoanTxnChecks::amountOf(t.interest));
+    body.insert(u"date"_s, date);
+    body.insert(u"bankAccountId"_s,
+                kind == u"charge"_s || !bankAccountId ? QJsonValue(QJsonValue::Null)
+                                                      : QJsonValue(*bankAccountId));
+    body.insert(u"description"_s, t.description.trimmed());
+    return body;
 }
 
 } // namespace orvane

@@ -9,7 +9,7 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
@@ -69,9 +69,7 @@ public:
         setAutoDefault(false);
         setAccessibleName(QString(loan.name + u", "_s + money(loan.balance)));
         setMinimumHeight(loan.lender.value_or(QString()).isEmpty() ? 44 : 56);
-        setStyleSheet(u"QPushButton { text-align: left; border: none; border-radius: 6px; }"
-                      "QPushButton:checked { background: rgba(37, 99, 235, 0.08); }"
-                      "QPushButton:focus { background: rgba(37, 99, 235, 0.14); }"_s);
+        AppSurface::set(this, AppSurface::Kind::listRow);
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(10, 4, 10, 4);
         auto *texts = new QVBoxLayout;
@@ -351,7 +349,8 @@ void LoanAccountsScreen::renderDetail(Parts &p, const LoansState &s)
     actions->addStretch();
     layout->addLayout(actions);
     auto *fields = new QHBoxLayout;
-    fields->addWidget(new InfoField(u"Balance Amount"_s, money(loan.balance), AppColors::error(), detail));
+    fields->addWidget(
+        new InfoField(u"Balance Amount"_s, money(loan.balance), AppText::Role::negative, detail));
     if (!loan.lender.value_or(QString()).isEmpty())
         fields->addWidget(new InfoField(u"Lender Bank"_s, *loan.lender, std::nullopt, detail));
     if (!loan.accountNumber.value_or(QString()).isEmpty())

@@ -48,6 +48,7 @@ LoanFormCubit::LoanFormCubit(LoansRepository &loans, CashBankRepository &cashBan
     , m_cashBank(&cashBank)
     , m_loan(std::move(options.loan))
     , m_txn(std::move(options.txn))
+    , m_loanId(std::move(options.loanId))
 { }
 
 QCoro::Task<> LoanFormCubit::load()
@@ -94,31 +95,17 @@ QCoro::Task<> LoanFormCubit::saveAccount(LoanAccountTexts texts)
     co_await submit(std::move(action));
 }
 
-QJsonObject LoanFormCubit::transactionBody(const LoanFormState &s, const QString &description,
-                                           double interest, double principal)
-{
-    QJsonObject body {{u"kind"_s, s.kind}, {u"principal"_s, principal}};
-    if (s.kind == u"payment"_s)
-        body.insert(u"interest"_s, interest);
-    body.insert(u"date"_s, s.date);
-    body.insert(u"bankAccountId"_s,
-                s.kind == u"charge"_s ? QJsonValue(QJsonValue::Null) : orNull(s.bankAccountId));
-    body.insert(u"description"_s, description.trimmed());
-    return body;
-}
-
-QCoro::Task<> LoanFormCubit::saveTransaction(QString loanId, QString description, double interest,
-                                             double principal)
+QCoro::Task<> LoanFormCubit::saveTransaction(LoanTxnTexts texts)
 {
     auto self = selfAs<LoanFormCubit>();
-    const QJsonObject body = transactionBody(state(), description, interest, principal);
+    const QJsonObject body = loanTxnBody(texts, state().kind, state().date, state().bankAccountId);
     std::function<QCoro::Task<>()> action;
     if (m_txn && m_txn->id) {
         action = [loans = m_loans, id = *m_txn->id, body] {
             return loans->updateTransaction(id, body);
         };
     } else {
-        action = [loans = m_loans, loanId, body] {
+        action = [loans = m_loans, loanId = m_loanId, body] {
             return loans->addTransaction(loanId, body);
         };
     }

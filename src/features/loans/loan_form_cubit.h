@@ -30,6 +30,7 @@ public:
         std::optional<LoanAccount> loan;
         std::optional<LoanTxn> txn;
         QString today; // empty: the real today
+        QString loanId; // the loan a new transaction goes on
     };
 
     LoanFormCubit(LoansRepository &loans, CashBankRepository &cashBank, Options options);
@@ -44,12 +45,9 @@ public:
     // Sends the account dialog's texts with the chosen "balanceDate" and "bankAccountId": posts a new loan,
     // patches an edited one.
     QCoro::Task<> saveAccount(LoanAccountTexts texts);
-    // Adds the transaction (or updates the edited one).
-    QCoro::Task<> saveTransaction(QString loanId, QString description, double interest, double principal);
-
-    // The transaction body for the state's kind: interest only for a payment, no account for a charge.
-    static QJsonObject transactionBody(const LoanFormState &state, const QString &description,
-                                       double interest, double principal);
+    // Sends the transaction dialog's texts with the state's kind, date and account: adds the transaction to
+    // the loan, or updates the edited one.
+    QCoro::Task<> saveTransaction(LoanTxnTexts texts);
 
 private:
     QCoro::Task<> submit(std::function<QCoro::Task<>()> action);
@@ -58,6 +56,7 @@ private:
     CashBankRepository *m_cashBank;
     std::optional<LoanAccount> m_loan;
     std::optional<LoanTxn> m_txn;
+    QString m_loanId;
 };
 
 } // namespace orvane

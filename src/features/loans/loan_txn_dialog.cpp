@@ -55,7 +55,7 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
                              QString kind, std::optional<LoanTxn> txn, QWidget *parent)
     : FormDialog(parent)
     , m_cubit(std::make_shared<LoanFormCubit>(loans, cashBank,
-                                              LoanFormCubit::Options {kind, std::nullopt, txn, {}}))
+                                              LoanFormCubit::Options {kind, std::nullopt, txn, {}, loan.id}))
     , m_loan(std::move(loan))
 {
     const QString shownKind = m_cubit->state().kind;
@@ -139,9 +139,8 @@ void LoanTxnDialog::save()
         return;
     if (!validateForm(this, this))
         return;
-    const double principal = LoanTxnChecks::amountOf(m_principal->text());
-    const double interest = m_interest ? LoanTxnChecks::amountOf(m_interest->text()) : 0;
-    auto task = m_cubit->saveTransaction(m_loan.id, m_description->text(), interest, principal);
+    auto task = m_cubit->saveTransaction(
+        {m_principal->text(), m_interest ? m_interest->text() : QString(), m_description->text()});
     Q_UNUSED(task);
 }
 

@@ -3,6 +3,7 @@
 #include "session/lock_cubit.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/theme_follow.h"
 
 #include "core/keyboard/focus_markers.h"
@@ -53,7 +54,7 @@ LockScreen::LockScreen(std::shared_ptr<LockCubit> lock, std::function<void()> on
     m_pin->setAlignment(Qt::AlignCenter);
     m_pin->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_pin));
-    m_pin->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    AppSurface::set(m_pin, AppSurface::Kind::pinBox);
 
     m_message = new QLabel(column);
     m_message->setAlignment(Qt::AlignCenter);

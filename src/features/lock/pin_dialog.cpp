@@ -1,7 +1,7 @@
 #include "features/lock/pin_dialog.h"
 
 #include "session/lock_cubit.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/open_dialog.h"
 
 #include "core/keyboard/focus_markers.h"
@@ -27,7 +27,7 @@ QLineEdit *pinBox(QWidget *parent, const QString &name)
     box->setEchoMode(QLineEdit::Password);
     box->setMaxLength(6);
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), box));
-    box->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    AppSurface::set(box, AppSurface::Kind::pinBox);
     return box;
 }
 

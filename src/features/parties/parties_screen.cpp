@@ -7,9 +7,8 @@
 #include "shared/app_icons.h"
 #include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
-#include "shared/design/theme_follow.h"
 #include "shared/elided_label.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
@@ -47,8 +46,7 @@ QWidget *card(QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(u"card"_s);
-    box->setStyleSheet(u"QFrame#card { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
-        AppColors::hairline().name()));
+    AppSurface::set(box, AppSurface::Kind::smallCard);
     return box;
 }
 
@@ -382,12 +380,8 @@ QWidget *PartiesScreen::rowFor(const Party &party, bool selected)
     row->setAutoDefault(false);
     row->setAccessibleName(party.name);
     row->setMinimumHeight(40);
-    if (selected) {
-        followTheme(row, [row] {
-            row->setStyleSheet(u"QPushButton { background: %1; border: none; border-radius: 6px; }"_s.arg(
-                AppColors::primarySoft().name()));
-        });
-    }
+    if (selected)
+        AppSurface::set(row, AppSurface::Kind::chosenRow);
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(8, 4, 8, 4);
     // Cut to the room the row gives it, with the whole name as tooltip.

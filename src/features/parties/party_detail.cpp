@@ -5,7 +5,7 @@
 #include "features/parties/party_txn_model.h"
 #include "shared/app_icons.h"
 #include "shared/badge_tone.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
@@ -50,8 +50,7 @@ QWidget *detailCard(QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(u"card"_s);
-    box->setStyleSheet(u"QFrame#card { background: white; border: 1px solid %1; border-radius: 8px; }"_s.arg(
-        AppColors::hairline().name()));
+    AppSurface::set(box, AppSurface::Kind::smallCard);
     return box;
 }
 

@@ -7,7 +7,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/field_validator.h"
@@ -87,8 +87,7 @@ QPushButton *choiceButton(const QString &text, QButtonGroup *group)
     button->setCheckable(true);
     button->setAutoDefault(false);
     button->setAccessibleName(text);
-    AppButtons::apply(button, AppButtons::Style::outlined);
-    group->addButton(button);
+    group->addButton(button); // its look is its side's, given when the form is drawn
     return button;
 }
 
@@ -510,8 +509,7 @@ void PartyFormDialog::fill(const std::optional<Party> &party)
         m_slotNames[i]->setText(filled ? entries.at(i).name : QString());
         m_slotValues[i]->setText(filled ? entries.at(i).value : QString());
         m_slotNames[i]->setReadOnly(defined);
-        m_slotNames[i]->setStyleSheet(defined ? u"background: %1;"_s.arg(AppColors::shade().name())
-                                              : QString());
+        AppSurface::set(m_slotNames[i], defined ? AppSurface::Kind::shadedField : AppSurface::Kind::none);
         m_slotDefined[i] = defined;
     }
     m_asOf->setValue(m_cubit->state().asOf);
@@ -646,15 +644,8 @@ void PartyFormDialog::render()
     m_noLimit->setChecked(!s.customLimit);
     m_customLimit->setChecked(s.customLimit);
     // The chosen side of each two-way choice stands out in the accent colour, the other is grey.
-    for (QPushButton *side : {m_toReceive, m_toPay, m_noLimit, m_customLimit}) {
-        side->setStyleSheet(
-            side->isChecked()
-                ? u"QPushButton { color: %1; background: %2; border: 1px solid %1; "
-                  "border-radius: 6px; padding: 6px 12px; font-weight: 600; }"_s.arg(
-                      AppColors::primary().name(), AppColors::primarySoft().name())
-                : u"QPushButton { color: %1; border: 1px solid %2; border-radius: 6px; "
-                  "padding: 6px 12px; }"_s.arg(AppColors::muted().name(), AppColors::hairline().name()));
-    }
+    for (QPushButton *side : {m_toReceive, m_toPay, m_noLimit, m_customLimit})
+        AppSurface::set(side, side->isChecked() ? AppSurface::Kind::choiceOn : AppSurface::Kind::choiceOff);
     m_limitBox->setVisible(s.customLimit);
     if (m_asOf->value() != s.asOf)
         m_asOf->setValue(s.asOf);

@@ -15,7 +15,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/field_validator.h"
@@ -273,7 +273,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     linkLayout->addLayout(linkHead);
     auto *grid = new QWidget(m_linkPanel);
     grid->setObjectName(u"linkTable"_s);
-    grid->setStyleSheet(u"#linkTable { border: 1px solid %1; }"_s.arg(AppColors::hairline().name()));
+    AppSurface::set(grid, AppSurface::Kind::framed);
     m_linkGrid = new QGridLayout(grid);
     linkLayout->addWidget(grid);
     m_linkFooter = new QLabel(m_linkPanel);
@@ -366,8 +366,8 @@ void PaymentFormDialog::render(const PaymentFormState &s)
     m_balance->setVisible(party.has_value());
     if (party) {
         m_balance->setText(u"BAL: "_s + money(std::abs(party->balance)));
-        m_balance->setStyleSheet(
-            u"font-size: 12px; font-weight: 600; color: %1;"_s.arg(balanceColor(party->balance).name()));
+        AppText::setRoles(
+            m_balance, {AppText::balanceTone(party->balance), AppText::Role::caption, AppText::Role::strong});
     }
     m_mode->setCurrentIndex(m_mode->findData(s.paymentMode));
     m_bank->setVisible(modeUsesBank(s.paymentMode));

@@ -11,11 +11,8 @@
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
-#include "shared/error_retry.h"
-#include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
-#include "shared/state_switcher.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,18 +28,31 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
+// The header, with the search box the user is typing in, stays; the cards below it are replaced whole.
+struct PlatformScreen::Parts : ContentParts
+{
+    QLineEdit *search = nullptr;
+    QPushButton *newBusiness = nullptr;
+};
+
 PlatformScreen::PlatformScreen(PlatformRepository &platform, AuthRepository &auth, Router &router,
                                QWidget *parent)
-    : QWidget(parent)
+    : MasterDetailScreen(parent)
     , m_platform(&platform)
     , m_auth(&auth)
     , m_router(&router)
     , m_cubit(std::make_shared<PlatformCubit>(platform))
-    , m_switcher(new StateSwitcher(this))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_switcher);
+    std::weak_ptr<PlatformCubit> weak = m_cubit.shared();
+    Setup setup;
+    setup.reload = [weak] {
+        if (auto cubit = weak.lock()) {
+            auto task = cubit->load();
+            Q_UNUSED(task);
+        }
+    };
+    setup.holder = weak;
+    setUp(std::move(setup));
     m_cubit.bind(this, &PlatformScreen::render);
     render();
     auto task = m_cubit->load();
@@ -62,65 +72,42 @@ QString PlatformScreen::tenantLine(const Tenant &tenant)
                    + QString::number(tenant.sales30d) + u" sale bills in 30 days"_s);
 }
 
+QLineEdit *PlatformScreen::searchBox() const
+{
+    return part(&Parts::search);
+}
+
+QPushButton *PlatformScreen::newBusinessButton() const
+{
+    return part(&Parts::newBusiness);
+}
+
 void PlatformScreen::render()
 {
     const PlatformState &s = m_cubit->state();
-    if (s.errorRev != m_errorRev) {
-        m_errorRev = s.errorRev;
+    if (takeNewError(s.errorRev))
         showError(this, s.error.value_or(u"Something went wrong"_s));
-    }
-    if (s.status == LoadStatus::failure) {
-        forgetContent();
-        std::weak_ptr<PlatformCubit> weak = m_cubit.shared();
-        m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(u"Could not load"_s), [weak] {
-                             if (auto cubit = weak.lock()) {
-                                 auto task = cubit->load();
-                                 Q_UNUSED(task);
-                             }
-                         }));
+    // A failure is held only while no businesses are (a later one keeps the list and is told above).
+    if (!showContent(s.status, false, s.error))
         return;
-    }
-    if (s.status != LoadStatus::success) {
-        forgetContent();
-        if (m_switcher->key() != u"loading"_s)
-            m_switcher->show(u"loading"_s, new LoadingView);
-        return;
-    }
-    // The header, with the search box the user is typing in, stays; only the cards are rebuilt.
-    if (!m_content) {
-        m_content = buildContent();
-        m_switcher->show(u"content"_s, m_content);
-    }
-    m_newBusiness->setEnabled(!s.busy);
-    if (m_listBody) {
-        m_listBody->hide();
-        m_listBody->deleteLater();
-    }
-    m_listBody = new QWidget(m_content);
-    auto *cards = new QVBoxLayout(m_listBody);
+    Parts &p = *parts<Parts>();
+    p.newBusiness->setEnabled(!s.busy);
+    auto *body = new QWidget(content());
+    auto *cards = new QVBoxLayout(body);
     cards->setContentsMargins(0, 0, 0, 0);
     if (s.tenants.isEmpty()) {
         cards->addWidget(new EmptyState(style()->standardIcon(QStyle::SP_DirHomeIcon),
-                                        u"No businesses found"_s, std::nullopt, std::nullopt, m_listBody));
+                                        u"No businesses found"_s, std::nullopt, std::nullopt, body));
     } else {
         for (const Tenant &tenant : s.tenants)
-            cards->addWidget(tenantCard(tenant));
+            cards->addWidget(tenantCard(tenant, body));
     }
-    m_list->insertWidget(0, m_listBody);
-}
-
-void PlatformScreen::forgetContent()
-{
-    // The switcher disposes of the content view; nothing of it may be reached from here any more.
-    m_content = nullptr;
-    m_search = nullptr;
-    m_newBusiness = nullptr;
-    m_list = nullptr;
-    m_listBody = nullptr;
+    p.list.replace(body);
 }
 
 QWidget *PlatformScreen::buildContent()
 {
+    Parts &p = makeParts<Parts>();
     const auto [scroll, page, layout] = consolePage();
 
     auto *header = new QHBoxLayout;
@@ -128,24 +115,24 @@ QWidget *PlatformScreen::buildContent()
     AppText::setRole(title, AppText::Role::pageTitle);
     header->addWidget(title);
     header->addStretch();
-    m_search = new QLineEdit(page);
-    m_search->setFixedWidth(300);
-    m_search->setPlaceholderText(u"Search name or owner email"_s);
-    setTextInputAction(m_search, TextInputAction::search); // Ctrl+F comes here
-    m_search->setAccessibleName(u"Search name or owner email"_s);
-    m_search->addAction(AppIcons::search(), QLineEdit::LeadingPosition);
-    m_search->setText(m_cubit->state().search);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+    p.search = new QLineEdit(page);
+    p.search->setFixedWidth(300);
+    p.search->setPlaceholderText(u"Search name or owner email"_s);
+    setTextInputAction(p.search, TextInputAction::search); // Ctrl+F comes here
+    p.search->setAccessibleName(u"Search name or owner email"_s);
+    p.search->addAction(AppIcons::search(), QLineEdit::LeadingPosition);
+    p.search->setText(m_cubit->state().search);
+    connect(p.search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text == m_cubit->state().search)
             return;
         auto task = m_cubit->searchChanged(text);
         Q_UNUSED(task);
     });
-    header->addWidget(m_search);
-    m_newBusiness = new QPushButton(u"New business"_s, page);
-    AppButtons::apply(m_newBusiness, AppButtons::Style::filled);
-    connect(m_newBusiness, &QPushButton::clicked, this, &PlatformScreen::openNewBusiness);
-    header->addWidget(m_newBusiness);
+    header->addWidget(p.search);
+    p.newBusiness = new QPushButton(u"New business"_s, page);
+    AppButtons::apply(p.newBusiness, AppButtons::Style::filled);
+    connect(p.newBusiness, &QPushButton::clicked, this, &PlatformScreen::openNewBusiness);
+    header->addWidget(p.newBusiness);
     auto *password = new QPushButton(u"Change my password"_s, page);
     AppButtons::apply(password, AppButtons::Style::text);
     connect(password, &QPushButton::clicked, this, [this] { showChangePasswordDialog(this, *m_auth); });
@@ -153,18 +140,18 @@ QWidget *PlatformScreen::buildContent()
     layout->addLayout(header);
 
     auto *listHolder = new QWidget(page);
-    m_list = new QVBoxLayout(listHolder);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->addStretch();
-    m_listBody = nullptr;
+    auto *list = new QVBoxLayout(listHolder);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->addStretch();
+    p.list = Slot(list, 0, 0); // above the stretch
     layout->addWidget(listHolder, 1);
     scroll->setWidget(page);
     return scroll;
 }
 
-QWidget *PlatformScreen::tenantCard(const Tenant &tenant)
+QWidget *PlatformScreen::tenantCard(const Tenant &tenant, QWidget *parent)
 {
-    auto *card = new QFrame(m_listBody);
+    auto *card = new QFrame(parent);
     card->setProperty("card", true); // the kit's one card look, from the theme
     card->setObjectName(QString(u"tenant:"_s + tenant.id));
     auto *layout = new QVBoxLayout(card);
@@ -192,9 +179,10 @@ QWidget *PlatformScreen::tenantCard(const Tenant &tenant)
 QList<QWidget *> PlatformScreen::cards() const
 {
     QList<QWidget *> shown;
-    if (!m_listBody)
+    const Parts *p = parts<Parts>();
+    if (!p || !p->list.widget())
         return shown;
-    for (auto *frame : m_listBody->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (auto *frame : p->list.widget()->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (frame->objectName().startsWith(u"tenant:"_s))
             shown << frame;
     }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "shared/bound_holder.h"
-
-#include <QWidget>
+#include "shared/master_detail_screen.h"
 
 #include <memory>
 
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace orvane {
 
@@ -16,12 +14,11 @@ class AuthRepository;
 class PlatformCubit;
 class PlatformRepository;
 class Router;
-class StateSwitcher;
 struct Tenant;
 
 // The master administrator's console ("/platform"): every business on the service, a search on the server,
 // signing up a new business, and for each business its logins and its history.
-class PlatformScreen : public QWidget
+class PlatformScreen : public MasterDetailScreen
 {
     Q_OBJECT
 
@@ -31,8 +28,8 @@ public:
     ~PlatformScreen() override;
 
     PlatformCubit &holder() const { return *m_cubit; }
-    QLineEdit *searchBox() const { return m_search; }
-    QPushButton *newBusinessButton() const { return m_newBusiness; }
+    QLineEdit *searchBox() const;
+    QPushButton *newBusinessButton() const;
     // The cards shown now, top to bottom.
     QList<QWidget *> cards() const;
 
@@ -46,22 +43,16 @@ public:
     static QString tenantLine(const Tenant &tenant);
 
 private:
+    struct Parts;
+
     void render();
-    QWidget *buildContent();
-    void forgetContent();
-    QWidget *tenantCard(const Tenant &tenant);
+    QWidget *buildContent() override;
+    QWidget *tenantCard(const Tenant &tenant, QWidget *parent);
 
     PlatformRepository *m_platform;
     AuthRepository *m_auth;
     Router *m_router;
     BoundHolder<PlatformCubit> m_cubit;
-    StateSwitcher *m_switcher;
-    QWidget *m_content = nullptr;
-    QLineEdit *m_search = nullptr;
-    QPushButton *m_newBusiness = nullptr;
-    QVBoxLayout *m_list = nullptr;
-    QWidget *m_listBody = nullptr;
-    int m_errorRev = 0;
 };
 
 } // namespace orvane

@@ -5,7 +5,6 @@
 #include "session/roles.h"
 #include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
@@ -25,10 +24,10 @@ namespace orvane {
 
 namespace {
 
-QLabel *chip(const QString &text, const QString &style, QWidget *parent)
+QLabel *chip(const QString &text, BadgeTone tone, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(u"border-radius: 8px; padding: 1px 8px; font-size: 11px; "_s + style);
+    setBadgeLook(label, BadgeShape::small, tone);
     return label;
 }
 
@@ -126,15 +125,9 @@ QWidget *TenantUsersDialog::card(const TenantUser &user, bool busy)
     auto *name = new QLabel(user.fullName, frame);
     AppText::setRole(name, AppText::Role::strong);
     top->addWidget(name);
-    top->addWidget(
-        chip(roleDisplayName(user.role),
-             u"background: %1; color: %2;"_s.arg(AppColors::indigoSoft().name(), AppColors::body().name()),
-             frame));
+    top->addWidget(chip(roleDisplayName(user.role), BadgeTone::indigo, frame));
     if (user.disabled)
-        top->addWidget(chip(u"Disabled"_s,
-                            u"background: %1; color: %2;"_s.arg(badgeBackground(BadgeTone::danger).name(),
-                                                                badgeText(BadgeTone::danger).name()),
-                            frame));
+        top->addWidget(chip(u"Disabled"_s, BadgeTone::danger, frame));
     top->addStretch();
     layout->addLayout(top);
     auto *email = new QLabel(user.email, frame);

@@ -5,7 +5,7 @@
 #include "shared/app_icons.h"
 #include "shared/compact_number.h"
 #include "shared/design/app_colors.h"
-#include "shared/design/app_focus.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/reduce_motion.h"
@@ -112,9 +112,7 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     , m_choice(std::move(choice))
 {
     setObjectName(QStringLiteral("reportChartCard"));
-    setStyleSheet(
-        QStringLiteral("#reportChartCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-            .arg(AppColors::hairline().name()));
+    AppSurface::set(this, AppSurface::Kind::card);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     auto *header = new QHBoxLayout;
@@ -138,15 +136,7 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::StrongFocus);
-        followTheme(button, [button] {
-            const AppFocus::Ring ring = AppFocus::ring();
-            button->setStyleSheet(
-                QStringLiteral("QToolButton:checked { background: %1; border-radius: 6px; }"
-                               "QToolButton:focus { border: %2px solid %3; border-radius: 6px; }")
-                    .arg(AppColors::primarySoft().name())
-                    .arg(ring.width)
-                    .arg(ring.color.name()));
-        });
+        AppSurface::set(button, AppSurface::Kind::toggleTool);
         header->addWidget(button);
         m_kinds[i] = button;
         connect(button, &QToolButton::clicked, this, [this, i, button] {
@@ -189,11 +179,8 @@ ReportChartCard::ReportChartCard(std::shared_ptr<ChartChoiceCubit> choice, QWidg
     m_detail->setObjectName(QStringLiteral("chartDetail"));
     auto *detail = new QHBoxLayout(m_detail);
     m_detailText = new QLabel(m_detail);
-    followTheme(m_detail, [this] {
-        m_detail->setStyleSheet(QStringLiteral("#chartDetail { background: %1; border-radius: 8px; }")
-                                    .arg(AppColors::primarySoft().name()));
-        AppText::setRole(m_detailText, AppText::Role::accent);
-    });
+    AppSurface::set(m_detail, AppSurface::Kind::accentBox);
+    AppText::setRole(m_detailText, AppText::Role::accent);
     m_detailText->setWordWrap(true);
     m_clear = new QToolButton(m_detail);
     m_clear->setText(QStringLiteral("Clear"));

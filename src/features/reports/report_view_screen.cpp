@@ -7,6 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/elided_label.h"
 #include "shared/empty_state.h"
@@ -96,9 +97,7 @@ QFrame *cardFrame(const QString &name)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
-    frame->setStyleSheet(
-        QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
-            .arg(name, AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::card);
     return frame;
 }
 

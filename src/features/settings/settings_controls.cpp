@@ -2,7 +2,7 @@
 
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
-#include "shared/design/app_focus.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/helper_text.h"
@@ -178,16 +178,9 @@ QWidget *SettingsControls::link(const QString &icon, const QString &title, const
     auto *line = new QHBoxLayout(button);
     line->setContentsMargins(8, 6, 8, 6);
     auto *glyph = new QLabel(button);
-    // The focus width and the glyph's accent follow the theme.
-    followTheme(button, [button, glyph, icon] {
-        button->setStyleSheet(
-            QStringLiteral("QPushButton#settingsLink { background: white; border: 1px solid %1; "
-                           "border-radius: 8px; padding: 0; min-height: 56px; max-height: 58px; }"
-                           "QPushButton#settingsLink:focus { border: %3px solid %2; }")
-                .arg(AppColors::hairline().name(), AppColors::ink().name())
-                .arg(AppFocus::ring().width));
-        glyph->setPixmap(AppIcons::named(icon).pixmap(22, 22));
-    });
+    AppSurface::set(button, AppSurface::Kind::linkCard);
+    // The glyph's accent follows the theme.
+    followTheme(glyph, [glyph, icon] { glyph->setPixmap(AppIcons::named(icon).pixmap(22, 22)); });
     line->addWidget(glyph);
     auto *texts = column(button);
     auto *name = new QLabel(title, texts);
@@ -220,24 +213,13 @@ QWidget *SettingsControls::segmented(const QString &name, const QList<std::pair<
     line->setSpacing(0);
     auto *group = new QButtonGroup(box);
     group->setExclusive(true);
-    // The chosen segment in the accent's soft tint, the others plain.
-    followTheme(box, [box] {
-        box->setStyleSheet(
-            QStringLiteral(
-                "QPushButton#segment { background: white; border: 1px solid %1; padding: 6px 14px; }"
-                "QPushButton#segment:checked { background: %2; color: %3; border-color: %4; "
-                "font-weight: 600; }"
-                "QPushButton#segment:focus { border: %6px solid %5; }")
-                .arg(AppColors::strongLine().name(), AppColors::primarySoft().name(),
-                     AppColors::primaryDark().name(), AppColors::primary().name(), AppColors::ink().name())
-                .arg(AppFocus::ring().width));
-    });
     for (const auto &[optionValue, text] : options) {
         auto *button = new QPushButton(text, box);
         button->setCheckable(true);
         button->setAccessibleName(text);
         button->setProperty("segment", optionValue);
         button->setObjectName(QStringLiteral("segment"));
+        AppSurface::set(button, AppSurface::Kind::segment); // the chosen one in the accent's soft tint
         group->addButton(button);
         line->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, set, optionValue] {

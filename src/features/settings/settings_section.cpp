@@ -1,7 +1,7 @@
 #include "features/settings/settings_section.h"
 
 #include "features/settings/settings_group.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 
 #include <QLabel>
@@ -16,9 +16,7 @@ SettingsSection::SettingsSection(const QString &title, QString group, QWidget *p
 {
     setObjectName(QStringLiteral("settingsSection"));
     setAccessibleName(title);
-    setStyleSheet(QStringLiteral("QFrame#settingsSection { background: white; border: 1px solid %1; "
-                                 "border-radius: 12px; }")
-                      .arg(AppColors::hairline().name()));
+    AppSurface::set(this, AppSurface::Kind::card);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(10);

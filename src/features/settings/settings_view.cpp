@@ -11,7 +11,7 @@
 #include "features/settings/theme_manager.h"
 #include "session/auth_bloc.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/form_keys.h"
@@ -64,8 +64,7 @@ SettingsView::SettingsView(std::shared_ptr<SettingsCubit> cubit, SettingsService
 
     m_bar = new QFrame(m_content);
     m_bar->setObjectName(QStringLiteral("saveBar"));
-    m_bar->setStyleSheet(QStringLiteral("QFrame#saveBar { background: white; border-top: 1px solid %1; }")
-                             .arg(AppColors::strongLine().name()));
+    AppSurface::set(m_bar, AppSurface::Kind::saveBar);
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(24, 10, 24, 10);
     bar->addWidget(new QLabel(QStringLiteral("You have unsaved changes."), m_bar), 1);

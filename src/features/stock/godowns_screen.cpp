@@ -8,6 +8,7 @@
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/empty_state.h"
@@ -139,10 +140,8 @@ QWidget *GodownsScreen::rowFor(const Godown &godown)
     followTheme(icon, [icon, name = godown.id ? u"warehouse"_s : u"storefront"_s] {
         const QColor primary = AppColors::primary();
         icon->setPixmap(AppIcons::named(name, primary).pixmap(20, 20));
-        icon->setStyleSheet(u"border-radius: 18px; background: rgba(%1, %2, %3, 0.1);"_s.arg(primary.red())
-                                .arg(primary.green())
-                                .arg(primary.blue()));
     });
+    AppSurface::set(icon, AppSurface::Kind::tintIcon);
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *name = new QLabel(godown.name, row);

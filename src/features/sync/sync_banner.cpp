@@ -3,7 +3,9 @@
 #include "core/sync_cubit.h"
 #include "features/sync/sync_texts.h"
 #include "shared/app_icons.h"
+#include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
 #include "shared/reduce_motion.h"
 
 #include <QHBoxLayout>
@@ -63,7 +65,7 @@ void SyncBanner::render(const SyncState &state)
     const QString icon = state.online ? QStringLiteral("sync_problem") : QStringLiteral("cloud_off");
     if (icon != m_iconName) {
         m_iconName = icon;
-        const QColor color = state.online ? QColor(0x99, 0x1B, 0x1B) : QColor(0xEF, 0x44, 0x44);
+        const QColor color = state.online ? badgeText(BadgeTone::danger) : AppColors::alarm();
         m_icon->setPixmap(AppIcons::named(icon, color).pixmap(18, 18));
     }
     m_message->setText(bannerMessage(state));

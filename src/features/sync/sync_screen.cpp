@@ -5,6 +5,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 
 #include <QHBoxLayout>
@@ -56,9 +57,7 @@ SyncScreen::SyncScreen(std::shared_ptr<SyncCubit> cubit, QWidget *parent)
     auto *card = new QWidget(content);
     card->setObjectName(QStringLiteral("syncCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("QWidget#syncCard { background: white; border: 1px solid %1; border-radius: 10px; }")
-            .arg(AppColors::hairline().name()));
+    AppSurface::set(card, AppSurface::Kind::mediumCard);
     auto *inner = new QVBoxLayout(card);
     inner->setContentsMargins(16, 16, 16, 16);
     inner->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "features/sync/sync_texts.h"
 
 #include "core/sync_state.h"
+#include "shared/badge_tone.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -50,8 +51,8 @@ bool bannerShown(const SyncState &state)
 QColor bannerColor(const SyncState &state)
 {
     if (state.dailyDue || !state.failed().isEmpty())
-        return QColor(0xFE, 0xE2, 0xE2);
-    return QColor(0xFE, 0xF3, 0xC7);
+        return badgeBackground(BadgeTone::danger);
+    return badgeBackground(BadgeTone::warning);
 }
 
 } // namespace orvane

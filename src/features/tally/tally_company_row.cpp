@@ -7,9 +7,8 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
-#include "shared/design/theme_follow.h"
 #include "shared/notices.h"
 
 #include <QHBoxLayout>
@@ -64,11 +63,7 @@ TallyCompanyRow::TallyCompanyRow(Services services, QWidget *parent)
 
     m_avatar->setFixedSize(36, 36);
     m_avatar->setAlignment(Qt::AlignCenter);
-    followTheme(m_avatar, [avatar = m_avatar] {
-        avatar->setStyleSheet(
-            QStringLiteral("background: %1; color: %2; border-radius: 18px; font-weight: bold;")
-                .arg(AppColors::primarySoft().name(), AppColors::primary().name()));
-    });
+    AppSurface::set(m_avatar, AppSurface::Kind::accentAvatar);
     layout->addWidget(m_avatar, 0, Qt::AlignTop);
 
     m_title->setObjectName(QStringLiteral("title"));
@@ -89,11 +84,7 @@ TallyCompanyRow::TallyCompanyRow(Services services, QWidget *parent)
     });
     layout->addWidget(m_open, 0, Qt::AlignTop);
     m_openNow->setObjectName(QStringLiteral("openNow"));
-    followTheme(m_openNow, [openNow = m_openNow] {
-        openNow->setStyleSheet(
-            QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px;")
-                .arg(AppColors::primarySoft().name(), AppColors::primaryDark().name()));
-    });
+    AppSurface::set(m_openNow, AppSurface::Kind::accentChip);
     layout->addWidget(m_openNow, 0, Qt::AlignTop);
 
     m_more->setText(QStringLiteral("More"));

@@ -119,11 +119,7 @@ struct TallySetupGuide::Step : QWidget
         badge->setText(status);
         badge->setVisible(!status.isEmpty());
         tone = problem ? BadgeTone::danger : s == StepState::done ? BadgeTone::success : BadgeTone::neutral;
-        const QColor text = badgeText(tone);
-        const QColor back = badgeBackground(tone);
-        badge->setStyleSheet(
-            QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                .arg(text.name(), back.name()));
+        setBadgeLook(badge, BadgeShape::step, tone);
         opacity->setOpacity(s == StepState::todo ? 0.6 : 1.0);
     }
 

@@ -3,6 +3,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
 
@@ -19,9 +20,7 @@ ChallansCard::ChallansCard(std::function<void()> add, std::function<void(const Q
     , m_remove(std::move(remove))
 {
     setObjectName(QStringLiteral("challansCard"));
-    setStyleSheet(
-        QStringLiteral("#challansCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-            .arg(AppColors::hairline().name()));
+    AppSurface::set(this, AppSurface::Kind::card);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     auto *header = new QHBoxLayout;

@@ -1,7 +1,7 @@
 #include "features/tax/deductor_card.h"
 
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/field_validator.h"
 #include "shared/helper_text.h"
@@ -59,9 +59,7 @@ DeductorCard::DeductorCard(const Deductor &deductor, const TaxCodeTable &tdsSect
     , m_onSave(std::move(save))
 {
     setObjectName(QStringLiteral("deductorCard"));
-    setStyleSheet(
-        QStringLiteral("#deductorCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-            .arg(AppColors::hairline().name()));
+    AppSurface::set(this, AppSurface::Kind::card);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     auto *heading = new QLabel(QStringLiteral("Deductor details"), this);

@@ -3,7 +3,7 @@
 #include "features/tax/tax_periods.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
 
@@ -20,9 +20,7 @@ StatementCard::StatementCard(std::function<void()> download, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("statementCard"));
-    setStyleSheet(
-        QStringLiteral("#statementCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-            .arg(AppColors::hairline().name()));
+    AppSurface::set(this, AppSurface::Kind::card);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     m_summary = new QLabel(this);

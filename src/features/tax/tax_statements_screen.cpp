@@ -9,6 +9,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/file_dialogs.h"
@@ -50,9 +51,7 @@ QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("periodCard"));
-    frame->setStyleSheet(
-        QStringLiteral("#periodCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-            .arg(AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::card);
     return frame;
 }
 

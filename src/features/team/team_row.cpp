@@ -1,8 +1,7 @@
 #include "features/team/team_row.h"
 
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
-#include "shared/design/theme_follow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,14 +22,7 @@ TeamRow::TeamRow(const QString &name, const QString &title, const QString &subti
     avatar->setObjectName(u"avatar"_s);
     avatar->setFixedSize(36, 36);
     avatar->setAlignment(Qt::AlignCenter);
-    followTheme(avatar, [avatar, highlighted] {
-        const QColor primary = AppColors::primary();
-        const QString colours = highlighted
-            ? QString(u"background: "_s + primary.name() + u"; color: white;"_s)
-            : QString(u"background: "_s + AppColors::primarySoft().name() + u"; color: "_s + primary.name()
-                      + u";"_s);
-        avatar->setStyleSheet(QString(u"border-radius: 18px; font-weight: 700; "_s + colours));
-    });
+    AppSurface::set(avatar, highlighted ? AppSurface::Kind::filledAvatar : AppSurface::Kind::accentAvatar);
     row->addWidget(avatar);
 
     auto *texts = new QVBoxLayout;
@@ -74,11 +66,7 @@ QWidget *smallChip(const QString &text, QWidget *parent)
     auto *chip = new QLabel(text, parent);
     chip->setObjectName(u"chip"_s);
     chip->setTextFormat(Qt::PlainText);
-    followTheme(chip, [chip] {
-        chip->setStyleSheet(QString(u"border-radius: 8px; padding: 2px 8px; font-size: 11px; background: "_s
-                                    + AppColors::primarySoft().name() + u"; color: "_s
-                                    + AppColors::primaryDark().name() + u";"_s));
-    });
+    AppSurface::set(chip, AppSurface::Kind::smallAccentChip);
     return chip;
 }
 

@@ -10,8 +10,7 @@
 #include "session/roles.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
-#include "shared/design/theme_follow.h"
+#include "shared/design/app_surface.h"
 #include "shared/empty_state.h"
 #include "shared/list_cubit_view.h"
 #include "shared/list_row.h"
@@ -38,15 +37,7 @@ QWidget *avatarFor(const QString &name)
     auto *avatar = new QLabel(name.isEmpty() ? u"?"_s : name.left(1).toUpper());
     avatar->setFixedSize(36, 36);
     avatar->setAlignment(Qt::AlignCenter);
-    followTheme(avatar, [avatar] {
-        const QColor primary = AppColors::primary();
-        avatar->setStyleSheet(
-            u"border-radius: 18px; font-weight: 600; color: %1; background: rgba(%2, %3, %4, 0.12);"_s
-                .arg(primary.name())
-                .arg(primary.red())
-                .arg(primary.green())
-                .arg(primary.blue()));
-    });
+    AppSurface::set(avatar, AppSurface::Kind::tintAvatar);
     return avatar;
 }
 
@@ -54,8 +45,7 @@ QWidget *card(QWidget *content)
 {
     auto *frame = new QFrame;
     frame->setObjectName(u"mapCard"_s);
-    frame->setStyleSheet(u"#mapCard { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
-        AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::card);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(content);

@@ -35,7 +35,7 @@ void TrackingIndicator::render(const TrackingState &state)
         break;
     }
     case TrackingStatus::denied:
-        setIcon(AppIcons::named(u"location_off"_s, QColor(0xB4, 0x53, 0x09)));
+        setIcon(AppIcons::named(u"location_off"_s, AppColors::amberDark()));
         setToolTip(
             u"Location tracking is on for this business, but this device does not share its location"_s);
         break;

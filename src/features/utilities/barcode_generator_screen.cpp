@@ -5,7 +5,7 @@
 #include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
 #include "shared/format.h"
@@ -57,9 +57,7 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
 {
     auto *card = new QFrame;
     card->setObjectName(u"labelsCard"_s);
-    card->setStyleSheet(
-        u"QFrame#labelsCard { background: white; border: 1px solid %1; border-radius: 12px; }"_s.arg(
-            AppColors::hairline().name()));
+    AppSurface::set(card, AppSurface::Kind::card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);

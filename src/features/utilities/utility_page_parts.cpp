@@ -1,6 +1,6 @@
 #include "features/utilities/utility_page_parts.h"
 
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/loading_view.h"
@@ -68,8 +68,7 @@ QFrame *utilityCard(const QString &objectName, const QString &title, QVBoxLayout
     auto *frame = new QFrame;
     frame->setObjectName(objectName);
     frame->setAccessibleName(title);
-    frame->setStyleSheet(u"QFrame#%1 { background: white; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-        objectName, AppColors::hairline().name()));
+    AppSurface::set(frame, AppSurface::Kind::card);
     column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
     auto *heading = new QLabel(title, frame);

@@ -4,6 +4,7 @@
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/state_switcher.h"
@@ -85,8 +86,7 @@ QWidget *VerifyDataScreen::cardFor(const VerifyCheck &check)
     auto *card = new QFrame;
     card->setObjectName(u"check:"_s + check.id);
     card->setAccessibleName(check.title);
-    card->setStyleSheet(u"QFrame#%1 { background: white; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-        card->objectName(), AppColors::hairline().name()));
+    AppSurface::set(card, AppSurface::Kind::card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);
     auto *head = new QHBoxLayout;

@@ -37,6 +37,10 @@ public:
     static QColor warning() { return QColor(0xE6, 0x77, 0x00); }
     static QColor pending() { return QColor(0x92, 0x40, 0x0E); }
     static QColor sidebar() { return QColor(0x1F, 0x29, 0x37); }
+    static QColor listBlue() { return QColor(0x25, 0x63, 0xEB); } // lists' actions and their chosen rows
+    static QColor amber() { return QColor(0xF5, 0x9E, 0x0B); } // a warning mark
+    static QColor amberDark() { return QColor(0xB4, 0x53, 0x09); } // a thing switched off here
+    static QColor alarm() { return QColor(0xEF, 0x44, 0x44); } // no connection
 
     // Fills behind a message, a badge or a chip, and the text drawn on them.
     static QColor errorSoft() { return QColor(0xFD, 0xEC, 0xEC); }

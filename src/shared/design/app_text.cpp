@@ -1,10 +1,10 @@
 #include "shared/design/app_text.h"
 
 #include "shared/design/app_colors.h"
+#include "shared/design/style_property.h"
 
 #include <QColor>
 #include <QStringList>
-#include <QStyle>
 #include <QWidget>
 
 namespace orvane {
@@ -29,6 +29,7 @@ struct RoleLook
 QList<RoleLook> looks()
 {
     return {
+        {Role::ink, "ink", AppColors::ink()},
         {Role::body, "body", AppColors::body()},
         {Role::muted, "muted", AppColors::muted()},
         {Role::faint, "faint", AppColors::faint()},
@@ -41,6 +42,7 @@ QList<RoleLook> looks()
         {Role::pending, "pending", AppColors::pending()},
         {Role::accent, "accent", AppColors::primaryDark()},
         {Role::inverse, "inverse", QColor(Qt::white)},
+        {Role::inverseSoft, "inverseSoft", QColor(255, 255, 255, 230)},
         {Role::struck, "struck", QColor(), 0, 0, " text-decoration: line-through;"},
         {Role::small, "small", QColor(), 11},
         {Role::caption, "caption", QColor(), 12},
@@ -52,6 +54,7 @@ QList<RoleLook> looks()
         {Role::pageTitle, "pageTitle", QColor(), 20, 700},
         {Role::headline, "headline", QColor(), 22, 700},
         {Role::hero, "hero", QColor(), 24, 700},
+        {Role::medium, "medium", QColor(), 0, 500},
         {Role::strong, "strong", QColor(), 0, 600},
         {Role::bold, "bold", QColor(), 0, 700},
     };
@@ -71,15 +74,7 @@ void put(QWidget *widget, const QStringList &names)
     const QString value = names.join(QLatin1Char(' '));
     if (widget->property(kRoleProperty).toString() == value)
         return;
-    widget->setProperty(kRoleProperty, value);
-    // A property selector is matched when the widget is polished. One not polished yet (not shown) takes the
-    // role when it is; one already on screen is polished again so the new look shows now.
-    if (!widget->testAttribute(Qt::WA_WState_Polished))
-        return;
-    QStyle *style = widget->style();
-    style->unpolish(widget);
-    style->polish(widget);
-    widget->update();
+    setStyleProperty(widget, kRoleProperty, value);
 }
 
 } // namespace
@@ -130,8 +125,14 @@ QString AppText::rules()
     QString s;
     for (const RoleLook &look : looks()) {
         QString body;
-        if (look.color.isValid())
+        if (look.color.isValid() && look.color.alpha() == 255)
             body += QStringLiteral(" color: %1;").arg(look.color.name());
+        else if (look.color.isValid())
+            body += QStringLiteral(" color: rgba(%1, %2, %3, %4);")
+                        .arg(look.color.red())
+                        .arg(look.color.green())
+                        .arg(look.color.blue())
+                        .arg(look.color.alpha());
         if (look.pixelSize)
             body += QStringLiteral(" font-size: %1px;").arg(look.pixelSize);
         if (look.weight)

@@ -17,6 +17,7 @@ class AppText
 public:
     enum class Role {
         // Tones (the colour of the text, or of a divider's line).
+        ink, // the darkest text, as headings and names are by default
         body, // dialog content in the body grey
         muted, // secondary text: subtitles, notes, captions
         faint, // hints, the side that does not apply
@@ -29,6 +30,7 @@ public:
         pending, // an uncleared cheque
         accent, // the accent's dark shade, on its soft tint
         inverse, // white, on the accent
+        inverseSoft, // white at 90 %, beside white text on the accent
         struck, // crossed out: a step that is done
         // Sizes (bold unless a weight is given as well).
         small, // 11px, regular
@@ -42,6 +44,7 @@ public:
         headline, // 22px: a figure that is the point of its card
         hero, // 24px
         // Weights.
+        medium, // 500
         strong, // 600
         bold, // 700
     };

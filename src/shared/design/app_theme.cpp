@@ -1,8 +1,10 @@
 #include "shared/design/app_theme.h"
 
 #include "shared/app_icons.h"
+#include "shared/badge_tone.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shared/wheel_guard.h"
@@ -128,6 +130,8 @@ AppTheme buildTheme(bool strongFocus)
                         "QProgressBar::chunk { background: %2; }")
              .arg(soft, primary);
     s += AppText::rules();
+    s += AppSurface::rules();
+    s += badgeRules();
     theme.styleSheet = s;
     return theme;
 }

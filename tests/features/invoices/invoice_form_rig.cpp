@@ -7,29 +7,6 @@
 
 namespace orvane::test {
 
-namespace {
-
-QJsonObject merged(QJsonObject base, const QJsonObject &extra)
-{
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        base.insert(it.key(), it.value());
-    return base;
-}
-
-} // namespace
-
-QJsonObject partyJson(const QString &id, const QString &name, QJsonObject extra)
-{
-    return merged({{s("id"), id},
-                   {s("name"), name},
-                   {s("gstType"), s("unregistered")},
-                   {s("openingBalance"), 0},
-                   {s("openingBalanceDate"), s("2026-04-01")},
-                   {s("additionalFields"), QJsonArray()},
-                   {s("balance"), 0}},
-                  extra);
-}
-
 QJsonObject itemJson(const QString &id, const QString &name, double salePrice, QJsonObject extra)
 {
     return merged({{s("id"), id},
@@ -47,15 +24,6 @@ QJsonObject itemJson(const QString &id, const QString &name, double salePrice, Q
                    {s("stockQty"), 10},
                    {s("stockValue"), 0}},
                   extra);
-}
-
-QJsonObject bankJson(const QString &id, const QString &name)
-{
-    return {{s("id"), id},
-            {s("name"), name},
-            {s("openingBalance"), 0},
-            {s("openingDate"), s("2026-04-01")},
-            {s("balance"), 0}};
 }
 
 QJsonObject invoiceJson(QJsonObject fields)

@@ -7,6 +7,7 @@
 #include "data/repositories/parties_repository.h"
 #include "features/auth/session_rig.h"
 #include "features/invoices/invoice_form_cubit.h"
+#include "support/server_records.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,9 +17,7 @@
 namespace orvane::test {
 
 // Server records as the fake service answers them, with every key their readers require.
-QJsonObject partyJson(const QString &id, const QString &name, QJsonObject extra = {});
 QJsonObject itemJson(const QString &id, const QString &name, double salePrice, QJsonObject extra = {});
-QJsonObject bankJson(const QString &id, const QString &name);
 QJsonObject invoiceJson(QJsonObject fields);
 QJsonObject lineJson(QJsonObject fields);
 

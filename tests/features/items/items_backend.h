@@ -3,6 +3,7 @@
 #include "data/repositories/files_repository.h"
 #include "data/repositories/items_repository.h"
 #include "shared/file_dialogs.h"
+#include "support/server_records.h"
 #include "support/signed_in_rig.h"
 
 #include <QJsonArray>
@@ -50,9 +51,7 @@ struct ItemsBackend : SignedInRig
                        {QStringLiteral("stockQty"), 0},
                        {QStringLiteral("stockValue"), 0},
                        {QStringLiteral("lowStock"), false}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            o.insert(it.key(), it.value());
-        return o;
+        return merged(o, more);
     }
 
     ItemsRepository items {api, bus};

@@ -165,9 +165,11 @@ TEST_F(LoansTest, AChargeSendsNoAccountAndNoInterestWhateverWasChosen)
 {
     auto cubit = std::make_shared<LoanFormCubit>(
         backend.loans, backend.cashBank,
-        LoanFormCubit::Options {QStringLiteral("charge"), std::nullopt, std::nullopt, {}});
+        LoanFormCubit::Options {
+            QStringLiteral("charge"), std::nullopt, std::nullopt, {}, QStringLiteral("L1")});
     cubit->bankAccountChanged(QStringLiteral("a"));
-    test::runTask(cubit->saveTransaction(QStringLiteral("L1"), QStringLiteral(" fee "), 99, 250));
+    test::runTask(
+        cubit->saveTransaction({QStringLiteral("250"), QStringLiteral("99"), QStringLiteral(" fee ")}));
     const QJsonObject body = lastBody("POST", QStringLiteral("/loan-accounts/L1/transactions"));
     EXPECT_EQ(body.value(QStringLiteral("kind")).toString(), QStringLiteral("charge"));
     EXPECT_EQ(body.value(QStringLiteral("bankAccountId")), QJsonValue(QJsonValue::Null));

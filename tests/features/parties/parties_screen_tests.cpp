@@ -161,7 +161,7 @@ TEST_F(PartiesBlocTest, OnlyTheLastSelectionsTransactionsAreApplied)
     EXPECT_TRUE(bloc->state().txns.isEmpty());
     bloc->add(PartySelected {u"c"_s});
     ASSERT_TRUE(waitUntil([&] { return settled(*bloc); }));
-    QTest::qWait(350);
+    ASSERT_TRUE(backend.service.settle()); // the late answer came and went
     EXPECT_EQ(bloc->state().selectedId, u"c"_s);
     EXPECT_EQ(bloc->state().txns.value(1).id, u"c1"_s) << "B's late answer is dropped";
     EXPECT_EQ(backend.service.requestsTo("GET", u"/parties/b/transactions"_s).size(), 1);
@@ -182,7 +182,7 @@ TEST_F(PartiesBlocTest, AFailureForAPartyNoLongerSelectedIsDropped)
     bloc->add(PartySelected {u"b"_s});
     bloc->add(PartySelected {u"a"_s});
     ASSERT_TRUE(waitUntil([&] { return settled(*bloc); }));
-    QTest::qWait(300);
+    ASSERT_TRUE(backend.service.settle()); // the late answer came and went
     EXPECT_EQ(bloc->state().selectedId, u"a"_s);
     EXPECT_EQ(bloc->state().txnStatus, LoadStatus::success);
     EXPECT_FALSE(bloc->state().error.has_value());

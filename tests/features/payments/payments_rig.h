@@ -8,6 +8,7 @@
 #include "data/repositories/payments_repository.h"
 #include "features/auth/session_rig.h"
 #include "features/payments/payment_form_cubit.h"
+#include "support/server_records.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,8 +18,6 @@
 namespace orvane::test {
 
 // Server records with every key their readers require; `extra` overrides.
-QJsonObject partyJson(const QString &id, const QString &name, QJsonObject extra = {});
-QJsonObject bankJson(const QString &id, const QString &name);
 QJsonObject docJson(const QString &id, const QString &type, const QString &date, double balance,
                     QJsonObject extra = {});
 QJsonObject paymentJson(QJsonObject extra = {});

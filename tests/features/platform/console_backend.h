@@ -1,13 +1,7 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/repositories/platform_repository.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,15 +9,8 @@
 namespace orvane::test {
 
 // The master console's repository over a loopback fake service.
-struct ConsoleBackend
+struct ConsoleBackend : SignedInRig
 {
-    FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
     PlatformRepository platform {api};
 };
 

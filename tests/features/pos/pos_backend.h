@@ -4,6 +4,7 @@
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
 #include "features/pos/pos_cubit.h"
+#include "support/server_records.h"
 #include "support/signed_in_rig.h"
 
 #include <QJsonArray>
@@ -38,9 +39,7 @@ struct PosBackend : SignedInRig
                        {QStringLiteral("stockQty"), 5},
                        {QStringLiteral("stockValue"), 0},
                        {QStringLiteral("lowStock"), false}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            o.insert(it.key(), it.value());
-        return o;
+        return merged(o, more);
     }
 
     static Item itemOf(const QString &id, const QString &name, const QJsonObject &more = {})

@@ -133,7 +133,7 @@ TEST_F(CloseYear, ClosingAsksThenSendsTheDateAndReopeningSendsNull)
     QDialog *ask = openDialog();
     ASSERT_TRUE(ask);
     ask->reject();
-    QTest::qWait(30);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_EQ(posts(), 0);
     auto *close = screen->findChild<QPushButton *>(u"closeBooks"_s);
     close->setFocus();

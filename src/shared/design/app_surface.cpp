@@ -1,0 +1,253 @@
+#include "shared/design/app_surface.h"
+
+#include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
+#include "shared/design/style_property.h"
+
+#include <QColor>
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace orvane {
+
+namespace {
+
+using Kind = AppSurface::Kind;
+
+const char *const kSurfaceProperty = "surface";
+
+struct SurfaceLook
+{
+    Kind kind;
+    const char *name;
+};
+
+const QList<SurfaceLook> &names()
+{
+    static const QList<SurfaceLook> list {
+        {Kind::card, "card"},
+        {Kind::smallCard, "smallCard"},
+        {Kind::mediumCard, "mediumCard"},
+        {Kind::linkCard, "linkCard"},
+        {Kind::outline, "outline"},
+        {Kind::framed, "framed"},
+        {Kind::focusCard, "focusCard"},
+        {Kind::shadeBox, "shadeBox"},
+        {Kind::shade, "shade"},
+        {Kind::stripe, "stripe"},
+        {Kind::figureBox, "figureBox"},
+        {Kind::shadeChip, "shadeChip"},
+        {Kind::shadedField, "shadedField"},
+        {Kind::successBox, "successBox"},
+        {Kind::accentBox, "accentBox"},
+        {Kind::errorBanner, "errorBanner"},
+        {Kind::accentChip, "accentChip"},
+        {Kind::smallAccentChip, "smallAccentChip"},
+        {Kind::accentAvatar, "accentAvatar"},
+        {Kind::filledAvatar, "filledAvatar"},
+        {Kind::tintAvatar, "tintAvatar"},
+        {Kind::tintIcon, "tintIcon"},
+        {Kind::indigoAvatar, "indigoAvatar"},
+        {Kind::divider, "divider"},
+        {Kind::saveBar, "saveBar"},
+        {Kind::listRow, "listRow"},
+        {Kind::paddedListRow, "paddedListRow"},
+        {Kind::chosenRow, "chosenRow"},
+        {Kind::chosenItemRow, "chosenItemRow"},
+        {Kind::choiceOn, "choiceOn"},
+        {Kind::choiceOff, "choiceOff"},
+        {Kind::segment, "segment"},
+        {Kind::toggleTool, "toggleTool"},
+        {Kind::bareMenuButton, "bareMenuButton"},
+        {Kind::bareMenuButtonTight, "bareMenuButtonTight"},
+        {Kind::pinBox, "pinBox"},
+        {Kind::fieldIssue, "fieldIssue"},
+        {Kind::fieldCalm, "fieldCalm"},
+        {Kind::pill, "pill"},
+        {Kind::topRule, "topRule"},
+        {Kind::accentDisc, "accentDisc"},
+        {Kind::popup, "popup"},
+        {Kind::pickList, "pickList"},
+        {Kind::headingBar, "headingBar"},
+        {Kind::headingButton, "headingButton"},
+        {Kind::ruledTable, "ruledTable"},
+        {Kind::outlinedMenuButton, "outlinedMenuButton"},
+        {Kind::noticeSuccess, "noticeSuccess"},
+        {Kind::noticeError, "noticeError"},
+    };
+    return list;
+}
+
+QString nameOf(Kind kind)
+{
+    for (const SurfaceLook &look : names()) {
+        if (look.kind == kind)
+            return QString::fromLatin1(look.name);
+    }
+    return QString();
+}
+
+// The selector of a surface, with a sub-control or state after it.
+QString on(Kind kind, QStringView more = {})
+{
+    return u"[%1=\"%2\"]%3"_s.arg(QString::fromLatin1(kSurfaceProperty), nameOf(kind), more);
+}
+
+} // namespace
+
+void AppSurface::set(QWidget *widget, Kind kind)
+{
+    const QString value = nameOf(kind);
+    setStyleProperty(widget, kSurfaceProperty, value.isEmpty() ? QVariant() : QVariant(value));
+}
+
+AppSurface::Kind AppSurface::of(const QWidget *widget)
+{
+    const QString value = widget->property(kSurfaceProperty).toString();
+    for (const SurfaceLook &look : names()) {
+        if (QLatin1String(look.name) == value)
+            return look.kind;
+    }
+    return Kind::none;
+}
+
+QString AppSurface::rules()
+{
+    const QString hairline = AppColors::hairline().name();
+    const QString primary = AppColors::primary().name();
+    const QString soft = AppColors::primarySoft().name();
+    const QString dark = AppColors::primaryDark().name();
+    const QString shade = AppColors::shade().name();
+    // The chosen and focused rows of a list: the list accent at 8 % and 14 %.
+    const QColor blue = AppColors::listBlue();
+    const auto listTint = [&blue](double alpha) {
+        return u"rgba(%1, %2, %3, %4)"_s.arg(blue.red()).arg(blue.green()).arg(blue.blue()).arg(alpha);
+    };
+    const QString chosen = listTint(0.08);
+    const QString focused = listTint(0.14);
+    QString s;
+    s += u"%1 { background: white; border: 1px solid %2; border-radius: 12px; }"_s.arg(on(Kind::card),
+                                                                                       hairline);
+    s += u"%1 { background: white; border: 1px solid %2; border-radius: 8px; }"_s.arg(on(Kind::smallCard),
+                                                                                      hairline);
+    s += u"%1 { background: white; border: 1px solid %2; border-radius: 10px; }"_s.arg(on(Kind::mediumCard),
+                                                                                       hairline);
+    s += u"%1 { border: 1px solid %2; border-radius: 8px; }"_s.arg(on(Kind::outline), hairline);
+    s += u"%1 { border: 1px solid %2; }"_s.arg(on(Kind::framed), hairline);
+    s += u"%1 { background: white; border: 1px solid %2; border-radius: 12px; }"
+         "%3 { border: %4px solid %5; }"_s.arg(on(Kind::focusCard), hairline, on(Kind::focusCard, u":focus"))
+             .arg(AppFocus::ring().width)
+             .arg(primary);
+    s += u"%1 { background: %2; border-radius: 6px; }"_s.arg(on(Kind::shadeBox), shade);
+    s += u"%1 { background: %2; }"_s.arg(on(Kind::shade), shade);
+    s += u"%1 { background: %2; }"_s.arg(on(Kind::stripe), AppColors::page().name());
+    s += u"%1 { background: %2; border: 1px solid %3; border-radius: 4px; padding: 4px 8px; }"_s.arg(
+        on(Kind::figureBox), shade, hairline);
+    s += u"%1 { background: %2; border-radius: 10px; padding: 2px 8px; font-size: 12px; }"_s.arg(
+        on(Kind::shadeChip), shade);
+    s += u"QLineEdit%1 { background: %2; }"_s.arg(on(Kind::shadedField), shade);
+    s += u"%1 { background: %2; border-radius: 6px; }"_s.arg(on(Kind::successBox),
+                                                             AppColors::successSoft().name());
+    s += u"%1 { background: %2; border-radius: 8px; }"_s.arg(on(Kind::accentBox), soft);
+    s += u"%1 { background: %2; color: %3; border-radius: 8px; padding: 10px; }"_s.arg(
+        on(Kind::errorBanner), AppColors::errorSoft().name(), AppColors::error().name());
+    s += u"%1 { background: %2; color: %3; border-radius: 10px; padding: 2px 8px; }"_s.arg(
+        on(Kind::accentChip), soft, dark);
+    s += u"%1 { border-radius: 8px; padding: 2px 8px; font-size: 11px; background: %2; color: %3; }"_s.arg(
+        on(Kind::smallAccentChip), soft, dark);
+    const QColor accent = AppColors::primary();
+    const auto wash = [&accent](double alpha) {
+        return u"rgba(%1, %2, %3, %4)"_s.arg(accent.red()).arg(accent.green()).arg(accent.blue()).arg(alpha);
+    };
+    s += u"%1 { border-radius: 18px; font-weight: 700; background: %2; color: %3; }"_s.arg(
+        on(Kind::accentAvatar), soft, primary);
+    s += u"%1 { border-radius: 18px; font-weight: 700; background: %2; color: white; }"_s.arg(
+        on(Kind::filledAvatar), primary);
+    s += u"%1 { border-radius: 18px; font-weight: 600; color: %2; background: %3; }"_s.arg(
+        on(Kind::tintAvatar), primary, wash(0.12));
+    s += u"%1 { border-radius: 18px; background: %2; }"_s.arg(on(Kind::tintIcon), wash(0.1));
+    s += u"%1 { border-radius: 18px; background: %2; color: %3; font-weight: 700; }"_s.arg(
+        on(Kind::indigoAvatar), AppColors::indigoTint().name(), AppColors::indigoDark().name());
+    s += u"%1 { background: %2; border: none; }"_s.arg(on(Kind::divider), hairline);
+    s += u"%1 { background: white; border-top: 1px solid %2; }"_s.arg(on(Kind::saveBar),
+                                                                      AppColors::strongLine().name());
+    // Typed and last, so they outweigh the theme's "QPushButton:focus" frame.
+    for (const auto &[kind, padding] :
+         {std::pair {Kind::listRow, QString()}, std::pair {Kind::paddedListRow, u" padding: 6px 10px;"_s}}) {
+        const QString row = u"QPushButton"_s + on(kind);
+        s += u"%1 { text-align: left; border: none; border-radius: 6px;%2 }"
+             "%1:checked { background: %3; }"
+             "%1:focus { background: %4; border: none;%2 }"_s.arg(row, padding, chosen, focused);
+    }
+    s += u"QPushButton%1 { background: %2; border: none; border-radius: 6px; }"_s.arg(on(Kind::chosenRow),
+                                                                                      soft);
+    s += u"%1 { background: %2; }"_s.arg(on(Kind::chosenItemRow), chosen);
+    // Both sides keep their border when focused, as the theme's focus frame would move them.
+    for (const Kind kind : {Kind::choiceOn, Kind::choiceOff}) {
+        const QString side = u"QPushButton"_s + on(kind);
+        s += u"%1, %1:focus { color: %2; border: 1px solid %3; border-radius: 6px; padding: 6px 12px;%4 }"_s
+                 .arg(side, kind == Kind::choiceOn ? primary : AppColors::muted().name(),
+                      kind == Kind::choiceOn ? primary : hairline,
+                      kind == Kind::choiceOn ? u" background: %1; font-weight: 600;"_s.arg(soft) : QString());
+    }
+    const QString segment = u"QPushButton"_s + on(Kind::segment);
+    s += u"%1 { background: white; border: 1px solid %2; padding: 6px 14px; }"
+         "%1:checked { background: %3; color: %4; border-color: %5; font-weight: 600; }"
+         "%1:focus { border: %6px solid %7; }"_s
+             .arg(segment, AppColors::strongLine().name(), soft, dark, primary)
+             .arg(AppFocus::ring().width)
+             .arg(AppColors::ink().name());
+    const QString link = u"QPushButton"_s + on(Kind::linkCard);
+    s += u"%1 { background: white; border: 1px solid %2; border-radius: 8px; padding: 0; min-height: 56px;"
+         " max-height: 58px; }"
+         "%1:focus { border: %3px solid %4; padding: 0; }"_s.arg(link, hairline)
+             .arg(AppFocus::ring().width)
+             .arg(AppColors::ink().name());
+    const QString tool = u"QToolButton"_s + on(Kind::toggleTool);
+    s += u"%1:checked { background: %2; border-radius: 6px; }"
+         "%1:focus { border: %3px solid %4; border-radius: 6px; }"_s.arg(tool, soft)
+             .arg(AppFocus::ring().width)
+             .arg(AppFocus::ring().color.name());
+    s += u"%1 { image: none; }"_s.arg(on(Kind::bareMenuButton, u"::menu-indicator"));
+    s += u"%1 { image: none; width: 0px; }"_s.arg(on(Kind::bareMenuButtonTight, u"::menu-indicator"));
+    s += u"%1 { lineedit-password-character: 8226; }"_s.arg(on(Kind::pinBox));
+    const QString error = AppColors::error().name();
+    s += u"%1 { border: 1.5px solid %2; background: rgba(254, 226, 226, 89); border-radius: 8px; }"_s.arg(
+        on(Kind::fieldIssue), error);
+    s += u"%1 { border: 1.5px solid transparent; background: transparent; border-radius: 8px; }"_s.arg(
+        on(Kind::fieldCalm));
+    s += u"%1 { border: 1px solid %2; border-radius: 14px; }"_s.arg(on(Kind::pill),
+                                                                    AppColors::strongLine().name());
+    s += u"%1 { border-top: 1px solid %2; background: white; }"_s.arg(on(Kind::topRule), hairline);
+    s += u"%1 { background: %2; border-radius: 28px; }"_s.arg(on(Kind::accentDisc), soft);
+    s += u"%1 { background: white; border-radius: 8px; }"_s.arg(on(Kind::popup));
+    const QColor fill = AppFocus::fill();
+    s += u"%1 { background: rgba(%2, %3, %4, %5); color: %6; }"_s.arg(on(Kind::pickList, u"::item:selected"))
+             .arg(fill.red())
+             .arg(fill.green())
+             .arg(fill.blue())
+             .arg(fill.alpha())
+             .arg(AppColors::ink().name());
+    s += u"%1 { background: %2; }"_s.arg(on(Kind::headingBar), AppColors::page().name());
+    const QString heading = u"QToolButton"_s + on(Kind::headingButton);
+    s += u"%1, %1:focus { font-size: 12px; font-weight: 600; color: %2; border: none; }"_s.arg(
+        heading, AppColors::muted().name());
+    s += u"QTableView%1 { border-bottom: 1px solid %2; padding: 0 14px; }"_s.arg(
+        on(Kind::ruledTable, u"::item"), hairline);
+    const QString menuButton = u"QToolButton"_s + on(Kind::outlinedMenuButton);
+    s += u"%1, %1:focus { border: 1px solid %2; border-radius: 8px; background: white; }"
+         "%1::menu-indicator { image: none; }"_s.arg(menuButton, hairline);
+    for (const auto &[kind, colour] : {std::pair {Kind::noticeSuccess, AppColors::success()},
+                                       std::pair {Kind::noticeError, AppColors::error()}})
+        s +=
+            u"%1 { background: %2; color: white; border-radius: 8px; padding: 10px 16px; font-size: 13px; }"_s
+                .arg(on(kind), colour.name());
+    return s;
+}
+
+} // namespace orvane
