@@ -1,0 +1,404 @@
+// Every key the shortcut overlay lists on a page works there: each page the router shows the owner is opened
+// against the local service with rows to act on, the overlay is asked what it lists (on the page as it
+// opens, and with the focus on the page's list), and each listed key is pressed on a freshly opened page.
+#include "core/api_client.h"
+#include "core/keyboard/keyboard_prefs_cubit.h"
+#include "core/keyboard/keyboard_scope.h"
+#include "core/keyboard/logical_key.h"
+#include "core/keyboard/row_navigation.h"
+#include "core/routing/router.h"
+#include "data/models/invoice_kind.h"
+#include "data/models/payment_kind.h"
+#include "data/repositories/accounting_repository.h"
+#include "data/repositories/cash_bank_repository.h"
+#include "data/repositories/expenses_repository.h"
+#include "data/repositories/firm_repository.h"
+#include "data/repositories/invoices_repository.h"
+#include "data/repositories/items_repository.h"
+#include "data/repositories/parties_repository.h"
+#include "data/repositories/payments_repository.h"
+#include "data/repositories/reports_repository.h"
+#include "features/invoices/invoice_form_cubit.h"
+#include "features/keyboard_guide/shortcut_overlay.h"
+#include "main/startup/app_pages.h"
+#include "shell/page_registry.h"
+#include "support/e2e/e2e_fixture.h"
+#include "support/run_task.h"
+#include "support/test_text.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using test::s;
+using namespace Qt::StringLiterals;
+
+// The Qt key and modifiers that make `combo`.
+std::optional<std::pair<int, Qt::KeyboardModifiers>> qtKeyOf(const KeyCombo &combo)
+{
+    Qt::KeyboardModifiers mods;
+    if (combo.ctrl)
+        mods |= Qt::ControlModifier;
+    if (combo.shift)
+        mods |= Qt::ShiftModifier;
+    if (combo.alt)
+        mods |= Qt::AltModifier;
+    for (const auto &[from, to] : {std::pair {0x20, 0x7e}, std::pair {0x01000000, 0x01000120}}) {
+        for (int key = from; key <= to; ++key) {
+            if (LogicalKey::fromQtKey(key) == combo.key)
+                return std::pair {key, mods};
+        }
+    }
+    return std::nullopt;
+}
+
+QString describe(const QWidget *w)
+{
+    if (!w)
+        return s("none");
+    return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName() + u'@'
+        + QString::number(quintptr(w), 16);
+}
+
+class ListedKeysEndToEnd : public test::E2eFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServiceSetup setup;
+        setup.documentData = true;
+        startSignedIn(setup);
+        ASSERT_FALSE(HasFatalFailure());
+        seedRows();
+        ASSERT_FALSE(HasFatalFailure());
+        showHome(1600, 900);
+        ASSERT_FALSE(HasFatalFailure());
+        auto *network = m_services->client().findChild<QNetworkAccessManager *>();
+        ASSERT_NE(network, nullptr);
+        QObject::connect(network, &QNetworkAccessManager::finished, [this] { ++m_replies; });
+    }
+
+    // Two documents of each kind, so that a list has a row to act on and a first and last row apart.
+    void seedRows()
+    {
+        ApiClient &client = m_services->client();
+        ChangeBus &bus = m_services->bus();
+        InvoicesRepository invoices(client, bus);
+        PartiesRepository parties(client, bus);
+        ItemsRepository items(client, bus);
+        CashBankRepository cashBank(client, bus);
+        FirmRepository firm(client, bus);
+        AccountingRepository accounting(client, bus);
+        const InvoiceFormRepositories repos {&invoices, &parties, &items, &cashBank, &firm, &accounting};
+        for (const InvoiceKind &kind : InvoiceKind::all()) {
+            for (int n = 0; n < 2; ++n) {
+                auto form = std::make_shared<InvoiceFormCubit>(kind, std::nullopt, std::nullopt, repos, bus);
+                test::runTask(form->load());
+                ASSERT_EQ(form->state().loadStatus, LoadStatus::success) << kind.type.toStdString();
+                ASSERT_FALSE(form->state().parties.isEmpty());
+                form->partySelected(form->state().parties.first());
+                const int uid = form->state().lines.last().uid;
+                form->itemSelected(uid, form->state().items.first());
+                form->lineQtyChanged(uid, s("1"));
+                test::runTask(form->save(false));
+                ASSERT_EQ(form->state().result, InvoiceFormResult::saved)
+                    << kind.type.toStdString() << ": "
+                    << form->state().error.value_or(QString()).toStdString();
+                m_documentIds.insert(kind.route, *form->state().savedId);
+                form->close();
+            }
+        }
+        PaymentsRepository payments(client, bus);
+        for (const PaymentKind *kind : {&PaymentKind::paymentIn(), &PaymentKind::paymentOut()}) {
+            const auto listed = test::runTask(payments.list(kind->type, std::nullopt, std::nullopt));
+            if (!listed.isEmpty())
+                m_paymentIds.insert(kind->route, listed.first().id);
+        }
+        ExpensesRepository expenses(client, bus);
+        const auto spent = test::runTask(expenses.list(QString()));
+        if (!spent.isEmpty())
+            m_expenseId = spent.first().id;
+        ReportsRepository reports(client);
+        const auto catalog = test::runTask(reports.catalog());
+        if (!catalog.isEmpty())
+            m_reportId = catalog.first().id;
+    }
+
+    // The locations of every page the owner may open: a page's sidebar entries (the settings tabs), or its
+    // pattern with the seeded records filled in.
+    QStringList locations()
+    {
+        QStringList out;
+        const AppUser *owner = m_services->session()->state().currentUser();
+        for (const PageSpec &page : appPages().pages()) {
+            if (page.signIn || page.redirectTo || page.pattern == QLatin1String("/splash"))
+                continue;
+            QStringList here;
+            for (const SidebarEntry &entry : page.sidebar) {
+                const QString location = entry.location.isEmpty() ? page.pattern : entry.location;
+                if (!here.contains(location))
+                    here << location;
+            }
+            if (here.isEmpty())
+                here << filled(page.pattern);
+            for (const QString &location : here) {
+                if (!location.isEmpty() && appPages().allows(owner, location)
+                    && accessAllows(PageRegistry::accessAt(page, location), owner))
+                    out << location;
+            }
+        }
+        return out;
+    }
+
+    QString filled(const QString &pattern) const
+    {
+        if (!pattern.contains(u':'))
+            return pattern;
+        const QString base = pattern.section(u'/', 0, 1);
+        QString id;
+        if (pattern.startsWith(s("/expenses/")))
+            id = m_expenseId;
+        else if (pattern.startsWith(s("/reports/")))
+            id = m_reportId;
+        else if (pattern.startsWith(s("/print-preview/")))
+            id = s("closed");
+        else if (pattern.endsWith(s("/receipt")))
+            id = m_paymentIds.value(base);
+        else
+            id = m_documentIds.value(base);
+        if (id.isEmpty()) {
+            ADD_FAILURE() << "no record to open " << pattern.toStdString();
+            return {};
+        }
+        QString location = pattern;
+        location.replace(QRegularExpression(s(":[a-z]+")), id);
+        return location;
+    }
+
+    // Opens `location` afresh (from another page) and waits for it to settle.
+    bool open(const QString &location)
+    {
+        closeDialogs();
+        const QString away = location == QLatin1String("/") ? s("/keyboard/playbook") : s("/");
+        m_app->go(away);
+        if (!test::waitUntil([&] { return m_app->router().currentLocation() == away; }, kRigWait))
+            return false;
+        settle();
+        m_app->go(location);
+        if (!test::waitUntil(
+                [&] { return m_app->router().currentLocation() == location && m_app->currentPage(); },
+                kRigWait))
+            return false;
+        settle();
+        return true;
+    }
+
+    // Waits until the screen has stopped changing (loads answered, focus placed).
+    void settle()
+    {
+        QStringList last = snapshot();
+        QElapsedTimer still;
+        still.start();
+        QElapsedTimer total;
+        total.start();
+        while (still.elapsed() < 300 && total.elapsed() < 8000) {
+            QTest::qWait(30);
+            const QStringList now = snapshot();
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+        }
+    }
+
+    static QList<QWidget *> windows()
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                out << w;
+        }
+        return out;
+    }
+
+    void closeDialogs()
+    {
+        for (int round = 0; round < 5; ++round) {
+            bool any = false;
+            for (QWidget *w : windows()) {
+                if (w == m_app.get())
+                    continue;
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+                else
+                    w->close();
+                any = true;
+            }
+            for (QDialog *d : m_app->findChildren<QDialog *>()) {
+                if (d->isVisible()) {
+                    d->reject();
+                    any = true;
+                }
+            }
+            if (!any)
+                break;
+            QTest::qWait(30);
+        }
+        QApplication::setActiveWindow(m_app.get());
+    }
+
+    // What the user can see change: where the router is, the windows and dialogs up, the focus, the lists'
+    // rows and current row, the texts shown.
+    QStringList snapshot() const
+    {
+        QStringList out;
+        out << u"at "_s + m_app->router().currentLocation();
+        for (QWidget *w : windows())
+            out << u"window "_s + describe(w) + u' ' + w->windowTitle();
+        for (QDialog *d : m_app->findChildren<QDialog *>()) {
+            if (d->isVisible())
+                out << u"dialog "_s + describe(d) + u' ' + d->windowTitle();
+        }
+        out << u"focus "_s + describe(QApplication::focusWidget());
+        int shown = 0;
+        for (QWidget *w : m_app->findChildren<QWidget *>()) {
+            if (!w->isVisible())
+                continue;
+            ++shown;
+            if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+                const int rows = view->model() ? view->model()->rowCount(view->rootIndex()) : -1;
+                out << u"view "_s + describe(view) + u" rows "_s + QString::number(rows) + u" at "_s
+                        + QString::number(view->currentIndex().row());
+            } else if (auto *label = qobject_cast<QLabel *>(w)) {
+                out << u"label "_s + label->text();
+            } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+                out << u"edit "_s + edit->text();
+            }
+        }
+        out << u"shown "_s + QString::number(shown);
+        return out;
+    }
+
+    const KeyboardPrefs &prefs() const { return m_services->keyboard()->state(); }
+
+    // The commands the overlay lists where the focus is now, read from the open overlay.
+    QList<AppCommand> listed()
+    {
+        QWidget *before = QApplication::focusWidget();
+        const auto help = qtKeyOf(prefs().keysOf(AppCommand::shortcutHelp).first());
+        QTest::keyClick(before ? before : m_app.get(), Qt::Key(help->first), help->second);
+        ShortcutOverlay *overlay = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                if (auto *o = qobject_cast<ShortcutOverlay *>(w); o && o->isVisible())
+                    overlay = o;
+            }
+            return overlay != nullptr;
+        }));
+        if (!overlay)
+            return {};
+        const QList<AppCommand> here = overlay->content().here;
+        overlay->reject();
+        EXPECT_TRUE(test::waitUntil([] { return !shortcutOverlayOpen(); }));
+        if (before && QApplication::focusWidget() != before)
+            before->setFocus(Qt::OtherFocusReason);
+        return here;
+    }
+
+    // The page's first list that holds rows, with its rows scope.
+    QAbstractItemView *pageList() const
+    {
+        for (auto *rows : m_app->currentPage()->findChildren<RowNavigation *>()) {
+            if (!rows->isVisible())
+                continue;
+            auto *view = qobject_cast<QAbstractItemView *>(rows->findChild<QAbstractItemView *>());
+            if (view && view->isVisible() && view->model())
+                return view;
+        }
+        return nullptr;
+    }
+
+    // Puts the focus on the list, at its first row (its last one for `firstRecord`).
+    bool focusList(AppCommand command)
+    {
+        QAbstractItemView *view = pageList();
+        if (!view || view->model()->rowCount(view->rootIndex()) == 0)
+            return false;
+        const int rows = view->model()->rowCount(view->rootIndex());
+        view->setFocus(Qt::OtherFocusReason);
+        view->setCurrentIndex(
+            view->model()->index(command == AppCommand::firstRecord ? rows - 1 : 0, 0, view->rootIndex()));
+        QTest::qWait(20);
+        return true;
+    }
+
+    // Presses the first key of `command` where the focus is, and tells whether anything came of it.
+    bool acts(AppCommand command)
+    {
+        const auto key = qtKeyOf(prefs().keysOf(command).first());
+        if (!key)
+            return false;
+        const QStringList before = snapshot();
+        const int replies = m_replies;
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get();
+        QTest::keyClick(target, Qt::Key(key->first), key->second);
+        if (snapshot() != before)
+            return true;
+        return test::waitUntil(
+            [&] { return snapshot() != before || (command == AppCommand::refresh && m_replies > replies); },
+            1500);
+    }
+
+    QHash<QString, QString> m_documentIds; // by the kind's route
+    QHash<QString, QString> m_paymentIds; // by the kind's route
+    QString m_expenseId;
+    QString m_reportId;
+    int m_replies = 0;
+};
+
+// On every page, where the page puts the focus and on its list: each command the overlay lists there does
+// something when its key is pressed.
+TEST_F(ListedKeysEndToEnd, EveryKeyTheOverlayListsOnAPageActsThere)
+{
+    const QStringList pages = locations();
+    ASSERT_GT(pages.size(), 60);
+    QStringList dead;
+    for (const QString &location : pages) {
+        SCOPED_TRACE(location.toStdString());
+        ASSERT_TRUE(open(location)) << "did not open " << location.toStdString();
+        for (const bool onList : {false, true}) {
+            if (onList && !focusList(AppCommand::lastRecord))
+                continue;
+            const QList<AppCommand> commands = listed();
+            for (const AppCommand command : commands) {
+                if (prefs().keysOf(command).isEmpty())
+                    continue;
+                ASSERT_TRUE(open(location));
+                if (onList)
+                    focusList(command);
+                const QString where = location + (onList ? u" (list)"_s : QString()) + u": "_s
+                    + prefs().keysOf(command).first().label() + u" ("_s + command.label() + u')';
+                if (!acts(command))
+                    dead << where;
+            }
+            if (!commands.isEmpty() || onList)
+                ASSERT_TRUE(open(location));
+        }
+    }
+    closeDialogs();
+    EXPECT_TRUE(dead.isEmpty()) << "listed keys that do nothing:\n" << dead.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace orvane
