@@ -21,6 +21,7 @@
 #include "features/invoices/invoice_form_cubit.h"
 #include "features/keyboard_guide/shortcut_overlay.h"
 #include "main/startup/app_pages.h"
+#include "session/auth_bloc.h"
 #include "shell/page_registry.h"
 #include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
@@ -41,7 +42,7 @@
 namespace orvane {
 namespace {
 
-using test::s;
+
 using namespace Qt::StringLiterals;
 
 // The Qt key and modifiers that make `combo`.
