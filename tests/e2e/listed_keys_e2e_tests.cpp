@@ -29,19 +29,23 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
 namespace orvane {
 namespace {
-
 
 using namespace Qt::StringLiterals;
 
@@ -120,16 +124,30 @@ protected:
                 form->close();
             }
         }
+        const QString partyId = test::runTask(parties.list()).first().id;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
         PaymentsRepository payments(client, bus);
         for (const PaymentKind *kind : {&PaymentKind::paymentIn(), &PaymentKind::paymentOut()}) {
-            const auto listed = test::runTask(payments.list(kind->type, std::nullopt, std::nullopt));
-            if (!listed.isEmpty())
-                m_paymentIds.insert(kind->route, listed.first().id);
+            for (const double amount : {100, 200}) {
+                const QJsonObject body {{u"type"_s, kind->type},
+                                        {u"partyId"_s, partyId},
+                                        {u"paymentDate"_s, today},
+                                        {u"amount"_s, amount},
+                                        {u"paymentMode"_s, u"cash"_s}};
+                m_paymentIds.insert(kind->route, test::runTask(payments.save(std::nullopt, body)).id);
+            }
         }
         ExpensesRepository expenses(client, bus);
-        const auto spent = test::runTask(expenses.list(QString()));
-        if (!spent.isEmpty())
-            m_expenseId = spent.first().id;
+        const QString categoryId = test::runTask(expenses.categories()).first().id;
+        for (const double price : {40, 60}) {
+            const QJsonObject line {
+                {u"name"_s, u"Tea"_s}, {u"quantity"_s, 1}, {u"price"_s, price}, {u"gstRate"_s, 0}};
+            const QJsonObject body {{u"categoryId"_s, categoryId},
+                                    {u"expenseDate"_s, today},
+                                    {u"paymentMode"_s, u"cash"_s},
+                                    {u"lines"_s, QJsonArray {line}}};
+            m_expenseId = test::runTask(expenses.save(std::nullopt, body)).id;
+        }
         ReportsRepository reports(client);
         const auto catalog = test::runTask(reports.catalog());
         if (!catalog.isEmpty())
@@ -213,7 +231,7 @@ protected:
         still.start();
         QElapsedTimer total;
         total.start();
-        while (still.elapsed() < 300 && total.elapsed() < 8000) {
+        while (still.elapsed() < 200 && total.elapsed() < 8000) {
             QTest::qWait(30);
             const QStringList now = snapshot();
             if (now != last) {
@@ -317,29 +335,41 @@ protected:
         return here;
     }
 
-    // The page's first list that holds rows, with its rows scope.
-    QAbstractItemView *pageList() const
+    // The rows of the page's first shown list: the item view's, or a list of row widgets' focus points.
+    struct PageList
     {
-        for (auto *rows : m_app->currentPage()->findChildren<RowNavigation *>()) {
-            if (!rows->isVisible())
+        QAbstractItemView *view = nullptr;
+        QList<QWidget *> rows;
+        int count() const { return view ? view->model()->rowCount(view->rootIndex()) : int(rows.size()); }
+    };
+    PageList pageList() const
+    {
+        for (auto *scope : m_app->currentPage()->findChildren<RowNavigation *>()) {
+            if (!scope->isVisible())
                 continue;
-            auto *view = qobject_cast<QAbstractItemView *>(rows->findChild<QAbstractItemView *>());
+            auto *view = scope->findChild<QAbstractItemView *>();
             if (view && view->isVisible() && view->model())
-                return view;
+                return {view, {}};
+            if (const QList<QWidget *> rows = scope->rows(); !rows.isEmpty())
+                return {nullptr, rows};
         }
-        return nullptr;
+        return {};
     }
 
     // Puts the focus on the list, at its first row (its last one for `firstRecord`).
     bool focusList(AppCommand command)
     {
-        QAbstractItemView *view = pageList();
-        if (!view || view->model()->rowCount(view->rootIndex()) == 0)
+        const PageList list = pageList();
+        const int rows = list.count();
+        if (rows == 0)
             return false;
-        const int rows = view->model()->rowCount(view->rootIndex());
-        view->setFocus(Qt::OtherFocusReason);
-        view->setCurrentIndex(
-            view->model()->index(command == AppCommand::firstRecord ? rows - 1 : 0, 0, view->rootIndex()));
+        const int row = command == AppCommand::firstRecord ? rows - 1 : 0;
+        if (list.view) {
+            list.view->setFocus(Qt::OtherFocusReason);
+            list.view->setCurrentIndex(list.view->model()->index(row, 0, list.view->rootIndex()));
+        } else {
+            list.rows.at(row)->setFocus(Qt::OtherFocusReason);
+        }
         QTest::qWait(20);
         return true;
     }
@@ -377,24 +407,44 @@ TEST_F(ListedKeysEndToEnd, EveryKeyTheOverlayListsOnAPageActsThere)
     QStringList dead;
     for (const QString &location : pages) {
         SCOPED_TRACE(location.toStdString());
+        std::cerr << "page " << location.toStdString() << std::endl;
         ASSERT_TRUE(open(location)) << "did not open " << location.toStdString();
         for (const bool onList : {false, true}) {
             if (onList && !focusList(AppCommand::lastRecord))
                 continue;
             const QList<AppCommand> commands = listed();
+            QPointer<QWidget> start = QApplication::focusWidget();
+            const QStringList initial = snapshot();
             for (const AppCommand command : commands) {
                 if (prefs().keysOf(command).isEmpty())
                     continue;
-                ASSERT_TRUE(open(location));
+                // Each key on the page as it was: opened afresh unless the last key left no trace once its
+                // dialogs were closed and the focus put back.
+                closeDialogs();
+                if (start && start->isVisible())
+                    start->setFocus(Qt::OtherFocusReason);
+                settle();
+                if (!start || snapshot() != initial) {
+                    ASSERT_TRUE(open(location));
+                    if (onList)
+                        focusList(AppCommand::lastRecord);
+                    start = QApplication::focusWidget();
+                }
                 if (onList)
                     focusList(command);
+                settle();
                 const QString where = location + (onList ? u" (list)"_s : QString()) + u": "_s
                     + prefs().keysOf(command).first().label() + u" ("_s + command.label() + u')';
-                if (!acts(command))
+                std::cerr << "  " << where.toStdString() << std::endl;
+                if (!acts(command)) {
                     dead << where;
+                    std::cerr << "  DEAD" << std::endl;
+                }
             }
-            if (!commands.isEmpty() || onList)
+            if (!onList) {
+                closeDialogs();
                 ASSERT_TRUE(open(location));
+            }
         }
     }
     closeDialogs();
