@@ -405,7 +405,10 @@ TEST_F(ListedKeysEndToEnd, EveryKeyTheOverlayListsOnAPageActsThere)
     const QStringList pages = locations();
     ASSERT_GT(pages.size(), 60);
     QStringList dead;
+    const QRegularExpression only(qEnvironmentVariable("KEYS_ONLY_DEBUG", u"."_s));
     for (const QString &location : pages) {
+        if (!only.match(location).hasMatch())
+            continue;
         SCOPED_TRACE(location.toStdString());
         std::cerr << "page " << location.toStdString() << std::endl;
         ASSERT_TRUE(open(location)) << "did not open " << location.toStdString();
