@@ -40,7 +40,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
-#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -386,9 +385,10 @@ protected:
         QTest::keyClick(target, Qt::Key(key->first), key->second);
         if (snapshot() != before)
             return true;
+        // A reload is seen by the service's answer, which a busy machine may take a while to give.
         return test::waitUntil(
             [&] { return snapshot() != before || (command == AppCommand::refresh && m_replies > replies); },
-            1500);
+            command == AppCommand::refresh ? 5000 : 1500);
     }
 
     QHash<QString, QString> m_documentIds; // by the kind's route
@@ -405,12 +405,8 @@ TEST_F(ListedKeysEndToEnd, EveryKeyTheOverlayListsOnAPageActsThere)
     const QStringList pages = locations();
     ASSERT_GT(pages.size(), 60);
     QStringList dead;
-    const QRegularExpression only(qEnvironmentVariable("KEYS_ONLY_DEBUG", u"."_s));
     for (const QString &location : pages) {
-        if (!only.match(location).hasMatch())
-            continue;
         SCOPED_TRACE(location.toStdString());
-        std::cerr << "page " << location.toStdString() << std::endl;
         ASSERT_TRUE(open(location)) << "did not open " << location.toStdString();
         for (const bool onList : {false, true}) {
             if (onList && !focusList(AppCommand::lastRecord))
@@ -438,11 +434,8 @@ TEST_F(ListedKeysEndToEnd, EveryKeyTheOverlayListsOnAPageActsThere)
                 settle();
                 const QString where = location + (onList ? u" (list)"_s : QString()) + u": "_s
                     + prefs().keysOf(command).first().label() + u" ("_s + command.label() + u')';
-                std::cerr << "  " << where.toStdString() << std::endl;
-                if (!acts(command)) {
+                if (!acts(command))
                     dead << where;
-                    std::cerr << "  DEAD" << std::endl;
-                }
             }
             if (!onList) {
                 closeDialogs();
