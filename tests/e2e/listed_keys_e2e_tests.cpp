@@ -355,6 +355,15 @@ protected:
         return {};
     }
 
+    static bool insideList(const QWidget *w)
+    {
+        for (; w; w = w->parentWidget()) {
+            if (qobject_cast<const RowNavigation *>(w))
+                return true;
+        }
+        return false;
+    }
+
     // Puts the focus on the list, at its first row (its last one for `firstRecord`).
     bool focusList(AppCommand command)
     {
@@ -429,7 +438,10 @@ TEST_F(ListedKeysEndToEnd, EveryKeyTheOverlayListsOnAPageActsThere)
                         focusList(AppCommand::lastRecord);
                     start = QApplication::focusWidget();
                 }
-                if (onList)
+                // The first and last record are asked for from the other end of the list.
+                const bool ends = command == AppCommand::firstRecord || command == AppCommand::lastRecord;
+                if (onList
+                    || (ends && QApplication::focusWidget() && insideList(QApplication::focusWidget())))
                     focusList(command);
                 settle();
                 const QString where = location + (onList ? u" (list)"_s : QString()) + u": "_s
