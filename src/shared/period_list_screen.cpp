@@ -135,6 +135,10 @@ void PeriodListScreen::setUp(Setup setup)
     scroll->setWidget(page);
 
     m_scope = new KeyboardScope(m_setup.title, m_setup.handlers, scroll, this);
+    // The keys that act on a record wait for the table to have a current row.
+    m_scope->setAvailableWhen({AppCommand::edit, AppCommand::editSelected, AppCommand::print,
+                               AppCommand::delete_, AppCommand::payment},
+                              [this] { return currentRecord() >= 0; });
     outer->addWidget(m_scope);
 
     RefreshScope::attach(

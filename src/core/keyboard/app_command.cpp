@@ -30,8 +30,9 @@ const std::array<CommandRow, AppCommand::count> &rows()
     static const std::array<CommandRow, AppCommand::count> table {{
         {"newRecord", "New", "Start a new record on this screen: an invoice, a party, an item…", S::general,
          "Application", A::global, KeyCombo::withCtrl(LK::keyN), -1},
-        {"save", "Save", "Save what is open (an invoice is kept as it is, without closing).", S::general,
-         "Application", A::global, KeyCombo::withCtrl(LK::keyS), -1},
+        {"save", "Save",
+         "Save what is open (a saved invoice then opens its preview, or closes when the preview is off).",
+         S::general, "Application", A::global, KeyCombo::withCtrl(LK::keyS), -1},
         {"saveAndComplete", "Save & complete",
          "Save and finish, for example save the invoice and show it for printing.", S::general, "Application",
          A::global, KeyCombo::withCtrl(LK::enter), -1},

@@ -57,10 +57,19 @@ void KeyboardScope::setChild(QWidget *child)
     wrapChild(this, child);
 }
 
+void KeyboardScope::setAvailableWhen(const QList<AppCommand> &commands, std::function<bool()> available)
+{
+    for (const auto command : commands)
+        m_available.insert(command, available);
+}
+
 bool KeyboardScope::answers(AppCommand command) const
 {
     const auto it = m_handlers.constFind(command);
-    return it != m_handlers.constEnd() && bool(*it);
+    if (it == m_handlers.constEnd() || !bool(*it))
+        return false;
+    const auto when = m_available.constFind(command);
+    return when == m_available.constEnd() || !*when || (*when)();
 }
 
 QList<AppCommand> KeyboardScope::commands() const

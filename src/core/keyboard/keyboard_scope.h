@@ -41,7 +41,12 @@ public:
     void setCommandSource(QWidget *source) { m_commandSource = source; }
     QWidget *commandSource() const { return m_commandSource; }
 
-    // True when the scope has an action for the command.
+    // Commands whose action needs something the screen may not have at the moment (a chosen row): while
+    // `available` says no, the scope answers none of them, so their keys pass on outwards and the
+    // shortcut overlay does not offer them.
+    void setAvailableWhen(const QList<AppCommand> &commands, std::function<bool()> available);
+
+    // True when the scope has an action for the command and the action is available now.
     bool answers(AppCommand command) const;
     // The commands that have actions, in command order.
     QList<AppCommand> commands() const;
@@ -55,6 +60,7 @@ protected:
 private:
     QString m_name;
     Handlers m_handlers;
+    QHash<AppCommand, std::function<bool()>> m_available;
     bool m_autofocus = false;
     QPointer<QWidget> m_commandSource;
 };

@@ -212,8 +212,11 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     card->addStretch();
     scroll->setWidget(m_card);
     // Ctrl+S and F10 save, Escape puts the saved values back.
-    m_stack->addWidget(FormKeys::scope(
-        scroll, [this] { save(); }, [this] { cancel(); }, this));
+    KeyboardScope *keys = FormKeys::scope(
+        scroll, [this] { save(); }, [this] { cancel(); }, this);
+    // Escape is offered while there is something to put back.
+    keys->setAvailableWhen({AppCommand::cancel}, [this] { return edited(); });
+    m_stack->addWidget(keys);
     layoutFields();
     m_card->installEventFilter(this);
     FormKeys::buttonsLast(m_card, {m_cancel, m_save});
@@ -297,6 +300,26 @@ void CompanyScreen::fill()
     put("tan", firm->tan);
     put("pan", firm->pan);
     m_address->setPlainText(firm->address.value_or(QString()));
+}
+
+bool CompanyScreen::edited() const
+{
+    const CompanyState &s = m_cubit->state();
+    if (!s.firm)
+        return false;
+    const Firm &firm = *s.firm;
+    const auto differs = [this](const char *key, const std::optional<QString> &value) {
+        return m_boxes.value(QString::fromLatin1(key))->text() != value.value_or(QString());
+    };
+    const std::optional<QString> books =
+        firm.booksStartDate.isEmpty() ? std::nullopt : std::optional<QString>(firm.booksStartDate);
+    return differs("name", firm.name) || differs("phone", firm.phone) || differs("gstin", firm.gstin)
+        || differs("email", firm.email) || differs("pincode", firm.pincode) || differs("city", firm.city)
+        || differs("tan", firm.tan) || differs("pan", firm.pan)
+        || m_address->toPlainText() != firm.address.value_or(QString()) || s.businessType != firm.businessType
+        || s.businessCategory != firm.businessCategory || s.stateCode != firm.stateCode
+        || s.booksStartDate != books || s.logoFileId != firm.logoFileId
+        || s.signatureFileId != firm.signatureFileId;
 }
 
 void CompanyScreen::render()

@@ -53,6 +53,8 @@ protected:
 private:
     void render();
     void fill();
+    // Whether the form differs from the saved firm (what Cancel would put back).
+    bool edited() const;
     void save();
     void cancel();
     void layoutFields();

@@ -131,7 +131,9 @@ InvoiceFormScreen::InvoiceFormScreen(const InvoiceKind &kind, std::optional<QStr
     toggleLayout->addWidget(m_cashLabel);
     connect(m_cash, &QCheckBox::clicked, this, [this](bool on) { m_cubit->cashToggled(on); });
     m_cashToggle->hide();
-    titleLayout->addWidget(m_cashToggle);
+    // Tab passes the cash switch before the close button, not between it and the party: from the title bar
+    // the party is one press away for every kind.
+    titleLayout->addWidget(new FocusSection(6.5, m_cashToggle));
     titleLayout->addStretch();
 
     m_stack = new QStackedWidget;

@@ -134,7 +134,14 @@ PdfPreviewScreen::PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDial
     };
     if (m_spec.editPath)
         handlers.insert(AppCommand::edit, [this] { edit(); });
+    if (!m_spec.reloads)
+        handlers.remove(AppCommand::refresh);
     auto *scope = new KeyboardScope(m_spec.title, handlers, page, this);
+    // Printing waits for the pages.
+    scope->setAvailableWhen({AppCommand::print}, [this] {
+        const PdfPreviewState &s = m_cubit->state();
+        return s.status == LoadStatus::success && s.bytes;
+    });
     scope->setAutofocus(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

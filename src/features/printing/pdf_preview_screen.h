@@ -40,6 +40,8 @@ struct PdfPreviewSpec
     // the thermal layout offers "Print to Receipt Printer".
     DirectPrintCubit::BytesFor receiptBytes;
     SecureStore *secrets = nullptr;
+    // Whether loading again can show something else (not for a preview that is no longer open).
+    bool reloads = true;
 };
 
 // The one page on which a printable document is looked at, printed through the system's print dialog and

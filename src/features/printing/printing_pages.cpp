@@ -125,6 +125,7 @@ PdfPreviewSpec closedPreviewSpec()
     spec.render = [](std::optional<QString>) {
         return noLongerOpen();
     };
+    spec.reloads = false;
     return spec;
 }
 

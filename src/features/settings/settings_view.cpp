@@ -59,8 +59,9 @@ SettingsView::SettingsView(std::shared_ptr<SettingsCubit> cubit, SettingsService
     listLayout->addStretch(1);
     scroll->setWidget(list);
     // Ctrl+S and F10 save the draft from anywhere on the page.
-    column->addWidget(FormKeys::scope(
-        scroll, [this] { m_cubit->save(); }, {}, m_content));
+    KeyboardScope *keys = FormKeys::scope(
+        scroll, [this] { m_cubit->save(); }, {}, m_content);
+    column->addWidget(keys);
 
     m_bar = new QFrame(m_content);
     m_bar->setObjectName(QStringLiteral("saveBar"));
@@ -80,6 +81,8 @@ SettingsView::SettingsView(std::shared_ptr<SettingsCubit> cubit, SettingsService
     bar->addWidget(m_save);
     m_bar->hide();
     column->addWidget(m_bar);
+    // Offered while the bar says there are unsaved changes.
+    keys->setAvailableWhen({AppCommand::save, AppCommand::submit}, [this] { return !m_bar->isHidden(); });
     connect(m_discard, &QPushButton::clicked, this, [this] { m_cubit->discard(); });
     connect(m_save, &QPushButton::clicked, this, [this] { m_cubit->save(); });
     m_stack->addWidget(m_content);

@@ -39,6 +39,11 @@ BarcodeGeneratorScreen::BarcodeGeneratorScreen(std::shared_ptr<BarcodeCubit> cub
                                               m_previewButton->click();
                                       }}},
                                     m_switcher, this);
+    // Offered while there are labels to preview.
+    scope->setAvailableWhen({AppCommand::print}, [this] {
+        return m_hasContent && m_previewButton && m_previewButton->isVisible()
+            && m_previewButton->isEnabled();
+    });
     utilityColumn(this, u"Barcode Generator"_s, 12)->addWidget(scope, 1);
     m_cubit.bind(this, &BarcodeGeneratorScreen::render);
     render(m_cubit->state());

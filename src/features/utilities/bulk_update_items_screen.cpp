@@ -167,6 +167,8 @@ BulkUpdateItemsScreen::BulkUpdateItemsScreen(std::shared_ptr<BulkUpdateCubit> cu
                                               m_save->click();
                                       }}},
                                     m_switcher, this);
+    // Offered while there are changes to save.
+    scope->setAvailableWhen({AppCommand::save}, [this] { return m_save && m_save->isEnabled(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scope);

@@ -188,6 +188,21 @@ TEST_F(ShortcutRouting, NearestScopeWinsAndOuterScopesAnswerTheRest)
     EXPECT_EQ(activeKeyboardScopes().first(), outer);
     press(Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(log, QStringList {u"editor:delete"_s});
+
+    // An action that waits for something the screen lacks (a chosen row) is not offered and passes the key
+    // on outwards until it can act.
+    bool chosen = false;
+    inner->setHandler(C::edit, [&log] { log << u"line:edit"_s; });
+    inner->setAvailableWhen({C::edit}, [&chosen] { return chosen; });
+    outer->setHandler(C::edit, [&log] { log << u"editor:edit"_s; });
+    field->setFocus();
+    log.clear();
+    EXPECT_FALSE(inner->commands().contains(C::edit));
+    press(Qt::Key_E, Qt::ControlModifier);
+    chosen = true;
+    EXPECT_TRUE(inner->commands().contains(C::edit));
+    press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList {u"editor:edit"_s, u"line:edit"_s}));
 }
 
 TEST_F(ShortcutRouting, FocusAboveTheScopesFindsTheOutermostScopeBelowIt)

@@ -366,6 +366,33 @@ TEST_F(EditorTest, ANewFormOpensOnItsParty)
     }
 }
 
+// From the title bar, Tab reaches the party field in as many presses for every kind of document, so a hand
+// that learned one form finds the party of all nine.
+TEST_F(EditorTest, TabFromTheTitleReachesThePartyInAsManyPressesForEveryKind)
+{
+    useKeyboard();
+    std::optional<int> first;
+    for (const InvoiceKind &kind : InvoiceKind::all()) {
+        SCOPED_TRACE(kind.type.toStdString());
+        open(kind.type);
+        QWidget *party = body()->party()->partyField()->editor();
+        screen->closeButton()->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(focus(), screen->closeButton());
+        int presses = 0;
+        while (focus() != party && presses < 40) {
+            QTest::keyClick(focus(), Qt::Key_Tab);
+            ++presses;
+        }
+        ASSERT_EQ(focus(), party) << "Tab never reaches the party";
+        if (!first)
+            first = presses;
+        EXPECT_EQ(presses, *first) << kind.type.toStdString() << " takes " << presses << " presses, "
+                                   << InvoiceKind::all().first().type.toStdString() << " " << *first;
+        delete screen;
+        screen = nullptr;
+    }
+}
+
 // Opened from the sidebar (or by Ctrl+N while a sidebar entry has the keyboard), the form still opens on its
 // party: a focus left on the entry falls to the next stop, the form's close button, once the sidebar makes
 // its rows anew for the new page.
@@ -631,6 +658,22 @@ TEST_F(EditorTest, AfterASaveThePreviewSettingAndThePrintWishDecide)
     ASSERT_TRUE(command(AppCommand::saveAndComplete));
     ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }, kSaveWait));
     EXPECT_EQ(went, QStringList {u"/sale-invoices/d1/preview"_s});
+}
+
+// With the preview on (the firm's default), the save key leaves the editor for the preview, and the save
+// command's description in the keyboard guide says so rather than promising the form stays open.
+TEST_F(EditorTest, TheSaveKeyOpensThePreviewAsItsDescriptionSays)
+{
+    rig.givenDocument(test::invoiceJson({{s("lines"), QJsonArray {test::lineJson({})}}}));
+    rig.rig.service.on("PUT", s("/invoices/d1"), FakeAnswer::json(test::invoiceJson({})));
+    open(s("sale"), s("d1"));
+    screen->holder().numberChanged(u"INV-9"_s);
+    ASSERT_TRUE(command(AppCommand::save));
+    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }, kSaveWait));
+    EXPECT_EQ(went, QStringList {u"/sale-invoices/d1/preview"_s});
+    const QString description = AppCommand(AppCommand::save).description();
+    EXPECT_TRUE(description.contains(u"preview"_s)) << description.toStdString();
+    EXPECT_FALSE(description.contains(u"without closing"_s)) << description.toStdString();
 }
 
 TEST_F(EditorTest, SaveAndNewStaysOnAFreshFormAndRecordsTheSale)
