@@ -260,7 +260,8 @@ TEST_F(ItemsScreens, FromTheSearchBoxTheKeysReachTheFilteredList)
 
     tab.searchBox()->setFocus();
     QTest::keyClicks(tab.searchBox(), QStringLiteral("Steel"));
-    ASSERT_TRUE(test::waitUntil([&] { return tab.listPane()->shownIndexes().size() == 1; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return tab.listPane()->shownIndexes().size() == 1 && tab.listPane()->isVisible(); }));
 
     QTest::keyClick(tab.searchBox(), Qt::Key_Tab);
     QWidget *afterTab = QApplication::focusWidget();
