@@ -306,7 +306,9 @@ TEST_F(CompaniesKeysTest, AfterARestoreTabWalksTheRowsTopToBottom)
     }));
     auto *backup = screen->findChild<QWidget *>(u"company:B"_s);
     auto *tally = screen->findChild<QWidget *>(u"company:T"_s);
-    ASSERT_LT(backup->mapTo(screen.get(), QPoint()).y(), tally->mapTo(screen.get(), QPoint()).y());
+    ASSERT_TRUE(waitUntil([&] {
+        return backup->mapTo(screen.get(), QPoint()).y() < tally->mapTo(screen.get(), QPoint()).y();
+    })) << "the restored row stands above";
 
     screen->restoreButton()->setFocus();
     int backupAt = -1;
