@@ -7,6 +7,7 @@
 #include "shared/app_icons.h"
 #include "shared/paged_frame.h"
 #include "shared/pull_to_refresh.h"
+#include "shared/tab_chain.h"
 #include "shared/table_pager.h"
 #include "shared/table_view_cubit.h"
 #include "shared/visible_rows.h"
@@ -99,6 +100,33 @@ PagedListPane::~PagedListPane()
 QToolButton *PagedListPane::heading(int index) const
 {
     return index >= 0 && index < m_headingButtons.size() ? m_headingButtons.at(index) : nullptr;
+}
+
+void PagedListPane::chainAfter(QWidget *previous)
+{
+    chainTabsAfter(previous, tabStopsUnder(this));
+}
+
+bool PagedListPane::focusFirstRow()
+{
+    auto *bodyLayout = m_body->layout();
+    for (int i = 0; i < bodyLayout->count(); ++i) {
+        QWidget *row = bodyLayout->itemAt(i)->widget();
+        if (!row || row->isHidden())
+            continue;
+        QWidget *target = (row->focusPolicy() & Qt::TabFocus) ? row : nullptr;
+        for (QWidget *w = row->nextInFocusChain(); !target && w && w != row; w = w->nextInFocusChain()) {
+            if (!row->isAncestorOf(w))
+                break;
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden())
+                target = w;
+        }
+        if (target) {
+            target->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void PagedListPane::render()

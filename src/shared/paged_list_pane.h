@@ -64,6 +64,11 @@ public:
     const QList<int> &shownIndexes() const { return m_shown; }
     TablePager *pager() const { return m_pager; }
     QToolButton *heading(int index) const;
+    // Puts the pane's controls (headings, rows, pager) right after `previous` in Tab order: a pane made
+    // after the detail beside it would otherwise come after the detail.
+    void chainAfter(QWidget *previous);
+    // Gives the focus to the first row shown; false when there is none.
+    bool focusFirstRow();
 
 private:
     void render();

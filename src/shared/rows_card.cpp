@@ -6,6 +6,7 @@
 #include "shared/app_icons.h"
 #include "shared/empty_state.h"
 #include "shared/fade_slide_in.h"
+#include "shared/tab_chain.h"
 #include "shared/table_pager.h"
 #include "shared/table_view_cubit.h"
 #include "shared/visible_rows.h"
@@ -263,6 +264,11 @@ void RowsCard::render()
         }
         for (QWidget *w : std::as_const(leaving))
             w->hide();
+        // Tab walks the rows as they stand, also when a row made later stands above older ones.
+        QList<QWidget *> stops;
+        for (int k = slice.begin; k < slice.end; ++k)
+            stops << tabStopsUnder(m_entries.at(shown[static_cast<size_t>(k)]).wrapper);
+        chainTabsAfter(m_body, stops);
     }
     m_body->setVisible(total > 0);
     m_noMatch->setVisible(total == 0);

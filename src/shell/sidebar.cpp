@@ -225,8 +225,22 @@ QString Sidebar::keyOf(const QWidget *widget) const
     return widget ? widget->property(keyProperty).toString() : QString();
 }
 
+void Sidebar::showRow(QWidget *row)
+{
+    if (!m_scroll || !row || !m_scroll->isAncestorOf(row))
+        return;
+    if (QWidget *end = m_groupEnds.value(keyOf(row)); end && m_scroll->isAncestorOf(end))
+        m_scroll->ensureWidgetVisible(end, 0, 8);
+    m_scroll->ensureWidgetVisible(row, 0, 8);
+}
+
 bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 {
+    // The row the keyboard reaches is never out of sight.
+    if (event->type() == QEvent::FocusIn && m_scroll) {
+        if (auto *row = qobject_cast<QWidget *>(watched); row && m_scroll->isAncestorOf(row))
+            m_scroll->ensureWidgetVisible(row, 0, 8);
+    }
     // Enter opens a rail button as Space does (its menu, for a section with leaves).
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -278,6 +292,7 @@ void Sidebar::rebuild()
         m_content->deleteLater();
     }
     ++m_builds;
+    m_groupEnds.clear();
     m_content = new QWidget(this);
     auto *rows = new QVBoxLayout(m_content);
     rows->setContentsMargins(8, 8, 8, 8);
@@ -306,13 +321,14 @@ void Sidebar::rebuild()
             if (keyOf(b) == focused) {
                 b->setFocus(Qt::OtherFocusReason);
                 if (m_scroll && m_scroll->isAncestorOf(b)) {
-                    m_scroll->ensureWidgetVisible(b, 0, 8);
-                    // Once the new rows are laid out for good, the focused one is in view.
-                    QPointer<QScrollArea> scroll = m_scroll;
+                    showRow(b);
+                    // Once the new rows are laid out for good, the focused one is in view (with the rows of
+                    // the group it opened).
+                    QPointer<Sidebar> self = this;
                     QPointer<QAbstractButton> row = b;
-                    afterNextFrame(this, [scroll, row] {
-                        if (scroll && row)
-                            scroll->ensureWidgetVisible(row, 0, 8);
+                    afterNextFrame(this, [self, row] {
+                        if (self && row)
+                            self->showRow(row);
                     });
                 }
                 break;
@@ -466,14 +482,22 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
         v->addWidget(head);
         if (!isOpen)
             continue;
+        QWidget *last = nullptr;
         for (const NavLeaf &leaf : section.leaves)
-            entryRow(leaf.path, leaf.title, QString(), 1);
+            last = entryRow(leaf.path, leaf.title, QString(), 1);
         for (const NavGroup &group : section.groups) {
-            if (!headRow(section.title + QLatin1Char('/') + group.title, group.title, QString(), 1))
+            const QString groupKey = section.title + QLatin1Char('/') + group.title;
+            const bool groupOpen = headRow(groupKey, group.title, QString(), 1);
+            last = v->itemAt(v->count() - 1)->widget(); // the group's head
+            if (!groupOpen)
                 continue;
             for (const NavLeaf &leaf : group.leaves)
-                entryRow(leaf.path, leaf.title, QString(), 2);
+                last = entryRow(leaf.path, leaf.title, QString(), 2);
+            if (last)
+                m_groupEnds.insert(QStringLiteral("section:") + groupKey, last);
         }
+        if (last)
+            m_groupEnds.insert(QStringLiteral("section:") + section.title, last);
     }
     v->addStretch();
     scroll->setWidget(list);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -72,6 +73,8 @@ private:
     void highlight();
     QString footerTarget() const;
     QString keyOf(const QWidget *widget) const;
+    // Scrolls a row of the column into view; an open group's head with its rows below it, as far as they fit.
+    void showRow(QWidget *row);
 
     Holders m_holders;
     Go m_go;
@@ -81,6 +84,7 @@ private:
     QString m_active;
     QWidget *m_content = nullptr;
     QPointer<QScrollArea> m_scroll;
+    QHash<QString, QPointer<QWidget>> m_groupEnds; // an open group's head key: its last row
     int m_builds = 0;
 };
 

@@ -240,6 +240,52 @@ TEST_F(ShellKeysTest, HomeAndEndGoToTheFirstAndLastEntryInView)
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
 }
 
+// A group opened at the foot of a short column shows its rows, and the arrows never move the focus out of
+// sight.
+TEST_F(ShellKeysTest, AGroupOpenedFromTheKeyboardAndItsRowsComeIntoView)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"), {1280, 420});
+    Sidebar *bar = shell->sidebarColumn();
+    nav->toggle(QStringLiteral("Sale"));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->row(QStringLiteral("/sale-invoices")) != nullptr; }));
+    QCoreApplication::processEvents();
+    SidebarRow *settings = bar->row(QStringLiteral("section:Settings"));
+    ASSERT_NE(settings, nullptr);
+    settings->setFocus();
+    QTest::keyClick(settings, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->row(QStringLiteral("/settings?tab=theme")) != nullptr; }));
+    auto *head = qobject_cast<SidebarRow *>(focused());
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(head->key(), QStringLiteral("section:Settings"));
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = head; w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(scroll, nullptr);
+    const auto inView = [&](const QWidget *row) {
+        const QRect at(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        return scroll->viewport()->rect().contains(at);
+    };
+    QWidget *list = scroll->widget();
+    const int headY = head->mapTo(list, QPoint()).y();
+    SidebarRow *firstChild = nullptr;
+    for (SidebarRow *row : list->findChildren<SidebarRow *>()) {
+        const int y = row->mapTo(list, QPoint()).y();
+        if (y > headY && (!firstChild || y < firstChild->mapTo(list, QPoint()).y()))
+            firstChild = row;
+    }
+    ASSERT_NE(firstChild, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return inView(head) && inView(firstChild); }, 1000))
+        << "the opened group's rows are shown under it";
+
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Down);
+        auto *row = qobject_cast<SidebarRow *>(focused());
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(inView(row)) << row->key().toStdString();
+    }
+}
+
 TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)
 {
     signIn(QStringLiteral("owner"));

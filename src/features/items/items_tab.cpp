@@ -29,6 +29,7 @@
 #include "shared/table_view_cubit.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -138,6 +139,7 @@ QWidget *ItemsTab::buildContent()
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_bloc->add(ItemsSearchChanged {text}); });
+    m_search->installEventFilter(this);
     top->addWidget(m_search, 1);
     std::shared_ptr<FirmCubit> firm = m_services.firm;
     auto *exportMenu =
@@ -421,6 +423,8 @@ void ItemsTab::renderList(const ItemsState &state, const FirmSettings &settings)
     delete m_pane;
     m_pane = pane;
     m_listHolder->layout()->addWidget(m_pane);
+    // The list comes right after the search box in Tab order, before the buttons beside it.
+    m_pane->chainAfter(m_search);
 }
 
 TableExport ItemsTab::exportRows() const
@@ -443,6 +447,15 @@ TableExport ItemsTab::exportRows() const
         }
     }
     return data;
+}
+
+bool ItemsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    // Down from the search box goes to the first item shown.
+    if (watched == m_search && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_pane && m_pane->focusFirstRow())
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void ItemsTab::addItem()

@@ -240,14 +240,8 @@ bool PartiesScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // Down from the search box goes to the first party shown.
     if (watched == m_search && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_pane) {
-        for (auto *row : m_pane->findChildren<QPushButton *>()) {
-            if (row->objectName().startsWith(u"party:"_s) && row->isVisible()) {
-                row->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        }
-    }
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_pane && m_pane->focusFirstRow())
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -356,16 +350,7 @@ void PartiesScreen::renderList(const PartiesState &s)
     m_paneSlot->layout()->addWidget(m_pane);
     // The new pane's controls come right after the search and the group choice in Tab order, not after the
     // detail that was made before them.
-    QList<QWidget *> stops;
-    for (QWidget *w = m_pane->nextInFocusChain(); w && w != m_pane; w = w->nextInFocusChain()) {
-        if (m_pane->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
-            stops << w;
-    }
-    QWidget *previous = m_group;
-    for (QWidget *stop : stops) {
-        QWidget::setTabOrder(previous, stop);
-        previous = stop;
-    }
+    m_pane->chainAfter(m_group);
     if (hadFocus) {
         if (QWidget *first = m_pane->findChild<QPushButton *>())
             first->setFocus();

@@ -142,7 +142,12 @@ void TallyCompanyRow::setEntry(const TallyCompanyEntry &entry, const TallyConnec
             m_waiting = new TallyWaitingBadges(*m_services.repository, entry.linked->id, this);
             m_column->addWidget(m_waiting);
         }
+    } else if (m_waiting && m_working && !state.pushing && !state.syncing) {
+        // A push leaves entries sent or refused, also when no sync of the company follows it (or the sync
+        // fails): they are loaded again as it ends.
+        m_waiting->cubit().load();
     }
+    m_working = state.pushing || state.syncing;
 
     const bool mirrored = entry.linked && entry.linked->mirrorFirmId;
     const bool here = mirrored && m_services.firmId && *entry.linked->mirrorFirmId == m_services.firmId();

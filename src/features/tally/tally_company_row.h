@@ -78,6 +78,7 @@ private:
     TallyProgressLine *m_progress = nullptr;
     TallyWaitingBadges *m_waiting = nullptr;
     QString m_waitingKey;
+    bool m_working = false; // the outbox was being pushed, or a company synced, at the last state
     QPushButton *m_open;
     QLabel *m_openNow;
     QToolButton *m_more;

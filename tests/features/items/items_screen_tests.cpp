@@ -276,6 +276,42 @@ TEST_F(ItemsScreens, OnANarrowWindowTheDetailPageOfADeletedItemClosesOnceTheList
     EXPECT_FALSE(tab.showsDetailPage());
 }
 
+// The keys of the master list: from the search box Tab reaches the filtered list before the buttons beside
+// the box, and Down then Enter opens the one item found.
+TEST_F(ItemsScreens, FromTheSearchBoxTheKeysReachTheFilteredList)
+{
+    const QJsonObject rice = ItemsBackend::item(QStringLiteral("p1"), QStringLiteral("Rice"),
+                                                QStringLiteral("product"), {{QStringLiteral("stockQty"), 4}});
+    const QJsonObject bottle = ItemsBackend::item(QStringLiteral("p2"), QStringLiteral("Steel Bottle"),
+                                                  QStringLiteral("product"), {{QStringLiteral("stockQty"), 2}});
+    backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {rice, bottle}));
+    backend.service.on("GET", QStringLiteral("/items/p2/movements"), FakeAnswer::json(QJsonArray {}));
+    ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+    tab.resize(1200, 700);
+    tab.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::waitUntil([&] { return tab.listPane() != nullptr && tab.holder().state().selectedId; }));
+    ASSERT_EQ(tab.holder().state().selectedId, QStringLiteral("p1"));
+
+    tab.searchBox()->setFocus();
+    QTest::keyClicks(tab.searchBox(), QStringLiteral("Steel"));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return tab.listPane()->shownIndexes().size() == 1 && tab.listPane()->isVisible(); }));
+
+    QTest::keyClick(tab.searchBox(), Qt::Key_Tab);
+    QWidget *afterTab = QApplication::focusWidget();
+    EXPECT_TRUE(afterTab && tab.listPane()->isAncestorOf(afterTab))
+        << (afterTab ? afterTab->metaObject()->className() : "nothing");
+
+    tab.searchBox()->setFocus();
+    QTest::keyClick(tab.searchBox(), Qt::Key_Down);
+    QWidget *row = QApplication::focusWidget();
+    ASSERT_TRUE(row && row->objectName() == QStringLiteral("itemRow"));
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return tab.holder().state().selectedId == QStringLiteral("p2"); }));
+}
+
 TEST_F(ItemsScreens, TheServiceTypeOpensTheServicesTabWithTheAskedItem)
 {
     ItemsScreen screen(services, QStringLiteral("s1"), QStringLiteral("service"), &page);

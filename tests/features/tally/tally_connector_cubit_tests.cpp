@@ -465,6 +465,30 @@ TEST_F(TallyConnectorTest, AnEntryRefusedForItsDateOpensInTheDialogWithTheDateAs
     delete badges;
 }
 
+TEST_F(TallyConnectorTest, TheCompanyRowShowsARefusalAsSoonAsThePushHearsIt)
+{
+    start();
+    tickAt("2025-06-02 10:00:30");
+    ASSERT_TRUE(linked(kAshaGuid));
+    const QString companyId = linked(kAshaGuid)->id;
+    seedJobs(companyId, QJsonArray {saleJob(1)});
+    TallyCompaniesList list(TallyCompanyRow::Services {
+        cubit, m_repo.get(), [] { return QString(); }, {}, [] { return QDateTime::currentDateTime(); }});
+    ASSERT_EQ(list.rows().size(), 1);
+    TallyCompanyRow *row = list.rows().first();
+    ASSERT_TRUE(waitUntil([&] { return row->waiting() && !row->waiting()->texts().isEmpty(); }, kWait));
+    EXPECT_EQ(row->waiting()->texts(), QStringList {u"1 entry waiting to go into Tally"_s});
+
+    // A push between syncs: Tally refuses the voucher and no sync follows.
+    tally.knobs().importReply = FakeTally::ImportReply::Errors;
+    tickAt("2025-06-02 10:01:00");
+    tally.knobs().importReply = FakeTally::ImportReply::Normal;
+    ASSERT_TRUE(waitUntil(
+        [&] { return row->waiting() && row->waiting()->texts() == QStringList {u"1 refused by Tally: see why"_s}; },
+        kWait))
+        << row->waiting()->texts().join(u" | "_s).toStdString();
+}
+
 // --- Vouchers made in the mirror firm ---------------------------------------------------------------------
 
 class MirrorFirmTest : public TallyConnectorTest

@@ -281,6 +281,51 @@ TEST_F(CompaniesScreenTest, AGoodBackupIsSentUnchangedAndListedWithoutSwitching)
     EXPECT_EQ(screen->restoreButton()->text(), u"Restore Backup"_s);
 }
 
+// A restored company listed above an older row: Tab reaches the rows in the order they stand.
+TEST_F(CompaniesKeysTest, AfterARestoreTabWalksTheRowsTopToBottom)
+{
+    const auto firm = [](const QString &id, const QString &name, bool current) {
+        return QJsonObject {{u"id"_s, id}, {u"name"_s, name}, {u"current"_s, current}};
+    };
+    backend.service.on("GET", u"/firms"_s,
+                       FakeAnswer::json(QJsonArray {firm(u"A"_s, u"Acme"_s, true),
+                                                    firm(u"T"_s, u"Acme (Tally)"_s, false)}));
+    screen->holder().load();
+    ASSERT_TRUE(waitUntil([this] { return screen->findChild<QWidget *>(u"company:T"_s) != nullptr; }));
+    backend.service.on("POST", u"/firms/restore"_s,
+                       FakeAnswer::json(QJsonObject {{u"id"_s, u"B"_s}, {u"name"_s, u"Acme (Backup)"_s}}));
+    backend.service.on("GET", u"/firms"_s,
+                       FakeAnswer::json(QJsonArray {firm(u"A"_s, u"Acme"_s, true),
+                                                    firm(u"T"_s, u"Acme (Tally)"_s, false),
+                                                    firm(u"B"_s, u"Acme (Backup)"_s, false)}));
+    pickFile(R"({"firm":{"name":"Acme"}})");
+    screen->restore();
+    ASSERT_TRUE(waitUntil([this] {
+        auto *b = screen->findChild<QWidget *>(u"company:B"_s);
+        return b && b->isVisible();
+    }));
+    auto *backup = screen->findChild<QWidget *>(u"company:B"_s);
+    auto *tally = screen->findChild<QWidget *>(u"company:T"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        return backup->mapTo(screen.get(), QPoint()).y() < tally->mapTo(screen.get(), QPoint()).y();
+    })) << "the restored row stands above";
+
+    screen->restoreButton()->setFocus();
+    int backupAt = -1;
+    int tallyAt = -1;
+    for (int i = 0; i < 40 && (backupAt < 0 || tallyAt < 0); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        if (backupAt < 0 && backup->isAncestorOf(f))
+            backupAt = i;
+        if (tallyAt < 0 && tally->isAncestorOf(f))
+            tallyAt = i;
+    }
+    ASSERT_GE(backupAt, 0);
+    ASSERT_GE(tallyAt, 0);
+    EXPECT_LT(backupAt, tallyAt) << "the row above comes first";
+}
+
 TEST_F(CompaniesScreenTest, AnythingButABackupObjectIsRefusedAndNothingIsSent)
 {
     const QList<QByteArray> files = {R"([{"firm":{}}])", "not json at all", R"("text")"};
