@@ -113,8 +113,11 @@ bool DateField::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Space || key == Qt::Key_F4) {
+            const auto *press = static_cast<QKeyEvent *>(event);
+            const int key = press->key();
+            // Alt+Down opens it as it opens any drop-down.
+            const bool altDown = key == Qt::Key_Down && (press->modifiers() & Qt::AltModifier);
+            if (key == Qt::Key_Space || key == Qt::Key_F4 || altDown) {
                 openPicker();
                 return true;
             }

@@ -3,6 +3,7 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/focus_traversal.h"
 #include "features/invoices/invoice_form_cubit.h"
+#include "features/invoices/suggestion_field.h"
 
 namespace orvane {
 
@@ -94,7 +95,24 @@ QList<QWidget *> InvoiceFormFocus::tabUnits(QWidget *root)
 
 void InvoiceFormFocus::lookup(const InvoiceFormState &state)
 {
-    item(lookupTarget(state));
+    lookupItem(lookupTarget(state));
+}
+
+void InvoiceFormFocus::lookupItem(int uid)
+{
+    afterNextFrame(this, [this, uid] {
+        QWidget *node = shown(itemNodes.value(uid));
+        if (!node)
+            return;
+        node->setFocus(Qt::OtherFocusReason);
+        // The lookup opens the line's item list, as Down does in its box.
+        for (QWidget *w = node; w; w = w->parentWidget()) {
+            if (auto *field = qobject_cast<SuggestionField *>(w)) {
+                field->showSuggestions();
+                break;
+            }
+        }
+    });
 }
 
 void InvoiceFormFocus::addRow(InvoiceFormCubit &cubit)

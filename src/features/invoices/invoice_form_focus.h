@@ -30,6 +30,8 @@ public:
     void quantity(int uid);
     // The item box of the first blank line, or of the last line when none is blank.
     void lookup(const InvoiceFormState &state);
+    // The item box of line `uid` with its list of items open.
+    void lookupItem(int uid);
     // Adds a line (the holder may refuse) and focuses the item box of the last line.
     void addRow(InvoiceFormCubit &cubit);
     // The received-amount box when it is shown, else the received-in-full check box.

@@ -384,7 +384,7 @@ void InvoiceLineRow::render(const InvoiceFormState &s, const LineDraft &line, in
     handlers.insert(AppCommand::removeRow, [this] { removeRow(); });
     if (!line.isBlank())
         handlers.insert(AppCommand::duplicateRow, [this] { duplicateRow(); });
-    handlers.insert(AppCommand::lookup, [this] { m_focus.item(m_uid); });
+    handlers.insert(AppCommand::lookup, [this] { m_focus.lookupItem(m_uid); });
     m_scope->setHandlers(std::move(handlers));
 }
 

@@ -23,8 +23,12 @@ bool SeededLineEdit::seed(const QString &identity, const QString &value)
         return false;
     m_seeded = true;
     m_identity = identity;
-    if (text() != value)
+    if (text() != value) {
         setText(value);
+        // A value the form puts into the box the user is in is replaced by the next key, as on Tab.
+        if (hasFocus())
+            selectAll();
+    }
     return true;
 }
 

@@ -150,6 +150,7 @@ SuggestionField::SuggestionField(const QString &label, const QString &hint, int 
     m_completer->popup()->setAttribute(Qt::WA_ShowWithoutActivating);
     m_completer->popup()->setAccessibleName(m_edit->accessibleName() + u" suggestions"_s);
     m_pick->watchCompleter(m_completer);
+    m_completer->popup()->installEventFilter(this); // after the completer's own filter, so it runs first
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) { picked(index.row()); });
 
@@ -175,6 +176,20 @@ SuggestionField::SuggestionField(const QString &label, const QString &hint, int 
 
 bool SuggestionField::eventFilter(QObject *watched, QEvent *event)
 {
+    // Keys typed fast after a pick can still be addressed to the closed list (the window system sent them to
+    // its window). Once the focus has moved on they belong where it is now, not back in this box.
+    if (watched == m_completer->popup()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && !m_completer->popup()->isVisible()) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != m_edit && focus != m_completer->popup()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            QKeyEvent moved(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                            ushort(key->count()));
+            QApplication::sendEvent(focus, &moved);
+            return true;
+        }
+    }
     // Left, the box shows the start of what it holds (a picked name longer than the box showed its end).
     if (watched == m_edit && event->type() == QEvent::FocusOut
         && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)

@@ -431,9 +431,10 @@ TEST_F(EditorTest, ANewSaleIsFilledAndSavedFromTheKeyboard)
         << "Enter picks, then moves on";
 
     afterPopup();
-    // The lookup key goes to the first blank line's item box.
+    // The lookup key goes to the first blank line's item box and opens its list.
     QTest::keyClick(focus(), Qt::Key_F4);
     ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->item()->editor(); }));
+    EXPECT_TRUE(waitUntil([this] { return row(0)->item()->popupVisible(); })) << "the lookup shows the items";
     QTest::keyClicks(focus(), u"sug"_s);
     QTest::keyClick(focus(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return focus() == row(0)->quantity(); }))
@@ -895,6 +896,7 @@ TEST_F(EditorTest, RowCommandsRemoveDuplicateAndLookUp)
     row(0)->taxRate()->setFocus();
     ASSERT_TRUE(command(AppCommand::lookup));
     EXPECT_TRUE(waitUntil([this] { return focus() == row(0)->item()->editor(); })) << "the row's own lookup";
+    EXPECT_TRUE(waitUntil([this] { return row(0)->item()->popupVisible(); })) << "with its items listed";
 
     while (state().lines.size() > 1)
         form.removeLine(state().lines.first().uid);
@@ -1264,6 +1266,39 @@ TEST_F(EditorTest, KeysTypedWhileThePickMovesOnLandInTheQuantity)
         delete screen;
         screen = nullptr;
     }
+}
+
+// Typed fast, keys can still be addressed to the closed suggestion list after the focus has moved on to the
+// quantity (the window system sent them to the list's window): they go to the quantity, not into the item's name.
+// And a quantity the form puts into the focused box is replaced by the next digit, as one reached by Tab is.
+TEST_F(EditorTest, KeysThatReachTheClosedListLateGoToTheQuantityAndReplaceIt)
+{
+    useKeyboard();
+    open(s("sale"));
+    QLineEdit *item = row(0)->item()->editor();
+    item->setFocus();
+    QTest::keyClicks(item, u"sug"_s);
+    ASSERT_TRUE(row(0)->item()->popupVisible());
+    QWidget *list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return focus() == row(0)->quantity(); }));
+    QApplication::processEvents();
+    const QString picked = item->text();
+    QTest::keyClick(list, Qt::Key_4);
+    QApplication::processEvents();
+    EXPECT_EQ(item->text(), picked);
+    EXPECT_EQ(row(0)->quantity()->text(), u"4"_s);
+    EXPECT_EQ(state().lines.first().itemId, u"i2"_s);
+
+    // The row is rebuilt while the quantity has the keyboard (a later change to the line seeds it again).
+    auto *quantity = row(0)->quantity();
+    quantity->setFocus();
+    screen->holder().lineSerialsPicked(state().lines.first().uid, {u"S1"_s, u"S2"_s});
+    QApplication::processEvents();
+    ASSERT_EQ(row(0)->quantity()->text(), u"2"_s);
+    QTest::keyClick(focus(), Qt::Key_5);
+    EXPECT_EQ(row(0)->quantity()->text(), u"5"_s);
 }
 
 TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)

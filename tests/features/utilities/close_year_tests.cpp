@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeySequence>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,6 +157,27 @@ TEST_F(CloseYear, ClosingAsksThenSendsTheDateAndReopeningSendsNull)
               (QJsonObject {{u"date"_s, QJsonValue()}}));
     ASSERT_TRUE(test::waitUntil([&] { return currentNoticeText(screen.get()) == u"Books re-opened"_s; }));
     EXPECT_EQ(window.focusWidget(), close) << "Re-open is gone: the keyboard is on Close Books";
+}
+
+// The closing date is read-only: its calendar opens from the keys a drop-down opens with, as well as Space and F4.
+TEST_F(CloseYear, TheClosingDateOpensItsCalendarFromTheKeyboard)
+{
+    auto screen = open(u"owner"_s);
+    auto *field = screen->findChild<DateField *>(u"lockUpTo"_s);
+    int opened = 0;
+    DateField::setPickerForTests([&opened](QWidget *, const QDate &) {
+        ++opened;
+        return std::optional<QDate>(QDate(2025, 12, 31));
+    });
+    const auto guard = qScopeGuard([] { DateField::setPickerForTests({}); });
+    const std::pair<Qt::Key, Qt::KeyboardModifier> keys[] {
+        {Qt::Key_Down, Qt::AltModifier}, {Qt::Key_F4, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto &[key, mods] : keys) {
+        const int before = opened;
+        QTest::keyClick(field->editor(), key, mods);
+        EXPECT_EQ(opened, before + 1) << QKeySequence(key | mods).toString().toStdString();
+    }
+    EXPECT_EQ(screen->holder().state().lockUpTo, u"2025-12-31"_s);
 }
 
 TEST_F(CloseYear, ADateChangedWhileAnActionRunsIsKept)
