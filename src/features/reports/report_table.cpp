@@ -88,8 +88,8 @@ void ReportTable::fitColumns()
     QList<int> widths;
     int total = 0;
     for (int column = 0; column < count; ++column) {
-        const int width = std::max({view->sizeHintForColumn(column), header->sectionSizeHint(column),
-                                    header->minimumSectionSize()});
+        const int width = std::max({static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column),
+                                    header->sectionSizeHint(column), header->minimumSectionSize()});
         widths << width;
         total += width;
     }

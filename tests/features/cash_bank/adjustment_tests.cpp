@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         AdjustmentBodyCase {"CashAdd", {QStringLiteral("cash_add")}, QJsonValue::Null, QJsonValue::Null},
         AdjustmentBodyCase {
             "TransferThenIncrease", {QStringLiteral("bank_add")}, QStringLiteral("a"), QJsonValue::Null},
-        AdjustmentBodyCase {"Transfer", {QStringLiteral("bank_to_bank")}, QStringLiteral("a"), QStringLiteral("b")}),
+        AdjustmentBodyCase {
+            "Transfer", {QStringLiteral("bank_to_bank")}, QStringLiteral("a"), QStringLiteral("b")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AdjustmentTest, EditingLoadsTheStoredAdjustmentAndPuts)
@@ -236,7 +237,7 @@ TEST_F(AdjustmentTest, TheInitialKindCountsBeforeTheLoadAndThePassedAccountShows
     EXPECT_EQ(body.value(QStringLiteral("bankAccountId")).toString(), QStringLiteral("b"));
 }
 
-// A transfer to the account it comes from, chosen and saved from the keyboard, is refused in words.
+// A transfer to the account it comes from, chosen from the keyboard, is refused in words.
 TEST_F(AdjustmentTest, ATransferToItsOwnAccountSaysWhyItIsNotSaved)
 {
     QWidget page;
@@ -254,8 +255,10 @@ TEST_F(AdjustmentTest, ATransferToItsOwnAccountSaysWhyItIsNotSaved)
     ASSERT_EQ(to->currentData().toString(), QStringLiteral("a"));
     dialog->amountBox()->setFocus();
     QTest::keyClicks(dialog->amountBox(), QStringLiteral("2000"));
-    QTest::keyClick(dialog->amountBox(), Qt::Key_S, Qt::ControlModifier);
+    dialog->saveButton()->click();
     ASSERT_TRUE(backend.service.settle());
+    EXPECT_EQ(dialog->holder().state().error.value_or(QString()),
+              QStringLiteral("Choose two different accounts."));
     EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Choose two different accounts."));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());

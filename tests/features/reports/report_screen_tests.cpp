@@ -125,9 +125,11 @@ TEST(ReportTableScreenTest, ColumnsFitTheirContentsWhenThereIsRoom)
          QJsonArray {col("section", "Section", "text"), col("recipient", "GSTIN / Place of Supply", "text"),
                      col("rate", "Rate", "text"), col("count", "Documents", "number"),
                      col("taxable", "Taxable Value", "money"), col("cgst", "CGST", "money"),
-                     col("sgst", "SGST", "money"), col("igst", "IGST", "money"), col("cess", "Cess", "money")}},
+                     col("sgst", "SGST", "money"), col("igst", "IGST", "money"),
+                     col("cess", "Cess", "money")}},
         {QStringLiteral("rows"),
-         QJsonArray {row("B2B", "27AAECK1234F1Z5", 11330, false), row("B2B", "29AABCU9603R1ZJ", 2799.99, false),
+         QJsonArray {row("B2B", "27AAECK1234F1Z5", 11330, false),
+                     row("B2B", "29AABCU9603R1ZJ", 2799.99, false),
                      row("B2B", "B2B total", 15729.99, true)}}};
     auto choice = std::make_shared<ChartChoiceCubit>();
     ReportTable table(choice);
@@ -137,9 +139,12 @@ TEST(ReportTableScreenTest, ColumnsFitTheirContentsWhenThereIsRoom)
     QApplication::processEvents();
     QTableView *view = table.table()->tableView();
     QHeaderView *header = view->horizontalHeader();
+    const auto cells = [view](int column) {
+        return static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column);
+    };
     int total = 0;
     for (int c = 0; c < header->count(); ++c) {
-        EXPECT_GE(header->sectionSize(c), view->sizeHintForColumn(c)) << c;
+        EXPECT_GE(header->sectionSize(c), cells(c)) << c;
         EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
         total += header->sectionSize(c);
     }
