@@ -121,6 +121,8 @@ TEST(ReportTableScreenTest, ColumnsFitTheirContentsWhenThereIsRoom)
     const QJsonObject gst {
         {QStringLiteral("id"), QStringLiteral("gstr1")},
         {QStringLiteral("title"), QStringLiteral("GSTR-1 Summary")},
+        {QStringLiteral("subtitle"), QString()},
+        {QStringLiteral("summary"), QJsonArray {}},
         {QStringLiteral("columns"),
          QJsonArray {col("section", "Section", "text"), col("recipient", "GSTIN / Place of Supply", "text"),
                      col("rate", "Rate", "text"), col("count", "Documents", "number"),
