@@ -78,8 +78,14 @@ void HostWindow::revealAfterFirstFrame()
 
 void HostWindow::Reveal()
 {
-    if (m_open)
-        showNormal();
+    if (!m_open)
+        return;
+    showNormal();
+    // A window manager hands a new window the keyboard; without one nobody does, and the window would stay
+    // inactive (no focus ring, keys going wherever the pointer is) until a click. Asking for it ourselves is
+    // harmless under a window manager.
+    raise();
+    activateWindow();
 }
 
 void HostWindow::Close()

@@ -34,18 +34,24 @@ public:
     }
     ~HeldKeys() override { qApp->removeEventFilter(this); }
 
+    // Each key goes where the keyboard is when its turn comes, as if typed then: a Tab moves the focus on and
+    // the keys behind it follow, instead of all landing in the field the focus first went to.
     void release()
     {
         qApp->removeEventFilter(this);
-        QWidget *target = QApplication::focusWidget();
-        if (!target)
-            target = m_field;
-        for (const auto &key : m_keys) {
-            QApplication::postEvent(target,
-                                    new QKeyEvent(key->type(), key->key(), key->modifiers(), key->text(),
-                                                  key->isAutoRepeat(), ushort(key->count())));
-        }
+        const auto keys = std::move(m_keys);
         m_keys.clear();
+        QPointer<QWidget> field = m_field;
+        for (const auto &key : keys) {
+            QWidget *target = keyReceiver();
+            if (!target)
+                target = field;
+            if (!target)
+                return;
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           ushort(key->count()));
+            QApplication::sendEvent(target, &copy);
+        }
     }
 
 protected:
@@ -70,6 +76,16 @@ protected:
     }
 
 private:
+    // Where the display would send a key now: an open list (a suggestion list hands keys to its box), else
+    // the focused widget.
+    static QWidget *keyReceiver()
+    {
+        if (QWidget *grabber = QWidget::keyboardGrabber())
+            return grabber;
+        if (QWidget *popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget();
+    }
     bool isInField(const QWidget *widget) const { return widget == m_field || m_field->isAncestorOf(widget); }
     bool isFocusedBox(QWidget *widget) const
     {

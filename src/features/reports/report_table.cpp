@@ -7,6 +7,7 @@
 #include "shared/empty_state.h"
 #include "shared/paged_data_table.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QStackedLayout>
@@ -49,14 +50,52 @@ void ReportTable::setData(const ReportData &data)
         // The page scrolls as a whole; the table keeps room for a screenful of rows inside it.
         m_table->setMinimumHeight(440);
         m_table->setAccessibleName(data.title);
-        // Every column shares the width: a long party name is not cut while a number column sprawls.
-        m_table->tableView()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        // Each column is as wide as its contents and the room left over is shared (see fitColumns).
+        m_table->tableView()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        m_table->tableView()->horizontalHeader()->setStretchLastSection(false);
+        m_table->tableView()->viewport()->installEventFilter(this);
+        if (QAbstractItemModel *shown = m_table->tableView()->model()) {
+            connect(shown, &QAbstractItemModel::modelReset, this, &ReportTable::fitColumns);
+            connect(shown, &QAbstractItemModel::layoutChanged, this, &ReportTable::fitColumns);
+        }
         connect(m_table, &PagedDataTable::rowActivated, this, &ReportTable::activate);
         m_stack->addWidget(m_table);
     }
     // Rows that are all totals (opening and closing balances, a zero total) are shown, in keep-order mode.
     m_stack->setCurrentWidget(data.rows.isEmpty() ? static_cast<QWidget *>(m_empty) : m_table);
     renderChoice();
+    fitColumns();
+}
+
+bool ReportTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_table && watched == m_table->tableView()->viewport())
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportTable::fitColumns()
+{
+    // No figure, GSTIN or heading is ever cut: every column gets at least what its cells and its heading
+    // need, and a wider table shares the room left over equally (a narrower one scrolls sideways).
+    if (!m_table)
+        return;
+    QTableView *view = m_table->tableView();
+    QHeaderView *header = view->horizontalHeader();
+    const int count = header->count();
+    if (count == 0)
+        return;
+    QList<int> widths;
+    int total = 0;
+    for (int column = 0; column < count; ++column) {
+        const int width = std::max({static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column),
+                                    header->sectionSizeHint(column), header->minimumSectionSize()});
+        widths << width;
+        total += width;
+    }
+    const int spare = std::max(0, view->viewport()->width() - total);
+    for (int column = 0; column < count; ++column)
+        header->resizeSection(column, widths[column] + spare / count + (column < spare % count ? 1 : 0));
 }
 
 void ReportTable::renderChoice()

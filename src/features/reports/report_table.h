@@ -33,8 +33,12 @@ public:
     // Clicks the row of the record (as the table's row activation does).
     void activate(int record);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void renderChoice();
+    void fitColumns();
 
     std::shared_ptr<ChartChoiceCubit> m_choice;
     ReportData m_data;

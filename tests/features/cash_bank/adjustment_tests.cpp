@@ -2,6 +2,7 @@
 #include "features/cash_bank/adjustment_form_cubit.h"
 #include "features/cash_bank/adjustment_kinds.h"
 #include "money_backend.h"
+#include "shared/notices.h"
 #include "support/run_task.h"
 
 #include <QComboBox>
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         AdjustmentBodyCase {"CashAdd", {QStringLiteral("cash_add")}, QJsonValue::Null, QJsonValue::Null},
         AdjustmentBodyCase {
             "TransferThenIncrease", {QStringLiteral("bank_add")}, QStringLiteral("a"), QJsonValue::Null},
-        AdjustmentBodyCase {"Transfer", {QStringLiteral("bank_to_bank")}, QStringLiteral("a"), QStringLiteral("b")}),
+        AdjustmentBodyCase {
+            "Transfer", {QStringLiteral("bank_to_bank")}, QStringLiteral("a"), QStringLiteral("b")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AdjustmentTest, EditingLoadsTheStoredAdjustmentAndPuts)
@@ -233,6 +235,33 @@ TEST_F(AdjustmentTest, TheInitialKindCountsBeforeTheLoadAndThePassedAccountShows
         backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).first().json().toObject();
     EXPECT_EQ(body.value(QStringLiteral("amount")).toDouble(), 1500);
     EXPECT_EQ(body.value(QStringLiteral("bankAccountId")).toString(), QStringLiteral("b"));
+}
+
+// A transfer to the account it comes from, chosen from the keyboard, is refused in words.
+TEST_F(AdjustmentTest, ATransferToItsOwnAccountSaysWhyItIsNotSaved)
+{
+    QWidget page;
+    page.resize(1200, 800);
+    page.show();
+    AdjustmentDialogOptions options;
+    options.initialKind = QStringLiteral("bank_to_bank");
+    options.bankAccountId = QStringLiteral("a");
+    AdjustmentDialog *dialog = showAdjustmentDialog(&page, backend.cashBank, bankAdjustmentKinds(), options);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().loadStatus == LoadStatus::success; }));
+    QComboBox *to = dialog->toAccountBox();
+    to->setFocus();
+    while (to->currentData().toString() != QStringLiteral("a") && to->currentIndex() < to->count() - 1)
+        QTest::keyClick(to, Qt::Key_Down);
+    ASSERT_EQ(to->currentData().toString(), QStringLiteral("a"));
+    dialog->amountBox()->setFocus();
+    QTest::keyClicks(dialog->amountBox(), QStringLiteral("2000"));
+    dialog->saveButton()->click();
+    ASSERT_TRUE(backend.service.settle());
+    EXPECT_EQ(dialog->holder().state().error.value_or(QString()),
+              QStringLiteral("Choose two different accounts."));
+    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Choose two different accounts."));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
 }
 
 // The Add / Reduce Cash toggle shows which side is chosen, and follows a change of side.

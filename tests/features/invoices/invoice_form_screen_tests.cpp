@@ -1299,6 +1299,41 @@ TEST_F(EditorTest, KeysThatReachTheClosedListLateGoToTheQuantityAndReplaceIt)
     ASSERT_EQ(row(0)->quantity()->text(), u"2"_s);
     QTest::keyClick(focus(), Qt::Key_5);
     EXPECT_EQ(row(0)->quantity()->text(), u"5"_s);
+// Tabs and letters typed at full speed behind the Enter that picked the party follow the focus one by one:
+// Enter moves on to the phone, each Tab moves one field further, and the letters land where the Tabs led,
+// not in the picked party's phone.
+TEST_F(EditorTest, KeysTypedBehindAPartyPickFollowTheFocusKeyByKey)
+{
+    useKeyboard();
+    open(s("sale"));
+    QLineEdit *party = body()->party()->partyField()->editor();
+    QLineEdit *phone = body()->party()->phone();
+    const QList<QWidget *> stops = tabSequence(screen);
+    const qsizetype from = stops.indexOf(phone);
+    ASSERT_GE(from, 0);
+    // The first box one can type a line into, some Tabs past the phone.
+    qsizetype to = from + 1;
+    while (to < stops.size() && !qobject_cast<QLineEdit *>(stops.at(to)))
+        ++to;
+    ASSERT_LT(to, stops.size());
+    auto *landing = qobject_cast<QLineEdit *>(stops.at(to));
+
+    party->setFocus();
+    QTest::keyClicks(party, u"asha"_s);
+    ASSERT_TRUE(body()->party()->partyField()->popupVisible());
+    QWidget *target = QApplication::activePopupWidget();
+    ASSERT_NE(target, nullptr);
+    // Enter, the Tabs and the letters with no turn of the event loop between them.
+    QTest::keyClick(target, Qt::Key_Return);
+    for (qsizetype i = from; i < to; ++i)
+        QTest::keyClick(target, Qt::Key_Tab);
+    QTest::keyClicks(target, u"zq"_s);
+    ASSERT_TRUE(waitUntil([&] { return focus() == landing; }));
+    QApplication::processEvents();
+    EXPECT_EQ(state().partyId, u"p1"_s);
+    EXPECT_EQ(party->text(), u"Asha Stores"_s);
+    EXPECT_EQ(phone->text(), u"98200"_s);
+    EXPECT_TRUE(landing->text().endsWith(u"zq"_s)) << landing->text().toStdString();
 }
 
 TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)

@@ -24,6 +24,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,63 @@ TEST(ReportTableScreenTest, OnlyTotalAtTheEndIsPinnedSubtotalsKeepTheOrder)
     EXPECT_TRUE(!table.table()->searchBox() || table.table()->searchBox()->isHidden());
     EXPECT_FALSE(table.model()->data(table.model()->index(3, 0), TableRoles::pinned).toBool());
     EXPECT_EQ(table.model()->data(table.model()->index(1, 2)).toString(), QStringLiteral("₹ 100.00"));
+}
+
+// A ten-column GST table in a window with room for it: no heading, GSTIN or figure is cut, and the columns
+// together fill the width without scrolling.
+TEST(ReportTableScreenTest, ColumnsFitTheirContentsWhenThereIsRoom)
+{
+    const auto col = [](const char *key, const char *label, const char *type) {
+        return QJsonObject {{QStringLiteral("key"), QString::fromLatin1(key)},
+                            {QStringLiteral("label"), QString::fromLatin1(label)},
+                            {QStringLiteral("type"), QString::fromLatin1(type)}};
+    };
+    const auto row = [](const char *section, const char *recipient, double taxable, bool bold) {
+        return QJsonObject {{QStringLiteral("section"), QString::fromLatin1(section)},
+                            {QStringLiteral("recipient"), QString::fromLatin1(recipient)},
+                            {QStringLiteral("rate"), QString()},
+                            {QStringLiteral("count"), 3},
+                            {QStringLiteral("taxable"), taxable},
+                            {QStringLiteral("cgst"), 184},
+                            {QStringLiteral("sgst"), 184},
+                            {QStringLiteral("igst"), 374},
+                            {QStringLiteral("cess"), 0},
+                            {QStringLiteral("_bold"), bold}};
+    };
+    const QJsonObject gst {
+        {QStringLiteral("id"), QStringLiteral("gstr1")},
+        {QStringLiteral("title"), QStringLiteral("GSTR-1 Summary")},
+        {QStringLiteral("subtitle"), QString()},
+        {QStringLiteral("summary"), QJsonArray {}},
+        {QStringLiteral("columns"),
+         QJsonArray {col("section", "Section", "text"), col("recipient", "GSTIN / Place of Supply", "text"),
+                     col("rate", "Rate", "text"), col("count", "Documents", "number"),
+                     col("taxable", "Taxable Value", "money"), col("cgst", "CGST", "money"),
+                     col("sgst", "SGST", "money"), col("igst", "IGST", "money"),
+                     col("cess", "Cess", "money")}},
+        {QStringLiteral("rows"),
+         QJsonArray {row("B2B", "27AAECK1234F1Z5", 11330, false),
+                     row("B2B", "29AABCU9603R1ZJ", 2799.99, false),
+                     row("B2B", "B2B total", 15729.99, true)}}};
+    auto choice = std::make_shared<ChartChoiceCubit>();
+    ReportTable table(choice);
+    table.resize(1000, 600);
+    table.show();
+    table.setData(dataOf(gst));
+    QApplication::processEvents();
+    QTableView *view = table.table()->tableView();
+    QHeaderView *header = view->horizontalHeader();
+    const auto cells = [view](int column) {
+        return static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column);
+    };
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        EXPECT_GE(header->sectionSize(c), cells(c)) << c;
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+        total += header->sectionSize(c);
+    }
+    EXPECT_LE(total, view->viewport()->width());
+    EXPECT_GE(total, view->viewport()->width() - header->count());
 }
 
 TEST(ReportTableScreenTest, NoRowsShowNoDataAndRowsThatAreAllTotalsAreShown)
