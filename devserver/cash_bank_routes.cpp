@@ -297,6 +297,12 @@ private:
         }
     }
 
+    QString bankName(const QString &id) const
+    {
+        const auto account = m_store.record(m_firm, kBanks, id);
+        return account ? textOf(*account, "name") : QString();
+    }
+
     void addAdjustments()
     {
         for (const QJsonObject &a : m_store.records(m_firm, kAdjustments)) {
@@ -332,8 +338,15 @@ private:
                 move(kCash, -amount);
                 move(bank, amount);
             } else if (kind == QLatin1String("bank_to_bank")) {
+                // Without a description each side of a transfer names the other account.
+                const QString to = textOf(a, "toBankAccountId");
+                const QString said = m.name;
+                if (said.isEmpty())
+                    m.name = bankName(to);
                 move(bank, -amount);
-                move(textOf(a, "toBankAccountId"), amount);
+                if (said.isEmpty())
+                    m.name = bankName(bank);
+                move(to, amount);
             } else if (kind == QLatin1String("bank_add"))
                 move(bank, amount);
             else if (kind == QLatin1String("bank_reduce"))

@@ -206,6 +206,17 @@ Reply TallyRoutes::link(const Request &request, const Caller &caller)
     if (known) {
         company = decode(row.value(0));
     } else {
+        // One Tally company has one mirror: a company already linked by another firm (a restored copy of
+        // it, say) is not linked a second time.
+        QSqlQuery other = m_store.exec(
+            QStringLiteral("SELECT firm_id FROM tally_companies WHERE guid = ? AND firm_id <> ?"),
+            {guid, caller.firmId});
+        while (other.next()) {
+            if (m_store.firm(other.value(0).toString()))
+                throw HttpError(409,
+                                QStringLiteral("This Tally company is already linked to another company."),
+                                QStringLiteral("linked_elsewhere"));
+        }
         company = QJsonObject {{QStringLiteral("id"), Store::newId()},
                                {QStringLiteral("guid"), guid},
                                {QStringLiteral("altMstId"), 0},

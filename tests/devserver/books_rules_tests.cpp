@@ -406,6 +406,34 @@ TEST_F(BooksRulesTest, ABankAccountMoneyMovedThroughStaysAndALoanGoesWithItsTran
     EXPECT_EQ(call("DELETE", u"/bank-accounts/"_s + lender, token).status, 200);
 }
 
+// A transfer between two accounts shows on each the account on the other side, unless the user described it.
+TEST_F(BooksRulesTest, ABankToBankTransferNamesTheOtherAccountOnEachSide)
+{
+    const QString current = created(u"/bank-accounts"_s, QJsonObject {{u"name"_s, u"Current"_s}});
+    const QString savings = created(u"/bank-accounts"_s, QJsonObject {{u"name"_s, u"Savings"_s}});
+    const auto transfer = [&](const QString &description) {
+        return created(u"/fund-adjustments"_s, QJsonObject {{u"kind"_s, u"bank_to_bank"_s},
+                                                            {u"amount"_s, 400},
+                                                            {u"bankAccountId"_s, current},
+                                                            {u"toBankAccountId"_s, savings},
+                                                            {u"description"_s, description},
+                                                            {u"date"_s, u"2030-01-03"_s}});
+    };
+    const QString plain = transfer(QString());
+    const QString described = transfer(u"Rent float"_s);
+    const auto namesOn = [&](const QString &account) {
+        QHash<QString, QString> names;
+        const QJsonArray rows = call("GET", u"/bank-accounts/"_s + account + u"/transactions"_s, token).array();
+        for (const QJsonValue &v : rows) {
+            if (v[u"source"_s].toString() == u"adjustment"_s)
+                names.insert(v[u"id"_s].toString(), v[u"name"_s].toString());
+        }
+        return names;
+    };
+    EXPECT_EQ(namesOn(current), (QHash<QString, QString> {{plain, u"Savings"_s}, {described, u"Rent float"_s}}));
+    EXPECT_EQ(namesOn(savings), (QHash<QString, QString> {{plain, u"Current"_s}, {described, u"Rent float"_s}}));
+}
+
 TEST_F(BooksRulesTest, VerifyMyDataFindsNothingWrongWithADiscountGivenAsAnAmount)
 {
     // 999.99 less 123.45 given as an amount: as a per cent (12.35) it would come to 123.50.

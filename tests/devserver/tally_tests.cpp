@@ -171,6 +171,28 @@ TEST_F(DevServerTest, TallySeedingRouteIsOffUnlessAskedFor)
 }
 
 
+// A Tally company already linked by one firm is refused in another (a restored copy of it, say), so it never
+// gets a second mirror; the firm that linked it still links it again as the same company.
+TEST_F(TallyRoutesTest, ATallyCompanyLinkedByOneFirmIsRefusedInAnother)
+{
+    const QString owner = ownerToken();
+    const QString company = link(owner, u"G-ONE"_s);
+    const Answer branch = call("POST", u"/firms"_s, owner,
+                               QJsonObject {{u"firmName"_s, u"Branch Shop"_s}, {u"stateCode"_s, u"27"_s}});
+    ASSERT_EQ(branch.status, 201) << qPrintable(branch.errorMessage());
+    const QString inBranch = call("POST", u"/auth/switch-firm"_s, owner, QJsonObject {{u"firmId"_s, idOf(branch)}})
+                                 .object()
+                                 .value(u"accessToken"_s)
+                                 .toString();
+    const Answer again =
+        call("POST", kCompanies, inBranch, QJsonObject {{u"guid"_s, u"G-ONE"_s}, {u"name"_s, u"Asha"_s}});
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.errorMessage(), u"This Tally company is already linked to another company."_s);
+    EXPECT_TRUE(call("GET", kCompanies, inBranch).array().isEmpty());
+    EXPECT_EQ(link(owner, u"G-ONE"_s), company);
+    link(inBranch, u"G-TWO"_s); // another Tally company is the branch's own
+}
+
 TEST_F(TallyRoutesTest, DeletingACompanyTakesItsTallyLinkAndMirrorFirmWithIt)
 {
     const QString owner = ownerToken();

@@ -6,9 +6,12 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/focus_section.h"
 #include "core/keyboard/focus_traversal.h"
+#include "core/id_stream.h"
+#include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "core/keyboard/scan_field.h"
+#include "data/models/invoice_kind.h"
 #include "data/repositories/files_repository.h"
 #include "features/invoices/invoice_attachments.h"
 #include "features/invoices/invoice_details_section.h"
@@ -32,6 +35,7 @@
 #include "shared/format.h"
 #include "shared/notices.h"
 #include "support/fake_service.h"
+#include "support/memory_prefs_store.h"
 #include "support/run_task.h"
 
 #include <QAbstractItemView>
@@ -102,6 +106,7 @@ protected:
         services.repositories = {&rig.invoices, &rig.parties,        &rig.items,
                                  &rig.cashBank, rig.rig.firms.get(), &rig.accounting};
         services.bus = &rig.rig.bus;
+        services.keyboard = prefs;
         services.go = [this](const QString &location) {
             went.append(location);
         };
@@ -202,6 +207,9 @@ protected:
     }
 
     test::InvoiceFormRig rig;
+    test::MemoryPrefsStore prefsStore;
+    IdStream userIds;
+    std::shared_ptr<KeyboardPrefsCubit> prefs; // none: the standard mode
     InvoiceFormScreen *screen = nullptr;
     QStringList went;
     QStringList pushed;
@@ -354,15 +362,27 @@ TEST_F(EditorTest, NumberBoxesTakeOnlyWhatReadsAsANumber)
 }
 
 // A new form opens on its party, never on the title bar's close button (where Enter would close it).
+// Every kind opens a new form on its party, in the standard mode and in the keyboard-first one, where the
+// form also gives the keyboard to its first typing box.
 TEST_F(EditorTest, ANewFormOpensOnItsParty)
 {
-    for (const QString &type : {s("sale"), s("purchase"), s("estimate")}) {
-        SCOPED_TRACE(type.toStdString());
-        open(type);
-        EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
-            << (focus() ? focus()->accessibleName().toStdString() : std::string("no focus"));
-        delete screen;
-        screen = nullptr;
+    for (const bool keyboardFirst : {false, true}) {
+        if (keyboardFirst) {
+            prefs = std::make_shared<KeyboardPrefsCubit>(prefsStore, &userIds);
+            prefs->loadFor(s("u1"));
+            runTask(prefs->setMode(KeyboardMode::keyboardFirst));
+        }
+        for (const InvoiceKind &kind : InvoiceKind::all()) {
+            SCOPED_TRACE(kind.type.toStdString() + (keyboardFirst ? " keyboard-first" : " standard"));
+            open(kind.type);
+            QLineEdit *party = body()->party()->partyField()->editor();
+            EXPECT_TRUE(waitUntil([&] { return focus() == party; }))
+                << (focus() ? focus()->accessibleName().toStdString() : std::string("no focus"));
+            QTest::qWait(50);
+            EXPECT_EQ(focus(), party) << (focus() ? focus()->accessibleName().toStdString() : "no focus");
+            delete screen;
+            screen = nullptr;
+        }
     }
 }
 
