@@ -1319,6 +1319,8 @@ TEST_F(EditorTest, KeysThatReachTheClosedListLateGoToTheQuantityAndReplaceIt)
     ASSERT_EQ(row(0)->quantity()->text(), u"2"_s);
     QTest::keyClick(focus(), Qt::Key_5);
     EXPECT_EQ(row(0)->quantity()->text(), u"5"_s);
+}
+
 // Tabs and letters typed at full speed behind the Enter that picked the party follow the focus one by one:
 // Enter moves on to the phone, each Tab moves one field further, and the letters land where the Tabs led,
 // not in the picked party's phone.
