@@ -2,7 +2,7 @@
 
 #include "core/api_exception.h"
 #include "data/models/gst.h"
-#include "data/models/party.h"
+#include "data/models/party_rules.h"
 #include "features/import/column_matching.h"
 #include "shared/format.h"
 

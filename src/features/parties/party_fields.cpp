@@ -1,6 +1,7 @@
 #include "features/parties/party_fields.h"
 
 #include "data/models/gst.h"
+#include "data/models/party_rules.h"
 
 #include <QJsonObject>
 

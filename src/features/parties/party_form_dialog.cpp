@@ -2,6 +2,7 @@
 
 #include "core/keyboard/keyboard_scope.h"
 #include "data/models/gst.h"
+#include "data/models/party_rules.h"
 #include "features/parties/party_form_cubit.h"
 #include "session/firm_cubit.h"
 #include "shared/confirm_delete.h"
