@@ -126,8 +126,9 @@ TEST(MoneyTable, HandMadeRowsDrawTheirActionsAsLargeAsTheOpenAction)
 {
     QWidget window;
     window.resize(1400, 800);
-    MoneyTxnTable table({row(QStringLiteral("sale")), row(QStringLiteral("adjustment"))}, MoneyTxnLinks {},
-                        [](const MoneyTxn &) {}, std::nullopt, &window);
+    MoneyTxnTable table(
+        {row(QStringLiteral("sale")), row(QStringLiteral("adjustment"))}, MoneyTxnLinks {},
+        [](const MoneyTxn &) {}, std::nullopt, &window);
     window.show();
     QCoreApplication::processEvents();
     const auto drawn = [&](const char *name) {

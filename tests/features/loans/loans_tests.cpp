@@ -434,8 +434,9 @@ TEST(LoanStatement, AmountsAreReadableInANarrowPaneWithFullSizeRowActions)
     QCoreApplication::processEvents();
     QTableView *view = table.findChild<PagedDataTable *>()->tableView();
     QHeaderView *header = view->horizontalHeader();
-    for (const int column : {LoanStatementModel::date, LoanStatementModel::principal, LoanStatementModel::interest,
-                             LoanStatementModel::total, LoanStatementModel::balance}) {
+    for (const int column :
+         {LoanStatementModel::date, LoanStatementModel::principal, LoanStatementModel::interest,
+          LoanStatementModel::total, LoanStatementModel::balance}) {
         EXPECT_GE(view->columnWidth(column), view->sizeHintForColumn(column)) << "column " << column;
         EXPECT_GE(view->columnWidth(column), header->sectionSizeHint(column)) << "header " << column;
     }

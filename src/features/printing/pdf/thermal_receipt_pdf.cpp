@@ -72,7 +72,7 @@ QByteArray buildThermalReceiptPdf(const Invoice &invoice, const Firm &firm,
     else
         pair(QStringLiteral("Date"), dateText(invoice.invoiceDate));
     pair(kind.partyLabel, invoice.partyName);
-    // A registered buyer's tax invoice names where he is, his GSTIN and the place of supply, as the A4 copy does.
+    // A registered buyer's tax invoice names where he is, his GSTIN and where it is supplied, as on A4.
     if (has(invoice.billingAddress))
         doc.add(text(*invoice.billingAddress, regular));
     if (has(invoice.phone))

@@ -56,7 +56,7 @@ QByteArray buildReceiptBytes(const Invoice &invoice, const Firm &firm, const Rec
     p.pair(invoice.number.isEmpty() ? QStringLiteral("Date") : QStringLiteral("No: ") + invoice.number,
            displayDateOr(invoice.invoiceDate));
     p.pair(kind.partyLabel, invoice.partyName);
-    // A registered buyer's tax invoice names where he is, his GSTIN and the place of supply, as the A4 copy does.
+    // A registered buyer's tax invoice names where he is, his GSTIN and where it is supplied, as on A4.
     if (has(invoice.billingAddress))
         p.text(*invoice.billingAddress);
     if (has(invoice.phone))
@@ -64,7 +64,7 @@ QByteArray buildReceiptBytes(const Invoice &invoice, const Firm &firm, const Rec
     if (has(invoice.partyGstin)) {
         p.pair(QStringLiteral("GSTIN"), *invoice.partyGstin);
         if (has(invoice.stateOfSupply))
-            p.pair(QStringLiteral("Place of supply"), placeOfSupply(*invoice.stateOfSupply));
+            p.pair(QStringLiteral("Place of supply"), print::placeOfSupply(*invoice.stateOfSupply));
     }
     p.rule();
     p.pair(QStringLiteral("Item (Qty x Rate)"), QStringLiteral("Amount"), true);
