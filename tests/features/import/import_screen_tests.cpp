@@ -152,8 +152,7 @@ TEST_F(ImportScreenTest, ARowTheServiceRefusedLosesItsTick)
     ASSERT_NE(import, nullptr);
     import->setFocus();
     QTest::keyClick(import, Qt::Key_Space);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return showsText(&screen, QStringLiteral("1 imported, 1 rejected.")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("1 imported, 1 rejected.")); }));
 
     // The texts of the review row that names `name`.
     const auto rowTexts = [&](const QString &name) {
