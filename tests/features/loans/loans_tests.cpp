@@ -437,7 +437,9 @@ TEST(LoanStatement, AmountsAreReadableInANarrowPaneWithFullSizeRowActions)
     for (const int column :
          {LoanStatementModel::date, LoanStatementModel::principal, LoanStatementModel::interest,
           LoanStatementModel::total, LoanStatementModel::balance}) {
-        EXPECT_GE(view->columnWidth(column), view->sizeHintForColumn(column)) << "column " << column;
+        EXPECT_GE(view->columnWidth(column),
+                  static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column))
+            << "column " << column;
         EXPECT_GE(view->columnWidth(column), header->sectionSizeHint(column)) << "header " << column;
     }
 
