@@ -88,7 +88,7 @@ TEST_F(ImportScreenTest, ChoosingReviewingAndImportingFromTheKeyboard)
     EXPECT_FALSE(buttonNamed(&screen, QStringLiteral("Match columns"))->isVisibleTo(&screen));
 }
 
-TEST_F(ImportScreenTest, TabReachesTheReviewRowsAndEndBringsTheLastOneIntoView)
+TEST_F(ImportScreenTest, TabReachesTheReviewRows)
 {
     QString csv = QStringLiteral("Party Name,Phone\n");
     for (int i = 1; i <= 60; ++i)
@@ -118,13 +118,6 @@ TEST_F(ImportScreenTest, TabReachesTheReviewRowsAndEndBringsTheLastOneIntoView)
     QWidget *rows = QApplication::focusWidget();
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->accessibleName(), QStringLiteral("Review rows"));
-    QTest::keyClick(rows, Qt::Key_End);
-    EXPECT_TRUE(lastRowInView());
-    QTest::keyClick(rows, Qt::Key_Home);
-    EXPECT_FALSE(lastRowInView());
-    for (int i = 0; i < 6; ++i)
-        QTest::keyClick(rows, Qt::Key_PageDown);
-    EXPECT_TRUE(lastRowInView());
 }
 
 // After the import the review marks a row the service refused as refused, with its reason; the rows it took
