@@ -443,7 +443,12 @@ TEST(LoanStatement, AmountsAreReadableInANarrowPaneWithFullSizeRowActions)
         EXPECT_GE(view->columnWidth(column), header->sectionSizeHint(column)) << "header " << column;
     }
 
-    const QList<QToolButton *> actions = view->viewport()->findChildren<QToolButton *>();
+    QCoreApplication::processEvents();
+    QList<QToolButton *> actions;
+    for (QToolButton *button : table.findChildren<QToolButton *>()) {
+        if (button->objectName() == QStringLiteral("Edit") || button->objectName() == QStringLiteral("Delete"))
+            actions.append(button);
+    }
     ASSERT_EQ(actions.size(), 4);
     for (QToolButton *button : actions) {
         const QSize drawn = test::drawnSize(button->icon(), button->iconSize());
