@@ -4,6 +4,7 @@
 #include "features/cash_bank/adjustment_kinds.h"
 #include "features/cash_bank/money_txn_model.h"
 #include "features/cash_bank/open_money_txn.h"
+#include "shared/app_icons.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/is_wide.h"
@@ -31,10 +32,10 @@ namespace orvane {
 
 namespace {
 
-QToolButton *iconButton(QStyle::StandardPixmap icon, const QString &tip, QWidget *parent)
+QToolButton *iconButton(const QIcon &icon, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(icon);
     button->setText(tip);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -168,13 +169,13 @@ QWidget *MoneyTxnTable::actionsCell(const MoneyTxn &txn)
     for (const QString &action : actionsOf(txn)) {
         QToolButton *button = nullptr;
         if (action == u"Open"_s) {
-            button = iconButton(QStyle::SP_DirOpenIcon, action, cell);
+            button = iconButton(style()->standardIcon(QStyle::SP_DirOpenIcon), action, cell);
             connect(button, &QToolButton::clicked, this, [this, txn] { open(txn); });
         } else if (action == u"Edit"_s) {
-            button = iconButton(QStyle::SP_FileDialogDetailedView, action, cell);
+            button = iconButton(AppIcons::named(u"edit"_s), action, cell);
             connect(button, &QToolButton::clicked, this, [this, txn] { edit(txn); });
         } else {
-            button = iconButton(QStyle::SP_TrashIcon, action, cell);
+            button = iconButton(AppIcons::named(u"delete"_s), action, cell);
             connect(button, &QToolButton::clicked, this, [this, txn] {
                 if (m_onDelete)
                     m_onDelete(txn);

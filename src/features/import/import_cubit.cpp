@@ -241,6 +241,7 @@ void ImportCubit::swapBalances()
             cells[column] = u"receive"_s;
         rows.append(m_spec->checked(row.line, cells));
     }
+    markRepeatedNames(rows);
     ImportState next;
     next.rows = std::move(rows);
     next.note = state().note;

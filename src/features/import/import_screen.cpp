@@ -16,9 +16,12 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -67,6 +70,113 @@ QString html(const QString &text)
 {
     return text.toHtmlEscaped();
 }
+
+// The review's rows as one stop of the Tab chain: Up, Down, Page Up, Page Down, Home and End move through the
+// rows and bring the current one into view, so every row can be read before importing.
+class ReviewRows : public QWidget
+{
+public:
+    ReviewRows()
+    {
+        setObjectName(u"reviewRows"_s);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(u"Review rows"_s);
+    }
+
+    // The row widgets were replaced.
+    void rowsChanged()
+    {
+        m_current = std::clamp(m_current, 0, std::max(0, count() - 1));
+        if (hasFocus())
+            showCurrent();
+    }
+
+    int current() const { return m_current; }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        showCurrent();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        mark(nullptr);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        constexpr int kPage = 10;
+        int next = m_current;
+        switch (event->key()) {
+        case Qt::Key_Up:
+            next -= 1;
+            break;
+        case Qt::Key_Down:
+            next += 1;
+            break;
+        case Qt::Key_PageUp:
+            next -= kPage;
+            break;
+        case Qt::Key_PageDown:
+            next += kPage;
+            break;
+        case Qt::Key_Home:
+            next = 0;
+            break;
+        case Qt::Key_End:
+            next = count() - 1;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        m_current = std::clamp(next, 0, std::max(0, count() - 1));
+        showCurrent();
+        event->accept();
+    }
+
+private:
+    int count() const { return layout() ? layout()->count() : 0; }
+
+    QWidget *row(int index) const
+    {
+        QLayoutItem *item = layout() && index >= 0 && index < count() ? layout()->itemAt(index) : nullptr;
+        return item ? item->widget() : nullptr;
+    }
+
+    void mark(QWidget *row)
+    {
+        if (m_marked && m_marked != row)
+            m_marked->setAutoFillBackground(false);
+        m_marked = row;
+        if (row) {
+            QPalette palette = row->palette();
+            palette.setColor(QPalette::Window, AppColors::primarySoft());
+            row->setPalette(palette);
+            row->setAutoFillBackground(true);
+        }
+    }
+
+    void showCurrent()
+    {
+        QWidget *shown = row(m_current);
+        mark(shown);
+        if (!shown)
+            return;
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(shown, 0, 24);
+                break;
+            }
+        }
+    }
+
+    int m_current = 0;
+    QPointer<QWidget> m_marked;
+};
 
 } // namespace
 
@@ -161,7 +271,7 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     divider->setFixedHeight(1);
     AppSurface::set(divider, AppSurface::Kind::divider);
     reviewLayout->addWidget(divider);
-    m_rows = new QWidget;
+    m_rows = new ReviewRows;
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     reviewLayout->addWidget(m_rows);
@@ -337,6 +447,7 @@ void ImportScreen::renderRows(const ImportState &state)
             coloured(u"… and "_s + QString::number(state.rows.size() - kShownRows) + u" more rows"_s,
                      AppText::Role::muted));
     }
+    static_cast<ReviewRows *>(m_rows)->rowsChanged();
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "core/api_exception.h"
 #include "data/models/gst.h"
+#include "data/models/party_rules.h"
 #include "features/import/column_matching.h"
 #include "shared/format.h"
 
@@ -57,30 +58,6 @@ bool isDigit(QChar c)
 bool isCapital(QChar c)
 {
     return c >= u'A' && c <= u'Z';
-}
-
-// Two digits, five capitals, four digits, a capital, 1-9 or a capital, "Z", a digit or a capital.
-bool isGstinForm(QStringView gstin)
-{
-    if (gstin.size() != 15)
-        return false;
-    for (qsizetype i = 0; i < 15; ++i) {
-        const QChar c = gstin[i];
-        bool ok = false;
-        if (i < 2 || (i >= 7 && i < 11))
-            ok = isDigit(c);
-        else if (i < 7 || i == 11)
-            ok = isCapital(c);
-        else if (i == 12)
-            ok = (c >= u'1' && c <= u'9') || isCapital(c);
-        else if (i == 13)
-            ok = c == u'Z';
-        else
-            ok = isDigit(c) || isCapital(c);
-        if (!ok)
-            return false;
-    }
-    return true;
 }
 
 bool isHsnForm(QStringView hsn)
@@ -149,8 +126,11 @@ bool isStateCode(const QString &code)
 void partyRecord(const ImportValues &values, QJsonObject *record)
 {
     const QString gstin = cell(values, Gstin).toUpper();
-    if (!gstin.isEmpty() && !isGstinForm(gstin))
+    if (!gstin.isEmpty() && !partyGstinPattern().match(gstin).hasMatch())
         throw FormatError(u"GSTIN is not valid"_s);
+    const QString phone = cell(values, Phone);
+    if (!phone.isEmpty() && !partyPhonePattern().match(phone).hasMatch())
+        throw FormatError(partyPhoneProblem());
     const QString stateText = cell(values, StateCode);
     const QString state = stateText.rightJustified(2, u'0');
     if (!stateText.isEmpty() && !isStateCode(state))
@@ -164,7 +144,7 @@ void partyRecord(const ImportValues &values, QJsonObject *record)
         return;
     *record = QJsonObject {
         {u"name"_s, name},
-        {u"phone"_s, cell(values, Phone)},
+        {u"phone"_s, phone},
         {u"email"_s, cell(values, Email)},
         {u"gstin"_s, gstin},
         {u"gstType"_s, gstin.isEmpty() ? u"unregistered"_s : u"regular"_s},
@@ -276,7 +256,25 @@ QList<ImportRow> ImportSpec::read(const CsvTable &rows) const
         }
         out.append(checked(int(r) + 1, cells));
     }
+    markRepeatedNames(out);
     return out;
+}
+
+void markRepeatedNames(QList<ImportRow> &rows)
+{
+    // The service takes one record per name, whatever the case: a later row with a name already in the file
+    // would be refused, so it is shown as a problem before anything is sent.
+    QHash<QString, int> firstLine;
+    for (ImportRow &row : rows) {
+        if (!row.valid())
+            continue;
+        const QString key = row.name().trimmed().toLower();
+        const auto found = firstLine.constFind(key);
+        if (found == firstLine.constEnd())
+            firstLine.insert(key, row.line);
+        else
+            row.error = u"Same name as line "_s + QString::number(found.value());
+    }
 }
 
 ImportRow ImportSpec::checked(int line, const QStringList &cells) const

@@ -28,6 +28,9 @@ struct ImportRow
     bool operator==(const ImportRow &) const = default;
 };
 
+// Marks every valid row whose name (trimmed, any case) an earlier valid row already has.
+void markRepeatedNames(QList<ImportRow> &rows);
+
 // One row's cells in a definition's column order (a missing cell reads empty), looked up by label.
 struct ImportValues
 {

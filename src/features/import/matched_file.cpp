@@ -33,7 +33,11 @@ public:
             m_file.rows.append(m_spec.checked(line, m_mapper->map(row)));
     }
 
-    MatchedFile take() { return std::move(m_file); }
+    MatchedFile take()
+    {
+        markRepeatedNames(m_file.rows);
+        return std::move(m_file);
+    }
 
 private:
     const ImportSpec &m_spec;

@@ -1,6 +1,7 @@
 #include "features/loans/loan_statement_table.h"
 
 #include "features/loans/loan_statement_model.h"
+#include "shared/app_icons.h"
 #include "shared/paged_data_table.h"
 #include "shared/table_rows_model.h"
 
@@ -34,12 +35,11 @@ LoanStatementTable::LoanStatementTable(QList<LoanTxn> txns, RowAction onEdit, Ro
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
-    // The amounts share the width; the date, the interest and the buttons take what they need.
+    // Dates, amounts and buttons take what they need, so an amount is never cut; the type takes the rest and
+    // is the one shortened when the pane is narrow.
     QHeaderView *header = m_table->tableView()->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    header->setSectionResizeMode(LoanStatementModel::date, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(LoanStatementModel::interest, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(LoanStatementModel::actions, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(LoanStatementModel::type, QHeaderView::Stretch);
     header->setStretchLastSection(false);
     const auto queue = [this] {
         if (m_queued)
@@ -81,9 +81,9 @@ void LoanStatementTable::placeButtons()
         auto *cell = new QWidget;
         auto *line = new QHBoxLayout(cell);
         line->setContentsMargins(0, 0, 0, 0);
-        const auto addButton = [&](QStyle::StandardPixmap icon, const QString &tip, const RowAction &action) {
+        const auto addButton = [&](const QIcon &icon, const QString &tip, const RowAction &action) {
             auto *button = new QToolButton(cell);
-            button->setIcon(style()->standardIcon(icon));
+            button->setIcon(icon);
             button->setText(tip);
             button->setToolTip(tip);
             button->setAccessibleName(tip);
@@ -95,8 +95,8 @@ void LoanStatementTable::placeButtons()
             });
             line->addWidget(button);
         };
-        addButton(QStyle::SP_FileDialogDetailedView, u"Edit"_s, m_onEdit);
-        addButton(QStyle::SP_TrashIcon, u"Delete"_s, m_onDelete);
+        addButton(AppIcons::named(u"edit"_s), u"Edit"_s, m_onEdit);
+        addButton(AppIcons::named(u"delete"_s), u"Delete"_s, m_onDelete);
         line->addStretch();
         view->setIndexWidget(index, cell);
     }

@@ -1,6 +1,7 @@
 #include "features/parties/party_fields.h"
 
 #include "data/models/gst.h"
+#include "data/models/party_rules.h"
 
 #include <QJsonObject>
 
@@ -8,16 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-const QRegularExpression &gstinPattern()
-{
-    static const QRegularExpression pattern(u"^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][1-9A-Z]Z[0-9A-Z]$"_s);
-    return pattern;
-}
-
 std::optional<QString> recognisedStateCode(const QString &typed)
 {
     const QString gstin = typed.trimmed().toUpper();
-    if (!gstinPattern().match(gstin).hasMatch())
+    if (!partyGstinPattern().match(gstin).hasMatch())
         return std::nullopt;
     const QString code = gstin.left(2);
     for (const GstState &state : gstStateCodes()) {

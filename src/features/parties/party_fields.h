@@ -12,10 +12,6 @@
 
 namespace orvane {
 
-// A complete GSTIN, upper case: two digits, five letters, four digits, a letter, an entity code, "Z" and a
-// check character. One value for the box's check and for recognising the state.
-const QRegularExpression &gstinPattern();
-
 // The state code of a typed GSTIN (trimmed, upper-cased) when it is complete and its first two digits are a
 // GST state code; none otherwise.
 std::optional<QString> recognisedStateCode(const QString &typed);

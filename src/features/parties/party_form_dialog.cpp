@@ -2,6 +2,7 @@
 
 #include "core/keyboard/keyboard_scope.h"
 #include "data/models/gst.h"
+#include "data/models/party_rules.h"
 #include "features/parties/party_form_cubit.h"
 #include "session/firm_cubit.h"
 #include "shared/confirm_delete.h"
@@ -178,14 +179,12 @@ PartyFormDialog::PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSett
     form->addWidget(row({nameBox, gstinBox, phoneBox}, m_stacked));
     FieldValidator::attach(m_name, Validators::required(u"Party name"_s));
     FieldValidator::attach(m_gstin, [](const QVariant &value) -> std::optional<QString> {
-        const QString message = patternCheckMessage(value.toString().toUpper(), gstinPattern(),
+        const QString message = patternCheckMessage(value.toString().toUpper(), partyGstinPattern(),
                                                     u"GSTIN must be 15 characters, like 27AAACA1234C1Z5"_s);
         return message.isEmpty() ? std::nullopt : std::optional<QString>(message);
     });
     FieldValidator::attach(m_phone, [](const QVariant &value) -> std::optional<QString> {
-        static const QRegularExpression phone(u"^[0-9+\\- ]{6,20}$"_s);
-        const QString message = patternCheckMessage(
-            value.toString(), phone, u"Phone number must be 6 to 20 digits (digits, +, - and spaces only)"_s);
+        const QString message = patternCheckMessage(value.toString(), partyPhonePattern(), partyPhoneProblem());
         return message.isEmpty() ? std::nullopt : std::optional<QString>(message);
     });
     connect(m_gstin, &QLineEdit::textEdited, this, [this](const QString &text) {

@@ -8,10 +8,12 @@
 #include "shared/paged_data_table.h"
 #include "shared/table_rows_model.h"
 #include "shared/table_view_cubit.h"
+#include "support/drawn_icon.h"
 #include "support/run_task.h"
 
 #include <QColor>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,28 @@ TEST(MoneyTable, ShowsMoneyWithoutSignInColourAndSortsBySignedAmount)
               QColor(0xC92A2A));
     EXPECT_EQ(shown->index(1, MoneyTxnModel::amount).data(Qt::ForegroundRole).value<QColor>(),
               QColor(0x2B8A3E));
+}
+
+TEST(MoneyTable, HandMadeRowsDrawTheirActionsAsLargeAsTheOpenAction)
+{
+    QWidget window;
+    window.resize(1400, 800);
+    MoneyTxnTable table(
+        {row(QStringLiteral("sale")), row(QStringLiteral("adjustment"))}, MoneyTxnLinks {},
+        [](const MoneyTxn &) {}, std::nullopt, &window);
+    window.show();
+    QCoreApplication::processEvents();
+    const auto drawn = [&](const char *name) {
+        auto *button = window.findChild<QToolButton *>(QString::fromLatin1(name));
+        if (!button)
+            return 0;
+        const QSize size = test::drawnSize(button->icon(), button->iconSize());
+        return std::max(size.width(), size.height());
+    };
+    const int open = drawn("Open");
+    ASSERT_GT(open, 0);
+    EXPECT_GE(drawn("Edit"), open * 3 / 4);
+    EXPECT_GE(drawn("Delete"), open * 3 / 4);
 }
 
 TEST(MoneyTable, ExportKeepsTheListOrderAndSigns)

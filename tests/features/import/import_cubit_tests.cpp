@@ -96,6 +96,33 @@ TEST_F(ImportHolder, SendsTheValidRowsAndPlacesRefusalsOnTheirLines)
     EXPECT_EQ(cubit->state().status, SubmitStatus::success);
 }
 
+TEST_F(ImportHolder, TheReviewMarksWhatTheServiceOrThePartyFormWouldRefuse)
+{
+    auto cubit = make(partyImportSpec());
+    cubit->dataFileChosen(QStringLiteral("p.csv"),
+                          "Party Name,Phone,GSTIN\n"
+                          "Aarav Stores,98450 12345,\n"
+                          "Bina,12ab,\n"
+                          "Chetan,+91-98450-12345,27ABCDE1234Z9Z\n"
+                          "aarav stores ,,\n"
+                          "Bina,9845012345,\n");
+    const QList<ImportRow> &rows = cubit->state().rows;
+    ASSERT_EQ(rows.size(), 5);
+    const QList<std::optional<QString>> expected {
+        std::nullopt,
+        QStringLiteral("Phone number must be 6 to 20 digits (digits, +, - and spaces only)"),
+        QStringLiteral("GSTIN is not valid"),
+        QStringLiteral("Same name as line 2"),
+        std::nullopt, // the earlier Bina has a problem and is not sent
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].error, expected[i]) << "line " << rows[i].line;
+
+    // Swapping the balances reads the rows again and keeps the marks.
+    cubit->swapBalances();
+    EXPECT_EQ(cubit->state().rows[3].error, expected[3]);
+}
+
 TEST_F(ImportHolder, AnySuccessfulAnswerIsADoneImportEvenWithUnplaceableErrors)
 {
     auto cubit = make(partyImportSpec());

@@ -88,6 +88,38 @@ TEST_F(ImportScreenTest, ChoosingReviewingAndImportingFromTheKeyboard)
     EXPECT_FALSE(buttonNamed(&screen, QStringLiteral("Match columns"))->isVisibleTo(&screen));
 }
 
+TEST_F(ImportScreenTest, TabReachesTheReviewRows)
+{
+    QString csv = QStringLiteral("Party Name,Phone\n");
+    for (int i = 1; i <= 60; ++i)
+        csv += QStringLiteral("Party %1,%2\n").arg(i).arg(i == 60 ? QStringLiteral("12ab") : QString());
+    backend.prepare(QStringLiteral("p.csv"), csv.toUtf8());
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    screen.resize(900, 600);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return buttonNamed(&screen, QStringLiteral("Choose file"))->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("59 ready")); }));
+    const auto lastRowInView = [&] {
+        for (QLabel *label : screen.findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("Line 61"))
+                return !label->visibleRegion().isEmpty();
+        }
+        return false;
+    };
+    EXPECT_FALSE(lastRowInView());
+
+    QPushButton *import = buttonNamed(&screen, QStringLiteral("Import 59 parties"));
+    ASSERT_NE(import, nullptr);
+    import->setFocus();
+    QTest::keyClick(import, Qt::Key_Tab);
+    QWidget *rows = QApplication::focusWidget();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->accessibleName(), QStringLiteral("Review rows"));
+}
+
 // After the import the review marks a row the service refused as refused, with its reason; the rows it took
 // keep their tick.
 TEST_F(ImportScreenTest, ARowTheServiceRefusedLosesItsTick)

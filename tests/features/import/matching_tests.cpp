@@ -177,7 +177,7 @@ TEST(ReadRows, NeedsTheNameColumnAndNumbersLinesFromTwo)
                                  "to see the expected format."));
     }
     const QList<ImportRow> rows =
-        partyImportSpec().read({{"party name", "Phone", "Party Name"}, {"A", "1", "B"}, {"", "2"}});
+        partyImportSpec().read({{"party name", "Phone", "Party Name"}, {"A", "1", "B"}, {"", "9845022222"}});
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].name(), QStringLiteral("B")); // the later of two matching header cells wins
     EXPECT_EQ(rows[1].line, 3);

@@ -4,18 +4,25 @@
 #include "features/loans/loan_accounts_screen.h"
 #include "features/loans/loan_dialog.h"
 #include "features/loans/loan_form_cubit.h"
+#include "features/loans/loan_statement_model.h"
+#include "features/loans/loan_statement_table.h"
 #include "features/loans/loan_txn_checks.h"
 #include "features/loans/loan_txn_dialog.h"
 #include "features/loans/loans_bloc.h"
 #include "features/loans/money_account_field.h"
 #include "shared/field_validator.h"
+#include "shared/paged_data_table.h"
+#include "support/drawn_icon.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -402,6 +409,54 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
     EXPECT_TRUE(test::waitUntil([&] { return openPayments().size() == 1; })) << "Space";
     closeAll();
     shortcuts.uninstall();
+}
+
+TEST(LoanStatement, AmountsAreReadableInANarrowPaneWithFullSizeRowActions)
+{
+    const auto txn = [](std::optional<QString> id, const QString &type, double principal, double interest,
+                        double balance) {
+        LoanTxn t;
+        t.id = std::move(id);
+        t.kind = QStringLiteral("increase");
+        t.type = type;
+        t.date = QStringLiteral("2026-10-15");
+        t.principal = principal;
+        t.interest = interest;
+        t.total = principal + interest;
+        t.balance = balance;
+        return t;
+    };
+    // The pane a 1280 by 720 window leaves the statement.
+    LoanStatementTable table({txn(std::nullopt, QStringLiteral("Opening Balance"), 0, 0, 0),
+                              txn(QStringLiteral("t1"), QStringLiteral("Loan Increase"), 60000, 0, 60000),
+                              txn(QStringLiteral("t2"), QStringLiteral("Payment"), 2500, 575, 57500)},
+                             {}, {});
+    table.resize(690, 400);
+    table.show();
+    QCoreApplication::processEvents();
+    QTableView *view = table.findChild<PagedDataTable *>()->tableView();
+    QHeaderView *header = view->horizontalHeader();
+    for (const int column :
+         {LoanStatementModel::date, LoanStatementModel::principal, LoanStatementModel::interest,
+          LoanStatementModel::total, LoanStatementModel::balance}) {
+        EXPECT_GE(view->columnWidth(column),
+                  static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column))
+            << "column " << column;
+        EXPECT_GE(view->columnWidth(column), header->sectionSizeHint(column)) << "header " << column;
+    }
+
+    QCoreApplication::processEvents();
+    QList<QToolButton *> actions;
+    for (QToolButton *button : table.findChildren<QToolButton *>()) {
+        if (button->objectName() == QStringLiteral("Edit") || button->objectName() == QStringLiteral("Delete"))
+            actions.append(button);
+    }
+    ASSERT_EQ(actions.size(), 4);
+    for (QToolButton *button : actions) {
+        const QSize drawn = test::drawnSize(button->icon(), button->iconSize());
+        EXPECT_GE(std::max(drawn.width(), drawn.height()), button->iconSize().height() * 3 / 4)
+            << button->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -152,10 +152,15 @@ const ThermalCase kThermalCases[] = {
          inv.phone = u"9822001122"_s;
          inv.billingAddress = u"4 Station Road, Nashik 422001"_s;
          inv.partyGstin = u"27AAACS1234K1Z2"_s;
+         inv.stateOfSupply = u"29"_s;
      },
      {u"Customer"_s, u"Sharma Stores"_s, u"4 Station Road, Nashik 422001"_s, u"Phone"_s, u"9822001122"_s,
-      u"GSTIN"_s, u"27AAACS1234K1Z2"_s, u"Item (Qty x Rate)"_s},
+      u"GSTIN"_s, u"27AAACS1234K1Z2"_s, u"Place of supply"_s, u"29-Karnataka"_s, u"Item (Qty x Rate)"_s},
      {}},
+    {"UnregisteredBuyerShowsNoPlaceOfSupply",
+     [](Invoice &inv, Firm &) { inv.stateOfSupply = u"29"_s; },
+     {u"Customer"_s, u"Item (Qty x Rate)"_s},
+     {u"Place of supply"_s}},
     {"ForeignSaleStaysInRupees",
      [](Invoice &inv, Firm &) {
          inv.currencyCode = u"USD"_s;

@@ -192,8 +192,7 @@ QByteArray buildInvoicePdf(const Invoice &invoice, const Firm &firm, const Print
             details.lines.push_back(labelled(QStringLiteral("Due Date"), dateText(invoice.dueDate)));
         if (invoice.stateOfSupply)
             details.lines.push_back(
-                labelled(QStringLiteral("Place of supply"),
-                         *invoice.stateOfSupply + QLatin1Char('-') + stateName(*invoice.stateOfSupply)));
+                labelled(QStringLiteral("Place of supply"), placeOfSupply(*invoice.stateOfSupply)));
         boxes << details;
     }
     doc.add(style.boxes(boxes));

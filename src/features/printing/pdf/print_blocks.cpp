@@ -62,6 +62,11 @@ QString stateName(const QString &code)
     return QString();
 }
 
+QString placeOfSupply(const QString &code)
+{
+    return code + QLatin1Char('-') + stateName(code);
+}
+
 QString wholeOrDecimal(double value)
 {
     return numText(value);

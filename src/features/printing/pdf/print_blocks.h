@@ -30,6 +30,8 @@ pdf::ElementPtr labelled(const QString &label, const QString &value, double size
 QString dateText(const std::optional<QString> &isoDate);
 // The state's name for a GST state code, empty when the code is none of them.
 QString stateName(const QString &code);
+// The place of supply as every print shows it: the state code, "-" and the state's name ("29-Karnataka").
+QString placeOfSupply(const QString &code);
 // A whole number without decimals (12), any other in its shortest form (2.5).
 QString wholeOrDecimal(double value);
 // The picture fitted in `height` (and `width`), or none when the bytes are no picture.

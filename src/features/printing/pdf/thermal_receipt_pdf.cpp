@@ -72,13 +72,16 @@ QByteArray buildThermalReceiptPdf(const Invoice &invoice, const Firm &firm,
     else
         pair(QStringLiteral("Date"), dateText(invoice.invoiceDate));
     pair(kind.partyLabel, invoice.partyName);
-    // A registered buyer's tax invoice names where he is and his GSTIN, as the A4 copy does.
+    // A registered buyer's tax invoice names where he is, his GSTIN and where it is supplied, as on A4.
     if (has(invoice.billingAddress))
         doc.add(text(*invoice.billingAddress, regular));
     if (has(invoice.phone))
         pair(QStringLiteral("Phone"), *invoice.phone);
-    if (has(invoice.partyGstin))
+    if (has(invoice.partyGstin)) {
         pair(QStringLiteral("GSTIN"), *invoice.partyGstin);
+        if (has(invoice.stateOfSupply))
+            pair(QStringLiteral("Place of supply"), placeOfSupply(*invoice.stateOfSupply));
+    }
     dashed();
     pair(QStringLiteral("Item  (Qty x Rate)"), QStringLiteral("Amount"), true);
     dashed();

@@ -4,6 +4,7 @@
 #include "data/models/firm.h"
 #include "data/models/invoice_kind.h"
 #include "data/models/payment_modes.h"
+#include "features/printing/pdf/print_blocks.h"
 #include "features/printing/thermal/esc_pos.h"
 #include "shared/format.h"
 
@@ -55,13 +56,16 @@ QByteArray buildReceiptBytes(const Invoice &invoice, const Firm &firm, const Rec
     p.pair(invoice.number.isEmpty() ? QStringLiteral("Date") : QStringLiteral("No: ") + invoice.number,
            displayDateOr(invoice.invoiceDate));
     p.pair(kind.partyLabel, invoice.partyName);
-    // A registered buyer's tax invoice names where he is and his GSTIN, as the A4 copy does.
+    // A registered buyer's tax invoice names where he is, his GSTIN and where it is supplied, as on A4.
     if (has(invoice.billingAddress))
         p.text(*invoice.billingAddress);
     if (has(invoice.phone))
         p.pair(QStringLiteral("Phone"), *invoice.phone);
-    if (has(invoice.partyGstin))
+    if (has(invoice.partyGstin)) {
         p.pair(QStringLiteral("GSTIN"), *invoice.partyGstin);
+        if (has(invoice.stateOfSupply))
+            p.pair(QStringLiteral("Place of supply"), print::placeOfSupply(*invoice.stateOfSupply));
+    }
     p.rule();
     p.pair(QStringLiteral("Item (Qty x Rate)"), QStringLiteral("Amount"), true);
     p.rule();

@@ -200,13 +200,15 @@ TEST(ReceiptBytes, LayoutRules)
          {u"<INIT>"_s, u"<RASTER 25x40>"_s, u"CBW|Asha Traders"_s, u"<CUT 66 0>"_s, u"<DRAWER 0 25 250>"_s,
           u"<DRAWER 1 25 250>"_s},
          {}},
-        {"a registered buyer's address and GSTIN follow the name",
+        {"a registered buyer's address, GSTIN and place of supply follow the name",
          [](Invoice &i, Firm &, ReceiptOptions &) {
              i.billingAddress = u"4 Station Road, Nashik"_s;
              i.partyGstin = u"27AAACS1234K1Z2"_s;
+             i.stateOfSupply = u"29"_s;
          },
          {u"   |Customer           Sharma Stores"_s, u"   |4 Station Road, Nashik"_s,
-          u"   |GSTIN            27AAACS1234K1Z2"_s, u"B  |Item (Qty x Rate)         Amount"_s},
+          u"   |GSTIN            27AAACS1234K1Z2"_s, u"   |Place of supply     29-Karnataka"_s,
+          u"B  |Item (Qty x Rate)         Amount"_s},
          {}},
         {"a name with control bytes cannot cut or open the drawer",
          [](Invoice &i, Firm &, ReceiptOptions &) { i.partyName = u"Evil\x1dV\x1bp"_s; },
