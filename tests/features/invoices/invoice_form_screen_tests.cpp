@@ -1084,9 +1084,9 @@ TEST_F(EditorTest, TheReceivedBoxKeepsItsSignWhileTypingAndItsOwnHeight)
     ASSERT_NE(sign, nullptr);
     EXPECT_TRUE(sign->isVisible()) << "the sign stays while there is text";
     EXPECT_LE(sign->geometry().right(), received->textMargins().left()) << "the text starts after the sign";
-    // The payment card is taller than the totals beside it; the box keeps a box's height.
-    EXPECT_EQ(received->height(),
-              body()->totals()->rowOf(u"Total"_s)->findChildren<QLabel *>().last()->height());
+    // The payment card is taller than the totals beside it; the box keeps a box's height (the figure boxes
+    // beside it take theirs from the theme, which this test does not install).
+    EXPECT_EQ(received->height(), received->sizeHint().height());
 }
 
 TEST_F(EditorTest, APartySectionBesideTallerDetailsKeepsItsFieldsTogether)
@@ -1164,12 +1164,10 @@ TEST_P(HostedEditorTest, TabWalksTheSectionsInOrderAndComesBackToTheParty)
     }));
     afterPopup();
 
-    // Tab from the title bar's last control (the cash switch of a sale, else the close button) round to
-    // where it started.
+    // Tab from the title bar's last control, the close button (a sale's cash switch comes before it), round
+    // to where it started.
     const auto tabRound = [this] {
-        QWidget *start = screen->cashSwitch()->isVisible() ? static_cast<QWidget *>(screen->cashSwitch())
-                                                           : screen->closeButton();
-        start->setFocus();
+        screen->closeButton()->setFocus();
         QList<QWidget *> walk;
         for (int i = 0; i < 80 && focus(); ++i) {
             QTest::keyClick(focus(), Qt::Key_Tab);
