@@ -430,8 +430,10 @@ TEST_F(WalkTest, LeavingATillWithItemsAsksFirst)
         return static_cast<QDialog *>(nullptr);
     };
     const auto enterOnParties = [&] {
-        QAbstractButton *parties = button(app->shell(), QStringLiteral("Parties"));
-        ASSERT_NE(parties, nullptr);
+        // The sidebar's rows are made again when the page changes; on a busy machine that can take a while.
+        QAbstractButton *parties = nullptr;
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return (parties = button(app->shell(), QStringLiteral("Parties"))) != nullptr; }));
         parties->setFocus();
         QTest::keyClick(parties, Qt::Key_Return);
     };
