@@ -7,6 +7,8 @@ include_guard(GLOBAL)
 # Paths are hashed relative to the source root and the working folder is left out, so that a fresh clone in
 # another folder (as CI makes) finds what an earlier build stored; the compiler is recognised by its content,
 # not its time stamp. The settings travel with the command, so no machine-wide ccache configuration is needed.
+# A miss compiles at once: the compiler's own dependency list (ninja asks for it anyway) tells the cache what
+# the object was made from, so no extra preprocessor pass runs to find out.
 option(ORVANE_CCACHE "Compile through ccache when it is installed" ON)
 find_program(ORVANE_CCACHE_PROGRAM ccache)
 if(ORVANE_CCACHE AND ORVANE_CCACHE_PROGRAM)
@@ -17,6 +19,7 @@ if(ORVANE_CCACHE AND ORVANE_CCACHE_PROGRAM)
         CCACHE_NOHASHDIR=1
         CCACHE_COMPILERCHECK=content
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_DEPEND=1
         "CCACHE_MAXSIZE=${ORVANE_CCACHE_MAXSIZE}"
         "${ORVANE_CCACHE_PROGRAM}")
 else()
