@@ -25,6 +25,8 @@ class ImportScreen : public QWidget
 public:
     // "Reading the file… 12,000 rows" while a file is read.
     static QString readingText(qint64 rowsRead);
+    // "Matching the columns… 12,000 rows" while a changed match is applied.
+    static QString matchingText(qint64 rowsDone);
 
     ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialogs, const ImportSpec &spec,
                  QWidget *parent = nullptr);
@@ -54,7 +56,8 @@ private:
     QPushButton *m_clear;
     QLabel *m_note;
     QLabel *m_error;
-    QLabel *m_progress; // "Reading the file… N rows" while a file is read
+    QWidget *m_progressRow; // the progress and Cancel, shown while a file is read or a match applied
+    QLabel *m_progress; // "Reading the file… N rows" while a file is read, or the match's progress
     QPushButton *m_cancelRead;
     QWidget *m_review;
     QLabel *m_heading;
