@@ -227,8 +227,9 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     firstLayout->addLayout(buttons);
     m_note = coloured(QString(), AppText::Role::body);
     m_error = coloured(QString(), AppText::Role::negative);
-    // The progress and Cancel sit in a row of a fixed size, so the count changing a few times a second
-    // lays out only this row, not the page with its review.
+    // The progress and Cancel sit in a row of a fixed size that is always there (empty when nothing runs),
+    // so showing them and the count changing a few times a second lay out only this row, never the page
+    // with the review's rows.
     m_progressRow = new QWidget;
     auto *reading = new QHBoxLayout(m_progressRow);
     reading->setContentsMargins(0, 0, 0, 0);
@@ -364,7 +365,8 @@ void ImportScreen::render(const ImportState &state)
     }
     m_progress->setText(state.reading ? readingText(state.rowsRead)
                                       : (state.matching ? matchingText(state.rowsRead) : QString()));
-    m_progressRow->setVisible(state.reading || state.matching);
+    m_progress->setVisible(state.reading || state.matching);
+    m_cancelRead->setVisible(state.reading || state.matching);
     m_match->setEnabled(!state.reading);
     m_match->setVisible(!state.header.isEmpty());
     m_swap->setVisible(state.swapOffered);
@@ -433,6 +435,10 @@ void ImportScreen::renderRows(const ImportState &state)
         return;
     m_shownRows = state.rows;
     m_shownFailures = state.failures;
+    // Each new row is shown on the next turn of the loop, and each showing would lay out all the rows
+    // again (hundreds of passes, each measuring every wrapped text): the list's layout rests until they
+    // are all shown and then lays them out once.
+    m_rowsLayout->setEnabled(false);
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -467,7 +473,18 @@ void ImportScreen::renderRows(const ImportState &state)
             coloured(u"… and "_s + QString::number(state.rows.size() - kShownRows) + u" more rows"_s,
                      AppText::Role::muted));
     }
-    static_cast<ReviewRows *>(m_rows)->rowsChanged();
+    const quint64 build = ++m_rowsBuild;
+    QMetaObject::invokeMethod(
+        this,
+        [this, build] {
+            if (build != m_rowsBuild)
+                return;
+            m_rowsLayout->setEnabled(true);
+            m_rowsLayout->invalidate();
+            m_rowsLayout->activate();
+            static_cast<ReviewRows *>(m_rows)->rowsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace orvane

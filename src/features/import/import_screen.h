@@ -56,7 +56,7 @@ private:
     QPushButton *m_clear;
     QLabel *m_note;
     QLabel *m_error;
-    QWidget *m_progressRow; // the progress and Cancel, shown while a file is read or a match applied
+    QWidget *m_progressRow; // the progress and Cancel while a file is read or a match applied
     QLabel *m_progress; // "Reading the file… N rows" while a file is read, or the match's progress
     QPushButton *m_cancelRead;
     QWidget *m_review;
@@ -68,6 +68,7 @@ private:
     QLabel *m_failures;
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;
+    quint64 m_rowsBuild = 0; // the latest making of the review's rows; its layout follows once they show
 };
 
 } // namespace orvane
