@@ -1,7 +1,8 @@
 // The import screen while a big workbook is read and while a changed column match is applied to the rows
 // read: the real screen and holder (offscreen platform), with a timer ticking every 2 ms on the screen's
 // thread; the longest gap between two ticks is the longest stall of the UI loop. Each measure runs from the
-// click (or the choice) until the screen has shown the result and gone quiet. No bound is set for these
+// click (or the choice) until the screen has shown the result and gone quiet, with the program's theme on.
+// No bound is set for these
 // stalls elsewhere: 50 ms, a few frames, is the bound here.
 // `bench_import_ui FILE` reads FILE, an item workbook made by `bench_import generate-xlsx`, and prints each
 // stall beside its bound; exits 1 when one is above it. scripts/bench-import runs it.
@@ -13,6 +14,7 @@
 #include "core/token_store.h"
 #include "features/import/import_screen.h"
 #include "platform/secure_store.h"
+#include "shared/design/app_theme.h"
 #include "shared/file_dialogs.h"
 
 #include <QApplication>
@@ -125,6 +127,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
+    applyTheme(app, buildTheme(false)); // the program's own look: its style sheet costs time too
     QTemporaryDir dir;
     auto prefs = SqlitePrefsStore::openNow(dir.filePath(QStringLiteral("prefs.sqlite")));
     NoSecrets secrets;

@@ -435,26 +435,34 @@ void ImportScreen::renderRows(const ImportState &state)
         return;
     m_shownRows = state.rows;
     m_shownFailures = state.failures;
-    // Each new row is shown on the next turn of the loop, and each showing would lay out all the rows
-    // again (hundreds of passes, each measuring every wrapped text): the list's layout rests until they
-    // are all shown and then lays them out once.
     m_rowsLayout->setEnabled(false);
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const qsizetype shown = std::min<qsizetype>(state.rows.size(), kShownRows);
-    for (qsizetype i = 0; i < shown; ++i) {
-        const ImportRow &row = state.rows.at(i);
+    addRows(++m_rowsBuild, 0);
+}
+
+void ImportScreen::addRows(quint64 build, qsizetype from)
+{
+    // Each new row is shown on the next turn of the loop, and each showing would lay out all the rows
+    // again (hundreds of passes, each measuring every wrapped text): the list's layout rests until a
+    // handful are shown and then lays them out once. A handful a turn keeps the window painting.
+    constexpr qsizetype kRowsPerTurn = 10;
+    const qsizetype shown = std::min<qsizetype>(m_shownRows.size(), kShownRows);
+    const qsizetype to = std::min(shown, from + kRowsPerTurn);
+    m_rowsLayout->setEnabled(false);
+    for (qsizetype i = from; i < to; ++i) {
+        const ImportRow &row = m_shownRows.at(i);
         auto *line = new QWidget;
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 2, 0, 2);
         // A row the service refused is marked as one, with its reason, though it read well.
-        const auto refused = std::find_if(state.failures.cbegin(), state.failures.cend(),
+        const auto refused = std::find_if(m_shownFailures.cbegin(), m_shownFailures.cend(),
                                           [&row](const ImportFailure &f) { return f.line == row.line; });
         const std::optional<QString> error =
             row.error ? row.error
-                      : (refused != state.failures.cend() ? std::optional(refused->message) : std::nullopt);
+                      : (refused != m_shownFailures.cend() ? std::optional(refused->message) : std::nullopt);
         auto *mark =
             error ? coloured(u"⚠"_s, AppText::Role::negative) : coloured(u"✓"_s, AppText::Role::positive);
         layout->addWidget(mark, 0, Qt::AlignTop);
@@ -468,21 +476,22 @@ void ImportScreen::renderRows(const ImportState &state)
                           Qt::AlignTop);
         m_rowsLayout->addWidget(line);
     }
-    if (state.rows.size() > kShownRows) {
+    if (to == shown && m_shownRows.size() > kShownRows) {
         m_rowsLayout->addWidget(
-            coloured(u"… and "_s + QString::number(state.rows.size() - kShownRows) + u" more rows"_s,
+            coloured(u"… and "_s + QString::number(m_shownRows.size() - kShownRows) + u" more rows"_s,
                      AppText::Role::muted));
     }
-    const quint64 build = ++m_rowsBuild;
     QMetaObject::invokeMethod(
         this,
-        [this, build] {
+        [this, build, to, shown] {
             if (build != m_rowsBuild)
                 return;
             m_rowsLayout->setEnabled(true);
             m_rowsLayout->invalidate();
             m_rowsLayout->activate();
             static_cast<ReviewRows *>(m_rows)->rowsChanged();
+            if (to < shown)
+                addRows(build, to);
         },
         Qt::QueuedConnection);
 }

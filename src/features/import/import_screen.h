@@ -37,6 +37,8 @@ public:
 private:
     void render(const ImportState &state);
     void renderRows(const ImportState &state);
+    // Makes the review's rows from `from` on, a handful per turn of the loop, for the making `build`.
+    void addRows(quint64 build, qsizetype from);
     void chooseFile();
     void openMatchDialog();
     void startImport();
@@ -68,7 +70,7 @@ private:
     QLabel *m_failures;
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;
-    quint64 m_rowsBuild = 0; // the latest making of the review's rows; its layout follows once they show
+    quint64 m_rowsBuild = 0; // the latest making of the review's rows; an earlier one stops
 };
 
 } // namespace orvane
