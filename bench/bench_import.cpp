@@ -109,11 +109,13 @@ int read(const QString &kind, const QString &path)
         }
     } else {
         // What a chosen file costs the import screen: the rows are read, matched and checked in one pass
-        // and held; the records for the server are built only when they are sent.
+        // and held, with the rows as read kept for another match; the records for the server are built
+        // only when they are sent.
         const ImportSpec &spec = itemImportSpec();
         const QStringList label {QStringLiteral("Sale Price")};
         const qsizetype salePrice = spec.columns.indexOf(label.first());
-        const MatchedFile read = readMatched(bytes, path, spec);
+        ReadRows kept;
+        const MatchedFile read = readMatched(bytes, path, spec, std::nullopt, {}, &kept);
         for (const ImportRow &row : read.rows) {
             if (row.valid()) {
                 ++rows;

@@ -47,8 +47,7 @@ ImportCubit::ImportCubit(ApiClient &client, ChangeBus &bus, const ImportSpec &sp
 
 ImportState ImportCubit::fileProblem(const QString &message)
 {
-    m_bytes.clear();
-    m_fileName.clear();
+    m_table.reset();
     ImportState next;
     next.error = message;
     return next;
@@ -73,11 +72,11 @@ ImportCubit::Read ImportCubit::readAll(const QByteArray &bytes, const QString &f
             }
             return read;
         }
-        read.matched = readMatched(bytes, fileName, spec, std::nullopt, onRow);
+        auto table = std::make_shared<ReadRows>();
+        read.matched = readMatched(bytes, fileName, spec, std::nullopt, onRow, table.get());
         if (read.matched.header.isEmpty())
             throw std::runtime_error("a file with no rows");
-        read.bytes = bytes;
-        read.fileName = fileName;
+        read.table = std::move(table);
     } catch (const FormatError &error) {
         read = Read {};
         read.problem = error.message();
@@ -93,8 +92,7 @@ void ImportCubit::publish(Read read)
         return;
     }
     if (read.tally) {
-        m_bytes.clear();
-        m_fileName.clear();
+        m_table.reset();
         ImportState next;
         next.rows = std::move(read.tallyRows);
         next.note = items ? u"Tally keeps selling prices in price lists, so sale prices are empty; the "_s
@@ -107,8 +105,7 @@ void ImportCubit::publish(Read read)
         emit(std::move(next));
         return;
     }
-    m_bytes = std::move(read.bytes);
-    m_fileName = std::move(read.fileName);
+    m_table = std::move(read.table);
     apply(std::move(read.matched));
 }
 
@@ -116,49 +113,58 @@ void ImportCubit::dataFileChosen(const QString &fileName, const QByteArray &byte
 {
     if (state().reading)
         return;
+    if (state().matching) {
+        // The match being applied belongs to the file this one replaces.
+        startJob();
+        m_cancel.reset();
+        emit(m_beforeMatch);
+    }
     publish(readAll(bytes, fileName, *m_spec, {}));
 }
 
 namespace {
 
-// Thrown from the row callback to stop a read that was cancelled.
-struct ReadCancelled
+// Thrown from a job's tick to stop a job that was cancelled.
+struct WorkCancelled
 { };
 
-// What the reading thread hands back.
-struct ReadJob
+// What a job's thread hands back.
+struct WorkerJob
 {
     std::atomic_bool done = false;
     std::atomic<qint64> rows = 0;
-    ImportCubit::Read read;
     bool cancelled = false;
     bool failed = false;
 };
 
 } // namespace
 
-QCoro::Task<> ImportCubit::readFile(QString fileName, QByteArray bytes)
+std::shared_ptr<std::atomic_bool> ImportCubit::startJob()
+{
+    if (m_cancel)
+        *m_cancel = true;
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    return m_cancel;
+}
+
+ImportState ImportCubit::shownBefore() const
+{
+    return state().matching ? m_beforeMatch : state();
+}
+
+QCoro::Task<ImportCubit::WorkEnd> ImportCubit::onWorker(
+    std::function<void(const std::function<void()> &tick)> work, std::shared_ptr<std::atomic_bool> cancel)
 {
     auto self = selfAs<ImportCubit>();
-    if (state().reading || state().status == SubmitStatus::submitting)
-        co_return;
-    const ImportState before = state();
-    auto cancel = std::make_shared<std::atomic_bool>(false);
-    m_cancel = cancel;
-    auto job = std::make_shared<ReadJob>();
-    ImportState reading = before;
-    reading.reading = true;
-    reading.rowsRead = 0;
-    emit(std::move(reading));
-    const ImportSpec *spec = m_spec;
-    QThread *thread = QThread::create([job, cancel, spec, fileName, bytes] {
+    auto job = std::make_shared<WorkerJob>();
+    QThread *thread = QThread::create([job, cancel, work = std::move(work)] {
         try {
-            job->read = readAll(bytes, fileName, *spec, [&job, &cancel] {
+            work([&job, &cancel] {
                 if (*cancel)
-                    throw ReadCancelled {};
+                    throw WorkCancelled {};
                 ++job->rows;
             });
-        } catch (const ReadCancelled &) {
+        } catch (const WorkCancelled &) {
             job->cancelled = true;
         } catch (...) {
             job->failed = true;
@@ -167,34 +173,90 @@ QCoro::Task<> ImportCubit::readFile(QString fileName, QByteArray bytes)
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
-    // The screen's thread only looks in now and then: the window keeps painting meanwhile.
-    while (!job->done) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    // The screen's thread only looks in now and then: the window keeps painting meanwhile. A short job
+    // is seen done at once; the count of rows is shown a few times a second.
+    constexpr int kLooksPerProgress = 5;
+    for (int look = 1; !job->done; ++look) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         if (isClosed()) {
             *cancel = true; // the thread ends on its own and deletes itself
-            co_return;
+            co_return WorkEnd::superseded;
         }
-        if (!job->done) {
+        if (!job->done && m_cancel == cancel && look % kLooksPerProgress == 0) {
             ImportState progress = state();
             progress.rowsRead = job->rows;
             emit(std::move(progress));
         }
     }
+    if (m_cancel != cancel)
+        co_return WorkEnd::superseded;
     m_cancel.reset();
-    if (job->cancelled || *cancel) {
-        emit(before);
+    if (job->cancelled || *cancel)
+        co_return WorkEnd::cancelled;
+    co_return job->failed ? WorkEnd::failed : WorkEnd::finished;
+}
+
+QCoro::Task<> ImportCubit::readFile(QString fileName, QByteArray bytes)
+{
+    auto self = selfAs<ImportCubit>();
+    if (state().reading || state().status == SubmitStatus::submitting)
         co_return;
-    }
-    if (job->failed) {
+    const ImportState before = shownBefore();
+    auto cancel = startJob();
+    ImportState reading = before;
+    reading.reading = true;
+    reading.rowsRead = 0;
+    emit(std::move(reading));
+    auto read = std::make_shared<Read>();
+    const ImportSpec *spec = m_spec;
+    std::function<void(const std::function<void()> &)> work =
+        [read, spec, fileName, bytes](const std::function<void()> &tick) {
+            *read = readAll(bytes, fileName, *spec, tick);
+        };
+    const WorkEnd end = co_await onWorker(std::move(work), cancel);
+    if (end == WorkEnd::cancelled) {
+        emit(before);
+    } else if (end == WorkEnd::failed) {
         ImportState failed = before;
         failed.unreadable = before.unreadable + 1;
         emit(std::move(failed));
-        co_return;
+    } else if (end == WorkEnd::finished) {
+        publish(std::move(*read));
     }
-    publish(std::move(job->read));
 }
 
-void ImportCubit::cancelReading()
+QCoro::Task<> ImportCubit::mappingChanged(QString label, std::optional<int> position)
+{
+    auto self = selfAs<ImportCubit>();
+    if (!m_table || state().reading || state().status == SubmitStatus::submitting)
+        co_return;
+    if (!state().matching)
+        m_beforeMatch = state();
+    const ColumnMapping mapping = withPosition(state().mapping, label, position);
+    auto cancel = startJob();
+    ImportState matching = state();
+    matching.matching = true;
+    matching.rowsRead = 0;
+    matching.mapping = mapping;
+    emit(std::move(matching));
+    auto matched = std::make_shared<MatchedFile>();
+    std::function<void(const std::function<void()> &)> work =
+        [matched, table = m_table, spec = m_spec, mapping](const std::function<void()> &tick) {
+            *matched = matchRows(*table, *spec, mapping, tick);
+        };
+    const WorkEnd end = co_await onWorker(std::move(work), cancel);
+    if (end == WorkEnd::cancelled) {
+        emit(m_beforeMatch);
+    } else if (end == WorkEnd::failed) {
+        ImportState failed = m_beforeMatch;
+        failed.unreadable = m_beforeMatch.unreadable + 1;
+        emit(std::move(failed));
+    } else if (end == WorkEnd::finished) {
+        apply(std::move(*matched));
+    }
+}
+
+void ImportCubit::cancelWork()
 {
     if (m_cancel)
         *m_cancel = true;
@@ -215,13 +277,6 @@ void ImportCubit::apply(MatchedFile file)
         next.mapping = std::move(file.mapping);
     }
     emit(std::move(next));
-}
-
-void ImportCubit::mappingChanged(const QString &label, std::optional<int> position)
-{
-    if (m_bytes.isEmpty() || state().reading)
-        return;
-    apply(readMatched(m_bytes, m_fileName, *m_spec, withPosition(state().mapping, label, position)));
 }
 
 void ImportCubit::swapBalances()
@@ -255,7 +310,7 @@ QCoro::Task<> ImportCubit::import()
     const QList<ImportRow> sent = state().valid();
     // After a done import the rows were created: only another file (or Clear) starts over.
     if (sent.isEmpty() || state().status == SubmitStatus::submitting
-        || state().status == SubmitStatus::success)
+        || state().status == SubmitStatus::success || state().matching)
         co_return;
     ImportState submitting;
     submitting.rows = state().rows;
@@ -304,6 +359,9 @@ QCoro::Task<> ImportCubit::import()
 
 void ImportCubit::reset()
 {
+    // A file being read or a match being applied belongs to what is cleared.
+    startJob();
+    m_cancel.reset();
     emit(ImportState {});
 }
 

@@ -30,14 +30,17 @@ public:
     // (a broken reference inside a workbook, say) are thrown and the state stays as it was.
     void dataFileChosen(const QString &fileName, const QByteArray &bytes);
     // The same away from the screen's thread, so the window keeps painting: `reading` and `rowsRead` show
-    // the progress, cancelReading() stops it and leaves what was shown before. Another file is not read
-    // while one is. An error that is not the file's format leaves the state as it was and raises
-    // `unreadable`.
+    // the progress, cancelWork() stops it and leaves what was shown before. Another file is not read
+    // while one is; a match being applied is dropped for it. An error that is not the file's format leaves
+    // the state as it was and raises `unreadable`.
     QCoro::Task<> readFile(QString fileName, QByteArray bytes);
-    void cancelReading();
-    // Applies a new match to the file read: its rows are read again from the bytes kept, so only the
-    // checked rows the review shows are held between matches.
-    void mappingChanged(const QString &label, std::optional<int> position);
+    // Applies a new match to the rows of the spreadsheet read (the file is not read again), away from the
+    // screen's thread: the state takes the new match at once, with `matching` and `rowsRead` showing the
+    // progress; cancelWork() goes back to what was shown before the match was changed. A newer change
+    // takes over from one still being applied, whose result is dropped.
+    QCoro::Task<> mappingChanged(QString label, std::optional<int> position);
+    // Stops the file being read or the match being applied.
+    void cancelWork();
     // Turns every "receive" into "pay" and back.
     void swapBalances();
     // Sends the valid rows; ignored when there is none or a request runs.
@@ -51,8 +54,7 @@ public:
         bool tally = false;
         QList<ImportRow> tallyRows;
         int skipped = 0;
-        QByteArray bytes; // a spreadsheet's bytes, to read again for another match
-        QString fileName;
+        std::shared_ptr<const ReadRows> table; // a spreadsheet's rows as read, for another match
         MatchedFile matched;
         std::optional<QString> problem; // the file's own problem, for the user
     };
@@ -61,6 +63,17 @@ public:
                         const std::function<void()> &onRow);
 
 private:
+    // How a job run by onWorker ended.
+    enum class WorkEnd { finished, cancelled, failed, superseded };
+    // Runs `work` on a thread of its own while the screen's thread only looks in now and then, showing the
+    // rows done in `rowsRead`. `work` calls its tick for every row; the tick stops it once `cancel` is set.
+    // Ends superseded when the holder closed or another job took over from this one (see startJob).
+    QCoro::Task<WorkEnd> onWorker(std::function<void(const std::function<void()> &tick)> work,
+                                  std::shared_ptr<std::atomic_bool> cancel);
+    // Stops any job running and gives the cancel switch of the next one.
+    std::shared_ptr<std::atomic_bool> startJob();
+    // What was shown before the job running now: the state itself, or the one before a match was changed.
+    ImportState shownBefore() const;
     void apply(MatchedFile file);
     void publish(Read read);
     ImportState fileProblem(const QString &message);
@@ -68,11 +81,11 @@ private:
     ApiClient *m_client;
     ChangeBus *m_bus;
     const ImportSpec *m_spec;
-    // The last spreadsheet read, to apply another match to; empty after a Tally file or a file with a
-    // problem.
-    QByteArray m_bytes;
-    QString m_fileName;
-    std::shared_ptr<std::atomic_bool> m_cancel; // set while a file is read; true asks the read to stop
+    // The rows of the last spreadsheet read, to apply another match to; none after a Tally file or a file
+    // with a problem. Shared with a job applying a match, which only reads them.
+    std::shared_ptr<const ReadRows> m_table;
+    std::shared_ptr<std::atomic_bool> m_cancel; // the running job's; true asks it to stop
+    ImportState m_beforeMatch; // what was shown before the match being applied was changed
 };
 
 } // namespace orvane

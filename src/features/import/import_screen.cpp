@@ -2,6 +2,7 @@
 
 #include "features/import/match_columns_dialog.h"
 #include "features/import/save_csv.h"
+#include "features/import/table_reader.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_surface.h"
@@ -69,6 +70,11 @@ QString plural(int count, const QString &kind)
 QString html(const QString &text)
 {
     return text.toHtmlEscaped();
+}
+
+QString rowCount(qint64 rows)
+{
+    return groupIndian(QString::number(rows)) + (rows == 1 ? u" row"_s : u" rows"_s);
 }
 
 // The review's rows as one stop of the Tab chain: Up, Down, Page Up, Page Down, Home and End move through the
@@ -221,18 +227,27 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     firstLayout->addLayout(buttons);
     m_note = coloured(QString(), AppText::Role::body);
     m_error = coloured(QString(), AppText::Role::negative);
-    auto *reading = new QHBoxLayout;
+    // The progress and Cancel sit in a row of a fixed size that is always there (empty when nothing runs),
+    // so showing them and the count changing a few times a second lay out only this row, never the page
+    // with the review's rows.
+    m_progressRow = new QWidget;
+    auto *reading = new QHBoxLayout(m_progressRow);
+    reading->setContentsMargins(0, 0, 0, 0);
     m_progress = coloured(QString(), AppText::Role::muted);
+    m_progress->setWordWrap(false);
     m_progress->setObjectName(u"readingProgress"_s);
     m_cancelRead = button(u"Cancel"_s, AppButtons::Style::text);
     m_cancelRead->setObjectName(u"cancelReading"_s);
     reading->addWidget(m_progress);
     reading->addWidget(m_cancelRead);
     reading->addStretch();
-    firstLayout->addLayout(reading);
+    const int widest = m_progress->fontMetrics().horizontalAdvance(matchingText(kMaxImportRows));
+    m_progressRow->setFixedSize(widest + reading->spacing() + m_cancelRead->sizeHint().width() + 16,
+                                std::max(m_progress->sizeHint().height(), m_cancelRead->sizeHint().height()));
+    firstLayout->addWidget(m_progressRow);
     firstLayout->addWidget(m_note);
     firstLayout->addWidget(m_error);
-    connect(m_cancelRead, &QPushButton::clicked, this, [this] { m_cubit->cancelReading(); });
+    connect(m_cancelRead, &QPushButton::clicked, this, [this] { m_cubit->cancelWork(); });
     connect(m_choose, &QPushButton::clicked, this, &ImportScreen::chooseFile);
     connect(m_match, &QPushButton::clicked, this, &ImportScreen::openMatchDialog);
     connect(m_swap, &QPushButton::clicked, this, [this] { m_cubit->swapBalances(); });
@@ -301,8 +316,12 @@ ImportScreen::~ImportScreen() = default;
 
 QString ImportScreen::readingText(qint64 rowsRead)
 {
-    return u"Reading the file… "_s + groupIndian(QString::number(rowsRead))
-        + (rowsRead == 1 ? u" row"_s : u" rows"_s);
+    return u"Reading the file… "_s + rowCount(rowsRead);
+}
+
+QString ImportScreen::matchingText(qint64 rowsDone)
+{
+    return u"Matching the columns… "_s + rowCount(rowsDone);
 }
 
 void ImportScreen::chooseFile()
@@ -344,9 +363,10 @@ void ImportScreen::render(const ImportState &state)
         m_chooseHadFocus = false;
         m_choose->setFocus();
     }
-    m_progress->setText(state.reading ? readingText(state.rowsRead) : QString());
-    m_progress->setVisible(state.reading);
-    m_cancelRead->setVisible(state.reading);
+    m_progress->setText(state.reading ? readingText(state.rowsRead)
+                                      : (state.matching ? matchingText(state.rowsRead) : QString()));
+    m_progress->setVisible(state.reading || state.matching);
+    m_cancelRead->setVisible(state.reading || state.matching);
     m_match->setEnabled(!state.reading);
     m_match->setVisible(!state.header.isEmpty());
     m_swap->setVisible(state.swapOffered);
@@ -358,8 +378,10 @@ void ImportScreen::render(const ImportState &state)
 
     m_review->setVisible(!state.rows.isEmpty());
     const QString kind = m_cubit->spec().kind;
-    const int valid = int(state.valid().size());
-    const int invalid = int(state.invalid().size());
+    // Counted in place: the lists would copy every row on each change, progress included.
+    const int valid = int(std::count_if(state.rows.cbegin(), state.rows.cend(),
+                                        [](const ImportRow &row) { return row.valid(); }));
+    const int invalid = int(state.rows.size()) - valid;
     QString heading = u"3. Review&nbsp;&nbsp; <span style='color:%1;'>%2 ready</span>"_s.arg(
         AppColors::success().name(), QString::number(valid));
     if (invalid > 0)
@@ -369,7 +391,7 @@ void ImportScreen::render(const ImportState &state)
 
     const bool done = state.status == SubmitStatus::success;
     m_import->setVisible(!done);
-    m_import->setEnabled(valid > 0 && !submitting && !state.reading);
+    m_import->setEnabled(valid > 0 && !submitting && !state.reading && !state.matching);
     m_import->setText(submitting ? QString()
                                  : u"Import "_s + QString::number(valid) + u" "_s + plural(valid, kind));
     m_import->setAccessibleName(u"Import "_s + QString::number(valid) + u" "_s + plural(valid, kind));
@@ -413,22 +435,34 @@ void ImportScreen::renderRows(const ImportState &state)
         return;
     m_shownRows = state.rows;
     m_shownFailures = state.failures;
+    m_rowsLayout->setEnabled(false);
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const qsizetype shown = std::min<qsizetype>(state.rows.size(), kShownRows);
-    for (qsizetype i = 0; i < shown; ++i) {
-        const ImportRow &row = state.rows.at(i);
+    addRows(++m_rowsBuild, 0);
+}
+
+void ImportScreen::addRows(quint64 build, qsizetype from)
+{
+    // Each new row is shown on the next turn of the loop, and each showing would lay out all the rows
+    // again (hundreds of passes, each measuring every wrapped text): the list's layout rests until a
+    // handful are shown and then lays them out once. A handful a turn keeps the window painting.
+    constexpr qsizetype kRowsPerTurn = 10;
+    const qsizetype shown = std::min<qsizetype>(m_shownRows.size(), kShownRows);
+    const qsizetype to = std::min(shown, from + kRowsPerTurn);
+    m_rowsLayout->setEnabled(false);
+    for (qsizetype i = from; i < to; ++i) {
+        const ImportRow &row = m_shownRows.at(i);
         auto *line = new QWidget;
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 2, 0, 2);
         // A row the service refused is marked as one, with its reason, though it read well.
-        const auto refused = std::find_if(state.failures.cbegin(), state.failures.cend(),
+        const auto refused = std::find_if(m_shownFailures.cbegin(), m_shownFailures.cend(),
                                           [&row](const ImportFailure &f) { return f.line == row.line; });
         const std::optional<QString> error =
             row.error ? row.error
-                      : (refused != state.failures.cend() ? std::optional(refused->message) : std::nullopt);
+                      : (refused != m_shownFailures.cend() ? std::optional(refused->message) : std::nullopt);
         auto *mark =
             error ? coloured(u"⚠"_s, AppText::Role::negative) : coloured(u"✓"_s, AppText::Role::positive);
         layout->addWidget(mark, 0, Qt::AlignTop);
@@ -442,12 +476,24 @@ void ImportScreen::renderRows(const ImportState &state)
                           Qt::AlignTop);
         m_rowsLayout->addWidget(line);
     }
-    if (state.rows.size() > kShownRows) {
+    if (to == shown && m_shownRows.size() > kShownRows) {
         m_rowsLayout->addWidget(
-            coloured(u"… and "_s + QString::number(state.rows.size() - kShownRows) + u" more rows"_s,
+            coloured(u"… and "_s + QString::number(m_shownRows.size() - kShownRows) + u" more rows"_s,
                      AppText::Role::muted));
     }
-    static_cast<ReviewRows *>(m_rows)->rowsChanged();
+    QMetaObject::invokeMethod(
+        this,
+        [this, build, to, shown] {
+            if (build != m_rowsBuild)
+                return;
+            m_rowsLayout->setEnabled(true);
+            m_rowsLayout->invalidate();
+            m_rowsLayout->activate();
+            static_cast<ReviewRows *>(m_rows)->rowsChanged();
+            if (to < shown)
+                addRows(build, to);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace orvane

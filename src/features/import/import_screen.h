@@ -25,6 +25,8 @@ class ImportScreen : public QWidget
 public:
     // "Reading the file… 12,000 rows" while a file is read.
     static QString readingText(qint64 rowsRead);
+    // "Matching the columns… 12,000 rows" while a changed match is applied.
+    static QString matchingText(qint64 rowsDone);
 
     ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialogs, const ImportSpec &spec,
                  QWidget *parent = nullptr);
@@ -35,6 +37,8 @@ public:
 private:
     void render(const ImportState &state);
     void renderRows(const ImportState &state);
+    // Makes the review's rows from `from` on, a handful per turn of the loop, for the making `build`.
+    void addRows(quint64 build, qsizetype from);
     void chooseFile();
     void openMatchDialog();
     void startImport();
@@ -54,7 +58,8 @@ private:
     QPushButton *m_clear;
     QLabel *m_note;
     QLabel *m_error;
-    QLabel *m_progress; // "Reading the file… N rows" while a file is read
+    QWidget *m_progressRow; // the progress and Cancel while a file is read or a match applied
+    QLabel *m_progress; // "Reading the file… N rows" while a file is read, or the match's progress
     QPushButton *m_cancelRead;
     QWidget *m_review;
     QLabel *m_heading;
@@ -65,6 +70,7 @@ private:
     QLabel *m_failures;
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;
+    quint64 m_rowsBuild = 0; // the latest making of the review's rows; an earlier one stops
 };
 
 } // namespace orvane

@@ -37,7 +37,8 @@ struct ImportState
     std::optional<QString> note;
     bool swapOffered = false;
     bool reading = false; // a picked file is being read away from the screen; Cancel stops it
-    qint64 rowsRead = 0; // rows read so far while reading
+    bool matching = false; // a changed match is being applied to the rows read; Cancel goes back
+    qint64 rowsRead = 0; // rows read or matched so far while reading or matching
     quint64 unreadable = 0; // raised each time a file could not be read for a reason other than its format
 
     QList<ImportRow> valid() const;

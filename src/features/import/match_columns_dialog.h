@@ -2,18 +2,21 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 namespace orvane {
 
 class ImportCubit;
 
-// Which column of the file feeds each column of the import; every choice re-reads the rows at once. Follows
-// the holder while it is open.
+// Which column of the file feeds each column of the import; every choice is applied to the rows read at
+// once, away from the screen's thread, with its progress and Cancel here. Follows the holder while it is
+// open.
 class MatchColumnsDialog : public QDialog
 {
     Q_OBJECT
@@ -26,7 +29,10 @@ private:
 
     std::shared_ptr<ImportCubit> m_cubit;
     QList<QComboBox *> m_choices; // one per column label, in the definition's order
+    QStringList m_shownHeader; // the header the choices list
     QLabel *m_error;
+    QLabel *m_progress; // "Matching the columns… N rows" while a choice is applied
+    QPushButton *m_cancel;
 };
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "features/import/row_mapper.h"
 #include "features/import/table_reader.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace orvane {
@@ -49,15 +50,77 @@ private:
 
 } // namespace
 
+void ReadRows::append(const QStringList &row)
+{
+    if (!m_started) {
+        m_started = true;
+        m_header = row;
+        return;
+    }
+    const qsizetype width = std::min(row.size(), m_header.size());
+    for (qsizetype c = 0; c < width; ++c) {
+        const QString &cell = row.at(c);
+        if (cell.isEmpty())
+            continue;
+        m_text += cell.toUtf8();
+        m_cellEnds.append(m_text.size());
+        m_cellColumns.append(qint32(c));
+    }
+    m_rowEnds.append(m_cellEnds.size());
+}
+
+void ReadRows::row(qsizetype index, const QList<bool> &wanted, QStringList &out) const
+{
+    const qsizetype first = index == 0 ? 0 : m_rowEnds.at(index - 1);
+    const qsizetype end = m_rowEnds.at(index);
+    out.clear();
+    if (first == end)
+        return;
+    out.resize(m_cellColumns.at(end - 1) + 1);
+    for (qsizetype k = first; k < end; ++k) {
+        const qint32 column = m_cellColumns.at(k);
+        if (column < wanted.size() && wanted.at(column)) {
+            const qsizetype from = k == 0 ? 0 : m_cellEnds.at(k - 1);
+            out[column] = QString::fromUtf8(m_text.constData() + from, m_cellEnds.at(k) - from);
+        }
+    }
+}
+
 MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const ImportSpec &spec,
-                        const std::optional<ColumnMapping> &mapping, const std::function<void()> &onRow)
+                        const std::optional<ColumnMapping> &mapping, const std::function<void()> &onRow,
+                        ReadRows *kept)
 {
     Matcher matcher(spec, mapping);
     readTableRows(bytes, fileName, [&](const QStringList &row) {
         if (onRow)
             onRow();
+        if (kept)
+            kept->append(row);
         matcher.add(row);
     });
+    return matcher.take();
+}
+
+MatchedFile matchRows(const ReadRows &rows, const ImportSpec &spec, const ColumnMapping &mapping,
+                      const std::function<void()> &onRow)
+{
+    const std::optional<ColumnMapping> given = mapping;
+    Matcher matcher(spec, given);
+    matcher.add(rows.header());
+    // Only the cells the match picks are made into texts.
+    QList<bool> wanted(rows.header().size(), false);
+    for (const QString &label : spec.columns) {
+        const std::optional<int> at = mappedPosition(mapping, label);
+        if (at && *at >= 0 && *at < wanted.size())
+            wanted[*at] = true;
+    }
+    QStringList row;
+    for (qsizetype i = 0; i < rows.dataRows(); ++i) {
+        if (onRow)
+            onRow();
+        rows.row(i, wanted, row);
+        matcher.add(row);
+    }
     return matcher.take();
 }
 

@@ -24,11 +24,41 @@ struct MatchedFile
     QList<ImportRow> rows;
 };
 
+// The rows of a file as read, its header first, kept to match again without reading the file: each data
+// row's non-empty cells left of the header's end (no match can pick a column the header lacks), as UTF-8
+// with their columns, all in one buffer.
+class ReadRows
+{
+public:
+    // The header first, then every data row in order.
+    void append(const QStringList &row);
+
+    const QStringList &header() const { return m_header; }
+    qsizetype dataRows() const { return m_rowEnds.size(); }
+    // Data row `index` (0 for the one under the header) into `out`, up to its last cell kept; only the
+    // columns `wanted` marks are filled in, the others are empty.
+    void row(qsizetype index, const QList<bool> &wanted, QStringList &out) const;
+
+private:
+    QStringList m_header;
+    bool m_started = false;
+    QByteArray m_text;
+    QList<qsizetype> m_cellEnds; // into m_text, per cell kept
+    QList<qint32> m_cellColumns;
+    QList<qsizetype> m_rowEnds; // into m_cellEnds, per data row
+};
+
 // Reads a CSV file or a workbook as readTable does (and throws as it does), matches its columns with
 // `mapping` or, without one, with autoMap on its header, and checks each row as applyMapping followed by
-// ImportSpec::read would. `onRow`, when given, sees every row read (it may throw to stop).
+// ImportSpec::read would. `onRow`, when given, sees every row read (it may throw to stop); `kept`, when
+// given, gets every row read, to match again with matchRows.
 MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const ImportSpec &spec,
                         const std::optional<ColumnMapping> &mapping = std::nullopt,
-                        const std::function<void()> &onRow = {});
+                        const std::function<void()> &onRow = {}, ReadRows *kept = nullptr);
+
+// The same match and checks on rows already read: the result readMatched gives for the same file and
+// `mapping`. `onRow`, when given, sees every data row (it may throw to stop).
+MatchedFile matchRows(const ReadRows &rows, const ImportSpec &spec, const ColumnMapping &mapping,
+                      const std::function<void()> &onRow = {});
 
 } // namespace orvane

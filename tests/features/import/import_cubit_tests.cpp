@@ -43,7 +43,7 @@ TEST_F(ImportHolder, ABigFileIsReadAwayFromTheScreenWithProgressAndCancelKeepsWh
     ASSERT_TRUE(cubit->state().reading) << "read before the first look: make the file bigger";
     EXPECT_EQ(ImportScreen::readingText(12000), QStringLiteral("Reading the file… 12,000 rows"));
     cubit->dataFileChosen(QStringLiteral("p.csv"), "Party Name\nBina\n"); // ignored while reading
-    cubit->cancelReading();
+    cubit->cancelWork();
     test::runTask(std::move(reading));
     EXPECT_FALSE(cubit->state().reading);
     EXPECT_EQ(cubit->state(), shown);
@@ -53,7 +53,7 @@ TEST_F(ImportHolder, ABigFileIsReadAwayFromTheScreenWithProgressAndCancelKeepsWh
     EXPECT_FALSE(cubit->state().reading);
     EXPECT_EQ(cubit->state().rows.size(), 300000);
     // Another column match works on the rows read: the phone column as the name.
-    cubit->mappingChanged(QStringLiteral("Party Name"), 1);
+    test::runTask(cubit->mappingChanged(QStringLiteral("Party Name"), 1), 120000);
     ASSERT_EQ(cubit->state().rows.size(), 300000);
     EXPECT_EQ(cubit->state().rows.first().name(), QStringLiteral("984500"));
 }
@@ -161,18 +161,18 @@ TEST_F(ImportHolder, TheMatchCanBeChangedAndTheNameColumnIsNeeded)
     auto cubit = make(partyImportSpec());
     cubit->dataFileChosen(QStringLiteral("p.csv"), "Customer,Mobile\nAsha,98\nBina,97\n");
     ASSERT_EQ(cubit->state().rows.size(), 2);
-    cubit->mappingChanged(QStringLiteral("Party Name"), std::nullopt);
+    test::runTask(cubit->mappingChanged(QStringLiteral("Party Name"), std::nullopt));
     EXPECT_TRUE(cubit->state().rows.isEmpty());
     EXPECT_EQ(cubit->state().error, QStringLiteral("Pick which column holds the party's name."));
     EXPECT_EQ(cubit->state().header, (QStringList {"Customer", "Mobile"})); // the match stays open
-    cubit->mappingChanged(QStringLiteral("Party Name"), 1);
+    test::runTask(cubit->mappingChanged(QStringLiteral("Party Name"), 1));
     EXPECT_EQ(cubit->state().rows.first().name(), QStringLiteral("98"));
-    cubit->mappingChanged(QStringLiteral("Party Name"), 0);
+    test::runTask(cubit->mappingChanged(QStringLiteral("Party Name"), 0));
     EXPECT_EQ(cubit->state().rows.first().name(), QStringLiteral("Asha"));
     EXPECT_EQ(mappedPosition(cubit->state().mapping, QStringLiteral("Phone")), 1);
 }
 
-TEST_F(ImportHolder, AChangedMatchReadsTheShownWorkbookAgainAndNothingAfterAProblem)
+TEST_F(ImportHolder, AChangedMatchAppliesToTheShownWorkbookAndNothingAfterAProblem)
 {
     auto cubit = make(partyImportSpec());
     const QByteArray book = test::simpleWorkbook(R"(<row><c t="s"><v>0</v></c><c t="s"><v>1</v></c></row>
@@ -180,13 +180,13 @@ TEST_F(ImportHolder, AChangedMatchReadsTheShownWorkbookAgainAndNothingAfterAProb
                                                  {"Customer", "Mobile", "Asha"});
     cubit->dataFileChosen(QStringLiteral("p.xlsx"), book);
     ASSERT_EQ(cubit->state().rows.size(), 1);
-    cubit->mappingChanged(QStringLiteral("Party Name"), 1);
+    test::runTask(cubit->mappingChanged(QStringLiteral("Party Name"), 1));
     EXPECT_EQ(cubit->state().rows.first().name(), QStringLiteral("98"));
     EXPECT_EQ(cubit->state().rows.first().line, 2);
 
     cubit->dataFileChosen(QStringLiteral("q.xlsx"), "not a workbook");
     const ImportState problem = cubit->state();
-    cubit->mappingChanged(QStringLiteral("Party Name"), 0); // the earlier workbook is gone
+    test::runTask(cubit->mappingChanged(QStringLiteral("Party Name"), 0)); // the earlier workbook is gone
     EXPECT_EQ(cubit->state(), problem);
 }
 

@@ -3,15 +3,18 @@
 #include "data/repositories/items_repository.h"
 #include "features/import/export_items_screen.h"
 #include "features/import/import_screen.h"
+#include "features/import/match_columns_dialog.h"
 #include "import_backend.h"
 #include "shared/notices.h"
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -165,6 +168,102 @@ TEST_F(ImportScreenTest, ARowTheServiceRefusedLosesItsTick)
     EXPECT_FALSE(bina.contains(QStringLiteral("✓"))) << bina.join(u'|').toStdString();
     EXPECT_TRUE(bina.contains(QStringLiteral("Taken")));
     EXPECT_TRUE(rowTexts(QStringLiteral("Asha")).contains(QStringLiteral("✓")));
+}
+
+// A choice in the match dialog is applied to the rows read while the window's event loop turns: the rows
+// are those the match gives when the file is read with it, a quick second choice wins over one still being
+// applied (whose rows are never shown), and Cancel goes back to what was shown.
+TEST_F(ImportScreenTest, AChangedMatchIsAppliedWhileTheWindowKeepsTurning)
+{
+    QByteArray csv = "Name,Mobile,Town,Email\n";
+    for (int i = 0; i < 60000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        csv += "Party " + n + ",98450" + QByteArray::number(i % 100000) + ",Town " + QByteArray::number(i % 50)
+            + ",p" + n + "@example.com\n";
+    }
+    backend.prepare(QStringLiteral("big.csv"), csv);
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    screen.resize(900, 700);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ImportCubit &cubit = screen.cubit();
+    buttonNamed(&screen, QStringLiteral("Choose file"))->click();
+    // Reading 60,000 rows takes a while in a sanitized build on a busy machine.
+    ASSERT_TRUE(test::waitUntil([&] { return cubit.state().rows.size() == 60000; }, 120000));
+    buttonNamed(&screen, QStringLiteral("Match columns"))->click();
+    QWidget *dialog = screen.findChild<MatchColumnsDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    const auto choice = [&](const QString &name) {
+        for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
+            if (box->accessibleName() == name)
+                return box;
+        }
+        return static_cast<QComboBox *>(nullptr);
+    };
+    QComboBox *name = choice(QStringLiteral("Party Name *"));
+    QComboBox *email = choice(QStringLiteral("Email"));
+    ASSERT_TRUE(name && email);
+    ASSERT_EQ(name->currentText(), QStringLiteral("Name"));
+    const QString nameLabel = QStringLiteral("Party Name");
+    const qsizetype emailAt = partyImportSpec().columns.indexOf(QStringLiteral("Email"));
+
+    // Every turn of the loop counts; each state shown is noted with the turns up to it.
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    struct Shown
+    {
+        int turns;
+        QList<ImportRow> rows;
+    };
+    QList<Shown> shown;
+    QObject::connect(&cubit, &HolderBase::changed, [&] { shown.append({turns, cubit.state().rows}); });
+
+    // The mobile number as the name.
+    const ImportState before = cubit.state();
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Down);
+    const ColumnMapping byMobile = withPosition(before.mapping, nameLabel, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return cubit.state().rows != before.rows; }, 120000));
+    ASSERT_TRUE(test::waitUntil([&] { return cubit.state().mapping == byMobile; }));
+    const auto firstNewRows = std::find_if(shown.cbegin(), shown.cend(),
+                                           [&](const Shown &s) { return s.rows != before.rows; });
+    ASSERT_NE(firstNewRows, shown.cend());
+    EXPECT_GE(firstNewRows->turns, 3) << "the event loop stood still while the match was applied";
+    const MatchedFile mobile = readMatched(csv, QStringLiteral("big.csv"), partyImportSpec(), byMobile);
+    EXPECT_EQ(cubit.state().rows, mobile.rows);
+    EXPECT_EQ(cubit.state().rows.first().name(), QStringLiteral("984500"));
+
+    // Two choices in quick succession: the town as the name, then no e-mail column. The second builds on
+    // the first and only its rows are shown.
+    shown.clear();
+    QTest::keyClick(name, Qt::Key_Down);
+    email->setFocus();
+    QTest::keyClick(email, Qt::Key_Home);
+    const ColumnMapping latest = withPosition(withPosition(byMobile, nameLabel, 2), QStringLiteral("Email"),
+                                              std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return cubit.state().rows != mobile.rows; }, 120000));
+    EXPECT_EQ(cubit.state().mapping, latest);
+    EXPECT_EQ(cubit.state().rows, readMatched(csv, QStringLiteral("big.csv"), partyImportSpec(), latest).rows);
+    EXPECT_EQ(name->currentText(), QStringLiteral("Town"));
+    for (const Shown &s : std::as_const(shown)) {
+        if (s.rows != mobile.rows)
+            EXPECT_TRUE(s.rows.first().cells.at(emailAt).isEmpty()) << "the first choice's rows were shown";
+    }
+
+    // Cancel while a choice is applied: the match and the rows shown before it.
+    const ImportState settled = cubit.state();
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Up);
+    auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelMatching"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisibleTo(dialog));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !cancel->isVisibleTo(dialog); }, 60000));
+    EXPECT_EQ(cubit.state(), settled);
+    EXPECT_EQ(name->currentText(), QStringLiteral("Town"));
 }
 
 TEST_F(ImportScreenTest, TheFileButtonsAreWalkedWithTabAndClearLeavesTheKeyboardOnChooseFile)

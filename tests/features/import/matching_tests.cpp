@@ -248,6 +248,45 @@ TEST(ReadMatched, GivesWhatReadingMatchingAndCheckingTheWholeTableGives)
     EXPECT_TRUE(readMatched("", QStringLiteral("e.csv"), spec).header.isEmpty());
 }
 
+// The rows kept while reading match again as reading the whole file again would: ragged rows, gaps, cells
+// right of the header, repeated names and other scripts included.
+TEST(MatchRows, GivesWhatReadingTheFileAgainGives)
+{
+    const QByteArray sheet = R"(<row><c r="A1" t="str"><v>Customer</v></c><c r="B1" t="str"><v>Mobile</v></c>)"
+                             R"(<c r="C1" t="str"><v>Town</v></c></row>)"
+                             R"(<row><c r="A2" t="str"><v>Asha</v></c><c r="C2" t="str"><v>Pune</v></c></row>)"
+                             R"(<row><c r="E3" t="str"><v>right of the header</v></c></row>)"
+                             R"(<row><c r="B4"><v>9845012345</v></c></row>)"
+                             R"(<row><c r="A5" t="str"><v>अमर स्टोर्स</v></c><c r="B5"><v>97</v></c></row>)"
+                             R"(<row><c r="A6" t="str"><v>asha</v></c><c r="C6" t="str"><v>Surat</v></c>)"
+                             R"(<c r="D6" t="str"><v>x</v></c></row>)";
+    const QByteArray csv = "Customer,Mobile,Town\nAsha,,Pune\n,,,,right of the header\n,9845012345\n"
+                           "अमर स्टोर्स,97\nasha,,Surat,x\n";
+    const ImportSpec &spec = partyImportSpec();
+    for (const auto &[bytes, name] : {std::pair {test::simpleWorkbook(sheet), QStringLiteral("p.xlsx")},
+                                      std::pair {csv, QStringLiteral("p.csv")}}) {
+        ReadRows kept;
+        const MatchedFile first = readMatched(bytes, name, spec, std::nullopt, {}, &kept);
+        ASSERT_EQ(first.rows.size(), 5) << name.toStdString();
+        const ColumnMapping automatic = first.mapping;
+        const ColumnMapping mappings[] = {
+            automatic,
+            withPosition(automatic, QStringLiteral("Party Name"), 2),
+            withPosition(withPosition(automatic, QStringLiteral("Phone"), 0), QStringLiteral("Billing Address"),
+                         2),
+            withPosition(automatic, QStringLiteral("Party Name"), std::nullopt),
+        };
+        for (const ColumnMapping &mapping : mappings) {
+            const MatchedFile again = readMatched(bytes, name, spec, mapping);
+            const MatchedFile matched = matchRows(kept, spec, mapping);
+            EXPECT_EQ(matched.header, again.header);
+            EXPECT_EQ(matched.mapping, again.mapping);
+            EXPECT_EQ(matched.named, again.named);
+            EXPECT_EQ(matched.rows, again.rows) << name.toStdString();
+        }
+    }
+}
+
 TEST(SampleFiles, ReadBackAsValidRows)
 {
     for (const ImportSpec *spec : {&partyImportSpec(), &itemImportSpec()}) {
