@@ -14,6 +14,7 @@
 #include "shared/table_view_cubit.h"
 #include "shared/visible_rows.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -102,7 +103,14 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
             Q_EMIT rowActivated(record);
     };
     connect(m_view, &QTableView::clicked, this, activate);
-    connect(m_view, &QTableView::activated, this, activate);
+    connect(m_view, &QTableView::activated, this, [this, activate](const QModelIndex &index) {
+        // Enter on a button in a cell is that button's (the shortcuts press it once the key has passed the
+        // table): it does not also open the row.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != m_view && m_view->isAncestorOf(focus))
+            return;
+        activate(index);
+    });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &PagedDataTable::rememberCurrent);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -234,36 +234,81 @@ void Sidebar::showRow(QWidget *row)
     m_scroll->ensureWidgetVisible(row, 0, 8);
 }
 
+QList<SidebarRow *> Sidebar::listRows() const
+{
+    QWidget *list = m_scroll ? m_scroll->widget() : nullptr;
+    if (!list)
+        return {};
+    QList<SidebarRow *> rows;
+    for (auto *r : list->findChildren<SidebarRow *>()) {
+        if (r->isVisibleTo(list) && r->isEnabled() && r->focusPolicy() != Qt::NoFocus)
+            rows << r;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [list](const QWidget *a, const QWidget *b) {
+        return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
+    });
+    return rows;
+}
+
+void Sidebar::rove(SidebarRow *current)
+{
+    const QList<SidebarRow *> rows = listRows();
+    if (!rows.contains(current))
+        current = rows.isEmpty() ? nullptr : rows.first();
+    for (SidebarRow *r : rows)
+        r->setFocusPolicy(r == current ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool Sidebar::moveInList(QWidget *from, int key)
+{
+    const QList<SidebarRow *> rows = listRows();
+    const qsizetype at = rows.indexOf(qobject_cast<SidebarRow *>(from));
+    if (at < 0)
+        return false;
+    qsizetype to = at;
+    switch (key) {
+    case Qt::Key_Up:
+        to = std::max<qsizetype>(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        to = std::min<qsizetype>(rows.size() - 1, at + 1);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = rows.size() - 1;
+        break;
+    default:
+        return false;
+    }
+    SidebarRow *target = rows.at(to);
+    rove(target);
+    target->setFocus(Qt::OtherFocusReason);
+    m_scroll->ensureWidgetVisible(target, 0, 8);
+    return true;
+}
+
 bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 {
-    // The row the keyboard reaches is never out of sight.
+    // The row the keyboard reaches is never out of sight, and is the list's stop in the Tab chain.
     if (event->type() == QEvent::FocusIn && m_scroll) {
-        if (auto *row = qobject_cast<QWidget *>(watched); row && m_scroll->isAncestorOf(row))
+        if (auto *row = qobject_cast<QWidget *>(watched); row && m_scroll->isAncestorOf(row)) {
             m_scroll->ensureWidgetVisible(row, 0, 8);
+            if (auto *entry = qobject_cast<SidebarRow *>(row);
+                entry && entry->focusPolicy() != Qt::StrongFocus)
+                rove(entry);
+        }
     }
     // Enter opens a rail button as Space does (its menu, for a section with leaves).
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        // Home and End go to the first and the last entry of the list, as in every list.
-        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
-            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_scroll && m_scroll->widget()
-            && m_scroll->widget()->isAncestorOf(qobject_cast<QWidget *>(watched))) {
-            QWidget *list = m_scroll->widget();
-            QList<SidebarRow *> rows;
-            for (auto *r : list->findChildren<SidebarRow *>()) {
-                if (r->isVisibleTo(list) && r->isEnabled() && r->focusPolicy() & Qt::TabFocus)
-                    rows << r;
-            }
-            std::stable_sort(rows.begin(), rows.end(), [list](const QWidget *a, const QWidget *b) {
-                return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
-            });
-            if (!rows.isEmpty()) {
-                SidebarRow *target = key->key() == Qt::Key_Home ? rows.first() : rows.last();
-                target->setFocus(Qt::OtherFocusReason);
-                m_scroll->ensureWidgetVisible(target, 0, 8);
-            }
+        // The list is one Tab stop: Up and Down go from entry to entry, Home and End to the first and the
+        // last, as in every list.
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_scroll && m_scroll->widget()
+            && m_scroll->widget()->isAncestorOf(qobject_cast<QWidget *>(watched))
+            && moveInList(qobject_cast<QWidget *>(watched), key->key()))
             return true;
-        }
         auto *button = qobject_cast<QToolButton *>(watched);
         if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -316,6 +361,8 @@ void Sidebar::rebuild()
                 scroll->verticalScrollBar()->setValue(scrolled);
         });
     }
+    // The list's Tab stop: the row that had the keyboard, else the open page's entry, else the first.
+    rove(row(focused.isEmpty() ? m_active : focused));
     if (!focused.isEmpty()) {
         for (auto *b : m_content->findChildren<QAbstractButton *>()) {
             if (keyOf(b) == focused) {

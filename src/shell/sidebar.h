@@ -75,6 +75,12 @@ private:
     QString keyOf(const QWidget *widget) const;
     // Scrolls a row of the column into view; an open group's head with its rows below it, as far as they fit.
     void showRow(QWidget *row);
+    // The rows of the scrolling list, top to bottom.
+    QList<SidebarRow *> listRows() const;
+    // The list is one stop of the Tab chain: `current` takes Tab, the other rows a click (the arrows move
+    // between them).
+    void rove(SidebarRow *current);
+    bool moveInList(QWidget *from, int key);
 
     Holders m_holders;
     Go m_go;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -284,6 +285,52 @@ TEST_F(ShellKeysTest, AGroupOpenedFromTheKeyboardAndItsRowsComeIntoView)
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(inView(row)) << row->key().toStdString();
     }
+}
+
+// The sidebar's list of entries is one stop of the Tab chain, as any list: Tab passes it in one press and the
+// arrows walk its entries.
+TEST_F(ShellKeysTest, TheSidebarListIsOneTabStopWalkedWithTheArrows)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    const auto listRow = [&](QWidget *w) -> SidebarRow * {
+        auto *row = qobject_cast<SidebarRow *>(w);
+        for (QWidget *p = row; p; p = p->parentWidget()) {
+            if (qobject_cast<QScrollArea *>(p))
+                return shell->sidebarColumn()->isAncestorOf(p) ? row : nullptr;
+        }
+        return nullptr;
+    };
+    field("first")->setFocus();
+    QSet<SidebarRow *> visited;
+    SidebarRow *stop = nullptr;
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        if (focused() == field("first"))
+            break;
+        if (SidebarRow *row = listRow(focused())) {
+            visited.insert(row);
+            stop = row;
+        }
+    }
+    ASSERT_EQ(focused(), field("first")) << "Tab comes round to the page again";
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(visited.size(), 1) << "entries passed with Tab";
+
+    stop->setFocus();
+    QTest::keyClick(stop, Qt::Key_Down);
+    SidebarRow *below = listRow(focused());
+    ASSERT_NE(below, nullptr);
+    EXPECT_NE(below, stop);
+    EXPECT_GT(below->mapToGlobal(QPoint()).y(), stop->mapToGlobal(QPoint()).y());
+    QTest::keyClick(below, Qt::Key_Up);
+    EXPECT_EQ(focused(), stop);
+    // The entry the arrows reached is where Tab comes back to.
+    QTest::keyClick(stop, Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(listRow(focused()), nullptr) << "Tab leaves the list at once";
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), below);
 }
 
 TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)

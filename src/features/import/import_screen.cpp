@@ -15,6 +15,7 @@
 #include "shared/open_dialog.h"
 #include "shared/titled_page.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,6 +94,11 @@ public:
     void rowsChanged()
     {
         m_current = std::clamp(m_current, 0, std::max(0, count() - 1));
+        // The page's scroll area does not hear of its content growing by rows laid out by their height for
+        // the width (the reasons wrap): it measures again on the next turn, or the rows stay squeezed
+        // into the page's height and nothing scrolls.
+        if (QScrollArea *area = scrollArea())
+            QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
         if (hasFocus())
             showCurrent();
     }
@@ -166,18 +172,26 @@ private:
         }
     }
 
+    QScrollArea *scrollArea() const
+    {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w))
+                return area;
+        }
+        return nullptr;
+    }
+
     void showCurrent()
     {
         QWidget *shown = row(m_current);
         mark(shown);
-        if (!shown)
+        QScrollArea *area = scrollArea();
+        if (!shown || !area)
             return;
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-            if (auto *area = qobject_cast<QScrollArea *>(w)) {
-                area->ensureWidgetVisible(shown, 0, 24);
-                break;
-            }
-        }
+        // Measured first, so that the row has its place in the page before the page scrolls to it.
+        QEvent measure(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(area, &measure);
+        area->ensureWidgetVisible(shown, 0, 24);
     }
 
     int m_current = 0;

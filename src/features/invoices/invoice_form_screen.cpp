@@ -3,6 +3,7 @@
 #include "core/keyboard/focus_first_field.h"
 #include "core/keyboard/focus_section.h"
 #include "core/keyboard/focus_traversal.h"
+#include "core/keyboard/held_keys.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/ordered_focus.h"
@@ -184,6 +185,14 @@ InvoiceFormScreen::InvoiceFormScreen(const InvoiceKind &kind, std::optional<QStr
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scope);
 
+    // What is typed at once after the key that opened the form (while its lists and number load) is
+    // kept for the form instead of going to the page that opened it or the close button.
+    m_earlyKeys = new HeldKeys(this, [this](QWidget *receiver) {
+        if (receiver->window() != window())
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? receiver == focus : receiver->isWindow();
+    });
     m_cubit.bind(this, &InvoiceFormScreen::render);
     render(m_cubit->state());
     auto task = m_cubit->load();
@@ -267,6 +276,16 @@ void InvoiceFormScreen::render(const InvoiceFormState &s)
     react(s);
 }
 
+void InvoiceFormScreen::releaseEarlyKeys(QWidget *fallback)
+{
+    if (!m_earlyKeys)
+        return;
+    QPointer<HeldKeys> held = std::exchange(m_earlyKeys, nullptr);
+    held->release(fallback);
+    if (held)
+        held->deleteLater();
+}
+
 void InvoiceFormScreen::orderTabs()
 {
     const auto sectionOf = [this](const QWidget *w) {
@@ -302,6 +321,7 @@ void InvoiceFormScreen::renderBody(const InvoiceFormState &s)
         m_failure = failure;
         m_stack->addWidget(failure);
         m_stack->setCurrentWidget(failure);
+        releaseEarlyKeys(failure);
         return;
     }
     case LoadStatus::success:
@@ -361,12 +381,13 @@ void InvoiceFormScreen::renderBody(const InvoiceFormState &s)
             // A form opens on its party, not on the title bar's close button (where Enter would close it) nor
             // in the sidebar or app bar that opened it, whose rows are made anew for the new page and hand
             // a focus left there on to the next stop, the close button. A focus already in the form or in
-            // another window stays.
+            // another window stays. The keys typed meanwhile follow.
             QPointer<InvoiceFormBody> body = m_body;
-            afterNextFrame(party, [party, body] {
+            afterNextFrame(party, [this, party, body] {
                 QWidget *now = QApplication::focusWidget();
                 if (!now || (now->window() == party->window() && !body->isAncestorOf(now)))
                     party->setFocus(Qt::OtherFocusReason);
+                releaseEarlyKeys(party);
             });
         }
         m_first->setRefocusKey(u"form"_s);

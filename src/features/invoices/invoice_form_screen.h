@@ -17,6 +17,8 @@ class QStackedWidget;
 
 namespace orvane {
 
+class HeldKeys;
+
 class FocusFirstField;
 class InlineSpinner;
 class InvoiceFormBody;
@@ -85,6 +87,8 @@ private:
     QString cancelKeyText() const;
     // Puts the page's Tab stops into section order, so that Tab from the title bar wraps to the party.
     void orderTabs();
+    // Hands the keys typed while the form loaded to where the keyboard now is.
+    void releaseEarlyKeys(QWidget *fallback);
 
     InvoiceKind m_kind;
     std::optional<QString> m_editId;
@@ -114,6 +118,8 @@ private:
     SubmitStatus m_lastSubmit = SubmitStatus::idle;
     bool m_gone = false;
     QList<QPointer<QWidget>> m_tabStops;
+    // Keys typed before the form was ready (straight after the key that opened it), for its first field.
+    QPointer<HeldKeys> m_earlyKeys;
 };
 
 } // namespace orvane

@@ -28,6 +28,7 @@
 #include "shared/table_export.h"
 #include "shared/table_view_cubit.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -420,11 +421,33 @@ void ItemsTab::renderList(const ItemsState &state, const FirmSettings &settings)
             pane->viewState().flipDirection();
     }
     pane->viewState().goTo(page);
+    // A reload makes the rows anew under the keyboard: the row that had it (or the list, when its item
+    // went) keeps it, instead of the focus falling out of the list and the page's keys with it.
+    QString focusedItem;
+    bool listHadFocus = false;
+    if (QWidget *focus = QApplication::focusWidget(); m_pane && focus && m_pane->isAncestorOf(focus)) {
+        listHadFocus = true;
+        for (QWidget *w = focus; w && w != m_pane; w = w->parentWidget()) {
+            if (w->objectName() == u"itemRow"_s)
+                focusedItem = w->property("itemId").toString();
+        }
+    }
     delete m_pane;
     m_pane = pane;
     m_listHolder->layout()->addWidget(m_pane);
     // The list comes right after the search box in Tab order, before the buttons beside it.
     m_pane->chainAfter(m_search);
+    if (listHadFocus) {
+        QWidget *again = nullptr;
+        for (QFrame *row : m_pane->findChildren<QFrame *>(u"itemRow"_s)) {
+            if (!focusedItem.isEmpty() && row->property("itemId").toString() == focusedItem)
+                again = row;
+        }
+        if (again)
+            again->setFocus(Qt::OtherFocusReason);
+        else if (!m_pane->focusFirstRow())
+            m_search->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 TableExport ItemsTab::exportRows() const

@@ -1,15 +1,21 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
+#include "data/models/payment.h"
 #include "features/cash_bank/cash_cubit.h"
 #include "features/cash_bank/cheque_deposit_dialog.h"
 #include "features/cash_bank/cheques_cubit.h"
 #include "features/cash_bank/cheques_screen.h"
 #include "money_backend.h"
 #include "shared/notices.h"
+#include "shared/paged_data_table.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,6 +184,58 @@ TEST_F(MoneyListTest, WithoutABankAccountDepositOnlyTellsTheUser)
     EXPECT_TRUE(screen.findChildren<QDialog *>().isEmpty());
     EXPECT_TRUE(
         backend.service.requestsTo("POST", QStringLiteral("/cheques/payment_in/p1/deposit")).isEmpty());
+}
+
+// Enter on a row's "Deposit" presses that button alone: the row's payment does not open under the dialog.
+TEST_F(MoneyListTest, EnterOnARowsDepositOpensOnlyTheDepositDialog)
+{
+    backend.service.on(
+        "GET", QStringLiteral("/cheques"),
+        FakeAnswer::json(QJsonArray {cheque(QStringLiteral("p1"), 100, QStringLiteral("open"))}));
+    backend.service.on(
+        "GET", QStringLiteral("/bank-accounts"),
+        FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("b"), QStringLiteral("HDFC"))}));
+    backend.service.on("GET", QStringLiteral("/payments/p1"), FakeAnswer::error(404, QStringLiteral("gone")));
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    int paymentsOpened = 0;
+    MoneyTxnLinks links;
+    links.payments = &backend.payments;
+    links.openPayment = [&paymentsOpened](QWidget *, const Payment &) {
+        ++paymentsOpened;
+    };
+    QWidget window;
+    window.resize(1300, 800);
+    auto *screen =
+        new ChequesScreen(CashBankDeps {backend.cashBank, backend.bus, backend.dialogs, {}, links}, &window);
+    screen->resize(1300, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPushButton *deposit = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        deposit = screen->findChild<QPushButton *>(QStringLiteral("Deposit"));
+        return deposit && deposit->isVisible();
+    }));
+    auto *table = screen->findChild<PagedDataTable *>();
+    ASSERT_NE(table, nullptr);
+    // The row is chosen with the arrows, then Tab goes to its buttons.
+    QTableView *view = table->tableView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_TRUE(test::waitUntil([&] { return deposit->focusPolicy() != Qt::NoFocus; }));
+    for (int i = 0; i < 6 && QApplication::focusWidget() != deposit; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), deposit);
+
+    QTest::keyClick(deposit, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QDialog *>() != nullptr; }));
+    QTest::qWait(50);
+    EXPECT_EQ(screen->findChild<QDialog *>()->windowTitle(), QStringLiteral("Deposit Cheque"));
+    EXPECT_TRUE(backend.service.requestsTo("GET", QStringLiteral("/payments/p1")).isEmpty());
+    EXPECT_EQ(paymentsOpened, 0);
 }
 
 TEST_F(MoneyListTest, AGivenChequeIsWithdrawnThroughTheDepositPathWithTheOnlyAccount)

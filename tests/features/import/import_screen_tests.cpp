@@ -91,8 +91,10 @@ TEST_F(ImportScreenTest, ChoosingReviewingAndImportingFromTheKeyboard)
     EXPECT_FALSE(buttonNamed(&screen, QStringLiteral("Match columns"))->isVisibleTo(&screen));
 }
 
-TEST_F(ImportScreenTest, TabReachesTheReviewRows)
+TEST_F(ImportScreenTest, TabReachesTheReviewRowsAndEndOrPageDownBringsTheLastOneIntoView)
 {
+    KeyboardShortcuts shortcuts; // the keys pass the program's handler first, as they do there
+    shortcuts.install();
     QString csv = QStringLiteral("Party Name,Phone\n");
     for (int i = 1; i <= 60; ++i)
         csv += QStringLiteral("Party %1,%2\n").arg(i).arg(i == 60 ? QStringLiteral("12ab") : QString());
@@ -112,6 +114,14 @@ TEST_F(ImportScreenTest, TabReachesTheReviewRows)
         }
         return false;
     };
+    // The rows are shown on the next turn of the event loop.
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QLabel *label : screen.findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("Line 61"))
+                return label->isVisible();
+        }
+        return false;
+    }));
     EXPECT_FALSE(lastRowInView());
 
     QPushButton *import = buttonNamed(&screen, QStringLiteral("Import 59 parties"));
@@ -121,6 +131,13 @@ TEST_F(ImportScreenTest, TabReachesTheReviewRows)
     QWidget *rows = QApplication::focusWidget();
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->accessibleName(), QStringLiteral("Review rows"));
+    QTest::keyClick(rows, Qt::Key_End);
+    EXPECT_TRUE(lastRowInView()) << "End";
+    QTest::keyClick(rows, Qt::Key_Home);
+    EXPECT_FALSE(lastRowInView()) << "Home";
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(rows, Qt::Key_PageDown);
+    EXPECT_TRUE(lastRowInView()) << "Page Down";
 }
 
 // After the import the review marks a row the service refused as refused, with its reason; the rows it took

@@ -436,6 +436,35 @@ TEST_F(EditorTest, ANewFormOpenedFromTheSidebarOpensOnItsParty)
     screen = nullptr;
 }
 
+// Typing straight after the key that opened a new form, while its number and lists still load, loses
+// nothing: the keys wait for the form and land in its party, not in the page that opened it.
+TEST_F(EditorTest, KeysTypedWhileANewFormLoadsLandInItsParty)
+{
+    useKeyboard();
+    rig.rig.service.on("GET", s("/invoices/next-number"),
+                       FakeAnswer::json(QJsonObject {{s("number"), s("EST-3")}}).after(300));
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *entry = new QPushButton(u"Estimates"_s, &window);
+    layout->addWidget(entry);
+    window.resize(1280, 760);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    entry->setFocus();
+    build(s("estimate"));
+    layout->addWidget(screen, 1);
+    ASSERT_EQ(screen->body(), nullptr) << "still loading";
+    QTest::keyClicks(focus(), u"Bala"_s);
+    ASSERT_EQ(screen->body(), nullptr) << "the keys came before the form";
+    ASSERT_TRUE(waitUntil([this] { return screen->body() != nullptr; }));
+    QLineEdit *party = body()->party()->partyField()->editor();
+    EXPECT_TRUE(waitUntil([&] { return party->text() == u"Bala"_s; })) << party->text().toStdString();
+    EXPECT_EQ(focus(), party);
+    delete screen;
+    screen = nullptr;
+}
+
 TEST_F(EditorTest, ANewSaleIsFilledAndSavedFromTheKeyboard)
 {
     useKeyboard();

@@ -312,6 +312,52 @@ TEST_F(ItemsScreens, FromTheSearchBoxTheKeysReachTheFilteredList)
     ASSERT_TRUE(test::waitUntil([&] { return tab.holder().state().selectedId == QStringLiteral("p2"); }));
 }
 
+// A reload (F5, or another screen's change) makes the list anew: the row the keyboard was on keeps it, so the
+// list's keys still act, and F5 works twice in a row.
+TEST_F(ItemsScreens, AReloadedListKeepsTheKeyboardOnItsRow)
+{
+    const QJsonObject rice = ItemsBackend::item(QStringLiteral("p1"), QStringLiteral("Rice"),
+                                                QStringLiteral("product"), {{QStringLiteral("stockQty"), 4}});
+    const QJsonObject bottle =
+        ItemsBackend::item(QStringLiteral("p2"), QStringLiteral("Steel Bottle"), QStringLiteral("product"),
+                           {{QStringLiteral("stockQty"), 2}});
+    backend.service.on("GET", QStringLiteral("/items?type=product"),
+                       FakeAnswer::json(QJsonArray {rice, bottle}));
+    backend.service.on("GET", QStringLiteral("/items/p2/movements"), FakeAnswer::json(QJsonArray {}));
+    KeyboardShortcuts shortcuts;
+    shortcuts.install();
+    ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+    tab.resize(1200, 700);
+    tab.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return tab.listPane() != nullptr && tab.holder().state().selectedId; }));
+    const auto rowOf = [&](const QString &id) -> QWidget * {
+        for (QFrame *row : tab.listPane()->findChildren<QFrame *>(QStringLiteral("itemRow"))) {
+            if (row->property("itemId").toString() == id)
+                return row;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(rowOf(QStringLiteral("p2")), nullptr);
+    rowOf(QStringLiteral("p2"))->setFocus();
+    for (int reload = 1; reload <= 2; ++reload) {
+        SCOPED_TRACE(reload);
+        const qsizetype asked = backend.service.requestsTo("GET", QStringLiteral("/items")).size();
+        PagedListPane *before = tab.listPane();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return backend.service.requestsTo("GET", QStringLiteral("/items")).size() > asked
+                && tab.listPane() != before;
+        })) << "F5 reloads the list";
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), rowOf(QStringLiteral("p2")))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+    }
+}
+
 TEST_F(ItemsScreens, TheServiceTypeOpensTheServicesTabWithTheAskedItem)
 {
     ItemsScreen screen(services, QStringLiteral("s1"), QStringLiteral("service"), &page);
