@@ -7,8 +7,11 @@
 #include "shared/format.h"
 
 #include <QJsonValue>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +37,7 @@ enum ItemColumn {
 
 QString cell(const ImportValues &values, qsizetype column)
 {
-    return values.cells.value(column).trimmed();
+    return column < values.cells.size() ? trimmedText(values.cells.at(column)) : QString();
 }
 
 QString requiredAt(const ImportValues &values, qsizetype column)
@@ -75,6 +78,9 @@ bool isHsnForm(QStringView hsn)
 // rest.
 std::optional<double> plainNumber(QStringView text)
 {
+    // Such a text is ASCII, so its digits are read from bytes: QString::toDouble matches every character
+    // against the locale's symbols first, which costs more than the whole row's other checks.
+    QVarLengthArray<char, 32> ascii;
     bool point = false;
     bool digit = false;
     for (const QChar c : text) {
@@ -85,12 +91,14 @@ std::optional<double> plainNumber(QStringView text)
         } else {
             return std::nullopt;
         }
+        ascii.append(char(c.unicode()));
     }
     if (!digit)
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+    double value = 0;
+    const char *end = ascii.data() + ascii.size();
+    const auto [stop, error] = std::from_chars(ascii.data(), end, value);
+    return error == std::errc() && stop == end && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
 // A trimmed cell as a number, none when empty; a problem names the label.
@@ -200,6 +208,31 @@ void itemRecord(const ImportValues &values, QJsonObject *out)
     *out = std::move(record);
 }
 
+// A name as rows are matched by, trimmed and in lower case, as UTF-8; an ASCII name is folded byte by byte.
+void foldedName(QByteArrayView utf8, QByteArray &out)
+{
+    out.resize(0);
+    for (const char c : utf8) {
+        if (uchar(c) >= 0x80) {
+            out = QString::fromUtf8(utf8).trimmed().toLower().toUtf8();
+            return;
+        }
+    }
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype b = 0;
+    qsizetype e = utf8.size();
+    while (b < e && blank(utf8[b]))
+        ++b;
+    while (e > b && blank(utf8[e - 1]))
+        --e;
+    out.resize(e - b);
+    char *to = out.data();
+    for (qsizetype i = b; i < e; ++i) {
+        const char c = utf8[i];
+        *to++ = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    }
+}
+
 } // namespace
 
 QString _required(const ImportValues &values, const QString &label)
@@ -263,17 +296,36 @@ QList<ImportRow> ImportSpec::read(const CsvTable &rows) const
 void markRepeatedNames(QList<ImportRow> &rows)
 {
     // The service takes one record per name, whatever the case: a later row with a name already in the file
-    // would be refused, so it is shown as a problem before anything is sent.
-    QHash<QString, int> firstLine;
-    for (ImportRow &row : rows) {
+    // would be refused, so it is shown as a problem before anything is sent. The first rows of the names are
+    // kept by position in an open table under their folded name's hash; names are compared only where hashes
+    // meet, so that no text is kept per row.
+    size_t slots = 16;
+    while (slots < size_t(rows.size()) * 2)
+        slots *= 2;
+    std::vector<std::pair<quint32, quint32>> table(slots); // (hash, position + 1), zero for a free slot
+    QByteArray key;
+    QByteArray other;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        ImportRow &row = rows[r];
         if (!row.valid())
             continue;
-        const QString key = row.name().trimmed().toLower();
-        const auto found = firstLine.constFind(key);
-        if (found == firstLine.constEnd())
-            firstLine.insert(key, row.line);
-        else
-            row.error = u"Same name as line "_s + QString::number(found.value());
+        foldedName(row.cells.utf8At(0), key);
+        const size_t hash = qHash(QByteArrayView(key));
+        for (size_t at = hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            std::pair<quint32, quint32> &slot = table[at];
+            if (slot.second == 0) {
+                slot = {quint32(hash), quint32(r + 1)};
+                break;
+            }
+            if (slot.first != quint32(hash))
+                continue;
+            const ImportRow &first = rows.at(slot.second - 1);
+            foldedName(first.cells.utf8At(0), other);
+            if (other == key) {
+                row.error = u"Same name as line "_s + QString::number(first.line);
+                break;
+            }
+        }
     }
 }
 

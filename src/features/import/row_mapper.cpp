@@ -16,7 +16,7 @@ const QStringList &RowMapper::map(const QStringList &row)
 {
     for (qsizetype c = 0; c < m_positions.size(); ++c) {
         const int at = m_positions.at(c);
-        const QString raw = at >= 0 && at < row.size() ? row.at(at).trimmed() : QString();
+        const QString raw = at >= 0 && at < row.size() ? trimmedText(row.at(at)) : QString();
         m_cells[c] = raw.isEmpty() ? raw : cleanedCell(m_kinds.at(c), raw);
     }
     return m_cells;
