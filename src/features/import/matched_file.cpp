@@ -33,6 +33,21 @@ public:
             m_file.rows.append(m_spec.checked(line, m_mapper->map(row)));
     }
 
+    // A CSV row with its cells read in place: only the header's cells are made texts as they are.
+    void add(const CsvCells &row)
+    {
+        if (m_lines > 0) {
+            const int line = ++m_lines;
+            if (m_mapper)
+                m_file.rows.append(m_spec.checked(line, m_mapper->map(row)));
+            return;
+        }
+        QStringList header;
+        for (const QByteArrayView cell : row)
+            header.append(csvCellText(cell));
+        add(header);
+    }
+
     MatchedFile take()
     {
         markRepeatedNames(m_file.rows);
@@ -53,11 +68,18 @@ MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const 
                         const std::optional<ColumnMapping> &mapping, const std::function<void()> &onRow)
 {
     Matcher matcher(spec, mapping);
-    readTableRows(bytes, fileName, [&](const QStringList &row) {
-        if (onRow)
-            onRow();
-        matcher.add(row);
-    });
+    readTableRows(
+        bytes, fileName,
+        [&](const QStringList &row) {
+            if (onRow)
+                onRow();
+            matcher.add(row);
+        },
+        [&](const CsvCells &row) {
+            if (onRow)
+                onRow();
+            matcher.add(row);
+        });
     return matcher.take();
 }
 

@@ -2,6 +2,26 @@
 
 namespace orvane {
 
+namespace {
+
+// Sets `cell` to the text parseCsvRows makes of these bytes, in the cell's own buffer where it has one.
+void setCellText(QString &cell, QByteArrayView bytes)
+{
+    uchar any = 0;
+    for (const char c : bytes)
+        any |= uchar(c);
+    if (any >= 0x80 || !cell.isDetached()) {
+        cell = csvCellText(bytes);
+        return;
+    }
+    cell.resize(bytes.size()); // within the buffer kept from the row before
+    QChar *to = cell.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        to[i] = QChar(char16_t(uchar(bytes[i])));
+}
+
+} // namespace
+
 RowMapper::RowMapper(const ImportSpec &spec, const ColumnMapping &mapping)
     : m_cells(spec.columns.size())
 {
@@ -18,6 +38,22 @@ const QStringList &RowMapper::map(const QStringList &row)
         const int at = m_positions.at(c);
         const QString raw = at >= 0 && at < row.size() ? trimmedText(row.at(at)) : QString();
         m_cells[c] = raw.isEmpty() ? raw : cleanedCell(m_kinds.at(c), raw);
+    }
+    return m_cells;
+}
+
+} // namespace orvane
+
+namespace orvane {
+
+const QStringList &RowMapper::map(const CsvCells &row)
+{
+    for (qsizetype c = 0; c < m_positions.size(); ++c) {
+        const int at = m_positions.at(c);
+        QString &cell = m_cells[c];
+        setCellText(cell, at >= 0 && at < row.size() ? row.at(at) : QByteArrayView());
+        if (!cell.isEmpty())
+            cell = cleanedCell(m_kinds.at(c), cell);
     }
     return m_cells;
 }
