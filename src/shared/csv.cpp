@@ -104,8 +104,10 @@ void parseCsvCells(QByteArrayView utf8, const CsvCellsSink &onRow)
     auto endRow = [&] {
         if (any) {
             views.resize(0);
-            for (const Cell &cell : std::as_const(cells))
-                views.append(QByteArrayView((cell.gathered ? gathered.constData() : data) + cell.from, cell.size));
+            for (const Cell &cell : std::as_const(cells)) {
+                const char *from = (cell.gathered ? gathered.constData() : data) + cell.from;
+                views.append(QByteArrayView(from, cell.size));
+            }
             onRow(views);
         }
         cells.resize(0);

@@ -218,7 +218,9 @@ void foldedName(QByteArrayView utf8, QByteArray &out)
             return;
         }
     }
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    auto blank = [](char c) {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    };
     qsizetype b = 0;
     qsizetype e = utf8.size();
     while (b < e && blank(utf8[b]))
@@ -299,9 +301,7 @@ void markRepeatedNames(QList<ImportRow> &rows)
     // would be refused, so it is shown as a problem before anything is sent. The first rows of the names are
     // kept by position in an open table under their folded name's hash; names are compared only where hashes
     // meet, so that no text is kept per row.
-    size_t slots = 16;
-    while (slots < size_t(rows.size()) * 2)
-        slots *= 2;
+    const size_t slots = size_t(rows.size()) * 3 / 2 + 1; // never more than two thirds full
     std::vector<std::pair<quint32, quint32>> table(slots); // (hash, position + 1), zero for a free slot
     QByteArray key;
     QByteArray other;
@@ -311,7 +311,8 @@ void markRepeatedNames(QList<ImportRow> &rows)
             continue;
         foldedName(row.cells.utf8At(0), key);
         const size_t hash = qHash(QByteArrayView(key));
-        for (size_t at = hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
+        size_t at = size_t((quint64(quint32(hash)) * slots) >> 32); // the hash scaled to the table
+        for (;; at = at + 1 == slots ? 0 : at + 1) {
             std::pair<quint32, quint32> &slot = table[at];
             if (slot.second == 0) {
                 slot = {quint32(hash), quint32(r + 1)};
