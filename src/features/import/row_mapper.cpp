@@ -7,17 +7,20 @@ namespace {
 // Sets `cell` to the text parseCsvRows makes of these bytes, in the cell's own buffer where it has one.
 void setCellText(QString &cell, QByteArrayView bytes)
 {
-    uchar any = 0;
-    for (const char c : bytes)
-        any |= uchar(c);
-    if (any >= 0x80 || !cell.isDetached()) {
+    if (!cell.isDetached()) {
         cell = csvCellText(bytes);
         return;
     }
     cell.resize(bytes.size()); // within the buffer kept from the row before
     QChar *to = cell.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        to[i] = QChar(char16_t(uchar(bytes[i])));
+    uchar any = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes[i]);
+        any |= c;
+        to[i] = QChar(char16_t(c));
+    }
+    if (any >= 0x80) // past ASCII: read as UTF-8 instead
+        cell = csvCellText(bytes);
 }
 
 } // namespace
@@ -52,8 +55,12 @@ const QStringList &RowMapper::map(const CsvCells &row)
         const int at = m_positions.at(c);
         QString &cell = m_cells[c];
         setCellText(cell, at >= 0 && at < row.size() ? row.at(at) : QByteArrayView());
-        if (!cell.isEmpty())
-            cell = cleanedCell(m_kinds.at(c), cell);
+        if (cell.isEmpty())
+            continue;
+        QString cleaned = cleanedCell(m_kinds.at(c), cell);
+        // A cell already clean keeps its own buffer for the next row.
+        if (cleaned.constData() != cell.constData() && cleaned != cell)
+            cell = std::move(cleaned);
     }
     return m_cells;
 }
