@@ -82,10 +82,14 @@ std::optional<double> plainNumber(QStringView text)
     // against the locale's symbols first, which costs more than the whole row's other checks.
     QVarLengthArray<char, 32> ascii;
     bool point = false;
-    bool digit = false;
+    int digits = 0;
+    int decimals = 0;
+    quint64 whole = 0; // the digits without the point, while there are at most 15
     for (const QChar c : text) {
         if (isDigit(c)) {
-            digit = true;
+            ++digits;
+            decimals += point ? 1 : 0;
+            whole = whole * 10 + quint64(c.unicode() - u'0');
         } else if (c == u'.' && !point) {
             point = true;
         } else {
@@ -93,8 +97,14 @@ std::optional<double> plainNumber(QStringView text)
         }
         ascii.append(char(c.unicode()));
     }
-    if (!digit)
+    if (digits == 0)
         return std::nullopt;
+    // At most 15 digits are a whole number a double holds exactly, and a power of ten up to 1e15 is exact
+    // too, so one division rounds as reading the text would.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits <= 15)
+        return double(whole) / kTens[decimals];
     double value = 0;
     const char *end = ascii.data() + ascii.size();
     const auto [stop, error] = std::from_chars(ascii.data(), end, value);
