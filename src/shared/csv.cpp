@@ -35,62 +35,83 @@ bool looksLikeFormula(const QString &cell)
 
 } // namespace
 
-void parseCsvRows(QByteArrayView utf8, const CsvRowSink &onRow)
+QString csvCellText(QByteArrayView cell)
+{
+    if (cell.isEmpty())
+        return QString();
+    const QString text = QString::fromUtf8(cell);
+    return uchar(cell.front()) >= 0x80 || uchar(cell.back()) >= 0x80 ? trimCell(text) : text;
+}
+
+void parseCsvCells(QByteArrayView utf8, const CsvCellsSink &onRow)
 {
     const char *data = utf8.data();
     const qsizetype n = utf8.size();
     qsizetype i = 0;
     if (n >= 3 && uchar(data[0]) == 0xEF && uchar(data[1]) == 0xBB && uchar(data[2]) == 0xBF)
         i = 3; // a byte-order mark
-    QStringList row;
     // A cell is read in place while it is one run of the bytes; one made of several runs (a doubled quote,
-    // a dropped carriage return) is gathered in `gathered`, kept between cells for its buffer.
+    // a dropped carriage return) is gathered at the end of `gathered`, the row's buffer, kept between rows.
+    // Cells are noted as offsets until the row ends, as the buffer may move while it grows.
+    struct Cell
+    {
+        qsizetype from; // in the text, or in `gathered`
+        qsizetype size;
+        bool gathered;
+    };
+    QList<Cell> cells;
+    CsvCells views;
+    QByteArray gathered;
     const char *run = nullptr;
     qsizetype runSize = 0;
-    QByteArray gathered;
-    bool isGathered = false;
+    qsizetype gatheredFrom = -1; // where the cell's gathered bytes start; -1 while it is not gathered
     bool inQuotes = false;
     bool cellStarted = false;
     bool any = false; // whether the row has a non-empty cell
 
     auto append = [&](const char *from, qsizetype size) {
-        if (!isGathered && !run) {
+        if (gatheredFrom < 0 && !run) {
             run = from;
             runSize = size;
             return;
         }
-        if (!isGathered) {
-            gathered.resize(0);
+        if (gatheredFrom < 0) {
+            gatheredFrom = gathered.size();
             gathered.append(run, runSize);
-            isGathered = true;
         }
         gathered.append(from, size);
     };
     auto endCell = [&] {
-        const char *b = isGathered ? gathered.constData() : run;
-        const char *e = b ? b + (isGathered ? gathered.size() : runSize) : b;
-        // White space is trimmed on the bytes first; only a cell that still starts or ends with a wider
-        // blank (a no-break space, a byte-order mark) is trimmed again as text.
+        const bool isGathered = gatheredFrom >= 0;
+        const char *b = isGathered ? gathered.constData() + gatheredFrom : run;
+        const char *e = b ? b + (isGathered ? gathered.size() - gatheredFrom : runSize) : b;
+        // White space is trimmed on the bytes; a cell that still starts or ends with a byte past ASCII may
+        // hold a wider blank (a no-break space, a byte-order mark), trimmed when its text is made.
         auto asciiBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
         while (b < e && asciiBlank(*b))
             ++b;
         while (e > b && asciiBlank(e[-1]))
             --e;
-        QString text = b < e ? QString::fromUtf8(b, e - b) : QString();
-        if (b < e && (uchar(*b) >= 0x80 || uchar(e[-1]) >= 0x80))
-            text = trimCell(text);
-        any = any || !text.isEmpty();
-        row.append(std::move(text));
+        const QByteArrayView cell(b, e - b);
+        if (!any && !cell.isEmpty())
+            any = (uchar(*b) < 0x80 && uchar(e[-1]) < 0x80) || !csvCellText(cell).isEmpty();
+        cells.append(Cell {isGathered ? b - gathered.constData() : b - data, e - b, isGathered});
         run = nullptr;
         runSize = 0;
-        gathered.resize(0);
-        isGathered = false;
+        gatheredFrom = -1;
         cellStarted = false;
     };
     auto endRow = [&] {
-        if (any)
-            onRow(row);
-        row.clear(); // keeps the list's buffer unless the sink took the cells
+        if (any) {
+            views.resize(0);
+            for (const Cell &cell : std::as_const(cells)) {
+                const char *from = (cell.gathered ? gathered.constData() : data) + cell.from;
+                views.append(QByteArrayView(from, cell.size));
+            }
+            onRow(views);
+        }
+        cells.resize(0);
+        gathered.resize(0);
         any = false;
     };
 
@@ -138,10 +159,21 @@ void parseCsvRows(QByteArrayView utf8, const CsvRowSink &onRow)
             cellStarted = true;
         }
     }
-    if (cellStarted || run || isGathered || !row.isEmpty()) {
+    if (cellStarted || run || gatheredFrom >= 0 || !cells.isEmpty()) {
         endCell();
         endRow();
     }
+}
+
+void parseCsvRows(QByteArrayView utf8, const CsvRowSink &onRow)
+{
+    QStringList row;
+    parseCsvCells(utf8, [&](const CsvCells &cells) {
+        row.clear(); // keeps the list's buffer unless the sink took the cells
+        for (const QByteArrayView cell : cells)
+            row.append(csvCellText(cell));
+        onRow(row);
+    });
 }
 
 CsvTable parseCsv(const QString &text)

@@ -42,8 +42,20 @@ bool isPair(QStringView text, qsizetype i)
     return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
 }
 
+bool isAscii(QStringView text)
+{
+    // plain loops over the code units, which the compiler runs several characters at a time
+    const char16_t *from = text.utf16();
+    char16_t any = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        any |= from[i];
+    return any < 0x80;
+}
+
 qsizetype utf8Size(QStringView text)
 {
+    if (isAscii(text))
+        return text.size();
     qsizetype size = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
@@ -61,9 +73,16 @@ qsizetype utf8Size(QStringView text)
     return size;
 }
 
-// Writes exactly utf8Size(text) bytes; a lone surrogate becomes U+FFFD.
-void putUtf8(char *&out, QStringView text)
+// Writes exactly `size`, utf8Size(text), bytes; a lone surrogate becomes U+FFFD.
+void putUtf8(char *&out, QStringView text, qsizetype size)
 {
+    if (size == text.size()) { // every character is ASCII
+        const char16_t *from = text.utf16();
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = char(from[i]);
+        out += size;
+        return;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
         if (c < 0x80) {
@@ -125,8 +144,8 @@ ImportCells::ImportCells(const QStringList &cells)
     putNumber(out, quint64(cells.size()));
     for (const qsizetype size : sizes)
         putNumber(out, quint64(size));
-    for (const QString &cell : cells)
-        putUtf8(out, cell);
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        putUtf8(out, cells.at(i), sizes.at(i));
 }
 
 QByteArrayView ImportCells::bytes() const
@@ -149,12 +168,14 @@ qsizetype ImportCells::size() const
     return qsizetype(takeNumber(in));
 }
 
-QString ImportCells::at(qsizetype index) const
+QByteArrayView ImportCells::utf8At(qsizetype index) const
 {
-    if (index < 0 || index >= size())
+    if (!m_data || index < 0)
         return {};
     const char *in = m_data.get();
     const qsizetype count = qsizetype(takeNumber(in));
+    if (index >= count)
+        return {};
     qsizetype offset = 0;
     qsizetype length = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -164,7 +185,13 @@ QString ImportCells::at(qsizetype index) const
         else if (i == index)
             length = size;
     }
-    return length == 0 ? QString() : QString::fromUtf8(in + offset, length);
+    return QByteArrayView(in + offset, length);
+}
+
+QString ImportCells::at(qsizetype index) const
+{
+    const QByteArrayView text = utf8At(index);
+    return text.isEmpty() ? QString() : QString::fromUtf8(text);
 }
 
 QStringList ImportCells::toList() const

@@ -20,6 +20,8 @@ public:
     qsizetype size() const;
     // The cell's text; empty past the last cell.
     QString at(qsizetype index) const;
+    // The same as UTF-8, read in place; valid while a copy of these cells lives.
+    QByteArrayView utf8At(qsizetype index) const;
     QStringList toList() const;
 
     bool operator==(const ImportCells &other) const { return bytes() == other.bytes(); }

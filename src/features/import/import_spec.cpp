@@ -7,8 +7,11 @@
 #include "shared/format.h"
 
 #include <QJsonValue>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +37,7 @@ enum ItemColumn {
 
 QString cell(const ImportValues &values, qsizetype column)
 {
-    return values.cells.value(column).trimmed();
+    return column < values.cells.size() ? trimmedText(values.cells.at(column)) : QString();
 }
 
 QString requiredAt(const ImportValues &values, qsizetype column)
@@ -75,22 +78,37 @@ bool isHsnForm(QStringView hsn)
 // rest.
 std::optional<double> plainNumber(QStringView text)
 {
+    // Such a text is ASCII, so its digits are read from bytes: QString::toDouble matches every character
+    // against the locale's symbols first, which costs more than the whole row's other checks.
+    QVarLengthArray<char, 32> ascii;
     bool point = false;
-    bool digit = false;
+    int digits = 0;
+    int decimals = 0;
+    quint64 whole = 0; // the digits without the point, while there are at most 15
     for (const QChar c : text) {
         if (isDigit(c)) {
-            digit = true;
+            ++digits;
+            decimals += point ? 1 : 0;
+            whole = whole * 10 + quint64(c.unicode() - u'0');
         } else if (c == u'.' && !point) {
             point = true;
         } else {
             return std::nullopt;
         }
+        ascii.append(char(c.unicode()));
     }
-    if (!digit)
+    if (digits == 0)
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+    // At most 15 digits are a whole number a double holds exactly, and a power of ten up to 1e15 is exact
+    // too, so one division rounds as reading the text would.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits <= 15)
+        return double(whole) / kTens[decimals];
+    double value = 0;
+    const char *end = ascii.data() + ascii.size();
+    const auto [stop, error] = std::from_chars(ascii.data(), end, value);
+    return error == std::errc() && stop == end && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
 // A trimmed cell as a number, none when empty; a problem names the label.
@@ -200,6 +218,33 @@ void itemRecord(const ImportValues &values, QJsonObject *out)
     *out = std::move(record);
 }
 
+// A name as rows are matched by, trimmed and in lower case, as UTF-8; an ASCII name is folded byte by byte.
+void foldedName(QByteArrayView utf8, QByteArray &out)
+{
+    out.resize(0);
+    for (const char c : utf8) {
+        if (uchar(c) >= 0x80) {
+            out = QString::fromUtf8(utf8).trimmed().toLower().toUtf8();
+            return;
+        }
+    }
+    auto blank = [](char c) {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    };
+    qsizetype b = 0;
+    qsizetype e = utf8.size();
+    while (b < e && blank(utf8[b]))
+        ++b;
+    while (e > b && blank(utf8[e - 1]))
+        --e;
+    out.resize(e - b);
+    char *to = out.data();
+    for (qsizetype i = b; i < e; ++i) {
+        const char c = utf8[i];
+        *to++ = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    }
+}
+
 } // namespace
 
 QString _required(const ImportValues &values, const QString &label)
@@ -263,17 +308,35 @@ QList<ImportRow> ImportSpec::read(const CsvTable &rows) const
 void markRepeatedNames(QList<ImportRow> &rows)
 {
     // The service takes one record per name, whatever the case: a later row with a name already in the file
-    // would be refused, so it is shown as a problem before anything is sent.
-    QHash<QString, int> firstLine;
-    for (ImportRow &row : rows) {
+    // would be refused, so it is shown as a problem before anything is sent. The first rows of the names are
+    // kept by position in an open table under their folded name's hash; names are compared only where hashes
+    // meet, so that no text is kept per row.
+    const size_t slots = size_t(rows.size()) * 3 / 2 + 1; // never more than two thirds full
+    std::vector<std::pair<quint32, quint32>> table(slots); // (hash, position + 1), zero for a free slot
+    QByteArray key;
+    QByteArray other;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        ImportRow &row = rows[r];
         if (!row.valid())
             continue;
-        const QString key = row.name().trimmed().toLower();
-        const auto found = firstLine.constFind(key);
-        if (found == firstLine.constEnd())
-            firstLine.insert(key, row.line);
-        else
-            row.error = u"Same name as line "_s + QString::number(found.value());
+        foldedName(row.cells.utf8At(0), key);
+        const size_t hash = qHash(QByteArrayView(key));
+        size_t at = size_t((quint64(quint32(hash)) * slots) >> 32); // the hash scaled to the table
+        for (;; at = at + 1 == slots ? 0 : at + 1) {
+            std::pair<quint32, quint32> &slot = table[at];
+            if (slot.second == 0) {
+                slot = {quint32(hash), quint32(r + 1)};
+                break;
+            }
+            if (slot.first != quint32(hash))
+                continue;
+            const ImportRow &first = rows.at(slot.second - 1);
+            foldedName(first.cells.utf8At(0), other);
+            if (other == key) {
+                row.error = u"Same name as line "_s + QString::number(first.line);
+                break;
+            }
+        }
     }
 }
 

@@ -28,6 +28,15 @@ struct ImportRow
     bool operator==(const ImportRow &) const = default;
 };
 
+// The text without white space at either end, as QString::trimmed gives it; most cells have none, and are
+// passed on as they are without a call.
+inline QString trimmedText(const QString &text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
 // Marks every valid row whose name (trimmed, any case) an earlier valid row already has.
 void markRepeatedNames(QList<ImportRow> &rows);
 

@@ -34,6 +34,21 @@ public:
             m_file.rows.append(m_spec.checked(line, m_mapper->map(row)));
     }
 
+    // A CSV row with its cells read in place: only the header's cells are made texts as they are.
+    void add(const CsvCells &row)
+    {
+        if (m_lines > 0) {
+            const int line = ++m_lines;
+            if (m_mapper)
+                m_file.rows.append(m_spec.checked(line, m_mapper->map(row)));
+            return;
+        }
+        QStringList header;
+        for (const QByteArrayView cell : row)
+            header.append(csvCellText(cell));
+        add(header);
+    }
+
     MatchedFile take()
     {
         markRepeatedNames(m_file.rows);
@@ -69,6 +84,36 @@ void ReadRows::append(const QStringList &row)
     m_rowEnds.append(m_cellEnds.size());
 }
 
+void ReadRows::append(const CsvCells &row)
+{
+    if (!m_started) {
+        QStringList header;
+        for (const QByteArrayView cell : row)
+            header.append(csvCellText(cell));
+        append(header);
+        return;
+    }
+    const qsizetype width = std::min(row.size(), m_header.size());
+    for (qsizetype c = 0; c < width; ++c) {
+        const QByteArrayView cell = row.at(c);
+        if (cell.isEmpty())
+            continue;
+        // An ASCII cell's bytes are its text; any other goes through the same reading as a text row.
+        const bool ascii = std::all_of(cell.begin(), cell.end(), [](char ch) { return uchar(ch) < 0x80; });
+        if (ascii) {
+            m_text += cell;
+        } else {
+            const QString text = csvCellText(cell);
+            if (text.isEmpty())
+                continue;
+            m_text += text.toUtf8();
+        }
+        m_cellEnds.append(m_text.size());
+        m_cellColumns.append(qint32(c));
+    }
+    m_rowEnds.append(m_cellEnds.size());
+}
+
 void ReadRows::row(qsizetype index, const QList<bool> &wanted, QStringList &out) const
 {
     const qsizetype first = index == 0 ? 0 : m_rowEnds.at(index - 1);
@@ -91,13 +136,22 @@ MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const 
                         ReadRows *kept)
 {
     Matcher matcher(spec, mapping);
-    readTableRows(bytes, fileName, [&](const QStringList &row) {
-        if (onRow)
-            onRow();
-        if (kept)
-            kept->append(row);
-        matcher.add(row);
-    });
+    readTableRows(
+        bytes, fileName,
+        [&](const QStringList &row) {
+            if (onRow)
+                onRow();
+            if (kept)
+                kept->append(row);
+            matcher.add(row);
+        },
+        [&](const CsvCells &row) {
+            if (onRow)
+                onRow();
+            if (kept)
+                kept->append(row);
+            matcher.add(row);
+        });
     return matcher.take();
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/import/column_matching.h"
 #include "features/import/import_spec.h"
+#include "shared/csv.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,6 +33,7 @@ class ReadRows
 public:
     // The header first, then every data row in order.
     void append(const QStringList &row);
+    void append(const CsvCells &row);
 
     const QStringList &header() const { return m_header; }
     qsizetype dataRows() const { return m_rowEnds.size(); }

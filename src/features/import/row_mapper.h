@@ -16,6 +16,9 @@ public:
 
     // The row's cells under the definition's labels; valid until the next call.
     const QStringList &map(const QStringList &row);
+    // The same for a CSV row's cells read in place (parseCsvCells): the texts are written into the cells
+    // kept from the row before, so that a row costs no new strings.
+    const QStringList &map(const CsvCells &row);
 
 private:
     QList<int> m_positions; // per label; -1 for none

@@ -487,6 +487,12 @@ CsvTable _readXlsx(const QByteArray &bytes)
 
 void readTableRows(const QByteArray &bytes, const QString &fileName, const TableRowSink &onRow)
 {
+    readTableRows(bytes, fileName, onRow, {});
+}
+
+void readTableRows(const QByteArray &bytes, const QString &fileName, const TableRowSink &onRow,
+                   const CsvCellsSink &onCsvRow)
+{
     if (bytes.size() > kMaxImportFileBytes)
         throw FormatError(kTooLarge);
     const qsizetype dot = fileName.lastIndexOf(u'.');
@@ -501,6 +507,14 @@ void readTableRows(const QByteArray &bytes, const QString &fileName, const Table
     }
     // Each row is handed on as it ends; the table is never held.
     qsizetype rows = 0;
+    if (onCsvRow) {
+        parseCsvCells(bytes, [&](const CsvCells &row) {
+            if (++rows > kMaxImportRows)
+                throw FormatError(kTooLarge);
+            onCsvRow(row);
+        });
+        return;
+    }
     parseCsvRows(bytes, [&](QStringList &row) {
         if (++rows > kMaxImportRows)
             throw FormatError(kTooLarge);

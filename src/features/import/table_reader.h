@@ -26,6 +26,9 @@ CsvTable readTable(const QByteArray &bytes, const QString &fileName);
 // row passed is valid only during the call.
 using TableRowSink = std::function<void(const QStringList &row)>;
 void readTableRows(const QByteArray &bytes, const QString &fileName, const TableRowSink &onRow);
+// The same, but a CSV file's rows come to `onCsvRow` with their cells read in place (parseCsvCells).
+void readTableRows(const QByteArray &bytes, const QString &fileName, const TableRowSink &onRow,
+                   const CsvCellsSink &onCsvRow);
 
 // The first sheet of a workbook, streamed part by part out of the archive (no DOM, no DTD).
 CsvTable _readXlsx(const QByteArray &bytes);

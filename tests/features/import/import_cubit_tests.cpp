@@ -105,15 +105,19 @@ TEST_F(ImportHolder, TheReviewMarksWhatTheServiceOrThePartyFormWouldRefuse)
                           "Bina,12ab,\n"
                           "Chetan,+91-98450-12345,27ABCDE1234Z9Z\n"
                           "aarav stores ,,\n"
-                          "Bina,9845012345,\n");
+                          "Bina,9845012345,\n"
+                          "Ünal Traders,,\n"
+                          "\"  ÜNAL traders\",,\n");
     const QList<ImportRow> &rows = cubit->state().rows;
-    ASSERT_EQ(rows.size(), 5);
+    ASSERT_EQ(rows.size(), 7);
     const QList<std::optional<QString>> expected {
         std::nullopt,
         QStringLiteral("Phone number must be 6 to 20 digits (digits, +, - and spaces only)"),
         QStringLiteral("GSTIN is not valid"),
         QStringLiteral("Same name as line 2"),
         std::nullopt, // the earlier Bina has a problem and is not sent
+        std::nullopt,
+        QStringLiteral("Same name as line 7"), // any case beyond ASCII too
     };
     for (qsizetype i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].error, expected[i]) << "line " << rows[i].line;

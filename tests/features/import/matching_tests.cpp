@@ -246,6 +246,22 @@ TEST(ReadMatched, GivesWhatReadingMatchingAndCheckingTheWholeTableGives)
         EXPECT_EQ(unnamed.header, table.first());
     }
     EXPECT_TRUE(readMatched("", QStringLiteral("e.csv"), spec).header.isEmpty());
+
+    // CSV cells read in place give the table's texts: quoted, gathered from several runs, past ASCII, with
+    // wider blanks, and cleaned for their columns.
+    const QByteArray tricky = "\xEF\xBB\xBF"
+                              "Customer,Mobile,State,Balance,Balance Type\r\n"
+                              "\"Shah, \"\"Sons\"\"\",98450 12345,27,\"₹ 1,200\",Dr\r\n"
+                              "\xC2\xA0Ünal\xC2\xA0,,maharashtra,'=5,\n"
+                              "\"two\nlines\" x,9845012345,  Karnataka ,(300),credit\n"
+                              "'+Plus,,\xEF\xBB\xBF,12%,pay\n"
+                              ",,,,\n"
+                              "Last,,,\"\"\n";
+    const CsvTable table = readTable(tricky, QStringLiteral("t.csv"));
+    const MatchedFile file = readMatched(tricky, QStringLiteral("t.csv"), spec);
+    ASSERT_EQ(file.rows.size(), 5);
+    EXPECT_EQ(file.rows, spec.read(applyMapping(table, spec, autoMap(table.first(), spec))));
+    EXPECT_EQ(file.rows[1].name(), QStringLiteral("Ünal"));
 }
 
 // The rows kept while reading match again as reading the whole file again would: ragged rows, gaps, cells
