@@ -38,6 +38,9 @@
 namespace orvane {
 namespace {
 
+// A sanitized build of the whole program on two busy cores can take several seconds to open a page.
+constexpr int kWalkWait = 20000;
+
 using test::FakeAnswer;
 
 QJsonObject firmJson()
@@ -88,13 +91,13 @@ protected:
         rememberSignIn();
         startApp();
         ASSERT_TRUE(landsOn(QStringLiteral("/")));
-        ASSERT_TRUE(
-            test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
+        ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; },
+                                    kWalkWait));
         QApplication::setActiveWindow(app.get());
     }
     bool landsOn(const QString &location)
     {
-        return test::waitUntil([&] { return app->router().currentLocation() == location; });
+        return test::waitUntil([&] { return app->router().currentLocation() == location; }, kWalkWait);
     }
     template<typename W>
     W *pageAs()
@@ -137,12 +140,13 @@ TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
     QTest::keyClicks(login->emailBox(), QStringLiteral("asha@example.in"));
     QTest::keyClicks(login->passwordBox(), QStringLiteral("secret-pw"));
     QTest::keyClick(login->passwordBox(), Qt::Key_Return);
-    test::waitUntil([&] { return !service.requestsTo("POST", QStringLiteral("/auth/login")).isEmpty(); });
+    test::waitUntil([&] { return !service.requestsTo("POST", QStringLiteral("/auth/login")).isEmpty(); },
+                    kWalkWait);
     ASSERT_EQ(service.requestsTo("POST", QStringLiteral("/auth/login")).size(), 1)
         << qPrintable(login->errorBanner()->text());
     ASSERT_TRUE(landsOn(QStringLiteral("/")))
         << qPrintable(app->router().currentLocation()) << int(services->session()->state().status);
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }, kWalkWait));
     AppShell *shell = app->shell();
     EXPECT_EQ(shell->titleLabel()->text(), QStringLiteral("Shree Traders"));
     EXPECT_NE(pageAs<DashboardScreen>(), nullptr); // the home page
@@ -153,7 +157,7 @@ TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
     parties->click();
     ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
     EXPECT_EQ(app->shell(), shell);
-    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PartiesScreen>() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PartiesScreen>() != nullptr; }, kWalkWait));
 
     // Quick add opens the full-screen editor over the shell.
     shell->addSaleButton()->click();
@@ -168,13 +172,13 @@ TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
     EXPECT_EQ(shell->titleLabel()->text(), QStringLiteral("Shree Traders & Sons"));
     services->session()->add(AuthSignedIn {AppUser::fromJson(test::userJson(
         QStringLiteral("u1"), QStringLiteral("f2"), QStringLiteral("owner"), QStringLiteral("Second Co")))});
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() && app->shell() != shell; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() && app->shell() != shell; }, kWalkWait));
     EXPECT_EQ(app->shell()->titleLabel()->text(), QStringLiteral("Second Co"));
     EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/parties"));
 
     QAbstractButton *logout = nullptr;
     ASSERT_TRUE(test::waitUntil(
-        [&] { return (logout = button(app->shell(), QStringLiteral("Log out"))) != nullptr; }));
+        [&] { return (logout = button(app->shell(), QStringLiteral("Log out"))) != nullptr; }, kWalkWait));
     logout->click();
     ASSERT_TRUE(landsOn(QStringLiteral("/login")));
     EXPECT_EQ(app->shell(), nullptr);
@@ -191,18 +195,18 @@ TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
     }
     startApp();
     ASSERT_TRUE(landsOn(QStringLiteral("/")));
-    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().loaded; }));
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().loaded; }, kWalkWait));
     EXPECT_EQ(app->currentPage(), nullptr) << "nothing of the books is built while locked";
     auto *lockScreen = app->findChild<LockScreen *>();
     ASSERT_NE(lockScreen, nullptr);
 
     QTest::keyClicks(lockScreen->pinBox(), QStringLiteral("2468"));
     QTest::keyClick(lockScreen->pinBox(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() != nullptr; }, kWalkWait));
     EXPECT_NE(app->shell(), nullptr);
 
     services->lock()->lockNow();
-    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() == nullptr; }, kWalkWait));
     lockScreen = app->findChild<LockScreen *>();
     ASSERT_NE(lockScreen, nullptr);
     QAbstractButton *forgot = button(lockScreen, QStringLiteral("Forgot PIN? Sign out"));
@@ -214,7 +218,7 @@ TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
     ASSERT_NE(forgot, nullptr);
     forgot->click();
     ASSERT_TRUE(landsOn(QStringLiteral("/login")));
-    ASSERT_TRUE(test::waitUntil([&] { return !services->lock()->state().hasPin; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !services->lock()->state().hasPin; }, kWalkWait));
     EXPECT_FALSE(m_secrets->values.contains(TokenStore::key()));
     EXPECT_FALSE(m_secrets->values.contains(PasscodeStore::key()));
 }
@@ -228,12 +232,14 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
     ASSERT_FALSE(HasFatalFailure());
     app->go(QStringLiteral("/settings?tab=general"));
     QPushButton *setPin = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (auto *b : app->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
-                setPin = b;
-        return setPin != nullptr;
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (auto *b : app->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
+                    setPin = b;
+            return setPin != nullptr;
+        },
+        kWalkWait));
     QWidget *rows = app->findChild<QWidget *>(QStringLiteral("accountRows"));
     ASSERT_NE(rows, nullptr);
     const auto rowTexts = [&] {
@@ -242,12 +248,14 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
             out << label->text();
         return out.join(QLatin1Char('\n'));
     };
-    EXPECT_TRUE(rowTexts().contains(QStringLiteral("a PIN lasts only until the app closes"))) << qPrintable(rowTexts());
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("a PIN lasts only until the app closes")))
+        << qPrintable(rowTexts());
 
     setPin->setFocus();
     QTest::keyClick(setPin, Qt::Key_Space);
     PinDialog *dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; }, kWalkWait));
     ASSERT_NE(dialog->notKeptNote(), nullptr);
     EXPECT_TRUE(dialog->notKeptNote()->isVisible());
     EXPECT_TRUE(dialog->notKeptNote()->text().contains(QStringLiteral("lasts only until the app closes")));
@@ -255,12 +263,12 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
     QTest::keyClick(dialog->newBox(), Qt::Key_Tab);
     QTest::keyClicks(dialog->confirmBox(), QStringLiteral("1234"));
     QTest::keyClick(dialog->confirmBox(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }));
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }, kWalkWait));
     EXPECT_FALSE(rowTexts().contains(QStringLiteral("when you open the app"))) << qPrintable(rowTexts());
     EXPECT_TRUE(rowTexts().contains(QStringLiteral("will not ask for it at the next start")))
         << qPrintable(rowTexts());
     EXPECT_EQ(m_secrets->values.value(PasscodeStore::key()).size(), 89) << "salted and hashed, as ever";
-    ASSERT_TRUE(test::waitUntil([&] { return app->findChild<PinDialog *>() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->findChild<PinDialog *>() == nullptr; }, kWalkWait));
 
     // With a keychain the PIN dialog has nothing to warn of.
     m_secrets->lasting = true;
@@ -288,7 +296,7 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
         QTest::keyClick(target, Qt::Key_Slash, Qt::ControlModifier);
     };
     helpKey();
-    ASSERT_TRUE(test::waitUntil([&] { return overlays().size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return overlays().size() == 1; }, kWalkWait));
     // Pressed again from inside the open overlay: nothing more.
     QTest::keyClick(overlays().first()->findChild<QPushButton *>(QStringLiteral("closeOverlay")),
                     Qt::Key_Slash, Qt::ControlModifier);
@@ -299,8 +307,8 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
     ASSERT_NE(change, nullptr);
     change->click();
     ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
-    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
-    ASSERT_TRUE(test::waitUntil([&] { return !shortcutOverlayOpen(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return !shortcutOverlayOpen(); }, kWalkWait));
 }
 
 // --- The focus under a pushed page
@@ -313,7 +321,7 @@ TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
     // A page of the shell that loads nothing, so its stops stay put.
     app->go(QStringLiteral("/keyboard"));
     ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
-    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }, kWalkWait));
     QWidget *home = app->currentPage();
     auto *stays = new QPushButton(QStringLiteral("Stays"), home);
     stays->show();
@@ -340,20 +348,20 @@ TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
     ASSERT_NE(parties(), nullptr);
     parties()->setFocus();
     coverAndClose([&] { EXPECT_NE(QApplication::focusWidget(), parties()); });
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == parties(); }))
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == parties(); }, kWalkWait))
         << "a sidebar entry gets it back, not the app bar: "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 
     extra->setFocus();
     coverAndClose({});
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; }));
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; }, kWalkWait));
 
     // The control is gone by the time the preview closes: the page's first stop takes the focus.
     extra->setFocus();
     coverAndClose([&] { delete extra; });
     QWidget *first = firstTabStopIn(home);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }))
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }, kWalkWait))
         << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
 }
 
@@ -370,10 +378,12 @@ TEST_F(WalkTest, LeavingAFullScreenPageGivesTheFocusToTheShellsPage)
         app->go(preview);
         ASSERT_TRUE(landsOn(preview));
         ASSERT_EQ(app->router().stack().size(), 1);
-        ASSERT_TRUE(test::waitUntil([&] {
-            QWidget *focus = QApplication::focusWidget();
-            return focus && app->currentPage() && app->currentPage()->isAncestorOf(focus);
-        }));
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && app->currentPage() && app->currentPage()->isAncestorOf(focus);
+            },
+            kWalkWait));
         if (whileCovered)
             whileCovered();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -397,7 +407,8 @@ TEST_F(WalkTest, LeavingAFullScreenPageGivesTheFocusToTheShellsPage)
     coverAndEscape({});
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(app->currentPage(), home);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; })) << qPrintable(focusName());
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; }, kWalkWait))
+        << qPrintable(focusName());
 
     // It went meanwhile (a list built again after a save): the page's first stop takes the focus.
     coverAndEscape([&] { delete extra; });
@@ -405,7 +416,8 @@ TEST_F(WalkTest, LeavingAFullScreenPageGivesTheFocusToTheShellsPage)
     ASSERT_EQ(app->currentPage(), home);
     QWidget *first = firstTabStopIn(home);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; })) << qPrintable(focusName());
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }, kWalkWait))
+        << qPrintable(focusName());
 }
 
 // A stray Enter on the sidebar does not throw a bill away: leaving a till with items asks first, "Keep
@@ -416,9 +428,12 @@ TEST_F(WalkTest, LeavingATillWithItemsAsksFirst)
     ASSERT_FALSE(HasFatalFailure());
     app->go(QStringLiteral("/pos"));
     ASSERT_TRUE(landsOn(QStringLiteral("/pos")));
-    ASSERT_TRUE(test::waitUntil([&] {
-        return pageAs<PosScreen>() && pageAs<PosScreen>()->holder().state().loadStatus != LoadStatus::loading;
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return pageAs<PosScreen>()
+                && pageAs<PosScreen>()->holder().state().loadStatus != LoadStatus::loading;
+        },
+        kWalkWait));
     pageAs<PosScreen>()->holder().add(test::PosBackend::itemOf(QStringLiteral("i1"), QStringLiteral("Rice")));
     ASSERT_FALSE(pageAs<PosScreen>()->holder().state().cart.isEmpty());
 
@@ -433,22 +448,23 @@ TEST_F(WalkTest, LeavingATillWithItemsAsksFirst)
         // The sidebar's rows are made again when the page changes; on a busy machine that can take a while.
         QAbstractButton *parties = nullptr;
         ASSERT_TRUE(test::waitUntil(
-            [&] { return (parties = button(app->shell(), QStringLiteral("Parties"))) != nullptr; }));
+            [&] { return (parties = button(app->shell(), QStringLiteral("Parties"))) != nullptr; },
+            kWalkWait));
         parties->setFocus();
         QTest::keyClick(parties, Qt::Key_Return);
     };
     enterOnParties();
-    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }, kWalkWait));
     EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/pos"));
     QTest::keyClick(question(), Qt::Key_Escape); // Keep Editing
-    ASSERT_TRUE(test::waitUntil([&] { return question() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return question() == nullptr; }, kWalkWait));
     QApplication::processEvents();
     EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/pos"));
     ASSERT_NE(pageAs<PosScreen>(), nullptr);
     EXPECT_EQ(pageAs<PosScreen>()->holder().state().cart.size(), 1) << "the bill is kept";
 
     enterOnParties();
-    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }, kWalkWait));
     QPushButton *discard = nullptr;
     for (auto *b : question()->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Discard"))
@@ -460,7 +476,7 @@ TEST_F(WalkTest, LeavingATillWithItemsAsksFirst)
 
     // Back on an empty till, the sidebar leaves at once.
     app->go(QStringLiteral("/pos"));
-    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PosScreen>() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PosScreen>() != nullptr; }, kWalkWait));
     enterOnParties();
     ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
     EXPECT_EQ(question(), nullptr);
@@ -494,7 +510,7 @@ TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
     rememberSignIn();
     startApp();
     ASSERT_TRUE(landsOn(QStringLiteral("/")));
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }, kWalkWait));
     app->go(QStringLiteral("/parties"));
     ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Parties \u2014 Shree Traders \u2014 Orvane"));
@@ -502,10 +518,13 @@ TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
     ASSERT_TRUE(landsOn(QStringLiteral("/sale-invoices")));
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Sale Invoices \u2014 Shree Traders \u2014 Orvane"));
     services->session()->add(AuthFirmRenamed {QStringLiteral("Shree Traders & Sons")});
-    EXPECT_TRUE(test::waitUntil([&] {
-        return app->windowTitle()
-            == QStringLiteral("Sale Invoices \u2014 Shree Traders & Sons \u2014 Orvane");
-    })) << qPrintable(app->windowTitle());
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return app->windowTitle()
+                == QStringLiteral("Sale Invoices \u2014 Shree Traders & Sons \u2014 Orvane");
+        },
+        kWalkWait))
+        << qPrintable(app->windowTitle());
 }
 
 TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
@@ -517,7 +536,7 @@ TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
     service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
     startApp();
     ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }, kWalkWait));
     for (auto *label : app->shell()->findChildren<QLabel *>()) {
         if (!label->isVisible())
             continue;
@@ -537,7 +556,7 @@ TEST_F(WalkTest, WithoutAKeychainTheSignInPageSaysSoQuietly)
     ASSERT_TRUE(landsOn(QStringLiteral("/login")));
     auto *login = pageAs<LoginScreen>();
     ASSERT_NE(login, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return login->deviceNotice()->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return login->deviceNotice()->isVisible(); }, kWalkWait));
     EXPECT_EQ(login->deviceNotice()->text(),
               QStringLiteral("Sign-in is not remembered on this computer: no secure credential store"));
     EXPECT_TRUE(currentNoticeText(app.get()).isEmpty()) << "no notice, and no error";
