@@ -148,6 +148,8 @@ QScrollArea *MasterDetailScreen::detailColumn(QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to what the detail holds, never to the frame around it, which shows no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_detailColumn = scroll;
     return scroll;
 }

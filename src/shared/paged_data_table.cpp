@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -358,6 +360,19 @@ TableExport PagedDataTable::exportRows(const QString &title, const std::optional
         data.rows << values;
     }
     return data;
+}
+
+int PagedDataTable::cellWidgetInset() const
+{
+    // A cell widget takes the rectangle the style gives a cell's text, which starts after the cell's padding;
+    // the padding is the same on both sides.
+    QStyleOptionViewItem option;
+    option.initFrom(m_view);
+    option.rect = QRect(0, 0, 400, m_view->verticalHeader()->defaultSectionSize());
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Ag");
+    const QRect text = m_view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, m_view);
+    return 2 * std::max(0, text.left() - option.rect.left());
 }
 
 } // namespace orvane

@@ -56,6 +56,9 @@ public:
     int pageCount() const { return m_pageCount; }
     // The record row of the current row, or -1.
     int currentRecord() const;
+    // How much narrower than its column a widget placed in a cell is (the cell's padding, both sides): a
+    // column of widget cells is made this much wider than the widgets.
+    int cellWidgetInset() const;
 
     // The rows as searched and sorted now, every page, with the pinned rows after them: numbers as numbers,
     // every other cell as its display text.

@@ -75,6 +75,8 @@ PagedListPane::PagedListPane(QStringList headings, QList<QVariantList> sortValue
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the rows, never to the frame around them, which shows no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(m_body);
     m_list = new PullToRefresh(scroll, std::move(onRefresh), content);
     layout->addWidget(m_list, 1);

@@ -189,6 +189,73 @@ TEST(CommonControls, DateFieldCancelledPickKeepsTheValue)
     EXPECT_TRUE(openDialogs(window).isEmpty());
 }
 
+// A day typed from the keyboard counts as it would from the calendar; half a date brings the old one back
+// with a word on how to type it, and the calendar still opens from the keys.
+TEST(CommonControls, DateFieldTakesATypedDay)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QStringList reported;
+    auto *field = new DateField(
+        QStringLiteral("Date"), QStringLiteral("2026-12-16"),
+        [&reported](const QString &iso) { reported << iso; }, &window);
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(field);
+    layout->addWidget(next);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Case
+    {
+        const char *typed;
+        QString value; // the field's date afterwards
+        QString shownText;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"15/11/2026", QStringLiteral("2026-11-15"), QStringLiteral("15/11/2026"), false},
+        {"5/1/2027", QStringLiteral("2027-01-05"), QStringLiteral("05/01/2027"), false},
+        {"01012030", QStringLiteral("2030-01-01"), QStringLiteral("01/01/2030"), false},
+        {"31/02/2026", QStringLiteral("2030-01-01"), QStringLiteral("01/01/2030"), true},
+        {"15/11/20", QStringLiteral("2030-01-01"), QStringLiteral("01/01/2030"), true},
+        {"01/01/1999", QStringLiteral("2030-01-01"), QStringLiteral("01/01/2030"), true},
+        {"ab", QStringLiteral("2030-01-01"), QStringLiteral("01/01/2030"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto notices = [&] {
+            return window.findChildren<QLabel *>(QStringLiteral("orvaneNotice")).size();
+        };
+        for (auto *old : window.findChildren<QLabel *>(QStringLiteral("orvaneNotice")))
+            delete old;
+        next->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier); // into the date, which comes selected
+        ASSERT_TRUE(field->editor()->hasFocus());
+        QTest::keyClicks(field->editor(), QString::fromLatin1(c.typed));
+        QTest::keyClick(field->editor(), Qt::Key_Tab);
+        ASSERT_TRUE(next->hasFocus());
+        EXPECT_EQ(field->value(), c.value);
+        EXPECT_EQ(field->editor()->text(), c.shownText);
+        EXPECT_EQ(notices() > 0, c.notice);
+    }
+    EXPECT_EQ(reported,
+              (QStringList {QStringLiteral("2026-11-15"), QStringLiteral("2027-01-05"),
+                            QStringLiteral("2030-01-01")}));
+
+    int opened = 0;
+    DateField::setPickerForTests([&opened](QWidget *, const QDate &) -> std::optional<QDate> {
+        ++opened;
+        return std::nullopt;
+    });
+    QTest::keyClick(field->editor(), Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(field->editor(), Qt::Key_F4);
+    QTest::keyClick(field->editor(), Qt::Key_Space);
+    DateField::setPickerForTests({});
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(field->value(), QStringLiteral("2030-01-01"));
+}
+
 TEST(CommonControls, BalanceColourAndWideLayout)
 {
     EXPECT_EQ(balanceColor(0.0), QColor(0x6B, 0x72, 0x80));

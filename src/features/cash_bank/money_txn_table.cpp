@@ -184,6 +184,9 @@ QWidget *MoneyTxnTable::actionsCell(const MoneyTxn &txn)
         row->addWidget(button);
     }
     row->addStretch();
+    // Polished now, so the column is sized for the buttons as the program's style sheet draws them; sized
+    // unpolished, two buttons got too little room and their icons were squeezed to specks.
+    cell->ensurePolished();
     return cell;
 }
 
@@ -203,6 +206,7 @@ void MoneyTxnTable::placeCellWidgets()
         const MoneyTxn &txn = m_model->records().at(record);
         if (m_extra && m_extra->cell) {
             QWidget *cell = m_extra->cell(txn);
+            cell->ensurePolished();
             extraWidth = std::max(extraWidth, cell->sizeHint().width());
             view->setIndexWidget(shown->index(row, m_model->extraColumn()), cell);
         }
@@ -213,10 +217,12 @@ void MoneyTxnTable::placeCellWidgets()
     QHeaderView *header = view->horizontalHeader();
     if (m_extra) {
         header->setSectionResizeMode(m_model->extraColumn(), QHeaderView::Fixed);
-        header->resizeSection(m_model->extraColumn(), std::max(extraWidth + 32, 80));
+        header->resizeSection(m_model->extraColumn(),
+                              std::max(extraWidth + std::max(32, m_table->cellWidgetInset() + 8), 80));
     }
     header->setSectionResizeMode(m_model->actionsColumn(), QHeaderView::Fixed);
-    header->resizeSection(m_model->actionsColumn(), std::max(actionsWidth + 8, 40));
+    header->resizeSection(m_model->actionsColumn(),
+                          std::max(actionsWidth + m_table->cellWidgetInset() + 8, 40));
 }
 
 void MoneyTxnTable::buildNarrow()

@@ -5,6 +5,7 @@
 #include "shared/paged_data_table.h"
 #include "shared/table_rows_model.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -35,12 +36,16 @@ LoanStatementTable::LoanStatementTable(QList<LoanTxn> txns, RowAction onEdit, Ro
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
-    // Dates, amounts and buttons take what they need, so an amount is never cut; the type takes the rest and
-    // is the one shortened when the pane is narrow.
-    QHeaderView *header = m_table->tableView()->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(LoanStatementModel::type, QHeaderView::Stretch);
+    // Every column takes what its cells and heading need, the buttons included, and the type takes what is
+    // left over. Cells sit closer than in the wider tables, so the statement fits the pane beside the loan
+    // list of a 1280 wide window.
+    QTableView *view = m_table->tableView();
+    view->setStyleSheet(u"QTableView::item { padding: 0 6px; } QHeaderView::section { padding: 0 6px; }"_s);
+    QHeaderView *header = view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
+    view->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { fitColumns(); });
     const auto queue = [this] {
         if (m_queued)
             return;
@@ -98,8 +103,45 @@ void LoanStatementTable::placeButtons()
         addButton(AppIcons::named(u"edit"_s), u"Edit"_s, m_onEdit);
         addButton(AppIcons::named(u"delete"_s), u"Delete"_s, m_onDelete);
         line->addStretch();
+        // Sized as it will be drawn, with the program's style sheet, before it sizes its column.
+        cell->ensurePolished();
+        m_actionsWidth = std::max(m_actionsWidth, cell->sizeHint().width());
         view->setIndexWidget(index, cell);
     }
+    fitColumns();
+}
+
+void LoanStatementTable::fitColumns()
+{
+    QTableView *view = m_table->tableView();
+    QHeaderView *header = view->horizontalHeader();
+    // A heading keeps room for the sort arrow only where the arrow is drawn.
+    QList<int> headings;
+    header->setSortIndicatorShown(false);
+    for (int column = 0; column < LoanStatementModel::actions; ++column)
+        headings << header->sectionSizeHint(column);
+    header->setSortIndicatorShown(true);
+    const int sorted = header->sortIndicatorSection();
+    int used = 0;
+    QList<int> widths;
+    for (int column = 0; column < LoanStatementModel::actions; ++column) {
+        const int heading = column == sorted ? header->sectionSizeHint(column) : headings.at(column);
+        widths << std::max(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column), heading);
+        used += widths.last();
+    }
+    const int actions = m_actionsWidth > 0 ? m_actionsWidth + m_table->cellWidgetInset() + 8 : 0;
+    used += actions;
+    widths[LoanStatementModel::type] += std::max(0, view->viewport()->width() - used);
+    for (int column = 0; column < LoanStatementModel::actions; ++column)
+        header->resizeSection(column, widths.at(column));
+    header->resizeSection(LoanStatementModel::actions, actions);
+}
+
+bool LoanStatementTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->tableView()->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace orvane

@@ -26,14 +26,19 @@ public:
     void setTxns(QList<LoanTxn> txns);
     PagedDataTable *table() const { return m_table; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void placeButtons();
+    void fitColumns();
 
     RowAction m_onEdit;
     RowAction m_onDelete;
     LoanStatementModel *m_model;
     PagedDataTable *m_table;
     bool m_queued = false;
+    int m_actionsWidth = 0;
 };
 
 } // namespace orvane

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -235,13 +236,22 @@ QString AppSurface::rules()
              .arg(AppColors::ink().name());
     s += u"%1 { background: %2; }"_s.arg(on(Kind::headingBar), AppColors::page().name());
     const QString heading = u"QToolButton"_s + on(Kind::headingButton);
-    s += u"%1, %1:focus { font-size: 12px; font-weight: 600; color: %2; border: none; }"_s.arg(
-        heading, AppColors::muted().name());
+    // A heading shows the focus as a ring in the room its transparent border keeps, so it never moves.
+    s += u"%1 { font-size: 12px; font-weight: 600; color: %2; border: %3px solid transparent;"
+         " border-radius: 6px; padding: 0 2px; }"
+         "%1:focus { border-color: %4; padding: 0 2px; }"_s.arg(heading, AppColors::muted().name())
+             .arg(AppFocus::ring().width)
+             .arg(AppFocus::ring().color.name());
     s += u"QTableView%1 { border-bottom: 1px solid %2; padding: 0 14px; }"_s.arg(
         on(Kind::ruledTable, u"::item"), hairline);
     const QString menuButton = u"QToolButton"_s + on(Kind::outlinedMenuButton);
-    s += u"%1, %1:focus { border: 1px solid %2; border-radius: 8px; background: white; }"
-         "%1::menu-indicator { image: none; }"_s.arg(menuButton, hairline);
+    // Focused, the outline becomes the ring and the padding gives up what the ring adds.
+    s += u"%1 { border: 1px solid %2; border-radius: 8px; background: white; }"
+         "%1:focus { border: %3px solid %4; padding: %5px; }"
+         "%1::menu-indicator { image: none; }"_s.arg(menuButton, hairline)
+             .arg(AppFocus::ring().width)
+             .arg(AppFocus::ring().color.name())
+             .arg(std::max(0, 5 - AppFocus::ring().width));
     for (const auto &[kind, colour] : {std::pair {Kind::noticeSuccess, AppColors::success()},
                                        std::pair {Kind::noticeError, AppColors::error()}})
         s +=

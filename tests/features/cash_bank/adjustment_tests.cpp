@@ -1,3 +1,5 @@
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "features/cash_bank/adjustment_dialog.h"
 #include "features/cash_bank/adjustment_form_cubit.h"
 #include "features/cash_bank/adjustment_kinds.h"
@@ -5,6 +7,8 @@
 #include "shared/notices.h"
 #include "support/run_task.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -262,6 +266,39 @@ TEST_F(AdjustmentTest, ATransferToItsOwnAccountSaysWhyItIsNotSaved)
     EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Choose two different accounts."));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
+}
+
+// The same refusal from the keys alone: the list picked with Alt+Down and Enter, saved with Ctrl+S.
+TEST_F(AdjustmentTest, ATransferToItsOwnAccountSavedFromTheKeysSaysWhy)
+{
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QWidget page;
+    page.resize(1200, 800);
+    page.show();
+    AdjustmentDialogOptions options;
+    options.initialKind = QStringLiteral("bank_to_bank");
+    options.bankAccountId = QStringLiteral("a");
+    AdjustmentDialog *dialog = showAdjustmentDialog(&page, backend.cashBank, bankAdjustmentKinds(), options);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().loadStatus == LoadStatus::success; }));
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4000"));
+    QComboBox *to = dialog->toAccountBox();
+    to->setFocus(Qt::BacktabFocusReason);
+    QTest::keyClick(to, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return to->view()->isVisible(); }));
+    QTest::keyClick(to->view(), Qt::Key_Return); // the first entry, the account the money comes from
+    ASSERT_TRUE(test::waitUntil([&] { return !to->view()->isVisible(); }));
+    ASSERT_EQ(dialog->holder().state().toBankAccountId, QStringLiteral("a"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(backend.service.settle());
+    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Choose two different accounts."));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
+    shortcuts.uninstall();
 }
 
 // The Add / Reduce Cash toggle shows which side is chosen, and follows a change of side.

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -122,26 +123,34 @@ TEST(MoneyTable, ShowsMoneyWithoutSignInColourAndSortsBySignedAmount)
               QColor(0x2B8A3E));
 }
 
+// Measured as drawn in a 1280 by 720 window beside the sidebar, with the program's style sheet.
 TEST(MoneyTable, HandMadeRowsDrawTheirActionsAsLargeAsTheOpenAction)
 {
+    const test::ProgramLook look;
     QWidget window;
-    window.resize(1400, 800);
-    MoneyTxnTable table(
+    window.resize(1280, 720);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(270, 0, 8, 0);
+    auto *table = new MoneyTxnTable(
         {row(QStringLiteral("sale")), row(QStringLiteral("adjustment"))}, MoneyTxnLinks {},
         [](const MoneyTxn &) {}, std::nullopt, &window);
+    layout->addWidget(table);
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
     const auto drawn = [&](const char *name) {
         auto *button = window.findChild<QToolButton *>(QString::fromLatin1(name));
         if (!button)
             return 0;
-        const QSize size = test::drawnSize(button->icon(), button->iconSize());
-        return std::max(size.width(), size.height());
+        const QSize size = test::shownSize(button);
+        return std::min(size.width(), size.height());
     };
     const int open = drawn("Open");
-    ASSERT_GT(open, 0);
-    EXPECT_GE(drawn("Edit"), open * 3 / 4);
-    EXPECT_GE(drawn("Delete"), open * 3 / 4);
+    const int edit = drawn("Edit");
+    const int remove = drawn("Delete");
+    ASSERT_GE(open, 12);
+    EXPECT_GE(edit, open * 3 / 4);
+    EXPECT_GE(remove, open * 3 / 4);
 }
 
 TEST(MoneyTable, ExportKeepsTheListOrderAndSigns)

@@ -10,6 +10,7 @@
 #include "shared/design/app_text.h"
 #include "shared/info_field.h"
 #include "shared/paged_data_table.h"
+#include "support/drawn_icon.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,51 @@ TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransac
     EXPECT_NE(QApplication::focusWidget(), view);
     view->setFocus();
     ASSERT_TRUE(tabTo(deposit, Qt::Key_Backtab)) << "and Shift+Tab back out to the account's buttons";
+}
+
+// Shift+Tab from what follows the page back into the transactions: every stop on the way shows where the
+// keys are, so the user is never blind for a press.
+TEST(BankAccountsScreenTest, EveryStopBackIntoTheTransactionsShowsTheFocus)
+{
+    MoneyBackend backend;
+    backend.service.on("GET", QStringLiteral("/bank-accounts"),
+                       FakeAnswer::json(QJsonArray {
+                           MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC"), 10)}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/a/transactions"),
+                       FakeAnswer::json(QJsonArray {
+                           MoneyBackend::txn(QStringLiteral("sale"), QStringLiteral("s1"), 10),
+                           MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 5),
+                           MoneyBackend::txn(QStringLiteral("expense"), QStringLiteral("e1"), -3)}));
+    const test::ProgramLook look;
+    QWidget window;
+    window.resize(1070, 640);
+    auto *layout = new QVBoxLayout(&window);
+    auto *screen = new BankAccountsScreen(depsOf(backend), &window);
+    layout->addWidget(screen, 1);
+    auto *after = new QPushButton(QStringLiteral("Menu"), &window); // the header's first button
+    layout->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return screen->detail() && screen->txnTable() && screen->txnTable()->table(); }));
+    QCoreApplication::processEvents();
+    QTableView *view = screen->txnTable()->table()->tableView();
+    after->setFocus(Qt::TabFocusReason);
+    QImage before = window.grab().toImage();
+    QStringList blind;
+    for (int i = 0; i < 10 && QApplication::focusWidget() != view; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *stop = QApplication::focusWidget();
+        ASSERT_NE(stop, nullptr);
+        const QImage now = window.grab().toImage();
+        if (now == before)
+            blind << QString(QString::fromLatin1(stop->metaObject()->className()) + u' '
+                             + stop->objectName());
+        before = now;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_TRUE(blind.isEmpty()) << blind.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -411,7 +412,8 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
     shortcuts.uninstall();
 }
 
-TEST(LoanStatement, AmountsAreReadableInANarrowPaneWithFullSizeRowActions)
+// Measured as drawn with the program's style sheet, in the pane a 1280 by 720 window leaves the statement.
+TEST(LoanStatement, TypesAmountsAndRowActionsFitANarrowPane)
 {
     const auto txn = [](std::optional<QString> id, const QString &type, double principal, double interest,
                         double balance) {
@@ -426,36 +428,35 @@ TEST(LoanStatement, AmountsAreReadableInANarrowPaneWithFullSizeRowActions)
         t.balance = balance;
         return t;
     };
-    // The pane a 1280 by 720 window leaves the statement.
+    const test::ProgramLook look;
     LoanStatementTable table({txn(std::nullopt, QStringLiteral("Opening Balance"), 0, 0, 0),
-                              txn(QStringLiteral("t1"), QStringLiteral("Loan Increase"), 60000, 0, 60000),
-                              txn(QStringLiteral("t2"), QStringLiteral("Payment"), 2500, 575, 57500)},
+                              txn(QStringLiteral("t1"), QStringLiteral("Loan Increase"), 160000, 0, 160000),
+                              txn(QStringLiteral("t2"), QStringLiteral("Loan Payment"), 2500, 575, 157500)},
                              {}, {});
     table.resize(690, 400);
     table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     QCoreApplication::processEvents();
     QTableView *view = table.findChild<PagedDataTable *>()->tableView();
     QHeaderView *header = view->horizontalHeader();
-    for (const int column :
-         {LoanStatementModel::date, LoanStatementModel::principal, LoanStatementModel::interest,
-          LoanStatementModel::total, LoanStatementModel::balance}) {
+    for (int column = 0; column < LoanStatementModel::actions; ++column) {
         EXPECT_GE(view->columnWidth(column),
                   static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column))
             << "column " << column;
-        EXPECT_GE(view->columnWidth(column), header->sectionSizeHint(column)) << "header " << column;
+        const QString heading = view->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(view->columnWidth(column), header->fontMetrics().horizontalAdvance(heading) + 12)
+            << "header " << column;
     }
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_LE(header->length(), view->viewport()->width());
 
-    QCoreApplication::processEvents();
-    QList<QToolButton *> actions;
-    for (QToolButton *button : table.findChildren<QToolButton *>()) {
-        if (button->objectName() == QStringLiteral("Edit") || button->objectName() == QStringLiteral("Delete"))
-            actions.append(button);
-    }
+    const QList<QToolButton *> actions = view->viewport()->findChildren<QToolButton *>();
     ASSERT_EQ(actions.size(), 4);
     for (QToolButton *button : actions) {
-        const QSize drawn = test::drawnSize(button->icon(), button->iconSize());
-        EXPECT_GE(std::max(drawn.width(), drawn.height()), button->iconSize().height() * 3 / 4)
-            << button->objectName().toStdString();
+        const QSize drawn = test::shownSize(button);
+        const QRect onScreen(button->mapTo(view->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_GE(std::max(drawn.width(), drawn.height()), 12) << button->objectName().toStdString();
+        EXPECT_TRUE(view->viewport()->rect().contains(onScreen)) << button->objectName().toStdString();
     }
 }
 
