@@ -122,7 +122,7 @@ TEST_F(DashboardTest, AsksForTheMonthAndReloadsOnChangesWithoutALoadingState)
     cubit->close();
     rig.service.clearRequests();
     rig.bus.publish(DataTopic::payments);
-    QTest::qWait(50);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_TRUE(rig.service.requestsTo("GET", QStringLiteral("/dashboard")).isEmpty());
 }
 
