@@ -4,19 +4,15 @@
 #include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
-#include "shared/notices.h"
 #include "shared/open_dialog.h"
 
 #include <QCalendarWidget>
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -29,9 +25,6 @@ DateField::Picker &pickerOverride()
     return picker;
 }
 
-const QDate kFirstDay(2000, 1, 1);
-const QDate kLastDay(2100, 1, 1);
-
 // The calendar over `field`; `picked` gets the day the user chose.
 void openCalendar(QWidget *field, const QDate &start, std::function<void(const QDate &)> picked)
 {
@@ -40,7 +33,7 @@ void openCalendar(QWidget *field, const QDate &start, std::function<void(const Q
     dialog->setWindowTitle(QStringLiteral("Pick a date"));
     auto *layout = new QVBoxLayout(dialog);
     auto *calendar = new QCalendarWidget(dialog);
-    calendar->setDateRange(kFirstDay, kLastDay);
+    calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
     calendar->setSelectedDate(start.isValid() ? start : QDate::currentDate());
     calendar->setGridVisible(false);
     layout->addWidget(calendar);
@@ -55,23 +48,6 @@ void openCalendar(QWidget *field, const QDate &start, std::function<void(const Q
 QString shown(const QString &iso)
 {
     return iso.isEmpty() ? QString() : displayDateOr(iso);
-}
-
-// A day typed as it is shown ("15/11/2026", also "5/1/2026") or as eight digits ("15112026"); none when the
-// text is not a whole date inside the calendar's range.
-std::optional<QDate> typedDay(const QString &text)
-{
-    static const QRegularExpression withSlashes(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    static const QRegularExpression digitsOnly(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
-    QRegularExpressionMatch match = withSlashes.match(text.trimmed());
-    if (!match.hasMatch())
-        match = digitsOnly.match(text.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate day(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
-    if (!day.isValid() || day < kFirstDay || day > kLastDay)
-        return std::nullopt;
-    return day;
 }
 
 } // namespace
@@ -92,14 +68,10 @@ DateField::DateField(const QString &label, const QString &value, Changed onChang
     auto *caption = new QLabel(label, this);
     AppText::setRole(caption, AppText::Role::muted);
     m_edit = new QLineEdit(shown(value), this);
-    // A date can be typed as it is shown; other characters are not taken.
-    m_edit->setMaxLength(10);
-    m_edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/]{0,10}")), m_edit));
+    m_edit->setReadOnly(true);
     m_edit->setAccessibleName(label);
     m_edit->addAction(AppIcons::calendar(AppColors::muted()), QLineEdit::TrailingPosition);
     m_edit->installEventFilter(this);
-    connect(m_edit, &QLineEdit::textEdited, this, [this] { takeTyped(); });
     caption->setBuddy(m_edit);
     layout->addWidget(caption);
     layout->addWidget(m_edit);
@@ -121,29 +93,6 @@ void DateField::openPicker()
         return;
     }
     openCalendar(this, start, [this](const QDate &day) { pick(day); });
-}
-
-void DateField::takeTyped()
-{
-    const auto day = typedDay(m_edit->text());
-    if (!day || isoDate(*day) == m_value)
-        return;
-    m_value = isoDate(*day);
-    if (m_onChanged)
-        m_onChanged(m_value);
-}
-
-void DateField::finishTyping()
-{
-    if (typedDay(m_edit->text())) {
-        m_edit->setText(shown(m_value));
-        return;
-    }
-    if (m_edit->text() == shown(m_value))
-        return;
-    // Half a date or no date at all: the field keeps its date and says how to type one.
-    m_edit->setText(shown(m_value));
-    showError(this, QStringLiteral("Type the date as dd/mm/yyyy, between 01/01/2000 and 01/01/2100."));
 }
 
 void DateField::pick(const QDate &day)
@@ -172,14 +121,6 @@ bool DateField::eventFilter(QObject *watched, QEvent *event)
                 openPicker();
                 return true;
             }
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                finishTyping();
-        }
-        if (event->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            // Another window or a pop-up taking the keys does not end the typing.
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                finishTyping();
         }
     }
     return QWidget::eventFilter(watched, event);

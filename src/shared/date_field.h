@@ -11,11 +11,9 @@ class QLabel;
 
 namespace orvane {
 
-// An input with a label and a calendar icon that shows a "yyyy-MM-dd" date as "dd/MM/yyyy". Clicking it, or
-// Space, F4 or Alt+Down on it, opens a calendar limited to 1 January 2000 to 1 January 2100; a picked day
-// reaches `onChanged` as "yyyy-MM-dd". Cancelling changes nothing. A day can also be typed as it is shown
-// (or as eight digits); it counts as soon as it is whole, and leaving the box with half a date brings the
-// field's date back with a notice saying how to type one.
+// A read-only looking input with a label and a calendar icon that shows a "yyyy-MM-dd" date as
+// "dd/MM/yyyy". Clicking it, or Enter, Space or F4 on it, opens a calendar limited to 1 January 2000 to
+// 1 January 2100; a picked day reaches `onChanged` as "yyyy-MM-dd". Cancelling changes nothing.
 class DateField : public QWidget
 {
     Q_OBJECT
@@ -41,8 +39,6 @@ protected:
 
 private:
     void pick(const QDate &day);
-    void takeTyped();
-    void finishTyping();
 
     QString m_value;
     Changed m_onChanged;

@@ -324,8 +324,7 @@ TEST_F(JournalDialogTest, AnEntryIsTypedAndSavedFromTheKeyboardAlone)
     QTest::keyClick(focused(), Qt::Key_End);
     QTest::keyClicks(focused(), u"A"_s);
     QTest::keyClick(focused(), Qt::Key_Return);
-    QTest::keyClick(focused(), Qt::Key_Return); // through the date, which keeps its day
-    ASSERT_EQ(focused(), dialog->narrationBox()) << "Enter passes the number and the date";
+    ASSERT_EQ(focused(), dialog->narrationBox()) << "the date is picked, not typed, and Enter passes it";
     QTest::keyClicks(focused(), u"Capital brought in"_s);
     QTest::keyClick(focused(), Qt::Key_Return);
 
