@@ -4,7 +4,6 @@
 #include "features/cash_bank/adjustment_kinds.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
-#include "shared/design/app_colors.h"
 #include "shared/field_validator.h"
 #include "shared/format.h"
 #include "shared/labelled_field.h"
@@ -61,12 +60,7 @@ AdjustmentDialog::AdjustmentDialog(CashBankRepository &repository, QStringList k
             button->setCheckable(true);
             button->setAutoDefault(false);
             button->setAccessibleName(button->text());
-            AppButtons::apply(button, AppButtons::Style::outlined);
-            // The chosen side stands out in the accent.
-            button->setStyleSheet(button->styleSheet()
-                                  + QStringLiteral("QAbstractButton:checked { background: %1; color: %2; "
-                                                   "border: 1px solid %2; font-weight: 600; }")
-                                        .arg(AppColors::primarySoft().name(), AppColors::primary().name()));
+            AppButtons::apply(button, AppButtons::Style::choice); // the chosen side stands out in the accent
             m_kindButtons->addButton(button, i);
             row->addWidget(button);
         }

@@ -7,7 +7,6 @@
 #include "features/dashboard/stat_card.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
-#include "shared/design/app_colors.h"
 #include "shared/error_retry.h"
 #include "shared/format.h"
 #include "shared/loading_view.h"
@@ -162,19 +161,20 @@ void DashboardScreen::render()
         switch (kind) {
         case DashboardCard::receivable:
             card = new StatCard(QStringLiteral("Total Receivable"), f.value, f.subtitle,
-                                QStringLiteral("arrow_downward"), AppColors::success(), go("/parties"));
+                                QStringLiteral("arrow_downward"), StatCard::Tone::success, go("/parties"));
             break;
         case DashboardCard::payable:
             card = new StatCard(QStringLiteral("Total Payable"), f.value, f.subtitle,
-                                QStringLiteral("arrow_upward"), AppColors::error(), go("/parties"));
+                                QStringLiteral("arrow_upward"), StatCard::Tone::error, go("/parties"));
             break;
         case DashboardCard::cashInHand:
             card = new StatCard(QStringLiteral("Cash In Hand"), f.value, f.subtitle,
-                                QStringLiteral("account_balance_wallet"), QColor(), go("/cash-in-hand"));
+                                QStringLiteral("account_balance_wallet"), StatCard::Tone::accent,
+                                go("/cash-in-hand"));
             break;
         case DashboardCard::lowStock:
             card = new StatCard(QStringLiteral("Low Stock Items"), f.value, f.subtitle,
-                                QStringLiteral("inventory_2"), AppColors::pending(), go("/items"));
+                                QStringLiteral("inventory_2"), StatCard::Tone::pending, go("/items"));
             break;
         }
         m_cards.append(card);

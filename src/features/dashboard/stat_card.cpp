@@ -14,8 +14,35 @@
 
 namespace orvane {
 
+namespace {
+
+struct ToneLook
+{
+    StatCard::Tone tone;
+    AppSurface::Kind disc;
+    QColor (*colour)();
+};
+
+constexpr ToneLook kTones[] = {
+    {StatCard::Tone::accent, AppSurface::Kind::accentWashDisc, &AppColors::primary},
+    {StatCard::Tone::success, AppSurface::Kind::successWashDisc, &AppColors::success},
+    {StatCard::Tone::error, AppSurface::Kind::errorWashDisc, &AppColors::error},
+    {StatCard::Tone::pending, AppSurface::Kind::pendingWashDisc, &AppColors::pending},
+};
+
+const ToneLook &lookOf(StatCard::Tone tone)
+{
+    for (const ToneLook &look : kTones) {
+        if (look.tone == tone)
+            return look;
+    }
+    return kTones[0];
+}
+
+} // namespace
+
 StatCard::StatCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
-                   const QColor &color, std::function<void()> tap, QWidget *parent)
+                   Tone tone, std::function<void()> tap, QWidget *parent)
     : QFrame(parent)
     , m_tap(std::move(tap))
 {
@@ -43,17 +70,11 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &su
     auto *badge = new QLabel(this);
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
-    // No colour given: the accent, followed when it changes.
-    followTheme(badge, [badge, icon, color] {
-        const QColor shown = color.isValid() ? color : AppColors::primary();
-        QColor tint = shown;
-        tint.setAlphaF(0.12);
-        badge->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4); border-radius: 22px;")
-                                 .arg(tint.red())
-                                 .arg(tint.green())
-                                 .arg(tint.blue())
-                                 .arg(tint.alpha()));
-        badge->setPixmap(AppIcons::named(icon, shown).pixmap(24, 24));
+    const ToneLook &look = lookOf(tone);
+    AppSurface::set(badge, look.disc);
+    // The icon is drawn in the colour: the accent's is drawn again when it changes.
+    followTheme(badge, [badge, icon, colour = look.colour] {
+        badge->setPixmap(AppIcons::named(icon, colour()).pixmap(24, 24));
     });
     row->addWidget(badge, 0, Qt::AlignTop);
 }

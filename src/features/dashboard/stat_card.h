@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QFrame>
 
 #include <functional>
@@ -16,9 +15,11 @@ class StatCard : public QFrame
     Q_OBJECT
 
 public:
-    // An invalid `color` stands for the accent, followed when it changes.
+    // The colour of the icon and of the wash behind it; the accent is followed when it changes.
+    enum class Tone { accent, success, error, pending };
+
     StatCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
-             const QColor &color, std::function<void()> tap, QWidget *parent = nullptr);
+             Tone tone, std::function<void()> tap, QWidget *parent = nullptr);
 
     void setFigures(const QString &value, const QString &subtitle);
 

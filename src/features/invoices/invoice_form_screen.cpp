@@ -15,6 +15,7 @@
 #include "features/invoices/suggestion_field.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/error_retry.h"
 #include "shared/inline_spinner.h"
@@ -160,14 +161,15 @@ InvoiceFormScreen::InvoiceFormScreen(const InvoiceKind &kind, std::optional<QStr
     m_main->setAutoDefault(false);
     AppButtons::apply(m_main, AppButtons::Style::filled);
     // The style sheet's sizes replace the widget's own minimum; its text sits in a label the button does
-    // not measure, so the sheet keeps the width ("Update" was cut).
-    m_main->setStyleSheet(m_main->styleSheet() + u"QAbstractButton { min-width: 92px; }"_s);
+    // not measure, so the theme keeps the width ("Update" was cut).
+    AppSurface::set(m_main, AppSurface::Kind::wideAction);
     auto *mainLabel =
         new ShortcutLabel(m_editId ? u"Update"_s : u"Save"_s, AppCommand::submit, prefs, true, false, m_main);
     mainLabel->placeIn(m_main);
     m_main->layout()->setAlignment(mainLabel, Qt::AlignCenter);
-    // The label sits inside the filled button: its text takes the button's colour.
-    mainLabel->setStyleSheet(u"QLabel { color: white; background: transparent; font-weight: 600; }"_s);
+    // The label sits inside the filled button: its texts take the button's colour and weight.
+    for (QLabel *text : mainLabel->findChildren<QLabel *>())
+        AppText::setRoles(text, {AppText::Role::inverse, AppText::Role::strong});
     m_spinner = new InlineSpinner(Qt::white, m_main);
     m_spinner->hide();
     connect(m_main, &QPushButton::clicked, this, [this] { save(false); });

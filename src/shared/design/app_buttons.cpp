@@ -28,7 +28,8 @@ void AppButtons::apply(QAbstractButton *button, Style style)
     const auto ring = AppFocus::ring();
     // The ring takes the place of the side padding, so the label keeps its width when focused (it was cut
     // by the ring's width on each side).
-    const int ownBorder = style == Style::outlined || style == Style::destructiveOutlined ? 1 : 0;
+    const int ownBorder =
+        style == Style::outlined || style == Style::destructiveOutlined || style == Style::choice ? 1 : 0;
     const QString sidePadding = style == Style::compactIcon
         ? QString()
         : QStringLiteral(" padding: 0 %1px;").arg(14 - (ring.width - ownBorder));
@@ -39,6 +40,7 @@ void AppButtons::apply(QAbstractButton *button, Style style)
         QStringLiteral("QAbstractButton { border-radius: 8px; min-height: 36px; padding: 0 14px;"
                        " font-size: 13px; font-weight: 600; outline: none; %1 }");
     QString sheet;
+    QString checked; // after the focus rule: a checked side keeps its accent border when focused
     switch (style) {
     case Style::filled:
         sheet = base.arg(QStringLiteral("background: %1; color: white; border: none;")
@@ -46,7 +48,12 @@ void AppButtons::apply(QAbstractButton *button, Style style)
             + QStringLiteral("QAbstractButton:disabled { background: #E5E7EB; color: #9CA3AF; }");
         break;
     case Style::outlined:
+    case Style::choice:
         sheet = base.arg(QStringLiteral("background: #F9FAFB; color: #374151; border: 1px solid #E5E7EB;"));
+        if (style == Style::choice)
+            checked = QStringLiteral("QAbstractButton:checked { background: %1; color: %2; "
+                                     "border: 1px solid %2; font-weight: 600; }")
+                          .arg(AppColors::primarySoft().name(), AppColors::primary().name());
         break;
     case Style::text:
         sheet = base.arg(QStringLiteral("background: transparent; color: %1; border: none;")
@@ -72,9 +79,10 @@ void AppButtons::apply(QAbstractButton *button, Style style)
     }
     const QString own = ownRules(button);
     const bool following = button->property(kStyleProperty).isValid();
-    button->setProperty(kSheetProperty, QString(sheet + focus));
+    const QString kit = sheet + focus + checked;
+    button->setProperty(kSheetProperty, kit);
     button->setProperty(kStyleProperty, static_cast<int>(style));
-    button->setStyleSheet(sheet + focus + own);
+    button->setStyleSheet(kit + own);
     if (following)
         return;
     // A new accent or focus width styles the button again, unless its sheet was since replaced by another.

@@ -15,6 +15,7 @@ public:
         destructive, // filled red, white text ("Delete" of confirmations)
         destructiveOutlined, // red text and a pale red border
         tonal, // the accent's soft tint with its dark shade as text
+        choice, // outlined; when checked the accent on its soft tint, semi-bold: one side of a row of choices
         compactIcon, // an icon button 34 by 34, icon 18
     };
 

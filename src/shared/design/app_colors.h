@@ -58,6 +58,10 @@ std::optional<QColor> parseAccent(const QString &text);
 // "#" and six upper-case hexadecimal digits; the alpha is dropped.
 QString accentHex(const QColor &color);
 
+// The colour as a style sheet writes it: "#rrggbb", or "rgba(r, g, b, a)" with the alpha from 0 to 255 when
+// it is see-through.
+QString styleColor(const QColor &color);
+
 // Colour-space helpers of the accent derivation, exposed for the tests: h in 0..360, s and l in 0..1.
 struct Hsl
 {

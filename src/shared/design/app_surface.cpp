@@ -52,6 +52,10 @@ const QList<SurfaceLook> &names()
         {Kind::filledAvatar, "filledAvatar"},
         {Kind::tintAvatar, "tintAvatar"},
         {Kind::tintIcon, "tintIcon"},
+        {Kind::accentWashDisc, "accentWashDisc"},
+        {Kind::successWashDisc, "successWashDisc"},
+        {Kind::errorWashDisc, "errorWashDisc"},
+        {Kind::pendingWashDisc, "pendingWashDisc"},
         {Kind::indigoAvatar, "indigoAvatar"},
         {Kind::divider, "divider"},
         {Kind::saveBar, "saveBar"},
@@ -79,6 +83,7 @@ const QList<SurfaceLook> &names()
         {Kind::outlinedMenuButton, "outlinedMenuButton"},
         {Kind::noticeSuccess, "noticeSuccess"},
         {Kind::noticeError, "noticeError"},
+        {Kind::wideAction, "wideAction"},
     };
     return list;
 }
@@ -90,6 +95,12 @@ QString nameOf(Kind kind)
             return QString::fromLatin1(look.name);
     }
     return QString();
+}
+
+// A colour at this opacity (0 to 1) as a style sheet writes it.
+QString translucent(const QColor &colour, double alpha)
+{
+    return u"rgba(%1, %2, %3, %4)"_s.arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
 }
 
 // The selector of a surface, with a sub-control or state after it.
@@ -124,12 +135,8 @@ QString AppSurface::rules()
     const QString dark = AppColors::primaryDark().name();
     const QString shade = AppColors::shade().name();
     // The chosen and focused rows of a list: the list accent at 8 % and 14 %.
-    const QColor blue = AppColors::listBlue();
-    const auto listTint = [&blue](double alpha) {
-        return u"rgba(%1, %2, %3, %4)"_s.arg(blue.red()).arg(blue.green()).arg(blue.blue()).arg(alpha);
-    };
-    const QString chosen = listTint(0.08);
-    const QString focused = listTint(0.14);
+    const QString chosen = translucent(AppColors::listBlue(), 0.08);
+    const QString focused = translucent(AppColors::listBlue(), 0.14);
     QString s;
     s += u"%1 { background: white; border: 1px solid %2; border-radius: 12px; }"_s.arg(on(Kind::card),
                                                                                        hairline);
@@ -161,16 +168,21 @@ QString AppSurface::rules()
     s += u"%1 { border-radius: 8px; padding: 2px 8px; font-size: 11px; background: %2; color: %3; }"_s.arg(
         on(Kind::smallAccentChip), soft, dark);
     const QColor accent = AppColors::primary();
-    const auto wash = [&accent](double alpha) {
-        return u"rgba(%1, %2, %3, %4)"_s.arg(accent.red()).arg(accent.green()).arg(accent.blue()).arg(alpha);
-    };
     s += u"%1 { border-radius: 18px; font-weight: 700; background: %2; color: %3; }"_s.arg(
         on(Kind::accentAvatar), soft, primary);
     s += u"%1 { border-radius: 18px; font-weight: 700; background: %2; color: white; }"_s.arg(
         on(Kind::filledAvatar), primary);
     s += u"%1 { border-radius: 18px; font-weight: 600; color: %2; background: %3; }"_s.arg(
-        on(Kind::tintAvatar), primary, wash(0.12));
-    s += u"%1 { border-radius: 18px; background: %2; }"_s.arg(on(Kind::tintIcon), wash(0.1));
+        on(Kind::tintAvatar), primary, translucent(accent, 0.12));
+    s += u"%1 { border-radius: 18px; background: %2; }"_s.arg(on(Kind::tintIcon), translucent(accent, 0.1));
+    for (const auto &[kind, colour] :
+         {std::pair {Kind::accentWashDisc, accent}, std::pair {Kind::successWashDisc, AppColors::success()},
+          std::pair {Kind::errorWashDisc, AppColors::error()},
+          std::pair {Kind::pendingWashDisc, AppColors::pending()}}) {
+        QColor wash = colour;
+        wash.setAlphaF(0.12f);
+        s += u"%1 { border-radius: 22px; background: %2; }"_s.arg(on(kind), styleColor(wash));
+    }
     s += u"%1 { border-radius: 18px; background: %2; color: %3; font-weight: 700; }"_s.arg(
         on(Kind::indigoAvatar), AppColors::indigoTint().name(), AppColors::indigoDark().name());
     s += u"%1 { background: %2; border: none; }"_s.arg(on(Kind::divider), hairline);
@@ -247,6 +259,8 @@ QString AppSurface::rules()
         s +=
             u"%1 { background: %2; color: white; border-radius: 8px; padding: 10px 16px; font-size: 13px; }"_s
                 .arg(on(kind), colour.name());
+    // The kit's buttons set no width in their own sheet, so this rule is not outweighed by it.
+    s += u"QAbstractButton%1 { min-width: 92px; }"_s.arg(on(Kind::wideAction));
     return s;
 }
 

@@ -37,6 +37,11 @@ public:
         filledAvatar, // white on the accent, bold: the one that is you
         tintAvatar, // the accent on a 12 % wash of it
         tintIcon, // a 10 % wash of the accent behind an icon
+        // Discs of 44px in a 12 % wash of their colour behind a figure's icon.
+        accentWashDisc,
+        successWashDisc,
+        errorWashDisc,
+        pendingWashDisc,
         indigoAvatar, // dark indigo on its tint, bold
         divider, // a line of the hairline colour
         saveBar, // white, with a stronger line on top: the bar of unsaved changes
@@ -64,6 +69,8 @@ public:
         outlinedMenuButton, // a white tool button in a hairline frame whose menu shows no arrow
         noticeSuccess, // a passing notice: white on green
         noticeError, // a passing notice: white on red
+        wideAction, // a button kept at least 92px wide inside its padding: a main action whose text sits in a
+                    // label the button does not measure
     };
 
     // Gives the widget this surface in place of the one it had and draws it again in the new look.

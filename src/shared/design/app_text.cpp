@@ -125,14 +125,8 @@ QString AppText::rules()
     QString s;
     for (const RoleLook &look : looks()) {
         QString body;
-        if (look.color.isValid() && look.color.alpha() == 255)
-            body += QStringLiteral(" color: %1;").arg(look.color.name());
-        else if (look.color.isValid())
-            body += QStringLiteral(" color: rgba(%1, %2, %3, %4);")
-                        .arg(look.color.red())
-                        .arg(look.color.green())
-                        .arg(look.color.blue())
-                        .arg(look.color.alpha());
+        if (look.color.isValid())
+            body += QStringLiteral(" color: %1;").arg(styleColor(look.color));
         if (look.pixelSize)
             body += QStringLiteral(" font-size: %1px;").arg(look.pixelSize);
         if (look.weight)

@@ -2,6 +2,8 @@
 #include "features/cash_bank/adjustment_form_cubit.h"
 #include "features/cash_bank/adjustment_kinds.h"
 #include "money_backend.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/theme_follow.h"
 #include "shared/notices.h"
 #include "support/run_task.h"
 
@@ -286,6 +288,14 @@ TEST_F(AdjustmentTest, TheCashToggleShowsTheChosenSide)
     ASSERT_TRUE(reduce->isChecked());
     EXPECT_EQ(fill(reduce), chosen);
     EXPECT_NE(fill(add), chosen);
+
+    // A new accent reaches the chosen side at once.
+    AppColors::applyAccent(QColor(0x0F, 0x76, 0x6E));
+    notifyThemeChanged();
+    EXPECT_EQ(fill(reduce), AppColors::primarySoft());
+    EXPECT_NE(fill(reduce), chosen);
+    AppColors::applyAccent(AppColors::defaultAccent());
+    notifyThemeChanged();
 }
 
 } // namespace

@@ -7,15 +7,22 @@
 #include "features/dashboard/stat_card.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_theme.h"
 #include "shared/state_switcher.h"
 #include "support/run_task.h"
 
 #include <QCategoryAxis>
 #include <QChartView>
+#include <QHBoxLayout>
 #include <QJsonArray>
+#include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace orvane {
 namespace {
@@ -115,7 +122,7 @@ TEST_F(DashboardTest, AsksForTheMonthAndReloadsOnChangesWithoutALoadingState)
     cubit->close();
     rig.service.clearRequests();
     rig.bus.publish(DataTopic::payments);
-    QTest::qWait(50);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_TRUE(rig.service.requestsTo("GET", QStringLiteral("/dashboard")).isEmpty());
 }
 
@@ -195,6 +202,59 @@ TEST_F(DashboardTest, SalesAxisCountsInThousandsLakhsAndCrores)
     EXPECT_EQ(axis->categoriesLabels(),
               (QStringList {QStringLiteral("0"), QStringLiteral("2.9K"), QStringLiteral("5.7K"),
                             QStringLiteral("8.6K")}));
+}
+
+// The disc behind a card's icon, in the theme: a 12 % wash of the tone's colour, the accent's following a
+// new accent.
+TEST(StatCardTest, EachToneDrawsItsIconOnAWashOfItsColour)
+{
+    const auto put = [](const QColor &accent) {
+        AppColors::applyAccent(accent);
+        applyTheme(*qApp, buildTheme(false));
+    };
+    put(AppColors::defaultAccent());
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    const std::pair<StatCard::Tone, QColor (*)()> tones[] = {{StatCard::Tone::accent, &AppColors::primary},
+                                                             {StatCard::Tone::success, &AppColors::success},
+                                                             {StatCard::Tone::error, &AppColors::error},
+                                                             {StatCard::Tone::pending, &AppColors::pending}};
+    QList<StatCard *> cards;
+    for (const auto &[tone, colour] : tones) {
+        cards << new StatCard(QStringLiteral("Total"), QStringLiteral("1,000.00"), QString(),
+                              QStringLiteral("inventory_2"), tone, {}, &window);
+        row->addWidget(cards.last());
+    }
+    window.resize(1100, 160);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // White under the colour at 12 %, give or take the painter's rounding.
+    const auto washed = [](QColor colour) {
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        pixel.fill(Qt::white);
+        colour.setAlphaF(0.12f);
+        QPainter(&pixel).fillRect(0, 0, 1, 1, colour);
+        return pixel.pixelColor(0, 0);
+    };
+    const auto alike = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+            && std::abs(a.blue() - b.blue()) <= 1;
+    };
+    // Inside the disc, above the icon.
+    const auto disc = [](StatCard *card) {
+        const QList<QLabel *> labels = card->findChildren<QLabel *>();
+        const QLabel *badge = labels.last();
+        return card->grab().toImage().pixelColor(badge->geometry().topLeft() + QPoint(22, 5));
+    };
+    for (int i = 0; i < cards.size(); ++i)
+        EXPECT_TRUE(alike(disc(cards[i]), washed(tones[i].second()))) << "tone " << i;
+
+    put(QColor(0x0F, 0x76, 0x6E));
+    EXPECT_TRUE(alike(disc(cards[0]), washed(QColor(0x0F, 0x76, 0x6E))))
+        << "the accent's disc in the new accent";
+    EXPECT_TRUE(alike(disc(cards[1]), washed(AppColors::success())));
+    put(AppColors::defaultAccent());
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "shared/attachments_field.h"
 #include "shared/date_field.h"
 #include "shared/design/app_text.h"
+#include "shared/design/app_theme.h"
 #include "shared/field_highlight.h"
 #include "shared/file_dialogs.h"
 #include "shared/format.h"
@@ -411,6 +412,24 @@ TEST_F(EditorTest, TabFromTheTitleReachesThePartyInAsManyPressesForEveryKind)
         delete screen;
         screen = nullptr;
     }
+}
+
+// The main button's texts sit in a label the button does not measure: under the theme they are drawn white
+// and semi-bold as a filled button's own text, and the button keeps room for "Update".
+TEST_F(EditorTest, TheMainButtonsTextsTakeItsLookAndItKeepsItsWidth)
+{
+    applyTheme(*qApp, buildTheme(false));
+    open(s("sale"));
+    QPushButton *main = screen->mainButton();
+    const QList<QLabel *> texts = main->findChildren<QLabel *>();
+    ASSERT_FALSE(texts.isEmpty());
+    for (QLabel *text : texts) {
+        EXPECT_EQ(text->palette().color(text->foregroundRole()), QColor(Qt::white))
+            << text->text().toStdString();
+        EXPECT_EQ(text->font().weight(), QFont::DemiBold) << text->text().toStdString();
+    }
+    EXPECT_GE(main->width(), 120) << "\"Save\" as wide as \"Update\"";
+    qApp->setStyleSheet(QString());
 }
 
 // Opened from the sidebar (or by Ctrl+N while a sidebar entry has the keyboard), the form still opens on its
