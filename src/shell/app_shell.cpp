@@ -10,6 +10,7 @@
 #include "session/auth_bloc.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shell/sidebar_cubit.h"
 
 #include <QApplication>
@@ -161,7 +162,7 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     }
     m_tallyRow = new QWidget(pageArea);
     m_tallyRow->setObjectName(QStringLiteral("tallyBanner"));
-    m_tallyRow->setStyleSheet(QStringLiteral("#tallyBanner { background: #E0F2FE; }"));
+    AppSurface::set(m_tallyRow, AppSurface::Kind::infoBanner);
     auto *tally = new QHBoxLayout(m_tallyRow);
     auto *tallyIcon = new QLabel(m_tallyRow);
     tallyIcon->setPixmap(
@@ -188,7 +189,7 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     m_scrim = new QWidget(m_scope);
     m_scrim->setObjectName(QStringLiteral("drawerScrim"));
     m_scrim->setAttribute(Qt::WA_StyledBackground);
-    m_scrim->setStyleSheet(QStringLiteral("#drawerScrim { background: rgba(17, 24, 39, 60); }"));
+    AppSurface::set(m_scrim, AppSurface::Kind::scrim);
     m_scrim->hide();
     m_drawer = new Sidebar(m_holders, m_actions.go, true, m_scope);
     m_drawer->setFixedWidth(columnWidth);

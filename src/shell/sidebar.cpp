@@ -9,7 +9,8 @@
 #include "session/roles.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
-#include "shared/design/app_focus.h"
+#include "shared/design/app_surface.h"
+#include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
@@ -35,7 +36,6 @@ namespace orvane {
 namespace {
 
 const char *const entryProperty = "sidebarEntry"; // a row that leads somewhere and can be highlighted
-const char *const indentProperty = "sidebarIndent";
 const char *const pathsProperty = "sidebarPaths"; // the locations a rail button stands for
 const char *const keyProperty = "sidebarKey";
 
@@ -63,23 +63,12 @@ int leftPadding(int indent)
     return 8 + indent * 16;
 }
 
-QString rowStyle(bool highlighted, bool strong, int indent)
+// The look of a row: the page shown, or a white (strong) or faint row.
+AppSurface::Kind rowSurface(bool highlighted, bool strong)
 {
-    const QString padding = QStringLiteral("padding: 6px 8px 6px %1px;").arg(leftPadding(indent));
     if (highlighted)
-        return QStringLiteral(
-                   "QPushButton { text-align: left; border: none; border-radius: 6px; color: white; "
-                   "font-weight: 600; background: %1; min-height: 0; %2 }"
-                   " QPushButton:focus { border: %3px solid white; }")
-            .arg(AppColors::primary().name(), padding)
-            .arg(AppFocus::ring().width);
-    return QStringLiteral(
-               "QPushButton { text-align: left; border: none; border-radius: 6px; color: %1; "
-               "background: transparent; font-weight: 400; min-height: 0; %2 }"
-               " QPushButton:hover { background: rgba(255,255,255,18); }"
-               " QPushButton:focus { background: rgba(255,255,255,30); border: %3px solid white; }")
-        .arg(strong ? QStringLiteral("white") : AppColors::faint().name(), padding)
-        .arg(AppFocus::ring().width);
+        return AppSurface::Kind::sidebarRowOn;
+    return strong ? AppSurface::Kind::sidebarRowOpen : AppSurface::Kind::sidebarRow;
 }
 
 // The round avatar of the firm with its first letter.
@@ -424,11 +413,10 @@ void Sidebar::highlight()
         if (!r->property(entryProperty).toBool())
             continue;
         const bool on = r->key() == m_active;
-        const QString style =
-            rowStyle(on, r->property("sidebarStrong").toBool(), r->property(indentProperty).toInt());
-        if (r->styleSheet() == style)
+        const AppSurface::Kind look = rowSurface(on, r->property("sidebarStrong").toBool());
+        if (AppSurface::of(r) == look)
             continue;
-        r->setStyleSheet(style);
+        AppSurface::set(r, look);
         if (const QString icon = r->property("sidebarIcon").toString(); !icon.isEmpty())
             r->setLeadingIcon(AppIcons::named(icon, on ? QColor(Qt::white) : AppColors::faint()), 20);
     }
@@ -437,9 +425,7 @@ void Sidebar::highlight()
         if (!covered.isValid())
             continue;
         const bool on = covered.toStringList().contains(m_active);
-        b->setStyleSheet(on ? QStringLiteral("QToolButton { background: %1; border-radius: 6px; }")
-                                  .arg(AppColors::primary().name())
-                            : QStringLiteral("QToolButton { border: none; }"));
+        AppSurface::set(b, on ? AppSurface::Kind::sidebarRailOn : AppSurface::Kind::sidebarRail);
         b->setIcon(AppIcons::named(b->property("sidebarIcon").toString(),
                                    on ? QColor(Qt::white) : AppColors::faint()));
     }
@@ -454,7 +440,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     auto *logo = new QLabel(header);
     logo->setPixmap(AppIcons::logo(Qt::white).pixmap(22, 22));
     auto *product = new QLabel(QStringLiteral("Orvane"), header);
-    product->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 16px;"));
+    AppText::setRoles(product, {AppText::Role::inverse, AppText::Role::heading});
     headerRow->addWidget(logo);
     headerRow->addWidget(product, 1);
     rows->addWidget(header);
@@ -464,8 +450,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    AppSurface::set(scroll, AppSurface::Kind::clearScroll);
     m_scroll = scroll;
     auto *list = new QWidget;
     auto *v = new QVBoxLayout(list);
@@ -477,7 +462,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
         auto *row = new SidebarRow(path, {title}, list);
         row->installEventFilter(this);
         row->setProperty(entryProperty, true);
-        row->setProperty(indentProperty, indent);
+        AppSurface::setIndent(row, indent);
         if (!icon.isEmpty()) {
             row->setProperty("sidebarIcon", iconName(icon));
             row->setLeadingIcon(AppIcons::named(iconName(icon), AppColors::faint()), 20);
@@ -497,7 +482,8 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
         head->setTrailingIcon(
             AppIcons::named(isOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                             isOpen ? QColor(Qt::white) : AppColors::faint()));
-        head->setStyleSheet(rowStyle(false, isOpen, indent));
+        AppSurface::set(head, rowSurface(false, isOpen));
+        AppSurface::setIndent(head, indent);
         head->setPadding(leftPadding(indent), 8);
         connect(head, &QPushButton::clicked, this, [this, key] {
             if (m_holders.nav)
@@ -519,7 +505,8 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
         head->setTrailingIcon(
             AppIcons::named(isOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                             isOpen ? QColor(Qt::white) : AppColors::faint()));
-        head->setStyleSheet(rowStyle(false, isOpen, 0));
+        AppSurface::set(head, rowSurface(false, isOpen));
+        AppSurface::setIndent(head, 0);
         head->setPadding(leftPadding(0), 8);
         const QString key = section.title;
         connect(head, &QPushButton::clicked, this, [this, key] {
@@ -573,6 +560,7 @@ void Sidebar::buildExpanded(QVBoxLayout *rows)
     company->setAccessibleName(firmName);
     company->setLeadingIcon(avatar(firmName), 28);
     company->setPadding(leftPadding(0), 8);
+    AppSurface::setIndent(company, 0);
     connect(company, &QPushButton::clicked, this, [this] { go(footerTarget()); });
     footerRows->addWidget(company);
     footerRows->addLayout(h);

@@ -145,9 +145,12 @@ TEST(AppShellTheme, TheSidebarShownTakesANewAccentAndTheFocusStays)
     Sidebar *sidebar = shell.sidebarColumn();
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->row(QStringLiteral("/")) != nullptr; }));
     SidebarRow *home = sidebar->row(QStringLiteral("/"));
-    ASSERT_TRUE(home->styleSheet().contains(AppColors::primary().name()));
+    // The fill of a row, left of its icon.
+    const auto fill = [](QWidget *row) { return row->grab().toImage().pixelColor(4, row->height() / 2); };
     home->setFocus();
     ASSERT_TRUE(test::waitUntil([&] { return home->hasFocus(); }));
+    applyTheme(*qApp, buildTheme(false));
+    ASSERT_EQ(fill(home), AppColors::primary());
     auto put = [](const QColor &accent) {
         AppColors::applyAccent(accent);
         applyTheme(*qApp, buildTheme(false));
@@ -156,7 +159,7 @@ TEST(AppShellTheme, TheSidebarShownTakesANewAccentAndTheFocusStays)
     const QColor teal(0x0F, 0x76, 0x6E);
     put(teal);
     SidebarRow *shown = sidebar->row(QStringLiteral("/"));
-    const QString sheet = shown ? shown->styleSheet() : QString();
+    const QColor shownFill = shown ? fill(shown) : QColor();
     auto *focusedRow = qobject_cast<SidebarRow *>(QApplication::focusWidget());
     const QString focusedKey = focusedRow ? focusedRow->key() : QString();
 
@@ -165,10 +168,11 @@ TEST(AppShellTheme, TheSidebarShownTakesANewAccentAndTheFocusStays)
     QWidget *focusedAfter = QApplication::focusWidget();
     qApp->setStyleSheet(QString());
 
-    EXPECT_TRUE(sheet.contains(teal.name())) << sheet.toStdString();
+    EXPECT_EQ(shownFill, teal) << shownFill.name().toStdString();
     EXPECT_EQ(focusedKey, QStringLiteral("/"));
     EXPECT_EQ(focusedAfter, shell.addSaleButton()) << "the focus is not pulled back into the sidebar";
 }
+
 
 } // namespace
 } // namespace orvane

@@ -7,7 +7,7 @@
 #include "session/firm_cubit.h"
 #include "session/lock_cubit.h"
 #include "session/passcode_store.h"
-#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shell/app_shell.h"
 #include "shell/nav_cubit.h"
 #include "shell/nav_for.h"
@@ -105,7 +105,7 @@ protected:
     }
     static bool lit(const SidebarRow *row)
     {
-        return row && row->styleSheet().contains(AppColors::primary().name());
+        return row && AppSurface::of(row) == AppSurface::Kind::sidebarRowOn;
     }
 
     std::shared_ptr<NavCubit> nav;

@@ -1,6 +1,6 @@
 #include "main/startup/placeholder_page.h"
 
-#include "shared/design/app_colors.h"
+#include "shared/design/app_text.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -23,7 +23,7 @@ PlaceholderPage::PlaceholderPage(const QString &screen, QWidget *parent)
     title->setAlignment(Qt::AlignCenter);
     auto *note = new QLabel(QStringLiteral("This screen is not available in this version yet."), this);
     note->setAlignment(Qt::AlignCenter);
-    note->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted().name()));
+    AppText::setRole(note, AppText::Role::muted);
     v->addStretch();
     v->addWidget(title);
     v->addWidget(note);

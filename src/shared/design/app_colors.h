@@ -45,6 +45,7 @@ public:
     // Fills behind a message, a badge or a chip, and the text drawn on them.
     static QColor errorSoft() { return QColor(0xFD, 0xEC, 0xEC); }
     static QColor successSoft() { return QColor(0xE8, 0xF5, 0xEC); }
+    static QColor infoSoft() { return QColor(0xE0, 0xF2, 0xFE); } // a note that only informs
     static QColor indigoSoft() { return QColor(0xEE, 0xF2, 0xFF); }
     static QColor indigoTint() { return QColor(0xE0, 0xE7, 0xFF); }
     static QColor indigoDark() { return QColor(0x37, 0x30, 0xA3); }

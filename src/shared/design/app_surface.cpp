@@ -21,6 +21,9 @@ namespace {
 using Kind = AppSurface::Kind;
 
 const char *const kSurfaceProperty = "surface";
+const char *const kIndentProperty = "sidebarIndent";
+// The indent levels the sidebar's rows are given rules for.
+const int kIndentLevels = 4;
 
 struct SurfaceLook
 {
@@ -85,6 +88,14 @@ const QList<SurfaceLook> &names()
         {Kind::noticeSuccess, "noticeSuccess"},
         {Kind::noticeError, "noticeError"},
         {Kind::wideAction, "wideAction"},
+        {Kind::infoBanner, "infoBanner"},
+        {Kind::scrim, "scrim"},
+        {Kind::sidebarRow, "sidebarRow"},
+        {Kind::sidebarRowOpen, "sidebarRowOpen"},
+        {Kind::sidebarRowOn, "sidebarRowOn"},
+        {Kind::sidebarRail, "sidebarRail"},
+        {Kind::sidebarRailOn, "sidebarRailOn"},
+        {Kind::clearScroll, "clearScroll"},
     };
     return list;
 }
@@ -126,6 +137,11 @@ AppSurface::Kind AppSurface::of(const QWidget *widget)
             return look.kind;
     }
     return Kind::none;
+}
+
+void AppSurface::setIndent(QWidget *widget, int level)
+{
+    setStyleProperty(widget, kIndentProperty, QString::number(level));
 }
 
 QString AppSurface::rules()
@@ -271,6 +287,37 @@ QString AppSurface::rules()
                 .arg(on(kind), colour.name());
     // The kit's buttons set no width in their own sheet, so this rule is not outweighed by it.
     s += u"QAbstractButton%1 { min-width: 92px; }"_s.arg(on(Kind::wideAction));
+    s += u"%1 { background: %2; }"_s.arg(on(Kind::infoBanner), AppColors::infoSoft().name());
+    QColor veil = AppColors::ink();
+    veil.setAlpha(60);
+    s += u"%1 { background: %2; }"_s.arg(on(Kind::scrim), styleColor(veil));
+    // The sidebar's rows: typed and last, so they outweigh the theme's button rules in every state.
+    const int ring = AppFocus::ring().width;
+    const QString faint = AppColors::faint().name();
+    for (const Kind kind : {Kind::sidebarRow, Kind::sidebarRowOpen}) {
+        const QString row = u"QPushButton"_s + on(kind);
+        s += u"%1 { text-align: left; border: none; border-radius: 6px; color: %2; background: transparent;"
+             " font-weight: 400; min-height: 0; }"
+             "%1:hover { background: rgba(255, 255, 255, 18); }"
+             "%1:focus { background: rgba(255, 255, 255, 30); border: %3px solid white; }"_s
+                 .arg(row, kind == Kind::sidebarRow ? faint : u"white"_s)
+                 .arg(ring);
+    }
+    const QString onRow = u"QPushButton"_s + on(Kind::sidebarRowOn);
+    s += u"%1 { text-align: left; border: none; border-radius: 6px; color: white; font-weight: 600;"
+         " background: %2; min-height: 0; }"
+         "%1:focus { border: %3px solid white; }"_s.arg(onRow, primary)
+             .arg(ring);
+    for (const Kind kind : {Kind::sidebarRow, Kind::sidebarRowOpen, Kind::sidebarRowOn}) {
+        for (int level = 0; level < kIndentLevels; ++level)
+            s += u"QPushButton%1[%2=\"%3\"] { padding: 6px 8px 6px %4px; }"_s.arg(
+                on(kind), QString::fromLatin1(kIndentProperty), QString::number(level),
+                QString::number(8 + level * 16));
+    }
+    s += u"QToolButton%1 { border: none; }"_s.arg(on(Kind::sidebarRail));
+    s += u"QToolButton%1 { background: %2; border-radius: 6px; }"_s.arg(on(Kind::sidebarRailOn), primary);
+    s += u"QScrollArea%1, QScrollArea%1 > QWidget > QWidget { background: transparent; }"_s.arg(
+        on(Kind::clearScroll));
     return s;
 }
 

@@ -71,11 +71,22 @@ public:
         noticeError, // a passing notice: white on red
         wideAction, // a button kept at least 92px wide inside its padding: a main action whose text sits in a
                     // label the button does not measure
+        infoBanner, // the informing tint behind a note over the page
+        scrim, // the ink at a quarter's opacity over the page while a drawer is open
+        // The dark sidebar's rows, left-aligned and flat, with their room on the left set by `setIndent`.
+        sidebarRow, // faint text, a light wash when hovered or focused
+        sidebarRowOpen, // the same in white: an open section, the company
+        sidebarRowOn, // white and semi-bold on the accent: the page shown
+        sidebarRail, // a button of the collapsed sidebar, frameless
+        sidebarRailOn, // the same on the accent: its page is shown
+        clearScroll, // a scroll area and its page that let the ground behind them show
     };
 
     // Gives the widget this surface in place of the one it had and draws it again in the new look.
     static void set(QWidget *widget, Kind kind);
     static Kind of(const QWidget *widget);
+    // How deep a sidebar row sits: each level moves its text 16px to the right.
+    static void setIndent(QWidget *widget, int level);
 
     // The rules the theme puts in the application's style sheet: read when it is built, so they follow the
     // accent and the focus ring's width.

@@ -1,5 +1,7 @@
 #include "shared/map/map_view.h"
 
+#include "shared/design/app_colors.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -320,7 +322,7 @@ void MapView::paintEvent(QPaintEvent *)
     const QRectF box(width() - fm.horizontalAdvance(attribution) - 8, height() - fm.height() - 2,
                      fm.horizontalAdvance(attribution) + 8, fm.height() + 2);
     p.fillRect(box, Qt::white);
-    p.setPen(QColor(0x6B, 0x72, 0x80));
+    p.setPen(AppColors::muted());
     p.drawText(box, Qt::AlignCenter, attribution);
     if (hasFocus()) {
         p.setClipping(false);
@@ -399,7 +401,7 @@ void MapView::paintLayers(QPainter &p)
             p.setBrush(Qt::white);
             p.setPen(QPen(QColor(0xD1, 0xD5, 0xDB), 1));
             p.drawRoundedRect(tag, 4, 4);
-            p.setPen(QColor(0x6B, 0x72, 0x80));
+            p.setPen(AppColors::muted());
             p.drawText(tag, Qt::AlignCenter, text);
         }
         p.setPen(QPen(Qt::white, 1));

@@ -566,7 +566,7 @@ TEST_F(ExpenseItemDialogTest, ANegativePriceIsRefusedAtTheField)
     dialog->findChild<QLineEdit *>(u"itemPrice"_s)->setText(u"-5"_s);
     dialog->findChild<QLineEdit *>(u"itemHsn"_s)->setText(u"123"_s);
     static_cast<SubmitDialogBase *>(dialog)->saveButton()->click();
-    QTest::qWait(100);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requestsTo("POST", u"/expense-items"_s).isEmpty());
     EXPECT_TRUE(dialog->isVisible());
 }

@@ -150,7 +150,7 @@ TEST_F(Breakdown, AServiceOrAFirmKeepingNoneShowsNothingAndAsksNothing)
 {
     ItemStockBreakdown service(backend.items, product(QStringLiteral("service")), true, true, true);
     ItemStockBreakdown none(backend.items, product(), false, false, false);
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_EQ(service.holder(), nullptr);
     EXPECT_EQ(none.holder(), nullptr);
     EXPECT_TRUE(backend.service.requests().isEmpty());

@@ -81,7 +81,7 @@ TEST_F(Catalog, ReloadsOnCatalogAndItemsNoticesAndStopsOnceClosed)
     catalog->close();
     backend.service.clearRequests();
     backend.bus.publish(DataTopic::catalog);
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requests().isEmpty());
 }
 
@@ -104,7 +104,7 @@ TEST_F(Catalog, UnitDialogSendsTheShortNameTrimmedInCapitalsAndRefusesABlankName
     QTest::keyClicks(shortName, QStringLiteral("kg "));
     EXPECT_EQ(shortName->text(), QStringLiteral("KG "));
     dialog->submit();
-    QTest::qWait(20);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requests().isEmpty());
     EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Name is required"));
 

@@ -80,7 +80,7 @@ TEST_F(Slot, AFileNamedLikeAPictureThatIsNotOneIsRefusedWithoutUploading)
     EXPECT_FALSE(s->removeButton()->isVisibleTo(&page));
     QTest::mouseClick(s->box(), Qt::LeftButton);
     EXPECT_EQ(currentNoticeText(&page), QStringLiteral("Choose a PNG, JPEG or WebP file."));
-    QTest::qWait(20);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requests().isEmpty());
     EXPECT_FALSE(changed.has_value());
 }
@@ -101,7 +101,7 @@ TEST_F(Slot, APictureIsUploadedAsWhatItsBytesAreAndRemoveReportsNone)
     QTest::mouseClick(s->removeButton(), Qt::LeftButton);
     ASSERT_TRUE(changed.has_value());
     EXPECT_FALSE(changed->has_value());
-    QTest::qWait(20);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requestsTo("DELETE", QStringLiteral("/files/f9")).isEmpty());
 
     // The form passes the empty id back: "Remove" goes, and the focus it had moves to the tile.

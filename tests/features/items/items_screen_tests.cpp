@@ -79,7 +79,7 @@ TEST_F(ItemsScreens, AWrongNumberOnTheHiddenStockTabShowsThatTab)
     dialog->save(false);
     EXPECT_EQ(dialog->tabs()->currentIndex(), 1);
     EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Opening quantity must be a number"));
-    QTest::qWait(20);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/items")).isEmpty());
     dialog->reject();
 }

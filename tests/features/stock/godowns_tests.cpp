@@ -130,7 +130,7 @@ TEST_F(Godowns, TransferIsOfferedOnlyBesideAnotherStoreAndStartsFromMainToTheOth
     to->setCurrentIndex(0);
     dialog->submit();
     EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("The two stores must be different"));
-    QTest::qWait(20);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/godowns/transfer")).isEmpty());
 
     to->setCurrentIndex(1);
