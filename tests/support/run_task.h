@@ -67,9 +67,11 @@ T runTask(QCoro::Task<T> task, int timeoutMs = 10000)
         return std::move(*outcome.value);
 }
 
-// Runs the event loop until `condition()` holds or `timeoutMs` passes; returns whether it held.
+// Runs the event loop until `condition()` holds or `timeoutMs` passes; returns whether it held. The default
+// is generous: a sanitized build on two busy cores can take several seconds to open a screen, and a wait that
+// holds returns as soon as it does.
 template<typename F>
-bool waitUntil(F condition, int timeoutMs = 5000)
+bool waitUntil(F condition, int timeoutMs = 20000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
