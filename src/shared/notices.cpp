@@ -3,7 +3,9 @@
 #include "core/api_exception.h"
 #include "shared/design/app_surface.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -34,7 +36,12 @@ public:
         place();
         show();
         raise();
-        QTimer::singleShot(kShownMs, this, [this] { deleteLater(); });
+        // A success may pass unread; an error may not: it stays until the user next presses a key or a
+        // mouse button in its window, so a refused save never looks as if nothing happened.
+        if (look == AppSurface::Kind::noticeError)
+            qApp->installEventFilter(this);
+        else
+            QTimer::singleShot(kShownMs, this, [this] { deleteLater(); });
     }
 
 protected:
@@ -42,11 +49,37 @@ protected:
     {
         if (watched == parentWidget() && event->type() == QEvent::Resize)
             place();
+        else if (userActsHere(watched, event)) {
+            hide();
+            deleteLater();
+        }
         return QLabel::eventFilter(watched, event);
     }
 
 private:
     static constexpr int kShownMs = 4000;
+
+    // A key (not a lone modifier) or a mouse button pressed in the notice's own window.
+    bool userActsHere(QObject *watched, QEvent *event) const
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+            return false;
+        if (type == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_Meta:
+            case Qt::Key_AltGr:
+                return false;
+            default:
+                break;
+            }
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        return widget && widget->window() == parentWidget();
+    }
 
     void place()
     {

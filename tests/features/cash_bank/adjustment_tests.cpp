@@ -270,6 +270,45 @@ TEST_F(AdjustmentTest, ATransferToItsOwnAccountSaysWhyItIsNotSaved)
     EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
 }
 
+// A save the service refuses (a date inside closed books) says the service's reason until the user acts, and
+// keeps the dialog open.
+TEST_F(AdjustmentTest, AServiceRefusalOfTheSaveShowsItsMessage)
+{
+    const QString closed = QStringLiteral("The books are closed up to 31/03/2026. Re-open them under Close "
+                                          "Financial Year to change anything dated on or before it.");
+    backend.service.on("POST", QStringLiteral("/fund-adjustments"),
+                       FakeAnswer::error(400, closed, QStringLiteral("books_closed")));
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QWidget page;
+    page.resize(1200, 800);
+    page.show();
+    AdjustmentDialog *dialog = showAdjustmentDialog(&page, backend.cashBank, cashAdjustmentKinds());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().loadStatus == LoadStatus::success; }));
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    dialog->amountBox()->setFocus();
+    QTest::keyClicks(dialog->amountBox(), QStringLiteral("100"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().status == SubmitStatus::failure; }));
+    EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).size(), 1);
+    EXPECT_EQ(dialog->holder().state().error.value_or(QString()), closed);
+    EXPECT_EQ(currentNoticeText(dialog), closed);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    // The reason stays for as long as the user takes to look up (longer than a success notice is shown),
+    // through a lone modifier, and goes at the next key.
+    QTest::qWait(5000);
+    QTest::keyClick(dialog->amountBox(), Qt::Key_Shift);
+    EXPECT_EQ(currentNoticeText(dialog), closed);
+    QTest::keyClick(dialog->amountBox(), Qt::Key_Backspace);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(currentNoticeText(dialog).isEmpty());
+    shortcuts.uninstall();
+}
+
 // The same refusal from the keys alone: the list picked with Alt+Down and Enter, saved with Ctrl+S.
 TEST_F(AdjustmentTest, ATransferToItsOwnAccountSavedFromTheKeysSaysWhy)
 {
