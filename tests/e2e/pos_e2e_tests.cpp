@@ -244,13 +244,14 @@ TEST_F(PosEndToEnd, BillsKeptWhileTheServiceIsAwayAreSentOnceEachAtTheSync)
 }
 
 // The till of the signed-in program, but talking to the service through a proxy that can lose an answer, with
-// a receive time-out short enough for the test. The sync runs on the program's own client.
+// a receive time-out short enough for the test yet long enough for a sanitized service on two busy cores to
+// answer the till's first loads. The sync runs on the program's own client.
 TEST_F(PosEndToEnd, LostAnswersNeverMakeASecondBill)
 {
     test::LossyProxy proxy(QUrl(m_service->baseUrl()).port());
     ApiClient &app = m_services->client();
     ApiClient lossy(app.tokens(), app.cache(), app.queue(), proxy.base(),
-                    ApiClient::Timeouts {2000ms, 1500ms});
+                    ApiClient::Timeouts {5000ms, 5000ms});
     InvoicesRepository invoices(lossy, m_services->bus());
     ItemsRepository items(lossy, m_services->bus());
     CashBankRepository cashBank(lossy, m_services->bus());
@@ -273,7 +274,7 @@ TEST_F(PosEndToEnd, LostAnswersNeverMakeASecondBill)
 
     // The service stores the bill but its answer comes after the time-out: the bill stays, and Save again
     // (under the same key) gets the stored bill back instead of making a second.
-    proxy.holdNextAnswer("POST /api/v1/invoices", 4000);
+    proxy.holdNextAnswer("POST /api/v1/invoices", 12000);
     scan(till.get(), kRiceCode);
     saveAndWait(till.get(), till->view()->bill()->saveButton());
     ASSERT_EQ(till->holder().state().submitStatus, SubmitStatus::failure);
