@@ -75,11 +75,8 @@ void ReadRows::append(const QStringList &row)
     const qsizetype width = std::min(row.size(), m_header.size());
     for (qsizetype c = 0; c < width; ++c) {
         const QString &cell = row.at(c);
-        if (cell.isEmpty())
-            continue;
-        m_text += cell.toUtf8();
-        m_cellEnds.append(m_text.size());
-        m_cellColumns.append(qint32(c));
+        if (!cell.isEmpty())
+            keepCell(c, cell.toUtf8());
     }
     m_rowEnds.append(m_cellEnds.size());
 }
@@ -99,19 +96,19 @@ void ReadRows::append(const CsvCells &row)
         if (cell.isEmpty())
             continue;
         // An ASCII cell's bytes are its text; any other goes through the same reading as a text row.
-        const bool ascii = std::all_of(cell.begin(), cell.end(), [](char ch) { return uchar(ch) < 0x80; });
-        if (ascii) {
-            m_text += cell;
-        } else {
-            const QString text = csvCellText(cell);
-            if (text.isEmpty())
-                continue;
-            m_text += text.toUtf8();
-        }
-        m_cellEnds.append(m_text.size());
-        m_cellColumns.append(qint32(c));
+        if (std::all_of(cell.begin(), cell.end(), [](char ch) { return uchar(ch) < 0x80; }))
+            keepCell(c, cell);
+        else if (const QString text = csvCellText(cell); !text.isEmpty())
+            keepCell(c, text.toUtf8());
     }
     m_rowEnds.append(m_cellEnds.size());
+}
+
+void ReadRows::keepCell(qsizetype column, QByteArrayView utf8)
+{
+    m_text += utf8;
+    m_cellEnds.append(m_text.size());
+    m_cellColumns.append(qint32(column));
 }
 
 void ReadRows::row(qsizetype index, const QList<bool> &wanted, QStringList &out) const

@@ -42,6 +42,8 @@ public:
     void row(qsizetype index, const QList<bool> &wanted, QStringList &out) const;
 
 private:
+    void keepCell(qsizetype column, QByteArrayView utf8);
+
     QStringList m_header;
     bool m_started = false;
     QByteArray m_text;
