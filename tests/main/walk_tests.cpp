@@ -38,9 +38,6 @@
 namespace orvane {
 namespace {
 
-// A sanitized build of the whole program on two busy cores can take several seconds to open a page.
-constexpr int kWalkWait = 20000;
-
 using test::FakeAnswer;
 
 QJsonObject firmJson()
@@ -91,13 +88,13 @@ protected:
         rememberSignIn();
         startApp();
         ASSERT_TRUE(landsOn(QStringLiteral("/")));
-        ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; },
-                                    kWalkWait));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
         QApplication::setActiveWindow(app.get());
     }
     bool landsOn(const QString &location)
     {
-        return test::waitUntil([&] { return app->router().currentLocation() == location; }, kWalkWait);
+        return test::waitUntil([&] { return app->router().currentLocation() == location; });
     }
     template<typename W>
     W *pageAs()
@@ -140,13 +137,12 @@ TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
     QTest::keyClicks(login->emailBox(), QStringLiteral("asha@example.in"));
     QTest::keyClicks(login->passwordBox(), QStringLiteral("secret-pw"));
     QTest::keyClick(login->passwordBox(), Qt::Key_Return);
-    test::waitUntil([&] { return !service.requestsTo("POST", QStringLiteral("/auth/login")).isEmpty(); },
-                    kWalkWait);
+    test::waitUntil([&] { return !service.requestsTo("POST", QStringLiteral("/auth/login")).isEmpty(); });
     ASSERT_EQ(service.requestsTo("POST", QStringLiteral("/auth/login")).size(), 1)
         << qPrintable(login->errorBanner()->text());
     ASSERT_TRUE(landsOn(QStringLiteral("/")))
         << qPrintable(app->router().currentLocation()) << int(services->session()->state().status);
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
     AppShell *shell = app->shell();
     EXPECT_EQ(shell->titleLabel()->text(), QStringLiteral("Shree Traders"));
     EXPECT_NE(pageAs<DashboardScreen>(), nullptr); // the home page
@@ -157,7 +153,7 @@ TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
     parties->click();
     ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
     EXPECT_EQ(app->shell(), shell);
-    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PartiesScreen>() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PartiesScreen>() != nullptr; }));
 
     // Quick add opens the full-screen editor over the shell.
     shell->addSaleButton()->click();
@@ -172,13 +168,13 @@ TEST_F(WalkTest, SignInMoveThroughTheShellAndSignOut)
     EXPECT_EQ(shell->titleLabel()->text(), QStringLiteral("Shree Traders & Sons"));
     services->session()->add(AuthSignedIn {AppUser::fromJson(test::userJson(
         QStringLiteral("u1"), QStringLiteral("f2"), QStringLiteral("owner"), QStringLiteral("Second Co")))});
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() && app->shell() != shell; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() && app->shell() != shell; }));
     EXPECT_EQ(app->shell()->titleLabel()->text(), QStringLiteral("Second Co"));
     EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/parties"));
 
     QAbstractButton *logout = nullptr;
     ASSERT_TRUE(test::waitUntil(
-        [&] { return (logout = button(app->shell(), QStringLiteral("Log out"))) != nullptr; }, kWalkWait));
+        [&] { return (logout = button(app->shell(), QStringLiteral("Log out"))) != nullptr; }));
     logout->click();
     ASSERT_TRUE(landsOn(QStringLiteral("/login")));
     EXPECT_EQ(app->shell(), nullptr);
@@ -195,18 +191,18 @@ TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
     }
     startApp();
     ASSERT_TRUE(landsOn(QStringLiteral("/")));
-    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().loaded; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().loaded; }));
     EXPECT_EQ(app->currentPage(), nullptr) << "nothing of the books is built while locked";
     auto *lockScreen = app->findChild<LockScreen *>();
     ASSERT_NE(lockScreen, nullptr);
 
     QTest::keyClicks(lockScreen->pinBox(), QStringLiteral("2468"));
     QTest::keyClick(lockScreen->pinBox(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() != nullptr; }));
     EXPECT_NE(app->shell(), nullptr);
 
     services->lock()->lockNow();
-    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() == nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return app->currentPage() == nullptr; }));
     lockScreen = app->findChild<LockScreen *>();
     ASSERT_NE(lockScreen, nullptr);
     QAbstractButton *forgot = button(lockScreen, QStringLiteral("Forgot PIN? Sign out"));
@@ -218,7 +214,7 @@ TEST_F(WalkTest, ASetPinLocksTheBooksAndForgotSignsOutFirst)
     ASSERT_NE(forgot, nullptr);
     forgot->click();
     ASSERT_TRUE(landsOn(QStringLiteral("/login")));
-    ASSERT_TRUE(test::waitUntil([&] { return !services->lock()->state().hasPin; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return !services->lock()->state().hasPin; }));
     EXPECT_FALSE(m_secrets->values.contains(TokenStore::key()));
     EXPECT_FALSE(m_secrets->values.contains(PasscodeStore::key()));
 }
@@ -232,14 +228,12 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
     ASSERT_FALSE(HasFatalFailure());
     app->go(QStringLiteral("/settings?tab=general"));
     QPushButton *setPin = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            for (auto *b : app->findChildren<QPushButton *>())
-                if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
-                    setPin = b;
-            return setPin != nullptr;
-        },
-        kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto *b : app->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
+                setPin = b;
+        return setPin != nullptr;
+    }));
     QWidget *rows = app->findChild<QWidget *>(QStringLiteral("accountRows"));
     ASSERT_NE(rows, nullptr);
     const auto rowTexts = [&] {
@@ -248,14 +242,12 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
             out << label->text();
         return out.join(QLatin1Char('\n'));
     };
-    EXPECT_TRUE(rowTexts().contains(QStringLiteral("a PIN lasts only until the app closes")))
-        << qPrintable(rowTexts());
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("a PIN lasts only until the app closes"))) << qPrintable(rowTexts());
 
     setPin->setFocus();
     QTest::keyClick(setPin, Qt::Key_Space);
     PinDialog *dialog = nullptr;
-    ASSERT_TRUE(
-        test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; }));
     ASSERT_NE(dialog->notKeptNote(), nullptr);
     EXPECT_TRUE(dialog->notKeptNote()->isVisible());
     EXPECT_TRUE(dialog->notKeptNote()->text().contains(QStringLiteral("lasts only until the app closes")));
@@ -263,12 +255,12 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
     QTest::keyClick(dialog->newBox(), Qt::Key_Tab);
     QTest::keyClicks(dialog->confirmBox(), QStringLiteral("1234"));
     QTest::keyClick(dialog->confirmBox(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }));
     EXPECT_FALSE(rowTexts().contains(QStringLiteral("when you open the app"))) << qPrintable(rowTexts());
     EXPECT_TRUE(rowTexts().contains(QStringLiteral("will not ask for it at the next start")))
         << qPrintable(rowTexts());
     EXPECT_EQ(m_secrets->values.value(PasscodeStore::key()).size(), 89) << "salted and hashed, as ever";
-    ASSERT_TRUE(test::waitUntil([&] { return app->findChild<PinDialog *>() == nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return app->findChild<PinDialog *>() == nullptr; }));
 
     // With a keychain the PIN dialog has nothing to warn of.
     m_secrets->lasting = true;
@@ -296,7 +288,7 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
         QTest::keyClick(target, Qt::Key_Slash, Qt::ControlModifier);
     };
     helpKey();
-    ASSERT_TRUE(test::waitUntil([&] { return overlays().size() == 1; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return overlays().size() == 1; }));
     // Pressed again from inside the open overlay: nothing more.
     QTest::keyClick(overlays().first()->findChild<QPushButton *>(QStringLiteral("closeOverlay")),
                     Qt::Key_Slash, Qt::ControlModifier);
@@ -307,8 +299,8 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
     ASSERT_NE(change, nullptr);
     change->click();
     ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
-    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }, kWalkWait));
-    ASSERT_TRUE(test::waitUntil([&] { return !shortcutOverlayOpen(); }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !shortcutOverlayOpen(); }));
 }
 
 // --- The focus under a pushed page
@@ -321,7 +313,7 @@ TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
     // A page of the shell that loads nothing, so its stops stay put.
     app->go(QStringLiteral("/keyboard"));
     ASSERT_TRUE(landsOn(QStringLiteral("/keyboard")));
-    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<KeyboardSettingsScreen>() != nullptr; }));
     QWidget *home = app->currentPage();
     auto *stays = new QPushButton(QStringLiteral("Stays"), home);
     stays->show();
@@ -348,20 +340,20 @@ TEST_F(WalkTest, ClosingAPushedPageGivesTheFocusBackOrToThePagesFirstStop)
     ASSERT_NE(parties(), nullptr);
     parties()->setFocus();
     coverAndClose([&] { EXPECT_NE(QApplication::focusWidget(), parties()); });
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == parties(); }, kWalkWait))
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == parties(); }))
         << "a sidebar entry gets it back, not the app bar: "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 
     extra->setFocus();
     coverAndClose({});
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; }, kWalkWait));
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; }));
 
     // The control is gone by the time the preview closes: the page's first stop takes the focus.
     extra->setFocus();
     coverAndClose([&] { delete extra; });
     QWidget *first = firstTabStopIn(home);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }, kWalkWait))
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }))
         << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
 }
 
@@ -378,12 +370,10 @@ TEST_F(WalkTest, LeavingAFullScreenPageGivesTheFocusToTheShellsPage)
         app->go(preview);
         ASSERT_TRUE(landsOn(preview));
         ASSERT_EQ(app->router().stack().size(), 1);
-        ASSERT_TRUE(test::waitUntil(
-            [&] {
-                QWidget *focus = QApplication::focusWidget();
-                return focus && app->currentPage() && app->currentPage()->isAncestorOf(focus);
-            },
-            kWalkWait));
+        ASSERT_TRUE(test::waitUntil([&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && app->currentPage() && app->currentPage()->isAncestorOf(focus);
+        }));
         if (whileCovered)
             whileCovered();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -407,8 +397,7 @@ TEST_F(WalkTest, LeavingAFullScreenPageGivesTheFocusToTheShellsPage)
     coverAndEscape({});
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(app->currentPage(), home);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; }, kWalkWait))
-        << qPrintable(focusName());
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; })) << qPrintable(focusName());
 
     // It went meanwhile (a list built again after a save): the page's first stop takes the focus.
     coverAndEscape([&] { delete extra; });
@@ -416,8 +405,7 @@ TEST_F(WalkTest, LeavingAFullScreenPageGivesTheFocusToTheShellsPage)
     ASSERT_EQ(app->currentPage(), home);
     QWidget *first = firstTabStopIn(home);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }, kWalkWait))
-        << qPrintable(focusName());
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; })) << qPrintable(focusName());
 }
 
 // A stray Enter on the sidebar does not throw a bill away: leaving a till with items asks first, "Keep
@@ -428,12 +416,9 @@ TEST_F(WalkTest, LeavingATillWithItemsAsksFirst)
     ASSERT_FALSE(HasFatalFailure());
     app->go(QStringLiteral("/pos"));
     ASSERT_TRUE(landsOn(QStringLiteral("/pos")));
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            return pageAs<PosScreen>()
-                && pageAs<PosScreen>()->holder().state().loadStatus != LoadStatus::loading;
-        },
-        kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return pageAs<PosScreen>() && pageAs<PosScreen>()->holder().state().loadStatus != LoadStatus::loading;
+    }));
     pageAs<PosScreen>()->holder().add(test::PosBackend::itemOf(QStringLiteral("i1"), QStringLiteral("Rice")));
     ASSERT_FALSE(pageAs<PosScreen>()->holder().state().cart.isEmpty());
 
@@ -448,23 +433,22 @@ TEST_F(WalkTest, LeavingATillWithItemsAsksFirst)
         // The sidebar's rows are made again when the page changes; on a busy machine that can take a while.
         QAbstractButton *parties = nullptr;
         ASSERT_TRUE(test::waitUntil(
-            [&] { return (parties = button(app->shell(), QStringLiteral("Parties"))) != nullptr; },
-            kWalkWait));
+            [&] { return (parties = button(app->shell(), QStringLiteral("Parties"))) != nullptr; }));
         parties->setFocus();
         QTest::keyClick(parties, Qt::Key_Return);
     };
     enterOnParties();
-    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }));
     EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/pos"));
     QTest::keyClick(question(), Qt::Key_Escape); // Keep Editing
-    ASSERT_TRUE(test::waitUntil([&] { return question() == nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return question() == nullptr; }));
     QApplication::processEvents();
     EXPECT_EQ(app->router().currentLocation(), QStringLiteral("/pos"));
     ASSERT_NE(pageAs<PosScreen>(), nullptr);
     EXPECT_EQ(pageAs<PosScreen>()->holder().state().cart.size(), 1) << "the bill is kept";
 
     enterOnParties();
-    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }));
     QPushButton *discard = nullptr;
     for (auto *b : question()->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Discard"))
@@ -476,7 +460,7 @@ TEST_F(WalkTest, LeavingATillWithItemsAsksFirst)
 
     // Back on an empty till, the sidebar leaves at once.
     app->go(QStringLiteral("/pos"));
-    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PosScreen>() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return pageAs<PosScreen>() != nullptr; }));
     enterOnParties();
     ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
     EXPECT_EQ(question(), nullptr);
@@ -510,7 +494,7 @@ TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
     rememberSignIn();
     startApp();
     ASSERT_TRUE(landsOn(QStringLiteral("/")));
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
     app->go(QStringLiteral("/parties"));
     ASSERT_TRUE(landsOn(QStringLiteral("/parties")));
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Parties \u2014 Shree Traders \u2014 Orvane"));
@@ -518,13 +502,10 @@ TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
     ASSERT_TRUE(landsOn(QStringLiteral("/sale-invoices")));
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Sale Invoices \u2014 Shree Traders \u2014 Orvane"));
     services->session()->add(AuthFirmRenamed {QStringLiteral("Shree Traders & Sons")});
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            return app->windowTitle()
-                == QStringLiteral("Sale Invoices \u2014 Shree Traders & Sons \u2014 Orvane");
-        },
-        kWalkWait))
-        << qPrintable(app->windowTitle());
+    EXPECT_TRUE(test::waitUntil([&] {
+        return app->windowTitle()
+            == QStringLiteral("Sale Invoices \u2014 Shree Traders & Sons \u2014 Orvane");
+    })) << qPrintable(app->windowTitle());
 }
 
 TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
@@ -536,7 +517,7 @@ TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
     service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
     startApp();
     ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr; }));
     for (auto *label : app->shell()->findChildren<QLabel *>()) {
         if (!label->isVisible())
             continue;
@@ -556,7 +537,7 @@ TEST_F(WalkTest, WithoutAKeychainTheSignInPageSaysSoQuietly)
     ASSERT_TRUE(landsOn(QStringLiteral("/login")));
     auto *login = pageAs<LoginScreen>();
     ASSERT_NE(login, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return login->deviceNotice()->isVisible(); }, kWalkWait));
+    ASSERT_TRUE(test::waitUntil([&] { return login->deviceNotice()->isVisible(); }));
     EXPECT_EQ(login->deviceNotice()->text(),
               QStringLiteral("Sign-in is not remembered on this computer: no secure credential store"));
     EXPECT_TRUE(currentNoticeText(app.get()).isEmpty()) << "no notice, and no error";

@@ -41,9 +41,6 @@
 namespace orvane {
 namespace {
 
-// A sanitized build on two busy cores can take several seconds to open a report.
-constexpr int kScreenWait = 20000;
-
 using test::FakeAnswer;
 using test::ReportBackend;
 
@@ -216,35 +213,31 @@ TEST(ReportsRestingPageTest, AFailedCatalogueOffersRetryAndIsAskedAgainOnTheNext
     ASSERT_EQ(asked(), 1);
 
     ReportsScreen page(catalog);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return asked() == 2 && catalog->state().status == LoadStatus::failure; }, kScreenWait))
-        << "the visit asks again";
+    ASSERT_TRUE(test::waitUntil([&] {
+        return asked() == 2 && catalog->state().status == LoadStatus::failure;
+    })) << "the visit asks again";
     QPushButton *retry = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            for (QPushButton *b : page.findChildren<QPushButton *>())
-                retry = b->text() == QLatin1String("Retry") ? b : retry;
-            return retry != nullptr;
-        },
-        kScreenWait));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QPushButton *b : page.findChildren<QPushButton *>())
+            retry = b->text() == QLatin1String("Retry") ? b : retry;
+        return retry != nullptr;
+    }));
 
     backend.rig.service.on("GET", QStringLiteral("/reports"),
                            FakeAnswer::json(test::ReportBackend::catalogue()));
     retry->click();
-    ASSERT_TRUE(test::waitUntil([&] { return catalog->state().status == LoadStatus::success; }, kScreenWait));
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->state().status == LoadStatus::success; }));
     EXPECT_EQ(catalog->state().reports.size(), test::ReportBackend::catalogue().size());
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the replaced view goes
-            for (QPushButton *b : page.findChildren<QPushButton *>())
-                if (b->text() == QLatin1String("Retry"))
-                    return false;
-            for (EmptyState *rest : page.findChildren<EmptyState *>())
-                if (rest->title() == QLatin1String("Reports"))
-                    return true;
-            return false;
-        },
-        kScreenWait));
+    ASSERT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the replaced view goes
+        for (QPushButton *b : page.findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Retry"))
+                return false;
+        for (EmptyState *rest : page.findChildren<EmptyState *>())
+            if (rest->title() == QLatin1String("Reports"))
+                return true;
+        return false;
+    }));
     catalog->close();
 }
 
@@ -372,8 +365,8 @@ protected:
 TEST_F(ReportViewScreenTest, PrintOpensThePreviewWhosePrintoutOutlivesThePage)
 {
     auto screen = open(QStringLiteral("sales"));
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }, kScreenWait));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
     screen->printButton()->click();
     ASSERT_TRUE(preview.has_value());
     EXPECT_EQ(preview->backPath, QStringLiteral("/reports/sales"));
@@ -387,8 +380,8 @@ TEST_F(ReportViewScreenTest, PrintOpensThePreviewWhosePrintoutOutlivesThePage)
 
     // Without a preview to open, there is no Print command.
     auto bare = open(QStringLiteral("sales"), false);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return bare->body() && bare->body()->key() == QLatin1String("result"); }, kScreenWait));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return bare->body() && bare->body()->key() == QLatin1String("result"); }));
     EXPECT_TRUE(bare->printButton()->isHidden());
 }
 
@@ -396,8 +389,8 @@ TEST_F(ReportViewScreenTest, ShowsTheResultSelectorSummaryAndExportsTheWorkbook)
 {
     auto screen = open(QStringLiteral("sales"));
     EXPECT_EQ(screen->switcher()->key(), QStringLiteral("loading"));
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }, kScreenWait));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
     EXPECT_EQ(screen->selector()->itemText(0), QStringLiteral("All parties"));
     EXPECT_EQ(screen->selector()->currentIndex(), 0);
     EXPECT_EQ(screen->summaryTexts(), QStringList {QStringLiteral("Total Sales: ₹ 400.00")});
@@ -414,14 +407,14 @@ TEST_F(ReportViewScreenTest, ShowsTheResultSelectorSummaryAndExportsTheWorkbook)
 TEST_F(ReportViewScreenTest, APeriodChangeDimsTheResultUntilTheNewOneArrives)
 {
     auto screen = open(QStringLiteral("sales"));
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }, kScreenWait));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
     backend.rig.service.on("GET", QStringLiteral("/reports/sales"),
                            FakeAnswer::json(ReportBackend::result(QStringLiteral("sales"), 5, 5)).after(300));
     screen->cubit().rangeChanged(PeriodRange::of(Period::lastMonth));
     EXPECT_DOUBLE_EQ(screen->resultOpacity(), 0.5);
     EXPECT_EQ(screen->summaryTexts(), QStringList {QStringLiteral("Total Sales: ₹ 400.00")});
-    ASSERT_TRUE(test::waitUntil([&] { return screen->resultOpacity() == 1.0; }, kScreenWait));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->resultOpacity() == 1.0; }));
     EXPECT_EQ(screen->summaryTexts(), QStringList {QStringLiteral("Total Sales: ₹ 10.00")});
 }
 
@@ -446,8 +439,8 @@ TEST_F(ReportViewScreenTest, LongTitleAndFiguresStayOnOneLineCutWithAnEllipsis)
 
     auto screen = open(QStringLiteral("sales"));
     screen->resize(420, 800);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }, kScreenWait));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
     QCoreApplication::processEvents();
     const auto labelsOf = [&screen](const char *name) {
         return screen->findChildren<ElidedLabel *>(QString::fromLatin1(name));
@@ -490,8 +483,8 @@ TEST_F(ReportViewScreenTest, TabReachesEveryChartKindAndEnterOnARowSelectsItsPoi
     auto screen = open(QStringLiteral("sales"));
     screen->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }, kScreenWait));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
     ReportChartCard *card = screen->chartCard();
     card->valueChoice()->setFocus();
     for (ChartKind kind : {ChartKind::bar, ChartKind::line, ChartKind::pie}) {
@@ -531,8 +524,7 @@ TEST_F(ReportViewScreenTest, RequiredPartyAsksForOneAndUnknownIdFailsWhole)
     backend.givenParties(0);
     auto statement = open(QStringLiteral("statement"));
     ASSERT_TRUE(test::waitUntil(
-        [&] { return statement->body() && statement->body()->key() == QLatin1String("awaiting"); },
-        kScreenWait));
+        [&] { return statement->body() && statement->body()->key() == QLatin1String("awaiting"); }));
     auto *empty = statement->body()->current()->findChild<EmptyState *>();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->title(), QStringLiteral("Select a party to see its statement"));
@@ -541,8 +533,7 @@ TEST_F(ReportViewScreenTest, RequiredPartyAsksForOneAndUnknownIdFailsWhole)
     EXPECT_FALSE(statement->exportButton()->isEnabled());
 
     auto unknown = open(QStringLiteral("nope"));
-    ASSERT_TRUE(
-        test::waitUntil([&] { return unknown->switcher()->key() == QLatin1String("failure"); }, kScreenWait));
+    ASSERT_TRUE(test::waitUntil([&] { return unknown->switcher()->key() == QLatin1String("failure"); }));
     auto *failure = unknown->switcher()->current()->findChild<QLabel *>();
     Q_UNUSED(failure);
     EXPECT_EQ(static_cast<EmptyState *>(unknown->switcher()->current())->message(),
