@@ -3,6 +3,7 @@
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 
+#include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/row_navigation.h"
 #include "shared/app_icons.h"
 #include "shared/paged_frame.h"
@@ -14,6 +15,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QScrollArea>
@@ -21,6 +23,46 @@
 #include <QVBoxLayout>
 
 namespace orvane {
+
+namespace {
+
+// A row control's own focus policy, kept while the list takes Tab away from rows other than the current.
+constexpr const char *ownPolicyKey = "listPaneOwnFocusPolicy";
+
+int ownPolicy(const QWidget *w)
+{
+    const QVariant kept = w->property(ownPolicyKey);
+    return kept.isValid() ? kept.toInt() : int(w->focusPolicy());
+}
+
+// The controls of a row that Tab stops at while the row is the current one, the row itself first.
+QList<QWidget *> stopsOf(QWidget *row)
+{
+    QList<QWidget *> stops;
+    if (!row)
+        return stops;
+    if (ownPolicy(row) & Qt::TabFocus)
+        stops << row;
+    const auto children = row->findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (ownPolicy(w) & Qt::TabFocus)
+            stops << w;
+    }
+    return stops;
+}
+
+// Where the focus goes in a row: the first of its stops that is shown.
+QWidget *pointOf(QWidget *row)
+{
+    const auto stops = stopsOf(row);
+    for (QWidget *w : stops) {
+        if (!w->isHidden())
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 PagedListPane::PagedListPane(QStringList headings, QList<QVariantList> sortValues, ItemBuilder itemBuilder,
                              QString emptyText, std::optional<RefreshScope::Action> onRefresh, int pageSize,
@@ -78,6 +120,7 @@ PagedListPane::PagedListPane(QStringList headings, QList<QVariantList> sortValue
     // Tab goes to the rows, never to the frame around them, which shows no focus.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(m_body);
+    m_scroll = scroll;
     m_list = new PullToRefresh(scroll, std::move(onRefresh), content);
     layout->addWidget(m_list, 1);
 
@@ -89,6 +132,8 @@ PagedListPane::PagedListPane(QStringList headings, QList<QVariantList> sortValue
     const PagedFrame frame = finishPagedFrame(this, content, layout, m_cubit.get());
     m_pager = frame.pager;
     m_navigation = frame.navigation;
+    // Home, End and the page keys find the rows here: only one of them is in Tab order.
+    m_navigation->setRowPoints([this] { return rowPoints(); });
 
     connect(m_cubit.get(), &HolderBase::changed, this, &PagedListPane::render);
     render();
@@ -106,29 +151,105 @@ QToolButton *PagedListPane::heading(int index) const
 
 void PagedListPane::chainAfter(QWidget *previous)
 {
-    chainTabsAfter(previous, tabStopsUnder(this));
+    // Every row in its place, also those out of Tab order now: each may become the current one.
+    QList<QWidget *> stops;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && (ownPolicy(w) & Qt::TabFocus))
+            stops << w;
+    }
+    chainTabsAfter(previous, stops);
 }
 
 bool PagedListPane::focusFirstRow()
 {
-    auto *bodyLayout = m_body->layout();
-    for (int i = 0; i < bodyLayout->count(); ++i) {
-        QWidget *row = bodyLayout->itemAt(i)->widget();
-        if (!row || row->isHidden())
-            continue;
-        QWidget *target = (row->focusPolicy() & Qt::TabFocus) ? row : nullptr;
-        for (QWidget *w = row->nextInFocusChain(); !target && w && w != row; w = w->nextInFocusChain()) {
-            if (!row->isAncestorOf(w))
-                break;
-            if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden())
-                target = w;
-        }
-        if (target) {
-            target->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < m_rowWidgets.size(); ++i) {
+        if (focusRowAt(i))
             return true;
-        }
     }
     return false;
+}
+
+bool PagedListPane::focusCurrentRow()
+{
+    return (m_tabRow >= 0 && focusRowAt(m_tabRow)) || focusFirstRow();
+}
+
+void PagedListPane::setCurrentRecord(int index)
+{
+    m_currentRecord = index;
+    if (const int position = int(m_shown.indexOf(index)); position >= 0)
+        setTabRow(position);
+}
+
+void PagedListPane::setTabRow(int position)
+{
+    for (int i = 0; i < m_rowWidgets.size(); ++i) {
+        for (QWidget *w : stopsOf(m_rowWidgets.at(i))) {
+            const int own = ownPolicy(w);
+            w->setProperty(ownPolicyKey, own);
+            w->setFocusPolicy(Qt::FocusPolicy(i == position ? own : own & ~int(Qt::TabFocus)));
+        }
+    }
+    m_tabRow = position;
+}
+
+bool PagedListPane::focusRowAt(int position)
+{
+    QWidget *row = m_rowWidgets.value(position);
+    QWidget *point = row && !row->isHidden() ? pointOf(row) : nullptr;
+    if (!point)
+        return false;
+    setTabRow(position);
+    point->setFocus(Qt::TabFocusReason);
+    if (m_scroll)
+        m_scroll->ensureWidgetVisible(point, 0, 0);
+    return true;
+}
+
+int PagedListPane::rowPositionOf(const QWidget *widget) const
+{
+    for (int i = 0; i < m_rowWidgets.size(); ++i) {
+        QWidget *row = m_rowWidgets.at(i);
+        if (row && (row == widget || row->isAncestorOf(widget)))
+            return i;
+    }
+    return -1;
+}
+
+QList<QWidget *> PagedListPane::rowPoints() const
+{
+    QList<QWidget *> points;
+    for (QWidget *row : m_rowWidgets) {
+        if (QWidget *point = row && !row->isHidden() ? pointOf(row) : nullptr)
+            points << point;
+    }
+    return points;
+}
+
+bool PagedListPane::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const int position = widget ? rowPositionOf(widget) : -1;
+    if (position < 0)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        // A click or a key that brings the focus to a row makes it the list's Tab stop.
+        if (position != m_tabRow)
+            setTabRow(position);
+        m_currentRecord = m_shown.value(position);
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && !isTypingTarget(widget)) {
+            const int step = key->key() == Qt::Key_Down ? 1 : -1;
+            for (int to = position + step; to >= 0 && to < m_rowWidgets.size(); to += step) {
+                if (focusRowAt(to))
+                    break;
+            }
+            return true; // at the ends too: the rows stay where they are
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PagedListPane::render()
@@ -151,6 +272,7 @@ void PagedListPane::render()
     }
 
     auto *bodyLayout = m_body->layout();
+    m_rowWidgets.clear(); // before the rows go: their focus moves while they do
     while (QLayoutItem *item = bodyLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -164,10 +286,18 @@ void PagedListPane::render()
             AppSurface::set(line, AppSurface::Kind::divider);
             bodyLayout->addWidget(line);
         }
-        if (QWidget *w = m_builder ? m_builder(index) : nullptr)
+        QWidget *w = m_builder ? m_builder(index) : nullptr;
+        if (w)
             bodyLayout->addWidget(w);
         m_shown << index;
+        m_rowWidgets << w;
     }
+    for (QWidget *row : m_rowWidgets) {
+        for (QWidget *stop : stopsOf(row))
+            stop->installEventFilter(this);
+    }
+    const int current = m_currentRecord ? int(m_shown.indexOf(*m_currentRecord)) : -1;
+    setTabRow(current >= 0 ? current : 0);
     static_cast<QVBoxLayout *>(bodyLayout)->addStretch();
     m_list->setVisible(total > 0);
     m_empty->setVisible(total == 0);

@@ -13,6 +13,7 @@
 
 class QListWidget;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 
 namespace orvane {
@@ -69,9 +70,22 @@ public:
     void chainAfter(QWidget *previous);
     // Gives the focus to the first row shown; false when there is none.
     bool focusFirstRow();
+    // Gives the focus to the current row (see `setCurrentRecord`), else the first; false when there is none.
+    bool focusCurrentRow();
+    // Makes the row of the record at `index` (in the order given) the one Tab and `focusCurrentRow` go to,
+    // once it is shown: the screen names its chosen record here.
+    void setCurrentRecord(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();
+    // The row at `position` on the page becomes the Tab stop of the list.
+    void setTabRow(int position);
+    bool focusRowAt(int position);
+    int rowPositionOf(const QWidget *widget) const;
+    QList<QWidget *> rowPoints() const;
 
     QStringList m_headings;
     std::shared_ptr<PreparedRows> m_rows;
@@ -85,6 +99,10 @@ private:
     TablePager *m_pager;
     RowNavigation *m_navigation;
     QList<int> m_shown;
+    QList<QWidget *> m_rowWidgets; // parallel to m_shown
+    QScrollArea *m_scroll = nullptr;
+    int m_tabRow = -1;
+    std::optional<int> m_currentRecord;
 };
 
 } // namespace orvane

@@ -158,6 +158,13 @@ void RowNavigation::focusRow(bool first)
 QList<QWidget *> RowNavigation::rows() const
 {
     QList<QWidget *> points;
+    if (m_rowPoints) {
+        for (auto *w : m_rowPoints()) {
+            if (w && w->isVisible() && w->height() > 0)
+                points << w;
+        }
+        return points;
+    }
     for (auto *w : tabSequence(window())) {
         if (isAncestorOf(w) && !isTypingTarget(w) && w->height() > 0)
             points << w;

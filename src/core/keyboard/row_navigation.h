@@ -36,6 +36,9 @@ public:
     void goTo(bool first);
     // One focus point per visual row (the left-most), top to bottom.
     QList<QWidget *> rows() const;
+    // For a list that keeps only one of its rows in Tab order: gives the rows' focus points, top to bottom,
+    // in place of those found through Tab order.
+    void setRowPoints(std::function<QList<QWidget *>()> points) { m_rowPoints = std::move(points); }
 
 private:
     QAbstractItemView *itemView() const;
@@ -45,6 +48,7 @@ private:
     PageAction m_onPreviousPage;
     PageAction m_onFirstPage;
     PageAction m_onLastPage;
+    std::function<QList<QWidget *>()> m_rowPoints;
 };
 
 } // namespace orvane

@@ -255,7 +255,7 @@ void BankAccountsScreen::renderList(Parts &p, const BankAccountsState &s)
     if (!changed(p.listDrawn, std::optional<Parts::ListDrawn>({visible, s.selectedId, wide})))
         return;
     const std::optional<QString> chosen = s.selectedId;
-    QWidget *body = PagedListPane::create<BankAccount>(
+    PagedListPane *body = PagedListPane::create<BankAccount>(
         visible, {u"Account Name"_s, u"Amount"_s},
         {[](const BankAccount &a) { return QVariant(a.name.toLower()); },
          [](const BankAccount &a) {
@@ -269,6 +269,11 @@ void BankAccountsScreen::renderList(Parts &p, const BankAccountsState &s)
             return row;
         },
         u"No matching accounts"_s);
+    // Tab into the list lands on the chosen account.
+    for (int i = 0; chosen && i < visible.size(); ++i) {
+        if (visible.at(i).id == *chosen)
+            body->setCurrentRecord(i);
+    }
     replaceList(body, u"account:"_s, chosen);
 }
 

@@ -421,6 +421,10 @@ void ItemsTab::renderList(const ItemsState &state, const FirmSettings &settings)
             pane->viewState().flipDirection();
     }
     pane->viewState().goTo(page);
+    for (int i = 0; !selection.isEmpty() && i < visible.size(); ++i) {
+        if (visible.at(i).id == selection)
+            pane->setCurrentRecord(i);
+    }
     // A reload makes the rows anew under the keyboard: the row that had it (or the list, when its item
     // went) keeps it, instead of the focus falling out of the list and the page's keys with it.
     QString focusedItem;
@@ -474,9 +478,9 @@ TableExport ItemsTab::exportRows() const
 
 bool ItemsTab::eventFilter(QObject *watched, QEvent *event)
 {
-    // Down from the search box goes to the first item shown.
+    // Down from the search box goes to the chosen item's row when it is shown, else to the first.
     if (watched == m_search && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_pane && m_pane->focusFirstRow())
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_pane && m_pane->focusCurrentRow())
         return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -72,6 +73,66 @@ TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
     EXPECT_EQ(screen->detail()->findChildren<InfoField *>().first()->value(), QStringLiteral("₹ 20.00"));
     EXPECT_EQ(screen->txnTable()->txns().size(), 1);
     EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
+}
+
+// The accounts are one Tab stop: Tab enters the list on the chosen account and leaves it at once, the
+// arrows walk the rows, and Tab back in returns to the row last walked to.
+TEST(BankAccountsScreenTest, TheAccountListIsOneTabStopWalkedWithTheArrows)
+{
+    MoneyBackend backend;
+    QJsonArray accounts;
+    for (const char *id : {"a", "b", "c"}) {
+        accounts << MoneyBackend::account(QLatin1StringView(id), QLatin1StringView(id).toString().toUpper(), 10);
+        backend.service.on("GET", QStringLiteral("/bank-accounts/%1/transactions").arg(QLatin1StringView(id)),
+                           FakeAnswer::json(QJsonArray {}));
+    }
+    backend.service.on("GET", QStringLiteral("/bank-accounts"), FakeAnswer::json(accounts));
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QWidget window;
+    window.resize(1300, 800);
+    auto *screen = new BankAccountsScreen(depsOf(backend), &window);
+    screen->resize(1300, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->accountRows().size() == 3 && screen->detail(); }));
+    const auto rows = screen->accountRows();
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, held);
+    };
+    auto *search = screen->findChild<QLineEdit *>();
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    for (int i = 0; i < 6 && !rows.contains(QApplication::focusWidget()); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rows.at(0)) << "Tab reaches the chosen account";
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(rows.contains(QApplication::focusWidget())) << "and the next Tab leaves the list";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), rows.at(0));
+
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), rows.at(1));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down); // the last row keeps the focus
+    EXPECT_EQ(QApplication::focusWidget(), rows.at(2));
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), rows.at(1));
+    press(Qt::Key_Tab);
+    QWidget *after = QApplication::focusWidget();
+    EXPECT_FALSE(rows.contains(after)) << "Tab leaves the list from any row";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), rows.at(1)) << "Shift+Tab comes back to the row walked to";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(rows.contains(QApplication::focusWidget())) << "and Shift+Tab leaves it upwards too";
+    press(Qt::Key_Tab);
+    press(Qt::Key_End);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::focusWidget(), rows.at(2)) << "End still finds the last row";
+    shortcuts.uninstall();
 }
 
 // From the keyboard alone: Tab from the account reaches "Deposit / Withdraw", which Space and Enter open,
