@@ -238,10 +238,17 @@ QString PartiesScreen::partyPageTitle() const
 
 bool PartiesScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    // Down from the search box goes to the first party shown.
+    // Down from the search box goes to the chosen party's row when it is shown, else to the first.
     if (watched == m_search && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_pane && m_pane->focusFirstRow())
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_pane && m_pane->focusCurrentRow())
         return true;
+    // On a wide window the row the keys walk to is the chosen one: the detail follows the focus ring.
+    if (event->type() == QEvent::FocusIn && m_wide && m_pane) {
+        auto *row = qobject_cast<QPushButton *>(watched);
+        const QString id = row ? row->property("partyId").toString() : QString();
+        if (!id.isEmpty() && m_pane->isAncestorOf(row) && m_bloc->state().selectedId != id)
+            m_bloc->add(PartySelected {id});
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -309,12 +316,30 @@ void PartiesScreen::renderList(const PartiesState &s)
     }
 
     const QList<Party> shown = s.visible();
-    QString key = m_wide ? s.selectedId.value_or(QString()) : QString();
+    const QString chosen = m_wide ? s.selectedId.value_or(QString()) : QString();
+    QString key;
     for (const Party &party : shown)
         key += u'\n' + party.id + u'\t' + party.name + u'\t' + QString::number(party.balance, 'g', 17);
-    if (m_pane && key == m_paneKey)
+    if (m_pane && key == m_paneKey) {
+        // Only the choice moved: the rows stay, and the focus with them.
+        if (chosen != m_paneChosen) {
+            m_paneChosen = chosen;
+            for (QPushButton *row : m_pane->findChildren<QPushButton *>()) {
+                const QString id = row->property("partyId").toString();
+                if (!id.isEmpty())
+                    AppSurface::set(row, !chosen.isEmpty() && id == chosen ? AppSurface::Kind::chosenRow
+                                                                           : AppSurface::Kind::none);
+            }
+            if (const int index = int(m_paneIds.indexOf(chosen)); index >= 0)
+                m_pane->setCurrentRecord(index);
+        }
         return;
+    }
     m_paneKey = key;
+    m_paneChosen = chosen;
+    m_paneIds.clear();
+    for (const Party &party : shown)
+        m_paneIds << party.id;
 
     // A new pane for the new records; the sort and page of the old one carry over.
     std::optional<int> sortColumn;
@@ -347,20 +372,22 @@ void PartiesScreen::renderList(const PartiesState &s)
             m_pane->viewState().flipDirection();
     }
     m_pane->viewState().goTo(page);
+    if (const int index = int(m_paneIds.indexOf(chosen)); !chosen.isEmpty() && index >= 0)
+        m_pane->setCurrentRecord(index);
     m_paneSlot->layout()->addWidget(m_pane);
     // The new pane's controls come right after the search and the group choice in Tab order, not after the
     // detail that was made before them.
     m_pane->chainAfter(m_group);
-    if (hadFocus) {
-        if (QWidget *first = m_pane->findChild<QPushButton *>())
-            first->setFocus();
-    }
+    if (hadFocus)
+        m_pane->focusCurrentRow();
 }
 
 QWidget *PartiesScreen::rowFor(const Party &party, bool selected)
 {
     auto *row = new QPushButton;
     row->setObjectName(u"party:"_s + party.id);
+    row->setProperty("partyId", party.id);
+    row->installEventFilter(this);
     row->setFlat(true);
     row->setAutoDefault(false);
     row->setAccessibleName(party.name);

@@ -90,6 +90,8 @@ private:
     PagedListPane *m_pane = nullptr;
     PartyDetail *m_detail = nullptr;
     QString m_paneKey;
+    QString m_paneChosen; // the selected party the pane's rows show
+    QStringList m_paneIds; // the parties of the pane, in the order given to it
     std::optional<QString> m_tappedId; // the party whose page is open in the narrow layout
     QString m_tappedName;
     bool m_wide = true;

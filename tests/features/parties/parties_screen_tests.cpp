@@ -495,6 +495,47 @@ TEST_F(PartiesScreenTest, FromTheSearchTheDownKeyReachesTheRowsAndSpaceSelects)
     EXPECT_TRUE(waitUntil([&] { return screen->holder().state().selectedId == u"k"_s; }));
 }
 
+// The focus ring and the chosen party never disagree: Down from the search lands on the chosen party, not
+// on the first, and the arrows walk the choice (and the detail) with the ring, row by row.
+TEST_F(PartiesScreenTest, TheArrowsWalkTheChosenPartyWithTheFocusRing)
+{
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    backend.service.on("GET", u"/parties"_s,
+                       FakeAnswer::json(partiesJson({{"a", "Asha"}, {"b", "Bina"}, {"c", "Chand"}})));
+    for (const char *id : {"a", "b", "c"})
+        backend.service.on("GET", u"/parties/%1/transactions"_s.arg(QLatin1StringView(id)),
+                           FakeAnswer::json(txnsFor(QLatin1StringView(id) + u"1"_s)));
+    auto screen = show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->listPane() && screen->listPane()->shownIndexes().size() == 3; }));
+    const auto row = [&](const QString &id) {
+        return screen->listPane()->findChild<QPushButton *>(u"party:"_s + id);
+    };
+    row(u"b"_s)->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().selectedId == u"b"_s; }));
+    screen->searchBox()->setFocus();
+    QTest::keyClick(screen->searchBox(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), screen->searchBox());
+
+    QTest::keyClick(screen->searchBox(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), row(u"b"_s)) << "the ring on the chosen party";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), row(u"c"_s));
+    EXPECT_TRUE(waitUntil([&] { return screen->holder().state().selectedId == u"c"_s; }))
+        << "the choice follows the ring";
+    EXPECT_EQ(QApplication::focusWidget(), row(u"c"_s)) << "and the ring stays where it is";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), row(u"a"_s));
+    EXPECT_TRUE(waitUntil([&] { return screen->holder().state().selectedId == u"a"_s; }));
+    shortcuts.uninstall();
+}
+
 TEST_F(PartiesScreenTest, NarrowWindowsShowAPartyOnItsOwnPageWhichClosesWhenThePartyGoes)
 {
     backend.service.onSequence("GET", u"/parties"_s,
