@@ -14,6 +14,7 @@
 #include "shared/image_slot.h"
 #include "shared/inline_spinner.h"
 #include "shared/notices.h"
+#include "shared/tab_chain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -219,6 +220,9 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
     m_stack->addWidget(keys);
     layoutFields();
     m_card->installEventFilter(this);
+    // The pictures follow the address in Tab order, as they are drawn, and the buttons follow them.
+    if (m_logo && m_signature)
+        chainTabsAfter(m_address, tabStopsUnder(m_logo) + tabStopsUnder(m_signature));
     FormKeys::buttonsLast(m_card, {m_cancel, m_save});
     FormKeys::focusFirstFieldOnShow(m_card);
 

@@ -1,11 +1,13 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_shortcuts.h"
+#include "data/repositories/files_repository.h"
 #include "features/auth/session_rig.h"
 #include "features/company/company_cubit.h"
 #include "features/company/company_screen.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "shared/wheel_guard.h"
+#include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -254,6 +256,48 @@ TEST_F(FirmTest, TheProfileIsKeyboardFirstAndTheWheelNeverSetsAChoice)
               QStringLiteral("A1x"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isAncestorOf(QApplication::focusWidget()); }, 1000));
     shortcuts.uninstall();
+}
+
+// With its pictures, the profile's Tab order runs from the address through each picture and its "Remove"
+// to the buttons, as the page is drawn.
+TEST_F(FirmTest, TabFromTheAddressReachesThePicturesAndTheirRemoveButtons)
+{
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    QJsonObject firm = firmJson(QStringLiteral("f1"), QStringLiteral("A1"));
+    firm.insert(QStringLiteral("signatureFileId"), QStringLiteral("sign-1"));
+    rig.service.on("GET", QStringLiteral("/firm"), FakeAnswer::json(firm));
+    FilesRepository files(*rig.client);
+    test::FakeFileDialogs dialogs;
+    CompanyScreen screen(*rig.firms, session, &files, &dialogs);
+    screen.resize(700, 500);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit()->state().firm.has_value(); }));
+    const auto named = [&](const QString &name) -> QWidget * {
+        for (auto *w : screen.findChildren<QWidget *>()) {
+            if (w->accessibleName() == name && w->focusPolicy() & Qt::TabFocus)
+                return w;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *remove = named(QStringLiteral("Remove Signature"));
+        return remove && remove->isVisible();
+    }));
+    screen.findChild<QWidget *>(QStringLiteral("addressBox"))->setFocus();
+    QList<QWidget *> reached;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    const QList<QWidget *> expected {named(QStringLiteral("Business logo")),
+                                     named(QStringLiteral("Remove Business logo")),
+                                     named(QStringLiteral("Signature")),
+                                     named(QStringLiteral("Remove Signature")),
+                                     screen.cancelButton(),
+                                     screen.saveButton()};
+    EXPECT_FALSE(expected.contains(nullptr));
+    EXPECT_EQ(reached, expected);
 }
 
 } // namespace
