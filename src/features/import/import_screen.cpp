@@ -349,6 +349,7 @@ void ImportScreen::chooseFile()
             return;
         }
         // Read away from the window's thread: it keeps painting, with the progress and Cancel.
+        m_focusReview = true;
         auto task = m_cubit->readFile(picked->name, picked->bytes);
         Q_UNUSED(task);
     });
@@ -427,6 +428,19 @@ void ImportScreen::render(const ImportState &state)
         m_failures->setVisible(!failures.isEmpty());
     }
     renderRows(state);
+
+    // Once a chosen file is read, the keyboard goes on in its review (the focus the file dialog gave back
+    // may lie anywhere in the window): on the import button, else the rows; when nothing was read, on
+    // "Choose file".
+    if (m_focusReview && !state.reading && !state.matching) {
+        m_focusReview = false;
+        if (m_import->isEnabled() && !m_review->isHidden())
+            m_import->setFocus(Qt::OtherFocusReason);
+        else if (!m_review->isHidden())
+            m_rows->setFocus(Qt::OtherFocusReason);
+        else
+            m_choose->setFocus(Qt::OtherFocusReason);
+    }
 
     // The import button is disabled while its request runs, which moves the focus away; once the answer is
     // in, the keyboard carries on from "Choose file" (after success) or from the button (to try again).

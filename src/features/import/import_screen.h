@@ -49,6 +49,7 @@ private:
     quint64 m_lastUnreadable = 0;
     bool m_importHadFocus = false;
     bool m_chooseHadFocus = false;
+    bool m_focusReview = false; // a chosen file is being read: its review takes the keyboard
     QList<ImportRow> m_shownRows;
     QList<ImportFailure> m_shownFailures;
 

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace orvane::test {
 
 // File dialogs that open the next prepared file and save to a fixed path; nothing when cancelled.
@@ -16,6 +18,8 @@ class ScriptedFileDialogs : public FileDialogs
 public:
     void openFile(const QStringList &, QWidget *, Picked picked) override
     {
+        if (whileOpen)
+            whileOpen();
         if (!openPaths.isEmpty())
             picked(openPaths.takeFirst());
     }
@@ -26,6 +30,8 @@ public:
             picked(savePath);
     }
 
+    // Runs while the open dialog is up: what the dialog does to the window's focus.
+    std::function<void()> whileOpen;
     QStringList openPaths;
     QString savePath;
     bool cancelSave = false;

@@ -306,8 +306,12 @@ TEST_F(ImportScreenTest, TheFileButtonsAreWalkedWithTabAndClearLeavesTheKeyboard
     ASSERT_TRUE(test::waitUntil([&] { return choose->hasFocus(); }));
     QTest::keyClick(choose, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("1 ready")); }));
-    ASSERT_TRUE(test::waitUntil([&] { return choose->hasFocus(); })) << "back on Choose file after reading";
+    QPushButton *importOne = buttonNamed(&screen, QStringLiteral("Import 1 party"));
+    ASSERT_NE(importOne, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return importOne->hasFocus(); }))
+        << "on the review's import button after reading";
 
+    choose->setFocus();
     QPushButton *swap = buttonNamed(&screen, QStringLiteral("Swap receive / pay"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), swap);
@@ -322,6 +326,46 @@ TEST_F(ImportScreenTest, TheFileButtonsAreWalkedWithTabAndClearLeavesTheKeyboard
     QTest::keyClick(clear, Qt::Key_Space);
     EXPECT_FALSE(clear->isVisibleTo(&screen));
     EXPECT_TRUE(choose->hasFocus());
+}
+
+// The file dialog gives the window its focus back wherever it may (the header, when "Choose file" is off
+// while the file is read): once the file is read, the keyboard is in the review, on the import button, or on
+// the rows when nothing can be imported.
+TEST_F(ImportScreenTest, AfterTheFileDialogTheKeyboardIsInTheReview)
+{
+    KeyboardShortcuts shortcuts;
+    shortcuts.install();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *header = new QPushButton(QStringLiteral("Header"));
+    layout->addWidget(header);
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    layout->addWidget(&screen);
+    window.resize(900, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QPushButton *choose = buttonNamed(&screen, QStringLiteral("Choose file"));
+    ASSERT_TRUE(test::waitUntil([&] { return choose->hasFocus(); }));
+    backend.dialogs.whileOpen = [header] {
+        header->setFocus(Qt::OtherFocusReason);
+    };
+
+    backend.prepare(QStringLiteral("p.csv"), QByteArrayLiteral("Party Name\nAsha\nBina\n"));
+    QTest::keyClick(choose, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("2 ready")); }));
+    QPushButton *importTwo = buttonNamed(&screen, QStringLiteral("Import 2 parties"));
+    ASSERT_NE(importTwo, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return importTwo->hasFocus(); })) << "on the review's import button";
+
+    backend.prepare(QStringLiteral("q.csv"), QByteArrayLiteral("Party Name,Phone\nAsha,12ab\n"));
+    choose->setFocus();
+    QTest::keyClick(choose, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("1 with problems")); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return QApplication::focusWidget()
+            && QApplication::focusWidget()->accessibleName() == QStringLiteral("Review rows");
+    })) << "nothing to import: on the rows";
+    shortcuts.uninstall();
 }
 
 TEST_F(ImportScreenTest, SampleFileSavesOrStaysQuietWhenCancelled)
