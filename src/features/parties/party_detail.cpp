@@ -108,13 +108,15 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     header->addWidget(m_name, 1);
     m_edit = new QToolButton(m_card);
-    m_edit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_edit->setIcon(AppIcons::named(u"edit"_s));
     m_edit->setToolTip(u"Edit party"_s);
     m_edit->setAccessibleName(u"Edit party"_s);
     connect(m_edit, &QToolButton::clicked, this, [this] {
         if (const auto party = m_bloc->state().selected(); party && m_actions.edit)
             m_actions.edit(*party);
     });
+    // Beside the name, before the payment buttons: where it is drawn is where Tab reaches it.
+    header->addWidget(m_edit);
     if (m_actions.payment) {
         for (const auto &[type, label] :
              {std::pair {u"in"_s, u"Payment-In"_s}, std::pair {u"out"_s, u"Payment-Out"_s}}) {
@@ -128,7 +130,6 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
             header->addWidget(button);
         }
     }
-    header->addWidget(m_edit);
     cardLayout->addLayout(header);
     m_facts = new QGridLayout;
     m_facts->setHorizontalSpacing(24);

@@ -427,6 +427,17 @@ TEST_F(PartiesScreenTest, PaymentButtonsAndPaymentRowsOpenThePaymentDialog)
         if (b->text() == u"Payment-In"_s)
             paymentIn = b;
     ASSERT_NE(paymentIn, nullptr);
+    // The edit button stands beside the name, before the payment buttons, and Tab meets them as drawn.
+    QToolButton *edit = nullptr;
+    for (QToolButton *b : screen.detail()->findChildren<QToolButton *>())
+        if (b->accessibleName() == u"Edit party"_s)
+            edit = b;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_LT(edit->mapTo(&screen, QPoint()).x(), paymentIn->mapTo(&screen, QPoint()).x());
+    QApplication::setActiveWindow(&screen);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), paymentIn);
     paymentIn->click();
     for (const PartyTxn &txn : screen.holder().state().txns)
         screen.openTransaction(txn);
