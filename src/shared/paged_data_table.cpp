@@ -2,6 +2,7 @@
 
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/row_navigation.h"
+#include "core/keyboard/scroll_focus.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_surface.h"
@@ -117,6 +118,15 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
             &PagedDataTable::rememberCurrent);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &PagedDataTable::queueRowActions);
+    // A table inside a page that scrolls as a whole: the cell the keys move to is brought into the page's
+    // view too, not only into the table's.
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (!current.isValid() || !m_view->hasFocus())
+                    return;
+                const QRect cell = m_view->visualRect(current).intersected(m_view->viewport()->rect());
+                revealRect(m_view->viewport(), cell);
+            });
     // Buttons a screen puts into the cells arrive after the rows.
     m_view->viewport()->installEventFilter(this);
     layout->addWidget(m_view, 1);

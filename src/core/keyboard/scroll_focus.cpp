@@ -1,5 +1,6 @@
 #include "core/keyboard/scroll_focus.h"
 
+#include <QRect>
 #include <QScrollArea>
 
 namespace orvane {
@@ -26,6 +27,21 @@ void revealFocused(QWidget *focused, Qt::FocusReason reason)
         auto *area = qobject_cast<QScrollArea *>(w);
         if (area && area->widget() && area->widget()->isAncestorOf(focused))
             area->ensureWidgetVisible(focused, margin, margin);
+    }
+}
+
+void revealRect(QWidget *widget, const QRect &rect)
+{
+    if (!widget || !rect.isValid())
+        return;
+    for (QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        const QRect inArea(widget->mapTo(area->widget(), rect.topLeft()), rect.size());
+        const QPoint centre = inArea.center();
+        area->ensureVisible(centre.x(), centre.y(), inArea.width() / 2 + margin,
+                            inArea.height() / 2 + margin);
     }
 }
 

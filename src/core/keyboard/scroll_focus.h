@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+class QRect;
+
 class QWidget;
 
 namespace orvane {
@@ -17,5 +19,8 @@ void keepScrollAreaOffTabChain(QWidget *widget);
 // Scrolls every scroll area around `focused` so that it shows; a focus that came from the mouse or from
 // the window being activated scrolls nothing.
 void revealFocused(QWidget *focused, Qt::FocusReason reason);
+// Scrolls every scroll area around `widget` so that `rect` (in the widget's coordinates) shows: a table's
+// current cell inside a page that scrolls as a whole.
+void revealRect(QWidget *widget, const QRect &rect);
 
 } // namespace orvane

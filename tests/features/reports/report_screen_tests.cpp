@@ -31,6 +31,7 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -517,6 +518,53 @@ TEST_F(ReportViewScreenTest, TabReachesEveryChartKindAndEnterOnARowSelectsItsPoi
     EXPECT_EQ(screen->choice().state().selected, QStringLiteral("Ravi"));
     EXPECT_EQ(card->detailText(),
               QStringLiteral("Ravi  ·  Total ₹ 300.00  ·  1 row highlighted in the table"));
+}
+
+// The page scrolls as a whole around its table: the cell the arrow keys move to is brought into the page's
+// view, downwards and back up.
+TEST_F(ReportViewScreenTest, TheCellTheKeysMoveToIsScrolledIntoThePagesView)
+{
+    QJsonObject many = ReportBackend::result(QStringLiteral("sales"));
+    QJsonArray rows;
+    for (int i = 1; i <= 30; ++i)
+        rows.append(QJsonObject {{QStringLiteral("party"), QStringLiteral("Party %1").arg(i)},
+                                 {QStringLiteral("count"), 1},
+                                 {QStringLiteral("total"), 10 * i}});
+    many.insert(QStringLiteral("rows"), rows);
+    backend.rig.service.on("GET", QStringLiteral("/reports/sales"), FakeAnswer::json(many));
+    auto screen = open(QStringLiteral("sales"));
+    screen->resize(1100, 600);
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
+    QTableView *view = screen->table()->table()->tableView();
+    QScrollArea *page = nullptr;
+    for (QWidget *w = view->parentWidget(); w && !page; w = w->parentWidget())
+        page = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(page, nullptr);
+    const auto currentShows = [&] {
+        const QRect cell = view->visualRect(view->currentIndex());
+        const QRect inPage(view->viewport()->mapTo(page->viewport(), cell.topLeft()), cell.size());
+        return view->viewport()->rect().contains(cell) && page->viewport()->rect().contains(inPage);
+    };
+    view->setFocus(Qt::TabFocusReason);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QApplication::processEvents();
+    for (int i = 0; i < 14; ++i) {
+        QTest::keyClick(view, Qt::Key_Down);
+        QApplication::processEvents();
+        ASSERT_TRUE(currentShows()) << "row " << view->currentIndex().row();
+    }
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QApplication::processEvents();
+    EXPECT_TRUE(currentShows()) << "Page Down to row " << view->currentIndex().row();
+    for (int i = 0; i < 30 && view->currentIndex().row() > 0; ++i) {
+        QTest::keyClick(view, Qt::Key_Up);
+        QApplication::processEvents();
+        ASSERT_TRUE(currentShows()) << "row " << view->currentIndex().row();
+    }
 }
 
 TEST_F(ReportViewScreenTest, RequiredPartyAsksForOneAndUnknownIdFailsWhole)
