@@ -327,8 +327,9 @@ void PartiesScreen::renderList(const PartiesState &s)
             for (QPushButton *row : m_pane->findChildren<QPushButton *>()) {
                 const QString id = row->property("partyId").toString();
                 if (!id.isEmpty())
-                    AppSurface::set(row, !chosen.isEmpty() && id == chosen ? AppSurface::Kind::chosenRow
-                                                                           : AppSurface::Kind::none);
+                    AppSurface::set(row,
+                                    !chosen.isEmpty() && id == chosen ? AppSurface::Kind::chosenRow
+                                                                      : AppSurface::Kind::none);
             }
             if (const int index = int(m_paneIds.indexOf(chosen)); index >= 0)
                 m_pane->setCurrentRecord(index);

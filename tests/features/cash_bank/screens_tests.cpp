@@ -82,7 +82,8 @@ TEST(BankAccountsScreenTest, TheAccountListIsOneTabStopWalkedWithTheArrows)
     MoneyBackend backend;
     QJsonArray accounts;
     for (const char *id : {"a", "b", "c"}) {
-        accounts << MoneyBackend::account(QLatin1StringView(id), QLatin1StringView(id).toString().toUpper(), 10);
+        accounts << MoneyBackend::account(QLatin1StringView(id), QLatin1StringView(id).toString().toUpper(),
+                                          10);
         backend.service.on("GET", QStringLiteral("/bank-accounts/%1/transactions").arg(QLatin1StringView(id)),
                            FakeAnswer::json(QJsonArray {}));
     }
