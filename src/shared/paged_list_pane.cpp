@@ -4,6 +4,7 @@
 #include "shared/design/app_text.h"
 
 #include "core/keyboard/focus_traversal.h"
+#include "core/keyboard/ordered_focus.h"
 #include "core/keyboard/row_navigation.h"
 #include "shared/app_icons.h"
 #include "shared/paged_frame.h"
@@ -188,6 +189,7 @@ void PagedListPane::setTabRow(int position)
             const int own = ownPolicy(w);
             w->setProperty(ownPolicyKey, own);
             w->setFocusPolicy(Qt::FocusPolicy(i == position ? own : own & ~int(Qt::TabFocus)));
+            OrderedFocus::setParked(w, i != position);
         }
     }
     m_tabRow = position;

@@ -3,15 +3,37 @@
 #include "core/keyboard/focus_section.h"
 #include "core/keyboard/focus_traversal.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <limits>
 
 namespace orvane {
 
+namespace {
+
+constexpr char parkedProperty[] = "orvaneParkedTabStop";
+
+// A stop keeps its place while it is hidden, disabled or parked for now: ordering only the stops Tab reaches
+// at this moment would move the others out of their places (a button enabled later would then be passed
+// over, or reached from the wrong neighbour).
+bool holdsTabPlace(const QWidget *w)
+{
+    return !w->focusProxy()
+        && ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus || w->property(parkedProperty).toBool());
+}
+
+} // namespace
+
 OrderedFocus::OrderedFocus(QWidget *child, QWidget *parent)
     : QWidget(parent)
 {
     wrapChild(this, child);
+}
+
+void OrderedFocus::setParked(QWidget *stop, bool parked)
+{
+    stop->setProperty(parkedProperty, parked);
 }
 
 void OrderedFocus::applyIn(QWidget *window)
@@ -47,10 +69,13 @@ void OrderedFocus::apply()
 {
     // The group's stops in the present chain order.
     QList<QWidget *> stops;
+    QSet<QWidget *> seen;
     auto *top = window();
     for (auto *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
-        if (canTabTo(w) && isAncestorOf(w) && !stops.contains(w))
+        if (holdsTabPlace(w) && isAncestorOf(w) && !seen.contains(w)) {
+            seen.insert(w);
             stops << w;
+        }
     }
     if (stops.size() < 2)
         return;

@@ -19,6 +19,9 @@ public:
     // Puts the group's stops among `stops` (a window's stops in chain order) into section order, in the
     // places the group's stops take.
     static void arrange(QList<QWidget *> &stops, QWidget *window);
+    // Marks a control that a list keeps out of Tab order while another of its rows is the current one: it
+    // keeps its place in the order all the same, for when its row is the current one again.
+    static void setParked(QWidget *stop, bool parked);
 
 private:
     double orderOf(const QWidget *stop) const;

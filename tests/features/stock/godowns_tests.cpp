@@ -1,15 +1,21 @@
 #include "../items/items_backend.h"
+#include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/focus_section.h"
+#include "core/keyboard/keyboard_shortcuts.h"
+#include "core/keyboard/ordered_focus.h"
 #include "features/stock/godowns_screen.h"
 #include "features/stock/transfer_dialog.h"
 #include "shared/notices.h"
 #include "shared/submit_dialog.h"
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +102,61 @@ protected:
     test::ItemsBackend backend;
     QWidget page;
 };
+
+// "Transfer Stock" is disabled while the main store is the only one, and keeps its place in the program's
+// ordered Tab order all the same: once a second store comes, it is the stop between the export and "Add
+// Godown", and Enter opens the transfer.
+TEST_F(Godowns, TransferStockIsReachedWithTabOnceEnabledAndOpenedWithEnter)
+{
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    backend.service.onSequence(
+        "GET", QStringLiteral("/godowns"),
+        {FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1)}),
+         FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1), store("g1", "Shop", 0)})});
+    backend.service.on("GET", QStringLiteral("/items?type=product"),
+                       FakeAnswer::json(QJsonArray {
+                           test::ItemsBackend::item(QStringLiteral("i1"), QStringLiteral("Rice"))}));
+    // As in the program's window: the page's section comes after a menu made later than the page.
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    auto *screen = new GodownsScreen(backend.items, backend.bus, backend.dialogs, nullptr);
+    layout->addWidget(new FocusSection(2, screen));
+    auto *menu = new QPushButton(QStringLiteral("Menu"));
+    layout->addWidget(new FocusSection(1, menu));
+    OrderedFocus window(body);
+    window.resize(1200, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().status == LoadStatus::success; }));
+    ASSERT_FALSE(screen->transferButton()->isEnabled());
+    QPushButton *add = nullptr;
+    for (auto *b : screen->findChildren<QPushButton *>())
+        add = b->text() == QStringLiteral("Add Godown") ? b : add;
+    ASSERT_NE(add, nullptr);
+    menu->setFocus();
+    QTest::keyClick(menu, Qt::Key_Tab); // Tab brings the window's order up to date
+
+    backend.bus.publish(DataTopic::items);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().items.size() == 2; }));
+    ASSERT_TRUE(screen->transferButton()->isEnabled());
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), screen->transferButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), add);
+    screen->transferButton()->setFocus();
+    QTest::keyClick(screen->transferButton(), Qt::Key_Return);
+    SubmitDialogBase *dialog = nullptr;
+    EXPECT_TRUE(
+        test::waitUntil([&] { return (dialog = screen->findChild<SubmitDialogBase *>()) != nullptr; }));
+    if (dialog)
+        dialog->reject();
+    shortcuts.uninstall();
+}
 
 TEST_F(Godowns, TransferIsOfferedOnlyBesideAnotherStoreAndStartsFromMainToTheOther)
 {
