@@ -10,6 +10,7 @@
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
+#include "shared/tab_chain.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -117,6 +119,7 @@ KeyboardPlaybookScreen::KeyboardPlaybookScreen(std::optional<QString> topic,
                                      QStringLiteral("Start the Tutorial"));
     auto *change = new QPushButton(AppIcons::named(QStringLiteral("tune"), AppColors::body()),
                                    QStringLiteral("Change Shortcuts"));
+    m_change = change;
     for (auto *b : {tutorial, change}) {
         AppButtons::apply(b, AppButtons::Style::outlined);
         b->setAccessibleName(b->text());
@@ -193,6 +196,9 @@ KeyboardPlaybookScreen::KeyboardPlaybookScreen(std::optional<QString> topic,
 
 void KeyboardPlaybookScreen::renderLesson()
 {
+    // Made anew, the cards or the lesson would join the end of Tab order: they come right after the
+    // buttons above them, before the shortcut list.
+    const auto inOrder = qScopeGuard([this] { chainTabsAfter(m_change, tabStopsUnder(m_lessonArea)); });
     clear(m_lessonLayout);
     if (!m_lesson) {
         // The topic cards, three to a row.

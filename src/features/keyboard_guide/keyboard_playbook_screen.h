@@ -54,6 +54,7 @@ private:
     BoundHolder<ReferenceFilterCubit> m_filter;
     QWidget *m_lessonArea;
     QVBoxLayout *m_lessonLayout;
+    QWidget *m_change = nullptr; // "Change Shortcuts": the lesson's controls follow it in Tab order
     QLineEdit *m_search;
     QComboBox *m_category;
     QWidget *m_reference = nullptr;

@@ -1,5 +1,7 @@
 #include "core/id_stream.h"
+#include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
+#include "core/keyboard/keyboard_shortcuts.h"
 #include "core/keyboard/logical_key.h"
 #include "features/keyboard_guide/keyboard_playbook_screen.h"
 #include "features/keyboard_guide/playbook_topics.h"
@@ -169,6 +171,44 @@ TEST_F(PlaybookTest, TheTopicChoosesTheLessonOrTheCards)
         cards[4]->click();
         EXPECT_EQ(went.last(), QStringLiteral("/keyboard/playbook?topic=tables"));
     }
+}
+
+// Every topic card is a stop of Tab, in reading order right after the buttons above them and before the
+// shortcut search, and opens its lesson with Space or Enter.
+TEST_F(PlaybookTest, TabReachesEveryTopicCardWhichSpaceAndEnterOpen)
+{
+    KeyboardShortcuts shortcuts;
+    shortcuts.install();
+    open(std::nullopt);
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QPushButton *change = nullptr;
+    for (auto *b : screen->findChildren<QPushButton *>())
+        change = b->text() == QStringLiteral("Change Shortcuts") ? b : change;
+    ASSERT_NE(change, nullptr);
+    change->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QStringList cards;
+    for (const auto &topic : playbookTopics())
+        cards << QStringLiteral("topic-") + topic.id;
+    EXPECT_EQ(reached, cards);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), screen->findChild<QLineEdit *>()) << "then the shortcut search";
+
+    auto *first = screen->findChild<QPushButton *>(cards.first());
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        went.clear();
+        first->setFocus();
+        QTest::keyClick(first, key);
+        EXPECT_EQ(went,
+                  QStringList {QStringLiteral("/keyboard/playbook?topic=") + playbookTopics().front().id})
+            << (key == Qt::Key_Space ? "Space" : "Enter");
+    }
+    shortcuts.uninstall();
 }
 
 // Under the program's look each topic card shows its title and description, drawn inside the card.
