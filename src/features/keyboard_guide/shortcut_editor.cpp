@@ -243,6 +243,10 @@ void ShortcutEditor::render()
         palette.setColor(QPalette::WindowText, AppColors::muted());
     }
     m_line->setPalette(palette);
+    // The line wraps at the dialog's fixed width: it asks for the height its text needs there, so the dialog
+    // grows with a longer message instead of the layout squeezing the line up over the box's border.
+    const QMargins margins = m_line->parentWidget()->layout()->contentsMargins();
+    m_line->setMinimumHeight(m_line->heightForWidth(width() - margins.left() - margins.right()));
     m_turnOff->setVisible(currentKey().has_value());
     m_save->setEnabled(saveAllowed());
 }

@@ -86,6 +86,14 @@ TEST_P(CaptureTest, ThePressedKeysGiveTheCaptureAndItsLine)
     else
         EXPECT_EQ(editor->line()->text(), c.line);
     EXPECT_EQ(editor->saveButton()->isEnabled(), c.saveAllowed);
+    // The line has the room its text needs, under the box, never across the box's border.
+    QApplication::processEvents();
+    QLabel *line = editor->line();
+    const QRect box(editor->captureBox()->mapTo(editor.get(), QPoint()), editor->captureBox()->size());
+    const QRect lineRect(line->mapTo(editor.get(), QPoint()), line->size());
+    EXPECT_GE(lineRect.top(), box.bottom()) << qPrintable(line->text());
+    EXPECT_GE(line->height(), line->heightForWidth(line->width())) << qPrintable(line->text());
+    EXPECT_TRUE(editor->rect().contains(lineRect)) << qPrintable(line->text());
     // Whatever was pressed, nothing is stored before Save.
     EXPECT_TRUE(prefs->state().custom.empty());
     EXPECT_TRUE(editor->isVisible());
