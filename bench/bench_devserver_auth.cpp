@@ -272,9 +272,9 @@ int main(int argc, char **argv)
     for (const bool throttle : {true, false}) {
         const Latency loaded = measure(app, throttle, kAttackers);
         std::printf(
-            "  guessing, throttle %-3s:            p50 %6.2f ms  p99 %6.2f ms  (%.1fx the peer; %ld sign-ins "
-            "answered, %ld of them 429)\n",
-            throttle ? "on" : "off", loaded.p50, loaded.p99, loaded.p99 / std::max(quiet.p99, 0.001),
+            "  guessing, throttle %-3s:            p50 %6.2f ms  p99 %6.2f ms (bound %.0f ms); %.1fx the peer, %ld "
+            "sign-ins answered, %ld of them 429\n",
+            throttle ? "on" : "off", loaded.p50, loaded.p99, kBoundMs, loaded.p99 / std::max(quiet.p99, 0.001),
             loaded.attempts, loaded.refused);
         ok = ok && loaded.p99 <= kBoundMs && loaded.attempts > 0;
     }

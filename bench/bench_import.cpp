@@ -1,7 +1,8 @@
 // Reading files for import: a generated item workbook (N rows of the eleven item columns, numbers as numbers)
 // or the same rows as CSV read, matched and checked into import rows; a generated Tally masters export of N
 // customer ledgers read into party rows. `generate-xlsx|generate-csv|generate-tally N FILE` writes a file;
-// `xlsx|csv|tally FILE` reads it and prints the rows, the time, the peak resident memory and a checksum.
+// `xlsx|csv|tally FILE` reads it and prints the rows, the time, the peak resident memory, the resident memory
+// before the file was read and a checksum.
 // scripts/bench-import runs it beside the Python peers of bench/import_peer.py.
 #include "features/import/column_matching.h"
 #include "features/import/import_spec.h"
@@ -71,7 +72,7 @@ int generate(const QString &kind, int count, const QString &path)
     for (int i = 1; i <= count; ++i) {
         file.write(QStringLiteral("<TALLYMESSAGE><LEDGER NAME=\"Party %1 &amp; Co\"><PARENT>%2</PARENT>"
                                   "<ADDRESS.LIST><ADDRESS>%1 Main Road</ADDRESS><ADDRESS>Pune</ADDRESS>"
-                                  "</ADDRESS.LIST><LEDGERMOBILE>+91 98%2</LEDGERMOBILE><EMAIL>p%1@example.com"
+                                  "</ADDRESS.LIST><LEDGERMOBILE>+91 98%5</LEDGERMOBILE><EMAIL>p%1@example.com"
                                   "</EMAIL><PARTYGSTIN>27AAPFU%3F1ZV</PARTYGSTIN><LEDSTATENAME>Maharashtra"
                                   "</LEDSTATENAME><OPENINGBALANCE>-%4.00</OPENINGBALANCE></LEDGER>"
                                   "</TALLYMESSAGE>\r\n")
@@ -79,14 +80,29 @@ int generate(const QString &kind, int count, const QString &path)
                        .arg(i % 3 == 0 ? QStringLiteral("Bank Accounts") : QStringLiteral("Retail"))
                        .arg(1000 + i % 9000)
                        .arg(i % 5000)
+                       .arg(10'000'000 + i % 90'000'000) // eight digits after the 98
                        .toUtf8());
     }
     file.write("</REQUESTDATA></IMPORTDATA></BODY></ENVELOPE>\r\n");
     return 0;
 }
 
+// The resident memory now, in KiB (the peak is what getrusage gives).
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
 int read(const QString &kind, const QString &path)
 {
+    const long baseKb = residentKb();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
@@ -127,8 +143,8 @@ int read(const QString &kind, const QString &path)
     const double seconds = timer.nsecsElapsed() / 1e9;
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("rows=%lld seconds=%.3f rss_kb=%ld checksum=%.2f\n", static_cast<long long>(rows), seconds,
-                usage.ru_maxrss, checksum);
+    std::printf("rows=%lld seconds=%.3f rss_kb=%ld base_kb=%ld checksum=%.2f\n", static_cast<long long>(rows),
+                seconds, usage.ru_maxrss, baseKb, checksum);
     return 0;
 }
 

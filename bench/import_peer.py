@@ -1,6 +1,7 @@
 """The Python peers of bench_import: the same files read, matched and checked into the same records.
 
-Usage: import_peer.py xlsx|csv|tally FILE  ->  rows=N seconds=S rss_kb=K checksum=C
+Usage: import_peer.py xlsx|csv|tally FILE  ->  rows=N seconds=S rss_kb=K base_kb=B checksum=C
+(rss_kb is the process's peak resident memory, base_kb its resident memory before the file is opened.)
 """
 import csv
 import io
@@ -15,6 +16,8 @@ NUMBER_COLUMNS = {"Sale Price", "Purchase Price", "Opening Stock", "Min Stock", 
 SLABS = {0, 0.1, 0.25, 1.5, 3, 5, 6, 12, 18, 28, 40}
 NOISE = re.compile(r"₹|%|,|\s|rs\.?", re.IGNORECASE)
 HSN = re.compile(r"^[0-9]{4,8}$")
+GSTIN = re.compile(r"^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][1-9A-Z]Z[0-9A-Z]$")
+PHONE = re.compile(r"^[0-9+\- ]{6,20}$")
 
 
 def norm(text):
@@ -147,12 +150,25 @@ def tally(path):
             group = parents.get(group, "")
         return False
 
-    records = [record for parent, record in pending if under(parent)]
+    def valid(record):
+        return ((not record["gstin"] or GSTIN.match(record["gstin"]))
+                and (not record["phone"] or PHONE.match(record["phone"])))
+
+    records = [record for parent, record in pending if under(parent) and valid(record)]
     return len(records), sum(r["openingBalance"] for r in records)
+
+
+def resident_kb():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
 
 
 def main():
     kind, path = sys.argv[1], sys.argv[2]
+    base = resident_kb()
     start = time.perf_counter()
     if kind == "tally":
         rows, checksum = tally(path)
@@ -160,7 +176,7 @@ def main():
         rows, checksum = check_items(xlsx_rows(path) if kind == "xlsx" else csv_rows(path))
     seconds = time.perf_counter() - start
     rss = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print(f"rows={rows} seconds={seconds:.3f} rss_kb={rss} checksum={checksum:.2f}")
+    print(f"rows={rows} seconds={seconds:.3f} rss_kb={rss} base_kb={base} checksum={checksum:.2f}")
 
 
 if __name__ == "__main__":

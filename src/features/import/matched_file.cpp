@@ -49,8 +49,13 @@ public:
         add(header);
     }
 
+    // Room for about this many rows, so that the rows are not moved as they grow.
+    void expect(qsizetype rows) { m_file.rows.reserve(std::min(rows, kMaxImportRows)); }
+
     MatchedFile take()
     {
+        if (m_file.rows.capacity() > 2 * m_file.rows.size() + 64) // a file of mostly blank lines
+            m_file.rows.squeeze();
         markRepeatedNames(m_file.rows);
         return std::move(m_file);
     }
@@ -62,6 +67,12 @@ private:
     std::optional<RowMapper> m_mapper;
     int m_lines = 0;
 };
+
+// A CSV file's lines, one more than its rows under the header as most files have them.
+qsizetype csvLines(QByteArrayView bytes)
+{
+    return qsizetype(std::count(bytes.begin(), bytes.end(), '\n'));
+}
 
 } // namespace
 
@@ -81,27 +92,11 @@ void ReadRows::append(const QStringList &row)
     m_rowEnds.append(m_cellEnds.size());
 }
 
-void ReadRows::append(const CsvCells &row)
+void ReadRows::keepCsv(const QByteArray &bytes, const QStringList &header)
 {
-    if (!m_started) {
-        QStringList header;
-        for (const QByteArrayView cell : row)
-            header.append(csvCellText(cell));
-        append(header);
-        return;
-    }
-    const qsizetype width = std::min(row.size(), m_header.size());
-    for (qsizetype c = 0; c < width; ++c) {
-        const QByteArrayView cell = row.at(c);
-        if (cell.isEmpty())
-            continue;
-        // An ASCII cell's bytes are its text; any other goes through the same reading as a text row.
-        if (std::all_of(cell.begin(), cell.end(), [](char ch) { return uchar(ch) < 0x80; }))
-            keepCell(c, cell);
-        else if (const QString text = csvCellText(cell); !text.isEmpty())
-            keepCell(c, text.toUtf8());
-    }
-    m_rowEnds.append(m_cellEnds.size());
+    m_started = true;
+    m_header = header;
+    m_csv = bytes;
 }
 
 void ReadRows::keepCell(qsizetype column, QByteArrayView utf8)
@@ -133,6 +128,7 @@ MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const 
                         ReadRows *kept)
 {
     Matcher matcher(spec, mapping);
+    bool csv = false;
     readTableRows(
         bytes, fileName,
         [&](const QStringList &row) {
@@ -145,11 +141,16 @@ MatchedFile readMatched(const QByteArray &bytes, const QString &fileName, const 
         [&](const CsvCells &row) {
             if (onRow)
                 onRow();
-            if (kept)
-                kept->append(row);
+            if (!csv) {
+                csv = true;
+                matcher.expect(csvLines(bytes));
+            }
             matcher.add(row);
         });
-    return matcher.take();
+    MatchedFile file = matcher.take();
+    if (kept && csv)
+        kept->keepCsv(bytes, file.header);
+    return file;
 }
 
 MatchedFile matchRows(const ReadRows &rows, const ImportSpec &spec, const ColumnMapping &mapping,
@@ -157,6 +158,18 @@ MatchedFile matchRows(const ReadRows &rows, const ImportSpec &spec, const Column
 {
     const std::optional<ColumnMapping> given = mapping;
     Matcher matcher(spec, given);
+    if (rows.isCsv()) {
+        // The bytes were read once already, so their rows are known to be within the limits.
+        bool header = true;
+        matcher.expect(csvLines(rows.csv()));
+        parseCsvCells(rows.csv(), [&](const CsvCells &row) {
+            if (onRow && !header)
+                onRow();
+            header = false;
+            matcher.add(row);
+        });
+        return matcher.take();
+    }
     matcher.add(rows.header());
     // Only the cells the match picks are made into texts.
     QList<bool> wanted(rows.header().size(), false);

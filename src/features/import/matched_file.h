@@ -25,17 +25,21 @@ struct MatchedFile
     QList<ImportRow> rows;
 };
 
-// The rows of a file as read, its header first, kept to match again without reading the file: each data
-// row's non-empty cells left of the header's end (no match can pick a column the header lacks), as UTF-8
-// with their columns, all in one buffer.
+// The rows of a file as read, its header first, kept to match again without reading the file. A CSV file's
+// rows are its own bytes (shared with the file's buffer, so they cost nothing more), read again in place.
+// A workbook's are each data row's non-empty cells left of the header's end (no match can pick a column
+// the header lacks), as UTF-8 with their columns, all in one buffer.
 class ReadRows
 {
 public:
     // The header first, then every data row in order.
     void append(const QStringList &row);
-    void append(const CsvCells &row);
+    // A CSV file's bytes, whose first row is `header`.
+    void keepCsv(const QByteArray &bytes, const QStringList &header);
 
     const QStringList &header() const { return m_header; }
+    bool isCsv() const { return m_csv.has_value(); }
+    const QByteArray &csv() const { return *m_csv; }
     qsizetype dataRows() const { return m_rowEnds.size(); }
     // Data row `index` (0 for the one under the header) into `out`, up to its last cell kept; only the
     // columns `wanted` marks are filled in, the others are empty.
@@ -46,6 +50,7 @@ private:
 
     QStringList m_header;
     bool m_started = false;
+    std::optional<QByteArray> m_csv;
     QByteArray m_text;
     QList<qsizetype> m_cellEnds; // into m_text, per cell kept
     QList<qint32> m_cellColumns;

@@ -265,7 +265,7 @@ TEST(ReadMatched, GivesWhatReadingMatchingAndCheckingTheWholeTableGives)
 }
 
 // The rows kept while reading match again as reading the whole file again would: ragged rows, gaps, cells
-// right of the header, repeated names and other scripts included.
+// right of the header, repeated names, other scripts and quoted cells across lines included.
 TEST(MatchRows, GivesWhatReadingTheFileAgainGives)
 {
     const QByteArray sheet = R"(<row><c r="A1" t="str"><v>Customer</v></c><c r="B1" t="str"><v>Mobile</v></c>)"
@@ -277,7 +277,7 @@ TEST(MatchRows, GivesWhatReadingTheFileAgainGives)
                              R"(<row><c r="A6" t="str"><v>asha</v></c><c r="C6" t="str"><v>Surat</v></c>)"
                              R"(<c r="D6" t="str"><v>x</v></c></row>)";
     const QByteArray csv = "Customer,Mobile,Town\nAsha,,Pune\n,,,,right of the header\n,9845012345\n"
-                           "अमर स्टोर्स,97\nasha,,Surat,x\n";
+                           "अमर स्टोर्स,97\nasha,,\"Surat,\r\n\"\"West\"\"\",x\n";
     const ImportSpec &spec = partyImportSpec();
     for (const auto &[bytes, name] : {std::pair {test::simpleWorkbook(sheet), QStringLiteral("p.xlsx")},
                                       std::pair {csv, QStringLiteral("p.csv")}}) {
