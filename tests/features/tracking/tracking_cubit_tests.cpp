@@ -32,7 +32,7 @@ protected:
     {
         now = start.addSecs(seconds);
         rig.location.latest()->feed(lat, 73.85);
-        QTest::qWait(60);
+        ASSERT_TRUE(rig.service.settle());
     }
     QStringList contexts() const
     {
@@ -60,7 +60,7 @@ TEST_F(TrackingCubitTest, PingsAreThinnedToOneEveryFiveMinutesEqualityIncluded)
     fixAt(299);
     fixAt(300);
     ASSERT_TRUE(waitUntil([this] { return rig.posts().size() == 2; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(contexts(), (QStringList {u"ping"_s, u"ping"_s}));
     EXPECT_FALSE(rig.posts().first().contains(u"refId"_s));
     EXPECT_EQ(cubit->state().status, TrackingStatus::active);
@@ -73,7 +73,7 @@ TEST_F(TrackingCubitTest, AFailedPingLeavesTheStateAndStillBlocksTheNextFiveMinu
     turnOn();
     fixAt(0);
     ASSERT_TRUE(waitUntil([this] { return rig.posts().size() == 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(cubit->state().status, TrackingStatus::off);
     fixAt(10);
     fixAt(299);
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrackingCubitTest, RecordSavedWhileOffAsksForNothing)
 {
     cubit->recordSaved(u"sale"_s, u"inv1"_s);
-    QTest::qWait(80);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(rig.location.currentRequests, 0);
     EXPECT_TRUE(rig.posts().isEmpty());
     EXPECT_EQ(cubit->state().status, TrackingStatus::off);
@@ -186,7 +186,7 @@ TEST_F(TrackingCubitTest, AnAnswerAfterCloseEmitsNothing)
     turnOn();
     fixAt(0);
     cubit->close();
-    QTest::qWait(250);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(cubit->state().status, TrackingStatus::off);
 }
 
