@@ -27,11 +27,16 @@ protected:
         cubit->configure(TrackingRig::firmWith(true));
         ASSERT_TRUE(waitUntil([this] { return rig.location.latest() && rig.location.latest()->started; }));
     }
-    // Feeds a fix `seconds` after the start and waits until the posts have settled.
-    void fixAt(int seconds, double lat = 18.52)
+    // Feeds a fix `seconds` after the start.
+    void feedAt(int seconds, double lat = 18.52)
     {
         now = start.addSecs(seconds);
         rig.location.latest()->feed(lat, 73.85);
+    }
+    // The same, and waits until the posts have settled.
+    void fixAt(int seconds, double lat = 18.52)
+    {
+        feedAt(seconds, lat);
         ASSERT_TRUE(rig.service.settle());
     }
     QStringList contexts() const
@@ -184,7 +189,8 @@ TEST_F(TrackingCubitTest, AnAnswerAfterCloseEmitsNothing)
 {
     rig.service.on("POST", u"/locations"_s, FakeAnswer::json(QJsonObject {}, 201).after(150));
     turnOn();
-    fixAt(0);
+    feedAt(0);
+    ASSERT_TRUE(waitUntil([this] { return rig.posts().size() == 1; })); // its answer is on its way
     cubit->close();
     ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(cubit->state().status, TrackingStatus::off);
