@@ -13,11 +13,10 @@
 #include "core/sync_queue.h"
 #include "core/token_store.h"
 #include "data/models/json_reader.h"
-#include "platform/secure_store.h"
+#include "memory_secure_store.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,25 +109,6 @@ void BM_DecodeAndMapList(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-class TokenOnly : public SecureStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override { co_return m_values.value(key); }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
-
 // Answers every request with the fixture, one request per connection.
 class FixtureServer : public QTcpServer
 {
@@ -165,7 +145,7 @@ void BM_Get(benchmark::State &state)
     FixtureServer server(fixture());
     QTemporaryDir dir;
     auto prefs = SqlitePrefsStore::openNow(dir.filePath(QStringLiteral("prefs.sqlite")));
-    TokenOnly secrets;
+    bench::MemorySecureStore secrets;
     TokenStore tokens(secrets);
     const QByteArray payload = QByteArray(R"({"firmId":"42","userId":"u1"})")
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);

@@ -13,13 +13,12 @@
 #include "core/sync_queue.h"
 #include "core/token_store.h"
 #include "features/import/import_screen.h"
-#include "platform/secure_store.h"
+#include "memory_secure_store.h"
 #include "shared/design/app_theme.h"
 #include "shared/file_dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,25 +34,6 @@ namespace {
 constexpr double kBoundMs = 50;
 constexpr int kTickMs = 2;
 constexpr int kQuietMs = 300; // the screen's own follow-up (layout, paint) after the holder is done
-
-class NoSecrets : public SecureStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override { co_return m_values.value(key); }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 // The open dialog answered with one file at once.
 class GivenFile : public FileDialogs
@@ -130,7 +110,7 @@ int main(int argc, char **argv)
     applyTheme(app, buildTheme(false)); // the program's own look: its style sheet costs time too
     QTemporaryDir dir;
     auto prefs = SqlitePrefsStore::openNow(dir.filePath(QStringLiteral("prefs.sqlite")));
-    NoSecrets secrets;
+    bench::MemorySecureStore secrets;
     TokenStore tokens(secrets);
     ResponseCache cache(*prefs);
     SyncQueue queue(*prefs);

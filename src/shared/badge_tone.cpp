@@ -13,13 +13,13 @@ QColor badgeText(BadgeTone tone)
 {
     switch (tone) {
     case BadgeTone::success:
-        return QColor(0x16, 0x65, 0x34);
+        return AppColors::successInk();
     case BadgeTone::danger:
-        return QColor(0x99, 0x1B, 0x1B);
+        return AppColors::dangerInk();
     case BadgeTone::warning:
-        return QColor(0x92, 0x40, 0x0E);
+        return AppColors::warningInk();
     case BadgeTone::info:
-        return QColor(0x1D, 0x4E, 0xD8);
+        return AppColors::infoInk();
     case BadgeTone::brand:
         return AppColors::primaryDark();
     case BadgeTone::plain:
@@ -29,20 +29,20 @@ QColor badgeText(BadgeTone tone)
     case BadgeTone::neutral:
         break;
     }
-    return QColor(0x47, 0x55, 0x69);
+    return AppColors::neutralInk();
 }
 
 QColor badgeBackground(BadgeTone tone)
 {
     switch (tone) {
     case BadgeTone::success:
-        return QColor(0xDC, 0xFC, 0xE7);
+        return AppColors::successFill();
     case BadgeTone::danger:
-        return QColor(0xFE, 0xE2, 0xE2);
+        return AppColors::dangerFill();
     case BadgeTone::warning:
-        return QColor(0xFE, 0xF3, 0xC7);
+        return AppColors::warningFill();
     case BadgeTone::info:
-        return QColor(0xEF, 0xF6, 0xFF);
+        return AppColors::infoFill();
     case BadgeTone::brand:
         return AppColors::primarySoft();
     case BadgeTone::plain:
@@ -52,7 +52,7 @@ QColor badgeBackground(BadgeTone tone)
     case BadgeTone::neutral:
         break;
     }
-    return QColor(0xF1, 0xF5, 0xF9);
+    return AppColors::neutralFill();
 }
 
 namespace {

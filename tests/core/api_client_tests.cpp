@@ -59,7 +59,7 @@ TEST_F(ApiClientTest, AddsTheBearerTokenOnlyWhenThereIsOne)
 {
     service.on("GET", QStringLiteral("/items"), FakeAnswer::json(QJsonArray {}));
     runTask(rig.client->get(QStringLiteral("/items")));
-    rig.secrets.values.clear();
+    rig.secure.values.clear();
     runTask(rig.client->get(QStringLiteral("/items")));
     ASSERT_EQ(service.requests().size(), 2);
     EXPECT_EQ(service.requests().at(0).header("Authorization"),

@@ -18,11 +18,6 @@ PendingSave makePending(const QString &id, const QString &scope, const QJsonValu
     return p;
 }
 
-ApiClient::Timeouts ClientRig::shortTimeouts()
-{
-    return ApiClient::Timeouts {std::chrono::milliseconds(400), std::chrono::milliseconds(700)};
-}
-
 ClientRig::ClientRig(const QUrl &base, ApiClient::Timeouts t)
     : timeouts(t)
 {
@@ -31,12 +26,7 @@ ClientRig::ClientRig(const QUrl &base, ApiClient::Timeouts t)
 
 void ClientRig::pointAt(const QUrl &base)
 {
-    client = std::make_unique<ApiClient>(tokens, cache, queue, base, timeouts);
-}
-
-void ClientRig::signIn(const QJsonValue &firmId, const QJsonValue &userId)
-{
-    secrets.values.insert(TokenStore::key(), tokenFor(firmId, userId));
+    client = ownedClientAt(base, timeouts);
 }
 
 } // namespace orvane::test

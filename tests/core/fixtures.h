@@ -1,12 +1,6 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
-#include "support/access_token.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -27,20 +21,13 @@ inline QJsonObject bill(const QString &number)
 PendingSave makePending(const QString &id, const QString &scope, const QJsonValue &body = QJsonValue::Null,
                         const QString &label = QStringLiteral("Bill"));
 
-// The client with its stores, all in memory, pointed at `base` with short time-outs.
-struct ClientRig
+// The client with its stores, all in memory, pointed at `base` with short time-outs; `pointAt` moves it.
+struct ClientRig : ClientStores
 {
     explicit ClientRig(const QUrl &base, ApiClient::Timeouts timeouts = shortTimeouts());
 
-    static ApiClient::Timeouts shortTimeouts();
-    void signIn(const QJsonValue &firmId, const QJsonValue &userId = QStringLiteral("u1"));
     void pointAt(const QUrl &base);
 
-    MemoryPrefsStore prefs;
-    MemorySecureStore secrets;
-    TokenStore tokens {secrets};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
     std::unique_ptr<ApiClient> client;
     ApiClient::Timeouts timeouts;
 };

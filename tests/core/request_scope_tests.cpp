@@ -66,7 +66,7 @@ class RequestScopeTest : public ::testing::Test
 protected:
     RequestScopeTest()
     {
-        rig.signIn(42);
+        rig.signIn(42, QStringLiteral("u1"));
         service.on("GET", QStringLiteral("/slow"), FakeAnswer::never());
         service.on("GET", QStringLiteral("/numbers"), FakeAnswer::json(QJsonArray {1, 2, 3}).after(300));
     }
@@ -139,7 +139,7 @@ TEST_F(RequestScopeTest, AClosedHolderSendsNothingMore)
 TEST_F(RequestScopeTest, ACancelledScopeEndsARequestStillReadingItsToken)
 {
     // The request is made inside the scope; the scope ends before the token has been read.
-    rig.secrets.slowReads = true;
+    rig.secure.slowReads = true;
     RequestScope scope;
     QCoro::Task<QList<int>> pending = [&] {
         RequestScope::Enter in(&scope);

@@ -134,7 +134,7 @@ TEST_P(DialogLockTest, TheLockClosesTheDialogAndRunsNothing)
         dialog->accept();
     // (qWaitFor runs deferred deletions, as the program's own event loop does.)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; })) << "the page and its dialog are gone";
-    QTest::qWait(100);
+    ASSERT_TRUE(service.settle());
 
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(app->findChildren<QDialog *>().isEmpty());
@@ -162,7 +162,7 @@ TEST_F(DialogLockTest, ASaveThatEndsAfterTheLockReachesNoOne)
 
     services->lock()->lockNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }));
-    QTest::qWait(500);
+    ASSERT_TRUE(service.settle());
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(service.requestsTo("POST", u"/units"_s).size(), 1);
 }

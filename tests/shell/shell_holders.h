@@ -17,7 +17,7 @@ struct ShellHolders
     ShellHolders()
         : session(std::make_shared<AuthBloc>(*rig.auth))
         , firm(std::make_shared<FirmCubit>(*rig.firms, rig.bus, session))
-        , passcodes(std::make_unique<PasscodeStore>(rig.secrets))
+        , passcodes(std::make_unique<PasscodeStore>(rig.secure))
         , lock(std::make_shared<LockCubit>(*passcodes))
         , sidebar(std::make_shared<SidebarCubit>(rig.prefs))
     { }

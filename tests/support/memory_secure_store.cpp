@@ -2,6 +2,8 @@
 
 #include <QCoroTimer>
 
+#include <stdexcept>
+
 namespace orvane::test {
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
@@ -23,6 +25,8 @@ QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 
 QCoro::Task<> MemorySecureStore::remove(QString key)
 {
+    if (refuseRemoves)
+        throw std::runtime_error("the secure store refused");
     values.remove(key);
     co_return;
 }

@@ -21,6 +21,8 @@ public:
     bool lasting = true;
     // Reads answer on a later turn of the event loop, as the system's store does, instead of at once.
     bool slowReads = false;
+    // Removals fail, as when the device refuses to forget a session.
+    bool refuseRemoves = false;
 };
 
 } // namespace orvane::test

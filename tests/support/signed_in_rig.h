@@ -10,25 +10,61 @@
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 
+#include <QJsonValue>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
 namespace orvane::test {
 
-// The REST client and its stores, all in memory, against a loopback fake service, signed in: the stored
-// access token names `firmId` (an undefined one: a token naming no firm). An area's rig derives from it
-// and builds its repositories over `api` and `bus`.
-struct SignedInRig
+// The REST client's stores, all in memory, and the clients a test points at a service over them: every
+// client made here shares the stores, so signing in (storing an access token) signs them all in.
+struct ClientStores
 {
-    explicit SignedInRig(const QJsonValue &firmId = QStringLiteral("A"), ApiClient::Timeouts timeouts = {})
-        : api(tokens, cache, queue, service.base(), timeouts)
+    // Stores a signed access token whose payload names `firmId` and, when given, `userId` (an undefined
+    // value leaves the key out).
+    void signIn(const QJsonValue &firmId, const QJsonValue &userId = QJsonValue::Undefined)
     {
-        secure.values.insert(TokenStore::key(), tokenFor(firmId));
+        secure.values.insert(TokenStore::key(), tokenFor(firmId, userId));
     }
 
-    FakeService service;
+    // A client over these stores pointed at `base`.
+    ApiClient clientAt(const QUrl &base, ApiClient::Timeouts timeouts = {})
+    {
+        return ApiClient(tokens, cache, queue, base, timeouts);
+    }
+    // The same, for a holder that replaces or drops its client during the test.
+    std::unique_ptr<ApiClient> ownedClientAt(const QUrl &base, ApiClient::Timeouts timeouts = {})
+    {
+        return std::unique_ptr<ApiClient>(new ApiClient(clientAt(base, timeouts)));
+    }
+
+    // Time-outs short enough for a test that waits for a refused or silent server.
+    static ApiClient::Timeouts shortTimeouts()
+    {
+        return ApiClient::Timeouts {std::chrono::milliseconds(400), std::chrono::milliseconds(700)};
+    }
+
     MemorySecureStore secure;
     MemoryPrefsStore prefs;
     TokenStore tokens {secure};
     ResponseCache cache {prefs};
     SyncQueue queue {prefs};
+};
+
+// The stores and a client against a loopback fake service, signed in: the stored access token names
+// `firmId` (an undefined one: a token naming no firm). An area's rig derives from it and builds its
+// repositories over `api` and `bus`.
+struct SignedInRig : ClientStores
+{
+    explicit SignedInRig(const QJsonValue &firmId = QStringLiteral("A"), ApiClient::Timeouts timeouts = {})
+        : api(clientAt(service.base(), timeouts))
+    {
+        signIn(firmId);
+    }
+
+    FakeService service;
     ApiClient api;
     ChangeBus bus;
 };

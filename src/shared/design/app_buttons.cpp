@@ -45,11 +45,14 @@ void AppButtons::apply(QAbstractButton *button, Style style)
     case Style::filled:
         sheet = base.arg(QStringLiteral("background: %1; color: white; border: none;")
                              .arg(AppColors::primary().name()))
-            + QStringLiteral("QAbstractButton:disabled { background: #E5E7EB; color: #9CA3AF; }");
+            + QStringLiteral("QAbstractButton:disabled { background: %1; color: %2; }")
+                  .arg(AppColors::hairline().name(), AppColors::faint().name());
         break;
     case Style::outlined:
     case Style::choice:
-        sheet = base.arg(QStringLiteral("background: #F9FAFB; color: #374151; border: 1px solid #E5E7EB;"));
+        sheet = base.arg(
+            QStringLiteral("background: %1; color: %2; border: 1px solid %3;")
+                .arg(AppColors::page().name(), AppColors::body().name(), AppColors::hairline().name()));
         if (style == Style::choice)
             checked = QStringLiteral("QAbstractButton:checked { background: %1; color: %2; "
                                      "border: 1px solid %2; font-weight: 600; }")
@@ -60,11 +63,12 @@ void AppButtons::apply(QAbstractButton *button, Style style)
                              .arg(AppColors::primary().name()));
         break;
     case Style::destructive:
-        sheet = base.arg(QStringLiteral("background: #DC2626; color: white; border: none;"));
+        sheet = base.arg(QStringLiteral("background: %1; color: white; border: none;")
+                             .arg(AppColors::destructive().name()));
         break;
     case Style::destructiveOutlined:
-        sheet =
-            base.arg(QStringLiteral("background: transparent; color: #C92A2A; border: 1px solid #FCA5A5;"));
+        sheet = base.arg(QStringLiteral("background: transparent; color: %1; border: 1px solid %2;")
+                             .arg(AppColors::error().name(), AppColors::destructiveLine().name()));
         break;
     case Style::tonal:
         sheet = base.arg(QStringLiteral("background: %1; color: %2; border: none;")

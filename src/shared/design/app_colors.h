@@ -32,6 +32,7 @@ public:
     static QColor shade() { return QColor(0xF3, 0xF4, 0xF6); } // filled boxes and row headings
     static QColor error() { return QColor(0xC9, 0x2A, 0x2A); }
     static QColor destructive() { return QColor(0xDC, 0x26, 0x26); }
+    static QColor destructiveLine() { return QColor(0xFC, 0xA5, 0xA5); } // an outlined destructive button
     static QColor success() { return QColor(0x2B, 0x8A, 0x3E); }
     static QColor tick() { return QColor(0x16, 0xA3, 0x4A); } // the mark of a step or check that is done
     static QColor warning() { return QColor(0xE6, 0x77, 0x00); }
@@ -49,6 +50,19 @@ public:
     static QColor indigoSoft() { return QColor(0xEE, 0xF2, 0xFF); }
     static QColor indigoTint() { return QColor(0xE0, 0xE7, 0xFF); }
     static QColor indigoDark() { return QColor(0x37, 0x30, 0xA3); }
+    static QColor inverseSoft() { return QColor(255, 255, 255, 230); } // secondary text on a dark fill
+
+    // The tones of badges: the text and the fill of each.
+    static QColor successInk() { return QColor(0x16, 0x65, 0x34); }
+    static QColor successFill() { return QColor(0xDC, 0xFC, 0xE7); }
+    static QColor dangerInk() { return QColor(0x99, 0x1B, 0x1B); }
+    static QColor dangerFill() { return QColor(0xFE, 0xE2, 0xE2); }
+    static QColor warningInk() { return pending(); }
+    static QColor warningFill() { return QColor(0xFE, 0xF3, 0xC7); }
+    static QColor infoInk() { return QColor(0x1D, 0x4E, 0xD8); }
+    static QColor infoFill() { return QColor(0xEF, 0xF6, 0xFF); }
+    static QColor neutralInk() { return QColor(0x47, 0x55, 0x69); }
+    static QColor neutralFill() { return QColor(0xF1, 0xF5, 0xF9); }
 
     static QColor defaultAccent() { return QColor(0x7C, 0x3A, 0xED); }
 };

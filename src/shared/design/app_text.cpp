@@ -42,7 +42,7 @@ QList<RoleLook> looks()
         {Role::pending, "pending", AppColors::pending()},
         {Role::accent, "accent", AppColors::primaryDark()},
         {Role::inverse, "inverse", QColor(Qt::white)},
-        {Role::inverseSoft, "inverseSoft", QColor(255, 255, 255, 230)},
+        {Role::inverseSoft, "inverseSoft", AppColors::inverseSoft()},
         {Role::struck, "struck", QColor(), 0, 0, " text-decoration: line-through;"},
         {Role::small, "small", QColor(), 11},
         {Role::caption, "caption", QColor(), 12},

@@ -55,77 +55,88 @@ AppTheme buildTheme(bool strongFocus)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, AppColors::faint());
     p.setColor(QPalette::Disabled, QPalette::WindowText, AppColors::faint());
 
+    // The fixed colours the rules below name, as a style sheet writes them.
+    const QString line = AppColors::hairline().name();
+    const QString strong = AppColors::strongLine().name();
+    const QString faint = AppColors::faint().name();
+    const QString muted = AppColors::muted().name();
+    const QString body = AppColors::body().name();
+    const QString page = AppColors::page().name();
+    const QString error = AppColors::error().name();
+    const QString idleLine = AppColors::disabledBorder().name();
+
     QString s;
     // Inputs: hairline border, the accent when focused, red when marked invalid.
     s += QStringLiteral(
              "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {"
-             " background: white; border: 1px solid #E5E7EB; border-radius: 8px; padding: 5px 8px; }"
+             " background: white; border: 1px solid %3; border-radius: 8px; padding: 5px 8px; }"
              "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
              " QDoubleSpinBox:focus, QDateEdit:focus { border: %1px solid %2; }"
-             "QLineEdit:disabled, QComboBox:disabled { border-color: #F3F4F6; color: #9CA3AF; }"
-             "QLineEdit[invalid=\"true\"], QComboBox[invalid=\"true\"] { border: 1px solid #C92A2A; }"
+             "QLineEdit:disabled, QComboBox:disabled { border-color: %4; color: %5; }"
+             "QLineEdit[invalid=\"true\"], QComboBox[invalid=\"true\"] { border: 1px solid %6; }"
              "QLineEdit[invalid=\"true\"]:focus, QComboBox[invalid=\"true\"]:focus { border: %1px solid "
-             "#C92A2A; }")
+             "%6; }")
              .arg(w)
-             .arg(primary);
+             .arg(primary, line, idleLine, faint, error);
     // Drop-downs: one flat look, a plain chevron instead of the bevelled arrow.
     s += QStringLiteral(
              "QComboBox { padding-right: 28px; }"
              "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
              " width: 24px; border: none; background: transparent; }"
              "QComboBox::down-arrow { image: url(:/icons/expand_more.svg); width: 18px; height: 18px; }"
-             "QComboBox QAbstractItemView { background: white; border: 1px solid #E5E7EB;"
+             "QComboBox QAbstractItemView { background: white; border: 1px solid %3;"
              " selection-background-color: %1; selection-color: %2; outline: none; }")
-             .arg(soft, dark);
+             .arg(soft, dark, line);
     // Buttons without a look of their own: outlined, ink focus ring (and no second, dotted focus frame
     // around the label).
-    s += QStringLiteral("QPushButton { background: #F9FAFB; color: #374151; border: 1px solid #E5E7EB;"
+    s += QStringLiteral("QPushButton { background: %6; color: %7; border: 1px solid %8;"
                         " border-radius: 8px; min-height: 34px; padding: 0 14px; font-weight: 600;"
                         " outline: none; }"
                         "QPushButton:hover { background: %3; }"
                         "QPushButton:focus { border: %1px solid %2; padding: 0 %4px; }"
-                        "QPushButton:disabled { color: #9CA3AF; }"
+                        "QPushButton:disabled { color: %9; }"
                         "QToolButton { border-radius: 8px; padding: 4px; outline: none; }"
                         "QToolButton:focus { border: %1px solid %2; padding: %5px; }")
              .arg(w)
              .arg(ink, hover.name(QColor::HexArgb))
              // The ring takes the place of the padding: a focused label keeps its room.
              .arg(15 - w)
-             .arg(std::max(0, 4 - w));
+             .arg(std::max(0, 4 - w))
+             .arg(page, body, line, faint);
     s += QStringLiteral(
              "QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; }"
-             "QCheckBox::indicator { border: 1.5px solid #D1D5DB; border-radius: 4px; background: white; }"
+             "QCheckBox::indicator { border: 1.5px solid %4; border-radius: 4px; background: white; }"
              "QCheckBox::indicator:checked { background: %1; border-color: %1; image: "
              "url(:/icons/check_white.svg); }"
              "QCheckBox::indicator:focus { border: %2px solid %3; }")
              .arg(primary)
              .arg(w)
-             .arg(ink);
-    s += QStringLiteral("QTabBar::tab { color: #6B7280; padding: 8px 14px; font-weight: 500; }"
+             .arg(ink, strong);
+    s += QStringLiteral("QTabBar::tab { color: %2; padding: 8px 14px; font-weight: 500; }"
                         "QTabBar::tab:selected { color: %1; font-weight: 600; border-bottom: 2px solid %1; }")
-             .arg(primary);
-    s += QStringLiteral(
-             "QToolTip { color: white; background: #111827; border: none; border-radius: 6px;"
-             " padding: 4px 8px; font-size: 12px; }"
-             "QMenu { background: white; border: 1px solid #E5E7EB; border-radius: 8px; padding: 4px; }"
-             "QMenu::item { padding: 6px 16px; border-radius: 6px; }"
-             "QMenu::item:selected { background: %1; color: %2; }")
-             .arg(soft, dark);
-    s += QStringLiteral(
-             "QTableView { background: white; border: none; gridline-color: #E5E7EB; font-size: 12px;"
-             " selection-background-color: %1; selection-color: #111827; }"
-             "QHeaderView::section { background: #F9FAFB; color: #6B7280; font-size: 11px;"
-             " font-weight: 700; border: none; border-bottom: 1px solid #E5E7EB; padding: 0 14px;"
-             " min-height: 36px; }")
-             .arg(soft);
+             .arg(primary, muted);
+    s += QStringLiteral("QToolTip { color: white; background: %3; border: none; border-radius: 6px;"
+                        " padding: 4px 8px; font-size: 12px; }"
+                        "QMenu { background: white; border: 1px solid %4; border-radius: 8px; padding: 4px; }"
+                        "QMenu::item { padding: 6px 16px; border-radius: 6px; }"
+                        "QMenu::item:selected { background: %1; color: %2; }")
+             .arg(soft, dark, ink, line);
+    s += QStringLiteral("QTableView { background: white; border: none; gridline-color: %2; font-size: 12px;"
+                        " selection-background-color: %1; selection-color: %3; }"
+                        "QHeaderView::section { background: %4; color: %5; font-size: 11px;"
+                        " font-weight: 700; border: none; border-bottom: 1px solid %2; padding: 0 14px;"
+                        " min-height: 36px; }")
+             .arg(soft, line, ink, page, muted);
     s += QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; }"
                         "QScrollBar:horizontal { height: 6px; background: transparent; }"
-                        "QScrollBar::handle { background: #D1D5DB; border-radius: 3px; min-height: 24px;"
+                        "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px;"
                         " min-width: 24px; }"
-                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }");
+                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }")
+             .arg(strong);
     // Cards: the one look of the kit (white, hairline border, rounded corners), for any frame marked "card".
-    s += QStringLiteral("QFrame[card=\"true\"] { background: white; border: 1px solid #E5E7EB;"
-                        " border-radius: 10px; }");
+    s += QStringLiteral("QFrame[card=\"true\"] { background: white; border: 1px solid %1;"
+                        " border-radius: 10px; }")
+             .arg(line);
     s += QStringLiteral("QProgressBar { background: %1; border: none; }"
                         "QProgressBar::chunk { background: %2; }")
              .arg(soft, primary);

@@ -1,8 +1,10 @@
 #include "repository_harness.h"
 
-#include "support/access_token.h"
-
 namespace orvane::test {
+
+namespace {
+const QString kUserId = QStringLiteral("u1"); // the user every harness token names
+}
 
 Harness::Harness()
 {
@@ -11,12 +13,12 @@ Harness::Harness()
 
 QString Harness::tokenFor(const QString &firmId)
 {
-    return test::tokenFor(firmId, QStringLiteral("u1"));
+    return test::tokenFor(firmId, kUserId);
 }
 
 void Harness::signIn(const QString &firmId)
 {
-    secure.values.insert(TokenStore::key(), tokenFor(firmId));
+    ClientStores::signIn(firmId, kUserId);
 }
 
 QJsonValue parse(const char *json)

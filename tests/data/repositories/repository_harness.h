@@ -1,16 +1,9 @@
 #pragma once
 
-#include "core/api_client.h"
 #include "core/api_exception.h"
-#include "core/change_bus.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/models/json_reader.h"
-#include "support/fake_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
 #include "support/run_task.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,7 +21,7 @@ namespace orvane::test {
 // Everything a repository needs, over a loopback fake service: a client that reaches it and one whose
 // connections are refused, the stores behind both, and the topics announced on the change bus, recorded in
 // the order they were published.
-struct Harness
+struct Harness : ClientStores
 {
     Harness();
 
@@ -37,13 +30,8 @@ struct Harness
     void signIn(const QString &firmId = QStringLiteral("42"));
 
     FakeService service;
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens {secure};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    ApiClient api {tokens, cache, queue, service.base(), ApiClient::Timeouts {}};
-    ApiClient offline {tokens, cache, queue, FakeService::refusedBase(), ApiClient::Timeouts {}};
+    ApiClient api = clientAt(service.base());
+    ApiClient offline = clientAt(FakeService::refusedBase());
     ChangeBus bus;
     QList<DataTopic> topics;
 };

@@ -26,7 +26,7 @@ protected:
     {
         return test::waitUntil([this] { return bloc->state().status != AuthStatus::unknown; });
     }
-    bool tokenKept() const { return rig.secrets.values.contains(TokenStore::key()); }
+    bool tokenKept() const { return rig.secure.values.contains(TokenStore::key()); }
 
     test::SessionRig rig;
     std::shared_ptr<AuthBloc> bloc;
@@ -162,12 +162,12 @@ TEST_F(AuthBlocTest, ALogoutTheDeviceRefusesLeavesTheSessionAndSaysSo)
     ASSERT_TRUE(settled());
     bloc->add(AuthSignedIn {AppUser::fromJson(userJson(QStringLiteral("u1"), QStringLiteral("f1")))});
     QSignalSpy failures(bloc.get(), &AuthBloc::logoutFailed);
-    rig.secrets.refuseRemoves = true;
+    rig.secure.refuseRemoves = true;
     EXPECT_FALSE(test::runTask(bloc->logout()));
     EXPECT_EQ(bloc->state().status, AuthStatus::signedIn);
     EXPECT_EQ(failures.size(), 1);
 
-    rig.secrets.refuseRemoves = false;
+    rig.secure.refuseRemoves = false;
     EXPECT_TRUE(test::runTask(bloc->logout()));
     EXPECT_EQ(bloc->state(), AuthState::signedOut());
     EXPECT_FALSE(tokenKept());

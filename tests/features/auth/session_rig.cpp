@@ -2,16 +2,7 @@
 
 #include <QJsonDocument>
 
-#include <stdexcept>
-
 namespace orvane::test {
-
-QCoro::Task<> RefusingSecureStore::remove(QString key)
-{
-    if (refuseRemoves)
-        throw std::runtime_error("the secure store refused");
-    co_await MemorySecureStore::remove(key);
-}
 
 QJsonObject userJson(const QString &id, const QString &firmId, const QString &role, const QString &firmName)
 {
@@ -25,16 +16,12 @@ QJsonObject userJson(const QString &id, const QString &firmId, const QString &ro
 
 SessionRig::SessionRig()
 {
-    client = std::make_unique<ApiClient>(
-        tokens, cache, queue, service.base(),
-        ApiClient::Timeouts {std::chrono::milliseconds(400), std::chrono::milliseconds(700)});
-    auth = std::make_unique<AuthRepository>(*client, prefs);
-    firms = std::make_unique<FirmRepository>(*client, bus);
+    pointAt(service.base());
 }
 
 void SessionRig::givenStoredSession(const QString &firmId, const QJsonObject &lastUser)
 {
-    secrets.values.insert(TokenStore::key(), tokenFor(firmId));
+    signIn(firmId);
     if (!lastUser.isEmpty())
         prefs.values.insert(AuthRepository::lastUserKey(),
                             QString::fromUtf8(QJsonDocument(lastUser).toJson(QJsonDocument::Compact)));
@@ -42,9 +29,12 @@ void SessionRig::givenStoredSession(const QString &firmId, const QJsonObject &la
 
 void SessionRig::goOffline()
 {
-    client = std::make_unique<ApiClient>(
-        tokens, cache, queue, FakeService::refusedBase(),
-        ApiClient::Timeouts {std::chrono::milliseconds(400), std::chrono::milliseconds(700)});
+    pointAt(FakeService::refusedBase());
+}
+
+void SessionRig::pointAt(const QUrl &base)
+{
+    client = ownedClientAt(base, shortTimeouts());
     auth = std::make_unique<AuthRepository>(*client, prefs);
     firms = std::make_unique<FirmRepository>(*client, bus);
 }

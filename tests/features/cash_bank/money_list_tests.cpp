@@ -232,7 +232,7 @@ TEST_F(MoneyListTest, EnterOnARowsDepositOpensOnlyTheDepositDialog)
 
     QTest::keyClick(deposit, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QDialog *>() != nullptr; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_EQ(screen->findChild<QDialog *>()->windowTitle(), QStringLiteral("Deposit Cheque"));
     EXPECT_TRUE(backend.service.requestsTo("GET", QStringLiteral("/payments/p1")).isEmpty());
     EXPECT_EQ(paymentsOpened, 0);

@@ -80,7 +80,7 @@ TEST_F(ExpensesBlocTest, ACategoryChosenWhileAnotherLoadsWins)
     bloc->add(ExpenseCategorySelected {u"A"_s});
     bloc->add(ExpenseCategorySelected {u"B"_s});
     ASSERT_TRUE(test::waitUntil([&] { return bloc->state().expensesStatus == LoadStatus::success; }));
-    QTest::qWait(450); // A's answer arrives last
+    ASSERT_TRUE(backend.service.settle()); // A's answer arrives last
     EXPECT_EQ(bloc->state().selectedId, u"B"_s);
     ASSERT_EQ(bloc->state().expenses.size(), 1);
     EXPECT_EQ(bloc->state().expenses[0].id, u"b1"_s);
@@ -92,7 +92,7 @@ TEST_F(ExpensesBlocTest, AFailureForACategoryNoLongerChosenIsDropped)
     backend.service.on("GET", u"/expenses?categoryId=A"_s, FakeAnswer::error(500, u"boom"_s).after(200));
     bloc->add(ExpenseCategorySelected {u"A"_s});
     bloc->add(ExpenseCategorySelected {u"B"_s});
-    QTest::qWait(350);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_EQ(bloc->state().expensesStatus, LoadStatus::success);
     EXPECT_EQ(bloc->state().error, std::nullopt);
 }

@@ -153,7 +153,7 @@ TEST_F(Slot, ANewFileIdLoadsItsPictureClosingTheOldHolderAndAFailedFetchSaysSo)
     EXPECT_TRUE(first.isNull() || first->isClosed());
     ASSERT_TRUE(test::waitUntil([&] { return s->image()->status() == StoredImage::Status::shown; }));
     EXPECT_EQ(s->placeholderText(), QString());
-    QTest::qWait(400); // the answer for the first id arrives late and changes nothing
+    ASSERT_TRUE(backend.service.settle()); // the answer for the first id arrives late and changes nothing
     EXPECT_EQ(s->image()->fileId(), QStringLiteral("f2"));
     EXPECT_EQ(s->image()->status(), StoredImage::Status::shown);
 

@@ -147,7 +147,7 @@ TEST_F(ItemsHolder, MovementsOfAnItemNoLongerSelectedAreDroppedAnswerAndFailureA
         bloc->add(ItemSelected {QStringLiteral("p1")});
         bloc->add(ItemSelected {QStringLiteral("p2")});
         ASSERT_TRUE(test::waitUntil([&] { return bloc->state().movementStatus == LoadStatus::success; }));
-        QTest::qWait(450); // p1's answer arrives meanwhile
+        ASSERT_TRUE(backend.service.settle()); // p1's answer arrives meanwhile
         EXPECT_EQ(bloc->state().selectedId, QStringLiteral("p2"));
         EXPECT_EQ(bloc->state().movementStatus, LoadStatus::success);
         ASSERT_EQ(bloc->state().movements.size(), 1);

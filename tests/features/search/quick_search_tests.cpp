@@ -149,7 +149,7 @@ TEST_F(QuickSearch, AnAnswerForAnOlderTextIsDroppedAsHitsAndAsError)
         ASSERT_TRUE(test::waitUntil([&] { return searched().size() == 1; }));
         cubit->queryChanged(u"rav"_s);
         ASSERT_TRUE(test::waitUntil([&] { return !cubit->state().loading; }));
-        QTest::qWait(400); // the answer for "ra" arrives now
+        ASSERT_TRUE(service.settle()); // the answer for "ra" arrives now
         EXPECT_EQ(cubit->state().query, u"rav");
         EXPECT_EQ(cubit->state().error, std::nullopt);
         ASSERT_EQ(cubit->state().hits.size(), 1);
@@ -166,7 +166,7 @@ TEST_F(QuickSearch, DeletingBackToOneCharacterKeepsTheHintAndTypingClearsAnError
     dialog->box()->setText(u"ra"_s);
     ASSERT_TRUE(test::waitUntil([&] { return searched().size() == 1; }));
     dialog->box()->setText(u" r "_s); // one character once trimmed
-    QTest::qWait(400);
+    ASSERT_TRUE(service.settle());
     EXPECT_EQ(dialog->message(), u"Type at least 2 letters or digits.");
     EXPECT_TRUE(cubit->state().hits.isEmpty());
     EXPECT_EQ(searched().size(), 1);
@@ -198,7 +198,7 @@ TEST_F(QuickSearch, ClosingDropsTheWaitingSearch)
     EXPECT_TRUE(cubit->waiting());
     cubit->close();
     EXPECT_FALSE(cubit->waiting());
-    QTest::qWait(60);
+    ASSERT_TRUE(service.settle());
     EXPECT_TRUE(searched().isEmpty());
 }
 

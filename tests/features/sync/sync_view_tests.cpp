@@ -134,17 +134,10 @@ TEST(SyncBanner, SyncingDisablesTheButton)
 
 // --- wired to a real sync holder, with a server that cannot be reached
 
-#include "core/api_client.h"
-#include "core/change_bus.h"
 #include "core/id_stream.h"
-#include "core/response_cache.h"
 #include "core/sync_cubit.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
-#include "support/access_token.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
 #include "support/run_task.h"
+#include "support/signed_in_rig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,16 +149,9 @@ QCoro::Task<> noRefresh()
     co_return;
 }
 
-struct OfflineRig
+struct OfflineRig : test::ClientStores
 {
-    OfflineRig()
-    {
-        secrets.values.insert(TokenStore::key(), test::tokenFor(42));
-        // Port 9 on loopback refuses the connection: the client counts as offline.
-        client = std::make_unique<ApiClient>(
-            tokens, cache, queue, QUrl(QStringLiteral("http://127.0.0.1:9/api/v1")),
-            ApiClient::Timeouts {std::chrono::milliseconds(400), std::chrono::milliseconds(700)});
-    }
+    OfflineRig() { signIn(42); }
 
     PendingSave kept(const QString &id, std::optional<QString> error = std::nullopt)
     {
@@ -177,12 +163,8 @@ struct OfflineRig
         return p;
     }
 
-    test::MemoryPrefsStore prefs;
-    test::MemorySecureStore secrets;
-    TokenStore tokens {secrets};
-    ResponseCache cache {prefs};
-    SyncQueue queue {prefs};
-    std::unique_ptr<ApiClient> client;
+    // Nothing listens there: the client counts as offline.
+    ApiClient client = clientAt(test::FakeService::refusedBase(), shortTimeouts());
     ChangeBus bus;
     IdStream firmIds;
 };
@@ -193,7 +175,7 @@ TEST(SyncScreenWired, SyncNowReportsTheLostConnectionAndDiscardRemovesTheTile)
     test::runTask(rig.queue.add(rig.kept(QStringLiteral("waiting"))));
     test::runTask(rig.queue.add(rig.kept(QStringLiteral("refused"), QStringLiteral("Item is inactive"))));
     auto cubit =
-        std::make_shared<SyncCubit>(*rig.client, rig.prefs, rig.bus, rig.firmIds, [] { return noRefresh(); });
+        std::make_shared<SyncCubit>(rig.client, rig.prefs, rig.bus, rig.firmIds, [] { return noRefresh(); });
     test::runTask(cubit->load());
 
     SyncScreen screen(cubit);

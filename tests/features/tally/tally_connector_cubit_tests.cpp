@@ -89,10 +89,11 @@ protected:
         settings.port = tally.port();
         if (adjust)
             adjust(settings);
-        runTask(m_prefs.write(u"tally.connector"_s, QString::fromUtf8(settings.toJson())));
+        runTask(m_stores.prefs.write(u"tally.connector"_s, QString::fromUtf8(settings.toJson())));
         signIns.push(kOwner);
-        cubit = std::make_shared<TallyConnectorCubit>(
-            *m_repo, m_prefs, signIns, kOwner, ConnectorLock::create(m_dir.path()), [this] { return now; });
+        cubit = std::make_shared<TallyConnectorCubit>(*m_repo, m_stores.prefs, signIns, kOwner,
+                                                      ConnectorLock::create(m_dir.path()),
+                                                      [this] { return now; });
         cubit->start();
         ASSERT_TRUE(waitUntil(
             [this] { return state().loaded && state().connection != TallyConnection::checking; }, kWait));
@@ -242,7 +243,7 @@ TEST_F(TallyConnectorTest, UnlinkRemovesTheCompanyAndStopsSyncingItHere)
     runTask(cubit->unlink(*linked(kAshaGuid)), kWait);
     EXPECT_FALSE(linked(kAshaGuid));
     EXPECT_TRUE(state().settings.excluded.contains(kAshaGuid));
-    EXPECT_TRUE(m_prefs.read(u"tally.connector"_s)->contains(kAshaGuid));
+    EXPECT_TRUE(m_stores.prefs.read(u"tally.connector"_s)->contains(kAshaGuid));
     const qsizetype syncs = fullSyncs();
     tickAt("2025-06-02 10:30:30");
     EXPECT_EQ(fullSyncs(), syncs);
@@ -266,7 +267,7 @@ TEST_F(TallyConnectorTest, SavingANewPortChecksTallyAgainANewScheduleDoesNot)
     runTask(cubit->saveSettings(schedule), kWait);
     EXPECT_FALSE(seen.contains(TallyConnection::checking));
     EXPECT_EQ(state().connection, TallyConnection::connected);
-    EXPECT_TRUE(m_prefs.read(u"tally.connector"_s)->contains(u"\"intervalMinutes\":5"_s));
+    EXPECT_TRUE(m_stores.prefs.read(u"tally.connector"_s)->contains(u"\"intervalMinutes\":5"_s));
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -344,10 +345,11 @@ TEST_F(TallyConnectorTest, ClosingWhileTallyIsSilentLetsTheConnectorGoAtOnce)
     TallyConnectorSettings settings;
     settings.host = u"127.0.0.1"_s;
     settings.port = tally.port();
-    runTask(m_prefs.write(u"tally.connector"_s, QString::fromUtf8(settings.toJson())));
+    runTask(m_stores.prefs.write(u"tally.connector"_s, QString::fromUtf8(settings.toJson())));
     signIns.push(kOwner);
-    auto connector = std::make_shared<TallyConnectorCubit>(
-        *m_repo, m_prefs, signIns, kOwner, ConnectorLock::create(m_dir.path()), [this] { return now; });
+    auto connector =
+        std::make_shared<TallyConnectorCubit>(*m_repo, m_stores.prefs, signIns, kOwner,
+                                              ConnectorLock::create(m_dir.path()), [this] { return now; });
     connector->start();
     ASSERT_TRUE(waitUntil([this] { return !tally.requests().isEmpty(); }, kWait)) << "the check is under way";
     const std::weak_ptr<TallyConnectorCubit> kept = connector;
@@ -379,7 +381,7 @@ TEST_F(TallyConnectorTest, ALockThatCannotBeCheckedStopsEverySync)
 {
     start();
     cubit->close();
-    cubit = std::make_shared<TallyConnectorCubit>(*m_repo, m_prefs, signIns, kOwner,
+    cubit = std::make_shared<TallyConnectorCubit>(*m_repo, m_stores.prefs, signIns, kOwner,
                                                   ConnectorLock::create(m_dir.filePath(u"missing/dir"_s)),
                                                   [this] { return now; });
     cubit->start();
@@ -501,7 +503,7 @@ protected:
         tickAt("2025-06-02 10:00:30");
         ASSERT_TRUE(linked(kAshaGuid) && linked(kAshaGuid)->mirrorFirmId);
         companyId = linked(kAshaGuid)->id;
-        AuthRepository auth(*m_api, m_prefs);
+        AuthRepository auth(*m_api, m_stores.prefs);
         runTask(auth.switchCompany(*linked(kAshaGuid)->mirrorFirmId), kWait);
         const QJsonArray parties = runTask(m_api->get(u"/parties"_s), kWait).toArray();
         for (const QJsonValue &p : parties)
@@ -625,7 +627,7 @@ TEST_F(MirrorFirmTest, UnlinkingLeavesTheMirrorAnOrdinaryCompany)
     ASSERT_FALSE(HasFatalFailure());
     const QString mirror = *linked(kAshaGuid)->mirrorFirmId;
     runTask(cubit->unlink(*linked(kAshaGuid)), kWait);
-    AuthRepository auth(*m_api, m_prefs);
+    AuthRepository auth(*m_api, m_stores.prefs);
     const AppUser user = runTask(auth.switchCompany(mirror), kWait);
     EXPECT_FALSE(user.fromTally);
     runTask(m_api->post(u"/invoices"_s, sale(50)), kWait);

@@ -1,8 +1,4 @@
-#include "core/api_client.h"
 #include "core/id_stream.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "data/repositories/tally_repository.h"
 #include "features/tally/connector_lock.h"
 #include "features/tally/tally_companies_list.h"
@@ -15,9 +11,8 @@
 #include "features/tally/tally_waiting_dialog.h"
 #include "shared/format.h"
 #include "shared/rows_card.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
 #include "support/run_task.h"
+#include "support/signed_in_rig.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -161,7 +156,7 @@ class TallyScreens : public testing::Test
 protected:
     void SetUp() override
     {
-        cubit = std::make_shared<ShownConnector>(repository, m_prefs, signIns, std::nullopt,
+        cubit = std::make_shared<ShownConnector>(repository, m_stores.prefs, signIns, std::nullopt,
                                                  ConnectorLock::create(m_dir.path()));
     }
     void TearDown() override { cubit->close(); }
@@ -186,13 +181,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    MemorySecureStore m_secure;
-    MemoryPrefsStore m_prefs;
-    TokenStore m_tokens {m_secure};
-    ResponseCache m_cache {m_prefs};
-    SyncQueue m_queue {m_prefs};
-    ApiClient m_api {m_tokens, m_cache, m_queue, QUrl(u"http://127.0.0.1:9/api/v1"_s),
-                     ApiClient::Timeouts {}};
+    ClientStores m_stores;
+    ApiClient m_api = m_stores.clientAt(FakeService::refusedBase());
     TallyRepository repository {m_api};
     IdStream signIns;
     std::shared_ptr<ShownConnector> cubit;

@@ -1,21 +1,13 @@
-#include "core/api_client.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
-#include "data/repositories/auth_repository.h"
 #include "data/repositories/tally_repository.h"
 #include "data/tally/tally_client.h"
 #include "data/tally/tally_sync.h"
-#include "local_service.h"
+#include "support/e2e/service_fixture.h"
 #include "support/fake_tally.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
 #include "support/run_task.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -50,33 +42,22 @@ struct Probe
 // Two connectors on one PC (two processes, one lock folder) against one FakeTally and the local service in
 // this process: one works, the other only watches, every voucher lands in Tally once, and when the worker
 // is killed the watcher takes over.
-TEST(TwoConnectors, OneWorksTheOtherWatchesAndTakesOver)
+using TwoConnectors = ServiceFixture;
+
+TEST_F(TwoConnectors, OneWorksTheOtherWatchesAndTakesOver)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    devserver::SeedOptions seed;
-    seed.demoPassword = u"demo-password-1"_s;
-    seed.masterPassword = u"master-password-1"_s;
-    devserver::ServiceLimits limits;
-    limits.tally.reclaimAfterMs = 0;
-    limits.tally.testRoutes = true;
-    devserver::LocalService service(dir.filePath(u"service.sqlite"_s), seed, limits);
-    ASSERT_NE(service.start(), 0);
+    ServiceSetup setup;
+    setup.limits.tally.reclaimAfterMs = 0;
+    setup.limits.tally.testRoutes = true;
+    startService(setup);
     FakeTally tally;
     tally.addCompany(kCompany, u"asha-guid"_s, u"20240401"_s);
     tally.addLedger(kCompany, FakeTallyLedger {u"Ravi Stores"_s, u"Sundry Debtors"_s, 1200, {}, {}});
     tally.addSale(kCompany, u"2024-04-11"_s, u"1"_s, u"Ravi Stores"_s, 100);
 
     // Link the company and queue vouchers for it.
-    MemorySecureStore secure;
-    MemoryPrefsStore prefs;
-    TokenStore tokens(secure);
-    ResponseCache cache(prefs);
-    SyncQueue queue(prefs);
-    ApiClient api(tokens, cache, queue, QUrl(service.baseUrl()), ApiClient::Timeouts {5000ms, 60000ms});
-    AuthRepository auth(api, prefs);
-    runTask(auth.login(service.seedReport().ownerEmail, seed.demoPassword), kWait);
-    TallyRepository repository(api);
+    startClient(ApiClient::Timeouts {5000ms, 60000ms});
+    TallyRepository repository(*m_api);
     TallyClient client(u"127.0.0.1"_s, tally.port());
     const TallyCompanyInfo info = runTask(client.companies(), kWait).value(0);
     const TallyCompany company = runTask(repository.link(info, std::nullopt), kWait);
@@ -95,14 +76,16 @@ TEST(TwoConnectors, OneWorksTheOtherWatchesAndTakesOver)
         jobs.append(QJsonObject {{u"action"_s, u"create"_s}, {u"voucher"_s, voucher}});
     }
     runTask(
-        api.post(u"/tally/companies/"_s + company.id + u"/outbox/seed"_s, QJsonObject {{u"jobs"_s, jobs}}),
+        m_api->post(u"/tally/companies/"_s + company.id + u"/outbox/seed"_s, QJsonObject {{u"jobs"_s, jobs}}),
         kWait);
 
-    const QStringList args {
-        u"--api"_s,      service.baseUrl(), u"--email"_s,      service.seedReport().ownerEmail,
-        u"--password"_s, seed.demoPassword, u"--tally-port"_s, QString::number(tally.port()),
-        u"--lock-dir"_s, dir.path(),        u"--ticks"_s,      u"16"_s,
-        u"--every-ms"_s, u"400"_s};
+    const QStringList args {u"--api"_s,        m_service->baseUrl(),
+                            u"--email"_s,      seed().ownerEmail,
+                            u"--password"_s,   kDemoPassword,
+                            u"--tally-port"_s, QString::number(tally.port()),
+                            u"--lock-dir"_s,   m_dir.path(),
+                            u"--ticks"_s,      u"16"_s,
+                            u"--every-ms"_s,   u"400"_s};
     Probe a;
     Probe b;
     a.process.start(kProbe, args);
@@ -146,7 +129,6 @@ TEST(TwoConnectors, OneWorksTheOtherWatchesAndTakesOver)
         app += v.number.startsWith(u"APP-"_s) ? 1 : 0;
     EXPECT_EQ(app, 12) << "every voucher lands in Tally once";
     EXPECT_TRUE(runTask(repository.outbox(company.id), kWait).isEmpty());
-    service.stop();
 }
 
 } // namespace

@@ -427,7 +427,7 @@ TEST_F(TaxTest, AFailedReloadForANewQuarterEndsWithRetryOnTheChosenQuarter)
     screen.quarterChoice()->setFocus();
     QTest::keyClick(screen.quarterChoice(), Qt::Key_Down);
     ASSERT_TRUE(test::waitUntil([&] { return screen.cubit().state().status == LoadStatus::failure; }));
-    QTest::qWait(200); // room for a round that would start again
+    ASSERT_TRUE(rig.service.settle()); // room for a round that would start again
     EXPECT_EQ(requestsTo("GET", "/tax-statements/statement"), 1);
     EXPECT_EQ(screen.cubit().state().quarter, QStringLiteral("Q2"));
     EXPECT_FALSE(screen.cubit().state().busy);

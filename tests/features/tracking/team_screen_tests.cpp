@@ -78,7 +78,7 @@ TEST_F(TeamScreenTest, ANewDayClearsTheOldPointsAndAnAnswerForAnotherDayIsDroppe
     auto slow = cubit->setDay(u"2026-03-01"_s);
     EXPECT_EQ(cubit->state().status, LoadStatus::loading);
     runTask(cubit->setDay(u"2026-03-02"_s));
-    QTest::qWait(400); // the first day's late answer arrives and is dropped
+    ASSERT_TRUE(rig.service.settle()); // the first day's late answer arrives and is dropped
     EXPECT_EQ(cubit->state().date, u"2026-03-02"_s);
     ASSERT_EQ(cubit->state().points.size(), 2);
     EXPECT_DOUBLE_EQ(cubit->state().points.first().latitude, 18.6);

@@ -27,12 +27,17 @@ protected:
         cubit->configure(TrackingRig::firmWith(true));
         ASSERT_TRUE(waitUntil([this] { return rig.location.latest() && rig.location.latest()->started; }));
     }
-    // Feeds a fix `seconds` after the start and waits until the posts have settled.
-    void fixAt(int seconds, double lat = 18.52)
+    // Feeds a fix `seconds` after the start.
+    void feedAt(int seconds, double lat = 18.52)
     {
         now = start.addSecs(seconds);
         rig.location.latest()->feed(lat, 73.85);
-        QTest::qWait(60);
+    }
+    // The same, and waits until the posts have settled.
+    void fixAt(int seconds, double lat = 18.52)
+    {
+        feedAt(seconds, lat);
+        ASSERT_TRUE(rig.service.settle());
     }
     QStringList contexts() const
     {
@@ -60,7 +65,7 @@ TEST_F(TrackingCubitTest, PingsAreThinnedToOneEveryFiveMinutesEqualityIncluded)
     fixAt(299);
     fixAt(300);
     ASSERT_TRUE(waitUntil([this] { return rig.posts().size() == 2; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(contexts(), (QStringList {u"ping"_s, u"ping"_s}));
     EXPECT_FALSE(rig.posts().first().contains(u"refId"_s));
     EXPECT_EQ(cubit->state().status, TrackingStatus::active);
@@ -73,7 +78,7 @@ TEST_F(TrackingCubitTest, AFailedPingLeavesTheStateAndStillBlocksTheNextFiveMinu
     turnOn();
     fixAt(0);
     ASSERT_TRUE(waitUntil([this] { return rig.posts().size() == 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(cubit->state().status, TrackingStatus::off);
     fixAt(10);
     fixAt(299);
@@ -150,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrackingCubitTest, RecordSavedWhileOffAsksForNothing)
 {
     cubit->recordSaved(u"sale"_s, u"inv1"_s);
-    QTest::qWait(80);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(rig.location.currentRequests, 0);
     EXPECT_TRUE(rig.posts().isEmpty());
     EXPECT_EQ(cubit->state().status, TrackingStatus::off);
@@ -184,9 +189,10 @@ TEST_F(TrackingCubitTest, AnAnswerAfterCloseEmitsNothing)
 {
     rig.service.on("POST", u"/locations"_s, FakeAnswer::json(QJsonObject {}, 201).after(150));
     turnOn();
-    fixAt(0);
+    feedAt(0);
+    ASSERT_TRUE(waitUntil([this] { return rig.posts().size() == 1; })); // its answer is on its way
     cubit->close();
-    QTest::qWait(250);
+    ASSERT_TRUE(rig.service.settle());
     EXPECT_EQ(cubit->state().status, TrackingStatus::off);
 }
 

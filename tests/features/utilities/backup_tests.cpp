@@ -321,7 +321,7 @@ TEST_F(BackupPage, ADownloadSaysSavedOnlyOnceTheFileIsWritten)
     // Cancelled: nothing is said.
     screen->downloadBackup();
     ASSERT_TRUE(test::waitUntil([&] { return screen->backup().state().status == SubmitStatus::success; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(currentNoticeText(screen.get()).isEmpty());
     EXPECT_EQ(dialogs.suggested, *screen->backup().state().fileName);
 

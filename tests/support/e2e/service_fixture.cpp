@@ -25,8 +25,8 @@ void ServiceFixture::startService(const ServiceSetup &setup)
 
 void ServiceFixture::startClient(ApiClient::Timeouts timeouts)
 {
-    m_api = std::make_unique<ApiClient>(m_tokens, m_cache, m_queue, QUrl(m_service->baseUrl()), timeouts);
-    AuthRepository auth(*m_api, m_prefs);
+    m_api = m_stores.ownedClientAt(QUrl(m_service->baseUrl()), timeouts);
+    AuthRepository auth(*m_api, m_stores.prefs);
     runTask(auth.login(seed().ownerEmail, kDemoPassword), kRigWait);
 }
 

@@ -1,12 +1,7 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/response_cache.h"
-#include "core/sync_queue.h"
-#include "core/token_store.h"
 #include "local_service.h"
-#include "support/memory_prefs_store.h"
-#include "support/memory_secure_store.h"
+#include "support/signed_in_rig.h"
 
 #include <QTemporaryDir>
 
@@ -46,11 +41,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<devserver::LocalService> m_service;
-    MemorySecureStore m_secure;
-    MemoryPrefsStore m_prefs;
-    TokenStore m_tokens {m_secure};
-    ResponseCache m_cache {m_prefs};
-    SyncQueue m_queue {m_prefs};
+    ClientStores m_stores;
     std::unique_ptr<ApiClient> m_api;
 };
 
