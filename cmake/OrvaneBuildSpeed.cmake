@@ -40,6 +40,9 @@ set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_
 # Network, QCoro, JSON, the standard library), the widget layers (those and Qt Gui and Widgets) and the tests
 # (those and GoogleTest, QTest). A precompiled header is used only where the compiler flags and the macros it
 # saw are the same, so each owner is given no more definitions than every target that reuses it has.
+# The ci preset turns them off: there each target is one or two unity batches, so a header is loaded once per
+# batch, and loading 150-250 MB of precompiled header costs about what parsing its headers does, plus a few
+# seconds of page faults per batch and three builds at the start that every other target waits for.
 option(ORVANE_PCH "Precompile the common heavy headers" ON)
 
 set(orvane_pch_logic_headers
