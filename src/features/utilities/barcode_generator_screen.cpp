@@ -111,6 +111,7 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
             u"Code "_s + item.itemCode.value_or(QString()) + u" · "_s + money(item.salePrice), card);
         AppText::setRoles(code, {AppText::Role::muted, AppText::Role::caption});
         texts->addWidget(code);
+        texts->addStretch(); // name and code stay together when a message opens under the count
         row->addLayout(texts, 1);
         auto *count = new QLineEdit(card);
         count->setObjectName(u"labels:"_s + item.id);
