@@ -271,6 +271,8 @@ QList<CollectionDef> buildDefs()
                                   {s("openingDate"), today},
                                   {s("stockValue"), 0},
                                   {s("lowStock"), false}};
+    // An opening quantity may be below zero: a product sold beyond its stock carries that into a new year or,
+    // through the items export, into another company.
     items.fields = {text("name", kName),
                     text("hsnCode", kCode),
                     text("unit", kCode),
@@ -285,7 +287,7 @@ QList<CollectionDef> buildDefs()
                     amount("purchasePrice"),
                     flag("purchasePriceIncludesTax"),
                     percent("gstRate"),
-                    amount("openingQty"),
+                    number("openingQty"),
                     amount("openingPrice"),
                     date("openingDate"),
                     amount("minStock"),

@@ -127,5 +127,40 @@ TEST_F(ImportRoutesTest, ItemsSampleAsAWorkbookThenExportedAndReadBackUnchanged)
                   QJsonDocument(sent.value(row.name()).toObject()).toJson().toStdString());
 }
 
+TEST_F(ImportRoutesTest, ExportedItemsSoldBeyondTheirStockImportIntoAnotherFirmWithThatStock)
+{
+    const QString token = ownerToken();
+    const Answer made = call("POST", u"/items"_s, token,
+                             QJsonObject {{u"name"_s, u"Steel Bottle"_s},
+                                          {u"type"_s, u"product"_s},
+                                          {u"salePrice"_s, 500},
+                                          {u"purchasePrice"_s, 400},
+                                          {u"openingQty"_s, 2},
+                                          {u"minStock"_s, 1}});
+    ASSERT_EQ(made.status, 201) << qPrintable(made.errorMessage());
+    ASSERT_EQ(call("POST", u"/items/"_s + idOf(made) + u"/adjust"_s, token,
+                   QJsonObject {{u"type"_s, u"reduce"_s}, {u"quantity"_s, 8}})
+                  .status,
+              201);
+    const Item sold = Item::fromJson(call("GET", u"/items/"_s + idOf(made), token).object());
+    ASSERT_EQ(sold.stockQty, -6);
+
+    // The export's file, as the import screen reads and sends it, into a new business.
+    const QByteArray csv = itemsCsv({sold}).toUtf8();
+    int refused = 0;
+    const QJsonObject body = bodyFor(itemImportSpec(), csv, u"items.csv"_s, &refused);
+    EXPECT_EQ(refused, 0);
+    const QString other = registerBusiness(u"second@example.com"_s);
+    const Answer imported = call("POST", u"/items/import"_s, other, body);
+    ASSERT_EQ(imported.status, 200);
+    EXPECT_EQ(imported.object().value(u"created"_s).toInt(), 1)
+        << QJsonDocument(imported.object()).toJson().toStdString();
+    const QJsonArray items = call("GET", u"/items?type=all"_s, other).array();
+    ASSERT_EQ(items.size(), 1);
+    const Item copy = Item::fromJson(items.first().toObject());
+    EXPECT_EQ(copy.stockQty, -6);
+    EXPECT_EQ(itemsCsv({copy}), itemsCsv({sold})) << "the copy exports as the original did";
+}
+
 } // namespace
 } // namespace orvane::test

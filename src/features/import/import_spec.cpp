@@ -5,6 +5,7 @@
 #include "data/models/party_rules.h"
 #include "features/import/column_matching.h"
 #include "shared/format.h"
+#include "shared/validators.h"
 
 #include <QJsonValue>
 #include <QVarLengthArray>
@@ -111,8 +112,11 @@ std::optional<double> plainNumber(QStringView text)
     return error == std::errc() && stop == end && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
-// A trimmed cell as a number, none when empty; a problem names the label.
-std::optional<double> numberOf(const QString &text, const QString &label)
+// A trimmed cell as a number, none when empty; a problem names the label. Prices, balances and rates cannot
+// be below zero; a quantity in stock can (a product sold beyond its stock, which the items export writes).
+enum class Sign { nonNegative, any };
+
+std::optional<double> numberOf(const QString &text, const QString &label, Sign sign = Sign::nonNegative)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -122,14 +126,14 @@ std::optional<double> numberOf(const QString &text, const QString &label)
         bare.remove(u"₹"_s).remove(u'%');
         value = parseNum(bare);
     }
-    if (!value || *value < 0)
+    if (!value || (sign == Sign::nonNegative && *value < 0))
         throw FormatError(label + u" \""_s + text + u"\" is not a valid number"_s);
     return value;
 }
 
-std::optional<double> numberAt(const ImportValues &values, qsizetype column)
+std::optional<double> numberAt(const ImportValues &values, qsizetype column, Sign sign = Sign::nonNegative)
 {
-    return numberOf(cell(values, column), values.columns.value(column));
+    return numberOf(cell(values, column), values.columns.value(column), sign);
 }
 
 bool isStateCode(const QString &code)
@@ -149,6 +153,10 @@ void partyRecord(const ImportValues &values, QJsonObject *record)
     const QString phone = cell(values, Phone);
     if (!phone.isEmpty() && !partyPhonePattern().match(phone).hasMatch())
         throw FormatError(partyPhoneProblem());
+    const QString email = cell(values, Email);
+    static const Validator emailCheck = Validators::email(u"Email"_s); // the party form's own check
+    if (const std::optional<QString> problem = emailCheck(email))
+        throw FormatError(*problem);
     const QString stateText = cell(values, StateCode);
     const QString state = stateText.rightJustified(2, u'0');
     if (!stateText.isEmpty() && !isStateCode(state))
@@ -163,7 +171,7 @@ void partyRecord(const ImportValues &values, QJsonObject *record)
     *record = QJsonObject {
         {u"name"_s, name},
         {u"phone"_s, phone},
-        {u"email"_s, cell(values, Email)},
+        {u"email"_s, email},
         {u"gstin"_s, gstin},
         {u"gstType"_s, gstin.isEmpty() ? u"unregistered"_s : u"regular"_s},
         {u"stateCode"_s, stateText.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(state)},
@@ -196,7 +204,7 @@ void itemRecord(const ImportValues &values, QJsonObject *out)
     const double salePrice = numberAt(values, SalePrice).value_or(0);
     const double purchasePrice = numberAt(values, PurchasePrice).value_or(0);
     const bool stocked = type != u"service"_s;
-    const double openingQty = stocked ? numberAt(values, OpeningStock).value_or(0) : 0;
+    const double openingQty = stocked ? numberAt(values, OpeningStock, Sign::any).value_or(0) : 0;
     const std::optional<double> minStock = stocked ? numberAt(values, MinStock) : std::nullopt;
     if (!out)
         return;

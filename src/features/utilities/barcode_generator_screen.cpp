@@ -8,8 +8,11 @@
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
+#include "shared/error_text.h"
+#include "shared/field_validator.h"
 #include "shared/format.h"
 #include "shared/state_switcher.h"
+#include "shared/validators.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -18,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +111,7 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
             u"Code "_s + item.itemCode.value_or(QString()) + u" · "_s + money(item.salePrice), card);
         AppText::setRoles(code, {AppText::Role::muted, AppText::Role::caption});
         texts->addWidget(code);
+        texts->addStretch(); // name and code stay together when a message opens under the count
         row->addLayout(texts, 1);
         auto *count = new QLineEdit(card);
         count->setObjectName(u"labels:"_s + item.id);
@@ -117,12 +123,21 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
         count->setInputMethodHints(Qt::ImhDigitsOnly);
         if (const int n = s.labels.value(item.id); n > 0)
             count->setText(QString::number(n));
+        // A count is a whole number; anything else counts as none, and the line under the box says why.
+        static const Validator countCheck =
+            Validators::number(u"Labels"_s, NumberOptions {.nonNegative = true, .whole = true});
+        auto *why = new ErrorText(QString(), card);
+        why->setObjectName(u"labelsMessage:"_s + item.id);
+        why->setFixedWidth(120);
+        why->setWordWrap(true);
+        why->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        why->hide(); // shown with a message only
+        FieldValidator::attach(count, countCheck, why);
         const QString id = item.id;
         connect(count, &QLineEdit::textEdited, this, [weak, id](const QString &text) {
-            bool ok = false;
-            const int n = text.trimmed().toInt(&ok);
+            const std::optional<double> n = countCheck(text) ? std::nullopt : parseNum(text.trimmed());
             if (auto c = weak.lock())
-                c->setLabels(id, ok ? n : 0);
+                c->setLabels(id, n ? int(std::min(*n, 1e6)) : 0);
         });
         // Enter in a count opens the preview, as the button would, rather than moving to the next count.
         setHasOwnSubmit(count);
@@ -130,7 +145,11 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
             if (button->isEnabled() && button->isVisible())
                 button->click();
         });
-        row->addWidget(count);
+        auto *countColumn = new QVBoxLayout;
+        countColumn->setSpacing(2);
+        countColumn->addWidget(count);
+        countColumn->addWidget(why);
+        row->addLayout(countColumn);
         column->addLayout(row);
         QWidget::setTabOrder(previous, count);
         previous = count;

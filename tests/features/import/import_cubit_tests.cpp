@@ -100,16 +100,18 @@ TEST_F(ImportHolder, TheReviewMarksWhatTheServiceOrThePartyFormWouldRefuse)
 {
     auto cubit = make(partyImportSpec());
     cubit->dataFileChosen(QStringLiteral("p.csv"),
-                          "Party Name,Phone,GSTIN\n"
-                          "Aarav Stores,98450 12345,\n"
+                          "Party Name,Phone,GSTIN,Email\n"
+                          "Aarav Stores,98450 12345,,aarav@example.com\n"
                           "Bina,12ab,\n"
                           "Chetan,+91-98450-12345,27ABCDE1234Z9Z\n"
                           "aarav stores ,,\n"
                           "Bina,9845012345,\n"
                           "Ünal Traders,,\n"
-                          "\"  ÜNAL traders\",,\n");
+                          "\"  ÜNAL traders\",,\n"
+                          "Dev Agencies,,,bad-email\n"
+                          "Esha Foods,,,esha @example.com\n");
     const QList<ImportRow> &rows = cubit->state().rows;
-    ASSERT_EQ(rows.size(), 7);
+    ASSERT_EQ(rows.size(), 9);
     const QList<std::optional<QString>> expected {
         std::nullopt,
         QStringLiteral("Phone number must be 6 to 20 digits (digits, +, - and spaces only)"),
@@ -118,6 +120,9 @@ TEST_F(ImportHolder, TheReviewMarksWhatTheServiceOrThePartyFormWouldRefuse)
         std::nullopt, // the earlier Bina has a problem and is not sent
         std::nullopt,
         QStringLiteral("Same name as line 7"), // any case beyond ASCII too
+        // the party form's e-mail rule, in its words
+        QStringLiteral("Email must be a valid address, like name@example.com"),
+        QStringLiteral("Email must be a valid address, like name@example.com"),
     };
     for (qsizetype i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].error, expected[i]) << "line " << rows[i].line;
@@ -125,6 +130,32 @@ TEST_F(ImportHolder, TheReviewMarksWhatTheServiceOrThePartyFormWouldRefuse)
     // Swapping the balances reads the rows again and keeps the marks.
     cubit->swapBalances();
     EXPECT_EQ(cubit->state().rows[3].error, expected[3]);
+}
+
+TEST_F(ImportHolder, AnItemMayStartBelowZeroStockButNoPriceOrMinimumMayBeNegative)
+{
+    // What the items export writes for a product sold beyond its stock reads back as its opening stock.
+    auto cubit = make(itemImportSpec());
+    cubit->dataFileChosen(QStringLiteral("items.csv"),
+                          "Item Name,Type,Sale Price,Opening Stock,Min Stock\n"
+                          "Steel Bottle,product,500,-6,\n"
+                          "Tea Pack,product,200,(8),\n"
+                          "Eraser,product,-5,3,\n"
+                          "Ruler,product,10,2,-1\n"
+                          "Glue,product,10,-x,\n");
+    const QList<ImportRow> &rows = cubit->state().rows;
+    ASSERT_EQ(rows.size(), 5);
+    const QList<std::optional<QString>> expected {
+        std::nullopt,
+        std::nullopt, // an accounting negative, as spreadsheets write it
+        QStringLiteral("Sale Price \"-5\" is not a valid number"),
+        QStringLiteral("Min Stock \"-1\" is not a valid number"),
+        QStringLiteral("Opening Stock \"-x\" is not a valid number"),
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].error, expected[i]) << "line " << rows[i].line;
+    EXPECT_EQ(itemImportSpec().record(rows[0]).value(QStringLiteral("openingQty")).toDouble(), -6);
+    EXPECT_EQ(itemImportSpec().record(rows[1]).value(QStringLiteral("openingQty")).toDouble(), -8);
 }
 
 TEST_F(ImportHolder, AnySuccessfulAnswerIsADoneImportEvenWithUnplaceableErrors)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -125,20 +126,33 @@ TEST_F(Barcode, ScreenCountsWhatIsTypedAndPreviewsTheEntries)
     auto *rice = screen.findChild<QLineEdit *>(u"labels:a"_s);
     auto *sugar = screen.findChild<QLineEdit *>(u"labels:d"_s);
     EXPECT_EQ(rice->accessibleName(), u"Labels for Basmati Rice"_s);
+    auto *riceWhy = screen.findChild<QLabel *>(u"labelsMessage:a"_s);
+    auto *sugarWhy = screen.findChild<QLabel *>(u"labelsMessage:d"_s);
+    ASSERT_TRUE(riceWhy && sugarWhy) << "a count that gives no labels says why under its box";
     struct Case
     {
         QString rice;
         QString sugar;
         QString button;
+        QString riceWhy;
+        QString sugarWhy;
     };
-    for (const Case &c :
-         {Case {u"3"_s, u"2"_s, u"Preview 5 labels"_s}, Case {u"600"_s, u""_s, u"Preview 500 labels"_s},
-          Case {u"abc"_s, u" 4 "_s, u"Preview 4 labels"_s},
-          Case {u"-2"_s, u"0"_s, u"Enter label counts"_s}}) {
+    const QString notANumber = u"Labels must be a number"_s;
+    for (const Case &c : {
+             Case {u"3"_s, u"2"_s, u"Preview 5 labels"_s, {}, {}},
+             Case {u"600"_s, u""_s, u"Preview 500 labels"_s, {}, {}},
+             Case {u"abc"_s, u" 4 "_s, u"Preview 4 labels"_s, notANumber, {}},
+             Case {u"-2"_s, u"0"_s, u"Enter label counts"_s, u"Labels cannot be negative"_s, {}},
+             // A stray key after a count: the count gives no labels, and the box says so.
+             Case {u"3"_s, u"2?"_s, u"Preview 3 labels"_s, {}, notANumber},
+             Case {u"2.5"_s, u"2.0"_s, u"Preview 2 labels"_s, u"Labels must be a whole number"_s, {}},
+         }) {
         retype(rice, c.rice);
         retype(sugar, c.sugar);
         EXPECT_EQ(button->text(), c.button) << c.rice.toStdString() << "/" << c.sugar.toStdString();
         EXPECT_EQ(rice->text(), c.rice) << "the field keeps what was typed";
+        EXPECT_EQ(riceWhy->text(), c.riceWhy) << c.rice.toStdString();
+        EXPECT_EQ(sugarWhy->text(), c.sugarWhy) << c.sugar.toStdString();
     }
 
     retype(rice, u"1"_s);
