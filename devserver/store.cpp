@@ -784,12 +784,22 @@ QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &coll
 
 QByteArray Store::findRecordsJson(const QString &firmId, const QString &collection, const RecordQuery &query)
 {
-    QByteArray result("[");
+    // The bodies are gathered first and copied once into an answer of their whole size: a month of documents
+    // runs to a megabyte, which growing a row at a time would copy over and over.
+    QList<QByteArray> bodies;
+    qsizetype size = 2;
     QSqlQuery rows = selectRecords(QStringLiteral("CAST(body AS BLOB)"), firmId, collection, query);
     while (rows.next()) {
+        bodies.append(rows.value(0).toByteArray());
+        size += bodies.last().size() + 1;
+    }
+    QByteArray result;
+    result.reserve(size);
+    result.append('[');
+    for (const QByteArray &body : bodies) {
         if (result.size() > 1)
             result.append(',');
-        result.append(rows.value(0).toByteArray());
+        result.append(body);
     }
     result.append(']');
     return result;
