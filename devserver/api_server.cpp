@@ -415,7 +415,10 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
-    if (httpRequest.body.trimmed().isEmpty()) {
+    // Only blanks is no body; looked at in place, as a restore's body is large.
+    const bool blank = std::all_of(httpRequest.body.cbegin(), httpRequest.body.cend(),
+                                   [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+    if (blank) {
         proceed(std::move(request), authorization, responder);
         return;
     }

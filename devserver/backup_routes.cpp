@@ -27,6 +27,8 @@ const QString kKept = QStringLiteral("server-backups");
 // automatic backup does not make the next one due at once.
 const QString kRuns = QStringLiteral("server-backup-runs");
 const QString kAutoRun = QStringLiteral("auto");
+// The company a restore is storing, while it does; empty otherwise.
+const QString kRestoring = QStringLiteral("restoring-firm");
 
 QStringList collectionNames()
 {
@@ -243,6 +245,24 @@ QJsonObject BackupRoutes::backupOf(const QString &firmId)
                         {QStringLiteral("firm"), *m_store.firm(firmId)},
                         {QStringLiteral("tables"), tablesOf(firmId)}};
 }
+// A restore in progress: the new company, and where the checking or the storing of its records has come to.
+struct BackupRoutes::Restore
+{
+    QJsonObject firm;
+    QString firmId;
+    QString name;
+    QString ownerId;
+    QJsonObject collections;
+    QStringList names = collectionNames();
+    bool storing = false; // checked all, storing now
+    qsizetype collection = -1; // in `names`
+    QJsonArray rows; // of that collection
+    qsizetype row = 0;
+    qsizetype stored = 0; // records stored so far
+    QSet<QString> ids; // of that collection, while checking
+    const CollectionDef *def = nullptr;
+};
+
 Reply BackupRoutes::restore(const Request &request, const Caller &caller)
 {
     return runToEnd(restoreSteps(request, caller));
@@ -282,22 +302,9 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
     firm.remove(QStringLiteral("tallyCompanyId"));
 
     // Every record is checked as a write of it would be before anything is stored; then the records are
-    // stored. Both go a share of rows at a time.
-    struct Restore
-    {
-        QJsonObject firm;
-        QString firmId;
-        QString name;
-        QString ownerId;
-        QJsonObject collections;
-        QStringList names = collectionNames();
-        bool storing = false; // checked all, storing now
-        qsizetype collection = -1; // in `names`
-        QJsonArray rows; // of that collection
-        qsizetype row = 0;
-        QSet<QString> ids; // of that collection, while checking
-        const CollectionDef *def = nullptr;
-    };
+    // stored. Both go a share of rows at a time, and what is stored is committed a part at a time, so that no
+    // one commit holds the database for long. The company and its owner come last: until then nobody sees
+    // its records, and a restore cut short is taken away again (here, or on the next start).
     auto work = std::make_shared<Restore>();
     work->firm = firm;
     work->firmId = firmId;
@@ -306,60 +313,103 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
     work->collections = tablesIn(backup).toObject();
     return [this, work]() -> std::optional<Reply> {
         Restore &w = *work;
-        constexpr qsizetype kRowsPerShare = 16;
-        qsizetype done = 0;
-        while (done < kRowsPerShare) {
-            if (w.row >= w.rows.size()) {
-                // The next collection with records, or the next phase.
-                if (++w.collection >= w.names.size()) {
-                    if (w.storing)
-                        return Reply {201,
-                                      QJsonObject {{QStringLiteral("id"), w.firmId},
-                                                   {QStringLiteral("name"), w.name},
-                                                   {QStringLiteral("role"), QStringLiteral("owner")},
-                                                   {QStringLiteral("current"), false}}};
-                    w.storing = true;
-                    w.collection = 0;
+        if (!w.storing)
+            return restoreShare(w);
+        try {
+            return restoreShare(w);
+        } catch (...) {
+            // What was committed of it goes again.
+            m_store.rollback();
+            m_store.begin();
+            m_store.deleteFirm(w.firmId);
+            m_store.setMeta(kRestoring, QByteArray(""));
+            m_store.commit();
+            m_store.begin();
+            throw;
+        }
+    };
+}
+
+std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
+{
+    constexpr qsizetype kRowsPerShare = 16;
+    constexpr qsizetype kRowsPerCommit = 1024;
+    qsizetype done = 0;
+    while (done < kRowsPerShare) {
+        if (w.row >= w.rows.size()) {
+            // The next collection with records, or the next phase.
+            if (++w.collection >= w.names.size()) {
+                if (w.storing) {
                     m_store.saveFirm(w.firm);
                     m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
+                    m_store.setMeta(kRestoring, QByteArray(""));
+                    return Reply {201,
+                                  QJsonObject {{QStringLiteral("id"), w.firmId},
+                                               {QStringLiteral("name"), w.name},
+                                               {QStringLiteral("role"), QStringLiteral("owner")},
+                                               {QStringLiteral("current"), false}}};
                 }
-                const QString &collection = w.names[w.collection];
-                const QJsonValue records = w.collections.value(collection);
-                w.row = 0;
-                w.rows = QJsonArray();
-                w.ids.clear();
-                if (records.isUndefined() || records.isNull())
-                    continue;
-                if (!records.isArray())
-                    throwNotABackup();
-                w.rows = records.toArray();
-                const QList<CollectionDef> &defs = collectionDefs();
-                const auto def = std::find_if(defs.begin(), defs.end(), [&collection](const CollectionDef &d) {
-                    return d.name == collection;
-                });
-                w.def = def == defs.end() ? nullptr : &*def;
-                continue;
+                w.storing = true;
+                w.collection = 0;
+                // Noted first, so that a restore cut short by a stop is taken away on the next start.
+                m_store.setMeta(kRestoring, w.firmId.toUtf8());
             }
             const QString &collection = w.names[w.collection];
-            const QJsonValue row = w.rows.at(w.row);
-            if (w.storing) {
-                m_store.insertRecord(w.firmId, collection, row.toObject());
-            } else {
-                const QString id = row.toObject().value(QStringLiteral("id")).toString();
-                if (!row.isObject() || id.isEmpty() || id.size() > 64 || w.ids.contains(id))
-                    throwNotABackup();
-                w.ids.insert(id);
-                if (w.def)
-                    checkFields(w.def->fields, row.toObject(),
-                                collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
-                if (collection != QLatin1String("files"))
-                    checkRecordSize(row.toObject());
-            }
-            ++w.row;
-            ++done;
+            const QJsonValue records = w.collections.value(collection);
+            w.row = 0;
+            w.rows = QJsonArray();
+            w.ids.clear();
+            if (records.isUndefined() || records.isNull())
+                continue;
+            if (!records.isArray())
+                throwNotABackup();
+            w.rows = records.toArray();
+            const QList<CollectionDef> &defs = collectionDefs();
+            const auto def = std::find_if(defs.begin(), defs.end(), [&collection](const CollectionDef &d) {
+                return d.name == collection;
+            });
+            w.def = def == defs.end() ? nullptr : &*def;
+            continue;
         }
-        return std::nullopt;
-    };
+        const QString &collection = w.names[w.collection];
+        const QJsonValue row = w.rows.at(w.row);
+        if (w.storing) {
+            m_store.insertRecord(w.firmId, collection, row.toObject());
+            if (++w.stored % kRowsPerCommit == 0) {
+                m_store.commit();
+                m_store.begin();
+            }
+        } else {
+            const QString id = row.toObject().value(QStringLiteral("id")).toString();
+            if (!row.isObject() || id.isEmpty() || id.size() > 64 || w.ids.contains(id))
+                throwNotABackup();
+            w.ids.insert(id);
+            if (w.def)
+                checkFields(w.def->fields, row.toObject(),
+                            collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
+            if (collection != QLatin1String("files"))
+                checkRecordSize(row.toObject());
+        }
+        ++w.row;
+        ++done;
+    }
+    return std::nullopt;
+}
+
+void BackupRoutes::finishCutRestore(Store &store)
+{
+    const std::optional<QByteArray> firmId = store.meta(kRestoring);
+    if (!firmId || firmId->isEmpty())
+        return;
+    store.begin();
+    try {
+        store.deleteFirm(QString::fromUtf8(*firmId));
+        store.setMeta(kRestoring, QByteArray(""));
+        store.commit();
+    } catch (...) {
+        store.rollback();
+        throw;
+    }
 }
 
 } // namespace orvane::devserver

@@ -24,8 +24,13 @@ public:
     // Restoring a backup as a new company, a share of its records at a time (refusals that need no record
     // are thrown at once).
     Steps restoreSteps(const Request &request, const Caller &caller);
+    // Takes away what a restore cut short (by a stop of the service) had stored; run on start.
+    static void finishCutRestore(Store &store);
 
 private:
+    struct Restore;
+    // Checks, then stores, the next share of a restore's records; the answer once all are stored.
+    std::optional<Reply> restoreShare(Restore &work);
     Reply backup(const Caller &caller);
     Reply restore(const Request &request, const Caller &caller);
     std::optional<Reply> drive(const Request &request, const Caller &caller);

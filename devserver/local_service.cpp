@@ -1,6 +1,7 @@
 #include "local_service.h"
 
 #include "api_server.h"
+#include "backup_routes.h"
 #include "store.h"
 
 #include <QHostAddress>
@@ -24,6 +25,7 @@ quint16 LocalService::start(quint16 port)
 {
     stop();
     m_store = std::make_unique<Store>(m_databasePath);
+    BackupRoutes::finishCutRestore(*m_store);
     if (!m_seeded) {
         m_report = seedService(*m_store, m_options);
         m_seeded = true;

@@ -332,24 +332,22 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     const auto visible = [&](const QString &collection, const QJsonObject &record) {
         return visibleTo(m_store, caller, collection, record);
     };
-    // Summed by the database from the open sale invoices' indexed figures. An invoice is due on its due
-    // date, or, without due dates, once unpaid for the reminder period: it is overdue when its date is
-    // before today less that period. Dates are compared as written (yyyy-MM-dd), so that no invoice's date
-    // is worked on.
+    // Summed by the database from the running totals of the open sale invoices, a row for each party, day
+    // and due date. An invoice is due on its due date, or, without due dates, once unpaid for the reminder
+    // period: it is overdue when its date is before today less that period. Dates are compared as written
+    // (yyyy-MM-dd), so that no invoice's date is worked on.
     const QString todayText = today.toString(Qt::ISODate);
     const QString cutoff = today.addDays(-reminderDays).toString(Qt::ISODate);
-    const QString byDueDate = dueDates ? QStringLiteral("due_date IS NOT NULL") : QStringLiteral("0");
+    const QString byDueDate = dueDates ? QStringLiteral("due_date <> ''") : QStringLiteral("0");
     const QString overdue = QStringLiteral("(CASE WHEN ") + byDueDate
         + QStringLiteral(" THEN due_date < ? ELSE doc_date < ? AND doc_date GLOB "
                          "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' END)");
-    QString sql = QStringLiteral("SELECT party_id, TOTAL(amount_open), TOTAL(CASE WHEN ") + overdue
-        + QStringLiteral(" THEN amount_open END), COUNT(CASE WHEN ") + overdue
-        + QStringLiteral(" THEN 1 END), MIN(CASE WHEN ") + overdue + QStringLiteral(" AND ") + byDueDate
+    QString sql = QStringLiteral("SELECT party_id, TOTAL(open), TOTAL(CASE WHEN ") + overdue
+        + QStringLiteral(" THEN open END), TOTAL(CASE WHEN ") + overdue
+        + QStringLiteral(" THEN invoices END), MIN(CASE WHEN ") + overdue + QStringLiteral(" AND ") + byDueDate
         + QStringLiteral(" THEN due_date END), MIN(CASE WHEN ") + overdue + QStringLiteral(" AND NOT (")
         + byDueDate
-        + QStringLiteral(") THEN substr(doc_date, 1, 10) END) FROM records INDEXED BY records_open WHERE "
-                         "firm_id = ? AND collection = 'invoices' AND kind = 'sale' AND amount_open <> 0 AND "
-                         "amount_open > 0.005 AND party_id IS NOT NULL");
+        + QStringLiteral(") THEN substr(doc_date, 1, 10) END) FROM totals_due WHERE firm_id = ? AND invoices > 0");
     const QVariantList dates {todayText, cutoff};
     QVariantList values = dates + dates + dates + dates + QVariantList {caller.firmId};
     if (keepsToOwnData(m_store, caller)) {
@@ -361,7 +359,7 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
         Owed &o = owed[open.value(0).toString()];
         o.open = open.value(1).toDouble();
         o.overdue = open.value(2).toDouble();
-        o.invoices = open.value(3).toInt();
+        o.invoices = qRound(open.value(3).toDouble());
         // The oldest due day: a due date as it is, an invoice's date with the period added.
         const QDate byDue = QDate::fromString(open.value(4).toString(), Qt::ISODate);
         const QDate byDate = QDate::fromString(open.value(5).toString(), Qt::ISODate).addDays(reminderDays);

@@ -25,7 +25,7 @@ std::atomic_int g_connectionCounter {0};
 // filled on open.
 const QByteArray kRecordsLayout = QByteArrayLiteral("4");
 // The layout of the documents' running totals (Store::createTotals).
-const QByteArray kTotalsLayout = QByteArrayLiteral("1");
+const QByteArray kTotalsLayout = QByteArrayLiteral("2");
 
 // Columns kept beside each record's body so that lists and look-ups use indexes, in the order of
 // kRecordColumns.
@@ -121,12 +121,15 @@ Store::Store(const QString &path)
         fail(QStringLiteral("Cannot open the database ") + path, db.lastError());
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Pages are read in place from the mapped file rather than copied in, on every connection.
+    exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     createSchema();
     createTokenSchema();
 }
 
 Store::~Store()
 {
+    m_kept.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -213,6 +216,15 @@ QString owedBy(const QString &row)
         .arg(row);
 }
 
+// Whether the document in `row` is a sale with money still owed on it by a party, as the payment reminders
+// read them.
+QString unpaidSale(const QString &row)
+{
+    return QStringLiteral("%1.collection = 'invoices' AND %1.kind = 'sale' AND %1.amount_open > 0.005 AND "
+                          "%1.party_id IS NOT NULL")
+        .arg(row);
+}
+
 // The statements that add the document in `row` ("NEW" or "OLD") to the running totals with `sign`.
 QString addToTotals(const QString &row, const QString &sign)
 {
@@ -234,8 +246,20 @@ QString addToTotals(const QString &row, const QString &sign)
                "%1.kind, IFNULL(%1.pay_mode, ''), IFNULL(%1.pay_bank, ''), %2 * %1.amount_received WHERE "
                "%1.collection = 'invoices' AND %1.kind IS NOT NULL AND %1.split_parts = 0 AND "
                "%1.amount_received > 0 AND (%1.pay_mode IS NULL OR %1.pay_mode <> 'cheque') ON CONFLICT "
-               "(firm_id, kind, pay_mode, pay_bank) DO UPDATE SET received = received + excluded.received;")
-        .arg(row, sign, owedBy(row), open);
+               "(firm_id, kind, pay_mode, pay_bank) DO UPDATE SET received = received + excluded.received; "
+               "INSERT INTO totals_due (firm_id, created_by, party_id, doc_date, due_date, open, invoices) SELECT "
+               "%1.firm_id, IFNULL(%1.created_by, ''), %1.party_id, IFNULL(%1.doc_date, ''), "
+               "IFNULL(%1.due_date, ''), %2 * %1.amount_open, %2 WHERE %5 ON CONFLICT (firm_id, created_by, "
+               "party_id, doc_date, due_date) DO UPDATE SET open = open + excluded.open, invoices = invoices + "
+               "excluded.invoices;")
+               .arg(row, sign, owedBy(row), open, unpaidSale(row))
+        // A day's row that no longer counts an invoice goes.
+        + (sign == QLatin1String("-1")
+               ? QStringLiteral(" DELETE FROM totals_due WHERE firm_id = %1.firm_id AND created_by = "
+                                "IFNULL(%1.created_by, '') AND party_id = %1.party_id AND doc_date = IFNULL(%1.doc_date, "
+                                "'') AND due_date = IFNULL(%1.due_date, '') AND invoices = 0 AND %2;")
+                     .arg(row, unpaidSale(row))
+               : QString());
 }
 
 } // namespace
@@ -246,8 +270,8 @@ void Store::createTotals(bool refill)
     // were indexed afresh.
     QSqlQuery parts = exec(QStringLiteral(
         "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('totals_owed', 'totals_alone', 'totals_received', "
-        "'totals_on_insert', 'totals_on_delete', 'totals_on_update')"));
-    const bool whole = parts.next() && parts.value(0).toInt() == 6;
+        "'totals_due', 'totals_on_insert', 'totals_on_delete', 'totals_on_update')"));
+    const bool whole = parts.next() && parts.value(0).toInt() == 7;
     parts.finish();
     if (whole && !refill && meta(QStringLiteral("records-totals")) == kTotalsLayout)
         return;
@@ -259,7 +283,7 @@ void Store::createTotals(bool refill)
     try {
         for (const char *trigger : {"totals_on_insert", "totals_on_delete", "totals_on_update"})
             exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
-        for (const char *table : {"totals_owed", "totals_alone", "totals_received"})
+        for (const char *table : {"totals_owed", "totals_alone", "totals_received", "totals_due"})
             exec(QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(table));
         exec(QStringLiteral("CREATE TABLE totals_owed (firm_id TEXT NOT NULL, created_by TEXT NOT NULL, party_id "
                             "TEXT NOT NULL, owed REAL NOT NULL, PRIMARY KEY (firm_id, created_by, party_id)) "
@@ -270,6 +294,15 @@ void Store::createTotals(bool refill)
         exec(QStringLiteral("CREATE TABLE totals_received (firm_id TEXT NOT NULL, kind TEXT NOT NULL, pay_mode "
                             "TEXT NOT NULL, pay_bank TEXT NOT NULL, received REAL NOT NULL, PRIMARY KEY "
                             "(firm_id, kind, pay_mode, pay_bank)) WITHOUT ROWID"));
+        // The open sales by party, day and due date, with how many there are: the payment reminders read a
+        // row a day instead of every open invoice. A row that comes to no invoice counts for nothing.
+        exec(QStringLiteral("CREATE TABLE totals_due (firm_id TEXT NOT NULL, created_by TEXT NOT NULL, party_id "
+                            "TEXT NOT NULL, doc_date TEXT NOT NULL, due_date TEXT NOT NULL, open REAL NOT NULL, "
+                            "invoices INTEGER NOT NULL, PRIMARY KEY (firm_id, created_by, party_id, doc_date, "
+                            "due_date)) WITHOUT ROWID"));
+        exec(QStringLiteral("INSERT INTO totals_due SELECT firm_id, IFNULL(created_by, ''), party_id, IFNULL(doc_date, "
+                            "''), IFNULL(due_date, ''), TOTAL(amount_open), COUNT(*) FROM records WHERE ")
+             + unpaidSale(QStringLiteral("records")) + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5"));
         const QString open = QStringLiteral("collection = 'invoices' AND kind IN ('sale', 'debit_note', 'purchase', "
                                             "'credit_note') AND amount_open <> 0");
         const QString owed = owedBy(QStringLiteral("records"));
@@ -394,17 +427,17 @@ void Store::writeText(qint64 seq, const QString &collection, const QJsonObject &
 {
     const QStringList &keys = searchedKeys(collection);
     if (!keys.isEmpty())
-        exec(QStringLiteral("INSERT INTO ") + textTable(collection) + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
-             {seq, searchedText(keys, body)});
+        runKept(QStringLiteral("INSERT INTO ") + textTable(collection) + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
+                {seq, searchedText(keys, body)});
 }
 
 void Store::dropText(const QString &firmId, const QString &collection, const QString &id)
 {
     if (!searchedKeys(collection).isEmpty())
-        exec(QStringLiteral("DELETE FROM ") + textTable(collection)
-                 + QStringLiteral(" WHERE rowid = (SELECT seq FROM records WHERE firm_id = ? AND collection = ? "
-                                  "AND id = ?)"),
-             {firmId, collection, id});
+        runKept(QStringLiteral("DELETE FROM ") + textTable(collection)
+                    + QStringLiteral(" WHERE rowid = (SELECT seq FROM records WHERE firm_id = ? AND collection = ? "
+                                     "AND id = ?)"),
+                {firmId, collection, id});
 }
 
 QList<QJsonObject> Store::searchRecords(const QString &firmId, const QString &collection, const QString &text,
@@ -458,6 +491,35 @@ QSqlQuery Store::exec(const QString &sql, const QVariantList &values)
     return query;
 }
 
+void Store::runKept(const QString &sql, const QVariantList &values,
+                    const std::function<void(QSqlQuery &)> &read)
+{
+    std::shared_ptr<QSqlQuery> &slot = m_kept[sql];
+    if (!slot) {
+        auto prepared = std::make_shared<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql))
+            fail(QStringLiteral("Cannot prepare ") + sql, prepared->lastError());
+        slot = std::move(prepared);
+    }
+    const std::shared_ptr<QSqlQuery> query = slot;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query->bindValue(static_cast<int>(i), values[i]);
+    if (!query->exec()) {
+        const QSqlError error = query->lastError();
+        query->finish();
+        fail(QStringLiteral("Cannot run ") + sql, error);
+    }
+    try {
+        if (read)
+            read(*query);
+    } catch (...) {
+        query->finish();
+        throw;
+    }
+    query->finish();
+}
+
 void Store::begin()
 {
     if (!QSqlDatabase::database(m_connection, false).transaction())
@@ -483,10 +545,12 @@ QString Store::newId()
 
 std::optional<QByteArray> Store::meta(const QString &key)
 {
-    QSqlQuery query = exec(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toByteArray();
+    std::optional<QByteArray> value;
+    runKept(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key}, [&value](QSqlQuery &query) {
+        if (query.next())
+            value = query.value(0).toByteArray();
+    });
+    return value;
 }
 
 void Store::setMeta(const QString &key, const QByteArray &value)
@@ -505,11 +569,13 @@ static const QLatin1String kUserColumns("id, email, full_name, password, master,
 
 std::optional<UserRow> Store::userById(const QString &id)
 {
-    QSqlQuery query =
-        exec(QStringLiteral("SELECT ") + kUserColumns + QStringLiteral(" FROM users WHERE id = ?"), {id});
-    if (!query.next())
-        return std::nullopt;
-    return readUser(query);
+    std::optional<UserRow> user;
+    runKept(QStringLiteral("SELECT ") + kUserColumns + QStringLiteral(" FROM users WHERE id = ?"), {id},
+            [&user](QSqlQuery &query) {
+                if (query.next())
+                    user = readUser(query);
+            });
+    return user;
 }
 
 std::optional<UserRow> Store::userByEmail(const QString &email)
@@ -557,10 +623,12 @@ QList<UserRow> Store::masters()
 
 std::optional<QJsonObject> Store::firm(const QString &id)
 {
-    QSqlQuery query = exec(QStringLiteral("SELECT body FROM firms WHERE id = ?"), {id});
-    if (!query.next())
-        return std::nullopt;
-    return toObject(query.value(0).toString());
+    std::optional<QJsonObject> firm;
+    runKept(QStringLiteral("SELECT body FROM firms WHERE id = ?"), {id}, [&firm](QSqlQuery &query) {
+        if (query.next())
+            firm = toObject(query.value(0).toString());
+    });
+    return firm;
 }
 
 QList<QJsonObject> Store::firms()
@@ -587,7 +655,7 @@ void Store::deleteFirm(const QString &id)
                  + QStringLiteral(" WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ? AND collection = ?)"),
              {id, it.key()});
     exec(QStringLiteral("DELETE FROM records WHERE firm_id = ?"), {id});
-    for (const char *totals : {"totals_owed", "totals_alone", "totals_received"})
+    for (const char *totals : {"totals_owed", "totals_alone", "totals_received", "totals_due"})
         exec(QStringLiteral("DELETE FROM ") + QLatin1String(totals) + QStringLiteral(" WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM idempotency WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
@@ -596,11 +664,13 @@ void Store::deleteFirm(const QString &id)
 
 std::optional<QString> Store::role(const QString &firmId, const QString &userId)
 {
-    QSqlQuery query =
-        exec(QStringLiteral("SELECT role FROM members WHERE firm_id = ? AND user_id = ?"), {firmId, userId});
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toString();
+    std::optional<QString> role;
+    runKept(QStringLiteral("SELECT role FROM members WHERE firm_id = ? AND user_id = ?"), {firmId, userId},
+            [&role](QSqlQuery &query) {
+                if (query.next())
+                    role = query.value(0).toString();
+            });
+    return role;
 }
 
 void Store::setRole(const QString &firmId, const QString &userId, const QString &role)
@@ -650,23 +720,25 @@ QList<QJsonObject> Store::records(const QString &firmId, const QString &collecti
 
 std::optional<QJsonObject> Store::record(const QString &firmId, const QString &collection, const QString &id)
 {
-    QSqlQuery query =
-        exec(QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
-             {firmId, collection, id});
-    if (!query.next())
-        return std::nullopt;
-    return toObject(query.value(0).toString());
+    std::optional<QJsonObject> record;
+    runKept(QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
+            {firmId, collection, id}, [&record](QSqlQuery &query) {
+                if (query.next())
+                    record = toObject(query.value(0).toString());
+            });
+    return record;
 }
 
 void Store::insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
 {
     QVariantList values {firmId, collection, body.value(QStringLiteral("id")).toString(), toText(body)};
     values += recordColumns(collection, body);
-    const QSqlQuery inserted = exec(QStringLiteral("INSERT INTO records (firm_id, collection, id, body, ")
-             + kRecordColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?, ?, ?")
-             + QStringLiteral(", ?").repeated(kRecordColumns.size()) + QLatin1Char(')'),
-         values);
-    writeText(inserted.lastInsertId().toLongLong(), collection, body);
+    static const QString insert = QStringLiteral("INSERT INTO records (firm_id, collection, id, body, ")
+        + kRecordColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?, ?, ?")
+        + QStringLiteral(", ?").repeated(kRecordColumns.size()) + QLatin1Char(')');
+    qint64 seq = 0;
+    runKept(insert, values, [&seq](QSqlQuery &query) { seq = query.lastInsertId().toLongLong(); });
+    writeText(seq, collection, body);
 }
 
 void Store::updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
@@ -675,28 +747,29 @@ void Store::updateRecord(const QString &firmId, const QString &collection, const
     QVariantList values {toText(body)};
     values += recordColumns(collection, body);
     values += QVariantList {firmId, collection, id};
-    exec(QStringLiteral("UPDATE records SET body = ?, ") + kRecordColumns.join(QStringLiteral(" = ?, "))
-             + QStringLiteral(" = ? WHERE firm_id = ? AND collection = ? AND id = ?"),
-         values);
+    static const QString update = QStringLiteral("UPDATE records SET body = ?, ")
+        + kRecordColumns.join(QStringLiteral(" = ?, "))
+        + QStringLiteral(" = ? WHERE firm_id = ? AND collection = ? AND id = ?");
+    runKept(update, values);
     const QStringList &keys = searchedKeys(collection);
     if (keys.isEmpty())
         return;
-    QSqlQuery seq = exec(QStringLiteral("SELECT seq FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
-                         {firmId, collection, id});
-    if (!seq.next())
+    std::optional<qint64> row;
+    runKept(QStringLiteral("SELECT seq FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
+            {firmId, collection, id}, [&row](QSqlQuery &query) {
+                if (query.next())
+                    row = query.value(0).toLongLong();
+            });
+    if (!row)
         return;
-    const qint64 row = seq.value(0).toLongLong();
-    seq.finish();
     // A change that leaves the searched keys as they were (a party's balance, say) leaves its text alone.
-    QSqlQuery stored = exec(QStringLiteral("SELECT text FROM ") + textTable(collection)
-                                + QStringLiteral(" WHERE rowid = ?"),
-                            {row});
-    const bool same = stored.next() && stored.value(0).toString() == searchedText(keys, body);
-    stored.finish();
+    bool same = false;
+    runKept(QStringLiteral("SELECT text FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"), {*row},
+            [&](QSqlQuery &query) { same = query.next() && query.value(0).toString() == searchedText(keys, body); });
     if (same)
         return;
-    exec(QStringLiteral("DELETE FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"), {row});
-    writeText(row, collection, body);
+    runKept(QStringLiteral("DELETE FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"), {*row});
+    writeText(*row, collection, body);
 }
 
 QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &collection,
@@ -711,12 +784,22 @@ QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &coll
 
 QByteArray Store::findRecordsJson(const QString &firmId, const QString &collection, const RecordQuery &query)
 {
-    QByteArray result("[");
+    // The bodies are gathered first and copied once into an answer of their whole size: a month of documents
+    // runs to a megabyte, which growing a row at a time would copy over and over.
+    QList<QByteArray> bodies;
+    qsizetype size = 2;
     QSqlQuery rows = selectRecords(QStringLiteral("CAST(body AS BLOB)"), firmId, collection, query);
     while (rows.next()) {
+        bodies.append(rows.value(0).toByteArray());
+        size += bodies.last().size() + 1;
+    }
+    QByteArray result;
+    result.reserve(size);
+    result.append('[');
+    for (const QByteArray &body : bodies) {
         if (result.size() > 1)
             result.append(',');
-        result.append(rows.value(0).toByteArray());
+        result.append(body);
     }
     result.append(']');
     return result;
@@ -799,7 +882,9 @@ bool Store::numberTaken(const QString &firmId, const QString &collection, const 
         sql += QStringLiteral(" AND kind = ?");
         values.append(type);
     }
-    return exec(sql + QStringLiteral(" LIMIT 1"), values).next();
+    bool taken = false;
+    runKept(sql + QStringLiteral(" LIMIT 1"), values, [&taken](QSqlQuery &query) { taken = query.next(); });
+    return taken;
 }
 
 qint64 Store::highestNumber(const QString &firmId, const QString &collection, const QString &type,
@@ -814,11 +899,14 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
     if (prefix.isEmpty() || !prefix.back().isDigit()) {
         // No prefix is the empty head: a null text would bind as NULL, which equals nothing.
         values.append(prefix.isEmpty() ? QStringLiteral("") : prefix);
-        QSqlQuery query = exec(QStringLiteral("SELECT MAX(number_tail) FROM records WHERE firm_id = ? AND "
-                                              "collection = ? AND ")
-                                   + typeCondition + QStringLiteral(" AND number_head = ?"),
-                               values);
-        return query.next() ? query.value(0).toLongLong() : 0;
+        qint64 highest = 0;
+        runKept(QStringLiteral("SELECT MAX(number_tail) FROM records WHERE firm_id = ? AND collection = ? AND ")
+                    + typeCondition + QStringLiteral(" AND number_head = ?"),
+                values, [&highest](QSqlQuery &query) {
+                    if (query.next())
+                        highest = query.value(0).toLongLong();
+                });
+        return highest;
     }
     // A number that begins with the prefix and goes on in digits has the prefix's own head, and its last
     // run of digits begins with the prefix's own digits.
@@ -873,34 +961,35 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
 bool Store::deleteRecord(const QString &firmId, const QString &collection, const QString &id)
 {
     dropText(firmId, collection, id);
-    QSqlQuery query =
-        exec(QStringLiteral("DELETE FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
-             {firmId, collection, id});
-    return query.numRowsAffected() > 0;
+    int deleted = 0;
+    runKept(QStringLiteral("DELETE FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
+            {firmId, collection, id}, [&deleted](QSqlQuery &query) { deleted = query.numRowsAffected(); });
+    return deleted > 0;
 }
 
 std::optional<Store::Remembered> Store::remembered(const QString &firmId, const QByteArray &key)
 {
-    QSqlQuery query =
-        exec(QStringLiteral("SELECT status, answer FROM idempotency WHERE firm_id = ? AND key = ?"),
-             {firmId, key});
-    if (!query.next())
-        return std::nullopt;
-    return Remembered {query.value(0).toInt(), query.value(1).toByteArray()};
+    std::optional<Remembered> remembered;
+    runKept(QStringLiteral("SELECT status, answer FROM idempotency WHERE firm_id = ? AND key = ?"), {firmId, key},
+            [&remembered](QSqlQuery &query) {
+                if (query.next())
+                    remembered = Remembered {query.value(0).toInt(), query.value(1).toByteArray()};
+            });
+    return remembered;
 }
 
 void Store::remember(const QString &firmId, const QByteArray &key, int status, const QByteArray &answer)
 {
-    exec(QStringLiteral("INSERT OR REPLACE INTO idempotency (firm_id, key, status, answer, created_at) "
-                        "VALUES (?, ?, ?, ?, ?)"),
+    runKept(QStringLiteral("INSERT OR REPLACE INTO idempotency (firm_id, key, status, answer, created_at) "
+                           "VALUES (?, ?, ?, ?, ?)"),
          {firmId, key, status, answer, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
 }
 
 void Store::audit(const QString &actor, const QString &action, const QString &firmId, const QString &firmName,
                   const QString &target, const QJsonObject &details)
 {
-    exec(QStringLiteral("INSERT INTO audit (at, actor, action, firm_id, firm_name, target, details) VALUES "
-                        "(?, ?, ?, ?, ?, ?, ?)"),
+    runKept(QStringLiteral("INSERT INTO audit (at, actor, action, firm_id, firm_name, target, details) VALUES "
+                           "(?, ?, ?, ?, ?, ?, ?)"),
          {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), actor, action,
           firmId.isEmpty() ? QVariant() : QVariant(firmId),
           firmName.isEmpty() ? QVariant() : QVariant(firmName),
@@ -939,11 +1028,13 @@ void Store::createTokenSchema()
 
 Store::TokenState Store::tokenState(const QString &userId)
 {
-    QSqlQuery query =
-        exec(QStringLiteral("SELECT generation, kept_token FROM token_state WHERE user_id = ?"), {userId});
-    if (!query.next())
-        return {};
-    return TokenState {query.value(0).toLongLong(), query.value(1).toString()};
+    TokenState state;
+    runKept(QStringLiteral("SELECT generation, kept_token FROM token_state WHERE user_id = ?"), {userId},
+            [&state](QSqlQuery &query) {
+                if (query.next())
+                    state = TokenState {query.value(0).toLongLong(), query.value(1).toString()};
+            });
+    return state;
 }
 
 void Store::endTokens(const QString &userId, const QString &keep)

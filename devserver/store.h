@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane::devserver {
@@ -134,6 +136,11 @@ public:
     QJsonArray auditEntries(const QString &firmId, int limit);
 
 private:
+    // Runs one of the store's own statements, prepared once and kept for the next time; `read` reads its rows
+    // (it must not run the same statement again), and the statement is let go of before this returns, so
+    // that no read stays open on the database. Throws std::runtime_error when it fails.
+    void runKept(const QString &sql, const QVariantList &values,
+                 const std::function<void(QSqlQuery &)> &read = {});
     void createSchema();
     QSqlQuery selectRecords(const QString &what, const QString &firmId, const QString &collection,
                             const RecordQuery &query);
@@ -147,6 +154,7 @@ private:
     static UserRow readUser(const QSqlQuery &query);
 
     QString m_connection;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_kept; // by their SQL
 
 public:
     // Access tokens of a login: a token counts while it carries the login's current generation, or is the

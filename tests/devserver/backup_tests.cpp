@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QUrl>
 
@@ -244,6 +246,66 @@ TEST_F(DriveBackupTest, AConfiguredServerOffersAGoogleSignInAddress)
     EXPECT_EQ(url.host(), QStringLiteral("accounts.google.com"));
     EXPECT_TRUE(url.query().contains(QStringLiteral("client_id=client-7")));
     EXPECT_EQ(call("DELETE", QStringLiteral("/backups/drive"), owner).status, 204);
+}
+
+// A large restore is stored a part at a time; one cut short by a stop leaves nothing behind, and the
+// company's list and the next restore are as if it had never begun.
+TEST_F(BackupTest, ARestoreCutShortByAStopLeavesNothingBehind)
+{
+    const QString owner = ownerToken();
+    const auto backupOf = [](int count) {
+        QJsonArray parties;
+        for (int i = 0; i < count; ++i)
+            parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
+                                        {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
+        return QJsonObject {
+            {QStringLiteral("format"), QStringLiteral("orvane-backup")},
+            {QStringLiteral("version"), 1},
+            {QStringLiteral("firm"), QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
+            {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
+    };
+    const QJsonObject backup = backupOf(5000);
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/firms/restore").arg(m_port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
+    std::unique_ptr<QNetworkReply> restore(m_network.post(
+        request, QJsonDocument(QJsonObject {{QStringLiteral("backup"), backup}}).toJson(QJsonDocument::Compact)));
+
+    // Records of a company that no firm holds: what a cut restore would leave.
+    const auto strayRecords = [this] {
+        int stray = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cut-restore"));
+            db.setDatabaseName(databasePath());
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id NOT IN (SELECT id FROM "
+                                              "firms)"))
+                    && query.next())
+                    stray = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cut-restore"));
+        return stray;
+    };
+    // Stopped once a part of the records is stored and committed.
+    ASSERT_TRUE(waitUntil([&] { return strayRecords() > 0 || restore->isFinished(); }, 120000));
+    ASSERT_FALSE(restore->isFinished()) << "the restore ended before it could be cut short";
+    stopService();
+    startService();
+
+    EXPECT_EQ(strayRecords(), 0);
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
+    const Answer again = call("POST", QStringLiteral("/firms/restore"), owner,
+                              QJsonObject {{QStringLiteral("backup"), backupOf(20)}});
+    ASSERT_EQ(again.status, 201);
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 2);
+    const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
+                               QJsonObject {{QStringLiteral("firmId"), again.object().value(QStringLiteral("id"))}})
+                              .object()
+                              .value(QStringLiteral("accessToken"))
+                              .toString();
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), 20);
 }
 
 TEST_F(BackupTest, OtherClientsAreAnsweredWhileALargeRestoreRuns)
