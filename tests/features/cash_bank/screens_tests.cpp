@@ -36,6 +36,26 @@ CashBankDeps depsOf(MoneyBackend &backend)
     return CashBankDeps {backend.cashBank, backend.bus, backend.dialogs, {}, {}};
 }
 
+// The bank accounts screen shown in a window, with the program's keyboard handling installed.
+struct KeyedBankScreen
+{
+    explicit KeyedBankScreen(MoneyBackend &backend)
+    {
+        shortcuts.setEnterNavigation(&enter);
+        shortcuts.install();
+        window.resize(1300, 800);
+        screen = new BankAccountsScreen(depsOf(backend), &window);
+        screen->resize(1300, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    QWidget window;
+    BankAccountsScreen *screen = nullptr;
+};
+
 TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
 {
     MoneyBackend backend;
@@ -88,17 +108,9 @@ TEST(BankAccountsScreenTest, TheAccountListIsOneTabStopWalkedWithTheArrows)
                            FakeAnswer::json(QJsonArray {}));
     }
     backend.service.on("GET", QStringLiteral("/bank-accounts"), FakeAnswer::json(accounts));
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
-    QWidget window;
-    window.resize(1300, 800);
-    auto *screen = new BankAccountsScreen(depsOf(backend), &window);
-    screen->resize(1300, 800);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    KeyedBankScreen keyed(backend);
+    auto *screen = keyed.screen;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&keyed.window));
     ASSERT_TRUE(test::waitUntil([&] { return screen->accountRows().size() == 3 && screen->detail(); }));
     const auto rows = screen->accountRows();
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
@@ -133,7 +145,6 @@ TEST(BankAccountsScreenTest, TheAccountListIsOneTabStopWalkedWithTheArrows)
     press(Qt::Key_End);
     QTest::qWait(50);
     EXPECT_EQ(QApplication::focusWidget(), rows.at(2)) << "End still finds the last row";
-    shortcuts.uninstall();
 }
 
 // From the keyboard alone: Tab from the account reaches "Deposit / Withdraw", which Space and Enter open,
@@ -148,17 +159,9 @@ TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransac
         "GET", QStringLiteral("/bank-accounts/a/transactions"),
         FakeAnswer::json(QJsonArray {MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 10),
                                      MoneyBackend::txn(QStringLiteral("opening"), QStringLiteral("a"), 5)}));
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
-    QWidget window;
-    window.resize(1300, 800);
-    auto *screen = new BankAccountsScreen(depsOf(backend), &window);
-    screen->resize(1300, 800);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    KeyedBankScreen keyed(backend);
+    auto *screen = keyed.screen;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&keyed.window));
     ASSERT_TRUE(test::waitUntil(
         [&] { return screen->detail() && screen->txnTable() && screen->txnTable()->table(); }));
     const auto tabTo = [](QWidget *target, Qt::Key key = Qt::Key_Tab) {
@@ -184,7 +187,7 @@ TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransac
         QTest::qWait(100);
         EXPECT_GT(offered, 0) << "the kinds' menu opened";
         // The closed menu gives the window back its activation, as a window manager does.
-        QApplication::setActiveWindow(&window);
+        QApplication::setActiveWindow(&keyed.window);
         deposit->setFocus();
     }
     QTableView *view = screen->txnTable()->table()->tableView();
