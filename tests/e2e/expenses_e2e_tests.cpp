@@ -195,8 +195,11 @@ TEST_F(ExpensesEndToEnd, AnExpenseWithAPickedItemAndASplitPaymentIsSavedEditedAn
     auto *editQty = qobject_cast<QLineEdit *>(edit->lineInput(line, u"qty"_s));
     editQty->selectAll();
     QTest::keyClicks(editQty, u"3"_s);
+    // "Update" closes the page once saved, and the closed page is deleted: only look at it while it lives.
+    QPointer<ExpenseFormScreen> editGuard = edit;
     edit->saveButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return edit->holder().state().savedId.has_value(); }, kServerWait));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !editGuard || editGuard->holder().state().savedId.has_value(); }, kServerWait));
     EXPECT_EQ(test::runTask(m_expenses->get(id), kServerWait).total, 300);
     EXPECT_EQ(categoryTotal(u"Fuel"_s), 300);
 
