@@ -161,8 +161,13 @@ QUrl ApiClient::urlFor(const QString &path, const QueryMap &query) const
     return url;
 }
 
-void ApiClient::setOnline(bool online)
+void ApiClient::setOnline(bool online, quint64 sent)
 {
+    // An answer to a request sent before the connection went (or came back) can arrive after a later
+    // request's: the later one is the newer news.
+    if (sent < m_onlineFrom)
+        return;
+    m_onlineFrom = sent;
     if (online == m_online)
         return;
     m_online = online;
@@ -324,10 +329,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bo
     const std::optional<QString> token = co_await m_tokens->read();
     const QString cacheScope = cacheScopeOf(token);
     std::exception_ptr failure;
+    const quint64 sent = ++m_sent;
     try {
         Answer answer =
             co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token, ticket, {}, decode);
-        setOnline(true);
+        setOnline(true, sent);
         if (!cacheScope.isEmpty() && !answer.value.isNull() && ResponseCache::cacheable(path)) {
             // The caller has the answer first; the cache write follows from the event loop. The text is
             // stored as it came, and the store commits it on its own thread. A text not decoded yet is checked
@@ -351,7 +357,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bo
     }
     ApiException error = ApiException::from(failure);
     if (error.offline()) {
-        setOnline(false);
+        setOnline(false, sent);
         if (!cacheScope.isEmpty()) {
             std::optional<QJsonValue> cached = m_cache->get(cacheScope, path, query);
             if (cached)
@@ -366,17 +372,18 @@ QCoro::Task<QByteArray> ApiClient::getText(QString path, QueryMap query)
     RequestScope::Ticket ticket;
     const std::optional<QString> token = co_await m_tokens->read();
     std::exception_ptr failure;
+    const quint64 sent = ++m_sent;
     try {
         Answer answer =
             co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token, ticket);
-        setOnline(true);
+        setOnline(true, sent);
         co_return std::move(answer.text);
     } catch (...) {
         failure = std::current_exception();
     }
     ApiException error = ApiException::from(failure);
     if (error.offline())
-        setOnline(false);
+        setOnline(false, sent);
     throw error;
 }
 
@@ -430,10 +437,11 @@ QCoro::Task<QJsonValue> ApiClient::postQueueable(QJsonObject body, QString label
     RequestScope::Ticket ticket;
     const std::optional<QString> token = co_await m_tokens->read();
     std::exception_ptr failure;
+    const quint64 sent = ++m_sent;
     try {
         QJsonValue answer = co_await send(QByteArrayLiteral("POST"), invoicesPath, {}, QJsonValue(body),
                                           key.toUtf8(), token, ticket);
-        setOnline(true);
+        setOnline(true, sent);
         co_return answer;
     } catch (...) {
         failure = std::current_exception();
@@ -441,7 +449,7 @@ QCoro::Task<QJsonValue> ApiClient::postQueueable(QJsonObject body, QString label
     ApiException error = ApiException::from(failure);
     if (!error.offline())
         throw error;
-    setOnline(false);
+    setOnline(false, sent);
 
     // The bill belongs to the firm of the token it was posted with.
     PendingSave entry;
@@ -483,18 +491,19 @@ QCoro::Task<> ApiClient::replay(PendingSave entry)
             QStringLiteral("The signed-in company changed during the sync. Sync again to send the "
                            "bills of this company."));
     std::exception_ptr failure;
+    const quint64 sent = ++m_sent;
     try {
         // Always the queueable post the bill was kept by, with the key of its first attempt.
         co_await send(QByteArrayLiteral("POST"), invoicesPath, {}, entry.body, entry.id.toUtf8(), token,
                       ticket);
-        setOnline(true);
+        setOnline(true, sent);
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
     ApiException error = ApiException::from(failure);
     if (error.offline())
-        setOnline(false);
+        setOnline(false, sent);
     throw error;
 }
 

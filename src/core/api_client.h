@@ -110,7 +110,9 @@ private:
                                           std::optional<QJsonValue> body, RequestScope::Ticket ticket,
                                           std::optional<QByteArray> rawBody = std::nullopt);
     QUrl urlFor(const QString &path, const QueryMap &query) const;
-    void setOnline(bool online);
+    // What an exchange that went out `sent`-th says about the connection; an older exchange's news never
+    // overrides a newer one's.
+    void setOnline(bool online, quint64 sent);
 
     TokenStore *m_tokens;
     ResponseCache *m_cache;
@@ -119,6 +121,8 @@ private:
     Timeouts m_timeouts;
     QNetworkAccessManager *m_network;
     bool m_online = true;
+    quint64 m_sent = 0;       // exchanges that have set out, counted
+    quint64 m_onlineFrom = 0; // the exchange the online flag was last learned from
 };
 
 // An answer's text decoded as the client decodes every answer: an empty text reads null; a text that is not

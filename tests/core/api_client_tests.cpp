@@ -326,6 +326,24 @@ TEST_F(ApiClientTest, OnlineFlagIsAnnouncedOncePerChange)
     EXPECT_FALSE(announcedNow.at(0).at(0).toBool());
 }
 
+TEST_F(ApiClientTest, AnOlderAnswerArrivingLateDoesNotUndoANewerConnectionFailure)
+{
+    // A read sent before the connection went answers after a later read found it gone: the later read
+    // is the newer news, and the client stays offline.
+    service.on("GET", QStringLiteral("/items"), FakeAnswer::json(QJsonArray {}).after(400));
+    service.on("GET", QStringLiteral("/parties"), FakeAnswer::drop());
+    QCoro::Task<QJsonValue> slow = rig.client->get(QStringLiteral("/items"));
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 1; }));
+    EXPECT_TRUE(failureOf(rig.client->get(QStringLiteral("/parties"))).offline());
+    EXPECT_FALSE(rig.client->online());
+    EXPECT_EQ(runTask(std::move(slow)), QJsonValue(QJsonArray {}));
+    EXPECT_FALSE(rig.client->online());
+
+    // A read sent after the failure that is answered brings the client back.
+    runTask(rig.client->get(QStringLiteral("/items")));
+    EXPECT_TRUE(rig.client->online());
+}
+
 TEST_F(ApiClientTest, CacheScopeIsTheOneTheRequestWentOutWith)
 {
     service.on("GET", QStringLiteral("/items"),
