@@ -3,7 +3,6 @@
 // and leave nothing behind. Run under the asan preset too: a dialog on the stack crashed here.
 
 #include "core/routing/router.h"
-#include "core/token_store.h"
 #include "features/auth/session_rig.h"
 #include "features/lock/lock_screen.h"
 #include "features/platform/change_password_dialog.h"
@@ -24,6 +23,7 @@
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
+#include "support/signed_in_rig.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -77,7 +77,7 @@ protected:
     {
         auto prefs = std::make_unique<test::MemoryPrefsStore>();
         auto secrets = std::make_unique<test::MemorySecureStore>();
-        secrets->values.insert(TokenStore::key(), test::tokenFor(u"f1"_s));
+        test::signIn(*secrets, u"f1"_s);
         {
             PasscodeStore earlier(*secrets);
             test::runTask(earlier.setPin(u"2468"_s));

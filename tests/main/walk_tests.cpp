@@ -24,6 +24,7 @@
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
+#include "support/signed_in_rig.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,7 +80,7 @@ protected:
     // A sign-in kept from an earlier run, which the server answers with `user`.
     void rememberSignIn(const QJsonObject &user = test::userJson(QStringLiteral("u1"), QStringLiteral("f1")))
     {
-        m_secrets->values.insert(TokenStore::key(), test::tokenFor(QStringLiteral("f1")));
+        test::signIn(*m_secrets, QStringLiteral("f1"));
         service.on("GET", QStringLiteral("/auth/me"), FakeAnswer::json(user));
     }
     // Starts signed in on the home page, with the window active.

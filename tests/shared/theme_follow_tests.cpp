@@ -1,3 +1,4 @@
+#include "core/keyboard/key_chip.h"
 #include "shared/app_icons.h"
 #include "shared/badge_tone.h"
 #include "shared/design/app_buttons.h"
@@ -148,6 +149,19 @@ TEST_F(LiveThemeTest, TextRolesDrawInTheirLookAndANewRoleRedrawsAtOnce)
     EXPECT_EQ(label->font().weight(), QFont::Normal);
     EXPECT_TRUE(drawsIn(label, AppColors::ink()));
     EXPECT_FALSE(drawsIn(label, AppColors::success()));
+}
+
+// The keyboard framework's key chips draw in the colours the theme names.
+TEST_F(LiveThemeTest, KeyChipsDrawInTheThemesColours)
+{
+    auto *chip = KeyChip::text(u"Ctrl + K"_s, false, &window);
+    window.layout()->addWidget(chip);
+    show();
+    const QImage image = chip->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, chip->height() / 2), AppColors::strongLine()) << "the cap's edge";
+    EXPECT_EQ(image.pixelColor(3, chip->height() / 2), AppColors::page()) << "the cap's face";
+    EXPECT_TRUE(drawsIn(chip, AppColors::body())) << "the key's name";
+    EXPECT_TRUE(drawsIn(chip, AppColors::muted())) << "the plus between the keys";
 }
 
 TEST_F(LiveThemeTest, SurfacesDrawTheThemesLookFollowANewAccentAndOutweighTheTypesRules)

@@ -18,15 +18,23 @@
 
 namespace orvane::test {
 
+// Stores in `secure` a signed access token whose payload names `firmId` and, when given, `userId` (an
+// undefined value leaves the key out): what a sign-in leaves behind. The program's own store, handed to it
+// at start-up, is signed in the same way as the stores below.
+inline void signIn(MemorySecureStore &secure, const QJsonValue &firmId,
+                   const QJsonValue &userId = QJsonValue::Undefined)
+{
+    secure.values.insert(TokenStore::key(), tokenFor(firmId, userId));
+}
+
 // The REST client's stores, all in memory, and the clients a test points at a service over them: every
 // client made here shares the stores, so signing in (storing an access token) signs them all in.
 struct ClientStores
 {
-    // Stores a signed access token whose payload names `firmId` and, when given, `userId` (an undefined
-    // value leaves the key out).
+    // Signs the stores in (see the function above).
     void signIn(const QJsonValue &firmId, const QJsonValue &userId = QJsonValue::Undefined)
     {
-        secure.values.insert(TokenStore::key(), tokenFor(firmId, userId));
+        test::signIn(secure, firmId, userId);
     }
 
     // A client over these stores pointed at `base`.

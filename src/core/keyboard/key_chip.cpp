@@ -10,11 +10,9 @@ namespace orvane {
 
 namespace {
 constexpr int gap = 4;
-const QColor capText(0x37, 0x41, 0x51);
-const QColor capFill(0xF9, 0xFA, 0xFB);
-const QColor capBorder(0xD1, 0xD5, 0xDB);
-const QColor plusColor(0x6B, 0x72, 0x80);
 } // namespace
+
+std::optional<KeyChip::Colors> KeyChip::s_colors;
 
 KeyChip::KeyChip(QStringList parts, bool dense, QWidget *parent)
     : QWidget(parent)
@@ -33,6 +31,20 @@ KeyChip *KeyChip::combo(const KeyCombo &combo, bool dense, QWidget *parent)
 KeyChip *KeyChip::text(const QString &text, bool dense, QWidget *parent)
 {
     return new KeyChip(text.split(QStringLiteral(" + ")), dense, parent);
+}
+
+void KeyChip::setColors(const Colors &colors)
+{
+    s_colors = colors;
+}
+
+KeyChip::Colors KeyChip::colors() const
+{
+    if (s_colors)
+        return *s_colors;
+    const QPalette &p = palette();
+    return {p.color(QPalette::ButtonText), p.color(QPalette::AlternateBase), p.color(QPalette::Mid),
+            p.color(QPalette::PlaceholderText)};
 }
 
 QFont KeyChip::capFont() const
@@ -81,12 +93,13 @@ void KeyChip::paintEvent(QPaintEvent *)
     const QFontMetrics plusMetrics(plusFont());
     const int plusWidth = plusMetrics.horizontalAdvance(QLatin1Char('+'));
     const int midY = height() / 2;
+    const Colors drawn = colors();
     int x = 0;
     for (qsizetype i = 0; i < m_parts.size(); ++i) {
         if (i > 0) {
             x += gap;
             painter.setFont(plusFont());
-            painter.setPen(plusColor);
+            painter.setPen(drawn.plus);
             painter.drawText(QRect(x, 0, plusWidth, height()), Qt::AlignCenter, QStringLiteral("+"));
             x += plusWidth + gap;
         }
@@ -94,11 +107,11 @@ void KeyChip::paintEvent(QPaintEvent *)
         const QRectF cap(x + 0.5, midY - size.height() / 2.0 + 0.5, size.width() - 1, size.height() - 1);
         QPainterPath path;
         path.addRoundedRect(cap, 6, 6);
-        painter.fillPath(path, capFill);
-        painter.setPen(QPen(capBorder, 1));
+        painter.fillPath(path, drawn.fill);
+        painter.setPen(QPen(drawn.border, 1));
         painter.drawPath(path);
         painter.setFont(capFont());
-        painter.setPen(capText);
+        painter.setPen(drawn.text);
         painter.drawText(cap, Qt::AlignCenter, m_parts.at(i));
         x += size.width();
     }

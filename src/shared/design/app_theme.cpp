@@ -1,5 +1,6 @@
 #include "shared/design/app_theme.h"
 
+#include "core/keyboard/key_chip.h"
 #include "shared/app_icons.h"
 #include "shared/badge_tone.h"
 #include "shared/design/app_colors.h"
@@ -162,6 +163,7 @@ void applyTheme(QApplication &app, const AppTheme &theme)
         QApplication::setFont(body);
     }
     app.setStyleSheet(theme.styleSheet);
+    KeyChip::setColors({AppColors::body(), AppColors::page(), AppColors::strongLine(), AppColors::muted()});
     // Looks baked into widgets' own sheets follow; whatever reads the accent while painting draws again.
     notifyThemeChanged();
     const QList<QWidget *> widgets = QApplication::allWidgets();
