@@ -178,9 +178,9 @@ public:
             m_context,
             [this, request = std::move(request), authorization = std::move(authorization), receiver,
              done = std::move(done)]() mutable {
-                HttpResponse response =
-                    toResponse(m_kind == Kind::LongWork ? m_api->runLongWork(request, authorization, &m_stopping)
-                                                        : m_api->handle(request, authorization));
+                HttpResponse response = toResponse(
+                    m_kind == Kind::LongWork ? m_api->runLongWork(request, authorization, &m_stopping)
+                                             : m_api->handle(request, authorization));
                 m_pending.fetchAndSubRelaxed(1);
                 QMetaObject::invokeMethod(
                     receiver, [done = std::move(done), response = std::move(response)]() { done(response); },
@@ -586,8 +586,8 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
             if (stopping && stopping->loadRelaxed()) {
                 // The service stops: what a restore committed so far goes on the next start.
                 m_store.rollback();
-                return errorReply(HttpError(503, QStringLiteral("The server is stopping."),
-                                            QStringLiteral("unavailable")));
+                return errorReply(
+                    HttpError(503, QStringLiteral("The server is stopping."), QStringLiteral("unavailable")));
             }
         }
         if (reply->status >= 200 && reply->status < 300 && !rememberAs.isEmpty())

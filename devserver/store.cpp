@@ -230,9 +230,9 @@ QString addToTotals(const QString &row, const QString &sign)
 {
     // The kinds compared one by one: a list after IN would have the database build a table of it, and take it
     // down again, on every write of a document.
-    const QString open = QStringLiteral(
-        "%1.collection = 'invoices' AND (%1.kind = 'sale' OR %1.kind = 'debit_note' OR %1.kind = 'purchase' OR "
-        "%1.kind = 'credit_note') AND %1.amount_open <> 0")
+    const QString open = QStringLiteral("%1.collection = 'invoices' AND (%1.kind = 'sale' OR %1.kind = "
+                                        "'debit_note' OR %1.kind = 'purchase' OR "
+                                        "%1.kind = 'credit_note') AND %1.amount_open <> 0")
                              .arg(row);
     return QStringLiteral(
                "INSERT INTO totals_owed (firm_id, created_by, party_id, owed) SELECT %1.firm_id, "

@@ -27,10 +27,11 @@ QJsonObject backupWithParties(int count)
     for (int i = 0; i < count; ++i)
         parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
                                     {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
-    return QJsonObject {{QStringLiteral("format"), QStringLiteral("orvane-backup")},
-                        {QStringLiteral("version"), 1},
-                        {QStringLiteral("firm"), QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
-                        {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
+    return QJsonObject {
+        {QStringLiteral("format"), QStringLiteral("orvane-backup")},
+        {QStringLiteral("version"), 1},
+        {QStringLiteral("firm"), QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
+        {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
 }
 
 // The count a query gives straight from the service's database; -1 when it cannot be read.
@@ -38,7 +39,8 @@ int countIn(const QString &databasePath, const QString &sql)
 {
     int count = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-count"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-count"));
         db.setDatabaseName(databasePath);
         if (db.open()) {
             QSqlQuery query(db);
@@ -296,7 +298,9 @@ TEST_F(BackupTest, ARestoreCutShortByAStopLeavesNothingBehind)
     std::unique_ptr<QNetworkReply> restore(m_network.post(
         request, QJsonDocument(QJsonObject {{QStringLiteral("backup"), backup}}).toJson(QJsonDocument::Compact)));
 
-    const auto strayRecords = [this] { return countIn(databasePath(), kStrayRecords); };
+    const auto strayRecords = [this] {
+        return countIn(databasePath(), kStrayRecords);
+    };
     // Stopped once a part of the records is stored and committed.
     ASSERT_TRUE(waitUntil([&] { return strayRecords() > 0 || restore->isFinished(); }, 120000));
     ASSERT_FALSE(restore->isFinished()) << "the restore ended before it could be cut short";
@@ -389,7 +393,8 @@ protected:
             if (m_held.exchange(true))
                 return;
             m_holding = true;
-            // Bounded, so that a restore held where the test cannot let it go ends the test rather than hangs.
+            // Bounded, so that a restore held where the test cannot let it go ends the test rather than
+            // hangs.
             m_letGo.tryAcquire(1, 20000);
             m_holding = false;
         };
@@ -406,8 +411,8 @@ protected:
     QSemaphore m_letGo;
 };
 
-// Another client's read does not wait behind a restore, whatever a part of its storing takes, and the restored
-// company appears only once complete.
+// Another client's read does not wait behind a restore, whatever a part of its storing takes, and the
+// restored company appears only once complete.
 TEST_F(HeldRestoreTest, AReadIsAnsweredWhileARestoreIsHeldBetweenItsParts)
 {
     const QString owner = ownerToken();
