@@ -57,8 +57,8 @@ const QLatin1String kBasePath("/api/v1/");
 
 // Bodies from this size on are read on a worker thread.
 constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
-// How long the request thread works on long work (or on the requests that waited for it) before it takes
-// in the requests that came meanwhile.
+// How long the request thread works on the requests that waited for long work before it takes in the
+// requests that came meanwhile.
 constexpr qint64 kShareMs = 4;
 // How often the write-ahead log is folded into the database.
 constexpr int kCheckpointEveryMs = 200;
@@ -119,6 +119,16 @@ int readerCount(const ServiceLimits &limits)
     return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
 }
 
+// Sets a connection up for the service's writes: the log is folded in by a thread of its own, cut back once
+// folded in after a restore grew it, and there is room for the pages a long write (a restore, an import)
+// goes over, so that it does not read them back again and again.
+void setUpForWrites(Store &store)
+{
+    store.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    store.exec(QStringLiteral("PRAGMA journal_size_limit=67108864"));
+    store.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+}
+
 int passwordThreads(const ServiceLimits &limits)
 {
     if (limits.passwordThreads > 0)
@@ -128,18 +138,24 @@ int passwordThreads(const ServiceLimits &limits)
 
 } // namespace
 
-// One thread answering reads with its own connection to the database and its own routes; everything it
+// One thread with its own connection to the database and its own routes, answering reads, or doing long work
+// (a restore, an import) so that the request thread and the readers never wait behind it; everything it
 // owns is made and ended on it.
-class ReaderThread : public QThread
+class RequestThread : public QThread
 {
 public:
-    ReaderThread(QString databasePath, ServiceLimits limits)
+    enum class Kind { Reads, LongWork };
+
+    RequestThread(QString databasePath, ServiceLimits limits, Kind kind)
         : m_databasePath(std::move(databasePath))
         , m_limits(std::move(limits))
+        , m_kind(kind)
     { }
 
-    ~ReaderThread() override
+    // Long work under way gives up at its next step, without committing more.
+    ~RequestThread() override
     {
+        m_stopping.storeRelaxed(1);
         quit();
         wait();
     }
@@ -162,7 +178,9 @@ public:
             m_context,
             [this, request = std::move(request), authorization = std::move(authorization), receiver,
              done = std::move(done)]() mutable {
-                HttpResponse response = toResponse(m_api->handle(request, authorization));
+                HttpResponse response = toResponse(
+                    m_kind == Kind::LongWork ? m_api->runLongWork(request, authorization, &m_stopping)
+                                             : m_api->handle(request, authorization));
                 m_pending.fetchAndSubRelaxed(1);
                 QMetaObject::invokeMethod(
                     receiver, [done = std::move(done), response = std::move(response)]() { done(response); },
@@ -178,6 +196,8 @@ protected:
     {
         try {
             Store store(m_databasePath);
+            if (m_kind == Kind::LongWork)
+                setUpForWrites(store);
             ServiceLimits limits = m_limits;
             limits.readerThreads = -1;
             ApiServer api(store, limits);
@@ -197,6 +217,8 @@ protected:
 private:
     QString m_databasePath;
     ServiceLimits m_limits;
+    Kind m_kind;
+    QAtomicInt m_stopping;
     QSemaphore m_ready;
     std::string m_error;
     ApiServer *m_api = nullptr;
@@ -250,27 +272,13 @@ private:
     QSemaphore m_stop;
 };
 
-// Long work in progress: its steps, whom to answer, and the key its answer is remembered under.
-struct ApiServer::LongWork
-{
-    explicit LongWork(HttpResponder to)
-        : responder(std::move(to))
-    { }
-
-    Steps steps;
-    HttpResponder responder;
-    Request request;
-    QString firmId;
-    QByteArray rememberAs;
-};
-
 ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_limits(limits)
     , m_signer(std::make_unique<TokenSigner>(signingKey(store)))
     , m_accounts(std::make_unique<AccountRoutes>(store, *m_signer, limits.signIn))
-    , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId))
+    , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId, limits.restorePartStored))
     , m_platform(std::make_unique<PlatformRoutes>(store))
     , m_collections(std::make_unique<Collections>(store))
     , m_search(std::make_unique<SearchRoutes>(store))
@@ -302,16 +310,15 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
 
 ApiServer::~ApiServer()
 {
-    // Answers still on their way back to this object are dropped with it.
+    // Answers still on their way back to this object are dropped with it; long work not done is not
+    // committed further.
     m_readers.clear();
+    m_longWorker.reset();
     // A job still running posts its result to this object; wait for it, and the posted results go with us.
     m_passwordPool->clear();
     m_passwordPool->waitForDone();
     m_parsePool->clear();
     m_parsePool->waitForDone();
-    // Long work not done is not committed.
-    if (m_longWork)
-        m_store.rollback();
     m_checkpointer.reset();
     delete m_http;
 }
@@ -324,16 +331,13 @@ quint16 ApiServer::listen(const QHostAddress &address, quint16 port)
 void ApiServer::startReaders(const QString &databasePath)
 {
     for (int i = readerCount(m_limits); i > 0; --i) {
-        auto reader = std::make_unique<ReaderThread>(databasePath, m_limits);
+        auto reader = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads);
         reader->open();
         m_readers.push_back(std::move(reader));
     }
-    m_store.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-    // A log grown by a restore is cut back once it has been folded in.
-    m_store.exec(QStringLiteral("PRAGMA journal_size_limit=67108864"));
-    // Room for the pages a long write (a restore, an import) goes over, so that it does not read them
-    // back again and again.
-    m_store.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    m_longWorker = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork);
+    m_longWorker->open();
+    setUpForWrites(m_store);
     m_checkpointer = std::make_unique<WalCheckpointer>(databasePath);
 }
 
@@ -460,7 +464,7 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
 {
     if (!m_readers.empty() && onlyReads(request)) {
         // The reader with the least work waiting, the next one first among equals.
-        ReaderThread *reader = m_readers[m_nextReader++ % m_readers.size()].get();
+        RequestThread *reader = m_readers[m_nextReader++ % m_readers.size()].get();
         for (const auto &other : m_readers) {
             if (other->pending() < reader->pending())
                 reader = other.get();
@@ -514,7 +518,7 @@ bool ApiServer::isLongWork(const Request &request)
 
 void ApiServer::whenFree(std::function<void()> work)
 {
-    if (!m_longWork && m_waiting.empty()) {
+    if (!m_longWorkRunning && m_waiting.empty()) {
         work();
         return;
     }
@@ -525,7 +529,7 @@ void ApiServer::runWaiting()
 {
     QElapsedTimer timer;
     timer.start();
-    while (!m_longWork && !m_waiting.empty()) {
+    while (!m_longWorkRunning && !m_waiting.empty()) {
         if (timer.elapsed() >= kShareMs) {
             // The rest after the requests that came meanwhile had their turn at the event loop.
             QMetaObject::invokeMethod(this, &ApiServer::runWaiting, Qt::QueuedConnection);
@@ -537,83 +541,70 @@ void ApiServer::runWaiting()
     }
 }
 
-void ApiServer::startLongWork(const Request &request, const QString &authorization,
-                              const HttpResponder &responder)
+void ApiServer::startLongWork(Request request, QString authorization, const HttpResponder &responder)
 {
-    auto work = std::make_unique<LongWork>(responder);
-    work->request = request;
+    if (!m_longWorker) {
+        responder.send(toResponse(runLongWork(request, authorization, nullptr)));
+        return;
+    }
+    m_longWorkRunning = true;
+    m_longWorker->answer(std::move(request), std::move(authorization), this,
+                         [this, responder](HttpResponse response) {
+                             m_longWorkRunning = false;
+                             responder.send(std::move(response));
+                             runWaiting();
+                         });
+}
+
+Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping)
+{
     m_store.begin();
     try {
         checkBodyShape(request.body);
         const Caller caller = authenticate(authorization);
+        QByteArray rememberAs;
         if (!request.idempotencyKey.isEmpty() && !caller.firmId.isEmpty()) {
-            work->firmId = caller.firmId;
-            work->rememberAs = idempotencyKey(request, caller);
-            if (const auto remembered = m_store.remembered(caller.firmId, work->rememberAs)) {
+            rememberAs = idempotencyKey(request, caller);
+            if (const auto remembered = m_store.remembered(caller.firmId, rememberAs)) {
                 m_store.commit();
                 const QJsonDocument first = QJsonDocument::fromJson(remembered->answer);
-                responder.send(toResponse(Reply {remembered->status, first.isArray() ? QJsonValue(first.array())
-                                                                                     : QJsonValue(first.object())}));
-                return;
+                return Reply {remembered->status,
+                              first.isArray() ? QJsonValue(first.array()) : QJsonValue(first.object())};
             }
         }
+        Steps steps;
         if (isPath(request.segments, {"firms", "restore"})) {
-            work->steps = m_backups->restoreSteps(request, caller);
+            steps = m_backups->restoreSteps(request, caller);
         } else {
             // Imports belong to a firm; the master administrator has none.
             if (caller.master || caller.firmId.isEmpty())
                 throwForbidden();
-            work->steps = m_imports->importSteps(request, caller, request.segments.first());
+            steps = m_imports->importSteps(request, caller, request.segments.first());
         }
+        std::optional<Reply> reply;
+        while (!(reply = steps())) {
+            if (stopping && stopping->loadRelaxed()) {
+                // The service stops: what a restore committed so far goes on the next start.
+                m_store.rollback();
+                return errorReply(
+                    HttpError(503, QStringLiteral("The server is stopping."), QStringLiteral("unavailable")));
+            }
+        }
+        if (reply->status >= 200 && reply->status < 300 && !rememberAs.isEmpty())
+            m_store.remember(caller.firmId, rememberAs, reply->status, encode(reply->body));
+        m_store.commit();
+        return std::move(*reply);
     } catch (const HttpError &error) {
         m_store.rollback();
-        responder.send(toResponse(errorReply(error)));
-        return;
+        return errorReply(error);
     } catch (const std::exception &error) {
         m_store.rollback();
         qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
                              << QString::fromLocal8Bit(error.what());
-        responder.send(toResponse(errorReply(
-            HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal")))));
-        return;
-    }
-    m_longWork = std::move(work);
-    continueLongWork();
-}
-
-void ApiServer::continueLongWork()
-{
-    if (!m_longWork)
-        return;
-    QElapsedTimer timer;
-    timer.start();
-    std::optional<Reply> reply;
-    try {
-        while (!(reply = m_longWork->steps())) {
-            if (timer.elapsed() >= kShareMs) {
-                // The requests that came meanwhile are taken in before the next share.
-                QMetaObject::invokeMethod(this, &ApiServer::continueLongWork, Qt::QueuedConnection);
-                return;
-            }
-        }
-        if (reply->status >= 200 && reply->status < 300 && !m_longWork->rememberAs.isEmpty())
-            m_store.remember(m_longWork->firmId, m_longWork->rememberAs, reply->status, encode(reply->body));
-        m_store.commit();
-    } catch (const HttpError &error) {
-        m_store.rollback();
-        reply = errorReply(error);
-    } catch (const std::exception &error) {
-        m_store.rollback();
-        qWarning().noquote() << "Request failed:" << m_longWork->request.method
-                             << m_longWork->request.segments.join(QLatin1Char('/'))
-                             << QString::fromLocal8Bit(error.what());
-        reply = Reply {
+        return Reply {
             500,
             HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal")).toJson()};
     }
-    const std::unique_ptr<LongWork> done = std::move(m_longWork);
-    done->responder.send(toResponse(*reply));
-    runWaiting();
 }
 
 void ApiServer::runPasswordWork(Request request, QString authorization, PasswordWork work,

@@ -4,6 +4,7 @@
 #include "http_types.h"
 #include "service_limits.h"
 
+#include <QAtomicInt>
 #include <QObject>
 
 #include <deque>
@@ -40,7 +41,7 @@ class ReportRoutes;
 class TaxRoutes;
 class CashBankRoutes;
 class LocationRoutes;
-class ReaderThread;
+class RequestThread;
 class WalCheckpointer;
 class Store;
 class TokenSigner;
@@ -52,8 +53,8 @@ struct PasswordWork;
 // "code"}}. Writes run in one database transaction each; a POST with an "Idempotency-Key" that already
 // succeeded for the same login in the same firm is answered with its first answer. Requests that check or
 // hash a password have that done on worker threads first, so the other requests keep moving. Reads go to
-// reader threads; long work (a restore, a big import) runs a share at a time in its one transaction, the
-// requests that would write meanwhile waiting for it in the order they came, while reads go on.
+// reader threads; long work (a restore, a big import) runs on a thread of its own in its own transactions,
+// the requests that would write meanwhile waiting for it in the order they came, while reads go on.
 class ApiServer : public QObject
 {
     Q_OBJECT
@@ -64,14 +65,18 @@ public:
 
     // Listens on `address`; `port` 0 takes a free one. Returns the port, 0 when it cannot listen.
     quint16 listen(const QHostAddress &address, quint16 port);
-    // Opens the reader threads (ServiceLimits::readerThreads) on the database at `databasePath`, which the
-    // store of this server keeps in write-ahead-log mode; reads then go to them. The log is then folded into
-    // the database by a thread of its own instead of by the write that fills it.
+    // Opens the reader threads (ServiceLimits::readerThreads) and the thread of long work on the database at
+    // `databasePath`, which the store of this server keeps in write-ahead-log mode; reads and long work then
+    // go to them. The log is then folded into the database by a thread of its own instead of by the write
+    // that fills it.
     void startReaders(const QString &databasePath);
 
     // Answers one request on this thread; `authorization` is the "Authorization" header as sent (may be
     // empty).
     Reply handle(const Request &request, const QString &authorization);
+    // Does long work (a restore, an import) to the end on this thread and answers it, giving up without
+    // committing more once `stopping` is set.
+    Reply runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping);
 
     // How many password jobs went to the worker threads since the start.
     qint64 passwordJobs() const { return m_passwordJobs; }
@@ -88,8 +93,7 @@ private:
     // Runs the work now, or after the long work in progress and what waits for it.
     void whenFree(std::function<void()> work);
     void runWaiting();
-    void startLongWork(const Request &request, const QString &authorization, const HttpResponder &responder);
-    void continueLongWork();
+    void startLongWork(Request request, QString authorization, const HttpResponder &responder);
     static QByteArray idempotencyKey(const Request &request, const Caller &caller);
     qint64 bodyLimit(const QByteArray &method, const QString &path) const;
     // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid sign-in.
@@ -129,11 +133,11 @@ private:
     std::unique_ptr<IntegrationRoutes> m_integrations;
     std::unique_ptr<QThreadPool> m_passwordPool;
     std::unique_ptr<QThreadPool> m_parsePool; // reads large request bodies
-    struct LongWork;
-    std::unique_ptr<LongWork> m_longWork; // the long work in progress, if any
+    bool m_longWorkRunning = false;
     std::deque<std::function<void()>> m_waiting; // what waits for it, in the order it came
     std::unique_ptr<WalCheckpointer> m_checkpointer;
-    std::vector<std::unique_ptr<ReaderThread>> m_readers;
+    std::vector<std::unique_ptr<RequestThread>> m_readers;
+    std::unique_ptr<RequestThread> m_longWorker; // does the long work, when started
     size_t m_nextReader = 0;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

@@ -61,9 +61,10 @@ QJsonValue tablesIn(const QJsonObject &backup)
 
 } // namespace
 
-BackupRoutes::BackupRoutes(Store &store, QString driveClientId)
+BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<void()> partStored)
     : m_store(store)
     , m_driveClientId(std::move(driveClientId))
+    , m_partStored(std::move(partStored))
 { }
 
 std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &caller)
@@ -377,6 +378,8 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             m_store.insertRecord(w.firmId, collection, row.toObject());
             if (++w.stored % kRowsPerCommit == 0) {
                 m_store.commit();
+                if (m_partStored)
+                    m_partStored();
                 m_store.begin();
             }
         } else {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace orvane::devserver {
@@ -18,7 +19,8 @@ class Store;
 class BackupRoutes
 {
 public:
-    BackupRoutes(Store &store, QString driveClientId = {});
+    // `partStored` is called each time a restore has committed a part of its records.
+    BackupRoutes(Store &store, QString driveClientId = {}, std::function<void()> partStored = {});
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
     // Restoring a backup as a new company, a share of its records at a time (refusals that need no record
@@ -44,6 +46,7 @@ private:
 
     Store &m_store;
     QString m_driveClientId;
+    std::function<void()> m_partStored;
 };
 
 } // namespace orvane::devserver

@@ -9,8 +9,8 @@
 namespace orvane::devserver {
 
 // Long work (a restore, a big import) done a share at a time: each call does a bounded share of it and gives
-// the answer once all is done, so that the thread doing it answers other requests in between. A share may
-// throw HttpError like any route.
+// the answer once all is done, so that the thread doing it can give up in between when the service stops. A
+// share may throw HttpError like any route.
 using Steps = std::function<std::optional<Reply>()>;
 
 // Runs the steps to the end at once.

@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace orvane::devserver {
 
 // How failed sign-ins are slowed down. Failures are counted per e-mail and per client address; once a key
@@ -66,6 +68,9 @@ struct ServiceLimits
     bool utilityTestRoutes = false;
     // Answer the knobs that mark a payment link paid and sign a made-up Google account in (integrations).
     bool integrationTestRoutes = false;
+    // Called on the thread that stores a restore each time a part of its records is committed, before the
+    // next part begins (tests hold a restore there).
+    std::function<void()> restorePartStored;
 };
 
 } // namespace orvane::devserver

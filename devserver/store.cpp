@@ -25,7 +25,7 @@ std::atomic_int g_connectionCounter {0};
 // filled on open.
 const QByteArray kRecordsLayout = QByteArrayLiteral("4");
 // The layout of the documents' running totals (Store::createTotals).
-const QByteArray kTotalsLayout = QByteArrayLiteral("2");
+const QByteArray kTotalsLayout = QByteArrayLiteral("3");
 
 // Columns kept beside each record's body so that lists and look-ups use indexes, in the order of
 // kRecordColumns.
@@ -228,9 +228,11 @@ QString unpaidSale(const QString &row)
 // The statements that add the document in `row` ("NEW" or "OLD") to the running totals with `sign`.
 QString addToTotals(const QString &row, const QString &sign)
 {
-    const QString open = QStringLiteral(
-        "%1.collection = 'invoices' AND %1.kind IN ('sale', 'debit_note', 'purchase', 'credit_note') AND "
-        "%1.amount_open <> 0")
+    // The kinds compared one by one: a list after IN would have the database build a table of it, and take it
+    // down again, on every write of a document.
+    const QString open = QStringLiteral("%1.collection = 'invoices' AND (%1.kind = 'sale' OR %1.kind = "
+                                        "'debit_note' OR %1.kind = 'purchase' OR "
+                                        "%1.kind = 'credit_note') AND %1.amount_open <> 0")
                              .arg(row);
     return QStringLiteral(
                "INSERT INTO totals_owed (firm_id, created_by, party_id, owed) SELECT %1.firm_id, "

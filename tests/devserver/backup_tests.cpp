@@ -6,17 +6,55 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 namespace orvane::test {
 namespace {
 
 using BackupTest = DevServerTest;
+
+// A backup of a company "Big Shop" with `count` parties.
+QJsonObject backupWithParties(int count)
+{
+    QJsonArray parties;
+    for (int i = 0; i < count; ++i)
+        parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
+                                    {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
+    return QJsonObject {
+        {QStringLiteral("format"), QStringLiteral("orvane-backup")},
+        {QStringLiteral("version"), 1},
+        {QStringLiteral("firm"), QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
+        {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
+}
+
+// The count a query gives straight from the service's database; -1 when it cannot be read.
+int countIn(const QString &databasePath, const QString &sql)
+{
+    int count = -1;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-count"));
+        db.setDatabaseName(databasePath);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup-count"));
+    return count;
+}
+
+// Records of a company that no firm holds: what a restore not yet done (or cut short) has stored.
+const QString kStrayRecords =
+    QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id NOT IN (SELECT id FROM firms)");
 
 // --- Backup and restore as a new company
 // --------------------------------------------------------------------
@@ -253,40 +291,15 @@ TEST_F(DriveBackupTest, AConfiguredServerOffersAGoogleSignInAddress)
 TEST_F(BackupTest, ARestoreCutShortByAStopLeavesNothingBehind)
 {
     const QString owner = ownerToken();
-    const auto backupOf = [](int count) {
-        QJsonArray parties;
-        for (int i = 0; i < count; ++i)
-            parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
-                                        {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
-        return QJsonObject {
-            {QStringLiteral("format"), QStringLiteral("orvane-backup")},
-            {QStringLiteral("version"), 1},
-            {QStringLiteral("firm"), QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
-            {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
-    };
-    const QJsonObject backup = backupOf(5000);
+    const QJsonObject backup = backupWithParties(5000);
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/firms/restore").arg(m_port)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
     std::unique_ptr<QNetworkReply> restore(m_network.post(
         request, QJsonDocument(QJsonObject {{QStringLiteral("backup"), backup}}).toJson(QJsonDocument::Compact)));
 
-    // Records of a company that no firm holds: what a cut restore would leave.
     const auto strayRecords = [this] {
-        int stray = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cut-restore"));
-            db.setDatabaseName(databasePath());
-            if (db.open()) {
-                QSqlQuery query(db);
-                if (query.exec(QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id NOT IN (SELECT id FROM "
-                                              "firms)"))
-                    && query.next())
-                    stray = query.value(0).toInt();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("cut-restore"));
-        return stray;
+        return countIn(databasePath(), kStrayRecords);
     };
     // Stopped once a part of the records is stored and committed.
     ASSERT_TRUE(waitUntil([&] { return strayRecords() > 0 || restore->isFinished(); }, 120000));
@@ -297,7 +310,7 @@ TEST_F(BackupTest, ARestoreCutShortByAStopLeavesNothingBehind)
     EXPECT_EQ(strayRecords(), 0);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
     const Answer again = call("POST", QStringLiteral("/firms/restore"), owner,
-                              QJsonObject {{QStringLiteral("backup"), backupOf(20)}});
+                              QJsonObject {{QStringLiteral("backup"), backupWithParties(20)}});
     ASSERT_EQ(again.status, 201);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 2);
     const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
@@ -361,6 +374,83 @@ TEST_F(BackupTest, OtherClientsAreAnsweredWhileALargeRestoreRuns)
     const QJsonObject restored = QJsonDocument::fromJson(restore->readAll()).object();
     ASSERT_EQ(restore->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), 4);
+    const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
+                               QJsonObject {{QStringLiteral("firmId"), restored.value(QStringLiteral("id"))}})
+                              .object()
+                              .value(QStringLiteral("accessToken"))
+                              .toString();
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), kParties);
+}
+
+// The service with a restore held once its first part of records is committed, until the test lets it go
+// on.
+class HeldRestoreTest : public DevServerTest
+{
+protected:
+    HeldRestoreTest()
+    {
+        m_limits.restorePartStored = [this] {
+            if (m_held.exchange(true))
+                return;
+            m_holding = true;
+            // Bounded, so that a restore held where the test cannot let it go ends the test rather than
+            // hangs.
+            m_letGo.tryAcquire(1, 20000);
+            m_holding = false;
+        };
+    }
+
+    void TearDown() override
+    {
+        m_letGo.release();
+        DevServerTest::TearDown();
+    }
+
+    std::atomic<bool> m_held {false}; // the restore came to its hold
+    std::atomic<bool> m_holding {false}; // and is held there now
+    QSemaphore m_letGo;
+};
+
+// Another client's read does not wait behind a restore, whatever a part of its storing takes, and the
+// restored company appears only once complete.
+TEST_F(HeldRestoreTest, AReadIsAnsweredWhileARestoreIsHeldBetweenItsParts)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const auto request = [this](const QString &path, const QString &token) {
+        QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1%2").arg(m_port).arg(path)));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return r;
+    };
+    constexpr int kParties = 3000;
+    std::unique_ptr<QNetworkReply> restore(
+        m_network.post(request(QStringLiteral("/firms/restore"), owner),
+                       QJsonDocument(QJsonObject {{QStringLiteral("backup"), backupWithParties(kParties)}})
+                           .toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(waitUntil([&] { return m_held.load() || restore->isFinished(); }, 120000));
+    ASSERT_FALSE(restore->isFinished()) << "the restore ended without coming to its hold";
+
+    QNetworkAccessManager other;
+    std::unique_ptr<QNetworkReply> list(other.get(request(QStringLiteral("/items"), salesman)));
+    bool listedWhileHeld = false;
+    QObject::connect(list.get(), &QNetworkReply::finished, list.get(),
+                     [&] { listedWhileHeld = m_holding.load(); });
+    ASSERT_TRUE(waitUntil([&] { return list->isFinished(); }, 60000));
+    EXPECT_TRUE(listedWhileHeld) << "the list waited for the restore";
+    EXPECT_EQ(list->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_FALSE(QJsonDocument::fromJson(list->readAll()).array().isEmpty());
+    // A part is stored, and no company holds it yet.
+    if (m_holding) {
+        EXPECT_GT(countIn(databasePath(), kStrayRecords), 0);
+    }
+
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return restore->isFinished(); }, 120000));
+    ASSERT_EQ(restore->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    const QJsonObject restored = QJsonDocument::fromJson(restore->readAll()).object();
+    EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 2);
     const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
                                QJsonObject {{QStringLiteral("firmId"), restored.value(QStringLiteral("id"))}})
                               .object()
