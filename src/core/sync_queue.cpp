@@ -13,9 +13,9 @@ namespace {
 
 constexpr int sequenceWidth = 12;
 
-QString textOf(const PendingSave &entry)
+QByteArray textOf(const PendingSave &entry)
 {
-    return QString::fromUtf8(encodeJson(entry.toJson()));
+    return encodeJson(entry.toJson());
 }
 
 } // namespace
@@ -38,8 +38,8 @@ SyncQueue::SyncQueue(PrefsStore &prefs)
         if (!ok)
             continue;
         Slot slot {key, std::nullopt};
-        const std::optional<QString> text = m_prefs->read(key);
-        const std::optional<QJsonValue> json = text ? decodeJson(text->toUtf8()) : std::nullopt;
+        const std::optional<QByteArray> text = m_prefs->readUtf8(key);
+        const std::optional<QJsonValue> json = text ? decodeJson(*text) : std::nullopt;
         try {
             if (json && json->isObject())
                 slot.entry = PendingSave::fromJson(json->toObject());
@@ -89,15 +89,17 @@ QCoro::Task<> SyncQueue::add(PendingSave entry)
     const quint64 sequence = m_next++;
     const QString key =
         keyPrefix() + QString::number(sequence).rightJustified(sequenceWidth, QLatin1Char('0'));
-    co_await m_prefs->write(key, textOf(entry));
+    PrefsStore::Utf8Changes changes;
+    changes.append({key, textOf(entry)});
+    co_await m_prefs->applyUtf8(std::move(changes));
     m_slots.insert(sequence, Slot {key, std::move(entry)});
 }
 
 QCoro::Task<> SyncQueue::update(PendingSave entry)
 {
-    PrefsStore::Changes changes;
+    PrefsStore::Utf8Changes changes;
     QList<quint64> touched;
-    const QString text = textOf(entry);
+    const QByteArray text = textOf(entry);
     for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
         if (it->entry && it->entry->id == entry.id) {
             changes.append({it->key, text});
@@ -106,7 +108,7 @@ QCoro::Task<> SyncQueue::update(PendingSave entry)
     }
     if (changes.isEmpty())
         co_return;
-    co_await m_prefs->apply(std::move(changes));
+    co_await m_prefs->applyUtf8(std::move(changes));
     for (quint64 sequence : std::as_const(touched)) {
         auto it = m_slots.find(sequence);
         if (it != m_slots.end())
@@ -116,7 +118,7 @@ QCoro::Task<> SyncQueue::update(PendingSave entry)
 
 QCoro::Task<> SyncQueue::remove(QString id)
 {
-    PrefsStore::Changes changes;
+    PrefsStore::Utf8Changes changes;
     QList<quint64> touched;
     for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
         if (it->entry && it->entry->id == id) {
@@ -126,7 +128,7 @@ QCoro::Task<> SyncQueue::remove(QString id)
     }
     if (changes.isEmpty())
         co_return;
-    co_await m_prefs->apply(std::move(changes));
+    co_await m_prefs->applyUtf8(std::move(changes));
     for (quint64 sequence : std::as_const(touched))
         m_slots.remove(sequence);
 }

@@ -210,10 +210,16 @@ TEST(SqlitePrefsStore, KeepsWritesRemovalsAndBatchesAcrossReopening)
         runTask(store->write(QStringLiteral("gone"), QStringLiteral("x")));
         runTask(store->remove(QStringLiteral("gone")));
         runTask(store->write(QStringLiteral("big"), big));
+        EXPECT_EQ(store->read(QStringLiteral("big")), big);
         runTask(store->apply({{QStringLiteral("b"), QStringLiteral("{\"k\":\"ü\"}")},
                               {QStringLiteral("a"), std::nullopt},
                               {QStringLiteral("c"), QString()}}));
         EXPECT_FALSE(store->read(QStringLiteral("missing")).has_value());
+        // The same texts as UTF-8, both ways.
+        runTask(store->applyUtf8({{QStringLiteral("u"), big.toUtf8()}}));
+        EXPECT_EQ(store->read(QStringLiteral("u")), big);
+        EXPECT_EQ(store->readUtf8(QStringLiteral("b")), QByteArray("{\"k\":\"\xC3\xBC\"}"));
+        runTask(store->applyUtf8({{QStringLiteral("u"), std::nullopt}}));
     }
     auto reopened = SqlitePrefsStore::openNow(path);
     QStringList keys = reopened->keys();
