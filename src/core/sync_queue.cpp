@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -47,6 +49,8 @@ SyncQueue::SyncQueue(PrefsStore &prefs)
             qDebug().noquote() << QString(QStringLiteral("Skipping kept bill ") + key + QStringLiteral(": ")
                                           + e.message());
         }
+        if (slot.entry)
+            m_byId.insert(slot.entry->id, sequence);
         m_slots.insert(sequence, slot);
         m_next = std::max(m_next, sequence + 1);
     }
@@ -83,6 +87,13 @@ QStringList SyncQueue::unreadableKeys() const
     return out;
 }
 
+QList<quint64> SyncQueue::slotsOf(const QString &id) const
+{
+    QList<quint64> found = m_byId.values(id);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 QCoro::Task<> SyncQueue::add(PendingSave entry)
 {
     // The sequence number is taken before the write, so adds that overlap keep the order they were made in.
@@ -92,20 +103,17 @@ QCoro::Task<> SyncQueue::add(PendingSave entry)
     PrefsStore::Utf8Changes changes;
     changes.append({key, textOf(entry)});
     co_await m_prefs->applyUtf8(std::move(changes));
+    m_byId.insert(entry.id, sequence);
     m_slots.insert(sequence, Slot {key, std::move(entry)});
 }
 
 QCoro::Task<> SyncQueue::update(PendingSave entry)
 {
     PrefsStore::Utf8Changes changes;
-    QList<quint64> touched;
+    const QList<quint64> touched = slotsOf(entry.id);
     const QByteArray text = textOf(entry);
-    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
-        if (it->entry && it->entry->id == entry.id) {
-            changes.append({it->key, text});
-            touched.append(it.key());
-        }
-    }
+    for (quint64 sequence : touched)
+        changes.append({m_slots.constFind(sequence)->key, text});
     if (changes.isEmpty())
         co_return;
     co_await m_prefs->applyUtf8(std::move(changes));
@@ -119,18 +127,16 @@ QCoro::Task<> SyncQueue::update(PendingSave entry)
 QCoro::Task<> SyncQueue::remove(QString id)
 {
     PrefsStore::Utf8Changes changes;
-    QList<quint64> touched;
-    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
-        if (it->entry && it->entry->id == id) {
-            changes.append({it->key, std::nullopt});
-            touched.append(it.key());
-        }
-    }
+    const QList<quint64> touched = slotsOf(id);
+    for (quint64 sequence : touched)
+        changes.append({m_slots.constFind(sequence)->key, std::nullopt});
     if (changes.isEmpty())
         co_return;
     co_await m_prefs->applyUtf8(std::move(changes));
-    for (quint64 sequence : std::as_const(touched))
-        m_slots.remove(sequence);
+    for (quint64 sequence : touched) {
+        if (m_slots.remove(sequence))
+            m_byId.remove(id, sequence);
+    }
 }
 
 } // namespace orvane
