@@ -230,6 +230,20 @@ TEST(SqlitePrefsStore, KeepsWritesRemovalsAndBatchesAcrossReopening)
     EXPECT_EQ(reopened->read(QStringLiteral("big")), big);
 }
 
+// Closing the store commits the writes still under way, and the callers waiting for them go on.
+TEST(SqlitePrefsStore, WritesUnderWayWhenClosedAreCommittedAndFinish)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+    auto store = SqlitePrefsStore::openNow(path);
+    auto kept = store->write(QStringLiteral("bill"), QStringLiteral("kept"));
+    auto gone = store->remove(QStringLiteral("bill-0"));
+    store.reset();
+    EXPECT_NO_THROW(runTask(std::move(kept)));
+    EXPECT_NO_THROW(runTask(std::move(gone)));
+    EXPECT_EQ(SqlitePrefsStore::openNow(path)->read(QStringLiteral("bill")), QStringLiteral("kept"));
+}
+
 TEST(SqlitePrefsStore, UnopenableFileIsAClearError)
 {
     QTemporaryDir dir;
