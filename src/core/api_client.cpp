@@ -336,9 +336,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bo
         setOnline(true, sent);
         if (!cacheScope.isEmpty() && !answer.value.isNull() && ResponseCache::cacheable(path)) {
             // The caller has the answer first; the cache write follows from the event loop. The text is
-            // stored as it came, and the store commits it on its own thread. A text not decoded yet is checked
-            // first, unless it is too long for the cache anyway (a UTF-8 byte is at least a third of a
-            // character).
+            // stored as it came, neither converted nor copied, and the store commits it on its own thread. A
+            // text not decoded yet is checked first, unless it is too long for the cache anyway (a UTF-8 byte
+            // is at least a third of a character).
             QMetaObject::invokeMethod(
                 this,
                 [cache = m_cache, cacheScope, path, query, checked = decode, text = answer.text] {
@@ -346,7 +346,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bo
                         && (text.size() / 3 > cache->maxChars()
                             || decodeJson(text).value_or(QJsonValue(QJsonValue::Null)).isNull()))
                         return;
-                    auto write = cache->putText(cacheScope, path, query, QString::fromUtf8(text));
+                    auto write = cache->putText(cacheScope, path, query, text);
                     Q_UNUSED(write);
                 },
                 Qt::QueuedConnection);

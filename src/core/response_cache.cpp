@@ -20,10 +20,10 @@ const QString nextNumberPath = QStringLiteral("/invoices/next-number");
 QStringList readIndex(const PrefsStore &prefs)
 {
     QStringList index;
-    const std::optional<QString> text = prefs.read(ResponseCache::indexKey());
+    const std::optional<QByteArray> text = prefs.readUtf8(ResponseCache::indexKey());
     if (!text)
         return index;
-    const std::optional<QJsonValue> json = decodeJson(text->toUtf8());
+    const std::optional<QJsonValue> json = decodeJson(*text);
     if (!json || !json->isArray())
         return index;
     const QJsonArray list = json->toArray();
@@ -35,9 +35,22 @@ QStringList readIndex(const PrefsStore &prefs)
     return index;
 }
 
-QString indexText(const QStringList &index)
+QByteArray indexText(const QStringList &index)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(index)).toJson(QJsonDocument::Compact));
+    return QJsonDocument(QJsonArray::fromStringList(index)).toJson(QJsonDocument::Compact);
+}
+
+// The length of a UTF-8 text as a QString counts it (in UTF-16 code units), without converting it: one for
+// every byte that starts a character, and one more for a character of four bytes.
+qsizetype charactersOf(const QByteArray &utf8)
+{
+    qsizetype count = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        count += (byte & 0xC0) != 0x80;
+        count += byte >= 0xF0;
+    }
+    return count;
 }
 
 std::optional<QJsonObject> tokenPayload(const std::optional<QString> &token)
@@ -126,23 +139,23 @@ QString ResponseCache::cacheKey(const QString &scope, const QString &path, const
 std::optional<QJsonValue> ResponseCache::get(const QString &scope, const QString &path,
                                              const QueryMap &query) const
 {
-    const std::optional<QString> text = m_prefs->read(cacheKey(scope, path, query));
+    const std::optional<QByteArray> text = m_prefs->readUtf8(cacheKey(scope, path, query));
     if (!text)
         return std::nullopt;
-    return decodeJson(text->toUtf8());
+    return decodeJson(*text);
 }
 
 QCoro::Task<> ResponseCache::put(QString scope, QString path, QueryMap query, QJsonValue answer)
 {
     if (!cacheable(path) || answer.isNull() || answer.isUndefined())
         co_return;
-    co_await putText(std::move(scope), std::move(path), std::move(query),
-                     QString::fromUtf8(encodeJson(answer)));
+    co_await putText(std::move(scope), std::move(path), std::move(query), encodeJson(answer));
 }
 
-QCoro::Task<> ResponseCache::putText(QString scope, QString path, QueryMap query, QString text)
+QCoro::Task<> ResponseCache::putText(QString scope, QString path, QueryMap query, QByteArray text)
 {
-    if (!cacheable(path) || text.size() > m_maxChars)
+    // A text of no more bytes than the limit has no more characters either.
+    if (!cacheable(path) || (text.size() > m_maxChars && charactersOf(text) > m_maxChars))
         co_return;
     const QString key = cacheKey(scope, path, query);
     QStringList index = readIndex(*m_prefs);
@@ -160,27 +173,27 @@ QCoro::Task<> ResponseCache::putText(QString scope, QString path, QueryMap query
     index.removeAll(key);
     index.append(key);
     const qsizetype drop = std::max<qsizetype>(1, index.size() / 4);
-    PrefsStore::Changes evictions;
+    PrefsStore::Utf8Changes evictions;
     for (qsizetype i = 0; i < drop && !index.isEmpty(); ++i)
         evictions.append({index.takeFirst(), std::nullopt});
     if (!index.contains(key))
         index.append(key);
     try {
-        co_await m_prefs->apply(std::move(evictions));
+        co_await m_prefs->applyUtf8(std::move(evictions));
         co_await writeOnce(index, key, text);
     } catch (...) {
         // Given up quietly: a cache write never fails its caller.
     }
 }
 
-QCoro::Task<> ResponseCache::writeOnce(QStringList index, QString key, QString text)
+QCoro::Task<> ResponseCache::writeOnce(QStringList index, QString key, QByteArray text)
 {
-    PrefsStore::Changes changes;
+    PrefsStore::Utf8Changes changes;
     while (index.size() > m_maxEntries)
         changes.append({index.takeFirst(), std::nullopt});
     changes.append({key, text});
     changes.append({indexKey(), indexText(index)});
-    co_await m_prefs->apply(std::move(changes));
+    co_await m_prefs->applyUtf8(std::move(changes));
 }
 
 std::optional<QString> ResponseCache::nextNumber(const QString &used)

@@ -29,9 +29,9 @@ public:
     std::optional<QJsonValue> get(const QString &scope, const QString &path,
                                   const QueryMap &query = {}) const;
     QCoro::Task<> put(QString scope, QString path, QueryMap query, QJsonValue answer);
-    // The same with the answer's JSON text as it came from the server, so that nothing is encoded again.
-    // The text must decode to a value other than null.
-    QCoro::Task<> putText(QString scope, QString path, QueryMap query, QString text);
+    // The same with the answer's JSON text (UTF-8) as it came from the server, so that nothing is encoded
+    // or converted again. The text must decode to a value other than null.
+    QCoro::Task<> putText(QString scope, QString path, QueryMap query, QByteArray text);
     QCoro::Task<> bumpNumber(QString scope, QueryMap query, QString usedNumber);
 
     // The longest answer text kept, in characters.
@@ -45,7 +45,7 @@ public:
     static std::optional<QString> nextNumber(const QString &used);
 
 private:
-    QCoro::Task<> writeOnce(QStringList index, QString key, QString text);
+    QCoro::Task<> writeOnce(QStringList index, QString key, QByteArray text);
 
     PrefsStore *m_prefs;
     int m_maxEntries;

@@ -1,31 +1,93 @@
 #include "core/sqlite_prefs_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QPromise>
 #include <QStandardPaths>
-
-#include <QCoroFuture>
 
 #include <sqlite3.h>
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace orvane {
 
+// Every statement a commit runs, prepared once.
 struct SqlitePrefsStore::Statements
 {
+    sqlite3_stmt *begin = nullptr;
     sqlite3_stmt *upsert = nullptr;
     sqlite3_stmt *erase = nullptr;
+    sqlite3_stmt *end = nullptr;
+    sqlite3_stmt *rollback = nullptr;
 
     ~Statements()
     {
-        sqlite3_finalize(upsert);
-        sqlite3_finalize(erase);
+        for (sqlite3_stmt *statement : {begin, upsert, erase, end, rollback})
+            sqlite3_finalize(statement);
     }
+};
+
+class SqlitePrefsStore::Committed
+{
+public:
+    explicit Committed(std::shared_ptr<Outcome> outcome)
+        : m_outcome(std::move(outcome))
+    { }
+
+    bool await_ready() const noexcept { return m_outcome->known; }
+    void await_suspend(std::coroutine_handle<> waiting) noexcept { m_outcome->waiting = waiting; }
+    void await_resume() const
+    {
+        if (m_outcome->failure)
+            std::rethrow_exception(m_outcome->failure);
+    }
+
+private:
+    std::shared_ptr<Outcome> m_outcome;
+};
+
+// Made on the writer thread, read on the owner's. Dropped unread (the store went away first, once it had
+// committed every write), it still lets the write waiting for it go on, from the event loop.
+class SqlitePrefsStore::Answer
+{
+public:
+    Answer(std::shared_ptr<Outcome> outcome, std::exception_ptr failure)
+        : m_outcome(std::move(outcome))
+        , m_failure(std::move(failure))
+    { }
+    Answer(Answer &&) noexcept = default;
+    Answer &operator=(Answer &&) = delete;
+    ~Answer()
+    {
+        if (!m_outcome || m_outcome->known)
+            return;
+        const std::coroutine_handle<> waiting = take();
+        if (QCoreApplication *app = QCoreApplication::instance(); waiting && app)
+            QMetaObject::invokeMethod(app, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+
+    bool failed() const { return bool(m_failure); }
+    // Resumes the waiting write at once.
+    void deliver()
+    {
+        if (const std::coroutine_handle<> waiting = take())
+            waiting.resume();
+    }
+
+private:
+    std::coroutine_handle<> take()
+    {
+        m_outcome->known = true;
+        m_outcome->failure = m_failure;
+        return std::exchange(m_outcome->waiting, {});
+    }
+
+    std::shared_ptr<Outcome> m_outcome;
+    std::exception_ptr m_failure;
 };
 
 QString SqlitePrefsStore::defaultPath()
@@ -42,12 +104,25 @@ constexpr QFile::Permissions everyone = QFile::ReadOther | QFile::WriteOther | Q
 constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
     | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
-void put(QHash<QString, QString> &mirror, const QString &key, const std::optional<QString> &value)
+void put(QHash<QString, QByteArray> &mirror, const QString &key, const std::optional<QByteArray> &value)
 {
     if (value)
         mirror.insert(key, *value);
     else
         mirror.remove(key);
+}
+
+// Once committed, a long value is kept in memory of the writer thread's own: the caller's buffer (an answer
+// as it came from the network) is let go when the write is settled, and the caller's heap hands it out
+// again. Fresh memory, whose first touch costs more than the copy, is paid for here and not on the
+// caller's thread.
+void ownLongValues(PrefsStore::Utf8Changes &changes)
+{
+    constexpr qsizetype longValue = 64 * 1024;
+    for (auto &[key, value] : changes) {
+        if (value && value->size() >= longValue)
+            value = QByteArray(value->constData(), value->size());
+    }
 }
 
 } // namespace
@@ -68,7 +143,8 @@ SqlitePrefsStore::~SqlitePrefsStore()
         m_wake.notify_all();
         m_writer.join(); // every queued write is committed first
     }
-    // Answers still on their way are dropped with their receiver.
+    // Answers still on their way are dropped with their receiver; the writes waiting for them go on from
+    // the event loop.
     m_context.reset();
     m_statements.reset();
     if (m_db)
@@ -136,14 +212,17 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::openNow(const QString &path)
     // paid on the writer thread.
     store->exec("PRAGMA synchronous=FULL");
     store->exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
-    if (sqlite3_prepare_v2(store->m_db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
-                           &store->m_statements->upsert, nullptr)
-        != SQLITE_OK)
-        store->fail("cannot prepare");
-    if (sqlite3_prepare_v2(store->m_db, "DELETE FROM prefs WHERE key = ?1", -1, &store->m_statements->erase,
-                           nullptr)
-        != SQLITE_OK)
-        store->fail("cannot prepare");
+    const std::pair<const char *, sqlite3_stmt **> statements[] = {
+        {"BEGIN IMMEDIATE", &store->m_statements->begin},
+        {"INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", &store->m_statements->upsert},
+        {"DELETE FROM prefs WHERE key = ?1", &store->m_statements->erase},
+        {"COMMIT", &store->m_statements->end},
+        {"ROLLBACK", &store->m_statements->rollback},
+    };
+    for (const auto &[sql, statement] : statements) {
+        if (sqlite3_prepare_v3(store->m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK)
+            store->fail("cannot prepare");
+    }
 
     sqlite3_stmt *all = nullptr;
     if (sqlite3_prepare_v2(store->m_db, "SELECT key, value FROM prefs", -1, &all, nullptr) != SQLITE_OK)
@@ -153,7 +232,7 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::openNow(const QString &path)
         const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(all, 0));
         const auto *value = reinterpret_cast<const char *>(sqlite3_column_text(all, 1));
         store->m_mirror.insert(QString::fromUtf8(key, sqlite3_column_bytes(all, 0)),
-                               QString::fromUtf8(value, sqlite3_column_bytes(all, 1)));
+                               QByteArray(value, sqlite3_column_bytes(all, 1)));
     }
     sqlite3_finalize(all);
     if (rc != SQLITE_DONE)
@@ -179,50 +258,42 @@ void SqlitePrefsStore::runWriter()
         std::exception_ptr failure;
         try {
             commit(job.changes);
+            ownLongValues(job.changes);
         } catch (...) {
             failure = std::current_exception();
         }
-        job.done(failure);
+        // Settled on the owner's thread, in commit order; the waiting write goes on straight after.
+        QMetaObject::invokeMethod(
+            m_context.get(),
+            [this, changes = std::move(job.changes),
+             answer = Answer(std::move(job.outcome), std::move(failure))]() mutable {
+                settle(changes, !answer.failed());
+                answer.deliver();
+            },
+            Qt::QueuedConnection);
     }
 }
 
-QFuture<void> SqlitePrefsStore::submit(Changes changes)
+std::shared_ptr<SqlitePrefsStore::Outcome> SqlitePrefsStore::submit(Utf8Changes changes)
 {
     // Readers see the new values at once; `settle` takes back what could not be committed.
     for (const auto &[key, value] : std::as_const(changes)) {
         auto it = m_unsettled.find(key);
         if (it == m_unsettled.end())
-            it = m_unsettled.insert(key, Unsettled {0, read(key)});
+            it = m_unsettled.insert(key, Unsettled {0, readUtf8(key)});
         ++it->writes;
         put(m_mirror, key, value);
     }
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    QObject *context = m_context.get();
-    Job job;
-    job.changes = changes;
-    job.done = [this, context, changes, promise](std::exception_ptr failure) {
-        // Settled on the owner's thread, in commit order, before the waiting write goes on.
-        QMetaObject::invokeMethod(
-            context,
-            [this, changes, promise, failure] {
-                settle(changes, !failure);
-                if (failure)
-                    promise->setException(failure);
-                promise->finish();
-            },
-            Qt::QueuedConnection);
-    };
+    auto outcome = std::make_shared<Outcome>();
     {
         const std::lock_guard guard(m_lock);
-        m_jobs.push_back(std::move(job));
+        m_jobs.push_back(Job {std::move(changes), outcome});
     }
     m_wake.notify_one();
-    return future;
+    return outcome;
 }
 
-void SqlitePrefsStore::settle(const Changes &changes, bool committed)
+void SqlitePrefsStore::settle(const Utf8Changes &changes, bool committed)
 {
     for (const auto &[key, value] : changes) {
         const auto it = m_unsettled.find(key);
@@ -232,8 +303,7 @@ void SqlitePrefsStore::settle(const Changes &changes, bool committed)
             it->committed = value;
         if (--it->writes == 0) {
             // The last write of the key: the copy shows what the file holds.
-            if (!committed)
-                put(m_mirror, key, it->committed);
+            put(m_mirror, key, it->committed);
             m_unsettled.erase(it);
         }
     }
@@ -249,6 +319,14 @@ std::optional<QString> SqlitePrefsStore::read(const QString &key) const
     const auto it = m_mirror.constFind(key);
     if (it == m_mirror.constEnd())
         return std::nullopt;
+    return QString::fromUtf8(*it);
+}
+
+std::optional<QByteArray> SqlitePrefsStore::readUtf8(const QString &key) const
+{
+    const auto it = m_mirror.constFind(key);
+    if (it == m_mirror.constEnd())
+        return std::nullopt;
     return *it;
 }
 
@@ -257,49 +335,72 @@ QStringList SqlitePrefsStore::keys() const
     return m_mirror.keys();
 }
 
-void SqlitePrefsStore::commit(const Changes &changes)
+void SqlitePrefsStore::step(sqlite3_stmt *statement, const char *what)
 {
-    exec("BEGIN IMMEDIATE");
+    const int rc = sqlite3_step(statement);
+    const std::string why = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(m_db);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(std::string("Preference store: ") + what + ": " + why);
+}
+
+void SqlitePrefsStore::commit(const Utf8Changes &changes)
+{
+    step(m_statements->begin, "cannot start a write");
     try {
         for (const auto &[key, value] : changes) {
             const QByteArray k = key.toUtf8();
             sqlite3_stmt *statement = value ? m_statements->upsert : m_statements->erase;
-            sqlite3_reset(statement);
-            sqlite3_bind_text(statement, 1, k.constData(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-            QByteArray v;
-            if (value) {
-                v = value->toUtf8();
-                sqlite3_bind_text(statement, 2, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
-            }
-            const int rc = sqlite3_step(statement);
-            sqlite3_reset(statement);
-            sqlite3_clear_bindings(statement);
-            if (rc != SQLITE_DONE)
-                fail("cannot store");
+            sqlite3_bind_text(statement, 1, k.constData(), static_cast<int>(k.size()), SQLITE_STATIC);
+            if (value)
+                sqlite3_bind_text(statement, 2, value->constData(), static_cast<int>(value->size()),
+                                  SQLITE_STATIC);
+            step(statement, "cannot store");
         }
-        exec("COMMIT");
+        step(m_statements->end, "cannot commit");
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_step(m_statements->rollback);
+        sqlite3_reset(m_statements->rollback);
         throw;
     }
 }
 
+namespace {
+
+PrefsStore::Utf8Changes utf8(const PrefsStore::Changes &changes)
+{
+    PrefsStore::Utf8Changes out;
+    out.reserve(changes.size());
+    for (const auto &[key, value] : changes)
+        out.append({key, value ? std::optional<QByteArray>(value->toUtf8()) : std::nullopt});
+    return out;
+}
+
+} // namespace
+
 QCoro::Task<> SqlitePrefsStore::write(QString key, QString value)
 {
-    QFuture<void> stored = submit(Changes {{key, value}});
-    co_await stored;
+    Utf8Changes changes;
+    changes.append({key, value.toUtf8()});
+    co_await Committed(submit(std::move(changes)));
 }
 
 QCoro::Task<> SqlitePrefsStore::remove(QString key)
 {
-    QFuture<void> stored = submit(Changes {{key, std::nullopt}});
-    co_await stored;
+    Utf8Changes changes;
+    changes.append({key, std::nullopt});
+    co_await Committed(submit(std::move(changes)));
 }
 
 QCoro::Task<> SqlitePrefsStore::apply(Changes changes)
 {
-    QFuture<void> stored = submit(std::move(changes));
-    co_await stored;
+    co_await Committed(submit(utf8(changes)));
+}
+
+QCoro::Task<> SqlitePrefsStore::applyUtf8(Utf8Changes changes)
+{
+    co_await Committed(submit(std::move(changes)));
 }
 
 } // namespace orvane

@@ -2,18 +2,19 @@
 
 #include "core/prefs_store.h"
 
-#include <QFuture>
 #include <QHash>
 
 #include <condition_variable>
+#include <coroutine>
 #include <deque>
-#include <functional>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 class QObject;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orvane {
 
@@ -43,28 +44,40 @@ public:
     QCoro::Task<> remove(QString key) override;
     QStringList keys() const override;
     QCoro::Task<> apply(Changes changes) override;
+    std::optional<QByteArray> readUtf8(const QString &key) const override;
+    QCoro::Task<> applyUtf8(Utf8Changes changes) override;
 
     const QString &path() const { return m_path; }
 
 private:
+    // How one commit ended, as the owner's thread learns it; the write waiting for it resumes from there.
+    struct Outcome
+    {
+        std::coroutine_handle<> waiting;
+        std::exception_ptr failure;
+        bool known = false;
+    };
+    class Committed; // awaits an Outcome
+    class Answer; // the writer's answer on its way to the owner's thread
     struct Job
     {
-        Changes changes;
-        std::function<void(std::exception_ptr)> done; // called on the writer thread
+        Utf8Changes changes;
+        std::shared_ptr<Outcome> outcome;
     };
     // Keys with writes not yet settled: how many, and the value last committed.
     struct Unsettled
     {
         int writes = 0;
-        std::optional<QString> committed;
+        std::optional<QByteArray> committed;
     };
 
     explicit SqlitePrefsStore(QString path);
     static void secureModes(const QString &path);
-    QFuture<void> submit(Changes changes);
-    void settle(const Changes &changes, bool committed);
+    std::shared_ptr<Outcome> submit(Utf8Changes changes);
+    void settle(const Utf8Changes &changes, bool committed);
     void runWriter();
-    void commit(const Changes &changes);
+    void commit(const Utf8Changes &changes);
+    void step(sqlite3_stmt *statement, const char *what);
     void exec(const char *sql);
     [[noreturn]] void fail(const char *what);
 
@@ -72,7 +85,7 @@ private:
     sqlite3 *m_db = nullptr;
     struct Statements;
     std::unique_ptr<Statements> m_statements;
-    QHash<QString, QString> m_mirror;
+    QHash<QString, QByteArray> m_mirror; // UTF-8, as in the file
     QHash<QString, Unsettled> m_unsettled;
     std::unique_ptr<QObject> m_context; // receives the writer's answers on the owner's thread
 

@@ -7,15 +7,17 @@
 #include <QDebug>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
 
 constexpr int sequenceWidth = 12;
 
-QString textOf(const PendingSave &entry)
+QByteArray textOf(const PendingSave &entry)
 {
-    return QString::fromUtf8(encodeJson(entry.toJson()));
+    return encodeJson(entry.toJson());
 }
 
 } // namespace
@@ -38,8 +40,8 @@ SyncQueue::SyncQueue(PrefsStore &prefs)
         if (!ok)
             continue;
         Slot slot {key, std::nullopt};
-        const std::optional<QString> text = m_prefs->read(key);
-        const std::optional<QJsonValue> json = text ? decodeJson(text->toUtf8()) : std::nullopt;
+        const std::optional<QByteArray> text = m_prefs->readUtf8(key);
+        const std::optional<QJsonValue> json = text ? decodeJson(*text) : std::nullopt;
         try {
             if (json && json->isObject())
                 slot.entry = PendingSave::fromJson(json->toObject());
@@ -47,6 +49,8 @@ SyncQueue::SyncQueue(PrefsStore &prefs)
             qDebug().noquote() << QString(QStringLiteral("Skipping kept bill ") + key + QStringLiteral(": ")
                                           + e.message());
         }
+        if (slot.entry)
+            m_byId.insert(slot.entry->id, sequence);
         m_slots.insert(sequence, slot);
         m_next = std::max(m_next, sequence + 1);
     }
@@ -83,30 +87,36 @@ QStringList SyncQueue::unreadableKeys() const
     return out;
 }
 
+QList<quint64> SyncQueue::slotsOf(const QString &id) const
+{
+    QList<quint64> found = m_byId.values(id);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 QCoro::Task<> SyncQueue::add(PendingSave entry)
 {
     // The sequence number is taken before the write, so adds that overlap keep the order they were made in.
     const quint64 sequence = m_next++;
     const QString key =
         keyPrefix() + QString::number(sequence).rightJustified(sequenceWidth, QLatin1Char('0'));
-    co_await m_prefs->write(key, textOf(entry));
+    PrefsStore::Utf8Changes changes;
+    changes.append({key, textOf(entry)});
+    co_await m_prefs->applyUtf8(std::move(changes));
+    m_byId.insert(entry.id, sequence);
     m_slots.insert(sequence, Slot {key, std::move(entry)});
 }
 
 QCoro::Task<> SyncQueue::update(PendingSave entry)
 {
-    PrefsStore::Changes changes;
-    QList<quint64> touched;
-    const QString text = textOf(entry);
-    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
-        if (it->entry && it->entry->id == entry.id) {
-            changes.append({it->key, text});
-            touched.append(it.key());
-        }
-    }
+    PrefsStore::Utf8Changes changes;
+    const QList<quint64> touched = slotsOf(entry.id);
+    const QByteArray text = textOf(entry);
+    for (quint64 sequence : touched)
+        changes.append({m_slots.constFind(sequence)->key, text});
     if (changes.isEmpty())
         co_return;
-    co_await m_prefs->apply(std::move(changes));
+    co_await m_prefs->applyUtf8(std::move(changes));
     for (quint64 sequence : std::as_const(touched)) {
         auto it = m_slots.find(sequence);
         if (it != m_slots.end())
@@ -116,19 +126,17 @@ QCoro::Task<> SyncQueue::update(PendingSave entry)
 
 QCoro::Task<> SyncQueue::remove(QString id)
 {
-    PrefsStore::Changes changes;
-    QList<quint64> touched;
-    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
-        if (it->entry && it->entry->id == id) {
-            changes.append({it->key, std::nullopt});
-            touched.append(it.key());
-        }
-    }
+    PrefsStore::Utf8Changes changes;
+    const QList<quint64> touched = slotsOf(id);
+    for (quint64 sequence : touched)
+        changes.append({m_slots.constFind(sequence)->key, std::nullopt});
     if (changes.isEmpty())
         co_return;
-    co_await m_prefs->apply(std::move(changes));
-    for (quint64 sequence : std::as_const(touched))
-        m_slots.remove(sequence);
+    co_await m_prefs->applyUtf8(std::move(changes));
+    for (quint64 sequence : touched) {
+        if (m_slots.remove(sequence))
+            m_byId.remove(id, sequence);
+    }
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "core/pending_save.h"
 
 #include <QList>
+#include <QMultiHash>
 #include <QMap>
 #include <QString>
 
@@ -38,8 +39,12 @@ private:
         std::optional<PendingSave> entry; // none when the stored text could not be read
     };
 
+    // The sequence numbers of the readable entries with this id, in order.
+    QList<quint64> slotsOf(const QString &id) const;
+
     PrefsStore *m_prefs;
     QMap<quint64, Slot> m_slots; // by sequence number
+    QMultiHash<QString, quint64> m_byId; // the readable entries' sequence numbers by id
     quint64 m_next = 1;
 };
 

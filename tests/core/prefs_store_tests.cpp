@@ -210,10 +210,16 @@ TEST(SqlitePrefsStore, KeepsWritesRemovalsAndBatchesAcrossReopening)
         runTask(store->write(QStringLiteral("gone"), QStringLiteral("x")));
         runTask(store->remove(QStringLiteral("gone")));
         runTask(store->write(QStringLiteral("big"), big));
+        EXPECT_EQ(store->read(QStringLiteral("big")), big);
         runTask(store->apply({{QStringLiteral("b"), QStringLiteral("{\"k\":\"ü\"}")},
                               {QStringLiteral("a"), std::nullopt},
                               {QStringLiteral("c"), QString()}}));
         EXPECT_FALSE(store->read(QStringLiteral("missing")).has_value());
+        // The same texts as UTF-8, both ways.
+        runTask(store->applyUtf8({{QStringLiteral("u"), big.toUtf8()}}));
+        EXPECT_EQ(store->read(QStringLiteral("u")), big);
+        EXPECT_EQ(store->readUtf8(QStringLiteral("b")), QByteArray("{\"k\":\"\xC3\xBC\"}"));
+        runTask(store->applyUtf8({{QStringLiteral("u"), std::nullopt}}));
     }
     auto reopened = SqlitePrefsStore::openNow(path);
     QStringList keys = reopened->keys();
@@ -222,6 +228,20 @@ TEST(SqlitePrefsStore, KeepsWritesRemovalsAndBatchesAcrossReopening)
     EXPECT_EQ(reopened->read(QStringLiteral("b")), QStringLiteral("{\"k\":\"ü\"}"));
     EXPECT_EQ(reopened->read(QStringLiteral("c")), QString());
     EXPECT_EQ(reopened->read(QStringLiteral("big")), big);
+}
+
+// Closing the store commits the writes still under way, and the callers waiting for them go on.
+TEST(SqlitePrefsStore, WritesUnderWayWhenClosedAreCommittedAndFinish)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+    auto store = SqlitePrefsStore::openNow(path);
+    auto kept = store->write(QStringLiteral("bill"), QStringLiteral("kept"));
+    auto gone = store->remove(QStringLiteral("bill-0"));
+    store.reset();
+    EXPECT_NO_THROW(runTask(std::move(kept)));
+    EXPECT_NO_THROW(runTask(std::move(gone)));
+    EXPECT_EQ(SqlitePrefsStore::openNow(path)->read(QStringLiteral("bill")), QStringLiteral("kept"));
 }
 
 TEST(SqlitePrefsStore, UnopenableFileIsAClearError)

@@ -1,3 +1,4 @@
+#include "core/json_text.h"
 #include "core/response_cache.h"
 #include "fixtures.h"
 #include "support/run_task.h"
@@ -124,6 +125,30 @@ TEST_F(ResponseCacheTest, AnswerSizeLimitIsInclusive)
     // Too large an answer leaves an older one under the same key in place.
     runTask(small.put(QStringLiteral("1"), QStringLiteral("/a"), {}, over));
     EXPECT_EQ(small.get(QStringLiteral("1"), QStringLiteral("/a")), exact);
+
+    // The limit counts characters as a QString does, not the bytes of the UTF-8 text: one for "é" and
+    // "₹", two for a character outside the basic plane.
+    const QString rupee = QStringLiteral("\u20B9");
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct
+    {
+        QString text;
+        bool kept;
+    } rows[] = {
+        {rupee.repeated(16), true},
+        {rupee.repeated(17), false},
+        {QString(15, QLatin1Char('x')) + QStringLiteral("\u00E9"), true},
+        {smile.repeated(8), true},
+        {smile.repeated(8) + QLatin1Char('x'), false},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        const QString path = QStringLiteral("/t") + QString::number(++n);
+        runTask(small.putText(QStringLiteral("1"), path, {}, encodeJson(QJsonArray {row.text})));
+        EXPECT_EQ(small.get(QStringLiteral("1"), path), row.kept ? std::optional(QJsonValue(QJsonArray {row.text}))
+                                                                  : std::nullopt);
+    }
 }
 
 TEST_F(ResponseCacheTest, ScopesAreSeparate)

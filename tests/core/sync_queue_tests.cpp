@@ -59,6 +59,22 @@ TEST(SyncQueue, AddUpdateRemoveKeepOrderAndSurviveReopening)
     runTask(reopened.add(makePending(QStringLiteral("d"), QStringLiteral("1"))));
     EXPECT_EQ(idsOf(SyncQueue(prefs).all()),
               (QStringList {QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
+
+    // A bill kept twice under one key (a retry of the same bill): both are updated, and both go together,
+    // also when the queue was read back from the store.
+    runTask(reopened.add(makePending(QStringLiteral("c"), QStringLiteral("1"))));
+    SyncQueue again(prefs);
+    PendingSave c = makePending(QStringLiteral("c"), QStringLiteral("1"));
+    c.attempts = 3;
+    runTask(again.update(c));
+    const QList<PendingSave> updated = SyncQueue(prefs).all();
+    ASSERT_EQ(idsOf(updated), (QStringList {QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d"),
+                                            QStringLiteral("c")}));
+    EXPECT_EQ(updated.at(1).attempts, 3);
+    EXPECT_EQ(updated.at(3).attempts, 3);
+    runTask(again.remove(QStringLiteral("c")));
+    EXPECT_EQ(idsOf(again.all()), (QStringList {QStringLiteral("a"), QStringLiteral("d")}));
+    EXPECT_EQ(idsOf(SyncQueue(prefs).all()), (QStringList {QStringLiteral("a"), QStringLiteral("d")}));
 }
 
 TEST(SyncQueue, StoredJsonHasTheEntryFields)

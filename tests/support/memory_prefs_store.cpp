@@ -52,4 +52,20 @@ QCoro::Task<> MemoryPrefsStore::apply(Changes changes)
     co_return;
 }
 
+std::optional<QByteArray> MemoryPrefsStore::readUtf8(const QString &key) const
+{
+    const std::optional<QString> text = read(key);
+    if (!text)
+        return std::nullopt;
+    return text->toUtf8();
+}
+
+QCoro::Task<> MemoryPrefsStore::applyUtf8(Utf8Changes changes)
+{
+    Changes texts;
+    for (const auto &[key, value] : std::as_const(changes))
+        texts.append({key, value ? std::optional<QString>(QString::fromUtf8(*value)) : std::nullopt});
+    co_await apply(std::move(texts));
+}
+
 } // namespace orvane::test

@@ -16,6 +16,8 @@ public:
     QCoro::Task<> remove(QString key) override;
     QStringList keys() const override;
     QCoro::Task<> apply(Changes changes) override;
+    std::optional<QByteArray> readUtf8(const QString &key) const override;
+    QCoro::Task<> applyUtf8(Utf8Changes changes) override;
 
     QMap<QString, QString> values;
     int writes = 0;
