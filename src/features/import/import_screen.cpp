@@ -8,6 +8,7 @@
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
+#include "shared/file_dialogs.h"
 #include "shared/file_io.h"
 #include "shared/format.h"
 #include "shared/inline_spinner.h"
@@ -343,14 +344,11 @@ void ImportScreen::chooseFile()
     // While an import runs its answer belongs to the rows on screen, so no other file is read meanwhile.
     if (m_cubit->state().status == SubmitStatus::submitting)
         return;
-    pickDataFile(*m_dialogs, this, [this](ApiResult<DataFile> picked) {
-        if (!picked) {
-            showError(this, picked.message());
-            return;
-        }
-        // Read away from the window's thread: it keeps painting, with the progress and Cancel.
+    m_dialogs->openFile(dataFileExtensions(), this, [this](const QString &path) {
+        // The file itself is read away from the window's thread too: it keeps painting, with the progress
+        // and Cancel, however slow the drive.
         m_focusReview = true;
-        auto task = m_cubit->readFile(picked->name, picked->bytes);
+        auto task = m_cubit->readFileAt(path);
         Q_UNUSED(task);
     });
 }

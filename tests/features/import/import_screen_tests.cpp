@@ -19,6 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace orvane {
 namespace {
 
@@ -381,6 +389,50 @@ TEST_F(ImportScreenTest, SampleFileSavesOrStaysQuietWhenCancelled)
     EXPECT_EQ(backend.dialogs.suggestedNames.last(), QStringLiteral("items-sample.csv"));
     EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved saved.csv"));
     EXPECT_EQ(savedBytes(backend.dialogs.savePath), "\xEF\xBB\xBF" + itemImportSpec().sampleCsv().toUtf8());
+}
+
+TEST_F(ImportScreenTest, TheChosenFileIsReadWhileTheWindowKeepsAnswering)
+{
+    // A pipe stands for a slow drive: its bytes come only once the writer is let go (at the latest
+    // after a few seconds, so that nothing waits on it for ever).
+    const QString path = backend.dir.filePath(QStringLiteral("slow.csv"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    backend.dialogs.openPaths.append(path);
+    std::mutex lock;
+    std::condition_variable letGo;
+    bool released = false;
+    std::atomic_bool sending = false;
+    std::thread writer([&] {
+        {
+            std::unique_lock<std::mutex> held(lock);
+            letGo.wait_for(held, std::chrono::seconds(5), [&] { return released; });
+        }
+        sending = true;
+        QFile pipe(path);
+        if (pipe.open(QIODevice::WriteOnly)) {
+            pipe.write("Party Name\nAsha\nRavi\n");
+            pipe.close();
+        }
+    });
+    const auto release = [&] {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            released = true;
+        }
+        letGo.notify_all();
+    };
+
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    screen.show();
+    buttonNamed(&screen, QStringLiteral("Choose file"))->click();
+    const bool answeredBeforeTheBytes = !sending;
+    const bool showsReading = showsText(&screen, QStringLiteral("Reading the file…"))
+        && buttonNamed(&screen, QStringLiteral("Cancel"))->isVisibleTo(&screen);
+    release();
+    EXPECT_TRUE(answeredBeforeTheBytes);
+    EXPECT_TRUE(showsReading);
+    EXPECT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("2 ready")); }));
+    writer.join();
 }
 
 TEST_F(ImportScreenTest, AnUnreadableFileLeavesTheScreenAsItWas)
