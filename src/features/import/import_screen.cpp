@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -474,7 +475,7 @@ void ImportScreen::addRows(quint64 build, qsizetype from)
     // Each new row is shown on the next turn of the loop, and each showing would lay out all the rows
     // again (hundreds of passes, each measuring every wrapped text): the list's layout rests until a
     // handful are shown and then lays them out once. A handful a turn keeps the window painting.
-    constexpr qsizetype kRowsPerTurn = 10;
+    constexpr qsizetype kRowsPerTurn = 5;
     const qsizetype shown = std::min<qsizetype>(m_shownRows.size(), kShownRows);
     const qsizetype to = std::min(shown, from + kRowsPerTurn);
     m_rowsLayout->setEnabled(false);
@@ -489,8 +490,11 @@ void ImportScreen::addRows(quint64 build, qsizetype from)
         const std::optional<QString> error =
             row.error ? row.error
                       : (refused != m_shownFailures.cend() ? std::optional(refused->message) : std::nullopt);
+        // Only a reason may wrap: a label that wraps is measured again for every width the list is laid out
+        // at, and the mark and the line number never need to.
         auto *mark =
             error ? coloured(u"⚠"_s, AppText::Role::negative) : coloured(u"✓"_s, AppText::Role::positive);
+        mark->setWordWrap(false);
         layout->addWidget(mark, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         const QString name = row.name();
@@ -498,8 +502,9 @@ void ImportScreen::addRows(quint64 build, qsizetype from)
         if (error)
             texts->addWidget(coloured(*error, AppText::Role::negative));
         layout->addLayout(texts, 1);
-        layout->addWidget(coloured(u"Line "_s + QString::number(row.line), AppText::Role::muted), 0,
-                          Qt::AlignTop);
+        auto *number = coloured(u"Line "_s + QString::number(row.line), AppText::Role::muted);
+        number->setWordWrap(false);
+        layout->addWidget(number, 0, Qt::AlignTop);
         m_rowsLayout->addWidget(line);
     }
     if (to == shown && m_shownRows.size() > kShownRows) {
@@ -516,8 +521,15 @@ void ImportScreen::addRows(quint64 build, qsizetype from)
             m_rowsLayout->invalidate();
             m_rowsLayout->activate();
             static_cast<ReviewRows *>(m_rows)->rowsChanged();
-            if (to < shown)
-                addRows(build, to);
+            if (to == shown)
+                return;
+            // The next handful waits for a timer rather than a posted call: posted calls may run one after
+            // another in the same turn of the loop, while a timer comes round once a turn, after the window
+            // has painted.
+            QTimer::singleShot(std::chrono::milliseconds(1), this, [this, build, to] {
+                if (build == m_rowsBuild)
+                    addRows(build, to);
+            });
         },
         Qt::QueuedConnection);
 }
