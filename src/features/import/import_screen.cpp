@@ -488,7 +488,7 @@ void ImportScreen::addRows(quint64 build, qsizetype from)
         const auto refused = std::find_if(m_shownFailures.cbegin(), m_shownFailures.cend(),
                                           [&row](const ImportFailure &f) { return f.line == row.line; });
         const std::optional<QString> error =
-            row.error ? row.error
+            row.error ? row.error.optional()
                       : (refused != m_shownFailures.cend() ? std::optional(refused->message) : std::nullopt);
         // Only a reason may wrap: a label that wraps is measured again for every width the list is laid out
         // at, and the mark and the line number never need to.
