@@ -124,10 +124,6 @@ void writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVaria
     worksheet_write_string(sheet, row, col, text.toUtf8().constData(), format);
 }
 
-} // namespace
-
-namespace {
-
 // Where the workbook's temporary files go: the temporary folder the user named (TMPDIR), else the
 // system's memory-backed folder when there is one. The files live only while the workbook is made, so on
 // a disk they would sit in the page cache all the same; there they skip the file system's bookkeeping,

@@ -69,11 +69,11 @@ public:
 private:
     // How a job run by onWorker ended.
     enum class WorkEnd { finished, cancelled, failed, superseded };
+    // Runs `read` on a worker and publishes what it gave (readFile and readFileAt).
+    QCoro::Task<> readOnWorker(std::function<Read(const std::function<void()> &tick)> read);
     // Runs `work` on a thread of its own while the screen's thread only looks in now and then, showing the
     // rows done in `rowsRead`. `work` calls its tick for every row; the tick stops it once `cancel` is set.
     // Ends superseded when the holder closed or another job took over from this one (see startJob).
-    // Runs `read` on a worker and publishes what it gave (readFile and readFileAt).
-    QCoro::Task<> readOnWorker(std::function<Read(const std::function<void()> &tick)> read);
     QCoro::Task<WorkEnd> onWorker(std::function<void(const std::function<void()> &tick)> work,
                                   std::shared_ptr<std::atomic_bool> cancel);
     // Stops any job running and gives the cancel switch of the next one.
