@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -408,10 +410,21 @@ TEST_F(ImportScreenTest, TheChosenFileIsReadWhileTheWindowKeepsAnswering)
             letGo.wait_for(held, std::chrono::seconds(5), [&] { return released; });
         }
         sending = true;
-        QFile pipe(path);
-        if (pipe.open(QIODevice::WriteOnly)) {
-            pipe.write("Party Name\nAsha\nRavi\n");
-            pipe.close();
+        // Opened without waiting, again and again until a reader has the pipe open (for at most a few
+        // seconds, so that a reader that never comes fails the test rather than hanging it).
+        const QByteArray name = QFile::encodeName(path);
+        int fd = -1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fd < 0 && std::chrono::steady_clock::now() < until) {
+            fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd >= 0) {
+            const char rows[] = "Party Name\nAsha\nRavi\n";
+            fcntl(fd, F_SETFL, 0);
+            (void)!::write(fd, rows, sizeof rows - 1);
+            ::close(fd);
         }
     });
     const auto release = [&] {
