@@ -1,7 +1,8 @@
 // The import screen while a big workbook is read and while a changed column match is applied to the rows
 // read: the real screen and holder (offscreen platform), with a timer ticking every 2 ms on the screen's
 // thread; the longest gap between two ticks is the longest stall of the UI loop. Each measure runs from the
-// click (or the choice) until the screen has shown the result and gone quiet, with the program's theme on.
+// click (or the choice) until the review lists its rows to the end and the screen has gone quiet, with the
+// program's theme on.
 // No bound is set for these
 // stalls elsewhere: 50 ms, a few frames, is the bound here.
 // `bench_import_ui FILE` reads FILE, an item workbook made by `bench_import generate-xlsx`, and prints each
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -131,8 +133,18 @@ int main(int argc, char **argv)
     if (!choose)
         return 2;
 
-    const Stall reading = measure([&] { choose->click(); },
-                                  [&] { return !cubit.state().reading && !cubit.state().rows.isEmpty(); });
+    // Done once the review lists its rows to the end: the line counting the rows beyond the list comes
+    // with the last of them.
+    const auto listed = [&] {
+        for (QLabel *label : screen.findChildren<QLabel *>()) {
+            if (label->text().startsWith(QStringLiteral("… and ")))
+                return true;
+        }
+        return false;
+    };
+    const Stall reading = measure([&] { choose->click(); }, [&] {
+        return !cubit.state().reading && !cubit.state().rows.isEmpty() && listed();
+    });
     const qsizetype rows = cubit.state().rows.size();
     settle(200);
     // The item code as the item's name: every row is matched and checked again.
@@ -141,7 +153,10 @@ int main(int argc, char **argv)
             auto task = cubit.mappingChanged(QStringLiteral("Item Name"), 2);
             Q_UNUSED(task);
         },
-        [&] { return !cubit.state().matching && cubit.state().rows.value(0).name() == QStringLiteral("C1"); });
+        [&] {
+            return !cubit.state().matching && cubit.state().rows.value(0).name() == QStringLiteral("C1")
+                && listed();
+        });
 
     std::printf("Import screen, %lld-row workbook, UI loop stalls (a timer every %d ms; bound 50 ms, no "
                 "bound named elsewhere):\n",

@@ -72,11 +72,17 @@ def item_record(values):
 
 
 def check_items(rows):
+    """Checks every data row and keeps what the review of an import shows and sends: each row's line, its
+    cells in the columns' order and its problem (as the program keeps its import rows). The rows as read
+    are not kept for another match, as the program keeps them."""
     rows = iter(rows)
     header = [norm(cell) for cell in next(rows)]
     positions = {label: header.index(norm(label)) for label in ITEM_COLUMNS if norm(label) in header}
     count, checksum = 0, 0.0
+    review = []
+    line = 1
     for row in rows:
+        line += 1
         if not any(row):
             continue
         values = {}
@@ -89,10 +95,13 @@ def check_items(rows):
             elif label == "Type":
                 raw = "service" if "serv" in raw.lower() else ("product" if raw else "")
             values[label] = raw
+        cells = tuple(values.get(label, "") for label in ITEM_COLUMNS)
         try:
             record = item_record(values)
-        except ValueError:
+        except ValueError as problem:
+            review.append((line, cells, str(problem)))
             continue
+        review.append((line, cells, None))
         count += 1
         checksum += record["salePrice"]
     return count, checksum

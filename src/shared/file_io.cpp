@@ -110,11 +110,14 @@ void pickUpload(FileDialogs &dialogs, QWidget *context, bool allowPdf,
         [allowPdf](const QString &path) { return readUpload(path, allowPdf); }, std::move(done));
 }
 
+QStringList dataFileExtensions()
+{
+    return {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xml")};
+}
+
 void pickDataFile(FileDialogs &dialogs, QWidget *context, std::function<void(ApiResult<DataFile>)> done)
 {
-    pickAndRead<DataFile>(dialogs, context,
-                          {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xml")},
-                          readDataFile, std::move(done));
+    pickAndRead<DataFile>(dialogs, context, dataFileExtensions(), readDataFile, std::move(done));
 }
 
 void pickJsonFile(FileDialogs &dialogs, QWidget *context, std::function<void(ApiResult<QString>)> done)

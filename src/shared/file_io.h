@@ -41,6 +41,7 @@ struct DataFile
 void pickUpload(FileDialogs &dialogs, QWidget *context, bool allowPdf,
                 std::function<void(ApiResult<Upload>)> done);
 // A csv, xlsx or xml file.
+QStringList dataFileExtensions();
 void pickDataFile(FileDialogs &dialogs, QWidget *context, std::function<void(ApiResult<DataFile>)> done);
 // A json file's text (malformed UTF-8 read as U+FFFD).
 void pickJsonFile(FileDialogs &dialogs, QWidget *context, std::function<void(ApiResult<QString>)> done);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -11,6 +12,8 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 // The workbook library compresses each part at zlib's default level and offers no setting for it; most of a
@@ -121,26 +124,45 @@ void writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVaria
     worksheet_write_string(sheet, row, col, text.toUtf8().constData(), format);
 }
 
-} // namespace
-
-QByteArray buildXlsx(const TableExport &data)
+// Where the workbook's temporary files go: the temporary folder the user named (TMPDIR), else the
+// system's memory-backed folder when there is one. The files live only while the workbook is made, so on
+// a disk they would sit in the page cache all the same; there they skip the file system's bookkeeping,
+// which cost a big export a third of its time.
+QString scratchFolder()
 {
-    QTemporaryDir dir;
+    if (qEnvironmentVariableIsEmpty("TMPDIR")) {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        if (shm.isDir() && shm.isWritable())
+            return shm.filePath();
+    }
+    return QDir::tempPath();
+}
+
+// Writes the workbook with its temporary files under `folder`; none when that could not be done there.
+std::optional<QByteArray> writeWorkbook(const TableExport &data, const QString &folder)
+{
+    QTemporaryDir dir(folder + QStringLiteral("/orvane-export-XXXXXX"));
     if (!dir.isValid())
-        throw std::runtime_error("no temporary folder for the workbook");
+        return std::nullopt;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
     const QByteArray tmp = QFile::encodeName(dir.path());
 
+    // The sheet's rows pass through a temporary file; with a buffer this size they are written, and read
+    // back when the workbook is put together, in a few dozen calls rather than thousands.
+    constexpr size_t kSheetBuffer = size_t(1) << 20;
+    const auto sheetBuffer = std::make_unique_for_overwrite<char[]>(kSheetBuffer);
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char *>(tmp.constData());
     lxw_workbook *book = workbook_new_opt(path.constData(), &options);
     if (!book)
-        throw std::runtime_error("could not start the workbook");
+        return std::nullopt;
 
     lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName(data.title).toUtf8().constData());
     if (!sheet)
         sheet = workbook_add_worksheet(book, "Sheet1");
+    if (sheet && sheet->optimize_tmpfile) // nothing is written to it yet
+        setvbuf(sheet->optimize_tmpfile, sheetBuffer.get(), _IOFBF, kSheetBuffer);
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
     worksheet_freeze_panes(sheet, 1, 0);
@@ -158,11 +180,25 @@ QByteArray buildXlsx(const TableExport &data)
     }
 
     if (workbook_close(book) != LXW_NO_ERROR)
-        throw std::runtime_error("could not write the workbook");
+        return std::nullopt;
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("could not read the workbook back");
+        return std::nullopt;
     return file.readAll();
+}
+
+} // namespace
+
+QByteArray buildXlsx(const TableExport &data)
+{
+    const QString scratch = scratchFolder();
+    std::optional<QByteArray> bytes = writeWorkbook(data, scratch);
+    // A memory-backed folder may be too small for a very big workbook: the disk's temporary folder then.
+    if (!bytes && scratch != QDir::tempPath())
+        bytes = writeWorkbook(data, QDir::tempPath());
+    if (!bytes)
+        throw std::runtime_error("could not write the workbook");
+    return *std::move(bytes);
 }
 
 } // namespace orvane

@@ -5,7 +5,9 @@
 #include "core/api_result.h"
 #include "features/import/table_reader.h"
 #include "features/import/tally_masters_reader.h"
+#include "shared/file_io.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -198,6 +200,28 @@ QCoro::Task<ImportCubit::WorkEnd> ImportCubit::onWorker(
 
 QCoro::Task<> ImportCubit::readFile(QString fileName, QByteArray bytes)
 {
+    const ImportSpec *spec = m_spec;
+    return readOnWorker([spec, fileName, bytes](const std::function<void()> &tick) {
+        return readAll(bytes, fileName, *spec, tick);
+    });
+}
+
+QCoro::Task<> ImportCubit::readFileAt(QString path)
+{
+    const ImportSpec *spec = m_spec;
+    return readOnWorker([spec, path](const std::function<void()> &tick) {
+        if (QFileInfo(path).size() > kMaxImportFileBytes) {
+            Read refused;
+            refused.problem = u"That file is too large to import."_s;
+            return refused;
+        }
+        const DataFile file = readDataFile(path);
+        return readAll(file.bytes, file.name, *spec, tick);
+    });
+}
+
+QCoro::Task<> ImportCubit::readOnWorker(std::function<Read(const std::function<void()> &tick)> readWith)
+{
     auto self = selfAs<ImportCubit>();
     if (state().reading || state().status == SubmitStatus::submitting)
         co_return;
@@ -208,11 +232,8 @@ QCoro::Task<> ImportCubit::readFile(QString fileName, QByteArray bytes)
     reading.rowsRead = 0;
     emit(std::move(reading));
     auto read = std::make_shared<Read>();
-    const ImportSpec *spec = m_spec;
     std::function<void(const std::function<void()> &)> work =
-        [read, spec, fileName, bytes](const std::function<void()> &tick) {
-            *read = readAll(bytes, fileName, *spec, tick);
-        };
+        [read, readWith = std::move(readWith)](const std::function<void()> &tick) { *read = readWith(tick); };
     const WorkEnd end = co_await onWorker(std::move(work), cancel);
     if (end == WorkEnd::cancelled) {
         emit(before);

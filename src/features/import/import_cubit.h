@@ -34,6 +34,10 @@ public:
     // while one is; a match being applied is dropped for it. An error that is not the file's format leaves
     // the state as it was and raises `unreadable`.
     QCoro::Task<> readFile(QString fileName, QByteArray bytes);
+    // The same for the file at `path`, whose bytes are read away from the screen's thread too: a big file
+    // or a slow drive never holds up the window. A file too large to import is refused unread, as a
+    // problem of its format; one that cannot be read raises `unreadable`.
+    QCoro::Task<> readFileAt(QString path);
     // Applies a new match to the rows of the spreadsheet read (the file is not read again), away from the
     // screen's thread: the state takes the new match at once, with `matching` and `rowsRead` showing the
     // progress; cancelWork() goes back to what was shown before the match was changed. A newer change
@@ -65,6 +69,8 @@ public:
 private:
     // How a job run by onWorker ended.
     enum class WorkEnd { finished, cancelled, failed, superseded };
+    // Runs `read` on a worker and publishes what it gave (readFile and readFileAt).
+    QCoro::Task<> readOnWorker(std::function<Read(const std::function<void()> &tick)> read);
     // Runs `work` on a thread of its own while the screen's thread only looks in now and then, showing the
     // rows done in `rowsRead`. `work` calls its tick for every row; the tick stops it once `cancel` is set.
     // Ends superseded when the holder closed or another job took over from this one (see startJob).

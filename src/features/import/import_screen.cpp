@@ -8,6 +8,7 @@
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/design/theme_follow.h"
+#include "shared/file_dialogs.h"
 #include "shared/file_io.h"
 #include "shared/format.h"
 #include "shared/inline_spinner.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -343,14 +345,11 @@ void ImportScreen::chooseFile()
     // While an import runs its answer belongs to the rows on screen, so no other file is read meanwhile.
     if (m_cubit->state().status == SubmitStatus::submitting)
         return;
-    pickDataFile(*m_dialogs, this, [this](ApiResult<DataFile> picked) {
-        if (!picked) {
-            showError(this, picked.message());
-            return;
-        }
-        // Read away from the window's thread: it keeps painting, with the progress and Cancel.
+    m_dialogs->openFile(dataFileExtensions(), this, [this](const QString &path) {
+        // The file itself is read away from the window's thread too: it keeps painting, with the progress
+        // and Cancel, however slow the drive.
         m_focusReview = true;
-        auto task = m_cubit->readFile(picked->name, picked->bytes);
+        auto task = m_cubit->readFileAt(path);
         Q_UNUSED(task);
     });
 }
@@ -476,7 +475,7 @@ void ImportScreen::addRows(quint64 build, qsizetype from)
     // Each new row is shown on the next turn of the loop, and each showing would lay out all the rows
     // again (hundreds of passes, each measuring every wrapped text): the list's layout rests until a
     // handful are shown and then lays them out once. A handful a turn keeps the window painting.
-    constexpr qsizetype kRowsPerTurn = 10;
+    constexpr qsizetype kRowsPerTurn = 5;
     const qsizetype shown = std::min<qsizetype>(m_shownRows.size(), kShownRows);
     const qsizetype to = std::min(shown, from + kRowsPerTurn);
     m_rowsLayout->setEnabled(false);
@@ -489,10 +488,13 @@ void ImportScreen::addRows(quint64 build, qsizetype from)
         const auto refused = std::find_if(m_shownFailures.cbegin(), m_shownFailures.cend(),
                                           [&row](const ImportFailure &f) { return f.line == row.line; });
         const std::optional<QString> error =
-            row.error ? row.error
+            row.error ? row.error.optional()
                       : (refused != m_shownFailures.cend() ? std::optional(refused->message) : std::nullopt);
+        // Only a reason may wrap: a label that wraps is measured again for every width the list is laid out
+        // at, and the mark and the line number never need to.
         auto *mark =
             error ? coloured(u"⚠"_s, AppText::Role::negative) : coloured(u"✓"_s, AppText::Role::positive);
+        mark->setWordWrap(false);
         layout->addWidget(mark, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         const QString name = row.name();
@@ -500,8 +502,9 @@ void ImportScreen::addRows(quint64 build, qsizetype from)
         if (error)
             texts->addWidget(coloured(*error, AppText::Role::negative));
         layout->addLayout(texts, 1);
-        layout->addWidget(coloured(u"Line "_s + QString::number(row.line), AppText::Role::muted), 0,
-                          Qt::AlignTop);
+        auto *number = coloured(u"Line "_s + QString::number(row.line), AppText::Role::muted);
+        number->setWordWrap(false);
+        layout->addWidget(number, 0, Qt::AlignTop);
         m_rowsLayout->addWidget(line);
     }
     if (to == shown && m_shownRows.size() > kShownRows) {
@@ -518,8 +521,15 @@ void ImportScreen::addRows(quint64 build, qsizetype from)
             m_rowsLayout->invalidate();
             m_rowsLayout->activate();
             static_cast<ReviewRows *>(m_rows)->rowsChanged();
-            if (to < shown)
-                addRows(build, to);
+            if (to == shown)
+                return;
+            // The next handful waits for a timer rather than a posted call: posted calls may run one after
+            // another in the same turn of the loop, while a timer comes round once a turn, after the window
+            // has painted.
+            QTimer::singleShot(std::chrono::milliseconds(1), this, [this, build, to] {
+                if (build == m_rowsBuild)
+                    addRows(build, to);
+            });
         },
         Qt::QueuedConnection);
 }

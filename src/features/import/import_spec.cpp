@@ -341,7 +341,7 @@ void markRepeatedNames(QList<ImportRow> &rows)
             const ImportRow &first = rows.at(slot.second - 1);
             foldedName(first.cells.utf8At(0), other);
             if (other == key) {
-                row.error = u"Same name as line "_s + QString::number(first.line);
+                row.error = QString(u"Same name as line "_s + QString::number(first.line));
                 break;
             }
         }

@@ -10,9 +10,60 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane {
+
+// A row's problem, when it has one: used as a std::optional<QString>, but a pointer wide, since most of the
+// tens of thousands of rows a big file gives have none (a std::optional<QString> takes four times that).
+class ImportProblem
+{
+public:
+    ImportProblem() = default;
+    ImportProblem(std::nullopt_t) { }
+    ImportProblem(const QString &text)
+        : m_text(std::make_unique<QString>(text))
+    { }
+    ImportProblem(const std::optional<QString> &text)
+    {
+        if (text)
+            m_text = std::make_unique<QString>(*text);
+    }
+    ImportProblem(const ImportProblem &other)
+        : ImportProblem(other.optional())
+    { }
+    ImportProblem(ImportProblem &&) noexcept = default;
+    ImportProblem &operator=(const ImportProblem &other)
+    {
+        if (this != &other)
+            m_text = other.m_text ? std::make_unique<QString>(*other.m_text) : nullptr;
+        return *this;
+    }
+    ImportProblem &operator=(ImportProblem &&) noexcept = default;
+
+    bool has_value() const { return m_text != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const QString &operator*() const { return *m_text; }
+    const QString *operator->() const { return m_text.get(); }
+    QString value_or(const QString &other) const { return m_text ? *m_text : other; }
+    std::optional<QString> optional() const { return m_text ? std::optional(*m_text) : std::nullopt; }
+    operator std::optional<QString>() const { return optional(); }
+
+    friend bool operator==(const ImportProblem &a, const ImportProblem &b)
+    {
+        return a.m_text && b.m_text ? *a.m_text == *b.m_text : a.m_text == b.m_text;
+    }
+    friend bool operator==(const ImportProblem &a, const std::optional<QString> &b)
+    {
+        return a.m_text && b ? *a.m_text == *b : a.has_value() == b.has_value();
+    }
+    friend bool operator==(const ImportProblem &a, const QString &b) { return a.m_text && *a.m_text == b; }
+    friend bool operator==(const ImportProblem &a, std::nullopt_t) { return !a.m_text; }
+
+private:
+    std::unique_ptr<QString> m_text;
+};
 
 // One data row of an import as read: its line in the table read (the header is line 1), its cells in the
 // definition's column order (the first is its name), and the first problem found. The record for the server
@@ -21,7 +72,7 @@ struct ImportRow
 {
     int line = 0;
     ImportCells cells;
-    std::optional<QString> error;
+    ImportProblem error;
 
     QString name() const { return cells.at(0); }
     bool valid() const { return !error.has_value(); }

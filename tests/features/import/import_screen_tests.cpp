@@ -19,6 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace orvane {
 namespace {
 
@@ -381,6 +391,61 @@ TEST_F(ImportScreenTest, SampleFileSavesOrStaysQuietWhenCancelled)
     EXPECT_EQ(backend.dialogs.suggestedNames.last(), QStringLiteral("items-sample.csv"));
     EXPECT_EQ(currentNoticeText(&screen), QStringLiteral("Saved saved.csv"));
     EXPECT_EQ(savedBytes(backend.dialogs.savePath), "\xEF\xBB\xBF" + itemImportSpec().sampleCsv().toUtf8());
+}
+
+TEST_F(ImportScreenTest, TheChosenFileIsReadWhileTheWindowKeepsAnswering)
+{
+    // A pipe stands for a slow drive: its bytes come only once the writer is let go (at the latest
+    // after a few seconds, so that nothing waits on it for ever).
+    const QString path = backend.dir.filePath(QStringLiteral("slow.csv"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    backend.dialogs.openPaths.append(path);
+    std::mutex lock;
+    std::condition_variable letGo;
+    bool released = false;
+    std::atomic_bool sending = false;
+    std::thread writer([&] {
+        {
+            std::unique_lock<std::mutex> held(lock);
+            letGo.wait_for(held, std::chrono::seconds(5), [&] { return released; });
+        }
+        sending = true;
+        // Opened without waiting, again and again until a reader has the pipe open (for at most a few
+        // seconds, so that a reader that never comes fails the test rather than hanging it).
+        const QByteArray name = QFile::encodeName(path);
+        int fd = -1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fd < 0 && std::chrono::steady_clock::now() < until) {
+            fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd >= 0) {
+            const char rows[] = "Party Name\nAsha\nRavi\n";
+            fcntl(fd, F_SETFL, 0);
+            (void)!::write(fd, rows, sizeof rows - 1);
+            ::close(fd);
+        }
+    });
+    const auto release = [&] {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            released = true;
+        }
+        letGo.notify_all();
+    };
+
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    screen.show();
+    buttonNamed(&screen, QStringLiteral("Choose file"))->click();
+    const bool answeredBeforeTheBytes = !sending;
+    const bool showsReading = showsText(&screen, QStringLiteral("Reading the file…"))
+        && buttonNamed(&screen, QStringLiteral("Cancel"))->isVisibleTo(&screen);
+    release();
+    EXPECT_TRUE(answeredBeforeTheBytes);
+    EXPECT_TRUE(showsReading);
+    EXPECT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("2 ready")); }));
+    writer.join();
 }
 
 TEST_F(ImportScreenTest, AnUnreadableFileLeavesTheScreenAsItWas)
