@@ -14,13 +14,14 @@ namespace {
 
 constexpr char parkedProperty[] = "orvaneParkedTabStop";
 
-// A stop keeps its place while it is hidden, disabled or parked for now: ordering only the stops Tab reaches
-// at this moment would move the others out of their places (a button enabled later would then be passed
-// over, or reached from the wrong neighbour).
+// A stop keeps its place while it is hidden, disabled or parked for now, and so does a control taken by a
+// click only, which a list makes its Tab stop when the arrows reach it (the sidebar's entries): ordering
+// only the stops Tab reaches at this moment would move the others out of their places (a button enabled
+// later would then be passed over, or reached from the wrong neighbour; the entry the arrows moved to
+// would be reached after the controls below the list).
 bool holdsTabPlace(const QWidget *w)
 {
-    return !w->focusProxy()
-        && ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus || w->property(parkedProperty).toBool());
+    return !w->focusProxy() && (w->focusPolicy() != Qt::NoFocus || w->property(parkedProperty).toBool());
 }
 
 } // namespace
