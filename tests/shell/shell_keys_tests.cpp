@@ -404,6 +404,41 @@ TEST_F(ShellKeysTest, TheEntryTheArrowsReachStaysBetweenTheAppBarAndTheFooter)
     }
 }
 
+// A field that hands its focus to a box inside it (a date field) is reached in its place on the page: Tab
+// round the window comes back to the fields above it.
+TEST_F(ShellKeysTest, AFieldThatHandsItsFocusInsideIsReachedInItsPlace)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    auto *page = formPage();
+    auto *date = new QWidget(page);
+    auto *box = new QLineEdit(date);
+    box->setObjectName(QStringLiteral("dateBox"));
+    (new QVBoxLayout(date))->addWidget(box);
+    date->setFocusProxy(box);
+    static_cast<QVBoxLayout *>(page->layout())->insertWidget(2, date);
+    shell->setPage(page, QStringLiteral("/parties"));
+    ASSERT_TRUE(test::waitUntil([&] { return box->isVisible(); }));
+
+    for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        field("first")->setFocus();
+        QStringList walk;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(focused(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            if (focused() == field("first"))
+                break;
+            if (page->isAncestorOf(focused()))
+                walk << focused()->objectName();
+        }
+        ASSERT_EQ(focused(), field("first")) << "Tab comes round to the page again: "
+                                             << qPrintable(walk.join(u' '));
+        QStringList inOrder {QStringLiteral("second"), QStringLiteral("dateBox")};
+        if (key == Qt::Key_Backtab)
+            std::reverse(inOrder.begin(), inOrder.end());
+        EXPECT_EQ(walk, inOrder);
+    }
+}
+
 TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)
 {
     signIn(QStringLiteral("owner"));

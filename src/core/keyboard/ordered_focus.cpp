@@ -68,27 +68,40 @@ QList<QWidget *> OrderedFocus::sorted(QList<QWidget *> stops) const
 
 void OrderedFocus::apply()
 {
-    // The group's stops in the present chain order.
+    // The group's stops in the present chain order, and the controls that hand their focus to one inside
+    // them (a date field to its text box).
     QList<QWidget *> stops;
+    QList<QWidget *> handing;
     QSet<QWidget *> seen;
     auto *top = window();
     for (auto *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
-        if (holdsTabPlace(w) && isAncestorOf(w) && !seen.contains(w)) {
-            seen.insert(w);
+        if (!isAncestorOf(w) || seen.contains(w))
+            continue;
+        seen.insert(w);
+        if (holdsTabPlace(w))
             stops << w;
+        else if (w->focusProxy() && w->isAncestorOf(w->focusProxy()))
+            handing << w;
+    }
+    if (stops.size() >= 2) {
+        const auto wanted = sorted(stops);
+        // The chain is a ring: compare from the group's first stop.
+        auto rotated = stops;
+        if (const auto at = rotated.indexOf(wanted.first()); at > 0)
+            std::rotate(rotated.begin(), rotated.begin() + at, rotated.end());
+        if (wanted != rotated) {
+            for (qsizetype i = 1; i < wanted.size(); ++i)
+                QWidget::setTabOrder(wanted.at(i - 1), wanted.at(i));
         }
     }
-    if (stops.size() < 2)
-        return;
-    const auto wanted = sorted(stops);
-    // The chain is a ring: compare from the group's first stop.
-    auto rotated = stops;
-    if (const auto at = rotated.indexOf(wanted.first()); at > 0)
-        std::rotate(rotated.begin(), rotated.begin() + at, rotated.end());
-    if (wanted == rotated)
-        return;
-    for (qsizetype i = 1; i < wanted.size(); ++i)
-        QWidget::setTabOrder(wanted.at(i - 1), wanted.at(i));
+    // Tab stops at such a control where it stands in the chain and goes on from the control inside: left
+    // behind where the stops were moved from, it would take Tab there and pass over the stops before it.
+    // Setting its proxy again puts it right before the control inside.
+    for (auto it = handing.crbegin(); it != handing.crend(); ++it) {
+        QWidget *inside = (*it)->focusProxy();
+        if ((*it)->nextInFocusChain() != inside)
+            (*it)->setFocusProxy(inside);
+    }
 }
 
 void OrderedFocus::arrange(QList<QWidget *> &stops, QWidget *window)
