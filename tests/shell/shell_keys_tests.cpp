@@ -412,9 +412,12 @@ TEST_F(ShellKeysTest, AFieldThatHandsItsFocusInsideIsReachedInItsPlace)
     open(QStringLiteral("/"));
     auto *page = formPage();
     auto *date = new QWidget(page);
+    auto *caption = new QLabel(QStringLiteral("Date"), date);
     auto *box = new QLineEdit(date);
     box->setObjectName(QStringLiteral("dateBox"));
-    (new QVBoxLayout(date))->addWidget(box);
+    auto *v = new QVBoxLayout(date);
+    v->addWidget(caption);
+    v->addWidget(box);
     date->setFocusProxy(box);
     static_cast<QVBoxLayout *>(page->layout())->insertWidget(2, date);
     shell->setPage(page, QStringLiteral("/parties"));
