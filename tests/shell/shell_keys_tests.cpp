@@ -333,6 +333,115 @@ TEST_F(ShellKeysTest, TheSidebarListIsOneTabStopWalkedWithTheArrows)
     EXPECT_EQ(focused(), below);
 }
 
+// The entry the arrows move to is the list's stop in the Tab chain, between the app bar and the footer, also
+// after a group was opened from the keyboard (the rows made again) and an entry of it opened a page.
+TEST_F(ShellKeysTest, TheEntryTheArrowsReachStaysBetweenTheAppBarAndTheFooter)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    Sidebar *bar = shell->sidebarColumn();
+    const auto shown = [&](const char *key) {
+        return test::waitUntil([&] {
+            SidebarRow *row = bar->row(QString::fromLatin1(key));
+            return row && row->isVisible();
+        });
+    };
+    const auto press = [&](Qt::Key key) { QTest::keyClick(focused(), key); };
+    bar->row(QStringLiteral("section:Settings"))->setFocus();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shown("/settings?tab=general"));
+    press(Qt::Key_Down);
+    ASSERT_EQ(focused(), bar->row(QStringLiteral("/settings?tab=general")));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return field("first")->isVisible(); }));
+    // Round the window once from the page.
+    field("first")->setFocus();
+    for (int i = 0; i < 60; ++i) {
+        press(Qt::Key_Tab);
+        if (focused() == field("first"))
+            break;
+    }
+    ASSERT_EQ(focused(), field("first"));
+    bar->row(QStringLiteral("/settings?tab=general"))->setFocus();
+    press(Qt::Key_Home);
+    ASSERT_EQ(focused(), bar->row(QStringLiteral("/")));
+    press(Qt::Key_Return);
+    ASSERT_EQ(gone.last(), QStringLiteral("/"));
+    ASSERT_TRUE(test::waitUntil([&] { return field("first")->isVisible(); }));
+
+    // 1 page, 2 app bar, 3 the list of entries, 4 the footer under it.
+    const auto partOf = [&](QWidget *w) {
+        if (shell->page()->isAncestorOf(w))
+            return 1;
+        if (shell->appBar()->isAncestorOf(w))
+            return 2;
+        if (!bar->isAncestorOf(w))
+            return 0;
+        for (QWidget *p = w; p != bar; p = p->parentWidget()) {
+            if (qobject_cast<QScrollArea *>(p))
+                return 3;
+        }
+        return 4;
+    };
+    for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        field("first")->setFocus();
+        QList<int> walk {partOf(focused())};
+        QStringList names;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(focused(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            if (focused() == field("first"))
+                break;
+            walk << partOf(focused());
+        }
+        if (key == Qt::Key_Backtab)
+            std::reverse(walk.begin() + 1, walk.end()); // the first field, then back from the last stop
+        for (int part : walk)
+            names << QString::number(part);
+        ASSERT_EQ(focused(), field("first")) << "Tab comes round to the page again: " << qPrintable(names.join(u' '));
+        EXPECT_TRUE(std::is_sorted(walk.begin(), walk.end())) << qPrintable(names.join(u' '));
+        EXPECT_EQ(walk.count(3), 1) << qPrintable(names.join(u' '));
+        EXPECT_TRUE(walk.contains(4)) << qPrintable(names.join(u' '));
+    }
+}
+
+// A field that hands its focus to a box inside it (a date field) is reached in its place on the page: Tab
+// round the window comes back to the fields above it.
+TEST_F(ShellKeysTest, AFieldThatHandsItsFocusInsideIsReachedInItsPlace)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    auto *page = formPage();
+    auto *date = new QWidget(page);
+    auto *caption = new QLabel(QStringLiteral("Date"), date);
+    auto *box = new QLineEdit(date);
+    box->setObjectName(QStringLiteral("dateBox"));
+    auto *v = new QVBoxLayout(date);
+    v->addWidget(caption);
+    v->addWidget(box);
+    date->setFocusProxy(box);
+    static_cast<QVBoxLayout *>(page->layout())->insertWidget(2, date);
+    shell->setPage(page, QStringLiteral("/parties"));
+    ASSERT_TRUE(test::waitUntil([&] { return box->isVisible(); }));
+
+    for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        field("first")->setFocus();
+        QStringList walk;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(focused(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            if (focused() == field("first"))
+                break;
+            if (page->isAncestorOf(focused()))
+                walk << focused()->objectName();
+        }
+        ASSERT_EQ(focused(), field("first")) << "Tab comes round to the page again: "
+                                             << qPrintable(walk.join(u' '));
+        QStringList inOrder {QStringLiteral("second"), QStringLiteral("dateBox")};
+        if (key == Qt::Key_Backtab)
+            std::reverse(inOrder.begin(), inOrder.end());
+        EXPECT_EQ(walk, inOrder);
+    }
+}
+
 TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)
 {
     signIn(QStringLiteral("owner"));

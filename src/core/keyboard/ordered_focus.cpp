@@ -3,6 +3,7 @@
 #include "core/keyboard/focus_section.h"
 #include "core/keyboard/focus_traversal.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -14,13 +15,14 @@ namespace {
 
 constexpr char parkedProperty[] = "orvaneParkedTabStop";
 
-// A stop keeps its place while it is hidden, disabled or parked for now: ordering only the stops Tab reaches
-// at this moment would move the others out of their places (a button enabled later would then be passed
-// over, or reached from the wrong neighbour).
+// A stop keeps its place while it is hidden, disabled or parked for now, and so does a control taken by a
+// click only, which a list makes its Tab stop when the arrows reach it (the sidebar's entries): ordering
+// only the stops Tab reaches at this moment would move the others out of their places (a button enabled
+// later would then be passed over, or reached from the wrong neighbour; the entry the arrows moved to
+// would be reached after the controls below the list).
 bool holdsTabPlace(const QWidget *w)
 {
-    return !w->focusProxy()
-        && ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus || w->property(parkedProperty).toBool());
+    return !w->focusProxy() && (w->focusPolicy() != Qt::NoFocus || w->property(parkedProperty).toBool());
 }
 
 } // namespace
@@ -70,24 +72,63 @@ void OrderedFocus::apply()
     // The group's stops in the present chain order.
     QList<QWidget *> stops;
     QSet<QWidget *> seen;
+    QSet<const QWidget *> handedTo; // boxes a field around them hands its focus to (a date field's text box)
     auto *top = window();
     for (auto *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
-        if (holdsTabPlace(w) && isAncestorOf(w) && !seen.contains(w)) {
+        if (!isAncestorOf(w))
+            continue;
+        if (holdsTabPlace(w) && !seen.contains(w)) {
             seen.insert(w);
             stops << w;
+        }
+        for (QWidget *field = w; field->focusProxy() && field->isAncestorOf(field->focusProxy());) {
+            field = field->focusProxy();
+            handedTo.insert(field);
         }
     }
     if (stops.size() < 2)
         return;
     const auto wanted = sorted(stops);
-    // The chain is a ring: compare from the group's first stop.
-    auto rotated = stops;
-    if (const auto at = rotated.indexOf(wanted.first()); at > 0)
-        std::rotate(rotated.begin(), rotated.begin() + at, rotated.end());
-    if (wanted == rotated)
-        return;
-    for (qsizetype i = 1; i < wanted.size(); ++i)
-        QWidget::setTabOrder(wanted.at(i - 1), wanted.at(i));
+    // The chain is a ring: places are counted from the group's first stop.
+    QHash<const QWidget *, qsizetype> chainPlace;
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        chainPlace.insert(stops.at(i), i);
+    const auto first = chainPlace.value(wanted.first());
+    QList<qsizetype> place;
+    for (QWidget *w : wanted)
+        place << (chainPlace.value(w) - first + stops.size()) % stops.size();
+    // A run of stops already in order stays where it is, and each other stop is put after the one before
+    // it, so the controls that are no stops (the labels and fields around the boxes) stay beside the stops
+    // they belong to. Tab reaches a field that hands its focus to a box inside it (a date field) where the
+    // field stands in the chain: moving the box alone would leave the field behind, reached there and
+    // passing over the stops before it. So the run kept is the one with the most of those boxes, then the
+    // longest; the first stop, at place 0, starts it.
+    const qsizetype count = wanted.size();
+    QList<qsizetype> weight;
+    for (QWidget *w : wanted)
+        weight << (handedTo.contains(w) ? count + 1 : 1);
+    QList<qsizetype> best(count, 0);
+    QList<qsizetype> previous(count, 0);
+    best[0] = weight.at(0);
+    qsizetype end = 0;
+    for (qsizetype i = 1; i < count; ++i) {
+        best[i] = best.at(0) + weight.at(i);
+        for (qsizetype j = 1; j < i; ++j) {
+            if (place.at(j) < place.at(i) && best.at(j) + weight.at(i) > best.at(i)) {
+                best[i] = best.at(j) + weight.at(i);
+                previous[i] = j;
+            }
+        }
+        if (best.at(i) > best.at(end))
+            end = i;
+    }
+    QSet<qsizetype> kept {0};
+    for (qsizetype i = end; i > 0; i = previous.at(i))
+        kept.insert(i);
+    for (qsizetype i = 1; i < wanted.size(); ++i) {
+        if (!kept.contains(i))
+            QWidget::setTabOrder(wanted.at(i - 1), wanted.at(i));
+    }
 }
 
 void OrderedFocus::arrange(QList<QWidget *> &stops, QWidget *window)
