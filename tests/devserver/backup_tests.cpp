@@ -80,11 +80,7 @@ TEST_F(BackupTest, ABackupRestoresAsANewCompanyWithTheSameRecordsWithoutSwitchin
     const QString newFirm = restored.object().value(QStringLiteral("id")).toString();
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 2);
 
-    const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
-                               QJsonObject {{QStringLiteral("firmId"), newFirm}})
-                              .object()
-                              .value(QStringLiteral("accessToken"))
-                              .toString();
+    const QString inNew = switchFirm(owner, newFirm);
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array(),
               call("GET", QStringLiteral("/parties"), owner).array());
     EXPECT_EQ(call("GET", QStringLiteral("/invoices/next-number?type=sale"), inNew)
@@ -152,11 +148,7 @@ TEST_F(BackupTest, ARestoredCompanyBacksUpToTheSameRecordsItCameFrom)
     const Answer restored = call("POST", QStringLiteral("/firms/restore"), owner,
                                  QJsonObject {{QStringLiteral("backup"), first}});
     ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
-    const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
-                               QJsonObject {{QStringLiteral("firmId"), idOf(restored)}})
-                              .object()
-                              .value(QStringLiteral("accessToken"))
-                              .toString();
+    const QString inNew = switchFirm(owner, idOf(restored));
     const QJsonObject second = call("GET", QStringLiteral("/backup"), inNew).object();
     const QJsonObject again = second.value(QStringLiteral("tables")).toObject();
     for (auto it = tables.begin(); it != tables.end(); ++it)
@@ -313,11 +305,7 @@ TEST_F(BackupTest, ARestoreCutShortByAStopLeavesNothingBehind)
                               QJsonObject {{QStringLiteral("backup"), backupWithParties(20)}});
     ASSERT_EQ(again.status, 201);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 2);
-    const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
-                               QJsonObject {{QStringLiteral("firmId"), again.object().value(QStringLiteral("id"))}})
-                              .object()
-                              .value(QStringLiteral("accessToken"))
-                              .toString();
+    const QString inNew = switchFirm(owner, again.object().value(QStringLiteral("id")));
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), 20);
 }
 
@@ -374,11 +362,7 @@ TEST_F(BackupTest, OtherClientsAreAnsweredWhileALargeRestoreRuns)
     const QJsonObject restored = QJsonDocument::fromJson(restore->readAll()).object();
     ASSERT_EQ(restore->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), 4);
-    const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
-                               QJsonObject {{QStringLiteral("firmId"), restored.value(QStringLiteral("id"))}})
-                              .object()
-                              .value(QStringLiteral("accessToken"))
-                              .toString();
+    const QString inNew = switchFirm(owner, restored.value(QStringLiteral("id")));
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), kParties);
 }
 
@@ -451,11 +435,7 @@ TEST_F(HeldRestoreTest, AReadIsAnsweredWhileARestoreIsHeldBetweenItsParts)
     const QJsonObject restored = QJsonDocument::fromJson(restore->readAll()).object();
     EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 2);
-    const QString inNew = call("POST", QStringLiteral("/auth/switch-firm"), owner,
-                               QJsonObject {{QStringLiteral("firmId"), restored.value(QStringLiteral("id"))}})
-                              .object()
-                              .value(QStringLiteral("accessToken"))
-                              .toString();
+    const QString inNew = switchFirm(owner, restored.value(QStringLiteral("id")));
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), kParties);
 }
 

@@ -72,6 +72,15 @@ protected:
             .value(QStringLiteral("id"))
             .toString();
     }
+    // The token `token`'s user gets on switching to the company `firmId` (empty when refused).
+    QString switchFirm(const QString &token, const QJsonValue &firmId)
+    {
+        return call("POST", QStringLiteral("/auth/switch-firm"), token,
+                    QJsonObject {{QStringLiteral("firmId"), firmId}})
+            .object()
+            .value(QStringLiteral("accessToken"))
+            .toString();
+    }
     // Registers a new business and returns its owner's token.
     QString registerBusiness(const QString &email, const QString &firmName = QStringLiteral("Second Shop"));
 

@@ -147,11 +147,7 @@ TEST_F(RolesTest, AnEMailWithALoginElsewhereIsAddedOnlyBySomeoneWhoWorksWithIt)
                                .object()
                                .value(QStringLiteral("id"))
                                .toString();
-    const QString inBranch = call("POST", QStringLiteral("/auth/switch-firm"), owner,
-                                  QJsonObject {{QStringLiteral("firmId"), branch}})
-                                 .object()
-                                 .value(QStringLiteral("accessToken"))
-                                 .toString();
+    const QString inBranch = switchFirm(owner, branch);
     const QString stranger = registerBusiness(QStringLiteral("other@shop.in"));
 
     struct Case

@@ -38,11 +38,7 @@ public:
                                                 {QStringLiteral("stateCode"), QStringLiteral("27")}});
         ASSERT_EQ(branch.status, 201);
         const QString branchFirm = branch.object().value(QStringLiteral("id")).toString();
-        const QString inBranch = call("POST", QStringLiteral("/auth/switch-firm"), owner,
-                                      QJsonObject {{QStringLiteral("firmId"), branchFirm}})
-                                     .object()
-                                     .value(QStringLiteral("accessToken"))
-                                     .toString();
+        const QString inBranch = switchFirm(owner, branchFirm);
         ASSERT_EQ(call("POST", QStringLiteral("/users"), inBranch,
                        QJsonObject {{QStringLiteral("fullName"), QStringLiteral("Sales")},
                                     {QStringLiteral("email"), kSalesman},
@@ -53,11 +49,7 @@ public:
         first = salesmanToken();
         second = salesmanToken();
         salesmanId = tokenPayload(first).value(QStringLiteral("sub")).toString();
-        otherCompany = call("POST", QStringLiteral("/auth/switch-firm"), second,
-                            QJsonObject {{QStringLiteral("firmId"), branchFirm}})
-                           .object()
-                           .value(QStringLiteral("accessToken"))
-                           .toString();
+        otherCompany = switchFirm(second, branchFirm);
         ASSERT_FALSE(otherCompany.isEmpty());
         for (const QString &token : {first, second, otherCompany})
             ASSERT_EQ(call("GET", QStringLiteral("/auth/me"), token).status, 200);
