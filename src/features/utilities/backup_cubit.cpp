@@ -41,6 +41,15 @@ QCoro::Task<> BackupCubit::create(QString firmName)
     emit(std::move(next));
 }
 
+void BackupCubit::savedAs(const QString &name)
+{
+    if (isClosed() || state().status != SubmitStatus::success)
+        return;
+    BackupState next = state();
+    next.fileName = name;
+    emit(std::move(next));
+}
+
 QString BackupCubit::fileNameFor(const QString &firmName, const QDate &day)
 {
     static const QRegularExpression others(u"[^A-Za-z0-9]+"_s);

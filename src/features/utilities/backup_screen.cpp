@@ -358,8 +358,10 @@ void BackupScreen::renderBackup(const BackupState &state)
             saveBytesFileAs(*m_dialogs, this, name, *state.bytes, [self](ApiResult<QString> saved) {
                 if (!self)
                     return;
-                if (saved)
+                if (saved) {
+                    self->m_backup->savedAs(saved.value());
                     showSuccess(self, u"Backup saved as "_s + saved.value());
+                }
                 else
                     showError(self, u"Could not save the file."_s);
             });

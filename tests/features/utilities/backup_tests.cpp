@@ -332,6 +332,10 @@ TEST_F(BackupPage, ADownloadSaysSavedOnlyOnceTheFileIsWritten)
     ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(screen.get()).isEmpty(); }));
     // The notice names the file written: the user chose another name than the one offered.
     EXPECT_EQ(currentNoticeText(screen.get()), u"Backup saved as b.json"_s);
+    // The page's last download is the file written, not the name that was offered.
+    auto *last = screen->findChild<QLabel *>(u"lastDownload"_s);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->text().startsWith(u"Last download: b.json\n"_s)) << last->text().toStdString();
     QFile file(dialogs.path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
