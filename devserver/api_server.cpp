@@ -463,8 +463,9 @@ std::optional<HttpResponse> ApiServer::parseBody(const QByteArray &body, Request
 void ApiServer::proceed(Request request, QString authorization, const HttpResponder &responder)
 {
     if (!m_readers.empty() && onlyReads(request)) {
-        // The reader with the least work waiting, the next one first among equals.
-        RequestThread *reader = m_readers[m_nextReader++ % m_readers.size()].get();
+        // The first reader with the least work waiting: one client's requests, one after another, stay on
+        // one connection, whose pages are already at hand, while requests at once spread over the others.
+        RequestThread *reader = m_readers.front().get();
         for (const auto &other : m_readers) {
             if (other->pending() < reader->pending())
                 reader = other.get();

@@ -138,7 +138,6 @@ private:
     std::unique_ptr<WalCheckpointer> m_checkpointer;
     std::vector<std::unique_ptr<RequestThread>> m_readers;
     std::unique_ptr<RequestThread> m_longWorker; // does the long work, when started
-    size_t m_nextReader = 0;
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;
     qint64 m_passwordJobs = 0;

@@ -421,6 +421,9 @@ void HttpConnection::write(const HttpResponse &response, bool keepAlive)
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     m_socket->write(head);
     m_socket->write(response.body);
+    // Sent now, as far as the socket takes it, rather than a piece per turn of the event loop: the head and
+    // a large body are two pieces, and a turn may first serve other connections.
+    m_socket->flush();
 }
 
 } // namespace orvane::devserver

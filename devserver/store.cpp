@@ -7,13 +7,17 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+
+#include <sqlite3.h>
 
 namespace orvane::devserver {
 
@@ -119,6 +123,10 @@ Store::Store(const QString &path)
     db.setDatabaseName(path);
     if (!db.open())
         fail(QStringLiteral("Cannot open the database ") + path, db.lastError());
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0
+        || !(m_database = *static_cast<sqlite3 *const *>(handle.constData())))
+        throw std::runtime_error("The database " + path.toStdString() + " has no SQLite handle.");
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // Pages are read in place from the mapped file rather than copied in, on every connection.
@@ -130,6 +138,9 @@ Store::Store(const QString &path)
 Store::~Store()
 {
     m_kept.clear();
+    for (sqlite3_stmt *statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -786,28 +797,74 @@ QList<QJsonObject> Store::findRecords(const QString &firmId, const QString &coll
 
 QByteArray Store::findRecordsJson(const QString &firmId, const QString &collection, const RecordQuery &query)
 {
-    // The bodies are gathered first and copied once into an answer of their whole size: a month of documents
-    // runs to a megabyte, which growing a row at a time would copy over and over.
-    QList<QByteArray> bodies;
-    qsizetype size = 2;
-    QSqlQuery rows = selectRecords(QStringLiteral("CAST(body AS BLOB)"), firmId, collection, query);
-    while (rows.next()) {
-        bodies.append(rows.value(0).toByteArray());
-        size += bodies.last().size() + 1;
+    // Each stored body is copied once, from the database's page straight into the answer: a month of
+    // documents runs to a megabyte, which a value made of each row would allocate and copy over again.
+    const Select select = selectSql(QStringLiteral("body"), firmId, collection, query);
+    sqlite3_stmt *statement = keptStatement(select.sql);
+    const auto release = qScopeGuard([statement] {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    });
+    for (qsizetype i = 0; i < select.values.size(); ++i) {
+        const QVariant &value = select.values[i];
+        const int at = static_cast<int>(i) + 1;
+        int bound = SQLITE_OK;
+        // Nothing and a null text are NULL, as the Qt driver binds them.
+        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+            bound = sqlite3_bind_null(statement, at);
+        } else if (value.typeId() == QMetaType::Double) {
+            bound = sqlite3_bind_double(statement, at, value.toDouble());
+        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+            bound = sqlite3_bind_int64(statement, at, value.toLongLong());
+        } else {
+            const QString text = value.toString();
+            bound = sqlite3_bind_text16(statement, at, text.utf16(), static_cast<int>(text.size() * 2),
+                                        SQLITE_TRANSIENT);
+        }
+        if (bound != SQLITE_OK)
+            throw std::runtime_error("Cannot bind a value of " + select.sql.toStdString() + ": "
+                                     + sqlite3_errmsg(m_database));
     }
-    QByteArray result;
-    result.reserve(size);
-    result.append('[');
-    for (const QByteArray &body : bodies) {
+    QByteArray result(1, '[');
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
         if (result.size() > 1)
             result.append(',');
-        result.append(body);
+        // A text column's bytes as stored (UTF-8), unconverted.
+        const char *body = static_cast<const char *>(sqlite3_column_blob(statement, 0));
+        result.append(body, sqlite3_column_bytes(statement, 0));
     }
+    if (stepped != SQLITE_DONE)
+        throw std::runtime_error("Cannot run " + select.sql.toStdString() + ": " + sqlite3_errmsg(m_database));
     result.append(']');
     return result;
 }
 
+sqlite3_stmt *Store::keptStatement(const QString &sql)
+{
+    sqlite3_stmt *&slot = m_statements[sql];
+    if (!slot) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(m_database, text.constData(), static_cast<int>(text.size()),
+                               SQLITE_PREPARE_PERSISTENT, &slot, nullptr)
+            != SQLITE_OK) {
+            const std::string error = sqlite3_errmsg(m_database);
+            sqlite3_finalize(slot);
+            m_statements.remove(sql);
+            throw std::runtime_error("Cannot prepare " + text.toStdString() + ": " + error);
+        }
+    }
+    return slot;
+}
+
 QSqlQuery Store::selectRecords(const QString &what, const QString &firmId, const QString &collection,
+                               const RecordQuery &query)
+{
+    const Select select = selectSql(what, firmId, collection, query);
+    return exec(select.sql, select.values);
+}
+
+Store::Select Store::selectSql(const QString &what, const QString &firmId, const QString &collection,
                                const RecordQuery &query)
 {
     QString sql = QStringLiteral("SELECT ") + what
@@ -858,7 +915,7 @@ QSqlQuery Store::selectRecords(const QString &what, const QString &firmId, const
         sql += QStringLiteral(" LIMIT ?");
         values.append(query.limit);
     }
-    return exec(sql, values);
+    return {sql, values};
 }
 
 int Store::countRecords(const QString &firmId, const QString &collection, const QString &key,

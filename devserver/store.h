@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace orvane::devserver {
 
 struct UserRow
@@ -142,8 +145,19 @@ private:
     void runKept(const QString &sql, const QVariantList &values,
                  const std::function<void(QSqlQuery &)> &read = {});
     void createSchema();
+    // The statement that reads a collection's records as `query` narrows and orders them, with its values.
+    struct Select
+    {
+        QString sql;
+        QVariantList values;
+    };
+    static Select selectSql(const QString &what, const QString &firmId, const QString &collection,
+                            const RecordQuery &query);
     QSqlQuery selectRecords(const QString &what, const QString &firmId, const QString &collection,
                             const RecordQuery &query);
+    // A statement prepared once straight on the database and kept, for reading rows without a value made of
+    // each; the caller resets it when done.
+    sqlite3_stmt *keptStatement(const QString &sql);
     void indexRecords(); // fills the indexed columns of records written before they existed
     // The documents' running totals (totals_*), kept by triggers; filled from the records when made, and
     // made again when a part is missing or `refill`.
@@ -155,6 +169,8 @@ private:
 
     QString m_connection;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_kept; // by their SQL
+    sqlite3 *m_database = nullptr; // the connection's own handle
+    QHash<QString, sqlite3_stmt *> m_statements; // by their SQL
 
 public:
     // Access tokens of a login: a token counts while it carries the login's current generation, or is the
