@@ -23,8 +23,9 @@ void ClickRow::mouseReleaseEvent(QMouseEvent *event)
 
 void ClickRow::keyPressEvent(QKeyEvent *event)
 {
+    // Only the row's own keys: Enter on a button inside it (a "More" menu) is that button's.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && m_onClick) {
+        && m_onClick && hasFocus()) {
         m_onClick();
         return;
     }

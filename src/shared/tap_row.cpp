@@ -21,7 +21,8 @@ void TapRow::mouseReleaseEvent(QMouseEvent *event)
 
 void TapRow::keyPressEvent(QKeyEvent *event)
 {
-    if (m_onTap
+    // Only the row's own keys: Enter on a button inside it is that button's.
+    if (m_onTap && hasFocus()
         && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
             || event->key() == Qt::Key_Space)) {
         m_onTap();

@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +313,39 @@ TEST_F(ItemsScreens, FromTheSearchBoxTheKeysReachTheFilteredList)
     ASSERT_TRUE(row && row->objectName() == QStringLiteral("itemRow"));
     QTest::keyClick(row, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return tab.holder().state().selectedId == QStringLiteral("p2"); }));
+}
+
+// A row's "More" button takes Enter as Space: it opens the row's menu, and the row does not take the key for
+// itself.
+TEST_F(ItemsScreens, EnterOnARowsMoreButtonOpensItsMenu)
+{
+    KeyboardShortcuts shortcuts;
+    shortcuts.install();
+    ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+    tab.resize(1200, 700);
+    tab.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::waitUntil([&] { return tab.listPane() != nullptr && tab.holder().state().selectedId; }));
+    QToolButton *more = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QFrame *row : tab.listPane()->findChildren<QFrame *>(QStringLiteral("itemRow"))) {
+            if (auto *button = row->findChild<QToolButton *>(); button && button->isVisible())
+                more = button;
+        }
+        return more != nullptr;
+    }));
+    ASSERT_TRUE(more->menu());
+    more->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(more->hasFocus());
+    QTimer::singleShot(0, more->menu(), [menu = more->menu()] {
+        EXPECT_TRUE(menu->isVisible());
+        menu->close();
+    });
+    bool opened = false;
+    QObject::connect(more->menu(), &QMenu::aboutToShow, more, [&] { opened = true; });
+    QTest::keyClick(more, Qt::Key_Return);
+    EXPECT_TRUE(opened);
 }
 
 // A reload (F5, or another screen's change) makes the list anew: the row the keyboard was on keeps it, so the
