@@ -437,10 +437,11 @@ TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_TRUE(test::waitUntil([&] { return screen->loanRows().size() == 3 && screen->detail(); }));
+    // The loan whose row has the keys, "" when none has.
     const auto focusedRow = [] {
         QWidget *w = QApplication::focusWidget();
         const QString name = w ? w->objectName() : QString();
-        return name.startsWith(QStringLiteral("loan:")) ? name.mid(5) : QString();
+        return (name.startsWith(QStringLiteral("loan:")) ? name.mid(5) : QString()).toStdString();
     };
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, held);
@@ -459,27 +460,27 @@ TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
             add = b;
     ASSERT_NE(add, nullptr);
     add->setFocus();
-    for (int i = 0; i < 6 && focusedRow().isEmpty(); ++i)
+    for (int i = 0; i < 6 && focusedRow().empty(); ++i)
         press(Qt::Key_Tab);
-    ASSERT_EQ(focusedRow(), QStringLiteral("L1")) << "Tab reaches the chosen loan";
+    ASSERT_EQ(focusedRow(), "L1") << "Tab reaches the chosen loan";
     press(Qt::Key_Tab);
-    EXPECT_EQ(focusedRow(), QString()) << "and the next Tab leaves the list";
+    EXPECT_EQ(focusedRow(), "") << "and the next Tab leaves the list";
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(focusedRow(), QStringLiteral("L1"));
+    ASSERT_EQ(focusedRow(), "L1");
 
     press(Qt::Key_Down);
-    EXPECT_EQ(focusedRow(), QStringLiteral("L2"));
+    EXPECT_EQ(focusedRow(), "L2");
     EXPECT_TRUE(test::waitUntil([&] {
         return screen->holder().state().selectedId == QStringLiteral("L2") && detailShows(QStringLiteral("L2"));
     })) << "the choice and the detail follow the arrows";
-    EXPECT_EQ(focusedRow(), QStringLiteral("L2")) << "and the keys stay on the row";
+    EXPECT_EQ(focusedRow(), "L2") << "and the keys stay on the row";
     press(Qt::Key_Down);
     press(Qt::Key_Up);
     EXPECT_TRUE(test::waitUntil([&] { return screen->holder().state().selectedId == QStringLiteral("L2"); }));
     press(Qt::Key_Tab);
-    EXPECT_EQ(focusedRow(), QString()) << "Tab leaves the list from any row";
+    EXPECT_EQ(focusedRow(), "") << "Tab leaves the list from any row";
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(focusedRow(), QStringLiteral("L2")) << "Shift+Tab comes back to the chosen loan";
+    EXPECT_EQ(focusedRow(), "L2") << "Shift+Tab comes back to the chosen loan";
     shortcuts.uninstall();
 }
 
