@@ -245,8 +245,11 @@ bool PagedListPane::eventFilter(QObject *watched, QEvent *event)
         if (plain && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && !isTypingTarget(widget)) {
             const int step = key->key() == Qt::Key_Down ? 1 : -1;
             for (int to = position + step; to >= 0 && to < m_rowWidgets.size(); to += step) {
-                if (focusRowAt(to))
+                if (focusRowAt(to)) {
+                    if (m_onWalk)
+                        m_onWalk(m_shown.value(to));
                     break;
+                }
             }
             return true; // at the ends too: the rows stay where they are
         }

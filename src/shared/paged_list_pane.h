@@ -75,6 +75,9 @@ public:
     // Makes the row of the record at `index` (in the order given) the one Tab and `focusCurrentRow` go to,
     // once it is shown: the screen names its chosen record here.
     void setCurrentRecord(int index);
+    // Called with the record's index (in the order given) when the arrows walk to its row: a list whose
+    // choice follows the keys chooses that record here.
+    void setOnWalk(std::function<void(int index)> onWalk) { m_onWalk = std::move(onWalk); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,6 +106,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     int m_tabRow = -1;
     std::optional<int> m_currentRecord;
+    std::function<void(int)> m_onWalk;
 };
 
 } // namespace orvane

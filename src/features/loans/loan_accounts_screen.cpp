@@ -20,6 +20,7 @@
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
+#include "shared/paged_list_pane.h"
 #include "shared/table_export.h"
 
 #include <QFrame>
@@ -109,7 +110,6 @@ struct LoanAccountsScreen::Parts : ContentParts
     struct ListDrawn
     {
         QList<LoanAccount> loans;
-        std::optional<QString> chosen;
         bool wide = false;
 
         bool operator==(const ListDrawn &) const = default;
@@ -127,9 +127,11 @@ struct LoanAccountsScreen::Parts : ContentParts
     QWidget *addButton = nullptr;
     QWidget *emptyCard = nullptr;
     QWidget *master = nullptr;
+    PagedListPane *pane = nullptr;
     Slot statementView;
     LoanStatementTable *statement = nullptr;
     std::optional<ListDrawn> listDrawn;
+    std::optional<QString> chosenDrawn; // the loan the list's rows show chosen
     std::optional<LoanAccount> detailDrawn;
     std::optional<StatementDrawn> statementDrawn;
 };
@@ -251,18 +253,9 @@ QWidget *LoanAccountsScreen::buildContent()
     master->setContentsMargins(0, 0, 0, 0);
     QFrame *listCard = this->listCard(p.master);
     auto *listColumn = new QVBoxLayout(listCard);
-    auto *strip = new QHBoxLayout;
-    auto *nameHeading = new QLabel(u"Account Name"_s, listCard);
-    auto *balanceHeading = new QLabel(u"Balance"_s, listCard);
-    for (QLabel *heading : {nameHeading, balanceHeading})
-        AppText::setRoles(heading, {AppText::Role::muted, AppText::Role::caption, AppText::Role::strong});
-    strip->addWidget(nameHeading, 1);
-    strip->addWidget(balanceHeading);
-    listColumn->addLayout(strip);
     auto *listLayout = new QVBoxLayout;
-    listColumn->addLayout(listLayout);
-    p.list = Slot(listLayout);
-    listColumn->addStretch();
+    listColumn->addLayout(listLayout, 1);
+    p.list = Slot(listLayout, 1);
     master->addWidget(listCard);
 
     QScrollArea *scroll = detailColumn(p.master);
@@ -293,25 +286,50 @@ QWidget *LoanAccountsScreen::buildContent()
 void LoanAccountsScreen::renderList(Parts &p, const LoansState &s)
 {
     const bool wide = isWide(this);
-    if (!changed(p.listDrawn, std::optional<Parts::ListDrawn>({s.loans, s.selectedId, wide})))
-        return;
-    auto *body = new QWidget(p.master);
-    auto *rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < s.loans.size(); ++i) {
-        const LoanAccount &loan = s.loans.at(i);
-        if (i > 0) {
-            auto *divider = new QFrame(body);
-            divider->setFrameShape(QFrame::HLine);
-            rows->addWidget(divider);
+    const std::optional<QString> chosen = wide ? s.selectedId : std::nullopt;
+    if (!changed(p.listDrawn, std::optional<Parts::ListDrawn>({s.loans, wide}))) {
+        // Only the choice moved: the rows stay, and the focus and the sort with them.
+        if (p.pane && changed(p.chosenDrawn, chosen)) {
+            for (QPushButton *row : loanRows())
+                row->setChecked(chosen && row->objectName() == u"loan:"_s + *chosen);
+            for (int i = 0; chosen && i < s.loans.size(); ++i) {
+                if (s.loans.at(i).id == *chosen)
+                    p.pane->setCurrentRecord(i);
+            }
         }
-        auto *row = new LoanRow(loan, body);
-        row->setObjectName(QString(u"loan:"_s + loan.id));
-        row->setChecked(wide && s.selectedId == loan.id);
-        connect(row, &QPushButton::clicked, this, [this, id = loan.id] { openLoan(id); });
-        rows->addWidget(row);
+        return;
     }
-    replaceList(body, u"loan:"_s, s.selectedId);
+    p.chosenDrawn = chosen;
+    const QList<LoanAccount> loans = s.loans;
+    p.pane = PagedListPane::create<LoanAccount>(
+        loans, {u"Account Name"_s, u"Balance"_s},
+        {[](const LoanAccount &l) { return QVariant(l.name.toLower()); },
+         [](const LoanAccount &l) {
+             return QVariant(l.balance);
+         }},
+        [this, chosen](const LoanAccount &loan) -> QWidget * {
+            auto *row = new LoanRow(loan, nullptr);
+            row->setObjectName(QString(u"loan:"_s + loan.id));
+            row->setChecked(chosen == loan.id);
+            QObject::connect(row, &QPushButton::clicked, this, [this, id = loan.id] { openLoan(id); });
+            return row;
+        },
+        u"No loan accounts"_s);
+    // Tab into the list lands on the chosen loan; in a wide window the arrows carry the choice, and the
+    // detail beside the list with it.
+    for (int i = 0; s.selectedId && i < loans.size(); ++i) {
+        if (loans.at(i).id == *s.selectedId)
+            p.pane->setCurrentRecord(i);
+    }
+    if (wide) {
+        std::weak_ptr<LoansBloc> weak = m_bloc.shared();
+        p.pane->setOnWalk([weak, loans](int index) {
+            auto bloc = weak.lock();
+            if (bloc && index >= 0 && index < loans.size())
+                bloc->add(LoanSelected {loans.at(index).id});
+        });
+    }
+    replaceList(p.pane, u"loan:"_s, s.selectedId);
 }
 
 void LoanAccountsScreen::renderDetail(Parts &p, const LoansState &s)
@@ -398,6 +416,8 @@ void LoanAccountsScreen::orderTabs(const Parts &p)
     // Rebuilt parts join the focus chain at its end; put them back in reading order: the add button, the
     // loans, the chosen loan's buttons, then its statement.
     QList<QWidget *> chain {p.addButton};
+    for (int i = 0; p.pane && p.pane->heading(i); ++i)
+        chain << p.pane->heading(i);
     for (QPushButton *row : loanRows())
         chain << row;
     if (QWidget *detail = p.detail.widget()) {

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -409,6 +410,77 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
     QTest::keyClick(pay, Qt::Key_Space);
     EXPECT_TRUE(test::waitUntil([&] { return openPayments().size() == 1; })) << "Space";
     closeAll();
+    shortcuts.uninstall();
+}
+
+// The loans are one Tab stop: Tab enters the list on the chosen loan and leaves it at once, and the arrows
+// walk the rows carrying the choice, and the detail beside the list, with them.
+TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
+{
+    QJsonArray loans;
+    for (const QString &id : {QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}) {
+        loans << loanJson(id, 1000);
+        backend.service.on("GET", QStringLiteral("/loan-accounts/%1/transactions").arg(id),
+                           FakeAnswer::json(QJsonArray {}));
+    }
+    backend.service.on("GET", QStringLiteral("/loan-accounts"), FakeAnswer::json(loans));
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QWidget window;
+    window.resize(1300, 800);
+    auto *screen = new LoanAccountsScreen(backend.loans, backend.cashBank, backend.bus, backend.dialogs,
+                                          [] { return QStringLiteral("Shop"); }, &window);
+    screen->resize(1300, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->loanRows().size() == 3 && screen->detail(); }));
+    // The loan whose row has the keys, "" when none has.
+    const auto focusedRow = [] {
+        QWidget *w = QApplication::focusWidget();
+        const QString name = w ? w->objectName() : QString();
+        return (name.startsWith(QStringLiteral("loan:")) ? name.mid(5) : QString()).toStdString();
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, held);
+    };
+    const auto detailShows = [&](const QString &name) {
+        if (!screen->detail())
+            return false;
+        for (QLabel *label : screen->detail()->findChildren<QLabel *>())
+            if (label->text() == name)
+                return true;
+        return false;
+    };
+    QPushButton *add = nullptr;
+    for (QPushButton *b : screen->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Add Loan A/C") && b->isVisible())
+            add = b;
+    ASSERT_NE(add, nullptr);
+    add->setFocus();
+    for (int i = 0; i < 6 && focusedRow().empty(); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focusedRow(), "L1") << "Tab reaches the chosen loan";
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedRow(), "") << "and the next Tab leaves the list";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedRow(), "L1");
+
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), "L2");
+    EXPECT_TRUE(test::waitUntil([&] {
+        return screen->holder().state().selectedId == QStringLiteral("L2") && detailShows(QStringLiteral("L2"));
+    })) << "the choice and the detail follow the arrows";
+    EXPECT_EQ(focusedRow(), "L2") << "and the keys stay on the row";
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    EXPECT_TRUE(test::waitUntil([&] { return screen->holder().state().selectedId == QStringLiteral("L2"); }));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedRow(), "") << "Tab leaves the list from any row";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedRow(), "L2") << "Shift+Tab comes back to the chosen loan";
     shortcuts.uninstall();
 }
 
