@@ -68,6 +68,19 @@ protected:
     }
     ~ItemsScreens() override { services.catalog->close(); }
 
+    // Shows `tab` in the active window and waits for its list and its first choice.
+    ::testing::AssertionResult shownWithList(ItemsTab &tab)
+    {
+        tab.resize(1200, 700);
+        tab.show();
+        page.activateWindow();
+        if (!QTest::qWaitForWindowActive(&page))
+            return ::testing::AssertionFailure() << "the window did not become active";
+        if (!test::waitUntil([&] { return tab.listPane() != nullptr && tab.holder().state().selectedId; }))
+            return ::testing::AssertionFailure() << "the list and its first choice did not come";
+        return ::testing::AssertionSuccess();
+    }
+
     ItemsBackend backend;
     ItemsServices services;
     QWidget page;
@@ -290,11 +303,7 @@ TEST_F(ItemsScreens, FromTheSearchBoxTheKeysReachTheFilteredList)
     backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {rice, bottle}));
     backend.service.on("GET", QStringLiteral("/items/p2/movements"), FakeAnswer::json(QJsonArray {}));
     ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
-    tab.resize(1200, 700);
-    tab.show();
-    page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-    ASSERT_TRUE(test::waitUntil([&] { return tab.listPane() != nullptr && tab.holder().state().selectedId; }));
+    ASSERT_TRUE(shownWithList(tab));
     ASSERT_EQ(tab.holder().state().selectedId, QStringLiteral("p1"));
 
     tab.searchBox()->setFocus();
@@ -322,11 +331,7 @@ TEST_F(ItemsScreens, EnterOnARowsMoreButtonOpensItsMenu)
     KeyboardShortcuts shortcuts;
     shortcuts.install();
     ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
-    tab.resize(1200, 700);
-    tab.show();
-    page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-    ASSERT_TRUE(test::waitUntil([&] { return tab.listPane() != nullptr && tab.holder().state().selectedId; }));
+    ASSERT_TRUE(shownWithList(tab));
     QToolButton *more = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         for (QFrame *row : tab.listPane()->findChildren<QFrame *>(QStringLiteral("itemRow"))) {
@@ -363,12 +368,7 @@ TEST_F(ItemsScreens, AReloadedListKeepsTheKeyboardOnItsRow)
     KeyboardShortcuts shortcuts;
     shortcuts.install();
     ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
-    tab.resize(1200, 700);
-    tab.show();
-    page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-    ASSERT_TRUE(
-        test::waitUntil([&] { return tab.listPane() != nullptr && tab.holder().state().selectedId; }));
+    ASSERT_TRUE(shownWithList(tab));
     const auto rowOf = [&](const QString &id) -> QWidget * {
         for (QFrame *row : tab.listPane()->findChildren<QFrame *>(QStringLiteral("itemRow"))) {
             if (row->property("itemId").toString() == id)
