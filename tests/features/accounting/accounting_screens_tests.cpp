@@ -16,6 +16,7 @@
 #include "shared/notices.h"
 #include "shared/submit_dialog.h"
 #include "shared/table_export.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -102,10 +103,7 @@ TEST_F(LedgerAccountsTest, RowsAndExportShowTypeLabelsAndBalances)
 
 TEST_F(LedgerAccountsTest, ANewAccountStartsAsAnExpenseAndIsSentTrimmed)
 {
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     backend.service.on("POST", u"/ledger-accounts"_s, FakeAnswer::json(QJsonArray {}));
     screen->addAccount();
     auto *dialog = screen->findChild<SubmitDialog<QList<LedgerAccount>> *>();

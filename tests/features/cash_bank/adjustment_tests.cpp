@@ -7,6 +7,7 @@
 #include "shared/design/app_colors.h"
 #include "shared/design/theme_follow.h"
 #include "shared/notices.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QAbstractItemView>
@@ -278,10 +279,7 @@ TEST_F(AdjustmentTest, AServiceRefusalOfTheSaveShowsItsMessage)
                                           "Financial Year to change anything dated on or before it.");
     backend.service.on("POST", QStringLiteral("/fund-adjustments"),
                        FakeAnswer::error(400, closed, QStringLiteral("books_closed")));
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     QWidget page;
     page.resize(1200, 800);
     page.show();
@@ -306,16 +304,13 @@ TEST_F(AdjustmentTest, AServiceRefusalOfTheSaveShowsItsMessage)
     QTest::keyClick(dialog->amountBox(), Qt::Key_Backspace);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(currentNoticeText(dialog).isEmpty());
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 // The same refusal from the keys alone: the list picked with Alt+Down and Enter, saved with Ctrl+S.
 TEST_F(AdjustmentTest, ATransferToItsOwnAccountSavedFromTheKeysSaysWhy)
 {
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     QWidget page;
     page.resize(1200, 800);
     page.show();
@@ -339,7 +334,7 @@ TEST_F(AdjustmentTest, ATransferToItsOwnAccountSavedFromTheKeysSaysWhy)
     EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Choose two different accounts."));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 // The Add / Reduce Cash toggle shows which side is chosen, and follows a change of side.

@@ -8,6 +8,7 @@
 #include "money_backend.h"
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -196,10 +197,7 @@ TEST_F(MoneyListTest, EnterOnARowsDepositOpensOnlyTheDepositDialog)
         "GET", QStringLiteral("/bank-accounts"),
         FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("b"), QStringLiteral("HDFC"))}));
     backend.service.on("GET", QStringLiteral("/payments/p1"), FakeAnswer::error(404, QStringLiteral("gone")));
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     int paymentsOpened = 0;
     MoneyTxnLinks links;
     links.payments = &backend.payments;

@@ -8,6 +8,7 @@
 #include "session/firm_cubit.h"
 #include "shared/wheel_guard.h"
 #include "support/fake_file_dialogs.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -193,10 +194,7 @@ TEST_F(FirmTest, TheProfileFillsAWidePageInThreeColumns)
 
 TEST_F(FirmTest, TheProfileIsKeyboardFirstAndTheWheelNeverSetsAChoice)
 {
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     WheelGuard::install();
     session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
     rig.service.on("GET", QStringLiteral("/firm"),
@@ -255,7 +253,7 @@ TEST_F(FirmTest, TheProfileIsKeyboardFirstAndTheWheelNeverSetsAChoice)
                   .toString(),
               QStringLiteral("A1x"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isAncestorOf(QApplication::focusWidget()); }, 1000));
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 // With its pictures, the profile's Tab order runs from the address through each picture and its "Remove"

@@ -15,6 +15,7 @@
 #include "shared/paged_data_table.h"
 #include "shared/split_parts_editor.h"
 #include "shared/submit_dialog_base.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QAbstractItemView>
@@ -390,7 +391,8 @@ TEST(ExpensesScreenTest, AListedExpenseNamesEachModeItWasPaidBy)
     ExpensesBackend backend;
     backend.service.on("GET", u"/expense-categories"_s,
                        FakeAnswer::json(QJsonArray {ExpensesBackend::category(u"c1"_s, u"Fuel"_s, 300)}));
-    const auto paidBy = [](const QString &id, const QString &date, const QString &mode, const QStringList &parts) {
+    const auto paidBy = [](const QString &id, const QString &date, const QString &mode,
+                           const QStringList &parts) {
         QJsonObject e = storedExpense();
         e.insert(u"id"_s, id);
         e.insert(u"expenseDate"_s, date);
@@ -429,10 +431,7 @@ TEST(ExpensesScreenTest, AListedExpenseNamesEachModeItWasPaidBy)
 // list and the expenses beside it, driven from the keyboard as start-up wires it.
 TEST(ExpensesScreenTest, TabLeavesEveryTableAndTheSearchKeyReachesAFocusedOne)
 {
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     ExpensesBackend backend;
     backend.service.on("GET", u"/expense-categories"_s,
                        FakeAnswer::json(QJsonArray {ExpensesBackend::category(u"c1"_s, u"Fuel"_s, 300),

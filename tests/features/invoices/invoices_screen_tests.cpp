@@ -7,6 +7,7 @@
 #include "shared/paged_data_table.h"
 #include "shared/table_export.h"
 #include "shared/table_rows_model.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -219,10 +220,7 @@ TEST_F(InvoicesScreenTest, AnIdWithSlashOrQuestionMarkStaysOnePathPart)
 // The payment key on a focused row links payments to that document; a kind without payments leaves it.
 TEST_F(InvoicesScreenTest, ThePaymentKeyLinksPaymentsToTheChosenRow)
 {
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     backend.service.on("GET", u"/invoices"_s,
                        FakeAnswer::json(QJsonArray {InvoicesBackend::doc(u"a"_s, u"7"_s, u"Mehta"_s, 100),
                                                     InvoicesBackend::doc(u"b"_s, u"8"_s, u"Gupta"_s, 50)}));
@@ -236,17 +234,14 @@ TEST_F(InvoicesScreenTest, ThePaymentKeyLinksPaymentsToTheChosenRow)
         screen->table()->model()->index(1, 1).data().toString() == u"8"_s ? u"b"_s : u"a"_s;
     QTest::keyClick(view, Qt::Key_F8);
     EXPECT_EQ(visited, QStringList {u"link:"_s + chosen});
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 // A row's "Convert" is reached from the keyboard: Tab goes from the table to the current row's buttons
 // (not through every row's) and Space presses it.
 TEST_F(InvoicesScreenTest, TabFromTheTableReachesTheCurrentRowsConvert)
 {
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     QJsonArray docs;
     for (const QString &id : {u"o1"_s, u"o2"_s, u"o3"_s})
         docs << InvoicesBackend::doc(id, id, u"Mehta"_s, 80,

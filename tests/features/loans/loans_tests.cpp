@@ -13,6 +13,7 @@
 #include "shared/field_validator.h"
 #include "shared/paged_data_table.h"
 #include "support/drawn_icon.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -366,10 +367,7 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
                        FakeAnswer::json(QJsonArray {loanJson(QStringLiteral("L1"), 40000)}));
     backend.service.on("GET", QStringLiteral("/loan-accounts/L1/transactions"),
                        FakeAnswer::json(QJsonArray {}));
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     LoanAccountsScreen screen(backend.loans, backend.cashBank, backend.bus, backend.dialogs,
                               [] { return QStringLiteral("Shop"); });
     screen.resize(1300, 800);
@@ -410,7 +408,7 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
     QTest::keyClick(pay, Qt::Key_Space);
     EXPECT_TRUE(test::waitUntil([&] { return openPayments().size() == 1; })) << "Space";
     closeAll();
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 // The loans are one Tab stop: Tab enters the list on the chosen loan and leaves it at once, and the arrows
@@ -424,14 +422,12 @@ TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
                            FakeAnswer::json(QJsonArray {}));
     }
     backend.service.on("GET", QStringLiteral("/loan-accounts"), FakeAnswer::json(loans));
-    EnterKeyNavigation enter;
-    KeyboardShortcuts shortcuts;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     QWidget window;
     window.resize(1300, 800);
-    auto *screen = new LoanAccountsScreen(backend.loans, backend.cashBank, backend.bus, backend.dialogs,
-                                          [] { return QStringLiteral("Shop"); }, &window);
+    auto *screen = new LoanAccountsScreen(
+        backend.loans, backend.cashBank, backend.bus, backend.dialogs, [] { return QStringLiteral("Shop"); },
+        &window);
     screen->resize(1300, 800);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -471,7 +467,8 @@ TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
     press(Qt::Key_Down);
     EXPECT_EQ(focusedRow(), "L2");
     EXPECT_TRUE(test::waitUntil([&] {
-        return screen->holder().state().selectedId == QStringLiteral("L2") && detailShows(QStringLiteral("L2"));
+        return screen->holder().state().selectedId == QStringLiteral("L2")
+            && detailShows(QStringLiteral("L2"));
     })) << "the choice and the detail follow the arrows";
     EXPECT_EQ(focusedRow(), "L2") << "and the keys stay on the row";
     press(Qt::Key_Down);
@@ -481,7 +478,7 @@ TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
     EXPECT_EQ(focusedRow(), "") << "Tab leaves the list from any row";
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(focusedRow(), "L2") << "Shift+Tab comes back to the chosen loan";
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 // Measured as drawn with the program's style sheet, in the pane a 1280 by 720 window leaves the statement.

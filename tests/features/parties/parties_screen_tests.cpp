@@ -16,6 +16,7 @@
 #include "shared/rows_card.h"
 #include "shared/submit_dialog_base.h"
 #include "shared/table_export.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -457,10 +458,7 @@ TEST_F(PartiesScreenTest, NoPartiesShowsTheEmptyState)
 
 TEST_F(PartiesScreenTest, TheNewRecordKeyOpensThePartyDialog)
 {
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     backend.service.on("GET", u"/parties"_s, FakeAnswer::json(partiesJson({{"a", "Asha"}})));
     backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(txnsFor(u"a1"_s)));
     backend.service.on("GET", u"/party-groups"_s, FakeAnswer::json(QJsonArray {}));
@@ -476,7 +474,7 @@ TEST_F(PartiesScreenTest, TheNewRecordKeyOpensThePartyDialog)
         EXPECT_EQ(dialog->windowTitle(), u"Add Party"_s);
         dialog->reject();
     }
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 TEST_F(PartiesScreenTest, FromTheSearchTheDownKeyReachesTheRowsAndSpaceSelects)
@@ -510,10 +508,7 @@ TEST_F(PartiesScreenTest, FromTheSearchTheDownKeyReachesTheRowsAndSpaceSelects)
 // on the first, and the arrows walk the choice (and the detail) with the ring, row by row.
 TEST_F(PartiesScreenTest, TheArrowsWalkTheChosenPartyWithTheFocusRing)
 {
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     backend.service.on("GET", u"/parties"_s,
                        FakeAnswer::json(partiesJson({{"a", "Asha"}, {"b", "Bina"}, {"c", "Chand"}})));
     for (const char *id : {"a", "b", "c"})
@@ -544,7 +539,7 @@ TEST_F(PartiesScreenTest, TheArrowsWalkTheChosenPartyWithTheFocusRing)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), row(u"a"_s));
     EXPECT_TRUE(waitUntil([&] { return screen->holder().state().selectedId == u"a"_s; }));
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 TEST_F(PartiesScreenTest, NarrowWindowsShowAPartyOnItsOwnPageWhichClosesWhenThePartyGoes)

@@ -9,6 +9,7 @@
 #include "features/printing/printing_pages.h"
 #include "shared/file_dialogs.h"
 #include "shared/pdf/pdf_flow_document.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -282,10 +283,7 @@ TEST_F(PreviewPageTest, APreviewNoLongerKeptSaysSoAndClosesHome)
 // The page with the program's keyboard layer installed: Ctrl+P prints, Ctrl+E edits, Esc closes.
 TEST_F(PreviewPageTest, CommandsFromTheKeyboard)
 {
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     router.go(u"/sale-invoices/inv-7/preview"_s);
     auto page = std::make_unique<PdfPreviewScreen>(saleSpec(u"classic"_s), router, dialogs);
     page->show();
@@ -310,16 +308,13 @@ TEST_F(PreviewPageTest, CommandsFromTheKeyboard)
     page->saveButton()->setFocus();
     QTest::keyClick(page->saveButton(), Qt::Key_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return router.currentLocation() == u"/sale-invoices"_s; }));
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 // Ctrl+E edits the previewed document from wherever the focus stands on the page.
 TEST_F(PreviewPageTest, TheEditKeyEditsFromEveryControl)
 {
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     router.go(u"/sale-invoices"_s);
     router.push(u"/sale-invoices/inv-7/preview"_s);
     auto page = std::make_unique<PdfPreviewScreen>(saleSpec(u"classic"_s), router, dialogs);
@@ -338,7 +333,7 @@ TEST_F(PreviewPageTest, TheEditKeyEditsFromEveryControl)
         EXPECT_TRUE(
             test::waitUntil([&] { return router.currentLocation() == u"/sale-invoices/inv-7/edit"_s; }));
     }
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 // Tab walks the controls as they stand on the screen, left to right and top to bottom, and Shift+Tab
@@ -346,10 +341,7 @@ TEST_F(PreviewPageTest, TheEditKeyEditsFromEveryControl)
 // the window have put its focus chain in.
 TEST_F(PreviewPageTest, TabFollowsTheScreenInBothDirections)
 {
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     router.go(u"/sale-invoices"_s);
     router.push(u"/sale-invoices/inv-7/preview"_s);
     auto page = std::make_unique<PdfPreviewScreen>(saleSpec(u"classic"_s), router, dialogs);
@@ -377,7 +369,7 @@ TEST_F(PreviewPageTest, TabFollowsTheScreenInBothDirections)
     QList<QWidget *> back(order.crbegin(), order.crend());
     back.prepend(back.takeLast());
     EXPECT_EQ(walk(Qt::Key_Backtab), QList<QWidget *>(back) << back.first());
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 TEST(PaymentPreviewSpec, ReceiptAndVoucherHaveNoLayoutsOrEdit)

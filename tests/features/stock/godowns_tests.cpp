@@ -7,6 +7,7 @@
 #include "features/stock/transfer_dialog.h"
 #include "shared/notices.h"
 #include "shared/submit_dialog.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -99,6 +100,18 @@ class Godowns : public testing::Test
 {
 protected:
     Godowns() { page.resize(1200, 800); }
+
+    // The main store alone at first, then beside a second store "Shop"; one product, Rice.
+    void serveMainStoreThenAShop()
+    {
+        backend.service.onSequence(
+            "GET", QStringLiteral("/godowns"),
+            {FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1)}),
+             FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1), store("g1", "Shop", 0)})});
+        backend.service.on("GET", QStringLiteral("/items?type=product"),
+                           FakeAnswer::json(QJsonArray {
+                               test::ItemsBackend::item(QStringLiteral("i1"), QStringLiteral("Rice"))}));
+    }
     test::ItemsBackend backend;
     QWidget page;
 };
@@ -108,17 +121,8 @@ protected:
 // Godown", and Enter opens the transfer.
 TEST_F(Godowns, TransferStockIsReachedWithTabOnceEnabledAndOpenedWithEnter)
 {
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
-    backend.service.onSequence(
-        "GET", QStringLiteral("/godowns"),
-        {FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1)}),
-         FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1), store("g1", "Shop", 0)})});
-    backend.service.on("GET", QStringLiteral("/items?type=product"),
-                       FakeAnswer::json(QJsonArray {
-                           test::ItemsBackend::item(QStringLiteral("i1"), QStringLiteral("Rice"))}));
+    test::ProgramKeys keys;
+    serveMainStoreThenAShop();
     // As in the program's window: the page's section comes after a menu made later than the page.
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
@@ -155,18 +159,12 @@ TEST_F(Godowns, TransferStockIsReachedWithTabOnceEnabledAndOpenedWithEnter)
         test::waitUntil([&] { return (dialog = screen->findChild<SubmitDialogBase *>()) != nullptr; }));
     if (dialog)
         dialog->reject();
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 TEST_F(Godowns, TransferIsOfferedOnlyBesideAnotherStoreAndStartsFromMainToTheOther)
 {
-    backend.service.onSequence(
-        "GET", QStringLiteral("/godowns"),
-        {FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1)}),
-         FakeAnswer::json(QJsonArray {store(nullptr, "Main Store", 1), store("g1", "Shop", 0)})});
-    backend.service.on("GET", QStringLiteral("/items?type=product"),
-                       FakeAnswer::json(QJsonArray {
-                           test::ItemsBackend::item(QStringLiteral("i1"), QStringLiteral("Rice"))}));
+    serveMainStoreThenAShop();
     backend.service.on("POST", QStringLiteral("/godowns/transfer"), FakeAnswer::json(QJsonObject {}, 201));
     GodownsScreen screen(backend.items, backend.bus, backend.dialogs, nullptr, &page);
     page.show();

@@ -13,6 +13,7 @@
 #include "shared/file_dialogs.h"
 #include "shared/notices.h"
 #include "support/fake_file_dialogs.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -485,10 +486,7 @@ TEST_F(TaxTest, TheAnnualReturnIsSavedWhenItsPathComesBeforeTheReloadEnds)
 
 TEST_F(TaxTest, NewRecordAddsAChallanAndSaveSavesTheDeductorFromTheKeyboard)
 {
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     FakeDialogs dialogs;
     TaxStatementsScreen screen(repository, dialogs, [] { return kJuly15; });
     screen.resize(1100, 900);

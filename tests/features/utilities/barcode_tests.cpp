@@ -6,6 +6,7 @@
 #include "features/utilities/barcode_sheet.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -160,14 +161,11 @@ TEST_F(Barcode, ScreenCountsWhatIsTypedAndPreviewsTheEntries)
     screen.findChild<QCheckBox *>(u"showPrice"_s)->click();
     EXPECT_FALSE(cubit->state().showPrice);
     // With the program's Enter navigation on, Enter in a count still previews instead of moving on.
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     QApplication::setActiveWindow(&window);
     rice->setFocus();
     QTest::keyClick(rice, Qt::Key_Return);
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
     ASSERT_EQ(previewed.size(), 2);
     EXPECT_EQ(previewed.at(0).item.id, u"a"_s);
     EXPECT_EQ(previewed.at(0).count, 1);
@@ -185,10 +183,7 @@ TEST_F(Barcode, CtrlPAndTheTabbedPreviewButtonPreviewTheLabels)
     auto *screen = new BarcodeGeneratorScreen(std::make_shared<BarcodeCubit>(backend.items),
                                               [&](QList<BarcodeEntry>, bool) { ++previews; });
     layout->addWidget(screen);
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     window.resize(900, 600);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -208,7 +203,7 @@ TEST_F(Barcode, CtrlPAndTheTabbedPreviewButtonPreviewTheLabels)
     EXPECT_EQ(previews, 2);
     QTest::keyClick(button, Qt::Key_Space);
     EXPECT_EQ(previews, 3);
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
 }
 
 TEST_F(Barcode, ScreenShowsEmptyAndFailedLoads)

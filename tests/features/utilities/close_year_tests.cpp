@@ -7,14 +7,15 @@
 #include "session/auth_bloc.h"
 #include "shared/date_field.h"
 #include "shared/notices.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QKeySequence>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -126,12 +127,9 @@ TEST_F(CloseYear, ClosingAsksThenSendsTheDateAndReopeningSendsNull)
     QLineEdit *lockUpTo = screen->findChild<DateField *>(u"lockUpTo"_s)->editor();
     ASSERT_TRUE(test::waitUntil([&] { return lockUpTo->hasFocus(); }));
     // The program's Enter navigation must not take this Enter to the next field.
-    KeyboardShortcuts shortcuts;
-    EnterKeyNavigation enter;
-    shortcuts.setEnterNavigation(&enter);
-    shortcuts.install();
+    test::ProgramKeys keys;
     QTest::keyClick(lockUpTo, Qt::Key_Return);
-    shortcuts.uninstall();
+    keys.shortcuts.uninstall();
     QDialog *ask = openDialog();
     ASSERT_TRUE(ask);
     ask->reject();
@@ -159,7 +157,8 @@ TEST_F(CloseYear, ClosingAsksThenSendsTheDateAndReopeningSendsNull)
     EXPECT_EQ(window.focusWidget(), close) << "Re-open is gone: the keyboard is on Close Books";
 }
 
-// The closing date is read-only: its calendar opens from the keys a drop-down opens with, as well as Space and F4.
+// The closing date is read-only: its calendar opens from the keys a drop-down opens with, as well as Space
+// and F4.
 TEST_F(CloseYear, TheClosingDateOpensItsCalendarFromTheKeyboard)
 {
     auto screen = open(u"owner"_s);
