@@ -80,6 +80,7 @@ void KeyboardShortcuts::install()
     if (m_installed || !qApp)
         return;
     qApp->installEventFilter(this);
+    m_typeAhead.install();
     m_installed = true;
 }
 
@@ -88,6 +89,7 @@ void KeyboardShortcuts::uninstall()
     if (!m_installed || !qApp)
         return;
     qApp->removeEventFilter(this);
+    m_typeAhead.uninstall();
     m_installed = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/keyboard/keyboard_prefs.h"
+#include "core/keyboard/modal_type_ahead.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,8 @@ class EnterKeyNavigation;
 // around the focus, nearest first; when none answers, the find key focuses the screen's search box and the
 // save keys in a dialog press its main button. What nobody takes goes on to the widget as usual.
 // It also keeps scroll areas out of the Tab order, scrolls a control that takes the focus into view, and
-// lets Enter press a focused button outside dialogs when nothing else wanted the key.
+// lets Enter press a focused button outside dialogs when nothing else wanted the key, and brings keys typed
+// while a dialog that just opened takes the focus to that dialog.
 class KeyboardShortcuts : public QObject
 {
     Q_OBJECT
@@ -57,6 +59,8 @@ private:
 
     KeyboardPrefs m_prefs;
     QPointer<EnterKeyNavigation> m_enter;
+    // Keys typed while a dialog just opened is taking the focus reach it.
+    ModalTypeAhead m_typeAhead;
     bool m_installed = false;
     // The key press last seen at the widget it was sent to: at the window it presses a button only if the
     // focus is still there (an action on the way may have moved it to a page it opened).

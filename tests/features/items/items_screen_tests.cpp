@@ -11,21 +11,23 @@
 #include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/paged_list_pane.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QMenu>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace orvane {
 namespace {
@@ -238,7 +240,8 @@ TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustment)
         ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
         tab.resize(1200, 700);
         tab.show();
-        ASSERT_TRUE(test::waitUntil([&] { return tab.scope() != nullptr && tab.holder().state().selectedId; }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return tab.scope() != nullptr && tab.holder().state().selectedId; }));
         EXPECT_EQ(tab.scope()->answers(AppCommand::adjustStock), !salesman);
         EXPECT_EQ(tab.detail()->adjustButton()->isVisibleTo(&tab), !salesman);
         EXPECT_TRUE(tab.scope()->answers(AppCommand::editSelected));
@@ -298,9 +301,11 @@ TEST_F(ItemsScreens, FromTheSearchBoxTheKeysReachTheFilteredList)
 {
     const QJsonObject rice = ItemsBackend::item(QStringLiteral("p1"), QStringLiteral("Rice"),
                                                 QStringLiteral("product"), {{QStringLiteral("stockQty"), 4}});
-    const QJsonObject bottle = ItemsBackend::item(QStringLiteral("p2"), QStringLiteral("Steel Bottle"),
-                                                  QStringLiteral("product"), {{QStringLiteral("stockQty"), 2}});
-    backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {rice, bottle}));
+    const QJsonObject bottle =
+        ItemsBackend::item(QStringLiteral("p2"), QStringLiteral("Steel Bottle"), QStringLiteral("product"),
+                           {{QStringLiteral("stockQty"), 2}});
+    backend.service.on("GET", QStringLiteral("/items?type=product"),
+                       FakeAnswer::json(QJsonArray {rice, bottle}));
     backend.service.on("GET", QStringLiteral("/items/p2/movements"), FakeAnswer::json(QJsonArray {}));
     ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
     ASSERT_TRUE(shownWithList(tab));
@@ -421,6 +426,81 @@ TEST_F(ItemsScreens, TheCategoryTabFallsBackToTheFirstCategoryWhenTheChosenOneIs
     EXPECT_EQ(tab.chosen()->id, QStringLiteral("c1"));
     EXPECT_EQ(tab.itemsHeading(), QStringLiteral("Grocery · 1 items"));
     EXPECT_EQ(tab.selection().state(), QStringLiteral("c2")); // kept, in case it comes back
+}
+
+// What an X server would send for `text` typed on a US keyboard into `window`: a press and a release per
+// character, Shift held for capitals.
+void typeThroughX(xcb_connection_t *x, xcb_window_t window, const QString &text)
+{
+    const xcb_setup_t *setup = xcb_get_setup(x);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *map =
+        xcb_get_keyboard_mapping_reply(x, xcb_get_keyboard_mapping(x, setup->min_keycode, count), nullptr);
+    ASSERT_NE(map, nullptr);
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+    auto codeOf = [&](xcb_keysym_t sym) -> xcb_keycode_t {
+        for (int i = 0; i < count; ++i) {
+            if (syms[i * map->keysyms_per_keycode] == sym)
+                return static_cast<xcb_keycode_t>(setup->min_keycode + i);
+        }
+        return 0;
+    };
+    for (const QChar c : text) {
+        const xcb_keycode_t code = codeOf(c.toLower().unicode());
+        ASSERT_NE(code, 0) << "no key for " << QString(c).toStdString();
+        for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+            xcb_key_press_event_t event {};
+            event.response_type = type;
+            event.detail = code;
+            event.time = XCB_CURRENT_TIME;
+            event.root = root;
+            event.event = window;
+            event.same_screen = 1;
+            event.state = c.isUpper() ? XCB_MOD_MASK_SHIFT : 0;
+            xcb_send_event(x, false, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+        }
+    }
+    free(map);
+    xcb_flush(x);
+}
+
+// On a real X server: a window manager gives the X input focus to a dialog some milliseconds after it opens,
+// so the keys typed right after Ctrl+N still come for the main window, which the dialog blocks. They land in
+// the dialog's name field all the same, whether the focus has not moved yet or has just been taken back.
+TEST_F(ItemsScreens, KeysTypedWhileTheAddItemDialogTakesTheFocusLandInIt)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        GTEST_SKIP() << "needs the xcb platform on an X server (its own ctest entry runs it under Xvfb)";
+    xcb_connection_t *x = x11->connection();
+    test::ProgramKeys keys;
+    ItemsTab products(services, QStringLiteral("product"), std::nullopt, &page);
+    ASSERT_TRUE(shownWithList(products));
+
+    for (const bool dialogTookTheFocus : {false, true}) {
+        SCOPED_TRACE(dialogTookTheFocus ? "typed once the dialog had the focus and lost it"
+                                        : "typed before the dialog got the focus");
+        products.scope()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        QPointer<ItemFormDialog> dialog = products.findChild<ItemFormDialog *>();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        if (dialogTookTheFocus)
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        // The window manager's late hand-over: the X focus is on the main window while the keys come, and
+        // moves to the dialog after them.
+        xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, page.winId(), XCB_CURRENT_TIME);
+        typeThroughX(x, page.winId(), QStringLiteral("Cotton Shirt"));
+        xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, dialog->winId(), XCB_CURRENT_TIME);
+        xcb_flush(x);
+        QLineEdit *name = dialog->box(QStringLiteral("name"));
+        EXPECT_TRUE(test::waitUntil([&] { return name->text() == QStringLiteral("Cotton Shirt"); }, 3000))
+            << "the name reads " << name->text().toStdString();
+        dialog->done(QDialog::Rejected); // closed without asking whether to drop what was typed
+        ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
 }
 
 } // namespace
