@@ -90,7 +90,7 @@ ModalTypeAhead::~ModalTypeAhead()
 void ModalTypeAhead::install()
 {
 #ifdef ORVANE_MODAL_TYPE_AHEAD
-    if (m_installed || !qApp || !connection())
+    if (m_installed || !qApp || QGuiApplication::platformName() != QLatin1String("xcb") || !connection())
         return;
     QWindow *focus = QGuiApplication::focusWindow();
     m_focus = focus && focus->handle() ? focus->winId() : XCB_NONE;

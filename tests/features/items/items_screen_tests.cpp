@@ -471,7 +471,7 @@ void typeThroughX(xcb_connection_t *x, xcb_window_t window, const QString &text)
 TEST_F(ItemsScreens, KeysTypedWhileTheAddItemDialogTakesTheFocusLandInIt)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !x11 || !x11->connection())
         GTEST_SKIP() << "needs the xcb platform on an X server (its own ctest entry runs it under Xvfb)";
     xcb_connection_t *x = x11->connection();
     test::ProgramKeys keys;
