@@ -11,10 +11,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <variant>
 
 // The workbook library compresses each part at zlib's default level and offers no setting for it; most of a
 // big export's time went into deflating its sheet. Its calls into the zip writer come here first (this
@@ -103,26 +107,159 @@ bool hasControlChars(const QString &text)
 // The longest text one cell holds.
 constexpr int kMaxCellText = 32767;
 
-void writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &value, lxw_format *format)
+// What a value is written as: a number, a text (without the characters a workbook cannot hold, at most as
+// long as a cell holds), or nothing (none, an empty text).
+std::variant<std::monostate, double, QString> cellValue(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
-        return;
+        return {};
     if (isNumericValue(value)) {
         const double d = value.toDouble();
-        if (std::isfinite(d)) {
-            worksheet_write_number(sheet, row, col, d, format);
-            return;
-        }
+        if (std::isfinite(d))
+            return d;
     }
     QString text = value.toString();
     if (hasControlChars(text))
         text = stripControlChars(text);
     if (text.isEmpty())
-        return;
+        return {};
     if (text.size() > kMaxCellText)
         text.truncate(kMaxCellText);
-    worksheet_write_string(sheet, row, col, text.toUtf8().constData(), format);
+    return text;
 }
+
+void writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &value, lxw_format *format)
+{
+    const auto cell = cellValue(value);
+    if (const double *number = std::get_if<double>(&cell))
+        worksheet_write_number(sheet, row, col, *number, format);
+    else if (const QString *text = std::get_if<QString>(&cell))
+        worksheet_write_string(sheet, row, col, text->toUtf8().constData(), format);
+}
+
+// The rows below the header, written straight into the sheet's row file in the very XML the workbook library
+// writes for them in its constant-memory mode: a row element, and per value a number cell (%.16G) or an
+// inline text with the library's escapes (&, < and >; control characters other than tab and line feed as
+// _xHHHH_; xml:space="preserve" when the text starts or ends with white space). The library formats every
+// cell with printf and allocates it on the heap; for a big export that was most of its time.
+class SheetRows
+{
+public:
+    explicit SheetRows(lxw_worksheet *sheet)
+        : m_sheet(sheet)
+    {
+        m_out.reserve(kChunk + 64 * 1024);
+    }
+
+    // Writes row `r` (0-based) of `values`, at most `maxCols` of them; a row without a value to write is
+    // left out, as the library leaves it out.
+    void write(lxw_row_t r, const QVariantList &values, int maxCols)
+    {
+        bool any = false;
+        char number[16];
+        const char *numberEnd = std::to_chars(number, number + sizeof number, quint64(r) + 1).ptr;
+        for (int c = 0; c < values.size() && c < maxCols; ++c) {
+            const auto cell = cellValue(values.at(c));
+            if (std::holds_alternative<std::monostate>(cell))
+                continue;
+            if (!any) {
+                m_out.append("<row r=\"");
+                m_out.append(number, size_t(numberEnd - number));
+                m_out.append("\">");
+                any = true;
+                m_sheet->dim_rowmin = std::min(m_sheet->dim_rowmin, r);
+                m_sheet->dim_rowmax = std::max(m_sheet->dim_rowmax, r);
+            }
+            startCell(static_cast<lxw_col_t>(c), number, numberEnd);
+            if (const double *d = std::get_if<double>(&cell)) {
+                m_out.append("\"><v>");
+                appendNumber(*d);
+                m_out.append("</v></c>");
+            } else {
+                appendText(std::get<QString>(cell));
+            }
+        }
+        if (any)
+            m_out.append("</row>");
+        if (m_out.size() >= kChunk)
+            flush();
+    }
+
+    // Hands what is buffered to the row file; false when it could not be written.
+    bool flush()
+    {
+        if (!m_out.empty() && fwrite(m_out.data(), 1, m_out.size(), m_sheet->optimize_tmpfile) != m_out.size())
+            m_failed = true;
+        m_out.clear();
+        return !m_failed;
+    }
+
+private:
+    static constexpr size_t kChunk = 256 * 1024;
+
+    // `<c r="B12`: the cell's name, its column counted in the sheet's dimension.
+    void startCell(lxw_col_t col, const char *number, const char *numberEnd)
+    {
+        m_sheet->dim_colmin = std::min(m_sheet->dim_colmin, col);
+        m_sheet->dim_colmax = std::max(m_sheet->dim_colmax, col);
+        m_out.append("<c r=\"");
+        char letters[4];
+        int n = 0;
+        for (unsigned k = unsigned(col) + 1; k > 0; k = (k - 1) / 26)
+            letters[n++] = char('A' + (k - 1) % 26);
+        while (n > 0)
+            m_out.push_back(letters[--n]);
+        m_out.append(number, size_t(numberEnd - number));
+    }
+
+    void appendNumber(double d)
+    {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 16).ptr;
+        for (char *p = digits; p != end; ++p) {
+            if (*p == 'e')
+                *p = 'E';
+        }
+        m_out.append(digits, end);
+    }
+
+    void appendText(const QString &text)
+    {
+        m_utf8 = text.toUtf8();
+        std::string &escaped = m_escaped;
+        escaped.clear();
+        for (const char ch : std::as_const(m_utf8)) {
+            switch (ch) {
+            case '&': escaped.append("&amp;"); break;
+            case '<': escaped.append("&lt;"); break;
+            case '>': escaped.append("&gt;"); break;
+            default:
+                if (uchar(ch) < 0x20 && ch != '\t' && ch != '\n') {
+                    static constexpr char hex[] = "0123456789ABCDEF";
+                    escaped.append("_x00");
+                    escaped.push_back(hex[uchar(ch) >> 4]);
+                    escaped.push_back(hex[uchar(ch) & 15]);
+                    escaped.push_back('_');
+                } else {
+                    escaped.push_back(ch);
+                }
+            }
+        }
+        const auto blank = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+        if (blank(escaped.front()) || blank(escaped.back()))
+            m_out.append("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+        else
+            m_out.append("\" t=\"inlineStr\"><is><t>");
+        m_out.append(escaped);
+        m_out.append("</t></is></c>");
+    }
+
+    lxw_worksheet *m_sheet;
+    std::string m_out;
+    std::string m_escaped;
+    QByteArray m_utf8;
+    bool m_failed = false;
+};
 
 // Where the workbook's temporary files go: the temporary folder the user named (TMPDIR), else the
 // system's memory-backed folder when there is one. The files live only while the workbook is made, so on
@@ -161,7 +298,11 @@ std::optional<QByteArray> writeWorkbook(const TableExport &data, const QString &
     lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName(data.title).toUtf8().constData());
     if (!sheet)
         sheet = workbook_add_worksheet(book, "Sheet1");
-    if (sheet && sheet->optimize_tmpfile) // nothing is written to it yet
+    if (!sheet) {
+        workbook_close(book);
+        return std::nullopt;
+    }
+    if (sheet->optimize_tmpfile) // nothing is written to it yet
         setvbuf(sheet->optimize_tmpfile, sheetBuffer.get(), _IOFBF, kSheetBuffer);
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
@@ -171,12 +312,27 @@ std::optional<QByteArray> writeWorkbook(const TableExport &data, const QString &
     for (int c = 0; c < data.headers.size() && c < static_cast<int>(maxCols); ++c)
         writeValue(sheet, 0, static_cast<lxw_col_t>(c), data.headers.at(c), bold);
     lxw_row_t r = 1;
-    for (const auto &row : data.rows) {
-        if (r >= LXW_ROW_MAX)
-            break;
-        for (int c = 0; c < row.size() && c < static_cast<int>(maxCols); ++c)
-            writeValue(sheet, r, static_cast<lxw_col_t>(c), row.at(c), nullptr);
-        ++r;
+    if (sheet->optimize && sheet->optimize_tmpfile) {
+        // The header row goes out first; the rows below it go straight to the sheet's row file.
+        lxw_worksheet_write_single_row(sheet);
+        SheetRows rows(sheet);
+        for (const auto &row : data.rows) {
+            if (r >= LXW_ROW_MAX)
+                break;
+            rows.write(r++, row, static_cast<int>(maxCols));
+        }
+        if (!rows.flush()) {
+            workbook_close(book);
+            return std::nullopt;
+        }
+    } else {
+        for (const auto &row : data.rows) {
+            if (r >= LXW_ROW_MAX)
+                break;
+            for (int c = 0; c < row.size() && c < static_cast<int>(maxCols); ++c)
+                writeValue(sheet, r, static_cast<lxw_col_t>(c), row.at(c), nullptr);
+            ++r;
+        }
     }
 
     if (workbook_close(book) != LXW_NO_ERROR)

@@ -7,8 +7,13 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
 
 using namespace orvane;
 
@@ -84,6 +89,87 @@ TEST(Xlsx, NoRowsLeavesOnlyTheHeader)
     EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"A1\"")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("<row r=\"2\"")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("state=\"frozen\"")));
+}
+
+// The same table written cell by cell through the workbook library itself (constant-memory mode, as the
+// export uses it): texts stripped of the characters a workbook cannot hold, numbers as numbers, nones and
+// empty texts left out.
+QByteArray libraryWorkbook(const TableExport &data, const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/reference.xlsx"));
+    const QByteArray tmp = QFile::encodeName(folder);
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(tmp.constData());
+    lxw_workbook *book = workbook_new_opt(path.constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName(data.title).toUtf8().constData());
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    worksheet_freeze_panes(sheet, 1, 0);
+    const auto put = [&](lxw_row_t r, int c, const QVariant &value, lxw_format *format) {
+        if (!value.isValid() || value.isNull())
+            return;
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int
+            || value.typeId() == QMetaType::LongLong) {
+            if (std::isfinite(value.toDouble())) {
+                worksheet_write_number(sheet, r, lxw_col_t(c), value.toDouble(), format);
+                return;
+            }
+        }
+        const QString text = stripControlChars(value.toString());
+        if (!text.isEmpty())
+            worksheet_write_string(sheet, r, lxw_col_t(c), text.toUtf8().constData(), format);
+    };
+    for (int c = 0; c < data.headers.size(); ++c)
+        put(0, c, data.headers.at(c), bold);
+    for (int r = 0; r < data.rows.size(); ++r) {
+        for (int c = 0; c < data.rows.at(r).size(); ++c)
+            put(lxw_row_t(r + 1), c, data.rows.at(r).at(c), nullptr);
+    }
+    workbook_close(book);
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The rows are written straight into the sheet; the sheet must read exactly as the library's own cell
+// writer has it: cell names, escapes, white space kept, numbers' digits, the sheet's dimension.
+TEST(Xlsx, RowsReadAsTheLibraryWritesThem)
+{
+    TableExport data {QStringLiteral("Ledger"), std::nullopt, {QStringLiteral("Party"), QStringLiteral("Amount")}, {}};
+    data.rows = {
+        {QStringLiteral("Tom & Jerry <Traders>"), 1e20},
+        {QStringLiteral(" leading"), 1e-5},
+        {QStringLiteral("trailing "), -0.0},
+        {QStringLiteral("tab\there"), 1.0 / 3},
+        {QStringLiteral("line\nbreak"), 0.1 + 0.2},
+        {QStringLiteral("carriage\rreturn"), 1e16},
+        {QStringLiteral("bell\u0007gone"), 123456789012345678.0},
+        {QStringLiteral("\u20B9 5,000 \u0928\u092E\u0938\u094D\u0924\u0947"), 42},
+        {QStringLiteral("\"quoted\" 'single' _x0041_"), qint64(9007199254740993)},
+        {QStringLiteral("\n"), std::nan("")},
+        {QVariant(), QString(), QStringLiteral("third")},
+        {},
+        {QStringLiteral("\u0001\u0002")},
+        {true, QDate(2024, 3, 31)},
+    };
+    QVariantList wide;
+    for (int c = 0; c < 60; ++c)
+        wide << (c % 2 ? QVariant(c * 0.5) : QVariant(QStringLiteral("w%1").arg(c)));
+    data.rows << wide;
+    for (int i = 0; i < 3000; ++i)
+        data.rows << QVariantList {QStringLiteral("Party %1").arg(i), i * 1.25, QVariant(), i};
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray expected = orvane::test::zipPart(libraryWorkbook(data, dir.path()), "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(orvane::test::zipPart(buildXlsx(data), "xl/worksheets/sheet1.xml"), expected);
+
+    // Without a header the rows alone set the sheet's dimension.
+    data.headers.clear();
+    data.rows = {{QVariant(), QVariant(), 7}, {QStringLiteral("x")}};
+    const QByteArray noHeader = orvane::test::zipPart(libraryWorkbook(data, dir.path()), "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(orvane::test::zipPart(buildXlsx(data), "xl/worksheets/sheet1.xml"), noHeader);
 }
 
 // Every deflated part of a workbook is marked as packed at the fastest level: a big export's time goes into
