@@ -66,8 +66,14 @@ AuthLayout::AuthLayout(const QString &title, const QString &subtitle, QWidget *f
 
     auto *holder = new QWidget;
     auto *centre = new QVBoxLayout(holder);
+    // Centred by stretches on both sides rather than by an alignment: an aligned widget is given the height its
+    // lines take at the full width, so text that wraps in the narrower column would be cut.
+    auto *middle = new QHBoxLayout;
+    middle->addStretch();
+    middle->addWidget(column);
+    middle->addStretch();
     centre->addStretch();
-    centre->addWidget(column, 0, Qt::AlignHCenter);
+    centre->addLayout(middle);
     centre->addStretch();
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

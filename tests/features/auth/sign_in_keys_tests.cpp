@@ -90,6 +90,36 @@ TEST_F(SignInKeysTest, AHalfTypedEmailIsNotJudgedUntilTheFieldIsLeft)
     EXPECT_TRUE(page.emailBox()->property("invalid").toBool());
 }
 
+// A refusal long enough to wrap is shown whole: the banner is as tall as its lines at the width it is given,
+// with the sign-in column narrower than the page beside the brand panel and on a page of its own.
+TEST_F(SignInKeysTest, ALongRefusalIsShownOnAllItsLines)
+{
+    const QString message = QStringLiteral("Could not store the sign-in on this device. Please try again. "
+                                           "The device's credential store did not answer.");
+    rig.service.on("POST", QStringLiteral("/auth/login"), FakeAnswer::error(401, message));
+    for (const int width : {1000, 700}) {
+        LoginScreen page(*rig.auth, session, false, [](const QString &) {});
+        page.resize(width, 760);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        ASSERT_TRUE(test::waitUntil([&page] { return page.emailBox()->hasFocus(); })) << width;
+        QTest::keyClicks(focused(), QStringLiteral("asha@example.in"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTest::keyClicks(focused(), QStringLiteral("secret"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QLabel *banner = page.errorBanner();
+        ASSERT_TRUE(test::waitUntil([banner] { return banner->isVisible(); })) << width;
+        QApplication::processEvents();
+        const int lines = banner->heightForWidth(banner->width());
+        ASSERT_GT(lines, banner->fontMetrics().height() * 2) << width; // it does wrap at this width
+        EXPECT_GE(banner->height(), lines) << width;
+        // Nothing below it is pushed over it either.
+        auto *main = page.findChild<QPushButton *>(QStringLiteral("loginButton"));
+        EXPECT_GE(main->mapTo(&page, QPoint(0, 0)).y(), banner->mapTo(&page, QPoint(0, banner->height())).y())
+            << width;
+    }
+}
+
 TEST_F(SignInKeysTest, RegistrationOpensInItsFirstFieldAndEnterWalksThroughTheStatePicker)
 {
     rig.service.on("POST", QStringLiteral("/auth/register"),
