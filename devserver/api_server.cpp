@@ -164,6 +164,12 @@ public:
     void open()
     {
         start();
+        waitUntilOpen();
+    }
+
+    // Waits until the thread started can take requests; throws when its database does not open.
+    void waitUntilOpen()
+    {
         m_ready.acquire();
         if (!m_error.empty())
             throw std::runtime_error(m_error);
@@ -198,6 +204,8 @@ protected:
             Store store(m_databasePath);
             if (m_kind == Kind::LongWork)
                 setUpForWrites(store);
+            else
+                store.warmUp();
             ServiceLimits limits = m_limits;
             limits.readerThreads = -1;
             ApiServer api(store, limits);
@@ -330,14 +338,18 @@ quint16 ApiServer::listen(const QHostAddress &address, quint16 port)
 
 void ApiServer::startReaders(const QString &databasePath)
 {
+    // The readers open (and read their first pages) side by side.
     for (int i = readerCount(m_limits); i > 0; --i) {
-        auto reader = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads);
-        reader->open();
-        m_readers.push_back(std::move(reader));
+        m_readers.push_back(std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
+        m_readers.back()->start();
     }
+    for (const auto &reader : m_readers)
+        reader->waitUntilOpen();
     m_longWorker = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork);
     m_longWorker->open();
     setUpForWrites(m_store);
+    // This connection answers the writes and the cheapest reads.
+    m_store.warmUp();
     m_checkpointer = std::make_unique<WalCheckpointer>(databasePath);
 }
 
@@ -357,6 +369,14 @@ bool ApiServer::onlyReads(const Request &request)
         return result;
     }();
     return areas.contains(request.segments.first());
+}
+
+bool ApiServer::answeredHere(const Request &request)
+{
+    // The next number is one look-up in an index: handing it to a reader and the answer back costs more
+    // than it does.
+    return request.method == QLatin1String("GET") && request.segments.size() == 2
+        && request.segments[1] == QLatin1String("next-number") && onlyReads(request);
 }
 
 HeadVerdict ApiServer::checkHead(const HttpRequest &head)
@@ -462,6 +482,13 @@ std::optional<HttpResponse> ApiServer::parseBody(const QByteArray &body, Request
 
 void ApiServer::proceed(Request request, QString authorization, const HttpResponder &responder)
 {
+    if (!m_readers.empty() && answeredHere(request)) {
+        // Under the write-ahead log this connection reads the last committed state like a reader's does: the
+        // writes run to their commit on this thread before the next request is taken, and long work writes
+        // on a connection of its own.
+        responder.send(toResponse(handle(request, authorization)));
+        return;
+    }
     if (!m_readers.empty() && onlyReads(request)) {
         // The first reader with the least work waiting: one client's requests, one after another, stay on
         // one connection, whose pages are already at hand, while requests at once spread over the others.

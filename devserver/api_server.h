@@ -106,6 +106,8 @@ private:
     Caller authenticate(const QString &authorization);
     // Whether a request only reads, so that a reader thread may answer it.
     static bool onlyReads(const Request &request);
+    // Whether a read is so cheap that this thread answers it at once rather than through a reader.
+    static bool answeredHere(const Request &request);
 
     Store &m_store;
     ServiceLimits m_limits;

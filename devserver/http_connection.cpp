@@ -15,6 +15,8 @@ namespace {
 constexpr qint64 kSocketBufferBytes = 256 * 1024;
 constexpr int kMaxHeaders = 100;
 constexpr qsizetype kMaxChunkLine = 1024;
+// Answers up to this size are written with their head in one piece.
+constexpr qsizetype kWholeAnswerBytes = 64 * 1024;
 
 bool isToken(const QByteArray &text)
 {
@@ -419,8 +421,15 @@ void HttpConnection::write(const HttpResponse &response, bool keepAlive)
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    m_socket->write(head);
-    m_socket->write(response.body);
+    // A small answer goes out whole in one piece, so that the client is not woken for its head alone; a
+    // large body is not copied for that.
+    if (response.body.size() <= kWholeAnswerBytes) {
+        head += response.body;
+        m_socket->write(head);
+    } else {
+        m_socket->write(head);
+        m_socket->write(response.body);
+    }
     // Sent now, as far as the socket takes it, rather than a piece per turn of the event loop: the head and
     // a large body are two pieces, and a turn may first serve other connections.
     m_socket->flush();

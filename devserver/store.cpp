@@ -840,6 +840,26 @@ QByteArray Store::findRecordsJson(const QString &firmId, const QString &collecti
     return result;
 }
 
+void Store::warmUp()
+{
+    // The indexes the lists and the numbers walk, read through once.
+    for (const char *index : {"records_by_kind_date", "records_by_date", "records_by_number_tail"})
+        exec(QStringLiteral("SELECT COUNT(*) FROM records INDEXED BY ") + QLatin1String(index));
+    // The newest documents' bodies, spliced as a list is: twice, as the memory of the first large answer on a
+    // thread goes back to the system and a later one's stays at hand.
+    sqlite3_stmt *statement = keptStatement(
+        QStringLiteral("SELECT body FROM records WHERE collection = 'invoices' ORDER BY seq DESC LIMIT 2000"));
+    for (int round = 0; round < 2; ++round) {
+        QByteArray spliced(1, '[');
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            spliced.append(static_cast<const char *>(sqlite3_column_blob(statement, 0)),
+                           sqlite3_column_bytes(statement, 0));
+            spliced.append(',');
+        }
+        sqlite3_reset(statement);
+    }
+}
+
 sqlite3_stmt *Store::keptStatement(const QString &sql)
 {
     sqlite3_stmt *&slot = m_statements[sql];

@@ -76,6 +76,10 @@ public:
 
     static QString newId();
 
+    // Reads what the first requests on a new connection would otherwise read cold: the indexes of the lists
+    // and numbers, and the newest documents.
+    void warmUp();
+
     std::optional<QByteArray> meta(const QString &key);
     void setMeta(const QString &key, const QByteArray &value);
 
