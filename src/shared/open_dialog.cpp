@@ -1,9 +1,13 @@
 #include "shared/open_dialog.h"
 
 #include "core/keyboard/focus_traversal.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QVariant>
 
@@ -52,6 +56,76 @@ void returnFocusOnClose(QDialog *dialog)
     });
 }
 
+// The window a dialog was opened over is dimmed while the dialog is open, so the dialog stands out from
+// the page under it also where no window manager draws a frame or a shadow around it.
+class DialogScrim : public QWidget
+{
+public:
+    DialogScrim(QWidget *window, QDialog *dialog)
+        : QWidget(window)
+    {
+        setObjectName(QStringLiteral("dialogScrim"));
+        setAttribute(Qt::WA_StyledBackground);
+        setFocusPolicy(Qt::NoFocus);
+        AppSurface::set(this, AppSurface::Kind::scrim);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        show();
+        raise();
+        QObject::connect(dialog, &QDialog::finished, this, &QObject::deleteLater);
+        QObject::connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+};
+
+// A hairline around the dialog's own edge, drawn over its contents but taking no input.
+class DialogEdge : public QWidget
+{
+public:
+    explicit DialogEdge(QDialog *dialog)
+        : QWidget(dialog)
+    {
+        setObjectName(QStringLiteral("dialogEdge"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(dialog->rect());
+        dialog->installEventFilter(this);
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(AppColors::strongLine());
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+void markOff(QDialog *dialog)
+{
+    QWidget *window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (window && window->isVisible())
+        new DialogScrim(window, dialog);
+    new DialogEdge(dialog);
+}
+
 } // namespace
 
 void openDialog(QDialog *dialog, const QObject *context, std::function<void()> onAccepted)
@@ -67,6 +141,7 @@ void openDialog(QDialog *dialog, const QObject *context, std::function<void()> o
                          });
     }
     returnFocusOnClose(dialog);
+    markOff(dialog);
     dialog->open();
     focusFirstField(dialog);
 }

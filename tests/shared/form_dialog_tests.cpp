@@ -209,3 +209,32 @@ TEST_F(FormDialogTest, EscapeOnAChangedFormAsksBeforeDiscarding)
 }
 
 } // namespace
+
+// While a dialog is open the window under it is dimmed edge to edge (also after it is resized) and the dialog
+// has an edge of its own, so it stands apart from the page without a window manager's frame; closing the
+// dialog lifts the dimming.
+TEST_F(FormDialogTest, TheWindowUnderAnOpenDialogIsDimmedAndTheDialogHasAnEdge)
+{
+    page.resize(800, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto scrim = [this] { return page.findChild<QWidget *>(QStringLiteral("dialogScrim")); };
+    ASSERT_EQ(scrim(), nullptr);
+
+    CountingDialog *dialog = open();
+    ASSERT_NE(scrim(), nullptr);
+    EXPECT_TRUE(scrim()->isVisible());
+    EXPECT_EQ(scrim()->geometry(), page.rect());
+    page.resize(900, 640);
+    EXPECT_EQ(scrim()->geometry(), page.rect());
+    auto *edge = dialog->findChild<QWidget *>(QStringLiteral("dialogEdge"));
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->geometry(), dialog->rect());
+    EXPECT_TRUE(edge->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(edge->focusPolicy(), Qt::NoFocus);
+
+    QPointer<CountingDialog> guard(dialog);
+    QTest::keyClick(dialog->field, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrim() == nullptr; }));
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}
