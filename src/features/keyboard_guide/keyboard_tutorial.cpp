@@ -84,7 +84,7 @@ KeyboardTutorial::KeyboardTutorial(std::shared_ptr<KeyboardPrefsCubit> prefs, QW
     AppButtons::apply(m_main, AppButtons::Style::filled);
     for (auto *b : {m_back, m_close})
         b->setAutoDefault(false);
-    // Enter presses the main button (the practice box keeps the keys it judges, Enter among them).
+    // Enter presses the main button; the practice box judges Enter until its step is answered.
     m_main->setDefault(true);
     buttons->addWidget(m_back);
     buttons->addStretch(1);
@@ -156,7 +156,14 @@ void KeyboardTutorial::render()
                                           if (cubit)
                                               cubit->practised(a);
                                       },
-                                      true});
+                                      true,
+                                      // Once the step is answered Enter is "Next" again (the main button is
+                                      // the dialog's default), not a wrong answer; on the Enter page itself
+                                      // Enter stays the key being practised.
+                                      [cubit, a](const KeyCombo &combo) {
+                                          return cubit && cubit->state().practised.contains(a)
+                                              && combo == KeyCombo::plain(LogicalKey::enter);
+                                      }});
         column->addWidget(m_practice);
     } else {
         const auto help = m_prefs->state().keyOf(AppCommand::shortcutHelp);

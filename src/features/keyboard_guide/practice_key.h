@@ -27,6 +27,9 @@ public:
         QString done; // "goes to the next field"
         std::function<void()> onCorrect = {}; // run on a right press while not already correct
         bool autofocus = false;
+        // A key the page around the box takes unjudged while this says so (a wrong press for the box
+        // otherwise): the tutorial's Enter for "Next" once the step is answered.
+        std::function<bool(const KeyCombo &)> passes = {};
     };
 
     explicit PracticeKey(Spec spec, QWidget *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "features/utilities/bulk_update_items_screen.h"
 
+#include "core/keyboard/enter_key_behavior.h"
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "features/utilities/bulk_items_model.h"
@@ -17,6 +18,7 @@
 #include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,15 +37,18 @@ namespace {
 constexpr const char *kStartIndex = "bulkStartIndex";
 constexpr const char *kStartValue = "bulkStartValue";
 
+class BulkItemsTable;
+
 // Figures are typed into a right-aligned box; the tax rate is picked from the slabs.
 class BulkCellDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit BulkCellDelegate(BulkItemsTable *table);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &index) const override
     {
+        QWidget *editor = nullptr;
         if (index.column() == BulkItemsModel::gstRate) {
             auto *box = new QComboBox(parent);
             box->setAccessibleName(u"Tax Rate"_s);
@@ -51,15 +56,19 @@ public:
             for (double rate : BulkItemsModel::slabs())
                 box->addItem(BulkItemsModel::rateText(rate), rate);
             connect(box, &QComboBox::activated, this, [this, box] { commit(box); });
-            return box;
+            editor = box;
+        } else {
+            auto *edit = new QLineEdit(parent);
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            edit->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
+            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            // Every keystroke is an edit, so the count and Ctrl+S know of a figure still being typed.
+            connect(edit, &QLineEdit::textEdited, this, [this, edit] { commit(edit); });
+            editor = edit;
         }
-        auto *edit = new QLineEdit(parent);
-        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        edit->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        // Every keystroke is an edit, so the count and Ctrl+S know of a figure still being typed.
-        connect(edit, &QLineEdit::textEdited, this, [this, edit] { commit(edit); });
-        return edit;
+        // Enter in a cell is the grid's (see eventFilter), not the form's next-field move.
+        EnterKeyBehavior::set(editor, EnterKeyAction::ignore);
+        return editor;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -101,23 +110,52 @@ public:
         model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
     }
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 private:
     void commit(QWidget *editor) const { Q_EMIT const_cast<BulkCellDelegate *>(this)->commitData(editor); }
+
+    BulkItemsTable *m_table;
 };
 
-// Tab walks the cells, and past the last editable one (Shift+Tab: before the first) it leaves the grid for
-// the page's other controls instead of going round again.
+// The arrows move between the cells; a typed character, F2 or Enter opens the cell's box, and in it Enter
+// keeps the figure and Escape takes it back. Tab and Shift+Tab go on to the page's other controls, from a
+// cell or from its open box.
 class BulkItemsTable : public QTableView
 {
 public:
-    using QTableView::QTableView;
+    explicit BulkItemsTable(QWidget *parent)
+        : QTableView(parent)
+    {
+        setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
+        setTabKeyNavigation(false);
+    }
+
+    // Enter in an open box: the figure is kept and, as Enter moves on in the page's fields, the cursor goes
+    // to the next editable cell (rows read left to right) without opening it.
+    void finishWithEnter(QWidget *editor)
+    {
+        const QModelIndex at = currentIndex();
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (EnterKeyBehavior::of(parentWidget()) == EnterKeyAction::ignore)
+            return;
+        if (const QModelIndex next = nextEditable(at); next.isValid())
+            setCurrentIndex(next);
+    }
 
 protected:
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    void keyPressEvent(QKeyEvent *event) override
     {
-        if ((action == MoveNext && atEdge(true)) || (action == MovePrevious && atEdge(false)))
-            return {};
-        return QTableView::moveCursor(action, modifiers);
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && state() != EditingState && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+            && (model()->flags(currentIndex()) & Qt::ItemIsEditable)) {
+            if (!event->isAutoRepeat())
+                edit(currentIndex());
+            return;
+        }
+        QTableView::keyPressEvent(event);
     }
 
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
@@ -127,31 +165,49 @@ protected:
             if (start.isValid())
                 model()->setData(start, editor->property(kStartValue), Qt::EditRole);
         }
-        const bool leave = (hint == QAbstractItemDelegate::EditNextItem && atEdge(true))
-            || (hint == QAbstractItemDelegate::EditPreviousItem && atEdge(false));
+        const bool leave =
+            hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
         QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
         if (leave)
             QWidget::focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
     }
 
 private:
-    // No editable cell after (or before) the current one, rows read left to right.
-    bool atEdge(bool forward) const
+    QModelIndex nextEditable(const QModelIndex &from) const
     {
         const QAbstractItemModel *m = model();
-        const QModelIndex current = currentIndex();
-        if (!m || !current.isValid())
-            return false;
+        if (!m || !from.isValid())
+            return {};
         const int columns = m->columnCount();
-        const int step = forward ? 1 : -1;
-        for (int at = current.row() * columns + current.column() + step;
-             at >= 0 && at < m->rowCount() * columns; at += step) {
-            if (m->flags(m->index(at / columns, at % columns)) & Qt::ItemIsEditable)
-                return false;
+        for (int at = from.row() * columns + from.column() + 1; at < m->rowCount() * columns; ++at) {
+            const QModelIndex index = m->index(at / columns, at % columns);
+            if (m->flags(index) & Qt::ItemIsEditable)
+                return index;
         }
-        return true;
+        return {};
     }
 };
+
+BulkCellDelegate::BulkCellDelegate(BulkItemsTable *table)
+    : QStyledItemDelegate(table)
+    , m_table(table)
+{ }
+
+bool BulkCellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // Enter in an open box (a drop-down's open list keeps its own Enter, to pick the entry).
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                m_table->finishWithEnter(editor);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
 
 } // namespace
 
@@ -252,12 +308,12 @@ QWidget *BulkUpdateItemsScreen::makeContent()
             });
         },
         this);
-    m_table = new BulkItemsTable(page);
+    auto *table = new BulkItemsTable(page);
+    m_table = table;
     m_table->setObjectName(u"bulkItems"_s);
     m_table->setAccessibleName(u"Items"_s);
     m_table->setModel(m_model);
-    m_table->setItemDelegate(new BulkCellDelegate(m_table));
-    m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_table->setItemDelegate(new BulkCellDelegate(table));
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(56);
     m_table->horizontalHeader()->setSectionResizeMode(BulkItemsModel::name, QHeaderView::Stretch);

@@ -4,6 +4,7 @@
 #include "features/keyboard_guide/keyboard_tutorial.h"
 #include "features/keyboard_guide/practice_key.h"
 #include "support/memory_prefs_store.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -121,6 +122,40 @@ TEST_F(TutorialTest, EnterPageJudgesCtrlTabAndLetsEscClose)
     EXPECT_TRUE(tutorial->isVisible());
     press(box, Qt::Key_Escape);
     EXPECT_FALSE(tutorial->isVisible());
+}
+
+TEST_F(TutorialTest, AfterAnAnswerEnterGoesOnAndTheStepStaysPractised)
+{
+    test::ProgramKeys keys; // Enter reaches the dialog through the program's key handling
+    open();
+    auto *box = page(2);
+    QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(box->state().status, PracticeStatus::correct);
+    EXPECT_EQ(tutorial->mainButton()->text(), QStringLiteral("Next"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(tutorial->state().step, 3) << box->statusText().toStdString();
+
+    // A wrong key after the answer is named, but Enter still goes on and the step still counts.
+    box = page(4);
+    QTest::keyClick(box, Qt::Key_F4);
+    QTest::keyClick(box, Qt::Key_X);
+    EXPECT_EQ(box->statusText(), QStringLiteral("That was X. Press F4 to search for an item."));
+    EXPECT_EQ(tutorial->mainButton()->text(), QStringLiteral("Next"));
+    QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(tutorial->state().step, 5);
+    EXPECT_EQ(tutorial->state().practised, (QSet<int> {2, 4}));
+
+    // Before an answer Enter is judged, and on the Enter page it is the key practised.
+    box = tutorial->practiceBox();
+    ASSERT_TRUE(test::waitUntil([&] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->statusText(), QStringLiteral("That was Enter. Press F10 to save."));
+    EXPECT_EQ(tutorial->state().step, 5);
+    box = page(3);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(tutorial->state().step, 3);
+    EXPECT_EQ(box->state().status, PracticeStatus::correct);
 }
 
 TEST(PracticeKeyTest, TheCompletionRunsOncePerRightPressAfterAWrongOne)

@@ -5,6 +5,7 @@
 #include "features/utilities/bulk_update_items_screen.h"
 #include "shared/design/app_colors.h"
 #include "shared/notices.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -224,7 +225,7 @@ TEST_F(BulkUpdate, TheGridTakesNoEditsWhileTheReloadAfterASaveRuns)
     EXPECT_EQ(screen.saveButton()->text(), u"No changes"_s);
 }
 
-TEST_F(BulkUpdate, TheGridFromTheKeyboardCountsATypedFigureSavesItWithCtrlSAndTabLeavesPastTheEnds)
+TEST_F(BulkUpdate, TheGridFromTheKeyboardCountsATypedFigureSavesItWithCtrlSAndTabLeavesFromAnOpenBox)
 {
     KeyboardShortcuts shortcuts;
     shortcuts.install();
@@ -245,6 +246,7 @@ TEST_F(BulkUpdate, TheGridFromTheKeyboardCountsATypedFigureSavesItWithCtrlSAndTa
     const auto editorAt = [&](int row, int column) -> QWidget * {
         table->setFocus();
         table->setCurrentIndex(model->index(row, column));
+        QTest::keyClick(table, Qt::Key_F2);
         QWidget *editor = nullptr;
         test::waitUntil([&] {
             editor = QApplication::focusWidget();
@@ -289,12 +291,97 @@ TEST_F(BulkUpdate, TheGridFromTheKeyboardCountsATypedFigureSavesItWithCtrlSAndTa
     EXPECT_EQ(model->data(model->index(0, BulkItemsModel::purchasePrice)).toString(), u"60"_s);
     EXPECT_EQ(screen.saveButton()->text(), u"Save 1 change"_s) << "the rate picked above stays";
 
-    // Inside the grid Tab still walks the cells.
+    // From an open box in the middle of the grid Tab keeps the figure and leaves the grid too.
     QWidget *purchase = editorAt(1, BulkItemsModel::purchasePrice);
+    QTest::keyClicks(purchase, u"31"_s);
     QTest::keyClick(purchase, Qt::Key_Tab);
-    EXPECT_TRUE(
-        test::waitUntil([&] { return table->currentIndex() == model->index(1, BulkItemsModel::gstRate); }));
-    EXPECT_TRUE(inGrid());
+    EXPECT_TRUE(test::waitUntil([&] { return !inGrid(); })) << "Tab walked on to the next cell";
+    EXPECT_EQ(model->data(model->index(1, BulkItemsModel::purchasePrice)).toString(), u"31"_s);
+}
+
+TEST_F(BulkUpdate, ArrowsWalkTheCellsAndABoxOpensOnlyWhenAskedFor)
+{
+    test::ProgramKeys keys;
+    QWidget window;
+    BulkUpdateItemsScreen screen(std::make_shared<BulkUpdateCubit>(backend.items, backend.api, backend.bus),
+                                 &window);
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().loadStatus == LoadStatus::success; }));
+    QTableView *table = screen.table();
+    QAbstractItemModel *model = table->model();
+    const auto cell = [model](int row, int column) {
+        return model->index(row, column);
+    };
+    const auto text = [&](int row, int column) {
+        return model->data(cell(row, column)).toString();
+    };
+    const auto focused = [] {
+        return QApplication::focusWidget();
+    };
+    table->setFocus();
+    table->setCurrentIndex(cell(0, BulkItemsModel::name));
+    ASSERT_TRUE(test::waitUntil([&] { return table->hasFocus(); }));
+
+    // Down, back up and along the row to Min Stock: the cursor moves, no box opens on the way.
+    QTest::keyClick(table, Qt::Key_Down);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(focused(), Qt::Key_Right);
+    QTest::keyClick(focused(), Qt::Key_Up);
+    EXPECT_EQ(table->currentIndex(), cell(0, BulkItemsModel::minStock));
+    EXPECT_EQ(focused(), table) << "a box opened on a cell the cursor passed";
+    EXPECT_EQ(text(0, BulkItemsModel::salePrice), u"80"_s);
+
+    // A typed figure opens the cell with it in place of the old one; Enter keeps it and moves on.
+    QTest::keyClick(focused(), '7');
+    auto *box = qobject_cast<QLineEdit *>(focused());
+    ASSERT_TRUE(box && table->isAncestorOf(box));
+    EXPECT_EQ(box->text(), u"7"_s);
+    QTest::keyClick(box, Qt::Key_Left); // inside the box: its text cursor
+    EXPECT_EQ(focused(), box);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(text(0, BulkItemsModel::minStock), u"7"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return focused() == table; }));
+    EXPECT_EQ(table->currentIndex(), cell(1, BulkItemsModel::salePrice));
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 1 change"_s);
+
+    // F2 opens the cell; Escape takes back what was typed and leaves the cursor where it was.
+    QTest::keyClick(table, Qt::Key_F2);
+    box = qobject_cast<QLineEdit *>(focused());
+    ASSERT_TRUE(box && table->isAncestorOf(box));
+    QTest::keyClicks(box, u"9"_s);
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 2 changes"_s);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(text(1, BulkItemsModel::salePrice), u"45.5"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return focused() == table; }));
+    EXPECT_EQ(table->currentIndex(), cell(1, BulkItemsModel::salePrice));
+
+    // Enter opens the tax rate's drop-down too; a rate picked and Enter keep it.
+    QTest::keyClick(table, Qt::Key_Right);
+    QTest::keyClick(table, Qt::Key_Right);
+    QTest::keyClick(table, Qt::Key_Return);
+    auto *rate = qobject_cast<QComboBox *>(focused());
+    ASSERT_TRUE(rate && table->isAncestorOf(rate));
+    QTest::keyClick(rate, Qt::Key_Down);
+    QTest::keyClick(rate, Qt::Key_Return);
+    EXPECT_EQ(text(1, BulkItemsModel::gstRate), u"GST@0%"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return focused() == table; }));
+    EXPECT_EQ(table->currentIndex(), cell(1, BulkItemsModel::minStock));
+    EXPECT_EQ(screen.saveButton()->text(), u"Save 2 changes"_s);
+
+    // Tab and Shift+Tab leave the grid from a cell.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> tabs[] = {{Qt::Key_Tab, Qt::NoModifier},
+                                                              {Qt::Key_Backtab, Qt::ShiftModifier}};
+    for (const auto &[key, modifiers] : tabs) {
+        table->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return focused() == table; }));
+        QTest::keyClick(table, key, modifiers);
+        const auto left = [&] {
+            return focused() && focused() != table && !table->isAncestorOf(focused());
+        };
+        EXPECT_TRUE(test::waitUntil(left)) << "Tab moved inside the grid";
+    }
 }
 
 } // namespace
