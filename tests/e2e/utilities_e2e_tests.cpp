@@ -1,12 +1,16 @@
 #include "core/api_client.h"
 #include "core/api_result.h"
+#include "core/routing/router.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/items_repository.h"
 #include "data/repositories/utilities_repository.h"
+#include "features/team/companies_screen.h"
+#include "features/utilities/backup_screen.h"
 #include "features/utilities/close_year_screen.h"
 #include "features/utilities/verify_data_screen.h"
 #include "main/startup/app_services.h"
+#include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "support/e2e/e2e_fixture.h"
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +99,75 @@ TEST_F(UtilitiesEndToEndTest, ABackupRestoredAndBackedUpAgainHoldsTheSameRecords
         firmAfter.remove(key);
     }
     EXPECT_EQ(firmAfter, firmBefore) << "equal but for the id, the name and the time of the backup";
+}
+
+// From the keyboard, in the program's window: a company restored from a backup is opened from Companies, and
+// Return on "Back Up Now" makes a server backup of it, listed on the page, with the owner still signed in.
+TEST_F(UtilitiesEndToEndTest, BackUpNowInARestoredCompanyListsTheBackupAndKeepsTheSession)
+{
+    showHome();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto session = m_services->session();
+    const QString original = session->state().currentUser()->firmId;
+
+    // In the company the backup is taken of: Back Up Now, then the backup listed restored as a new company.
+    auto *page = go<BackupScreen>(u"/backup"_s);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return page->list().state().status == LoadStatus::success; }, kServerWait));
+    auto *backUpNow = page->findChild<QPushButton *>(u"backUpNow"_s);
+    ASSERT_NE(backUpNow, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return backUpNow->hasFocus(); })) << "the page focuses Back Up Now";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !page->list().state().busy && page->list().state().items.size() == 1; }, kServerWait));
+    page->restore(page->list().state().items.first());
+    QDialog *ask = waitForDialog(page, {});
+    ASSERT_NE(ask, nullptr);
+    ask->findChild<QPushButton *>(u"confirmButton"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->list().state().busy; }, kServerWait));
+    const QList<Company> all = test::runTask(m_services->authRepository().companies(), kServerWait);
+    const auto found = std::find_if(all.begin(), all.end(),
+                                    [](const Company &c) { return c.name.contains(u"(restored "_s); });
+    ASSERT_NE(found, all.end());
+    const Company restored = *found;
+    ASSERT_NE(restored.id, original);
+
+    auto *companies = go<CompaniesScreen>(u"/companies"_s);
+    ASSERT_NE(companies, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return companies->holder().state().status == LoadStatus::success; },
+                                kServerWait));
+    companies->open(restored);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return session->state().currentUser() && session->state().currentUser()->firmId == restored.id; },
+        kServerWait));
+    ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/"_s; }, kServerWait));
+
+    page = go<BackupScreen>(u"/backup"_s);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return page->list().state().status == LoadStatus::success; }, kServerWait));
+    ASSERT_TRUE(page->list().state().items.isEmpty());
+    backUpNow = page->findChild<QPushButton *>(u"backUpNow"_s);
+    ASSERT_NE(backUpNow, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return backUpNow->hasFocus(); })) << "the page focuses Back Up Now";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const ListState<ServerBackup> &s = page->list().state();
+            return !s.busy && s.items.size() == 1;
+        },
+        kServerWait));
+    // A moment more for anything the backup set off.
+    QTest::qWait(500);
+    ASSERT_EQ(session->state().status, AuthStatus::signedIn);
+    EXPECT_EQ(session->state().currentUser()->firmId, restored.id);
+    EXPECT_EQ(m_app->router().currentLocation(), u"/backup"_s);
+    ASSERT_EQ(page->list().state().items.size(), 1);
+    EXPECT_EQ(page->list().state().items.first().kind, u"manual"_s);
+    EXPECT_TRUE(page->list().state().items.first().fileName.startsWith(u"Demo-Traders-restored-"_s))
+        << qPrintable(page->list().state().items.first().fileName);
 }
 
 TEST_F(UtilitiesEndToEndTest, ClosedBooksRefuseAnEarlierInvoiceAndANewYearOpensAsItsOwnCompany)
