@@ -112,8 +112,10 @@ TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZ
     });
     QList<QDateTime> accepted;
     QObject::connect(m_tracking.get(), &HolderBase::changed, [&] {
-        if (m_tracking->state().lastRecordedAt)
-            accepted << *m_tracking->state().lastRecordedAt;
+        // Each recorded ping once: the holder also changes for other reasons (its status, a failed send).
+        const auto &at = m_tracking->state().lastRecordedAt;
+        if (at && (accepted.isEmpty() || accepted.last() != *at))
+            accepted << *at;
     });
     EXPECT_EQ(m_tracking->state().status, TrackingStatus::off);
 

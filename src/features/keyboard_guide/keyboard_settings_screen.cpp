@@ -279,7 +279,11 @@ KeyboardSettingsScreen::KeyboardSettingsScreen(std::shared_ptr<KeyboardPrefsCubi
 
     auto *centred = new QWidget;
     auto *centring = new QHBoxLayout(centred);
-    centring->addWidget(page, 1, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: an aligned page is laid out at its preferred width but given
+    // the height its lines take at its widest, which cuts text that wraps.
+    centring->addStretch(1);
+    centring->addWidget(page, 1000);
+    centring->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setWidget(centred);
     scroll->setWidgetResizable(true);

@@ -206,3 +206,34 @@ TEST(KeyboardSettingsQuickChoices, TwoQuickModeChoicesOfferTheTutorialOnce)
 
 } // namespace
 } // namespace orvane
+
+namespace orvane {
+namespace {
+
+// Every command's description is shown on all its lines at the width its row is given, whatever the width
+// of the page (the column is narrower than the space beside it).
+TEST_F(SettingsTest, EveryDescriptionIsShownOnAllItsLines)
+{
+    for (const QSize size : {QSize(900, 700), QSize(1280, 740), QSize(1700, 900)}) {
+        screen->resize(size);
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        int checked = 0;
+        for (const AppCommand command : AppCommand::values()) {
+            ShortcutRow *row = screen->row(command);
+            if (!row)
+                continue;
+            for (QLabel *label : row->findChildren<QLabel *>()) {
+                if (!label->wordWrap() || label->text().isEmpty())
+                    continue;
+                ++checked;
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << size.width() << " " << label->text().toStdString();
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
+}
+
+} // namespace
+} // namespace orvane

@@ -4,6 +4,7 @@
 #include "shared/design/app_theme.h"
 #include "shared/design/theme_cubit.h"
 #include "support/memory_prefs_store.h"
+#include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -85,6 +86,24 @@ TEST_F(ThemeManagerTest, ASwatchPickedFromTheKeyboardBecomesTheAccent)
     QTest::keyClick(red, Qt::Key_Space);
     EXPECT_EQ(theme->state(), QColor(0xDC, 0x26, 0x26));
     EXPECT_EQ(checkedSwatches(), u"Red"_s);
+}
+
+// With the program's keys, Enter on a focused swatch picks it as Space does.
+TEST_F(ThemeManagerTest, EnterOnASwatchPicksItWithTheProgramsKeys)
+{
+    test::ProgramKeys keys;
+    QApplication::setActiveWindow(&manager);
+    ColourSwatch *teal = nullptr;
+    for (ColourSwatch *spot : manager.swatches()) {
+        if (spot->accessibleName() == u"Teal"_s)
+            teal = spot;
+    }
+    ASSERT_NE(teal, nullptr);
+    teal->setFocus();
+    ASSERT_TRUE(test::waitUntil([teal] { return teal->hasFocus(); }));
+    QTest::keyClick(teal, Qt::Key_Return);
+    EXPECT_EQ(theme->state(), QColor(0x0F, 0x76, 0x6E));
+    EXPECT_EQ(checkedSwatches(), u"Teal"_s);
 }
 
 // The app root puts a new theme on the application at each new accent: the card shown takes it at once.
