@@ -251,7 +251,7 @@ struct BackupRoutes::Restore
 {
     QJsonObject firm;
     QString firmId;
-    QString name;
+    QString name; // the company's own name, and once stored the restored copy's
     QString ownerId;
     QJsonObject collections;
     QStringList names = collectionNames();
@@ -289,16 +289,17 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
         throwNotABackup();
     if (!settings.isObject())
         firm.insert(QStringLiteral("settings"), QJsonObject());
-    // Told apart from the company it was taken from by the day it came back.
-    static const QRegularExpression restoredMark(QStringLiteral("\\s*\\(restored \\d{2}/\\d{2}/\\d{4}\\)$"));
-    name.remove(restoredMark);
-    name += QStringLiteral(" (restored ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
-        + QLatin1Char(')');
+    // Told apart from the company it was taken from by the day it came back; a restored company restored
+    // again is named after the company it first came from. The whole name is settled when the company is
+    // stored, so that two restores running at once do not take the same one.
+    static const QRegularExpression restoredMark(
+        QStringLiteral("\\s*\\(restored \\d{2}/\\d{2}/\\d{4}(, \\d+)?\\)$"));
+    if (const QString base = QString(name).remove(restoredMark); !base.isEmpty())
+        name = base;
 
     // A new company: a fresh id, the restoring login as its owner, the backup's records as they were.
     const QString firmId = Store::newId();
     firm.insert(QStringLiteral("id"), firmId);
-    firm.insert(QStringLiteral("name"), name);
     firm.remove(QStringLiteral("fromTally"));
     firm.remove(QStringLiteral("tallyCompanyId"));
 
@@ -341,6 +342,10 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             // The next collection with records, or the next phase.
             if (++w.collection >= w.names.size()) {
                 if (w.storing) {
+                    w.name = m_store.unusedFirmName(
+                        w.name, QStringLiteral("restored ")
+                                    + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+                    w.firm.insert(QStringLiteral("name"), w.name);
                     m_store.saveFirm(w.firm);
                     m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
                     m_store.setMeta(kRestoring, QByteArray(""));

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -651,6 +652,17 @@ QList<QJsonObject> Store::firms()
     while (query.next())
         result.append(toObject(query.value(0).toString()));
     return result;
+}
+
+QString Store::unusedFirmName(const QString &base, const QString &mark)
+{
+    QSet<QString> taken;
+    for (const QJsonObject &firm : firms())
+        taken.insert(firm.value(QStringLiteral("name")).toString().trimmed().toCaseFolded());
+    QString name = base + QStringLiteral(" (") + mark + QLatin1Char(')');
+    for (int n = 2; taken.contains(name.toCaseFolded()); ++n)
+        name = base + QStringLiteral(" (") + mark + QStringLiteral(", ") + QString::number(n) + QLatin1Char(')');
+    return name;
 }
 
 void Store::saveFirm(const QJsonObject &firm)

@@ -94,6 +94,9 @@ public:
 
     std::optional<QJsonObject> firm(const QString &id);
     QList<QJsonObject> firms();
+    // "<base> (<mark>)", or with ", 2", ", 3"… inside the brackets, whichever no firm on the service is named
+    // yet (letter case aside), so that companies made for the user are told apart in every list.
+    QString unusedFirmName(const QString &base, const QString &mark);
     void saveFirm(const QJsonObject &firm); // inserts or replaces by "id"
     void deleteFirm(const QString &id); // with its members, records and remembered answers
 

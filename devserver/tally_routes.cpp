@@ -465,8 +465,9 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
         firmId = Store::newId();
         m_store.saveFirm(QJsonObject {
             {QStringLiteral("id"), firmId},
-            // Told apart from the firm it mirrors in Companies and the master console.
-            {QStringLiteral("name"), QString(text(company, "name") + QStringLiteral(" (Tally)"))},
+            // Told apart from the firm it mirrors, and from any other company, in Companies and the master
+            // console.
+            {QStringLiteral("name"), m_store.unusedFirmName(text(company, "name"), QStringLiteral("Tally"))},
             {QStringLiteral("stateCode"), home ? home->value(QStringLiteral("stateCode")) : QJsonValue()},
             {QStringLiteral("booksStartDate"), company.value(QStringLiteral("booksFrom"))},
             {QStringLiteral("settings"), QJsonObject {}},

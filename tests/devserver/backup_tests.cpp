@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSemaphore>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
@@ -90,6 +91,50 @@ TEST_F(BackupTest, ABackupRestoresAsANewCompanyWithTheSameRecordsWithoutSwitchin
               QStringLiteral("INV-10"));
     // Only the one who restored it belongs to the new company.
     EXPECT_EQ(call("GET", QStringLiteral("/users"), inNew).array().size(), 1);
+}
+
+// Companies and the master console list companies by name: each restored copy gets one of its own, after the
+// company it first came from.
+TEST_F(BackupTest, RestoredCompaniesAreNamedApartAfterTheCompanyTheyCameFrom)
+{
+    const QString owner = ownerToken();
+    const QJsonObject backup = call("GET", QStringLiteral("/backup"), owner).object();
+    const auto restore = [&](const QString &token, const QJsonObject &from) {
+        const Answer restored =
+            call("POST", QStringLiteral("/firms/restore"), token, QJsonObject {{QStringLiteral("backup"), from}});
+        EXPECT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+        return restored.object();
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString stem = QStringLiteral("Demo Traders (restored ") + today;
+
+    const QJsonObject first = restore(owner, backup);
+    const QJsonObject second = restore(owner, backup);
+    // A backup of a restored copy, restored in turn.
+    const QJsonObject ofCopy =
+        restore(owner, call("GET", QStringLiteral("/backup"), switchFirm(owner, second.value(QStringLiteral("id")).toString()))
+                           .object());
+    EXPECT_EQ(first.value(QStringLiteral("name")).toString(), stem + QLatin1Char(')'));
+    EXPECT_EQ(second.value(QStringLiteral("name")).toString(), stem + QStringLiteral(", 2)"));
+    EXPECT_EQ(ofCopy.value(QStringLiteral("name")).toString(), stem + QStringLiteral(", 3)"));
+
+    const auto namesIn = [](const QJsonArray &companies) {
+        QStringList names;
+        for (const QJsonValue &company : companies)
+            names << company[QStringLiteral("name")].toString();
+        return names;
+    };
+    const QStringList mine = namesIn(call("GET", QStringLiteral("/firms"), owner).array());
+    EXPECT_EQ(mine.size(), 4);
+    EXPECT_EQ(QSet<QString>(mine.begin(), mine.end()).size(), mine.size()) << qPrintable(mine.join(u'|'));
+    const QStringList all = namesIn(call("GET", QStringLiteral("/platform/tenants"), masterToken()).array());
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size()) << qPrintable(all.join(u'|'));
+    // The stored company carries the name the restore answered with.
+    EXPECT_EQ(call("GET", QStringLiteral("/firm"), switchFirm(owner, ofCopy.value(QStringLiteral("id")).toString()))
+                  .object()
+                  .value(QStringLiteral("name"))
+                  .toString(),
+              stem + QStringLiteral(", 3)"));
 }
 
 TEST_F(BackupTest, WhatIsNotABackupIsRefusedAndMakesNoCompany)

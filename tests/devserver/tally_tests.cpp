@@ -117,6 +117,21 @@ TEST_F(TallyRoutesTest, TheMirrorFirmSeesTheLinkedCompaniesOfItsAccountAndLinksN
               mirror);
 }
 
+// Two Tally companies of the same name each get a mirror that Companies tells apart.
+TEST_F(TallyRoutesTest, MirrorsOfSameNamedTallyCompaniesHaveNamesOfTheirOwn)
+{
+    const QString owner = ownerToken();
+    QStringList names;
+    for (const QString &guid : {u"G-1"_s, u"G-2"_s}) {
+        const Answer synced = call("POST", path(link(owner, guid), u"/sync-done"_s), owner,
+                                   QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+        ASSERT_EQ(synced.status, 200);
+        const QString mirror = synced.object().value(u"mirrorFirmId"_s).toString();
+        names << call("GET", u"/firm"_s, switchFirm(owner, mirror)).object().value(u"name"_s).toString();
+    }
+    EXPECT_EQ(names, (QStringList {u"Asha (Tally)"_s, u"Asha (Tally, 2)"_s})) << qPrintable(names.join(u'|'));
+}
+
 TEST_F(TallyRoutesTest, ClaimsCountAttemptsAndHandOutUnreportedJobsAgainLater)
 {
     const QString owner = ownerToken();

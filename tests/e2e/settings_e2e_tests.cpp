@@ -9,6 +9,8 @@
 #include "features/settings/settings_view.h"
 #include "main/startup/app_services.h"
 #include "session/auth_bloc.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/theme_cubit.h"
 #include "shared/notices.h"
 #include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
@@ -135,6 +137,34 @@ TEST_F(SettingsEndToEndTest, AWrongPasswordShowsTheServersMessageAndTheNewOneSig
     const AppUser again =
         test::runTask(m_services->authRepository().login(m_email, u"fresh-password-9"_s), kServerWait);
     EXPECT_EQ(again.email, m_email);
+}
+
+// The accent follows the login through the session: each user's own choice comes back when he signs in.
+TEST_F(SettingsEndToEndTest, EachLoginGetsItsOwnAccentBackWhenItSignsIn)
+{
+    const QColor teal(0x0F, 0x76, 0x6E), blue(0x25, 0x63, 0xEB);
+    ThemeCubit &theme = *m_services->theme();
+    AuthBloc &session = *m_services->session();
+    const auto signOut = [&] {
+        session.add(AuthLogoutRequested {});
+        ASSERT_TRUE(test::waitUntil([&] { return session.state().currentUser() == nullptr; }));
+    };
+    const auto accentBecomes = [&](const QColor &colour) {
+        return test::waitUntil([&] { return theme.state() == colour && AppColors::primary() == colour; });
+    };
+    test::runTask(theme.choose(teal));
+    signOut();
+    EXPECT_TRUE(accentBecomes(teal)) << "the sign-in pages show the last accent chosen";
+    signIn(seed().salesmanEmail, kDemoPassword);
+    EXPECT_TRUE(accentBecomes(teal)) << "a login that never chose one gets the last accent chosen here";
+    test::runTask(theme.choose(blue));
+    signOut();
+    signInOwner();
+    EXPECT_TRUE(accentBecomes(teal));
+    signOut();
+    signIn(seed().salesmanEmail, kDemoPassword);
+    EXPECT_TRUE(accentBecomes(blue));
+    AppColors::applyAccent(AppColors::defaultAccent());
 }
 
 } // namespace
