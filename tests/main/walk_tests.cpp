@@ -72,7 +72,7 @@ protected:
     }
     void startApp(const QString &start = QStringLiteral("/"))
     {
-        services->start();
+        services->start(start);
         app = std::make_unique<OrvaneApp>(*services, nullptr, start);
         app->resize(1280, 720);
         app->show();
@@ -488,6 +488,60 @@ TEST_F(WalkTest, TheMasterOptionOpensTheMasterSignIn)
             masterHeading || (label->isVisible() && label->text() == QStringLiteral("Master admin"));
     EXPECT_TRUE(masterHeading);
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Master sign in \u2014 Orvane"));
+}
+
+// A start on the master sign-in does not open a business session kept on the device (nor ask for its PIN);
+// whoever then signs in, signing out comes back to the master sign-in.
+TEST_F(WalkTest, AMasterStartLeadsToTheMasterSignInWhateverIsStored)
+{
+    rememberSignIn(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"), QStringLiteral("salesman")));
+    {
+        PasscodeStore earlier(*m_secrets);
+        test::runTask(earlier.setPin(QStringLiteral("2468")));
+    }
+    QJsonObject master = test::userJson(QStringLiteral("m1"), QString(), QStringLiteral("owner"));
+    master.insert(QStringLiteral("master"), true);
+    service.on("POST", QStringLiteral("/auth/master-login"),
+               FakeAnswer::json(QJsonObject {{QStringLiteral("accessToken"), test::tokenFor(QJsonValue::Null)},
+                                             {QStringLiteral("user"), master}}));
+    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
+    startApp(startLocation({"--master"}));
+    ASSERT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().loaded; }));
+    EXPECT_EQ(services->session()->state().status, AuthStatus::signedOut);
+    auto *login = pageAs<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(app->findChild<LockScreen *>(), nullptr) << "no PIN asked for a session not opened";
+    EXPECT_TRUE(m_secrets->values.contains(TokenStore::key())) << "the business session stays for a usual start";
+
+    QTest::keyClicks(login->emailBox(), QStringLiteral("master@example.in"));
+    QTest::keyClicks(login->passwordBox(), QStringLiteral("secret-pw"));
+    QTest::keyClick(login->passwordBox(), Qt::Key_Return);
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform"))) << qPrintable(app->router().currentLocation());
+    services->session()->add(AuthLogoutRequested {});
+    ASSERT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
+
+    // The business sign-in, reached from there, also signs out to the master sign-in.
+    app->go(QStringLiteral("/login"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/login")));
+    services->session()->add(AuthSignedIn {AppUser::fromJson(test::userJson(QStringLiteral("u1"), QStringLiteral("f1")))});
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    services->session()->add(AuthLogoutRequested {});
+    EXPECT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
+}
+
+// A master session kept on the device is opened by a master start, and signing out leads to the master
+// sign-in.
+TEST_F(WalkTest, AMasterStartOpensAStoredMasterSession)
+{
+    QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
+    master.insert(QStringLiteral("master"), true);
+    rememberSignIn(master);
+    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
+    startApp(startLocation({"--master"}));
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform"))) << qPrintable(app->router().currentLocation());
+    services->session()->add(AuthLogoutRequested {});
+    EXPECT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
 }
 
 TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
