@@ -5,9 +5,10 @@
 
 namespace orvane {
 
-AuthBloc::AuthBloc(AuthRepository &repository, QObject *parent)
+AuthBloc::AuthBloc(AuthRepository &repository, bool masterOnly, QObject *parent)
     : Bloc(AuthState {}, parent)
     , m_repository(&repository)
+    , m_masterOnly(masterOnly)
 { }
 
 void AuthBloc::dispatch(AuthEvent event)
@@ -37,6 +38,10 @@ QCoro::Task<> AuthBloc::restore()
     // A store that cannot be read restores nothing: signed out.
     ApiResult<std::optional<AppUser>> restored = co_await attempt(m_repository->restore());
     std::optional<AppUser> user = restored ? std::move(restored.value()) : std::nullopt;
+    // Only the stored session is passed over: a business user who signed in after a master start is
+    // checked again as anyone else.
+    if (user && m_masterOnly && !user->master && !state().currentUser())
+        user.reset();
     if (generation != m_generation)
         co_return;
     if (user) {

@@ -17,7 +17,9 @@ class AuthBloc : public Bloc<AuthEvent, AuthState>
     Q_OBJECT
 
 public:
-    explicit AuthBloc(AuthRepository &repository, QObject *parent = nullptr);
+    // `masterOnly`: the start for the master administrator, which restores only a master's stored session;
+    // a business session kept on the device stays there, unopened, for a usual start.
+    explicit AuthBloc(AuthRepository &repository, bool masterOnly = false, QObject *parent = nullptr);
 
     // Forgets the session on this device and signs out. False, with the session left as it was, when the
     // device stores refused to forget it (the reason goes out through logoutFailed).
@@ -33,6 +35,7 @@ private:
     QCoro::Task<> restore();
 
     AuthRepository *m_repository;
+    bool m_masterOnly;
     // Raised by every event that decides the session by itself; a wait that started under an older value
     // publishes nothing.
     quint64 m_generation = 0;

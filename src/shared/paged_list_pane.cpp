@@ -235,21 +235,24 @@ bool PagedListPane::eventFilter(QObject *watched, QEvent *event)
     if (position < 0)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
-        // A click or a key that brings the focus to a row makes it the list's Tab stop.
+        // A click or a key that brings the focus to a row makes it the list's Tab stop. Every key that
+        // moves the focus to another record's row (the arrows here; Home, End, the page keys and the first
+        // and last record through the row navigation) walks the choice there.
         if (position != m_tabRow)
             setTabRow(position);
-        m_currentRecord = m_shown.value(position);
+        const int record = m_shown.value(position);
+        const bool moved = m_currentRecord != record;
+        m_currentRecord = record;
+        if (moved && m_onWalk)
+            m_onWalk(record);
     } else if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         if (plain && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && !isTypingTarget(widget)) {
             const int step = key->key() == Qt::Key_Down ? 1 : -1;
             for (int to = position + step; to >= 0 && to < m_rowWidgets.size(); to += step) {
-                if (focusRowAt(to)) {
-                    if (m_onWalk)
-                        m_onWalk(m_shown.value(to));
+                if (focusRowAt(to))
                     break;
-                }
             }
             return true; // at the ends too: the rows stay where they are
         }

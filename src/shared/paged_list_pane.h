@@ -75,8 +75,9 @@ public:
     // Makes the row of the record at `index` (in the order given) the one Tab and `focusCurrentRow` go to,
     // once it is shown: the screen names its chosen record here.
     void setCurrentRecord(int index);
-    // Called with the record's index (in the order given) when the arrows walk to its row: a list whose
-    // choice follows the keys chooses that record here.
+    // Called with the record's index (in the order given) when the focus comes to its row from another
+    // record's (the arrows, Home and End, the page keys, the first and last record): a list whose choice
+    // follows the keys chooses that record here.
     void setOnWalk(std::function<void(int index)> onWalk) { m_onWalk = std::move(onWalk); }
 
 protected:

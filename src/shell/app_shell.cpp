@@ -65,8 +65,15 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     m_focusWait = new QTimer(this);
     m_focusWait->setInterval(40);
     connect(m_focusWait, &QTimer::timeout, this, &AppShell::settleFocus);
-    if (m_actions.quickSearch)
+    if (m_actions.quickSearch) {
         m_scope->setHandler(AppCommand::quickSearch, m_actions.quickSearch);
+        // Quick search looks in a firm's books: the master administrator, who keeps none, is not offered
+        // it, neither by its key nor on the shortcut sheet.
+        m_scope->setAvailableWhen({AppCommand::quickSearch}, [this] {
+            const AppUser *user = m_holders.session->state().currentUser();
+            return !(user && user->master);
+        });
+    }
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scope);

@@ -1,4 +1,6 @@
 #include "core/keyboard/focus_traversal.h"
+#include "core/keyboard/keyboard_prefs_cubit.h"
+#include "core/keyboard/keyboard_scope.h"
 #include "core/routing/router.h"
 #include "core/token_store.h"
 #include "features/auth/login_screen.h"
@@ -6,6 +8,7 @@
 #include "features/dashboard/dashboard_screen.h"
 #include "features/keyboard_guide/keyboard_settings_screen.h"
 #include "features/keyboard_guide/shortcut_overlay.h"
+#include "features/search/quick_search_dialog.h"
 #include "features/lock/lock_screen.h"
 #include "features/lock/pin_dialog.h"
 #include "features/parties/parties_screen.h"
@@ -72,7 +75,7 @@ protected:
     }
     void startApp(const QString &start = QStringLiteral("/"))
     {
-        services->start();
+        services->start(start);
         app = std::make_unique<OrvaneApp>(*services, nullptr, start);
         app->resize(1280, 720);
         app->show();
@@ -490,6 +493,60 @@ TEST_F(WalkTest, TheMasterOptionOpensTheMasterSignIn)
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Master sign in \u2014 Orvane"));
 }
 
+// A start on the master sign-in does not open a business session kept on the device (nor ask for its PIN);
+// whoever then signs in, signing out comes back to the master sign-in.
+TEST_F(WalkTest, AMasterStartLeadsToTheMasterSignInWhateverIsStored)
+{
+    rememberSignIn(test::userJson(QStringLiteral("u1"), QStringLiteral("f1"), QStringLiteral("salesman")));
+    {
+        PasscodeStore earlier(*m_secrets);
+        test::runTask(earlier.setPin(QStringLiteral("2468")));
+    }
+    QJsonObject master = test::userJson(QStringLiteral("m1"), QString(), QStringLiteral("owner"));
+    master.insert(QStringLiteral("master"), true);
+    service.on("POST", QStringLiteral("/auth/master-login"),
+               FakeAnswer::json(QJsonObject {{QStringLiteral("accessToken"), test::tokenFor(QJsonValue::Null)},
+                                             {QStringLiteral("user"), master}}));
+    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
+    startApp(startLocation({"--master"}));
+    ASSERT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().loaded; }));
+    EXPECT_EQ(services->session()->state().status, AuthStatus::signedOut);
+    auto *login = pageAs<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(app->findChild<LockScreen *>(), nullptr) << "no PIN asked for a session not opened";
+    EXPECT_TRUE(m_secrets->values.contains(TokenStore::key())) << "the business session stays for a usual start";
+
+    QTest::keyClicks(login->emailBox(), QStringLiteral("master@example.in"));
+    QTest::keyClicks(login->passwordBox(), QStringLiteral("secret-pw"));
+    QTest::keyClick(login->passwordBox(), Qt::Key_Return);
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform"))) << qPrintable(app->router().currentLocation());
+    services->session()->add(AuthLogoutRequested {});
+    ASSERT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
+
+    // The business sign-in, reached from there, also signs out to the master sign-in.
+    app->go(QStringLiteral("/login"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/login")));
+    services->session()->add(AuthSignedIn {AppUser::fromJson(test::userJson(QStringLiteral("u1"), QStringLiteral("f1")))});
+    ASSERT_TRUE(landsOn(QStringLiteral("/")));
+    services->session()->add(AuthLogoutRequested {});
+    EXPECT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
+}
+
+// A master session kept on the device is opened by a master start, and signing out leads to the master
+// sign-in.
+TEST_F(WalkTest, AMasterStartOpensAStoredMasterSession)
+{
+    QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
+    master.insert(QStringLiteral("master"), true);
+    rememberSignIn(master);
+    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
+    startApp(startLocation({"--master"}));
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform"))) << qPrintable(app->router().currentLocation());
+    services->session()->add(AuthLogoutRequested {});
+    EXPECT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
+}
+
 TEST_F(WalkTest, TheWindowTitleNamesThePageAndTheFirm)
 {
     rememberSignIn();
@@ -528,6 +585,46 @@ TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
     QWidget *row = app->shell()->findChild<QWidget *>(QStringLiteral("companyRow"));
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->toolTip().trimmed().endsWith(QStringLiteral("\u00b7"))) << qPrintable(row->toolTip());
+}
+
+// The master console offers no quick search (the searches are a firm's): the key is neither listed on the
+// console nor answered there, and the commands the sheet does list there are answered.
+TEST_F(WalkTest, TheMasterConsoleListsAndAnswersNoQuickSearch)
+{
+    QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
+    master.insert(QStringLiteral("master"), true);
+    rememberSignIn(master);
+    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
+    service.on("GET", QStringLiteral("/search"),
+               FakeAnswer::error(403, QStringLiteral("You do not have permission to do that.")));
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && app->currentPage()->isAncestorOf(focus);
+    }));
+    QWidget *focus = QApplication::focusWidget();
+    const QList<KeyboardScope *> scopes = activeKeyboardScopes(focus);
+    const OverlayContent sheet = OverlayContent::of(scopes, services->keyboard()->state(), focus);
+    EXPECT_FALSE(sheet.here.contains(AppCommand::quickSearch)) << "listed on the console";
+    for (AppCommand command : sheet.here) {
+        bool answered = false;
+        for (KeyboardScope *scope : scopes)
+            answered = answered || scope->answers(command);
+        EXPECT_TRUE(answered) << qPrintable(command.label());
+    }
+
+    QTest::keyClick(focus, Qt::Key_K, Qt::ControlModifier);
+    QTest::qWait(300);
+    bool searchOpen = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        searchOpen = searchOpen || (qobject_cast<QuickSearchDialog *>(w) && w->isVisible());
+    EXPECT_FALSE(searchOpen) << "the key opened a search";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+    QTest::qWait(400);
+    EXPECT_TRUE(service.requestsTo("GET", QStringLiteral("/search")).isEmpty());
 }
 
 TEST_F(WalkTest, WithoutAKeychainTheSignInPageSaysSoQuietly)

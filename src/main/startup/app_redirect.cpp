@@ -24,7 +24,7 @@ bool isAuthPage(const QString &path)
     return page && page->signIn;
 }
 
-std::optional<QString> appRedirect(const AuthState &state, const QString &location)
+std::optional<QString> appRedirect(const AuthState &state, const QString &location, const QString &signInPage)
 {
     const Location loc = Location::parse(location);
     const std::optional<QString> from =
@@ -50,7 +50,7 @@ std::optional<QString> appRedirect(const AuthState &state, const QString &locati
         if (from && isAuthPage(pathOf(*from)))
             return *from;
         if (!isAuthPage(loc.path))
-            return QStringLiteral("/login");
+            return signInPage;
         return std::nullopt;
     case AuthStatus::unknown:
         if (loc.path != splash)

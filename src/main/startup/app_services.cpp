@@ -86,10 +86,12 @@ AppServices::~AppServices()
     }
 }
 
-void AppServices::start()
+void AppServices::start(const QString &startLocation)
 {
+    const bool masterStart = startLocation == QStringLiteral("/master");
+    m_signInPage = masterStart ? startLocation : QStringLiteral("/login");
     // The session holder comes first: the keyboard preferences are the first to read it.
-    m_session = std::make_shared<AuthBloc>(*m_auth);
+    m_session = std::make_shared<AuthBloc>(*m_auth, masterStart);
     connect(m_session.get(), &HolderBase::changed, this, &AppServices::sessionChanged);
     m_session->add(AuthStarted {});
 

@@ -51,7 +51,11 @@ public:
     ~AppServices() override;
 
     // Creates the holders in their order and starts their first loads (the session restore among them).
-    void start();
+    // `startLocation` is the first location the program asks for: a start on the master sign-in ("/master")
+    // restores only a master administrator's session, and every sign-out leads back to that page.
+    void start(const QString &startLocation = QStringLiteral("/"));
+    // Where a signed-out user is sent: the master sign-in in a master start, else the sign-in page.
+    const QString &signInPage() const { return m_signInPage; }
     // The device's location service the tracking uses; call before start() (the platform's by default).
     void useLocationService(std::unique_ptr<LocationService> location);
 
@@ -84,6 +88,7 @@ public:
 
 private:
     QString m_signInNotice;
+    QString m_signInPage = QStringLiteral("/login");
     void sessionChanged();
     void tallyChanged();
 

@@ -104,7 +104,10 @@ OrvaneApp::OrvaneApp(AppServices &services, QWidget *parent, const QString &star
     auto session = m_services.session();
     m_router = new Router(
         appRoutes(),
-        [session](const RouteMatch &m) { return appRedirect(session->state(), m.fullLocation()); }, this);
+        [session, signInPage = m_services.signInPage()](const RouteMatch &m) {
+            return appRedirect(session->state(), m.fullLocation(), signInPage);
+        },
+        this);
     connect(m_router, &Router::changed, this, &OrvaneApp::render);
     connect(session.get(), &HolderBase::changed, this, &OrvaneApp::sessionChanged);
     connect(session.get(), &AuthBloc::logoutFailed, this,

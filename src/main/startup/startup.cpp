@@ -66,7 +66,7 @@ public:
         // No keychain: said once, on the sign-in page, not as an error.
         connect(store, &KeychainSecureStore::fallbackStarted, services,
                 [services](const QString &notice) { services->setSignInNotice(notice); });
-        services->start();
+        services->start(m_start);
         m_splash->hide();
         m_splash->deleteLater();
         m_app = new OrvaneApp(*services, this, m_start);

@@ -481,6 +481,87 @@ TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
     keys.shortcuts.uninstall();
 }
 
+// Every key that moves the row highlight carries the choice with it, also the long jumps through the
+// pages: the detail and the payment key then belong to the loan the keys are on.
+TEST_F(LoansTest, EveryKeyThatMovesTheHighlightMovesTheChoice)
+{
+    QJsonArray loans;
+    for (int i = 1; i <= 27; ++i) {
+        const QString id = QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'));
+        loans << loanJson(id, 1000);
+        backend.service.on("GET", QStringLiteral("/loan-accounts/%1/transactions").arg(id),
+                           FakeAnswer::json(QJsonArray {}));
+    }
+    backend.service.on("GET", QStringLiteral("/loan-accounts"), FakeAnswer::json(loans));
+    test::ProgramKeys keys;
+    QWidget window;
+    window.resize(1300, 800);
+    auto *screen = new LoanAccountsScreen(
+        backend.loans, backend.cashBank, backend.bus, backend.dialogs, [] { return QStringLiteral("Shop"); },
+        &window);
+    screen->resize(1300, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->loanRows().size() == 25 && screen->detail(); }));
+    const auto focusedRow = [] {
+        QWidget *w = QApplication::focusWidget();
+        const QString name = w ? w->objectName() : QString();
+        return name.startsWith(QStringLiteral("loan:")) ? name.mid(5) : QString();
+    };
+    const auto detailShows = [&](const QString &name) {
+        if (!screen->detail())
+            return false;
+        for (QLabel *label : screen->detail()->findChildren<QLabel *>())
+            if (label->text() == name)
+                return true;
+        return false;
+    };
+    screen->loanRows().first()->setFocus();
+    ASSERT_EQ(focusedRow(), QStringLiteral("L01"));
+
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        QString lands;
+    };
+    const QList<Case> cases {
+        {Qt::Key_End, Qt::NoModifier, QStringLiteral("L25")},
+        {Qt::Key_Home, Qt::NoModifier, QStringLiteral("L01")},
+        {Qt::Key_PageDown, Qt::NoModifier, QStringLiteral("L26")},
+        {Qt::Key_PageUp, Qt::NoModifier, QStringLiteral("L01")},
+        {Qt::Key_End, Qt::ControlModifier, QStringLiteral("L27")},
+        {Qt::Key_Home, Qt::ControlModifier, QStringLiteral("L01")},
+        {Qt::Key_End, Qt::ControlModifier, QStringLiteral("L27")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.held).toString().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.held);
+        EXPECT_TRUE(test::waitUntil([&] { return focusedRow() == c.lands; }))
+            << "the highlight is on " << focusedRow().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return screen->holder().state().selectedId == c.lands && detailShows(c.lands);
+        })) << "the choice is " << screen->holder().state().selectedId.value_or(QString()).toStdString();
+    }
+
+    // The highlight is on the last loan: the payment key opens a payment on it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    LoanTxnDialog *payment = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto *d : screen->findChildren<LoanTxnDialog *>())
+            if (d->isVisible())
+                payment = d;
+        return payment != nullptr;
+    }));
+    bool forL27 = false;
+    for (QLabel *label : payment->findChildren<QLabel *>())
+        forL27 = forL27 || label->text().startsWith(QStringLiteral("L27 \u00b7 outstanding"));
+    EXPECT_TRUE(forL27) << "the payment is for another loan";
+    payment->close();
+    keys.shortcuts.uninstall();
+}
+
 // Measured as drawn with the program's style sheet, in the pane a 1280 by 720 window leaves the statement.
 TEST(LoanStatement, TypesAmountsAndRowActionsFitANarrowPane)
 {
