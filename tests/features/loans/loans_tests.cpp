@@ -117,6 +117,8 @@ TEST(InterestCheck, RefusesTextAndNegativeFigures)
 
 // ---- the transaction bodies ----
 
+QJsonObject loanJson(const QString &id, double balance);
+
 class LoansTest : public testing::Test
 {
 protected:
@@ -136,6 +138,47 @@ protected:
     {
         const auto sent = backend.service.requestsTo(method, path);
         return sent.isEmpty() ? QJsonObject() : sent.last().json().toObject();
+    }
+
+    // Serves these loans (each with no transactions yet) and shows the loans screen for them, active, in
+    // `window`; waits until the first page of rows and the chosen loan's detail are in.
+    LoanAccountsScreen *showLoans(const QStringList &ids, QWidget &window)
+    {
+        QJsonArray loans;
+        for (const QString &id : ids) {
+            loans << loanJson(id, 1000);
+            backend.service.on("GET", QStringLiteral("/loan-accounts/%1/transactions").arg(id),
+                               FakeAnswer::json(QJsonArray {}));
+        }
+        backend.service.on("GET", QStringLiteral("/loan-accounts"), FakeAnswer::json(loans));
+        window.resize(1300, 800);
+        auto *screen = new LoanAccountsScreen(
+            backend.loans, backend.cashBank, backend.bus, backend.dialogs,
+            [] { return QStringLiteral("Shop"); }, &window);
+        screen->resize(1300, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const auto rows = std::min<qsizetype>(ids.size(), 25);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(test::waitUntil([&] { return screen->loanRows().size() == rows && screen->detail(); }));
+        return screen;
+    }
+    // The loan whose row has the keys, "" when none has.
+    static QString focusedRow()
+    {
+        QWidget *w = QApplication::focusWidget();
+        const QString name = w ? w->objectName() : QString();
+        return name.startsWith(QStringLiteral("loan:")) ? name.mid(5) : QString();
+    }
+    // Whether the detail beside the list shows the loan of this name.
+    static bool detailShows(LoanAccountsScreen *screen, const QString &name)
+    {
+        if (!screen->detail())
+            return false;
+        for (QLabel *label : screen->detail()->findChildren<QLabel *>())
+            if (label->text() == name)
+                return true;
+        return false;
     }
 
     MoneyBackend backend;
@@ -415,40 +458,18 @@ TEST_F(LoansTest, ThePaymentKeyAndTheTabbedButtonOpenAPaymentOnTheChosenLoan)
 // walk the rows carrying the choice, and the detail beside the list, with them.
 TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
 {
-    QJsonArray loans;
-    for (const QString &id : {QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}) {
-        loans << loanJson(id, 1000);
-        backend.service.on("GET", QStringLiteral("/loan-accounts/%1/transactions").arg(id),
-                           FakeAnswer::json(QJsonArray {}));
-    }
-    backend.service.on("GET", QStringLiteral("/loan-accounts"), FakeAnswer::json(loans));
     test::ProgramKeys keys;
     QWidget window;
-    window.resize(1300, 800);
-    auto *screen = new LoanAccountsScreen(
-        backend.loans, backend.cashBank, backend.bus, backend.dialogs, [] { return QStringLiteral("Shop"); },
-        &window);
-    screen->resize(1300, 800);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ASSERT_TRUE(test::waitUntil([&] { return screen->loanRows().size() == 3 && screen->detail(); }));
-    // The loan whose row has the keys, "" when none has.
+    LoanAccountsScreen *screen =
+        showLoans({QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}, window);
     const auto focusedRow = [] {
-        QWidget *w = QApplication::focusWidget();
-        const QString name = w ? w->objectName() : QString();
-        return (name.startsWith(QStringLiteral("loan:")) ? name.mid(5) : QString()).toStdString();
+        return LoansTest::focusedRow().toStdString();
     };
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, held);
     };
-    const auto detailShows = [&](const QString &name) {
-        if (!screen->detail())
-            return false;
-        for (QLabel *label : screen->detail()->findChildren<QLabel *>())
-            if (label->text() == name)
-                return true;
-        return false;
+    const auto detailShows = [screen](const QString &name) {
+        return LoansTest::detailShows(screen, name);
     };
     QPushButton *add = nullptr;
     for (QPushButton *b : screen->findChildren<QPushButton *>())
@@ -485,37 +506,14 @@ TEST_F(LoansTest, TheLoanListIsOneTabStopWhoseArrowsMoveTheChoice)
 // pages: the detail and the payment key then belong to the loan the keys are on.
 TEST_F(LoansTest, EveryKeyThatMovesTheHighlightMovesTheChoice)
 {
-    QJsonArray loans;
-    for (int i = 1; i <= 27; ++i) {
-        const QString id = QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'));
-        loans << loanJson(id, 1000);
-        backend.service.on("GET", QStringLiteral("/loan-accounts/%1/transactions").arg(id),
-                           FakeAnswer::json(QJsonArray {}));
-    }
-    backend.service.on("GET", QStringLiteral("/loan-accounts"), FakeAnswer::json(loans));
+    QStringList ids;
+    for (int i = 1; i <= 27; ++i)
+        ids << QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'));
     test::ProgramKeys keys;
     QWidget window;
-    window.resize(1300, 800);
-    auto *screen = new LoanAccountsScreen(
-        backend.loans, backend.cashBank, backend.bus, backend.dialogs, [] { return QStringLiteral("Shop"); },
-        &window);
-    screen->resize(1300, 800);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ASSERT_TRUE(test::waitUntil([&] { return screen->loanRows().size() == 25 && screen->detail(); }));
-    const auto focusedRow = [] {
-        QWidget *w = QApplication::focusWidget();
-        const QString name = w ? w->objectName() : QString();
-        return name.startsWith(QStringLiteral("loan:")) ? name.mid(5) : QString();
-    };
-    const auto detailShows = [&](const QString &name) {
-        if (!screen->detail())
-            return false;
-        for (QLabel *label : screen->detail()->findChildren<QLabel *>())
-            if (label->text() == name)
-                return true;
-        return false;
+    LoanAccountsScreen *screen = showLoans(ids, window);
+    const auto detailShows = [screen](const QString &name) {
+        return LoansTest::detailShows(screen, name);
     };
     screen->loanRows().first()->setFocus();
     ASSERT_EQ(focusedRow(), QStringLiteral("L01"));
@@ -542,7 +540,8 @@ TEST_F(LoansTest, EveryKeyThatMovesTheHighlightMovesTheChoice)
             << "the highlight is on " << focusedRow().toStdString();
         EXPECT_TRUE(test::waitUntil([&] {
             return screen->holder().state().selectedId == c.lands && detailShows(c.lands);
-        })) << "the choice is " << screen->holder().state().selectedId.value_or(QString()).toStdString();
+        })) << "the choice is "
+            << screen->holder().state().selectedId.value_or(QString()).toStdString();
     }
 
     // The highlight is on the last loan: the payment key opens a payment on it.

@@ -73,6 +73,19 @@ protected:
 
     const Item &at(const BulkUpdateCubit &c, int i) { return c.state().items.at(i); }
 
+    // The screen in `window`, shown, active and loaded.
+    std::unique_ptr<BulkUpdateItemsScreen> shownIn(QWidget &window)
+    {
+        auto screen = std::make_unique<BulkUpdateItemsScreen>(
+            std::make_shared<BulkUpdateCubit>(backend.items, backend.api, backend.bus), &window);
+        window.resize(900, 600);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(
+            test::waitUntil([&] { return screen->holder().state().loadStatus == LoadStatus::success; }));
+        return screen;
+    }
+
     QJsonObject sentBody() const
     {
         for (const test::FakeRequest &r : backend.service.requests()) {
@@ -231,12 +244,8 @@ TEST_F(BulkUpdate, TheGridFromTheKeyboardCountsATypedFigureSavesItWithCtrlSAndTa
     shortcuts.install();
     backend.service.on("PATCH", u"/items/bulk"_s, FakeAnswer::json(QJsonObject {}));
     QWidget window;
-    BulkUpdateItemsScreen screen(std::make_shared<BulkUpdateCubit>(backend.items, backend.api, backend.bus),
-                                 &window);
-    window.resize(900, 600);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().loadStatus == LoadStatus::success; }));
+    const auto shown = shownIn(window);
+    BulkUpdateItemsScreen &screen = *shown;
     QTableView *table = screen.table();
     QAbstractItemModel *model = table->model();
     const auto inGrid = [table] {
@@ -303,12 +312,8 @@ TEST_F(BulkUpdate, ArrowsWalkTheCellsAndABoxOpensOnlyWhenAskedFor)
 {
     test::ProgramKeys keys;
     QWidget window;
-    BulkUpdateItemsScreen screen(std::make_shared<BulkUpdateCubit>(backend.items, backend.api, backend.bus),
-                                 &window);
-    window.resize(900, 600);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(test::waitUntil([&] { return screen.holder().state().loadStatus == LoadStatus::success; }));
+    const auto shown = shownIn(window);
+    BulkUpdateItemsScreen &screen = *shown;
     QTableView *table = screen.table();
     QAbstractItemModel *model = table->model();
     const auto cell = [model](int row, int column) {
