@@ -8,12 +8,12 @@
 #include "features/dashboard/dashboard_screen.h"
 #include "features/keyboard_guide/keyboard_settings_screen.h"
 #include "features/keyboard_guide/shortcut_overlay.h"
-#include "features/search/quick_search_dialog.h"
 #include "features/lock/lock_screen.h"
 #include "features/lock/pin_dialog.h"
 #include "features/parties/parties_screen.h"
 #include "features/pos/pos_backend.h"
 #include "features/pos/pos_screen.h"
+#include "features/search/quick_search_dialog.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "main/startup/placeholder_page.h"
@@ -246,7 +246,8 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
             out << label->text();
         return out.join(QLatin1Char('\n'));
     };
-    EXPECT_TRUE(rowTexts().contains(QStringLiteral("a PIN lasts only until the app closes"))) << qPrintable(rowTexts());
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("a PIN lasts only until the app closes")))
+        << qPrintable(rowTexts());
 
     setPin->setFocus();
     QTest::keyClick(setPin, Qt::Key_Space);
@@ -401,7 +402,8 @@ TEST_F(WalkTest, LeavingAFullScreenPageGivesTheFocusToTheShellsPage)
     coverAndEscape({});
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(app->currentPage(), home);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; })) << qPrintable(focusName());
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == extra; }))
+        << qPrintable(focusName());
 
     // It went meanwhile (a list built again after a save): the page's first stop takes the focus.
     coverAndEscape([&] { delete extra; });
@@ -409,7 +411,8 @@ TEST_F(WalkTest, LeavingAFullScreenPageGivesTheFocusToTheShellsPage)
     ASSERT_EQ(app->currentPage(), home);
     QWidget *first = firstTabStopIn(home);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; })) << qPrintable(focusName());
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }))
+        << qPrintable(focusName());
 }
 
 // A stray Enter on the sidebar does not throw a bill away: leaving a till with items asks first, "Keep
@@ -504,9 +507,10 @@ TEST_F(WalkTest, AMasterStartLeadsToTheMasterSignInWhateverIsStored)
     }
     QJsonObject master = test::userJson(QStringLiteral("m1"), QString(), QStringLiteral("owner"));
     master.insert(QStringLiteral("master"), true);
-    service.on("POST", QStringLiteral("/auth/master-login"),
-               FakeAnswer::json(QJsonObject {{QStringLiteral("accessToken"), test::tokenFor(QJsonValue::Null)},
-                                             {QStringLiteral("user"), master}}));
+    service.on(
+        "POST", QStringLiteral("/auth/master-login"),
+        FakeAnswer::json(QJsonObject {{QStringLiteral("accessToken"), test::tokenFor(QJsonValue::Null)},
+                                      {QStringLiteral("user"), master}}));
     service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
     startApp(startLocation({"--master"}));
     ASSERT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
@@ -515,7 +519,8 @@ TEST_F(WalkTest, AMasterStartLeadsToTheMasterSignInWhateverIsStored)
     auto *login = pageAs<LoginScreen>();
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(app->findChild<LockScreen *>(), nullptr) << "no PIN asked for a session not opened";
-    EXPECT_TRUE(m_secrets->values.contains(TokenStore::key())) << "the business session stays for a usual start";
+    EXPECT_TRUE(m_secrets->values.contains(TokenStore::key()))
+        << "the business session stays for a usual start";
 
     QTest::keyClicks(login->emailBox(), QStringLiteral("master@example.in"));
     QTest::keyClicks(login->passwordBox(), QStringLiteral("secret-pw"));
@@ -527,7 +532,8 @@ TEST_F(WalkTest, AMasterStartLeadsToTheMasterSignInWhateverIsStored)
     // The business sign-in, reached from there, also signs out to the master sign-in.
     app->go(QStringLiteral("/login"));
     ASSERT_TRUE(landsOn(QStringLiteral("/login")));
-    services->session()->add(AuthSignedIn {AppUser::fromJson(test::userJson(QStringLiteral("u1"), QStringLiteral("f1")))});
+    services->session()->add(
+        AuthSignedIn {AppUser::fromJson(test::userJson(QStringLiteral("u1"), QStringLiteral("f1")))});
     ASSERT_TRUE(landsOn(QStringLiteral("/")));
     services->session()->add(AuthLogoutRequested {});
     EXPECT_TRUE(landsOn(QStringLiteral("/master"))) << qPrintable(app->router().currentLocation());
@@ -589,6 +595,41 @@ TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
 
 // The master console offers no quick search (the searches are a firm's): the key is neither listed on the
 // console nor answered there, and the commands the sheet does list there are answered.
+// A dialog opened over a page keeps the keys: the page's own keys (its "new") and the app's do not act
+// while it is open, so no second dialog opens over the first.
+TEST_F(WalkTest, ThePagesKeysDoNotActInsideADialogOpenOverIt)
+{
+    service.on("GET", QStringLiteral("/loan-accounts"), FakeAnswer::json(QJsonArray {}));
+    service.on("GET", QStringLiteral("/bank-accounts"), FakeAnswer::json(QJsonArray {}));
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    app->go(QStringLiteral("/loan-accounts"));
+    ASSERT_TRUE(landsOn(QStringLiteral("/loan-accounts")));
+    const auto dialogs = [] {
+        QList<QDialog *> shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+                shown << d;
+        return shown;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && app->currentPage()->isAncestorOf(focus);
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return dialogs().size() == 1; }));
+    QDialog *first = dialogs().first();
+    ASSERT_TRUE(test::waitUntil(
+        [first] { return QApplication::focusWidget() && first->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(dialogs().size(), 1) << "another dialog opened over the first";
+    EXPECT_TRUE(first->isAncestorOf(QApplication::focusWidget()));
+    first->reject();
+}
+
 TEST_F(WalkTest, TheMasterConsoleListsAndAnswersNoQuickSearch)
 {
     QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));

@@ -29,6 +29,10 @@ QList<KeyboardScope *> enclosingScopes(QWidget *from)
     for (auto *w = from; w; w = w->parentWidget()) {
         if (auto *scope = qobject_cast<KeyboardScope *>(w))
             out << scope;
+        // A modal dialog keeps the keys to itself: the page it was opened over (and the app around the page)
+        // does not act on them until it has closed.
+        if (w->isWindow() && w->isModal())
+            break;
     }
     return out;
 }

@@ -158,8 +158,7 @@ void KeyboardTutorial::render()
                                       },
                                       true,
                                       // Once the step is answered Enter is "Next" again (the main button is
-                                      // the dialog's default), not a wrong answer; on the Enter page itself
-                                      // Enter stays the key being practised.
+                                      // the dialog's default), not a wrong answer, on the Enter page too.
                                       [cubit, a](const KeyCombo &combo) {
                                           return cubit && cubit->state().practised.contains(a)
                                               && combo == KeyCombo::plain(LogicalKey::enter);

@@ -120,7 +120,7 @@ bool PracticeKey::key(QKeyEvent *event)
     const bool done = m_cubit->state().status == PracticeStatus::correct;
     if (event->key() == Qt::Key_Escape && !matched)
         return false;
-    if (!matched && !event->isAutoRepeat() && m_spec.passes && m_spec.passes(*combo))
+    if (!event->isAutoRepeat() && m_spec.passes && m_spec.passes(*combo))
         return false;
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     if (tab && !combo->ctrl && !(targetIsTab && !done))

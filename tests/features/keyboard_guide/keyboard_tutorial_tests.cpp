@@ -145,7 +145,8 @@ TEST_F(TutorialTest, AfterAnAnswerEnterGoesOnAndTheStepStaysPractised)
     EXPECT_EQ(tutorial->state().step, 5);
     EXPECT_EQ(tutorial->state().practised, (QSet<int> {2, 4}));
 
-    // Before an answer Enter is judged, and on the Enter page it is the key practised.
+    // Before an answer Enter is judged; on the Enter page the first Enter is the answer and the next one goes
+    // on, as on every other page.
     box = tutorial->practiceBox();
     ASSERT_TRUE(test::waitUntil([&] { return box->hasFocus(); }));
     QTest::keyClick(box, Qt::Key_Return);
@@ -153,9 +154,11 @@ TEST_F(TutorialTest, AfterAnAnswerEnterGoesOnAndTheStepStaysPractised)
     EXPECT_EQ(tutorial->state().step, 5);
     box = page(3);
     QTest::keyClick(box, Qt::Key_Return);
-    QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(tutorial->state().step, 3);
     EXPECT_EQ(box->state().status, PracticeStatus::correct);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(tutorial->state().step, 4);
+    EXPECT_TRUE(tutorial->state().practised.contains(3));
 }
 
 TEST(PracticeKeyTest, TheCompletionRunsOncePerRightPressAfterAWrongOne)
