@@ -102,7 +102,8 @@ TEST_F(UtilitiesEndToEndTest, ABackupRestoredAndBackedUpAgainHoldsTheSameRecords
 }
 
 // From the keyboard, in the program's window: a company restored from a backup is opened from Companies, and
-// Return on "Back Up Now" makes a server backup of it, listed on the page, with the owner still signed in.
+// Return on "Back Up Now" makes a server backup of it, listed on the page, with the owner still signed in and
+// the focus back on the button.
 TEST_F(UtilitiesEndToEndTest, BackUpNowInARestoredCompanyListsTheBackupAndKeepsTheSession)
 {
     showHome();
@@ -151,7 +152,14 @@ TEST_F(UtilitiesEndToEndTest, BackUpNowInARestoredCompanyListsTheBackupAndKeepsT
     backUpNow = page->findChild<QPushButton *>(u"backUpNow"_s);
     ASSERT_NE(backUpNow, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return backUpNow->hasFocus(); })) << "the page focuses Back Up Now";
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // As the keyboard sends it: the release goes to whatever has the focus after the press.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+    // The button is off while the backup is made; its focus does not pass to the next button (Download
+    // Backup), where the next Enter would act.
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget()->objectName().toStdString(), "downloadBackup");
 
     EXPECT_TRUE(test::waitUntil(
         [&] {
@@ -159,6 +167,8 @@ TEST_F(UtilitiesEndToEndTest, BackUpNowInARestoredCompanyListsTheBackupAndKeepsT
             return !s.busy && s.items.size() == 1;
         },
         kServerWait));
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == backUpNow; }))
+        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"nothing"_s);
     // A moment more for anything the backup set off.
     QTest::qWait(500);
     ASSERT_EQ(session->state().status, AuthStatus::signedIn);

@@ -81,6 +81,7 @@ void KeyboardShortcuts::install()
         return;
     qApp->installEventFilter(this);
     m_typeAhead.install();
+    m_busyFocus.install();
     m_installed = true;
 }
 
@@ -90,6 +91,7 @@ void KeyboardShortcuts::uninstall()
         return;
     qApp->removeEventFilter(this);
     m_typeAhead.uninstall();
+    m_busyFocus.uninstall();
     m_installed = false;
 }
 
