@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 
 #include <sqlite3.h>
@@ -766,26 +767,63 @@ void Store::insertRecord(const QString &firmId, const QString &collection, const
     writeText(seq, collection, body);
 }
 
+namespace {
+
+// Whether a column read back from the database holds the value a write would bind for it, so that the write
+// may leave it (and the indexes over it) alone. Anything not plainly the same counts as changed.
+bool sameColumn(const QVariant &stored, const QVariant &written)
+{
+    if (stored.isNull() || written.isNull())
+        return stored.isNull() && written.isNull();
+    const auto isNumber = [](const QVariant &value) {
+        const int type = value.typeId();
+        return type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int;
+    };
+    if (stored.typeId() == QMetaType::QString && written.typeId() == QMetaType::QString)
+        return stored.toString() == written.toString();
+    if (isNumber(stored) && isNumber(written)) {
+        if (stored.typeId() != QMetaType::Double && written.typeId() != QMetaType::Double)
+            return stored.toLongLong() == written.toLongLong();
+        const double a = stored.toDouble();
+        const double b = written.toDouble();
+        return a == b && std::signbit(a) == std::signbit(b);
+    }
+    return false;
+}
+
+} // namespace
+
 void Store::updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
 {
     const QString id = body.value(QStringLiteral("id")).toString();
+    const QVariantList columns = recordColumns(collection, body);
+    // The stored row's indexed columns: only those that change are written, so that a change of the body
+    // alone (an item's stock, a party's balance) moves no index entry.
+    static const QString stored = QStringLiteral("SELECT seq, ") + kRecordColumns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM records WHERE firm_id = ? AND collection = ? AND id = ?");
+    std::optional<qint64> row;
+    QVariantList before;
+    runKept(stored, {firmId, collection, id}, [&](QSqlQuery &query) {
+        if (!query.next())
+            return;
+        row = query.value(0).toLongLong();
+        for (qsizetype i = 0; i < kRecordColumns.size(); ++i)
+            before.append(query.value(static_cast<int>(i) + 1));
+    });
+    if (!row)
+        return;
+    QString assignments = QStringLiteral("body = ?");
     QVariantList values {toText(body)};
-    values += recordColumns(collection, body);
-    values += QVariantList {firmId, collection, id};
-    static const QString update = QStringLiteral("UPDATE records SET body = ?, ")
-        + kRecordColumns.join(QStringLiteral(" = ?, "))
-        + QStringLiteral(" = ? WHERE firm_id = ? AND collection = ? AND id = ?");
-    runKept(update, values);
+    for (qsizetype i = 0; i < kRecordColumns.size(); ++i) {
+        if (sameColumn(before[i], columns[i]))
+            continue;
+        assignments += QStringLiteral(", ") + kRecordColumns[i] + QStringLiteral(" = ?");
+        values.append(columns[i]);
+    }
+    values.append(*row);
+    runKept(QStringLiteral("UPDATE records SET ") + assignments + QStringLiteral(" WHERE seq = ?"), values);
     const QStringList &keys = searchedKeys(collection);
     if (keys.isEmpty())
-        return;
-    std::optional<qint64> row;
-    runKept(QStringLiteral("SELECT seq FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
-            {firmId, collection, id}, [&row](QSqlQuery &query) {
-                if (query.next())
-                    row = query.value(0).toLongLong();
-            });
-    if (!row)
         return;
     // A change that leaves the searched keys as they were (a party's balance, say) leaves its text alone.
     bool same = false;
