@@ -185,19 +185,26 @@ void Store::createSchema()
     for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
         exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + textTable(it.key())
              + QStringLiteral(" USING fts5(text, tokenize = 'trigram case_sensitive 1')"));
+    // The indexes over a column most records leave empty hold only the records that fill it: a look-up by
+    // "column = ?" still finds them there, and a record without it writes no entry.
     const char *indexes[] = {
         "CREATE INDEX IF NOT EXISTS records_by_date ON records (firm_id, collection, doc_date, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_kind_date ON records (firm_id, collection, kind, doc_date, "
         "seq)",
         // The kind is part of the key so that a number check of one kind never walks the kind's other
         // numbers.
-        "CREATE INDEX IF NOT EXISTS records_by_number ON records (firm_id, collection, number_key, kind)",
+        "CREATE INDEX IF NOT EXISTS records_by_number ON records (firm_id, collection, number_key, kind) WHERE "
+        "number_key IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_number_tail ON records (firm_id, collection, kind, "
-        "number_head, number_tail)",
-        "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq)",
-        "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq)",
-        "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq)",
-        "CREATE INDEX IF NOT EXISTS records_by_parent ON records (firm_id, collection, parent_id, seq)",
+        "number_head, number_tail) WHERE number_head IS NOT NULL",
+        "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq) WHERE "
+        "party_id IS NOT NULL",
+        "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq) WHERE "
+        "created_by IS NOT NULL",
+        "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq) "
+        "WHERE assigned_to IS NOT NULL",
+        "CREATE INDEX IF NOT EXISTS records_by_parent ON records (firm_id, collection, parent_id, seq) WHERE "
+        "parent_id IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_sales ON records (firm_id, collection, kind, doc_date, "
         "amount_total, created_by)",
         // What the documents received, by mode and bank account, for the cash and bank balances.
@@ -211,8 +218,21 @@ void Store::createSchema()
         "CREATE INDEX IF NOT EXISTS records_open ON records (firm_id, collection, kind, party_id, amount_open, "
         "doc_date, due_date, created_by) WHERE amount_open <> 0",
     };
-    for (const char *sql : indexes)
-        exec(QString::fromLatin1(sql));
+    for (const char *sql : indexes) {
+        // An index a database holds under another definition (a stored database of an older build) is made
+        // again as this build defines it.
+        const QString create = QString::fromLatin1(sql);
+        const QString name = create.section(QLatin1Char(' '), 5, 5);
+        QString stored;
+        runKept(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"), {name},
+                [&stored](QSqlQuery &query) {
+                    if (query.next())
+                        stored = query.value(0).toString();
+                });
+        if (!stored.isEmpty() && stored != QString(create).remove(QStringLiteral("IF NOT EXISTS ")))
+            exec(QStringLiteral("DROP INDEX ") + name);
+        exec(create);
+    }
     const bool indexed = meta(QStringLiteral("records-layout")) != kRecordsLayout;
     if (indexed)
         indexRecords();
@@ -893,8 +913,9 @@ QByteArray Store::findRecordsJson(const QString &firmId, const QString &collecti
 void Store::warmUp()
 {
     // The indexes the lists and the numbers walk, read through once.
-    for (const char *index : {"records_by_kind_date", "records_by_date", "records_by_number_tail"})
+    for (const char *index : {"records_by_kind_date", "records_by_date"})
         exec(QStringLiteral("SELECT COUNT(*) FROM records INDEXED BY ") + QLatin1String(index));
+    exec(QStringLiteral("SELECT COUNT(*) FROM records INDEXED BY records_by_number_tail WHERE number_head IS NOT NULL"));
     // The newest documents' bodies, spliced as a list is: twice, as the memory of the first large answer on a
     // thread goes back to the system and a later one's stays at hand.
     sqlite3_stmt *statement = keptStatement(
