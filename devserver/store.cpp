@@ -1187,6 +1187,25 @@ Store::TokenState Store::tokenState(const QString &userId)
     return state;
 }
 
+std::optional<Store::SignInState> Store::signInState(const QString &userId, const QString &firmId)
+{
+    std::optional<SignInState> state;
+    runKept(QStringLiteral("SELECT u.id, u.email, u.full_name, u.master, u.disabled, u.last_firm, t.generation, "
+                           "t.kept_token, m.role FROM users u LEFT JOIN token_state t ON t.user_id = u.id "
+                           "LEFT JOIN members m ON m.firm_id = ? AND m.user_id = u.id WHERE u.id = ?"),
+            {firmId, userId}, [&state](QSqlQuery &query) {
+                if (!query.next())
+                    return;
+                state = SignInState {
+                    UserRow {query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                             {}, query.value(3).toInt() != 0, query.value(4).toInt() != 0,
+                             query.value(5).toString()},
+                    TokenState {query.value(6).toLongLong(), query.value(7).toString()},
+                    query.value(8).isNull() ? std::nullopt : std::optional<QString>(query.value(8).toString())};
+            });
+    return state;
+}
+
 void Store::endTokens(const QString &userId, const QString &keep)
 {
     exec(QStringLiteral("INSERT INTO token_state (user_id, generation, kept_token) VALUES (?, 1, ?) "

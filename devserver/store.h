@@ -188,6 +188,15 @@ public:
         QString keptToken; // the "jti" of that token; empty when none is kept
     };
     TokenState tokenState(const QString &userId);
+    // What a request's sign-in is checked against, read at once: the login, its tokens' state and its role in
+    // `firmId` (none when it is no member there, or `firmId` is empty). None when there is no such login.
+    struct SignInState
+    {
+        UserRow user; // without the password digest
+        TokenState tokens;
+        std::optional<QString> role;
+    };
+    std::optional<SignInState> signInState(const QString &userId, const QString &firmId);
     // Ends every token of the login but `keep` (a "jti", or empty to end them all).
     void endTokens(const QString &userId, const QString &keep = {});
 
