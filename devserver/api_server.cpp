@@ -348,6 +348,9 @@ void ApiServer::startReaders(const QString &databasePath)
     m_longWorker = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork);
     m_longWorker->open();
     setUpForWrites(m_store);
+    // The writes here are small: what one statement changes, kept to undo just that statement, stays in
+    // memory rather than going through a file made and removed again on nearly every write.
+    m_store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     // This connection answers the writes and the cheapest reads.
     m_store.warmUp();
     m_checkpointer = std::make_unique<WalCheckpointer>(databasePath);
