@@ -557,19 +557,25 @@ void Store::runKept(const QString &sql, const QVariantList &values,
 
 void Store::begin()
 {
+    m_firmsRead.clear();
     if (!QSqlDatabase::database(m_connection, false).transaction())
         fail(QStringLiteral("Cannot begin a transaction"),
              QSqlDatabase::database(m_connection, false).lastError());
+    m_inTransaction = true;
 }
 
 void Store::commit()
 {
+    m_inTransaction = false;
+    m_firmsRead.clear();
     if (!QSqlDatabase::database(m_connection, false).commit())
         fail(QStringLiteral("Cannot commit"), QSqlDatabase::database(m_connection, false).lastError());
 }
 
 void Store::rollback()
 {
+    m_inTransaction = false;
+    m_firmsRead.clear();
     QSqlDatabase::database(m_connection, false).rollback();
 }
 
@@ -658,11 +664,17 @@ QList<UserRow> Store::masters()
 
 std::optional<QJsonObject> Store::firm(const QString &id)
 {
+    if (m_inTransaction) {
+        if (const auto read = m_firmsRead.constFind(id); read != m_firmsRead.cend())
+            return *read;
+    }
     std::optional<QJsonObject> firm;
     runKept(QStringLiteral("SELECT body FROM firms WHERE id = ?"), {id}, [&firm](QSqlQuery &query) {
         if (query.next())
             firm = toObject(query.value(0).toString());
     });
+    if (m_inTransaction)
+        m_firmsRead.insert(id, firm);
     return firm;
 }
 
@@ -688,6 +700,7 @@ QString Store::unusedFirmName(const QString &base, const QString &mark)
 
 void Store::saveFirm(const QJsonObject &firm)
 {
+    m_firmsRead.clear();
     exec(
         QStringLiteral(
             "INSERT INTO firms (id, body) VALUES (?, ?) ON CONFLICT (id) DO UPDATE SET body = excluded.body"),
@@ -696,6 +709,7 @@ void Store::saveFirm(const QJsonObject &firm)
 
 void Store::deleteFirm(const QString &id)
 {
+    m_firmsRead.clear();
     for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
         exec(QStringLiteral("DELETE FROM ") + textTable(it.key())
                  + QStringLiteral(" WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ? AND collection = ?)"),

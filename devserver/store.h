@@ -175,6 +175,10 @@ private:
     static UserRow readUser(const QSqlQuery &query);
 
     QString m_connection;
+    bool m_inTransaction = false;
+    // The firms read in the transaction under way, by id (none: there is no such firm): what the transaction
+    // reads cannot change but by its own writes, which let them go.
+    QHash<QString, std::optional<QJsonObject>> m_firmsRead;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_kept; // by their SQL
     sqlite3 *m_database = nullptr; // the connection's own handle
     QHash<QString, sqlite3_stmt *> m_statements; // by their SQL
