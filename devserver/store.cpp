@@ -116,6 +116,73 @@ QJsonObject toObject(const QString &text)
     throw std::runtime_error(QString(what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
+// Binds positional values to a statement as the Qt driver binds them; a QByteArray is UTF-8 text.
+void bindValues(sqlite3 *database, sqlite3_stmt *statement, const QVariantList &values, const QString &sql)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &value = values[i];
+        const int at = static_cast<int>(i) + 1;
+        int bound = SQLITE_OK;
+        // Nothing and a null text are NULL, as the Qt driver binds them.
+        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+            bound = sqlite3_bind_null(statement, at);
+        } else if (value.typeId() == QMetaType::Double) {
+            bound = sqlite3_bind_double(statement, at, value.toDouble());
+        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
+                   || value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::ULongLong) {
+            bound = sqlite3_bind_int64(statement, at, value.toLongLong());
+        } else if (value.typeId() == QMetaType::Bool) {
+            bound = sqlite3_bind_int(statement, at, value.toBool() ? 1 : 0);
+        } else if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray text = value.toByteArray();
+            bound = sqlite3_bind_text(statement, at, text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_TRANSIENT);
+        } else {
+            const QString text = value.toString();
+            bound = sqlite3_bind_text16(statement, at, text.utf16(), static_cast<int>(text.size() * 2),
+                                        SQLITE_TRANSIENT);
+        }
+        if (bound != SQLITE_OK)
+            throw std::runtime_error("Cannot bind a value of " + sql.toStdString() + ": " + sqlite3_errmsg(database));
+    }
+}
+
+// A text column of the current row.
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+// A column of the current row as the Qt driver reads it: NULL as a null value, numbers as qlonglong or
+// double, anything else as text.
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    default:
+        return QVariant(columnText(statement, column));
+    }
+}
+
+QByteArray toJsonText(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject objectOf(sqlite3_stmt *statement, int column)
+{
+    return QJsonDocument::fromJson(QByteArray::fromRawData(
+                                       static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                                       sqlite3_column_bytes(statement, column)))
+        .object();
+}
+
 } // namespace
 
 Store::Store(const QString &path)
@@ -462,8 +529,9 @@ void Store::writeText(qint64 seq, const QString &collection, const QJsonObject &
 {
     const QStringList &keys = searchedKeys(collection);
     if (!keys.isEmpty())
-        runKept(QStringLiteral("INSERT INTO ") + textTable(collection) + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
-                {seq, searchedText(keys, body)});
+        runStatement(QStringLiteral("INSERT INTO ") + textTable(collection)
+                         + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
+                     {seq, searchedText(keys, body)});
 }
 
 void Store::dropText(const QString &firmId, const QString &collection, const QString &id)
@@ -669,10 +737,8 @@ std::optional<QJsonObject> Store::firm(const QString &id)
             return *read;
     }
     std::optional<QJsonObject> firm;
-    runKept(QStringLiteral("SELECT body FROM firms WHERE id = ?"), {id}, [&firm](QSqlQuery &query) {
-        if (query.next())
-            firm = toObject(query.value(0).toString());
-    });
+    runStatement(QStringLiteral("SELECT body FROM firms WHERE id = ?"), {id},
+                 [&firm](sqlite3_stmt *row) { firm = objectOf(row, 0); });
     if (m_inTransaction)
         m_firmsRead.insert(id, firm);
     return firm;
@@ -781,24 +847,22 @@ QList<QJsonObject> Store::records(const QString &firmId, const QString &collecti
 std::optional<QJsonObject> Store::record(const QString &firmId, const QString &collection, const QString &id)
 {
     std::optional<QJsonObject> record;
-    runKept(QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
-            {firmId, collection, id}, [&record](QSqlQuery &query) {
-                if (query.next())
-                    record = toObject(query.value(0).toString());
-            });
+    runStatement(QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
+                 {firmId, collection, id}, [&record](sqlite3_stmt *row) { record = objectOf(row, 0); });
     return record;
 }
 
-void Store::insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
+void Store::insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
+                         const QByteArray &json)
 {
-    QVariantList values {firmId, collection, body.value(QStringLiteral("id")).toString(), toText(body)};
+    QVariantList values {firmId, collection, body.value(QStringLiteral("id")).toString(),
+                         json.isEmpty() ? toJsonText(body) : json};
     values += recordColumns(collection, body);
     static const QString insert = QStringLiteral("INSERT INTO records (firm_id, collection, id, body, ")
         + kRecordColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?, ?, ?")
         + QStringLiteral(", ?").repeated(kRecordColumns.size()) + QLatin1Char(')');
-    qint64 seq = 0;
-    runKept(insert, values, [&seq](QSqlQuery &query) { seq = query.lastInsertId().toLongLong(); });
-    writeText(seq, collection, body);
+    runStatement(insert, values);
+    writeText(sqlite3_last_insert_rowid(m_database), collection, body);
 }
 
 namespace {
@@ -827,7 +891,8 @@ bool sameColumn(const QVariant &stored, const QVariant &written)
 
 } // namespace
 
-void Store::updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
+void Store::updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
+                         const QByteArray &json)
 {
     const QString id = body.value(QStringLiteral("id")).toString();
     const QVariantList columns = recordColumns(collection, body);
@@ -837,17 +902,15 @@ void Store::updateRecord(const QString &firmId, const QString &collection, const
         + QStringLiteral(" FROM records WHERE firm_id = ? AND collection = ? AND id = ?");
     std::optional<qint64> row;
     QVariantList before;
-    runKept(stored, {firmId, collection, id}, [&](QSqlQuery &query) {
-        if (!query.next())
-            return;
-        row = query.value(0).toLongLong();
+    runStatement(stored, {firmId, collection, id}, [&](sqlite3_stmt *statement) {
+        row = sqlite3_column_int64(statement, 0);
         for (qsizetype i = 0; i < kRecordColumns.size(); ++i)
-            before.append(query.value(static_cast<int>(i) + 1));
+            before.append(columnValue(statement, static_cast<int>(i) + 1));
     });
     if (!row)
         return;
     QString assignments = QStringLiteral("body = ?");
-    QVariantList values {toText(body)};
+    QVariantList values {json.isEmpty() ? toJsonText(body) : json};
     for (qsizetype i = 0; i < kRecordColumns.size(); ++i) {
         if (sameColumn(before[i], columns[i]))
             continue;
@@ -855,14 +918,15 @@ void Store::updateRecord(const QString &firmId, const QString &collection, const
         values.append(columns[i]);
     }
     values.append(*row);
-    runKept(QStringLiteral("UPDATE records SET ") + assignments + QStringLiteral(" WHERE seq = ?"), values);
+    runStatement(QStringLiteral("UPDATE records SET ") + assignments + QStringLiteral(" WHERE seq = ?"), values);
     const QStringList &keys = searchedKeys(collection);
     if (keys.isEmpty())
         return;
     // A change that leaves the searched keys as they were (a party's balance, say) leaves its text alone.
     bool same = false;
-    runKept(QStringLiteral("SELECT text FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"), {*row},
-            [&](QSqlQuery &query) { same = query.next() && query.value(0).toString() == searchedText(keys, body); });
+    const QString text = searchedText(keys, body);
+    runStatement(QStringLiteral("SELECT text FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"),
+                 {*row}, [&](sqlite3_stmt *statement) { same = columnText(statement, 0) == text; });
     if (same)
         return;
     runKept(QStringLiteral("DELETE FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"), {*row});
@@ -889,26 +953,7 @@ QByteArray Store::findRecordsJson(const QString &firmId, const QString &collecti
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     });
-    for (qsizetype i = 0; i < select.values.size(); ++i) {
-        const QVariant &value = select.values[i];
-        const int at = static_cast<int>(i) + 1;
-        int bound = SQLITE_OK;
-        // Nothing and a null text are NULL, as the Qt driver binds them.
-        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
-            bound = sqlite3_bind_null(statement, at);
-        } else if (value.typeId() == QMetaType::Double) {
-            bound = sqlite3_bind_double(statement, at, value.toDouble());
-        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
-            bound = sqlite3_bind_int64(statement, at, value.toLongLong());
-        } else {
-            const QString text = value.toString();
-            bound = sqlite3_bind_text16(statement, at, text.utf16(), static_cast<int>(text.size() * 2),
-                                        SQLITE_TRANSIENT);
-        }
-        if (bound != SQLITE_OK)
-            throw std::runtime_error("Cannot bind a value of " + select.sql.toStdString() + ": "
-                                     + sqlite3_errmsg(m_database));
-    }
+    bindValues(m_database, statement, select.values, select.sql);
     QByteArray result(1, '[');
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -960,6 +1005,24 @@ sqlite3_stmt *Store::keptStatement(const QString &sql)
         }
     }
     return slot;
+}
+
+void Store::runStatement(const QString &sql, const QVariantList &values,
+                         const std::function<void(sqlite3_stmt *)> &row)
+{
+    sqlite3_stmt *statement = keptStatement(sql);
+    const auto release = qScopeGuard([statement] {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    });
+    bindValues(m_database, statement, values, sql);
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (row)
+            row(statement);
+    }
+    if (stepped != SQLITE_DONE)
+        throw std::runtime_error("Cannot run " + sql.toStdString() + ": " + sqlite3_errmsg(m_database));
 }
 
 QSqlQuery Store::selectRecords(const QString &what, const QString &firmId, const QString &collection,
@@ -1204,19 +1267,19 @@ Store::TokenState Store::tokenState(const QString &userId)
 std::optional<Store::SignInState> Store::signInState(const QString &userId, const QString &firmId)
 {
     std::optional<SignInState> state;
-    runKept(QStringLiteral("SELECT u.id, u.email, u.full_name, u.master, u.disabled, u.last_firm, t.generation, "
-                           "t.kept_token, m.role FROM users u LEFT JOIN token_state t ON t.user_id = u.id "
-                           "LEFT JOIN members m ON m.firm_id = ? AND m.user_id = u.id WHERE u.id = ?"),
-            {firmId, userId}, [&state](QSqlQuery &query) {
-                if (!query.next())
-                    return;
-                state = SignInState {
-                    UserRow {query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                             {}, query.value(3).toInt() != 0, query.value(4).toInt() != 0,
-                             query.value(5).toString()},
-                    TokenState {query.value(6).toLongLong(), query.value(7).toString()},
-                    query.value(8).isNull() ? std::nullopt : std::optional<QString>(query.value(8).toString())};
-            });
+    runStatement(QStringLiteral("SELECT u.id, u.email, u.full_name, u.master, u.disabled, u.last_firm, "
+                                "t.generation, t.kept_token, m.role FROM users u LEFT JOIN token_state t ON "
+                                "t.user_id = u.id LEFT JOIN members m ON m.firm_id = ? AND m.user_id = u.id "
+                                "WHERE u.id = ?"),
+                 {firmId, userId}, [&state](sqlite3_stmt *row) {
+                     state = SignInState {
+                         UserRow {columnText(row, 0), columnText(row, 1), columnText(row, 2), {},
+                                  sqlite3_column_int64(row, 3) != 0, sqlite3_column_int64(row, 4) != 0,
+                                  columnText(row, 5)},
+                         TokenState {sqlite3_column_int64(row, 6), columnText(row, 7)},
+                         sqlite3_column_type(row, 8) == SQLITE_NULL ? std::nullopt
+                                                                    : std::optional<QString>(columnText(row, 8))};
+                 });
     return state;
 }
 

@@ -128,8 +128,11 @@ public:
                                      const RecordQuery &scope,
                                      const std::function<bool(const QJsonObject &)> &accept, int limit);
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
-    void insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
-    void updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
+    // `json`, when given, is `body` already written out as compact JSON, so that it is not written out again.
+    void insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
+                      const QByteArray &json = {});
+    void updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
+                      const QByteArray &json = {});
     bool deleteRecord(const QString &firmId, const QString &collection, const QString &id);
 
     struct Remembered
@@ -165,6 +168,11 @@ private:
     // A statement prepared once straight on the database and kept, for reading rows without a value made of
     // each; the caller resets it when done.
     sqlite3_stmt *keptStatement(const QString &sql);
+    // Runs a kept statement (keptStatement) with positional values bound as the Qt driver binds them, except
+    // that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement. The
+    // statement is let go of before this returns. Throws std::runtime_error when it fails.
+    void runStatement(const QString &sql, const QVariantList &values,
+                      const std::function<void(sqlite3_stmt *)> &row = {});
     void indexRecords(); // fills the indexed columns of records written before they existed
     // The documents' running totals (totals_*), kept by triggers; filled from the records when made, and
     // made again when a part is missing or `refill`.
