@@ -419,7 +419,8 @@ QJsonObject measure(const QString &dir, int count)
         client, "next number", 200, [](int) { return QStringLiteral("/invoices/next-number?type=sale"); });
 
     std::vector<double> creates;
-    for (int run = 0; run < 300; ++run) {
+    const int createRuns = qEnvironmentVariableIntValue("ORVANE_BENCH_CREATES");
+    for (int run = 0; run < (createRuns > 0 ? createRuns : 300); ++run) {
         const QJsonArray lines = linesOf(run);
         const QByteArray body =
             QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},

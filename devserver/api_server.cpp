@@ -348,6 +348,9 @@ void ApiServer::startReaders(const QString &databasePath)
     m_longWorker = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork);
     m_longWorker->open();
     setUpForWrites(m_store);
+    // The writes here are small: what one statement changes, kept to undo just that statement, stays in
+    // memory rather than going through a file made and removed again on nearly every write.
+    m_store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     // This connection answers the writes and the cheapest reads.
     m_store.warmUp();
     m_checkpointer = std::make_unique<WalCheckpointer>(databasePath);
@@ -830,26 +833,28 @@ Caller ApiServer::authenticate(const QString &authorization)
     const auto claims = m_signer->verify(authorization.mid(prefix.size()).trimmed());
     if (!claims)
         throwUnauthorized();
-    const auto user = m_store.userById(claims->userId);
-    if (!user || user->disabled)
+    // The login, its tokens and its role, read in one look-up: a password change, a reset, a role change or
+    // a removal counts at once.
+    const auto state = m_store.signInState(claims->userId, claims->firmId);
+    if (!state || state->user.disabled)
         throwUnauthorized();
+    const UserRow &user = state->user;
     // A password change, a reset, a role change or a removal moved the login's tokens on; only the current
     // generation counts, and the one token a password change was made with.
-    const Store::TokenState tokens = m_store.tokenState(user->id);
+    const Store::TokenState &tokens = state->tokens;
     if (claims->generation != tokens.generation
         && (tokens.keptToken.isEmpty() || claims->tokenId != tokens.keptToken))
         throwUnauthorized();
-    Caller caller {user->id, user->email, user->fullName, claims->firmId, {}, user->master, claims->tokenId};
+    Caller caller {user.id, user.email, user.fullName, claims->firmId, {}, user.master, claims->tokenId};
     if (caller.firmId.isEmpty()) {
-        if (!user->master)
+        if (!user.master)
             throwUnauthorized();
         return caller;
     }
     // The role is read afresh on every request, so a changed role or a removed login counts at once.
-    const auto role = m_store.role(caller.firmId, caller.userId);
-    if (!role || user->master)
+    if (!state->role || user.master)
         throwUnauthorized();
-    caller.role = *role;
+    caller.role = *state->role;
     return caller;
 }
 

@@ -137,7 +137,12 @@ void checkFields(const QList<FieldRule> &rules, const QJsonObject &record, const
 
 void checkRecordSize(const QJsonObject &record)
 {
-    if (QJsonDocument(record).toJson(QJsonDocument::Compact).size() > kMaxRecordBytes)
+    checkRecordSize(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+void checkRecordSize(const QByteArray &json)
+{
+    if (json.size() > kMaxRecordBytes)
         throw HttpError(413, QStringLiteral("That record is too large (at most 1 MB)."),
                         QStringLiteral("too_large"));
 }

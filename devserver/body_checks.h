@@ -34,5 +34,7 @@ void checkFields(const QList<FieldRule> &rules, const QJsonObject &record, const
 
 // Refuses with 413 a record larger than kMaxRecordBytes.
 void checkRecordSize(const QJsonObject &record);
+// The same for a record already written out as compact JSON.
+void checkRecordSize(const QByteArray &json);
 
 } // namespace orvane::devserver

@@ -347,14 +347,16 @@ void Collections::requireVisible(const Caller &caller, const CollectionDef &def,
         throwNotFound();
 }
 
-void Collections::checkRecord(const CollectionDef &def, const QJsonObject &record)
+QByteArray Collections::checkRecord(const CollectionDef &def, const QJsonObject &record)
 {
+    QByteArray json = QJsonDocument(record).toJson(QJsonDocument::Compact);
     if (def.name != QLatin1String("files"))
-        checkRecordSize(record);
+        checkRecordSize(json);
     if (def.name == QLatin1String("invoices")
         && record.value(QStringLiteral("received")).toDouble()
             > record.value(QStringLiteral("total")).toDouble() + 0.005)
         throwBadRequest(QStringLiteral("received cannot be more than total."));
+    return json;
 }
 
 void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonObject &record,
@@ -649,8 +651,8 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     checkOpeningHeld(caller.firmId, def, std::nullopt, record);
     derive(caller, def, record, std::nullopt);
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    checkRecord(def, record);
-    m_store.insertRecord(caller.firmId, def.name, record);
+    const QByteArray json = checkRecord(def, record);
+    m_store.insertRecord(caller.firmId, def.name, record, json);
     queueTallyVoucher(m_store, caller.firmId, def.name, std::nullopt, record);
     if (def.name == QLatin1String("invoices")) {
         DocumentRules(m_store).post(caller.firmId, std::nullopt, record);
@@ -706,8 +708,8 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     checkOpeningHeld(caller.firmId, def, stored, record);
     derive(caller, def, record, stored);
     record.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    checkRecord(def, record);
-    m_store.updateRecord(caller.firmId, def.name, record);
+    const QByteArray json = checkRecord(def, record);
+    m_store.updateRecord(caller.firmId, def.name, record, json);
     queueTallyVoucher(m_store, caller.firmId, def.name, stored, record);
     if (def.name == QLatin1String("invoices"))
         DocumentRules(m_store).post(caller.firmId, stored, record);

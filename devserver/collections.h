@@ -72,7 +72,8 @@ private:
     void derive(const Caller &caller, const CollectionDef &def, QJsonObject &record,
                 const std::optional<QJsonObject> &stored);
     // Checks the record a write would keep: its known fields, its size and what cannot be.
-    void checkRecord(const CollectionDef &def, const QJsonObject &record);
+    // Returns the record written out as compact JSON, as it is stored.
+    QByteArray checkRecord(const CollectionDef &def, const QJsonObject &record);
     // Adds the counts that are worked out on reading.
     QJsonObject present(const QString &firmId, const CollectionDef &def, const QJsonObject &record);
     Reply saved(const Caller &caller, const CollectionDef &def, const QJsonObject &record, int status);

@@ -405,13 +405,16 @@ void DocumentRules::move(const QString &firmId, const QJsonObject &document, dou
         }
     }
     const QString partyId = document.value(s("partyId")).toString();
-    if (auto party = partyId.isEmpty() ? std::nullopt : m_store.record(firmId, s("parties"), partyId)) {
+    if (const auto stored = partyId.isEmpty() ? std::nullopt : m_store.record(firmId, s("parties"), partyId)) {
+        QJsonObject party = *stored;
         const double unpaid = num(document, "total") - num(document, "received") - num(document, "tdsAmount")
             - num(document, "loyaltyAmount");
-        party->insert(s("balance"), roundMoney(num(*party, "balance") + sign * balanceSign(type) * unpaid));
+        party.insert(s("balance"), roundMoney(num(party, "balance") + sign * balanceSign(type) * unpaid));
         const double points = num(document, "loyaltyEarned") - num(document, "loyaltyRedeemed");
-        party->insert(s("loyaltyPoints"), num(*party, "loyaltyPoints") + sign * points);
-        m_store.updateRecord(firmId, s("parties"), *party);
+        party.insert(s("loyaltyPoints"), num(party, "loyaltyPoints") + sign * points);
+        // A bill paid in full at once leaves the party as it was: nothing to write.
+        if (party != *stored)
+            m_store.updateRecord(firmId, s("parties"), party);
     }
 }
 

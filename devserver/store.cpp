@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 
 #include <sqlite3.h>
@@ -115,6 +116,73 @@ QJsonObject toObject(const QString &text)
     throw std::runtime_error(QString(what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
+// Binds positional values to a statement as the Qt driver binds them; a QByteArray is UTF-8 text.
+void bindValues(sqlite3 *database, sqlite3_stmt *statement, const QVariantList &values, const QString &sql)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &value = values[i];
+        const int at = static_cast<int>(i) + 1;
+        int bound = SQLITE_OK;
+        // Nothing and a null text are NULL, as the Qt driver binds them.
+        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+            bound = sqlite3_bind_null(statement, at);
+        } else if (value.typeId() == QMetaType::Double) {
+            bound = sqlite3_bind_double(statement, at, value.toDouble());
+        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
+                   || value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::ULongLong) {
+            bound = sqlite3_bind_int64(statement, at, value.toLongLong());
+        } else if (value.typeId() == QMetaType::Bool) {
+            bound = sqlite3_bind_int(statement, at, value.toBool() ? 1 : 0);
+        } else if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray text = value.toByteArray();
+            bound = sqlite3_bind_text(statement, at, text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_TRANSIENT);
+        } else {
+            const QString text = value.toString();
+            bound = sqlite3_bind_text16(statement, at, text.utf16(), static_cast<int>(text.size() * 2),
+                                        SQLITE_TRANSIENT);
+        }
+        if (bound != SQLITE_OK)
+            throw std::runtime_error("Cannot bind a value of " + sql.toStdString() + ": " + sqlite3_errmsg(database));
+    }
+}
+
+// A text column of the current row.
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+// A column of the current row as the Qt driver reads it: NULL as a null value, numbers as qlonglong or
+// double, anything else as text.
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    default:
+        return QVariant(columnText(statement, column));
+    }
+}
+
+QByteArray toJsonText(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject objectOf(sqlite3_stmt *statement, int column)
+{
+    return QJsonDocument::fromJson(QByteArray::fromRawData(
+                                       static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                                       sqlite3_column_bytes(statement, column)))
+        .object();
+}
+
 } // namespace
 
 Store::Store(const QString &path)
@@ -184,19 +252,26 @@ void Store::createSchema()
     for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
         exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + textTable(it.key())
              + QStringLiteral(" USING fts5(text, tokenize = 'trigram case_sensitive 1')"));
+    // The indexes over a column most records leave empty hold only the records that fill it: a look-up by
+    // "column = ?" still finds them there, and a record without it writes no entry.
     const char *indexes[] = {
         "CREATE INDEX IF NOT EXISTS records_by_date ON records (firm_id, collection, doc_date, seq)",
         "CREATE INDEX IF NOT EXISTS records_by_kind_date ON records (firm_id, collection, kind, doc_date, "
         "seq)",
         // The kind is part of the key so that a number check of one kind never walks the kind's other
         // numbers.
-        "CREATE INDEX IF NOT EXISTS records_by_number ON records (firm_id, collection, number_key, kind)",
+        "CREATE INDEX IF NOT EXISTS records_by_number ON records (firm_id, collection, number_key, kind) WHERE "
+        "number_key IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_number_tail ON records (firm_id, collection, kind, "
-        "number_head, number_tail)",
-        "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq)",
-        "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq)",
-        "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq)",
-        "CREATE INDEX IF NOT EXISTS records_by_parent ON records (firm_id, collection, parent_id, seq)",
+        "number_head, number_tail) WHERE number_head IS NOT NULL",
+        "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq) WHERE "
+        "party_id IS NOT NULL",
+        "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq) WHERE "
+        "created_by IS NOT NULL",
+        "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq) "
+        "WHERE assigned_to IS NOT NULL",
+        "CREATE INDEX IF NOT EXISTS records_by_parent ON records (firm_id, collection, parent_id, seq) WHERE "
+        "parent_id IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_sales ON records (firm_id, collection, kind, doc_date, "
         "amount_total, created_by)",
         // What the documents received, by mode and bank account, for the cash and bank balances.
@@ -210,8 +285,21 @@ void Store::createSchema()
         "CREATE INDEX IF NOT EXISTS records_open ON records (firm_id, collection, kind, party_id, amount_open, "
         "doc_date, due_date, created_by) WHERE amount_open <> 0",
     };
-    for (const char *sql : indexes)
-        exec(QString::fromLatin1(sql));
+    for (const char *sql : indexes) {
+        // An index a database holds under another definition (a stored database of an older build) is made
+        // again as this build defines it.
+        const QString create = QString::fromLatin1(sql);
+        const QString name = create.section(QLatin1Char(' '), 5, 5);
+        QString stored;
+        runKept(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"), {name},
+                [&stored](QSqlQuery &query) {
+                    if (query.next())
+                        stored = query.value(0).toString();
+                });
+        if (!stored.isEmpty() && stored != QString(create).remove(QStringLiteral("IF NOT EXISTS ")))
+            exec(QStringLiteral("DROP INDEX ") + name);
+        exec(create);
+    }
     const bool indexed = meta(QStringLiteral("records-layout")) != kRecordsLayout;
     if (indexed)
         indexRecords();
@@ -441,8 +529,9 @@ void Store::writeText(qint64 seq, const QString &collection, const QJsonObject &
 {
     const QStringList &keys = searchedKeys(collection);
     if (!keys.isEmpty())
-        runKept(QStringLiteral("INSERT INTO ") + textTable(collection) + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
-                {seq, searchedText(keys, body)});
+        runStatement(QStringLiteral("INSERT INTO ") + textTable(collection)
+                         + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
+                     {seq, searchedText(keys, body)});
 }
 
 void Store::dropText(const QString &firmId, const QString &collection, const QString &id)
@@ -536,19 +625,25 @@ void Store::runKept(const QString &sql, const QVariantList &values,
 
 void Store::begin()
 {
+    m_firmsRead.clear();
     if (!QSqlDatabase::database(m_connection, false).transaction())
         fail(QStringLiteral("Cannot begin a transaction"),
              QSqlDatabase::database(m_connection, false).lastError());
+    m_inTransaction = true;
 }
 
 void Store::commit()
 {
+    m_inTransaction = false;
+    m_firmsRead.clear();
     if (!QSqlDatabase::database(m_connection, false).commit())
         fail(QStringLiteral("Cannot commit"), QSqlDatabase::database(m_connection, false).lastError());
 }
 
 void Store::rollback()
 {
+    m_inTransaction = false;
+    m_firmsRead.clear();
     QSqlDatabase::database(m_connection, false).rollback();
 }
 
@@ -637,11 +732,15 @@ QList<UserRow> Store::masters()
 
 std::optional<QJsonObject> Store::firm(const QString &id)
 {
+    if (m_inTransaction) {
+        if (const auto read = m_firmsRead.constFind(id); read != m_firmsRead.cend())
+            return *read;
+    }
     std::optional<QJsonObject> firm;
-    runKept(QStringLiteral("SELECT body FROM firms WHERE id = ?"), {id}, [&firm](QSqlQuery &query) {
-        if (query.next())
-            firm = toObject(query.value(0).toString());
-    });
+    runStatement(QStringLiteral("SELECT body FROM firms WHERE id = ?"), {id},
+                 [&firm](sqlite3_stmt *row) { firm = objectOf(row, 0); });
+    if (m_inTransaction)
+        m_firmsRead.insert(id, firm);
     return firm;
 }
 
@@ -667,6 +766,7 @@ QString Store::unusedFirmName(const QString &base, const QString &mark)
 
 void Store::saveFirm(const QJsonObject &firm)
 {
+    m_firmsRead.clear();
     exec(
         QStringLiteral(
             "INSERT INTO firms (id, body) VALUES (?, ?) ON CONFLICT (id) DO UPDATE SET body = excluded.body"),
@@ -675,6 +775,7 @@ void Store::saveFirm(const QJsonObject &firm)
 
 void Store::deleteFirm(const QString &id)
 {
+    m_firmsRead.clear();
     for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
         exec(QStringLiteral("DELETE FROM ") + textTable(it.key())
                  + QStringLiteral(" WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ? AND collection = ?)"),
@@ -746,51 +847,86 @@ QList<QJsonObject> Store::records(const QString &firmId, const QString &collecti
 std::optional<QJsonObject> Store::record(const QString &firmId, const QString &collection, const QString &id)
 {
     std::optional<QJsonObject> record;
-    runKept(QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
-            {firmId, collection, id}, [&record](QSqlQuery &query) {
-                if (query.next())
-                    record = toObject(query.value(0).toString());
-            });
+    runStatement(QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
+                 {firmId, collection, id}, [&record](sqlite3_stmt *row) { record = objectOf(row, 0); });
     return record;
 }
 
-void Store::insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
+void Store::insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
+                         const QByteArray &json)
 {
-    QVariantList values {firmId, collection, body.value(QStringLiteral("id")).toString(), toText(body)};
+    QVariantList values {firmId, collection, body.value(QStringLiteral("id")).toString(),
+                         json.isEmpty() ? toJsonText(body) : json};
     values += recordColumns(collection, body);
     static const QString insert = QStringLiteral("INSERT INTO records (firm_id, collection, id, body, ")
         + kRecordColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?, ?, ?")
         + QStringLiteral(", ?").repeated(kRecordColumns.size()) + QLatin1Char(')');
-    qint64 seq = 0;
-    runKept(insert, values, [&seq](QSqlQuery &query) { seq = query.lastInsertId().toLongLong(); });
-    writeText(seq, collection, body);
+    runStatement(insert, values);
+    writeText(sqlite3_last_insert_rowid(m_database), collection, body);
 }
 
-void Store::updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body)
+namespace {
+
+// Whether a column read back from the database holds the value a write would bind for it, so that the write
+// may leave it (and the indexes over it) alone. Anything not plainly the same counts as changed.
+bool sameColumn(const QVariant &stored, const QVariant &written)
+{
+    if (stored.isNull() || written.isNull())
+        return stored.isNull() && written.isNull();
+    const auto isNumber = [](const QVariant &value) {
+        const int type = value.typeId();
+        return type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int;
+    };
+    if (stored.typeId() == QMetaType::QString && written.typeId() == QMetaType::QString)
+        return stored.toString() == written.toString();
+    if (isNumber(stored) && isNumber(written)) {
+        if (stored.typeId() != QMetaType::Double && written.typeId() != QMetaType::Double)
+            return stored.toLongLong() == written.toLongLong();
+        const double a = stored.toDouble();
+        const double b = written.toDouble();
+        return a == b && std::signbit(a) == std::signbit(b);
+    }
+    return false;
+}
+
+} // namespace
+
+void Store::updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
+                         const QByteArray &json)
 {
     const QString id = body.value(QStringLiteral("id")).toString();
-    QVariantList values {toText(body)};
-    values += recordColumns(collection, body);
-    values += QVariantList {firmId, collection, id};
-    static const QString update = QStringLiteral("UPDATE records SET body = ?, ")
-        + kRecordColumns.join(QStringLiteral(" = ?, "))
-        + QStringLiteral(" = ? WHERE firm_id = ? AND collection = ? AND id = ?");
-    runKept(update, values);
+    const QVariantList columns = recordColumns(collection, body);
+    // The stored row's indexed columns: only those that change are written, so that a change of the body
+    // alone (an item's stock, a party's balance) moves no index entry.
+    static const QString stored = QStringLiteral("SELECT seq, ") + kRecordColumns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM records WHERE firm_id = ? AND collection = ? AND id = ?");
+    std::optional<qint64> row;
+    QVariantList before;
+    runStatement(stored, {firmId, collection, id}, [&](sqlite3_stmt *statement) {
+        row = sqlite3_column_int64(statement, 0);
+        for (qsizetype i = 0; i < kRecordColumns.size(); ++i)
+            before.append(columnValue(statement, static_cast<int>(i) + 1));
+    });
+    if (!row)
+        return;
+    QString assignments = QStringLiteral("body = ?");
+    QVariantList values {json.isEmpty() ? toJsonText(body) : json};
+    for (qsizetype i = 0; i < kRecordColumns.size(); ++i) {
+        if (sameColumn(before[i], columns[i]))
+            continue;
+        assignments += QStringLiteral(", ") + kRecordColumns[i] + QStringLiteral(" = ?");
+        values.append(columns[i]);
+    }
+    values.append(*row);
+    runStatement(QStringLiteral("UPDATE records SET ") + assignments + QStringLiteral(" WHERE seq = ?"), values);
     const QStringList &keys = searchedKeys(collection);
     if (keys.isEmpty())
         return;
-    std::optional<qint64> row;
-    runKept(QStringLiteral("SELECT seq FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
-            {firmId, collection, id}, [&row](QSqlQuery &query) {
-                if (query.next())
-                    row = query.value(0).toLongLong();
-            });
-    if (!row)
-        return;
     // A change that leaves the searched keys as they were (a party's balance, say) leaves its text alone.
     bool same = false;
-    runKept(QStringLiteral("SELECT text FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"), {*row},
-            [&](QSqlQuery &query) { same = query.next() && query.value(0).toString() == searchedText(keys, body); });
+    const QString text = searchedText(keys, body);
+    runStatement(QStringLiteral("SELECT text FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"),
+                 {*row}, [&](sqlite3_stmt *statement) { same = columnText(statement, 0) == text; });
     if (same)
         return;
     runKept(QStringLiteral("DELETE FROM ") + textTable(collection) + QStringLiteral(" WHERE rowid = ?"), {*row});
@@ -817,26 +953,7 @@ QByteArray Store::findRecordsJson(const QString &firmId, const QString &collecti
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     });
-    for (qsizetype i = 0; i < select.values.size(); ++i) {
-        const QVariant &value = select.values[i];
-        const int at = static_cast<int>(i) + 1;
-        int bound = SQLITE_OK;
-        // Nothing and a null text are NULL, as the Qt driver binds them.
-        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
-            bound = sqlite3_bind_null(statement, at);
-        } else if (value.typeId() == QMetaType::Double) {
-            bound = sqlite3_bind_double(statement, at, value.toDouble());
-        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
-            bound = sqlite3_bind_int64(statement, at, value.toLongLong());
-        } else {
-            const QString text = value.toString();
-            bound = sqlite3_bind_text16(statement, at, text.utf16(), static_cast<int>(text.size() * 2),
-                                        SQLITE_TRANSIENT);
-        }
-        if (bound != SQLITE_OK)
-            throw std::runtime_error("Cannot bind a value of " + select.sql.toStdString() + ": "
-                                     + sqlite3_errmsg(m_database));
-    }
+    bindValues(m_database, statement, select.values, select.sql);
     QByteArray result(1, '[');
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -855,8 +972,9 @@ QByteArray Store::findRecordsJson(const QString &firmId, const QString &collecti
 void Store::warmUp()
 {
     // The indexes the lists and the numbers walk, read through once.
-    for (const char *index : {"records_by_kind_date", "records_by_date", "records_by_number_tail"})
+    for (const char *index : {"records_by_kind_date", "records_by_date"})
         exec(QStringLiteral("SELECT COUNT(*) FROM records INDEXED BY ") + QLatin1String(index));
+    exec(QStringLiteral("SELECT COUNT(*) FROM records INDEXED BY records_by_number_tail WHERE number_head IS NOT NULL"));
     // The newest documents' bodies, spliced as a list is: twice, as the memory of the first large answer on a
     // thread goes back to the system and a later one's stays at hand.
     sqlite3_stmt *statement = keptStatement(
@@ -887,6 +1005,24 @@ sqlite3_stmt *Store::keptStatement(const QString &sql)
         }
     }
     return slot;
+}
+
+void Store::runStatement(const QString &sql, const QVariantList &values,
+                         const std::function<void(sqlite3_stmt *)> &row)
+{
+    sqlite3_stmt *statement = keptStatement(sql);
+    const auto release = qScopeGuard([statement] {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    });
+    bindValues(m_database, statement, values, sql);
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (row)
+            row(statement);
+    }
+    if (stepped != SQLITE_DONE)
+        throw std::runtime_error("Cannot run " + sql.toStdString() + ": " + sqlite3_errmsg(m_database));
 }
 
 QSqlQuery Store::selectRecords(const QString &what, const QString &firmId, const QString &collection,
@@ -1125,6 +1261,25 @@ Store::TokenState Store::tokenState(const QString &userId)
                 if (query.next())
                     state = TokenState {query.value(0).toLongLong(), query.value(1).toString()};
             });
+    return state;
+}
+
+std::optional<Store::SignInState> Store::signInState(const QString &userId, const QString &firmId)
+{
+    std::optional<SignInState> state;
+    runStatement(QStringLiteral("SELECT u.id, u.email, u.full_name, u.master, u.disabled, u.last_firm, "
+                                "t.generation, t.kept_token, m.role FROM users u LEFT JOIN token_state t ON "
+                                "t.user_id = u.id LEFT JOIN members m ON m.firm_id = ? AND m.user_id = u.id "
+                                "WHERE u.id = ?"),
+                 {firmId, userId}, [&state](sqlite3_stmt *row) {
+                     state = SignInState {
+                         UserRow {columnText(row, 0), columnText(row, 1), columnText(row, 2), {},
+                                  sqlite3_column_int64(row, 3) != 0, sqlite3_column_int64(row, 4) != 0,
+                                  columnText(row, 5)},
+                         TokenState {sqlite3_column_int64(row, 6), columnText(row, 7)},
+                         sqlite3_column_type(row, 8) == SQLITE_NULL ? std::nullopt
+                                                                    : std::optional<QString>(columnText(row, 8))};
+                 });
     return state;
 }
 

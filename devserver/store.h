@@ -128,8 +128,11 @@ public:
                                      const RecordQuery &scope,
                                      const std::function<bool(const QJsonObject &)> &accept, int limit);
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
-    void insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
-    void updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body);
+    // `json`, when given, is `body` already written out as compact JSON, so that it is not written out again.
+    void insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
+                      const QByteArray &json = {});
+    void updateRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
+                      const QByteArray &json = {});
     bool deleteRecord(const QString &firmId, const QString &collection, const QString &id);
 
     struct Remembered
@@ -165,6 +168,11 @@ private:
     // A statement prepared once straight on the database and kept, for reading rows without a value made of
     // each; the caller resets it when done.
     sqlite3_stmt *keptStatement(const QString &sql);
+    // Runs a kept statement (keptStatement) with positional values bound as the Qt driver binds them, except
+    // that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement. The
+    // statement is let go of before this returns. Throws std::runtime_error when it fails.
+    void runStatement(const QString &sql, const QVariantList &values,
+                      const std::function<void(sqlite3_stmt *)> &row = {});
     void indexRecords(); // fills the indexed columns of records written before they existed
     // The documents' running totals (totals_*), kept by triggers; filled from the records when made, and
     // made again when a part is missing or `refill`.
@@ -175,6 +183,10 @@ private:
     static UserRow readUser(const QSqlQuery &query);
 
     QString m_connection;
+    bool m_inTransaction = false;
+    // The firms read in the transaction under way, by id (none: there is no such firm): what the transaction
+    // reads cannot change but by its own writes, which let them go.
+    QHash<QString, std::optional<QJsonObject>> m_firmsRead;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_kept; // by their SQL
     sqlite3 *m_database = nullptr; // the connection's own handle
     QHash<QString, sqlite3_stmt *> m_statements; // by their SQL
@@ -188,6 +200,15 @@ public:
         QString keptToken; // the "jti" of that token; empty when none is kept
     };
     TokenState tokenState(const QString &userId);
+    // What a request's sign-in is checked against, read at once: the login, its tokens' state and its role in
+    // `firmId` (none when it is no member there, or `firmId` is empty). None when there is no such login.
+    struct SignInState
+    {
+        UserRow user; // without the password digest
+        TokenState tokens;
+        std::optional<QString> role;
+    };
+    std::optional<SignInState> signInState(const QString &userId, const QString &firmId);
     // Ends every token of the login but `keep` (a "jti", or empty to end them all).
     void endTokens(const QString &userId, const QString &keep = {});
 

@@ -183,6 +183,9 @@ void createTables(Store &store)
 void queue(Store &store, const QString &firmId, const QString &collection,
            const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after)
 {
+    // A company that is not kept in step with Tally queues nothing: its vouchers are not even made.
+    if (const auto firm = store.firm(firmId); !firm || !firm->value(s("fromTally")).toBool())
+        return;
     const std::optional<QJsonObject> was = voucherOf(store, firmId, collection, before);
     const std::optional<QJsonObject> is = voucherOf(store, firmId, collection, after);
     if ((!was && !is) || was == is)

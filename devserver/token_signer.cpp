@@ -12,6 +12,8 @@ namespace orvane::devserver {
 namespace {
 
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+// How many verified tokens are kept; past that the kept ones are let go and kept afresh.
+constexpr qsizetype kVerifiedKept = 256;
 
 QByteArray encodePart(const QJsonObject &object)
 {
@@ -46,6 +48,23 @@ QString TokenSigner::issue(const QString &userId, const QString &firmId, qint64 
 }
 
 std::optional<TokenClaims> TokenSigner::verify(const QString &token) const
+{
+    const auto kept = m_verified.constFind(token);
+    if (kept != m_verified.cend()) {
+        if (kept->expires <= QDateTime::currentSecsSinceEpoch())
+            return std::nullopt;
+        return kept->claims;
+    }
+    std::optional<TokenClaims> claims = decode(token);
+    if (!claims)
+        return std::nullopt;
+    if (m_verified.size() >= kVerifiedKept)
+        m_verified.clear();
+    m_verified.insert(token, Verified {*claims, claims->expires.toSecsSinceEpoch()});
+    return claims;
+}
+
+std::optional<TokenClaims> TokenSigner::decode(const QString &token) const
 {
     // Only base64url letters and the two dots: any other spelling of the same bytes is refused.
     for (const QChar c : token) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,8 @@ struct TokenClaims
 // two). The payload is a JSON object with "sub" (the user id), "firmId", "gen" (the generation of the user's
 // tokens), "jti" (the token's own id), "iat" and "exp". Only the exact text this class writes is accepted:
 // the signature must be spelled as it encodes, without padding and in the base64url alphabet.
+// The claims of the last tokens verified are kept by their exact text, so that a token sent again is not
+// decoded and signed over again; only its expiry is checked again. One thread's signer: not to be shared.
 class TokenSigner
 {
 public:
@@ -34,9 +37,16 @@ public:
 
 private:
     QByteArray sign(const QByteArray &signingInput) const;
+    std::optional<TokenClaims> decode(const QString &token) const;
 
     QByteArray m_key;
     int m_lifetimeSeconds;
+    struct Verified
+    {
+        TokenClaims claims;
+        qint64 expires = 0; // seconds since the epoch
+    };
+    mutable QHash<QString, Verified> m_verified;
 };
 
 } // namespace orvane::devserver

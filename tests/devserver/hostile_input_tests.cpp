@@ -400,5 +400,118 @@ TEST_F(HostileInputTest, ADatabaseOfTheOlderLayoutIsMigratedOnOpenAndAnswersAsBe
                      dashboard.value(QStringLiteral("receivable")).toDouble() + 40);
 }
 
+// A database whose indexes hold every record, as older builds made them, gets the narrower ones on open and
+// answers every look-up they serve as before.
+TEST_F(HostileInputTest, IndexesOfAnOlderDefinitionAreMadeAgainOnOpenAndServeTheSameLookUps)
+{
+    const QString owner = ownerToken();
+    const QString party = firstPartyId(owner);
+    ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("partyId"), party},
+                                {QStringLiteral("number"), QStringLiteral("INV-41")},
+                                {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-03")}})
+                  .status,
+              201);
+    stopService();
+    const auto indexSql = [this](const char *connection) {
+        QHash<QString, QString> sql;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connection));
+        db.setDatabaseName(databasePath());
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                                      "'records_by_%'"));
+            while (query.next())
+                sql.insert(query.value(0).toString(), query.value(1).toString());
+        }
+        db.close();
+        return sql;
+    };
+    const QHash<QString, QString> current = indexSql("indexes-now");
+    QSqlDatabase::removeDatabase(QStringLiteral("indexes-now"));
+    ASSERT_TRUE(current.value(QStringLiteral("records_by_party")).contains(QStringLiteral(" WHERE ")));
+    {
+        // Back to indexes over every record.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("indexes-old"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (auto it = current.cbegin(); it != current.cend(); ++it) {
+            ASSERT_TRUE(query.exec(QStringLiteral("DROP INDEX ") + it.key()));
+            ASSERT_TRUE(query.exec(it.value().section(QStringLiteral(" WHERE "), 0, 0))) << qPrintable(it.value());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("indexes-old"));
+    startService();
+
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale&partyId=") + party, owner).array().size(), 1);
+    EXPECT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("number"), QStringLiteral("inv-41")}})
+                  .errorCode(),
+              QStringLiteral("number_taken"));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices/next-number?type=sale"), owner)
+                  .object()
+                  .value(QStringLiteral("number"))
+                  .toString(),
+              QStringLiteral("INV-42"));
+    stopService();
+    EXPECT_EQ(indexSql("indexes-again"), current);
+    QSqlDatabase::removeDatabase(QStringLiteral("indexes-again"));
+}
+
+// An update moves a document in every list and look-up by the fields it changes, and leaves it where it was
+// by those it keeps.
+TEST_F(HostileInputTest, AnUpdateMovesADocumentInTheLookUpsOfWhatItChanges)
+{
+    const QString owner = ownerToken();
+    const QJsonArray parties = call("GET", QStringLiteral("/parties"), owner).array();
+    ASSERT_GE(parties.size(), 2);
+    const QString first = parties[0].toObject().value(QStringLiteral("id")).toString();
+    const QString second = parties[1].toObject().value(QStringLiteral("id")).toString();
+    QJsonObject invoice {{QStringLiteral("type"), QStringLiteral("sale")},
+                         {QStringLiteral("partyId"), first},
+                         {QStringLiteral("number"), QStringLiteral("MV-7")},
+                         {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-03")},
+                         {QStringLiteral("lines"), linesComingTo(100)},
+                         {QStringLiteral("received"), 0}};
+    const QString id = idOf(call("POST", QStringLiteral("/invoices"), owner, invoice));
+    ASSERT_FALSE(id.isEmpty());
+    const auto listed = [&](const QString &query) {
+        QStringList ids;
+        for (const QJsonValue &row : call("GET", QStringLiteral("/invoices?type=sale&") + query, owner).array())
+            ids.append(row.toObject().value(QStringLiteral("id")).toString());
+        return ids.contains(id);
+    };
+    const auto numberTaken = [&](const QString &number) {
+        return call("POST", QStringLiteral("/invoices"), owner,
+                    QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                 {QStringLiteral("number"), number},
+                                 {QStringLiteral("invoiceDate"), QStringLiteral("2024-01-01")}})
+                   .errorCode()
+            == QLatin1String("number_taken");
+    };
+    const QJsonObject before = call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-06-30"), owner).object();
+
+    invoice.insert(QStringLiteral("partyId"), second);
+    invoice.insert(QStringLiteral("number"), QStringLiteral("MV-9"));
+    invoice.insert(QStringLiteral("invoiceDate"), QStringLiteral("2024-06-04"));
+    invoice.insert(QStringLiteral("received"), 40);
+    ASSERT_EQ(call("PUT", QStringLiteral("/invoices/") + id, owner, invoice).status, 200);
+
+    EXPECT_FALSE(listed(QStringLiteral("partyId=") + first));
+    EXPECT_TRUE(listed(QStringLiteral("partyId=") + second));
+    EXPECT_FALSE(listed(QStringLiteral("from=2024-05-01&to=2024-05-31")));
+    EXPECT_TRUE(listed(QStringLiteral("from=2024-06-01&to=2024-06-30")));
+    EXPECT_TRUE(numberTaken(QStringLiteral("mv-9")));
+    EXPECT_FALSE(numberTaken(QStringLiteral("MV-7")));
+    // What is owed moved with the party and the amount received.
+    const QJsonObject after = call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-06-30"), owner).object();
+    EXPECT_DOUBLE_EQ(after.value(QStringLiteral("receivable")).toDouble(),
+                     before.value(QStringLiteral("receivable")).toDouble() - 40);
+}
+
 } // namespace
 } // namespace orvane::test

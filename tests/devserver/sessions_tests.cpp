@@ -1,5 +1,7 @@
 #include "devserver_fixture.h"
 
+#include <algorithm>
+
 namespace orvane::test {
 namespace {
 
@@ -112,6 +114,16 @@ TEST_P(SessionsTest, AChangeEndsTheTokensItShould)
               GetParam().firstTokenSurvives ? 200 : 401);
     EXPECT_EQ(call("GET", QStringLiteral("/auth/me"), second).status, 401);
     EXPECT_EQ(call("GET", QStringLiteral("/auth/me"), otherCompany).status, 401);
+    // A write with a token used just before the change is refused too, and stores nothing.
+    EXPECT_EQ(call("POST", QStringLiteral("/parties"), second,
+                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Written After The Change")}})
+                  .status,
+              401);
+    const QJsonArray parties = call("GET", QStringLiteral("/parties"), owner).array();
+    EXPECT_TRUE(std::none_of(parties.begin(), parties.end(), [](const QJsonValue &party) {
+        return party.toObject().value(QStringLiteral("name")).toString()
+            == QLatin1String("Written After The Change");
+    }));
     // The owner's own session is untouched.
     EXPECT_EQ(call("GET", QStringLiteral("/auth/me"), owner).status, 200);
 }

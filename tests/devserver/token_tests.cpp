@@ -1,6 +1,9 @@
 #include "passwords.h"
 #include "token_signer.h"
 
+#include <QDateTime>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace orvane::devserver {
@@ -25,6 +28,19 @@ TEST(TokenSigner, AcceptsItsOwnTokensAndNothingElse)
     EXPECT_FALSE(signer.verify(token + QLatin1Char('A')).has_value());
     EXPECT_FALSE(signer.verify(token.section(QLatin1Char('.'), 0, 1)).has_value());
     EXPECT_FALSE(signer.verify(QString()).has_value());
+}
+
+// A token verified before is taken again without being signed over, yet still only until it expires.
+TEST(TokenSigner, ATokenVerifiedBeforeStillExpires)
+{
+    const TokenSigner signer(kKey, 2);
+    const QString token = signer.issue(QStringLiteral("user-1"), QStringLiteral("firm-9"));
+    const auto claims = signer.verify(token);
+    ASSERT_TRUE(claims.has_value());
+    ASSERT_TRUE(signer.verify(token).has_value());
+    while (QDateTime::currentSecsSinceEpoch() < claims->expires.toSecsSinceEpoch())
+        QThread::msleep(100);
+    EXPECT_FALSE(signer.verify(token).has_value());
 }
 
 // Other spellings of a genuine token: each decodes to the very bytes the signer signed, so only a check of
