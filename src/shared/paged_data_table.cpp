@@ -1,5 +1,6 @@
 #include "shared/paged_data_table.h"
 
+#include "core/keyboard/focus_keeper.h"
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/row_navigation.h"
 #include "core/keyboard/scroll_focus.h"
@@ -70,6 +71,9 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
 
     m_model = new TableRowsModel(m_records, this);
     m_view = new QTableView(content);
+    // A focus lost with a rebuilt cell comes back to the same record's cell, else to the table.
+    FocusKeeper::setRowKeyRole(m_view, TableRoles::key);
+    FocusKeeper::markHome(m_view);
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -81,6 +81,7 @@ void KeyboardShortcuts::install()
         return;
     qApp->installEventFilter(this);
     m_typeAhead.install();
+    m_focusKeeper.install();
     m_installed = true;
 }
 
@@ -90,6 +91,7 @@ void KeyboardShortcuts::uninstall()
         return;
     qApp->removeEventFilter(this);
     m_typeAhead.uninstall();
+    m_focusKeeper.uninstall();
     m_installed = false;
 }
 
