@@ -10,6 +10,15 @@
 
 namespace orvane::test {
 
+// The focused widget, its type and name, for a failing test's message.
+inline QString describeFocus()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return QStringLiteral("no focus");
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
 // A page in a window as the shell holds it: between a sidebar button made before it and a sign-out button
 // made after it, both outside the page, so a focus the page loses goes to them as it would to chrome.
 struct PageInWindow

@@ -20,6 +20,9 @@ const char *const kBound = "orvaneFocusBound";
 // On an item view: the item role whose value on column 0 names a row's record across reloads.
 const char *const kRowKeyRole = "orvaneRowKeyRole";
 const char *const kRecord = "orvaneFocusRecord";
+// On a cell widget: the record key and column of the cell it was put in, as last seen.
+const char *const kCellKey = "orvaneCellKey";
+const char *const kCellColumn = "orvaneCellColumn";
 
 bool takesFocus(const QWidget *w)
 {
@@ -54,6 +57,21 @@ struct Cell
     int column = -1;
 };
 
+// The index `cell` is the widget of in `view`, looked up through the view's own record of its cell widgets
+// (a cell widget's place is not a sure guide: one not laid out yet sits at the viewport's corner).
+QModelIndex indexOfCell(const QAbstractItemView *view, const QWidget *cell)
+{
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+            const QModelIndex index = model->index(row, column, view->rootIndex());
+            if (view->indexWidget(index) == cell)
+                return index;
+        }
+    }
+    return {};
+}
+
 Cell cellOf(QWidget *w, const QWidget *stop)
 {
     for (QWidget *child = w; child && child != stop; child = child->parentWidget()) {
@@ -62,11 +80,18 @@ Cell cellOf(QWidget *w, const QWidget *stop)
         if (!view || view->viewport() != parent || !view->model())
             continue;
         const QVariant role = view->property(kRowKeyRole);
-        const QModelIndex index = view->indexAt(child->geometry().center());
-        if (!role.isValid() || !index.isValid())
+        if (!role.isValid())
             return {};
-        const QVariant key = view->model()->index(index.row(), 0).data(role.toInt());
-        return key.isValid() ? Cell {view, key, index.column()} : Cell {};
+        if (const QModelIndex index = indexOfCell(view, child); index.isValid()) {
+            const QVariant key = view->model()->index(index.row(), 0, index.parent()).data(role.toInt());
+            // Kept on the widget too: once the view has put another widget in its place, it no longer knows
+            // this one.
+            child->setProperty(kCellKey, key);
+            child->setProperty(kCellColumn, index.column());
+            return key.isValid() ? Cell {view, key, index.column()} : Cell {};
+        }
+        const QVariant key = child->property(kCellKey);
+        return key.isValid() ? Cell {view, key, child->property(kCellColumn).toInt()} : Cell {};
     }
     return {};
 }
@@ -135,11 +160,19 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
         if (!widget->isWindow())
             onHide(widget);
         break;
+    case QEvent::DeferredDelete:
+        // Deleted while still shown (an item view drops a replaced cell widget so): its focus would go
+        // with it, leaving the window with none.
+        if (!widget->isWindow() && widget->isVisible())
+            onHide(widget);
+        break;
     case QEvent::Show:
         if (m_lost && m_lost->anchor && m_lost->anchor->isAncestorOf(widget))
             scheduleRestore();
         break;
     case QEvent::FocusIn:
+        // A cell widget of a table notes its record while the table still knows it.
+        cellOf(widget, nullptr);
         // Moved by the user or by the screen: where they put it stands.
         if (m_lost && !m_moving && widget != m_lost->parked
             && (!m_lost->anchor || widget->window() == m_lost->anchor->window()))
@@ -317,7 +350,8 @@ void FocusKeeper::moveFocus(QWidget *to)
     m_moving = true;
     to->setFocus(Qt::OtherFocusReason);
     m_moving = false;
-    m_lost->parked = to;
+    // Where it went: a scroll area's viewport hands it on to the area.
+    m_lost->parked = to->window()->focusWidget() ? to->window()->focusWidget() : to;
 }
 
 } // namespace orvane

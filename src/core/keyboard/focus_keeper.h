@@ -19,12 +19,12 @@ namespace orvane {
 // makes the toolkit hand the focus to the next stop of the window's chain, which is often chrome outside
 // the page (the sidebar, the app bar), and deleting it leaves the window without a focus at all; the next
 // keys then act on the wrong thing. This filter sees the focused widget (also the one of a window under a
-// modal dialog) being hidden and parks the focus on the nearest part that stays, so it never leaves the
-// page. Once the rebuilt widgets are shown it gives the focus to the new widget standing for the lost one:
-// the same record's row (a row key of a table, an object name carrying a record id) or the same control,
-// else the first stop of the nearest list around (a widget marked with `markHome`), else the first stop
-// of the nearest part that holds one, inside the page. When the focus was moved by the user or by the
-// screen meanwhile, it stays where they put it.
+// modal dialog) being hidden, or deleted while shown, and parks the focus on the nearest part that stays, so
+// it never leaves the page. Once the rebuilt widgets are shown it gives the focus to the new widget standing
+// for the lost one: the same record's row (a row key of a table, an object name carrying a record id) or the
+// same control, else the first stop of the nearest list around (a widget marked with `markHome`), else the
+// first stop of the nearest part that holds one, inside the page. When the focus was moved by the user or by
+// the screen meanwhile, it stays where they put it.
 class FocusKeeper : public QObject
 {
 public:
