@@ -294,6 +294,8 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
     };
     helpKey();
     ASSERT_TRUE(test::waitUntil([&] { return overlays().size() == 1; }));
+    // A firm's screens answer what this one does not: the sheet lists them too.
+    EXPECT_TRUE(overlays().first()->content().elsewhere.contains(AppCommand::adjustStock));
     // Pressed again from inside the open overlay: nothing more.
     QTest::keyClick(overlays().first()->findChild<QPushButton *>(QStringLiteral("closeOverlay")),
                     Qt::Key_Slash, Qt::ControlModifier);
@@ -593,8 +595,6 @@ TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
     EXPECT_FALSE(row->toolTip().trimmed().endsWith(QStringLiteral("\u00b7"))) << qPrintable(row->toolTip());
 }
 
-// The master console offers no quick search (the searches are a firm's): the key is neither listed on the
-// console nor answered there, and the commands the sheet does list there are answered.
 // A dialog opened over a page keeps the keys: the page's own keys (its "new") and the app's do not act
 // while it is open, so no second dialog opens over the first.
 TEST_F(WalkTest, ThePagesKeysDoNotActInsideADialogOpenOverIt)
@@ -630,6 +630,8 @@ TEST_F(WalkTest, ThePagesKeysDoNotActInsideADialogOpenOverIt)
     first->reject();
 }
 
+// The master console offers no quick search (the searches are a firm's): the key is neither listed on the
+// console nor answered there, and the commands the sheet does list there are answered.
 TEST_F(WalkTest, TheMasterConsoleListsAndAnswersNoQuickSearch)
 {
     QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
@@ -666,6 +668,44 @@ TEST_F(WalkTest, TheMasterConsoleListsAndAnswersNoQuickSearch)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
     QTest::qWait(400);
     EXPECT_TRUE(service.requestsTo("GET", QStringLiteral("/search")).isEmpty());
+}
+
+// The master's console has none of a firm's screens: its shortcut sheet, opened with its key, lists what the
+// console answers and the fixed navigation keys, not the firm screens' keys under a heading of their own.
+TEST_F(WalkTest, TheMastersShortcutSheetListsOnlyWhatTheConsoleAnswers)
+{
+    QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
+    master.insert(QStringLiteral("master"), true);
+    rememberSignIn(master);
+    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && app->currentPage()->isAncestorOf(focus);
+    }));
+    const QList<KeyboardScope *> scopes = activeKeyboardScopes(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Slash, Qt::ControlModifier);
+    ShortcutOverlay *sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        sheet = app->findChild<ShortcutOverlay *>();
+        return sheet && sheet->isVisible();
+    }));
+    EXPECT_TRUE(sheet->content().elsewhere.isEmpty());
+    QStringList captions;
+    for (QLabel *caption : sheet->findChildren<QLabel *>(QStringLiteral("overlayCaption")))
+        captions << caption->text();
+    EXPECT_FALSE(captions.contains(QStringLiteral("SHORTCUTS"))) << qPrintable(captions.join(u','));
+    EXPECT_FALSE(captions.contains(QStringLiteral("ELSEWHERE"))) << qPrintable(captions.join(u','));
+    for (AppCommand command : sheet->content().here) {
+        bool answered = false;
+        for (KeyboardScope *scope : scopes)
+            answered = answered || scope->answers(command);
+        EXPECT_TRUE(answered) << qPrintable(command.label());
+    }
+    sheet->reject();
 }
 
 TEST_F(WalkTest, WithoutAKeychainTheSignInPageSaysSoQuietly)
