@@ -274,6 +274,38 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
     change->reject();
 }
 
+// Setting a PIN from its row's button turns the row's buttons into "Change" and "Remove": the focus stays on
+// the PIN row, not on the next row's button.
+TEST_F(WalkTest, AfterSettingAPinTheFocusIsOnThePinRow)
+{
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
+    app->go(QStringLiteral("/settings?tab=general"));
+    QPushButton *setPin = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto *b : app->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
+                setPin = b;
+        return setPin != nullptr;
+    }));
+    setPin->setFocus();
+    QTest::keyClick(setPin, Qt::Key_Space);
+    PinDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; }));
+    QTest::keyClicks(dialog->newBox(), QStringLiteral("1234"));
+    QTest::keyClick(dialog->newBox(), Qt::Key_Tab);
+    QTest::keyClicks(dialog->confirmBox(), QStringLiteral("1234"));
+    QTest::keyClick(dialog->confirmBox(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->findChild<PinDialog *>() == nullptr; }));
+    QTest::qWait(50);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->accessibleName(), QStringLiteral("Change PIN"))
+        << focus->metaObject()->className() << ' ' << qPrintable(focus->objectName()) << ' '
+        << qPrintable(focus->accessibleName());
+}
+
 // --- The shortcut help key
 
 TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
