@@ -6,6 +6,7 @@
 #include "features/auth/login_screen.h"
 #include "features/auth/session_rig.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "features/keyboard_guide/keyboard_playbook_screen.h"
 #include "features/keyboard_guide/keyboard_settings_screen.h"
 #include "features/keyboard_guide/shortcut_overlay.h"
 #include "features/lock/lock_screen.h"
@@ -304,6 +305,30 @@ TEST_F(WalkTest, AfterSettingAPinTheFocusIsOnThePinRow)
     EXPECT_EQ(focus->accessibleName(), QStringLiteral("Change PIN"))
         << focus->metaObject()->className() << ' ' << qPrintable(focus->objectName()) << ' '
         << qPrintable(focus->accessibleName());
+}
+
+// A topic card of the playbook opens its lesson: the focus goes into the lesson, not back to the page's top.
+TEST_F(WalkTest, OpeningAPlaybookTopicPutsTheFocusInItsLesson)
+{
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
+    app->go(QStringLiteral("/keyboard/playbook"));
+    QPushButton *card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        card = app->findChild<QPushButton *>(QStringLiteral("topic-navigation"));
+        return card && card->isVisible();
+    }));
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Space);
+    ASSERT_TRUE(landsOn(QStringLiteral("/keyboard/playbook?topic=navigation")));
+    KeyboardPlaybookScreen *page = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (page = pageAs<KeyboardPlaybookScreen>()) && page->lesson(); }));
+    QTest::qWait(300);
+    QWidget *lesson = page->findChild<QWidget *>(QStringLiteral("lesson"));
+    ASSERT_NE(lesson, nullptr);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && lesson->isAncestorOf(focus))
+        << (focus ? qPrintable(focus->objectName() + u' ' + focus->accessibleName()) : "no focus");
 }
 
 // --- The shortcut help key
