@@ -1,5 +1,6 @@
 #include "shared/paged_data_table.h"
 
+#include "core/keyboard/focus_keeper.h"
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/row_navigation.h"
 #include "core/keyboard/scroll_focus.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
@@ -34,6 +36,31 @@ QString noMatchTitle(const QString &query)
 }
 
 constexpr char kRowFocusPolicy[] = "orvaneRowFocusPolicy";
+
+// The sorted heading's arrow points up over the smallest-first order and down over the largest-first one,
+// like the sort arrows of the program's other lists. The toolkit's header asks its style for the arrow the
+// other way round.
+class SortArrowHeader : public QHeaderView
+{
+public:
+    explicit SortArrowHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        // As the table's own header is made.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::SortUp)
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+        else if (option->sortIndicator == QStyleOptionHeader::SortDown)
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+    }
+};
 
 QVariant sortValueOf(const QAbstractItemModel *model, int row, int column)
 {
@@ -70,6 +97,10 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
 
     m_model = new TableRowsModel(m_records, this);
     m_view = new QTableView(content);
+    m_view->setHorizontalHeader(new SortArrowHeader(m_view));
+    // A focus lost with a rebuilt cell comes back to the same record's cell, else to the table.
+    FocusKeeper::setRowKeyRole(m_view, TableRoles::key);
+    FocusKeeper::markHome(m_view);
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -3,6 +3,7 @@
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 
+#include "core/keyboard/focus_keeper.h"
 #include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/ordered_focus.h"
 #include "core/keyboard/row_navigation.h"
@@ -123,6 +124,8 @@ PagedListPane::PagedListPane(QStringList headings, QList<QVariantList> sortValue
     scroll->setWidget(m_body);
     m_scroll = scroll;
     m_list = new PullToRefresh(scroll, std::move(onRefresh), content);
+    // A focus lost with a rebuilt row or detail comes back to the list.
+    FocusKeeper::markHome(m_list);
     layout->addWidget(m_list, 1);
 
     m_empty = new QLabel(m_emptyText, content);
@@ -273,12 +276,19 @@ void PagedListPane::render()
 
     for (int i = 0; i < m_headingButtons.size(); ++i) {
         const bool sorted = state.sortColumn == i;
-        m_headingButtons.at(i)->setIcon(!sorted ? QIcon()
-                                                : (state.ascending
-                                                       ? AppIcons::arrowUp(AppColors::muted())
-                                                       : AppIcons::arrowDown(AppColors::muted())));
+        m_headingButtons.at(i)->setIcon(!sorted
+                                            ? QIcon()
+                                            : (state.ascending ? AppIcons::arrowUp(AppColors::muted())
+                                                               : AppIcons::arrowDown(AppColors::muted())));
     }
 
+    // A row that had the focus hands it to the same record's new row (the one in its place when the
+    // record left the page), never out of the list.
+    QWidget *focus = window()->focusWidget();
+    const int focusedPosition = focus && m_body->isAncestorOf(focus) ? rowPositionOf(focus) : -1;
+    const int focusedRecord = m_shown.value(focusedPosition, -1);
+    if (focusedPosition >= 0)
+        focus->clearFocus();
     auto *bodyLayout = m_body->layout();
     m_rowWidgets.clear(); // before the rows go: their focus moves while they do
     while (QLayoutItem *item = bodyLayout->takeAt(0)) {
@@ -307,6 +317,11 @@ void PagedListPane::render()
     const int current = m_currentRecord ? int(m_shown.indexOf(*m_currentRecord)) : -1;
     setTabRow(current >= 0 ? current : 0);
     static_cast<QVBoxLayout *>(bodyLayout)->addStretch();
+    if (focusedPosition >= 0 && !m_rowWidgets.isEmpty()) {
+        const int again = int(m_shown.indexOf(focusedRecord));
+        if (!focusRowAt(again >= 0 ? again : std::min(focusedPosition, int(m_rowWidgets.size()) - 1)))
+            focusFirstRow();
+    }
     m_list->setVisible(total > 0);
     m_empty->setVisible(total == 0);
 

@@ -74,6 +74,11 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
             return !(user && user->master);
         });
     }
+    // The master administrator's console has none of a firm's screens, nor their keys.
+    m_scope->setOtherScreensWhen([this] {
+        const AppUser *user = m_holders.session->state().currentUser();
+        return !(user && user->master);
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scope);

@@ -6,6 +6,7 @@
 #include "features/auth/login_screen.h"
 #include "features/auth/session_rig.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "features/keyboard_guide/keyboard_playbook_screen.h"
 #include "features/keyboard_guide/keyboard_settings_screen.h"
 #include "features/keyboard_guide/shortcut_overlay.h"
 #include "features/lock/lock_screen.h"
@@ -274,6 +275,62 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
     change->reject();
 }
 
+// Setting a PIN from its row's button turns the row's buttons into "Change" and "Remove": the focus stays on
+// the PIN row, not on the next row's button.
+TEST_F(WalkTest, AfterSettingAPinTheFocusIsOnThePinRow)
+{
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
+    app->go(QStringLiteral("/settings?tab=general"));
+    QPushButton *setPin = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto *b : app->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
+                setPin = b;
+        return setPin != nullptr;
+    }));
+    setPin->setFocus();
+    QTest::keyClick(setPin, Qt::Key_Space);
+    PinDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; }));
+    QTest::keyClicks(dialog->newBox(), QStringLiteral("1234"));
+    QTest::keyClick(dialog->newBox(), Qt::Key_Tab);
+    QTest::keyClicks(dialog->confirmBox(), QStringLiteral("1234"));
+    QTest::keyClick(dialog->confirmBox(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->findChild<PinDialog *>() == nullptr; }));
+    QTest::qWait(50);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->accessibleName(), QStringLiteral("Change PIN"))
+        << focus->metaObject()->className() << ' ' << qPrintable(focus->objectName()) << ' '
+        << qPrintable(focus->accessibleName());
+}
+
+// A topic card of the playbook opens its lesson: the focus goes into the lesson, not back to the page's top.
+TEST_F(WalkTest, OpeningAPlaybookTopicPutsTheFocusInItsLesson)
+{
+    startAtHome();
+    ASSERT_FALSE(HasFatalFailure());
+    app->go(QStringLiteral("/keyboard/playbook"));
+    QPushButton *card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        card = app->findChild<QPushButton *>(QStringLiteral("topic-navigation"));
+        return card && card->isVisible();
+    }));
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Space);
+    ASSERT_TRUE(landsOn(QStringLiteral("/keyboard/playbook?topic=navigation")));
+    KeyboardPlaybookScreen *page = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (page = pageAs<KeyboardPlaybookScreen>()) && page->lesson(); }));
+    QTest::qWait(300);
+    QWidget *lesson = page->findChild<QWidget *>(QStringLiteral("lesson"));
+    ASSERT_NE(lesson, nullptr);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && lesson->isAncestorOf(focus))
+        << (focus ? qPrintable(focus->objectName() + u' ' + focus->accessibleName()) : "no focus");
+}
+
 // --- The shortcut help key
 
 TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
@@ -294,6 +351,8 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
     };
     helpKey();
     ASSERT_TRUE(test::waitUntil([&] { return overlays().size() == 1; }));
+    // A firm's screens answer what this one does not: the sheet lists them too.
+    EXPECT_TRUE(overlays().first()->content().elsewhere.contains(AppCommand::adjustStock));
     // Pressed again from inside the open overlay: nothing more.
     QTest::keyClick(overlays().first()->findChild<QPushButton *>(QStringLiteral("closeOverlay")),
                     Qt::Key_Slash, Qt::ControlModifier);
@@ -593,8 +652,6 @@ TEST_F(WalkTest, TheMastersShellHasNoSyncBannerAndNoRoleDot)
     EXPECT_FALSE(row->toolTip().trimmed().endsWith(QStringLiteral("\u00b7"))) << qPrintable(row->toolTip());
 }
 
-// The master console offers no quick search (the searches are a firm's): the key is neither listed on the
-// console nor answered there, and the commands the sheet does list there are answered.
 // A dialog opened over a page keeps the keys: the page's own keys (its "new") and the app's do not act
 // while it is open, so no second dialog opens over the first.
 TEST_F(WalkTest, ThePagesKeysDoNotActInsideADialogOpenOverIt)
@@ -630,6 +687,8 @@ TEST_F(WalkTest, ThePagesKeysDoNotActInsideADialogOpenOverIt)
     first->reject();
 }
 
+// The master console offers no quick search (the searches are a firm's): the key is neither listed on the
+// console nor answered there, and the commands the sheet does list there are answered.
 TEST_F(WalkTest, TheMasterConsoleListsAndAnswersNoQuickSearch)
 {
     QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
@@ -666,6 +725,44 @@ TEST_F(WalkTest, TheMasterConsoleListsAndAnswersNoQuickSearch)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
     QTest::qWait(400);
     EXPECT_TRUE(service.requestsTo("GET", QStringLiteral("/search")).isEmpty());
+}
+
+// The master's console has none of a firm's screens: its shortcut sheet, opened with its key, lists what the
+// console answers and the fixed navigation keys, not the firm screens' keys under a heading of their own.
+TEST_F(WalkTest, TheMastersShortcutSheetListsOnlyWhatTheConsoleAnswers)
+{
+    QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
+    master.insert(QStringLiteral("master"), true);
+    rememberSignIn(master);
+    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
+    startApp();
+    ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
+    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && app->currentPage()->isAncestorOf(focus);
+    }));
+    const QList<KeyboardScope *> scopes = activeKeyboardScopes(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Slash, Qt::ControlModifier);
+    ShortcutOverlay *sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        sheet = app->findChild<ShortcutOverlay *>();
+        return sheet && sheet->isVisible();
+    }));
+    EXPECT_TRUE(sheet->content().elsewhere.isEmpty());
+    QStringList captions;
+    for (QLabel *caption : sheet->findChildren<QLabel *>(QStringLiteral("overlayCaption")))
+        captions << caption->text();
+    EXPECT_FALSE(captions.contains(QStringLiteral("SHORTCUTS"))) << qPrintable(captions.join(u','));
+    EXPECT_FALSE(captions.contains(QStringLiteral("ELSEWHERE"))) << qPrintable(captions.join(u','));
+    for (AppCommand command : sheet->content().here) {
+        bool answered = false;
+        for (KeyboardScope *scope : scopes)
+            answered = answered || scope->answers(command);
+        EXPECT_TRUE(answered) << qPrintable(command.label());
+    }
+    sheet->reject();
 }
 
 TEST_F(WalkTest, WithoutAKeychainTheSignInPageSaysSoQuietly)

@@ -1,5 +1,4 @@
 #include "core/api_exception.h"
-#include "support/fake_file_dialogs.h"
 #include "shared/compact_range_picker.h"
 #include "shared/date_field.h"
 #include "shared/empty_state.h"
@@ -16,6 +15,8 @@
 #include "shared/table_pdf.h"
 #include "shared/table_rows_model.h"
 #include "shared/table_view_cubit.h"
+#include "support/drawn_icon.h"
+#include "support/fake_file_dialogs.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -144,6 +145,29 @@ TEST(PagedDataTable, HeadingSortsFlipsAndReturnsToFirstPage)
     EXPECT_EQ(table.model()->index(0, PartyModel::total).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
                   & Qt::AlignRight,
               Qt::AlignRight);
+}
+
+// The arrow in the sorted heading points up over the smallest-first order and down over the largest-first
+// one, whichever order the table opens in and after the heading flips it.
+TEST(PagedDataTable, TheSortArrowPointsTheWayTheRowsAreOrdered)
+{
+    test::ProgramLook look;
+    for (const bool ascending : {true, false}) {
+        TableFixture f(parties(3), {.sortColumn = PartyModel::name, .ascending = ascending});
+        f.table->resize(600, 300);
+        f.table->show();
+        QHeaderView *header = f.table->tableView()->horizontalHeader();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.table.get()));
+        EXPECT_EQ(f.firstColumn().first(), ascending ? QStringLiteral("Party 0") : QStringLiteral("Party 2"));
+        EXPECT_EQ(test::drawnSortArrow(header, PartyModel::name), ascending ? Qt::UpArrow : Qt::DownArrow)
+            << "opened " << (ascending ? "ascending" : "descending");
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(PartyModel::name) + 10, header->height() / 2));
+        EXPECT_EQ(f.firstColumn().first(), ascending ? QStringLiteral("Party 2") : QStringLiteral("Party 0"));
+        EXPECT_EQ(test::drawnSortArrow(header, PartyModel::name), ascending ? Qt::DownArrow : Qt::UpArrow)
+            << "flipped from " << (ascending ? "ascending" : "descending");
+    }
 }
 
 TEST(PagedDataTable, PageBeyondTheEndIsClampedAndTotalsStayOnTheLastPage)

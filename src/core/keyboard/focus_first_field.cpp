@@ -1,5 +1,7 @@
 #include "core/keyboard/focus_first_field.h"
 
+#include "core/keyboard/focus_keeper.h"
+
 #include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 
@@ -12,6 +14,8 @@ FocusFirstField::FocusFirstField(KeyboardPrefsCubit *prefs, QWidget *child, QWid
     , m_prefs(prefs)
 {
     setObjectName(QStringLiteral("FocusFirstField"));
+    // A page: a focus kept through a rebuild stays inside it.
+    FocusKeeper::markBound(this);
     wrapChild(this, child);
 }
 

@@ -46,6 +46,12 @@ public:
     // shortcut overlay does not offer them.
     void setAvailableWhen(const QList<AppCommand> &commands, std::function<bool()> available);
 
+    // Whether other screens reached from inside this scope answer commands this screen does not (the
+    // shortcut overlay lists them as working elsewhere); by default they do. An area of a few screens of its
+    // own (the master administrator's console) says no, so that no key of a screen it lacks is offered.
+    void setOtherScreensWhen(std::function<bool()> others) { m_otherScreens = std::move(others); }
+    bool hasOtherScreens() const { return !m_otherScreens || m_otherScreens(); }
+
     // True when the scope has an action for the command and the action is available now.
     bool answers(AppCommand command) const;
     // The commands that have actions, in command order.
@@ -61,6 +67,7 @@ private:
     QString m_name;
     Handlers m_handlers;
     QHash<AppCommand, std::function<bool()>> m_available;
+    std::function<bool()> m_otherScreens;
     bool m_autofocus = false;
     QPointer<QWidget> m_commandSource;
 };

@@ -82,6 +82,7 @@ void KeyboardShortcuts::install()
     qApp->installEventFilter(this);
     m_typeAhead.install();
     m_busyFocus.install();
+    m_focusKeeper.install();
     m_installed = true;
 }
 
@@ -92,6 +93,7 @@ void KeyboardShortcuts::uninstall()
     qApp->removeEventFilter(this);
     m_typeAhead.uninstall();
     m_busyFocus.uninstall();
+    m_focusKeeper.uninstall();
     m_installed = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/keyboard/busy_focus.h"
+#include "core/keyboard/focus_keeper.h"
 #include "core/keyboard/keyboard_prefs.h"
 #include "core/keyboard/modal_type_ahead.h"
 
@@ -23,8 +24,9 @@ class EnterKeyNavigation;
 // save keys in a dialog press its main button. What nobody takes goes on to the widget as usual.
 // It also keeps scroll areas out of the Tab order, scrolls a control that takes the focus into view, and
 // lets Enter press a focused button outside dialogs when nothing else wanted the key, and brings keys typed
-// while a dialog that just opened takes the focus to that dialog, and keeps the focus of a control switched
-// off while its work runs from passing to the next one.
+// while a dialog that just opened takes the focus to that dialog, keeps the focus of a control switched
+// off while its work runs from passing to the next one, and keeps the focus in the page when the
+// widget that has it is rebuilt (FocusKeeper).
 class KeyboardShortcuts : public QObject
 {
     Q_OBJECT
@@ -64,6 +66,7 @@ private:
     // Keys typed while a dialog just opened is taking the focus reach it.
     ModalTypeAhead m_typeAhead;
     BusyFocus m_busyFocus;
+    FocusKeeper m_focusKeeper;
     bool m_installed = false;
     // The key press last seen at the widget it was sent to: at the window it presses a button only if the
     // focus is still there (an action on the way may have moved it to a page it opened).

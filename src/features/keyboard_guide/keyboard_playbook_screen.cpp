@@ -2,6 +2,7 @@
 
 #include "core/keyboard/focus_first_field.h"
 #include "core/keyboard/focus_markers.h"
+#include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/key_chip.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "features/keyboard_guide/playbook_topics.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -196,6 +198,22 @@ KeyboardPlaybookScreen::KeyboardPlaybookScreen(std::optional<QString> topic,
     });
     renderLesson();
     renderReference();
+}
+
+void KeyboardPlaybookScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown || !m_lesson)
+        return;
+    m_shown = true;
+    // A topic opened from its card goes on in its lesson, not at the top of the page; once laid out, unless
+    // the focus was put somewhere in the page meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget *focus = window()->focusWidget(); focus && isAncestorOf(focus))
+            return;
+        if (QWidget *first = firstTabStopIn(m_lessonArea))
+            first->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void KeyboardPlaybookScreen::renderLesson()

@@ -44,6 +44,9 @@ public:
     QStringList referenceTitles() const;
     QWidget *lessonArea() const { return m_lessonArea; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void renderLesson();
     void renderReference();
@@ -58,6 +61,7 @@ private:
     QLineEdit *m_search;
     QComboBox *m_category;
     QWidget *m_reference = nullptr;
+    bool m_shown = false;
     QVBoxLayout *m_referenceHolder;
     QStringList m_titles;
 };

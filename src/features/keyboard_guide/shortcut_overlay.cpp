@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace orvane {
@@ -134,7 +136,11 @@ OverlayContent OverlayContent::of(const QList<KeyboardScope *> &scopes, const Ke
             names << name;
     }
     out.where = names.join(QString::fromUtf8(" › "));
+    const bool others = std::all_of(scopes.cbegin(), scopes.cend(),
+                                    [](const KeyboardScope *scope) { return scope->hasOtherScreens(); });
     for (const auto command : AppCommand::values()) {
+        if (!others)
+            break;
         if (!out.here.contains(command) && !prefs.keysOf(command).isEmpty())
             out.elsewhere << command;
     }
@@ -180,11 +186,13 @@ ShortcutOverlay::ShortcutOverlay(const QList<KeyboardScope *> &scopes, const Key
     list->addWidget(caption(QStringLiteral("NAVIGATION")));
     for (const auto &key : navigationKeys())
         list->addWidget(line(key.description, KeyChip::text(key.keys, true)));
-    list->addSpacing(12);
-    list->addWidget(
-        caption(m_content.here.isEmpty() ? QStringLiteral("SHORTCUTS") : QStringLiteral("ELSEWHERE")));
-    for (const auto command : m_content.elsewhere)
-        list->addWidget(line(command.label(), firstKeyOf(command, prefs)));
+    if (!m_content.elsewhere.isEmpty()) {
+        list->addSpacing(12);
+        list->addWidget(
+            caption(m_content.here.isEmpty() ? QStringLiteral("SHORTCUTS") : QStringLiteral("ELSEWHERE")));
+        for (const auto command : m_content.elsewhere)
+            list->addWidget(line(command.label(), firstKeyOf(command, prefs)));
+    }
     list->addStretch(1);
 
     auto *scroll = new QScrollArea;

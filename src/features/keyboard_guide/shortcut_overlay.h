@@ -20,7 +20,8 @@ struct OverlayContent
     QList<AppCommand> here;
     // The scope names from the outermost inwards, without "App" and "List", joined by " › ".
     QString where;
-    // Every other command that has at least one key, in command order.
+    // Every other command that has at least one key, in command order; none where a scope says no other
+    // screens are reached from it.
     QList<AppCommand> elsewhere;
 
     // "ON THIS SCREEN", with the names in upper case after " · " when there are any.

@@ -1,6 +1,7 @@
 #include "features/loans/loan_accounts_screen.h"
 
 #include "core/entry_search.h"
+#include "core/keyboard/focus_keeper.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "features/loans/loan_dialog.h"
 #include "features/loans/loan_statement_table.h"
@@ -344,6 +345,7 @@ void LoanAccountsScreen::renderDetail(Parts &p, const LoansState &s)
     const LoanAccount &loan = *selected;
     auto *detail = card(content());
     detail->setObjectName(u"loanDetail"_s);
+    FocusKeeper::markRecord(detail, loan.id);
     auto *layout = new QVBoxLayout(detail);
     QBoxLayout *top = cardTitle(detail, loan.name);
     connect(toolButton(top, detail, QStyle::SP_FileDialogDetailedView, u"Edit loan"_s), &QToolButton::clicked,

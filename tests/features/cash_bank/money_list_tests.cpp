@@ -8,6 +8,8 @@
 #include "money_backend.h"
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
+#include "shared/table_roles.h"
+#include "support/page_in_window.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
 
@@ -234,6 +236,71 @@ TEST_F(MoneyListTest, EnterOnARowsDepositOpensOnlyTheDepositDialog)
     EXPECT_EQ(screen->findChild<QDialog *>()->windowTitle(), QStringLiteral("Deposit Cheque"));
     EXPECT_TRUE(backend.service.requestsTo("GET", QStringLiteral("/payments/p1")).isEmpty());
     EXPECT_EQ(paymentsOpened, 0);
+}
+
+// Deposit on an open cheque, Ctrl+S in its dialog: the list is drawn again with the cheque closed, and the
+// focus is on that cheque's row (its "Re-open"), not on the chrome around the page.
+TEST_F(MoneyListTest, AfterDepositingAChequeTheFocusIsOnItsRow)
+{
+    backend.service.on(
+        "GET", QStringLiteral("/cheques"),
+        FakeAnswer::json(QJsonArray {cheque(QStringLiteral("p0"), 50, QStringLiteral("closed")),
+                                     cheque(QStringLiteral("p1"), 100, QStringLiteral("open"))}));
+    backend.service.on(
+        "GET", QStringLiteral("/bank-accounts"),
+        FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("b"), QStringLiteral("HDFC"))}));
+    backend.service.on("POST", QStringLiteral("/cheques/payment_in/p1/deposit"),
+                       FakeAnswer::json(QJsonObject {}));
+    test::ProgramKeys keys;
+    test::PageInWindow shown;
+    auto *screen =
+        shown.show(new ChequesScreen(CashBankDeps {backend.cashBank, backend.bus, backend.dialogs, {}, {}}));
+    // The table makes its cell widgets again as its rows change; the ones it replaced go when the event
+    // loop turns, as in the program.
+    QPushButton *deposit = nullptr;
+    const auto depositShown = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deposit = screen->findChild<QPushButton *>(QStringLiteral("Deposit"));
+        return deposit && deposit->isVisible() && deposit->focusPolicy() != Qt::NoFocus;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QPushButton *>(QStringLiteral("Deposit")); }));
+    QTableView *view = screen->findChild<PagedDataTable *>()->tableView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    ASSERT_TRUE(test::waitUntil(depositShown));
+    for (int i = 0; i < 8 && QApplication::focusWidget() != deposit; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), deposit);
+
+    QTest::keyClick(deposit, Qt::Key_Return);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (dialog = screen->findChild<QDialog *>()) && dialog->isVisible(); }));
+    backend.service.on(
+        "GET", QStringLiteral("/cheques"),
+        FakeAnswer::json(QJsonArray {cheque(QStringLiteral("p0"), 50, QStringLiteral("closed")),
+                                     cheque(QStringLiteral("p1"), 100, QStringLiteral("closed"))}));
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !screen->findChild<QDialog *>()
+            && !screen->findChild<QPushButton *>(QStringLiteral("Deposit"));
+    }));
+    ASSERT_TRUE(backend.service.settle());
+    QTest::qWait(50);
+    ASSERT_TRUE(shown.focusInPage()) << qPrintable(test::describeFocus());
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_EQ(focus->objectName(), QStringLiteral("Re-open"));
+    QString row;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            if (QWidget *cell = view->indexWidget(view->model()->index(r, c));
+                cell && cell->isAncestorOf(focus))
+                row = view->model()->index(r, 0).data(TableRoles::key).toString();
+        }
+    }
+    EXPECT_TRUE(row.contains(QStringLiteral("/p1/"))) << qPrintable(row);
 }
 
 TEST_F(MoneyListTest, AGivenChequeIsWithdrawnThroughTheDepositPathWithTheOnlyAccount)

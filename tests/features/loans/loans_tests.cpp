@@ -13,11 +13,13 @@
 #include "shared/field_validator.h"
 #include "shared/paged_data_table.h"
 #include "support/drawn_icon.h"
+#include "support/page_in_window.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -374,6 +376,56 @@ TEST_F(LoansTest, TotalsTheListAndMovesOffADeletedLoan)
     ASSERT_TRUE(test::waitUntil(
         [&] { return bloc->state().selectedId == QStringLiteral("L1") && bloc->state().loans.size() == 1; }));
     bloc->close();
+}
+
+// Deleting the chosen loan from its bin button redraws the list and the detail; the focus goes to the loan
+// then chosen in the list, not out of the page.
+TEST_F(LoansTest, AfterDeletingALoanTheFocusIsOnTheListsChosenLoan)
+{
+    backend.service.on("GET", QStringLiteral("/loan-accounts"),
+                       FakeAnswer::json(QJsonArray {loanJson(QStringLiteral("L1"), 40000),
+                                                    loanJson(QStringLiteral("L2"), 2500.5)}));
+    for (const QString id : {QStringLiteral("L1"), QStringLiteral("L2")})
+        backend.service.on("GET", QStringLiteral("/loan-accounts/%1/transactions").arg(id),
+                           FakeAnswer::json(QJsonArray {}));
+    backend.service.on("DELETE", QStringLiteral("/loan-accounts/L2"), FakeAnswer::bare(204));
+    test::ProgramKeys keys;
+    test::PageInWindow shown;
+    auto *screen = shown.show(new LoanAccountsScreen(backend.loans, backend.cashBank, backend.bus,
+                                                     backend.dialogs, [] { return QStringLiteral("Shop"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->loanRows().size() == 2 && screen->detail(); }));
+    screen->loanRows().first()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(test::waitUntil([&] { return detailShows(screen, QStringLiteral("L2")); }));
+    for (int i = 0; i < 8 && QApplication::focusWidget()->objectName() != QStringLiteral("Delete loan"); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Delete loan"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QDialog *confirm = nullptr;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (confirm = screen->findChild<QDialog *>()) && confirm->isVisible(); }));
+    backend.service.on("GET", QStringLiteral("/loan-accounts"),
+                       FakeAnswer::json(QJsonArray {loanJson(QStringLiteral("L1"), 40000)}));
+    QPushButton *yes = nullptr;
+    for (QPushButton *b : confirm->findChildren<QPushButton *>())
+        if (b->text() != QStringLiteral("Cancel"))
+            yes = b;
+    ASSERT_NE(yes, nullptr);
+    yes->setFocus();
+    QTest::keyClick(yes, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return screen->loanRows().size() == 1 && !screen->findChild<QDialog *>()
+            && detailShows(screen, QStringLiteral("L1"));
+    }));
+    ASSERT_TRUE(backend.service.settle());
+    QTest::qWait(50);
+    EXPECT_TRUE(shown.focusInPage());
+    EXPECT_EQ(focusedRow(), QStringLiteral("L1"))
+        << qPrintable(QApplication::focusWidget()
+                          ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className())
+                              + QApplication::focusWidget()->objectName()
+                          : QStringLiteral("none"));
 }
 
 // A loan's row in the cash and bank lists opens this screen on that loan; one the firm no longer has opens

@@ -6,6 +6,7 @@
 #include "features/parties/parties_screen.h"
 #include "features/parties/party_detail.h"
 #include "features/parties/party_groups_screen.h"
+#include "features/parties/party_txn_model.h"
 #include "features/parties/party_txn_route.h"
 #include "shared/confirm_delete.h"
 #include "shared/elided_label.h"
@@ -16,6 +17,7 @@
 #include "shared/rows_card.h"
 #include "shared/submit_dialog_base.h"
 #include "shared/table_export.h"
+#include "support/drawn_icon.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
 
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -397,6 +400,11 @@ TEST_F(PartiesScreenTest, NewestFirstTransactionsReadAsTheRunningBalanceWasKept)
         order << row.at(0).toString() + u" "_s + row.at(4).toString();
     EXPECT_EQ(order,
               (QStringList {u"Sale 650"_s, u"Payment-In 550"_s, u"Sale 600"_s, u"Opening Balance 500"_s}));
+    // The Date heading's arrow says the same: newest first.
+    test::ProgramLook look;
+    QTableView *view = screen->detail()->transactionsTable()->tableView();
+    ASSERT_EQ(view->horizontalHeader()->sortIndicatorSection(), PartyTxnModel::date);
+    EXPECT_EQ(test::drawnSortArrow(view->horizontalHeader(), PartyTxnModel::date), Qt::DownArrow);
 }
 
 TEST_F(PartiesScreenTest, PaymentButtonsAndPaymentRowsOpenThePaymentDialog)
