@@ -106,6 +106,33 @@ protected:
     {
         return qobject_cast<W *>(app->currentPage());
     }
+    // Opens Settings and presses its "Set PIN" button from the keyboard; the PIN dialog it opens.
+    PinDialog *openSetPin()
+    {
+        app->go(QStringLiteral("/settings?tab=general"));
+        QPushButton *setPin = nullptr;
+        const bool shown = test::waitUntil([&] {
+            for (auto *b : app->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
+                    setPin = b;
+            return setPin != nullptr;
+        });
+        if (!shown)
+            return nullptr;
+        setPin->setFocus();
+        QTest::keyClick(setPin, Qt::Key_Space);
+        PinDialog *dialog = nullptr;
+        test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; });
+        return dialog;
+    }
+    // Types the same PIN twice into the dialog and confirms it with Return.
+    static void enterPin(PinDialog *dialog, const QString &pin)
+    {
+        QTest::keyClicks(dialog->newBox(), pin);
+        QTest::keyClick(dialog->newBox(), Qt::Key_Tab);
+        QTest::keyClicks(dialog->confirmBox(), pin);
+        QTest::keyClick(dialog->confirmBox(), Qt::Key_Return);
+    }
     QAbstractButton *button(QWidget *root, const QString &name)
     {
         for (auto *b : root->findChildren<QAbstractButton *>()) {
@@ -231,14 +258,8 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
     m_secrets->lasting = false;
     startAtHome();
     ASSERT_FALSE(HasFatalFailure());
-    app->go(QStringLiteral("/settings?tab=general"));
-    QPushButton *setPin = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (auto *b : app->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
-                setPin = b;
-        return setPin != nullptr;
-    }));
+    PinDialog *dialog = openSetPin();
+    ASSERT_NE(dialog, nullptr);
     QWidget *rows = app->findChild<QWidget *>(QStringLiteral("accountRows"));
     ASSERT_NE(rows, nullptr);
     const auto rowTexts = [&] {
@@ -250,17 +271,10 @@ TEST_F(WalkTest, WithoutAKeychainSettingAPinSaysItLastsOnlyThisRun)
     EXPECT_TRUE(rowTexts().contains(QStringLiteral("a PIN lasts only until the app closes")))
         << qPrintable(rowTexts());
 
-    setPin->setFocus();
-    QTest::keyClick(setPin, Qt::Key_Space);
-    PinDialog *dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; }));
     ASSERT_NE(dialog->notKeptNote(), nullptr);
     EXPECT_TRUE(dialog->notKeptNote()->isVisible());
     EXPECT_TRUE(dialog->notKeptNote()->text().contains(QStringLiteral("lasts only until the app closes")));
-    QTest::keyClicks(dialog->newBox(), QStringLiteral("1234"));
-    QTest::keyClick(dialog->newBox(), Qt::Key_Tab);
-    QTest::keyClicks(dialog->confirmBox(), QStringLiteral("1234"));
-    QTest::keyClick(dialog->confirmBox(), Qt::Key_Return);
+    enterPin(dialog, QStringLiteral("1234"));
     ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }));
     EXPECT_FALSE(rowTexts().contains(QStringLiteral("when you open the app"))) << qPrintable(rowTexts());
     EXPECT_TRUE(rowTexts().contains(QStringLiteral("will not ask for it at the next start")))
@@ -281,22 +295,9 @@ TEST_F(WalkTest, AfterSettingAPinTheFocusIsOnThePinRow)
 {
     startAtHome();
     ASSERT_FALSE(HasFatalFailure());
-    app->go(QStringLiteral("/settings?tab=general"));
-    QPushButton *setPin = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (auto *b : app->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("Set PIN") && b->isVisible())
-                setPin = b;
-        return setPin != nullptr;
-    }));
-    setPin->setFocus();
-    QTest::keyClick(setPin, Qt::Key_Space);
-    PinDialog *dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (dialog = app->findChild<PinDialog *>()) != nullptr; }));
-    QTest::keyClicks(dialog->newBox(), QStringLiteral("1234"));
-    QTest::keyClick(dialog->newBox(), Qt::Key_Tab);
-    QTest::keyClicks(dialog->confirmBox(), QStringLiteral("1234"));
-    QTest::keyClick(dialog->confirmBox(), Qt::Key_Return);
+    PinDialog *dialog = openSetPin();
+    ASSERT_NE(dialog, nullptr);
+    enterPin(dialog, QStringLiteral("1234"));
     ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }));
     ASSERT_TRUE(test::waitUntil([&] { return app->findChild<PinDialog *>() == nullptr; }));
     QTest::qWait(50);
