@@ -36,30 +36,50 @@ void BusyFocus::uninstall()
 bool BusyFocus::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
-    if (type != QEvent::FocusOut && type != QEvent::EnabledChange)
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::EnabledChange)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget)
+    if (!widget || widget->isWindow())
         return false;
+    QWidget *window = widget->window();
+    if (type == QEvent::FocusIn) {
+        if (m_lastFocus.size() > 64) // windows closed since
+            m_lastFocus.removeIf([](const auto &entry) { return entry.value().isNull(); });
+        m_lastFocus.insert(window, widget);
+        return false;
+    }
     if (type == QEvent::FocusOut) {
         // Losing the focus while already disabled: the toolkit is passing it on because the widget was
         // switched off. It is parked once the move is over.
-        if (!widget->isEnabled() && widget->isVisible() && !widget->isWindow()) {
-            m_control = widget;
-            m_spot = nullptr;
-            m_handedTo = QApplication::focusWidget();
-            QTimer::singleShot(0, this, [this] { park(); });
-        }
+        if (!widget->isEnabled() && widget->isVisible())
+            watch(widget);
         return false;
     }
-    if (widget == m_control && widget->isEnabled()) {
+    if (!widget->isEnabled()) {
+        // In a window that is not active the focus moved on without a focus event.
+        const QPointer<QWidget> last = m_lastFocus.value(window);
+        if (!window->isActiveWindow() && last && last->window() == window && !last->isEnabled()
+            && last->isVisible() && (last == widget || widget->isAncestorOf(last))
+            && window->focusWidget() != last)
+            watch(last);
+        return false;
+    }
+    if (widget == m_control) {
         QWidget *spot = m_spot;
         m_control = nullptr;
         m_spot = nullptr;
-        if (spot && QApplication::focusWidget() == spot && widget->isVisible())
+        if (spot && window->focusWidget() == spot && widget->isVisible())
             widget->setFocus(Qt::OtherFocusReason);
     }
     return false;
+}
+
+void BusyFocus::watch(QWidget *control)
+{
+    m_control = control;
+    m_spot = nullptr;
+    m_handedTo = control->window()->focusWidget();
+    QTimer::singleShot(0, this, [this] { park(); });
 }
 
 void BusyFocus::park()
@@ -68,9 +88,8 @@ void BusyFocus::park()
     if (!control || control->isEnabled() || !control->isVisible())
         return;
     // Only the toolkit's own move is undone: a focus the program put somewhere on purpose since stays.
-    if (QApplication::focusWidget() != m_handedTo)
-        return;
-    if (m_handedTo && m_handedTo->window() != control->window())
+    QWidget *window = control->window();
+    if (window->focusWidget() != m_handedTo)
         return;
     QWidget *spot = control->parentWidget();
     while (spot && (!spot->isEnabled() || spot->focusProxy()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -13,7 +14,9 @@ namespace orvane {
 // The toolkit hands the focus of a widget being disabled to the next one in the Tab chain, so the next
 // Enter pressed a button the user never went to (download a backup, re-open closed books, sign out). The
 // focus is parked on the control's nearest enabled parent instead, where Enter does nothing, and comes back
-// to the control when it is enabled again, unless the user has moved it meanwhile.
+// to the control when it is enabled again, unless the user has moved it meanwhile. The same holds for a window
+// that is not active at the time (a file dialog over it is closing): the toolkit moves its focus on without
+// telling anyone, and the window would come back with the next button focused.
 class BusyFocus : public QObject
 {
 public:
@@ -28,6 +31,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Parks the focus of `control`, switched off, once the toolkit's move is over.
+    void watch(QWidget *control);
     void park();
 
     bool m_installed = false;
@@ -36,6 +41,8 @@ private:
     QPointer<QWidget> m_spot;
     // Where the toolkit put the focus (nobody: none).
     QPointer<QWidget> m_handedTo;
+    // The widget each window last gave the focus to, as its focus events told.
+    QHash<const QWidget *, QPointer<QWidget>> m_lastFocus;
 };
 
 } // namespace orvane

@@ -325,10 +325,17 @@ QWidget *FocusKeeper::fallback() const
         if (part->isWindow() || part->property(kBound).toBool())
             break;
     }
+    // A list inside a part that shows another record (the next loan's transactions, where the deleted
+    // one's were) is that record's: not where the lost focus belongs.
+    const auto ofAnotherRecord = [this](const QWidget *home, const QWidget *part) {
+        const QStringList records = recordsOf(home, part);
+        return std::any_of(records.cbegin(), records.cend(),
+                           [this](const QString &record) { return !m_lost->records.contains(record); });
+    };
     for (QWidget *part : parts) {
         QList<QWidget *> homes;
         for (QWidget *w : part->findChildren<QWidget *>()) {
-            if (w->property(kHome).toBool() && w->isVisible())
+            if (w->property(kHome).toBool() && w->isVisible() && !ofAnotherRecord(w, part))
                 homes << w;
         }
         for (QWidget *home : inReadingOrder(homes, part)) {

@@ -187,6 +187,8 @@ const LoanAccount *LoanAccountsScreen::held(const QString &id) const
 void LoanAccountsScreen::render(const LoansState &s)
 {
     const bool newError = takeNewError(s.errorRev);
+    if (newError)
+        m_focusListWhenGone.reset(); // the delete did not go through
     if (!showContent(s.status, !s.loans.isEmpty(), s.error))
         return;
     Parts &p = *parts<Parts>();
@@ -201,6 +203,12 @@ void LoanAccountsScreen::render(const LoansState &s)
     renderStatement(p, s);
     placeDetail(any, s.selected() ? std::optional<QString>(s.selected()->name) : std::nullopt);
     orderTabs(p);
+    if (m_focusListWhenGone && !held(*m_focusListWhenGone)) {
+        // Its detail and buttons are gone with it: the keys go on in the list, on the loan chosen now.
+        m_focusListWhenGone.reset();
+        if (p.pane)
+            p.pane->focusCurrentRow();
+    }
     if (newError && s.status == LoadStatus::success && s.error)
         showError(this, *s.error);
 }
@@ -467,9 +475,11 @@ void LoanAccountsScreen::deleteLoan(const QString &id)
         return;
     std::weak_ptr<LoansBloc> weak = m_bloc.shared();
     confirmDelete(this, QString(u"Delete \""_s + loan->name + u"\"?"_s), u"Delete loan account"_s,
-                  [weak, id] {
-                      if (auto bloc = weak.lock())
+                  [this, weak, id] {
+                      if (auto bloc = weak.lock()) {
+                          m_focusListWhenGone = id;
                           bloc->add(LoanDeleted {id});
+                      }
                   });
 }
 

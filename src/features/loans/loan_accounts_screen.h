@@ -68,6 +68,8 @@ private:
     FileDialogs *m_dialogs;
     std::function<QString()> m_firmName;
     BoundHolder<LoansBloc> m_bloc;
+    // A loan deleted from its detail: once it has left the list, the focus goes to the loan chosen then.
+    std::optional<QString> m_focusListWhenGone;
 };
 
 } // namespace orvane

@@ -65,6 +65,28 @@ TEST_F(BusyFocusTest, EnterAgainWhileTheWorkRunsPressesNothingElseAndTheFocusCom
     EXPECT_EQ(focused(), start);
 }
 
+// A file dialog over the window is closing when the work starts: the window is not active as the button is
+// switched off, and comes back with the focus parked, not on the next button.
+TEST_F(BusyFocusTest, AWindowNotActiveWhenItsButtonIsSwitchedOffComesBackWithoutTheNextOneFocused)
+{
+    QWidget other;
+    show(&other);
+    ASSERT_FALSE(window->isActiveWindow());
+    ASSERT_EQ(window->focusWidget(), start);
+    start->setEnabled(false);
+    nextFrame();
+    other.hide();
+    show(window.get());
+    nextFrame();
+    EXPECT_NE(focused(), next);
+    pressReturn();
+    EXPECT_EQ(nextPressed, 0);
+
+    start->setEnabled(true);
+    nextFrame();
+    EXPECT_EQ(focused(), start);
+}
+
 TEST_F(BusyFocusTest, AFocusMovedMeanwhileStaysWhereItWasPut)
 {
     // By the user: Tab from where the focus waits.

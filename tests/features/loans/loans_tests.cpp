@@ -385,9 +385,16 @@ TEST_F(LoansTest, AfterDeletingALoanTheFocusIsOnTheListsChosenLoan)
     backend.service.on("GET", QStringLiteral("/loan-accounts"),
                        FakeAnswer::json(QJsonArray {loanJson(QStringLiteral("L1"), 40000),
                                                     loanJson(QStringLiteral("L2"), 2500.5)}));
-    for (const QString id : {QStringLiteral("L1"), QStringLiteral("L2")})
-        backend.service.on("GET", QStringLiteral("/loan-accounts/%1/transactions").arg(id),
-                           FakeAnswer::json(QJsonArray {}));
+    // The loan left has a payment: its transactions table takes the focus too, but it is another loan's.
+    backend.service.on(
+        "GET", QStringLiteral("/loan-accounts/L1/transactions"),
+        FakeAnswer::json(QJsonArray {QJsonObject {
+            {QStringLiteral("id"), QStringLiteral("T1")}, {QStringLiteral("kind"), QStringLiteral("payment")},
+            {QStringLiteral("type"), QStringLiteral("Payment")}, {QStringLiteral("date"), QStringLiteral("2026-04-01")},
+            {QStringLiteral("principal"), 1000}, {QStringLiteral("interest"), 100},
+            {QStringLiteral("total"), 1100}, {QStringLiteral("balance"), 39000}}})
+            .after(300));
+    backend.service.on("GET", QStringLiteral("/loan-accounts/L2/transactions"), FakeAnswer::json(QJsonArray {}));
     backend.service.on("DELETE", QStringLiteral("/loan-accounts/L2"), FakeAnswer::bare(204));
     test::ProgramKeys keys;
     test::PageInWindow shown;
@@ -419,7 +426,8 @@ TEST_F(LoansTest, AfterDeletingALoanTheFocusIsOnTheListsChosenLoan)
             && detailShows(screen, QStringLiteral("L1"));
     }));
     ASSERT_TRUE(backend.service.settle());
-    QTest::qWait(50);
+    QTest::qWait(400);
+    ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(shown.focusInPage());
     EXPECT_EQ(focusedRow(), QStringLiteral("L1"))
         << qPrintable(QApplication::focusWidget()
