@@ -414,6 +414,7 @@ void LoanAccountsScreen::renderStatement(Parts &p, const LoansState &s)
         p.statement = new LoanStatementTable(
             s.txns, [this](const LoanTxn &txn) { editTxn(txn); },
             [this](const LoanTxn &txn) { deleteTxn(txn); }, content());
+        FocusKeeper::markRecord(p.statement, selected->id);
         p.statementView.replace(p.statement);
     } else {
         // Also after a failure, whose message comes as a notice.
