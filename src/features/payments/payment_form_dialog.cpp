@@ -29,9 +29,11 @@
 #include "shared/validators.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -110,6 +112,10 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     m_body = new QStackedWidget(this);
     auto *loading = new LoadingView(m_body);
     loading->setMinimumHeight(260);
+    // Takes what is typed straight after the dialog opens, while the form loads.
+    loading->setFocusPolicy(Qt::StrongFocus);
+    loading->installEventFilter(this);
+    m_loading = loading;
     m_body->addWidget(loading);
 
     m_form = new QWidget;
@@ -310,6 +316,23 @@ void PaymentFormDialog::reject()
         QDialog::reject();
 }
 
+bool PaymentFormDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_loading && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typing || (key->key() == Qt::Key_Backspace && !m_typedWhileLoading.isEmpty())) {
+            if (key->key() == Qt::Key_Backspace)
+                m_typedWhileLoading.removeLast();
+            else
+                m_typedWhileLoading.append({key->key(), key->modifiers(), key->text()});
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 PaymentFormDialog::~PaymentFormDialog()
 {
     if (m_attachments)
@@ -332,6 +355,8 @@ void PaymentFormDialog::render(const PaymentFormState &s)
     case LoadStatus::initial:
     case LoadStatus::loading:
         m_body->setCurrentIndex(0);
+        if (!m_editing && !m_loading->hasFocus())
+            m_loading->setFocus(Qt::OtherFocusReason);
         break;
     case LoadStatus::failure:
         if (m_errorPage) {
@@ -352,6 +377,14 @@ void PaymentFormDialog::render(const PaymentFormState &s)
             QTimer::singleShot(0, this, [this] {
                 QLineEdit *first = m_party->text().isEmpty() ? m_party : m_amount;
                 first->setFocus(Qt::OtherFocusReason);
+                // The keys typed meanwhile go on into it, in the order typed.
+                const auto typed = std::exchange(m_typedWhileLoading, {});
+                for (const auto &[key, modifiers, text] : typed) {
+                    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+                    QCoreApplication::sendEvent(first, &press);
+                    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+                    QCoreApplication::sendEvent(first, &release);
+                }
             });
         }
         if (m_body->currentIndex() != 1)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QComboBox;
 class QGridLayout;
@@ -65,6 +66,9 @@ public:
     AttachmentsCubit *attachments() const { return m_attachments.get(); }
     SplitPartsEditor *splitPartsEditor() const { return m_parts; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void render(const PaymentFormState &s);
     void renderLinks(const PaymentFormState &s);
@@ -85,6 +89,9 @@ private:
     std::optional<Payment> m_saved;
 
     QStackedWidget *m_body = nullptr;
+    QWidget *m_loading = nullptr;
+    // What was typed while the form loaded, handed to its first box once it shows: key, modifiers, text.
+    QList<std::tuple<int, Qt::KeyboardModifiers, QString>> m_typedWhileLoading;
     QWidget *m_errorPage = nullptr;
     QWidget *m_form = nullptr;
     QScrollArea *m_scroll = nullptr;

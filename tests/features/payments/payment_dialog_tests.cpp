@@ -83,6 +83,30 @@ TEST_F(PaymentDialogTest, KeyboardWalkSavesThePayment)
     }
 }
 
+// A name typed at once after the dialog opens, while the form still loads, lands in the party box whole.
+TEST_F(PaymentDialogTest, WhatIsTypedWhileTheFormLoadsGoesIntoThePartyBox)
+{
+    rig.rig.service.on("GET", s("/parties"),
+                       FakeAnswer::json(QJsonArray {test::partyJson(s("p1"), s("Asha Stores"))}).after(300));
+    KeyboardShortcuts shortcuts;
+    EnterKeyNavigation enter;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    PaymentFormDeps deps {rig.payments, rig.parties, rig.cashBank, &rig.accounting, &rig.invoices};
+    QPointer<PaymentFormDialog> dialog = showPaymentForm(&page, deps, PaymentKind::paymentIn(), std::nullopt,
+                                                         std::nullopt, [](const Payment &) {});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget());
+    }));
+    ASSERT_NE(dialog->cubit().state().loadStatus, LoadStatus::success) << "typed before the form is loaded";
+    QTest::keyClicks(QApplication::focusWidget(), s("As ha"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(QApplication::focusWidget(), s("a"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->partyBox()->hasFocus(); }, 3000));
+    EXPECT_EQ(dialog->partyBox()->text(), s("As ha"));
+    shortcuts.uninstall();
+}
+
 // A split part added and filled from the keyboard goes into the saved parts, with the main type's share
 // shown; the dialog keeps its own label for the first add button.
 TEST_F(PaymentDialogTest, SplitPartFromTheKeyboard)
