@@ -106,6 +106,22 @@ protected:
     {
         return qobject_cast<W *>(app->currentPage());
     }
+    // Starts with the master administrator's sign-in stored: on the console, the focus in its page.
+    void startOnMasterConsole()
+    {
+        QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
+        master.insert(QStringLiteral("master"), true);
+        rememberSignIn(master);
+        service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
+        startApp();
+        ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
+        ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
+        QApplication::setActiveWindow(app.get());
+        ASSERT_TRUE(test::waitUntil([&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && app->currentPage()->isAncestorOf(focus);
+        }));
+    }
     // Opens Settings and presses its "Set PIN" button from the keyboard; the PIN dialog it opens.
     PinDialog *openSetPin()
     {
@@ -692,20 +708,10 @@ TEST_F(WalkTest, ThePagesKeysDoNotActInsideADialogOpenOverIt)
 // console nor answered there, and the commands the sheet does list there are answered.
 TEST_F(WalkTest, TheMasterConsoleListsAndAnswersNoQuickSearch)
 {
-    QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
-    master.insert(QStringLiteral("master"), true);
-    rememberSignIn(master);
-    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
     service.on("GET", QStringLiteral("/search"),
                FakeAnswer::error(403, QStringLiteral("You do not have permission to do that.")));
-    startApp();
-    ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
-    QApplication::setActiveWindow(app.get());
-    ASSERT_TRUE(test::waitUntil([&] {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && app->currentPage()->isAncestorOf(focus);
-    }));
+    startOnMasterConsole();
+    ASSERT_FALSE(HasFatalFailure());
     QWidget *focus = QApplication::focusWidget();
     const QList<KeyboardScope *> scopes = activeKeyboardScopes(focus);
     const OverlayContent sheet = OverlayContent::of(scopes, services->keyboard()->state(), focus);
@@ -732,18 +738,8 @@ TEST_F(WalkTest, TheMasterConsoleListsAndAnswersNoQuickSearch)
 // console answers and the fixed navigation keys, not the firm screens' keys under a heading of their own.
 TEST_F(WalkTest, TheMastersShortcutSheetListsOnlyWhatTheConsoleAnswers)
 {
-    QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
-    master.insert(QStringLiteral("master"), true);
-    rememberSignIn(master);
-    service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
-    startApp();
-    ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
-    ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
-    QApplication::setActiveWindow(app.get());
-    ASSERT_TRUE(test::waitUntil([&] {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && app->currentPage()->isAncestorOf(focus);
-    }));
+    startOnMasterConsole();
+    ASSERT_FALSE(HasFatalFailure());
     const QList<KeyboardScope *> scopes = activeKeyboardScopes(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Slash, Qt::ControlModifier);
     ShortcutOverlay *sheet = nullptr;
