@@ -370,6 +370,7 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
     ASSERT_TRUE(test::waitUntil([&] { return overlays().size() == 1; }));
     // A firm's screens answer what this one does not: the sheet lists them too.
     EXPECT_TRUE(overlays().first()->content().elsewhere.contains(AppCommand::adjustStock));
+    EXPECT_NE(overlays().first()->findChild<QPushButton *>(QStringLiteral("viewAllShortcuts")), nullptr);
     // Pressed again from inside the open overlay: nothing more.
     QTest::keyClick(overlays().first()->findChild<QPushButton *>(QStringLiteral("closeOverlay")),
                     Qt::Key_Slash, Qt::ControlModifier);
@@ -753,6 +754,8 @@ TEST_F(WalkTest, TheMastersShortcutSheetListsOnlyWhatTheConsoleAnswers)
         captions << caption->text();
     EXPECT_FALSE(captions.contains(QStringLiteral("SHORTCUTS"))) << qPrintable(captions.join(u','));
     EXPECT_FALSE(captions.contains(QStringLiteral("ELSEWHERE"))) << qPrintable(captions.join(u','));
+    EXPECT_EQ(sheet->findChild<QPushButton *>(QStringLiteral("viewAllShortcuts")), nullptr)
+        << "it leads to a firm's keys";
     for (AppCommand command : sheet->content().here) {
         bool answered = false;
         for (KeyboardScope *scope : scopes)

@@ -138,6 +138,7 @@ OverlayContent OverlayContent::of(const QList<KeyboardScope *> &scopes, const Ke
     out.where = names.join(QString::fromUtf8(" › "));
     const bool others = std::all_of(scopes.cbegin(), scopes.cend(),
                                     [](const KeyboardScope *scope) { return scope->hasOtherScreens(); });
+    out.otherScreens = others;
     for (const auto command : AppCommand::values()) {
         if (!others)
             break;
@@ -208,19 +209,22 @@ ShortcutOverlay::ShortcutOverlay(const QList<KeyboardScope *> &scopes, const Key
         auto *change = new QPushButton(QStringLiteral("Change Shortcuts"));
         change->setObjectName(QStringLiteral("changeShortcuts"));
         change->setAccessibleName(change->text());
-        auto *all = new QPushButton(QStringLiteral("View all shortcuts"));
-        all->setObjectName(QStringLiteral("viewAllShortcuts"));
-        all->setAccessibleName(all->text());
         connect(change, &QPushButton::clicked, this, [this, go] {
             reject();
             go(QStringLiteral("/keyboard"));
         });
-        connect(all, &QPushButton::clicked, this, [this, go] {
-            reject();
-            go(QStringLiteral("/keyboard/playbook"));
-        });
         buttons->addWidget(change);
-        buttons->addWidget(all);
+        // The playbook teaches the keys of a firm's screens; where none are reached it has nothing to show.
+        if (m_content.otherScreens) {
+            auto *all = new QPushButton(QStringLiteral("View all shortcuts"));
+            all->setObjectName(QStringLiteral("viewAllShortcuts"));
+            all->setAccessibleName(all->text());
+            connect(all, &QPushButton::clicked, this, [this, go] {
+                reject();
+                go(QStringLiteral("/keyboard/playbook"));
+            });
+            buttons->addWidget(all);
+        }
     }
     buttons->addStretch(1);
     auto *close = new QPushButton(QStringLiteral("Close"));

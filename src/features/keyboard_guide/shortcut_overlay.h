@@ -23,6 +23,8 @@ struct OverlayContent
     // Every other command that has at least one key, in command order; none where a scope says no other
     // screens are reached from it.
     QList<AppCommand> elsewhere;
+    // Whether other screens are reached from here at all (the master administrator's console: none).
+    bool otherScreens = true;
 
     // "ON THIS SCREEN", with the names in upper case after " · " when there are any.
     QString hereCaption() const;
