@@ -6,7 +6,27 @@
 namespace orvane::test {
 namespace {
 
-using HostileInputTest = DevServerTest;
+class HostileInputTest : public DevServerTest
+{
+protected:
+    // The sale number the service offers next.
+    QString nextSaleNumber(const QString &token)
+    {
+        return call("GET", QStringLiteral("/invoices/next-number?type=sale"), token)
+            .object()
+            .value(QStringLiteral("number"))
+            .toString();
+    }
+    // Whether a sale numbered `number` is refused as a number already taken.
+    bool saleNumberTaken(const QString &token, const QString &number)
+    {
+        return call("POST", QStringLiteral("/invoices"), token,
+                    QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                 {QStringLiteral("number"), number}})
+                   .errorCode()
+            == QLatin1String("number_taken");
+    }
+};
 
 QByteArray nested(int levels)
 {
@@ -288,10 +308,7 @@ TEST_F(HostileInputTest, ANumberThatReadsLikeAUsedOneIsTaken)
     const Answer other = post(QStringLiteral("R-2") + QChar(0x200B));
     ASSERT_EQ(other.status, 201);
     EXPECT_EQ(other.object().value(QStringLiteral("number")).toString(), QStringLiteral("R-2"));
-    EXPECT_EQ(call("GET", QStringLiteral("/invoices/next-number?type=sale"), owner)
-                  .object()
-                  .value(QStringLiteral("number"))
-                  .toString(),
+    EXPECT_EQ(nextSaleNumber(owner),
               QStringLiteral("INV-1"));
 }
 
@@ -361,15 +378,8 @@ TEST_F(HostileInputTest, ADatabaseOfTheOlderLayoutIsMigratedOnOpenAndAnswersAsBe
     ASSERT_EQ(may.size(), 2);
     EXPECT_EQ(may[0].toObject().value(QStringLiteral("invoiceDate")).toString(),
               QStringLiteral("2024-05-20"));
-    EXPECT_EQ(call("POST", QStringLiteral("/invoices"), owner,
-                   QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
-                                {QStringLiteral("number"), QStringLiteral("inv-2")}})
-                  .errorCode(),
-              QStringLiteral("number_taken"));
-    EXPECT_EQ(call("GET", QStringLiteral("/invoices/next-number?type=sale"), owner)
-                  .object()
-                  .value(QStringLiteral("number"))
-                  .toString(),
+    EXPECT_TRUE(saleNumberTaken(owner, QStringLiteral("inv-2")));
+    EXPECT_EQ(nextSaleNumber(owner),
               QStringLiteral("INV-4"));
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), salesmanToken()).array().size(), 1);
     // The search and the summaries read what the migration filled in.
@@ -447,15 +457,8 @@ TEST_F(HostileInputTest, IndexesOfAnOlderDefinitionAreMadeAgainOnOpenAndServeThe
     startService();
 
     EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale&partyId=") + party, owner).array().size(), 1);
-    EXPECT_EQ(call("POST", QStringLiteral("/invoices"), owner,
-                   QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
-                                {QStringLiteral("number"), QStringLiteral("inv-41")}})
-                  .errorCode(),
-              QStringLiteral("number_taken"));
-    EXPECT_EQ(call("GET", QStringLiteral("/invoices/next-number?type=sale"), owner)
-                  .object()
-                  .value(QStringLiteral("number"))
-                  .toString(),
+    EXPECT_TRUE(saleNumberTaken(owner, QStringLiteral("inv-41")));
+    EXPECT_EQ(nextSaleNumber(owner),
               QStringLiteral("INV-42"));
     stopService();
     EXPECT_EQ(indexSql("indexes-again"), current);

@@ -206,25 +206,22 @@ ShortcutOverlay::ShortcutOverlay(const QList<KeyboardScope *> &scopes, const Key
 
     auto *buttons = new QHBoxLayout;
     if (go) {
-        auto *change = new QPushButton(QStringLiteral("Change Shortcuts"));
-        change->setObjectName(QStringLiteral("changeShortcuts"));
-        change->setAccessibleName(change->text());
-        connect(change, &QPushButton::clicked, this, [this, go] {
-            reject();
-            go(QStringLiteral("/keyboard"));
-        });
-        buttons->addWidget(change);
-        // The playbook teaches the keys of a firm's screens; where none are reached it has nothing to show.
-        if (m_content.otherScreens) {
-            auto *all = new QPushButton(QStringLiteral("View all shortcuts"));
-            all->setObjectName(QStringLiteral("viewAllShortcuts"));
-            all->setAccessibleName(all->text());
-            connect(all, &QPushButton::clicked, this, [this, go] {
+        // A button that closes the sheet and opens `path`.
+        const auto leadTo = [this, go, buttons](const QString &label, const QString &name, const QString &path) {
+            auto *button = new QPushButton(label);
+            button->setObjectName(name);
+            button->setAccessibleName(label);
+            connect(button, &QPushButton::clicked, this, [this, go, path] {
                 reject();
-                go(QStringLiteral("/keyboard/playbook"));
+                go(path);
             });
-            buttons->addWidget(all);
-        }
+            buttons->addWidget(button);
+        };
+        leadTo(QStringLiteral("Change Shortcuts"), QStringLiteral("changeShortcuts"), QStringLiteral("/keyboard"));
+        // The playbook teaches the keys of a firm's screens; where none are reached it has nothing to show.
+        if (m_content.otherScreens)
+            leadTo(QStringLiteral("View all shortcuts"), QStringLiteral("viewAllShortcuts"),
+                   QStringLiteral("/keyboard/playbook"));
     }
     buttons->addStretch(1);
     auto *close = new QPushButton(QStringLiteral("Close"));
