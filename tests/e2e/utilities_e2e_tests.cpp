@@ -121,7 +121,11 @@ TEST_F(UtilitiesEndToEndTest, BackUpNowInARestoredCompanyListsTheBackupAndKeepsT
     ASSERT_TRUE(test::waitUntil([&] { return backUpNow->hasFocus(); })) << "the page focuses Back Up Now";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil(
-        [&] { return !page->list().state().busy && page->list().state().items.size() == 1; }, kServerWait));
+        [&] { return !page->list().state().busy && page->list().state().items.size() == 1; }, kServerWait))
+        << "busy " << page->list().state().busy << ", " << page->list().state().items.size() << " listed, error "
+        << qPrintable(page->list().state().error.value_or(QString())) << ", focus "
+        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"none"_s)
+        << ", button " << qPrintable(backUpNow->text());
     page->restore(page->list().state().items.first());
     QDialog *ask = waitForDialog(page, {});
     ASSERT_NE(ask, nullptr);
