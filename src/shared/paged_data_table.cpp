@@ -18,7 +18,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
@@ -40,15 +42,27 @@ constexpr char kRowFocusPolicy[] = "orvaneRowFocusPolicy";
 // The sorted heading's arrow points up over the smallest-first order and down over the largest-first one,
 // like the sort arrows of the program's other lists. The toolkit's header asks its style for the arrow the
 // other way round.
+// The headings are reached from the keyboard as one stop of the Tab chain, before the rows: Left and Right
+// choose among the headings that sort, Space or Enter sorts by the chosen one as a click does, and Down goes
+// on to the rows.
 class SortArrowHeader : public QHeaderView
 {
 public:
-    explicit SortArrowHeader(QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent)
+    explicit SortArrowHeader(QAbstractItemView *table)
+        : QHeaderView(Qt::Horizontal, table)
+        , m_table(table)
     {
         // As the table's own header is made.
         setSectionsClickable(true);
         setHighlightSections(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    // Which headings sort; with none (or none given) the headings are no Tab stop.
+    void setSortable(std::function<bool(int)> sortable)
+    {
+        m_sortable = std::move(sortable);
+        setFocusPolicy(m_sortable ? Qt::TabFocus : Qt::NoFocus);
     }
 
 protected:
@@ -60,6 +74,94 @@ protected:
         else if (option->sortIndicator == QStyleOptionHeader::SortDown)
             option->sortIndicator = QStyleOptionHeader::SortUp;
     }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        if (!hasFocus() || logicalIndex != m_chosen)
+            return;
+        painter->save();
+        painter->setPen(QPen(AppColors::primary(), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));
+        painter->restore();
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        // The sorted heading first, else the first that sorts.
+        if (!sorts(m_chosen))
+            m_chosen = sorts(sortIndicatorSection()) ? sortIndicatorSection() : next(-1, 1);
+        scrollToChosen();
+        QHeaderView::focusInEvent(event);
+        viewport()->update();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QHeaderView::focusOutEvent(event);
+        viewport()->update();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->modifiers() & ~Qt::KeypadModifier) {
+            QHeaderView::keyPressEvent(event);
+            return;
+        }
+        const int leftToRight = isRightToLeft() ? -1 : 1;
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const int step = event->key() == Qt::Key_Right ? leftToRight : -leftToRight;
+            if (const int section = next(visualIndex(m_chosen), step); section >= 0) {
+                m_chosen = section;
+                scrollToChosen();
+                viewport()->update();
+            }
+            break;
+        }
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (sorts(m_chosen))
+                Q_EMIT sectionClicked(m_chosen);
+            break;
+        case Qt::Key_Down:
+            m_table->setFocus(Qt::OtherFocusReason);
+            break;
+        default:
+            QHeaderView::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+
+private:
+    bool sorts(int section) const
+    {
+        return section >= 0 && section < count() && !isSectionHidden(section) && m_sortable && m_sortable(section);
+    }
+
+    // The next heading that sorts from the visual position `from` in the direction `step`, or -1.
+    int next(int from, int step) const
+    {
+        for (int visual = from + step; visual >= 0 && visual < count(); visual += step) {
+            if (const int section = logicalIndex(visual); sorts(section))
+                return section;
+        }
+        return -1;
+    }
+
+    void scrollToChosen()
+    {
+        if (sorts(m_chosen))
+            m_table->scrollTo(m_table->model()->index(0, m_chosen), QAbstractItemView::EnsureVisible);
+    }
+
+    QAbstractItemView *m_table;
+    std::function<bool(int)> m_sortable;
+    int m_chosen = -1;
 };
 
 QVariant sortValueOf(const QAbstractItemModel *model, int row, int column)
@@ -97,7 +199,8 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
 
     m_model = new TableRowsModel(m_records, this);
     m_view = new QTableView(content);
-    m_view->setHorizontalHeader(new SortArrowHeader(m_view));
+    auto *header = new SortArrowHeader(m_view);
+    m_view->setHorizontalHeader(header);
     // A focus lost with a rebuilt cell comes back to the same record's cell, else to the table.
     FocusKeeper::setRowKeyRole(m_view, TableRoles::key);
     FocusKeeper::markHome(m_view);
@@ -120,6 +223,12 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
     m_view->horizontalHeader()->setMinimumSectionSize(60);
     m_view->horizontalHeader()->setSectionsClickable(!m_options.keepOrder);
     m_view->horizontalHeader()->setSortIndicatorShown(!m_options.keepOrder);
+    if (!m_options.keepOrder) {
+        header->setSortable([this](int column) {
+            const QVariant sortable = m_records->headerData(column, Qt::Horizontal, TableRoles::sortable);
+            return column < m_records->columnCount() && (!sortable.isValid() || sortable.toBool());
+        });
+    }
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     AppSurface::set(m_view, AppSurface::Kind::ruledTable);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -175,6 +284,11 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
     const PagedFrame frame = finishPagedFrame(this, content, layout, m_cubit.get());
     m_pager = frame.pager;
     m_navigation = frame.navigation;
+    // The headings come before the rows in the Tab chain. Placed once the pager's buttons exist: with no
+    // other stop in the chain, the headings would count as coming before the rows already (the chain is a
+    // ring) and stay after them.
+    if (header->focusPolicy() != Qt::NoFocus)
+        QWidget::setTabOrder(header, m_view);
 
     // Any change of the records reads them again; the search, sort, page and selection stay.
     connect(m_records, &QAbstractItemModel::modelReset, this, &PagedDataTable::reload);

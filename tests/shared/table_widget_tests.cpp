@@ -170,6 +170,70 @@ TEST(PagedDataTable, TheSortArrowPointsTheWayTheRowsAreOrdered)
     }
 }
 
+// A table whose last column (the row's buttons) does not sort.
+class PartyModelWithActions : public PartyModel
+{
+public:
+    static constexpr int actions = columnCount;
+
+protected:
+    int columns() const override { return columnCount + 1; }
+    QString heading(int column) const override
+    {
+        return column == actions ? QStringLiteral("Actions") : PartyModel::heading(column);
+    }
+    bool sortable(int column) const override { return column != actions; }
+};
+
+// The headings are one Tab stop before the rows: the arrows choose a heading that sorts, Space or Enter sorts
+// by it (again: the other way), Down goes on to the rows.
+TEST(PagedDataTable, TheHeadingsSortFromTheKeyboard)
+{
+    PartyModelWithActions model;
+    model.setRecords(parties(3));
+    PagedDataTable table(&model, {.searchable = true});
+    table.resize(600, 300);
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    QHeaderView *header = table.tableView()->horizontalHeader();
+    const auto first = [&] { return table.model()->index(0, PartyModel::name).data().toString(); };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    };
+
+    table.searchBox()->setFocus();
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), header) << "Tab from the search box reaches the headings";
+    key(Qt::Key_Space);
+    EXPECT_EQ(header->sortIndicatorSection(), PartyModel::name);
+    EXPECT_EQ(first(), QStringLiteral("Party 0"));
+    key(Qt::Key_Space);
+    EXPECT_EQ(first(), QStringLiteral("Party 2")) << "the same heading again sorts the other way";
+
+    key(Qt::Key_Right);
+    key(Qt::Key_Return);
+    EXPECT_EQ(header->sortIndicatorSection(), PartyModel::total);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    key(Qt::Key_Right); // the actions heading does not sort: the choice stays on "Total"
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(header->sortIndicatorSection(), PartyModel::total);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(first(), QStringLiteral("Party 2"));
+    key(Qt::Key_Left);
+    key(Qt::Key_Space);
+    EXPECT_EQ(header->sortIndicatorSection(), PartyModel::name);
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), table.tableView());
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), header) << "Shift+Tab from the rows goes back to the headings";
+
+    TableFixture kept(parties(3), {.keepOrder = true});
+    EXPECT_EQ(kept.table->tableView()->horizontalHeader()->focusPolicy(), Qt::NoFocus)
+        << "a table kept in its given order has no headings to sort by";
+}
+
 TEST(PagedDataTable, PageBeyondTheEndIsClampedAndTotalsStayOnTheLastPage)
 {
     TableFixture f(parties(30, true));

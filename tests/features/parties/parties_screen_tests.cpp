@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -547,6 +548,37 @@ TEST_F(PartiesScreenTest, TheArrowsWalkTheChosenPartyWithTheFocusRing)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), row(u"a"_s));
     EXPECT_TRUE(waitUntil([&] { return screen->holder().state().selectedId == u"a"_s; }));
+    keys.shortcuts.uninstall();
+}
+
+// A party's transactions are re-sorted from the keyboard: Tab from their search reaches the headings, on
+// the sorted one ("Date", newest first), and Space or Enter sorts by it the other way, opening nothing.
+TEST_F(PartiesScreenTest, ThePartysTransactionsAreReSortedFromTheKeyboard)
+{
+    test::ProgramKeys keys;
+    backend.service.on("GET", u"/parties"_s, FakeAnswer::json(partiesJson({{"a", "Asha"}})));
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(txnsFor(u"a1"_s)));
+    auto screen = show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().txns.size() == 2; }));
+    PagedDataTable *table = screen->detail()->transactionsTable();
+    const auto firstType = [&] {
+        return table->tableView()->model()->index(0, PartyTxnModel::type).data().toString();
+    };
+    ASSERT_EQ(firstType(), u"Sale"_s) << "newest first";
+
+    table->searchBox()->setFocus();
+    QTest::keyClick(table->searchBox(), Qt::Key_Tab);
+    QHeaderView *header = table->tableView()->horizontalHeader();
+    ASSERT_EQ(QApplication::focusWidget(), header);
+    QTest::keyClick(header, Qt::Key_Space);
+    EXPECT_EQ(firstType(), u"Opening Balance"_s) << "oldest first";
+    EXPECT_EQ(header->sortIndicatorSection(), PartyTxnModel::date);
+    QTest::keyClick(header, Qt::Key_Return);
+    EXPECT_EQ(firstType(), u"Sale"_s) << "newest first again";
+    EXPECT_TRUE(pushed.isEmpty()) << "Enter on a heading opens no transaction";
+    EXPECT_EQ(QApplication::focusWidget(), header);
     keys.shortcuts.uninstall();
 }
 
