@@ -318,7 +318,10 @@ void PaymentFormDialog::reject()
 
 bool PaymentFormDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_loading && event->type() == QEvent::KeyPress) {
+    // Keys typed while the form loads, and until they are handed on, are kept for the form's first box.
+    const bool kept = watched == m_loading
+        || (m_handingOn && watched->isWidgetType() && isAncestorOf(static_cast<QWidget *>(watched)));
+    if (kept && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint()
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -373,8 +376,16 @@ void PaymentFormDialog::render(const PaymentFormState &s)
         break;
     case LoadStatus::success:
         if (m_body->currentIndex() != 1 && !m_editing) {
+            // Once the loading page goes, the toolkit gives the focus to some box of the form at once: keys
+            // typed before the focus below is set are kept with those typed while loading, not let in first.
+            if (!m_typedWhileLoading.isEmpty() && !m_handingOn) {
+                m_handingOn = true;
+                qApp->installEventFilter(this);
+            }
             // A new payment starts in the party box, or in the amount when the party came chosen.
             QTimer::singleShot(0, this, [this] {
+                if (std::exchange(m_handingOn, false))
+                    qApp->removeEventFilter(this);
                 QLineEdit *first = m_party->text().isEmpty() ? m_party : m_amount;
                 first->setFocus(Qt::OtherFocusReason);
                 // The keys typed meanwhile go on into it, in the order typed.

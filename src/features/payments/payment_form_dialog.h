@@ -92,6 +92,7 @@ private:
     QWidget *m_loading = nullptr;
     // What was typed while the form loaded, handed to its first box once it shows: key, modifiers, text.
     QList<std::tuple<int, Qt::KeyboardModifiers, QString>> m_typedWhileLoading;
+    bool m_handingOn = false; // the form shows and the keys kept are not yet handed on
     QWidget *m_errorPage = nullptr;
     QWidget *m_form = nullptr;
     QScrollArea *m_scroll = nullptr;

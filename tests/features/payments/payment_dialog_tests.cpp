@@ -83,7 +83,8 @@ TEST_F(PaymentDialogTest, KeyboardWalkSavesThePayment)
     }
 }
 
-// A name typed at once after the dialog opens, while the form still loads, lands in the party box whole.
+// A name typed at once after the dialog opens, while the form still loads, lands in the party box whole,
+// in the order typed: also with a key that comes in as the form shows, before the focus is put in the box.
 TEST_F(PaymentDialogTest, WhatIsTypedWhileTheFormLoadsGoesIntoThePartyBox)
 {
     rig.rig.service.on("GET", s("/parties"),
@@ -99,11 +100,19 @@ TEST_F(PaymentDialogTest, WhatIsTypedWhileTheFormLoadsGoesIntoThePartyBox)
         return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget());
     }));
     ASSERT_NE(dialog->cubit().state().loadStatus, LoadStatus::success) << "typed before the form is loaded";
-    QTest::keyClicks(QApplication::focusWidget(), s("As ha"));
+    QTest::keyClicks(QApplication::focusWidget(), s("As hx"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-    QTest::keyClicks(QApplication::focusWidget(), s("a"));
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->partyBox()->hasFocus(); }, 3000));
-    EXPECT_EQ(dialog->partyBox()->text(), s("As ha"));
+    // The last key is pressed the moment the loaded form shows, wherever the focus then is.
+    bool shown = false;
+    QObject::connect(&dialog->cubit(), &HolderBase::changed, dialog.data(), [&] {
+        if (!shown && dialog->cubit().state().loadStatus == LoadStatus::success) {
+            shown = true;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        }
+    });
+    EXPECT_TRUE(test::waitUntil([&] { return dialog->partyBox()->text() == s("As ha"); }, 3000))
+        << "the party box holds \"" << dialog->partyBox()->text().toStdString() << '"';
+    EXPECT_TRUE(dialog->partyBox()->hasFocus());
     shortcuts.uninstall();
 }
 
