@@ -1,12 +1,16 @@
 // Latency of keeping one more point-of-sale bill, and of taking one out again after it was sent, when 10, 500
 // and 2,000 bills already wait, on the real SQLite preference store: every write committed and synced to the
-// disk (synchronous=FULL) before it is acknowledged. Reports the 50th and 99th percentiles of both. The store
-// lives in a folder on a disk: $ORVANE_BENCH_DIR, or else the folder of this program; a folder in memory
-// (tmpfs) syncs nothing and is refused.
-// The Python peer (queue_peer.py beside this source) runs in step: each keep and each take of ours is followed
-// or preceded, in turn, by the peer's own on a store of the same size in the same folder, so that both meet the
-// disk as it is at that moment (its sync time drifts many-fold within minutes on a shared disk). Its
-// percentiles are reported beside ours; ORVANE_QUEUE_PEER=0 leaves it out.
+// disk (synchronous=FULL) before it is acknowledged. Reports the 50th and 99th percentiles of both (the
+// benchmark's own time per round counts the peers too). The store lives in a folder on a disk:
+// $ORVANE_BENCH_DIR, or else the folder of this program; a folder in memory (tmpfs) syncs nothing and is
+// refused.
+// The Python peers (queue_peer.py beside this source) run in step, each on a store of the same size in the
+// same folder: one that commits on its caller's thread and waits for the disk there ("inline"), and one that
+// keeps its event loop free as ours does, handing each write to one writer thread and awaiting it ("async").
+// In every round the three keep a bill one after another, in an order that turns from round to round, and
+// then take it out again in that order, so that all meet the disk as it is at that moment (its sync time
+// drifts many-fold within minutes on a shared disk). Their percentiles are reported beside ours;
+// ORVANE_QUEUE_PEER=0 leaves them out.
 #include "core/sqlite_prefs_store.h"
 #include "core/sync_queue.h"
 
@@ -27,6 +31,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -76,11 +82,11 @@ QString benchFolder()
 class Peer
 {
 public:
-    Peer(qint64 waiting, const QString &folder)
+    Peer(const QString &mode, qint64 waiting, const QString &folder)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral(ORVANE_QUEUE_PEER_SCRIPT), QString::number(waiting), folder});
+                        {QStringLiteral(ORVANE_QUEUE_PEER_SCRIPT), mode, QString::number(waiting), folder});
         m_ready = m_process.waitForStarted() && answer() == QByteArrayLiteral("ready");
     }
     ~Peer()
@@ -131,75 +137,85 @@ void BM_Enqueue(benchmark::State &state)
     const auto waiting = state.range(0);
     for (qint64 i = 0; i < waiting; ++i)
         add(queue, bill(i));
-    std::optional<Peer> peer;
+    // Ours, then the peers: what each took to keep a bill and to take it out again.
+    struct Party
+    {
+        std::optional<Peer> peer;
+        const char *name;
+        std::vector<double> keeps;
+        std::vector<double> takes;
+    };
+    std::deque<Party> parties(1); // a peer is not moved once started
+    parties[0].name = "";
     if (withPeer()) {
-        peer.emplace(waiting, benchFolder());
-        if (!peer->ready()) {
-            state.SkipWithError("the Python peer did not start");
-            return;
+        for (const char *mode : {"inline", "async"}) {
+            Party &party = parties.emplace_back();
+            party.name = mode;
+            party.peer.emplace(QString::fromLatin1(mode), waiting, benchFolder());
+            if (!party.peer->ready()) {
+                state.SkipWithError("a Python peer did not start");
+                return;
+            }
         }
     }
-
-    std::vector<double> adds;
-    std::vector<double> removals;
-    std::vector<double> peerAdds;
-    std::vector<double> peerRemovals;
     bool peerFailed = false;
-    // The peer goes after ours in one round and before it in the next.
-    const auto peerStep = [&](const char *command, std::vector<double> &into, bool now) {
-        if (!peer || !now || peerFailed)
-            return;
-        if (const auto ms = peer->run(command))
-            into.push_back(*ms);
-        else
-            peerFailed = true;
-    };
     const auto since = [](std::chrono::steady_clock::time_point start) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
-    qint64 n = waiting;
-    for (auto _ : state) {
-        const bool peerFirst = n % 2 == 0;
-        const PendingSave entry = bill(n++);
-        state.PauseTiming();
-        peerStep("keep", peerAdds, peerFirst);
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        add(queue, entry);
-        adds.push_back(since(start));
-        state.PauseTiming();
-        peerStep("keep", peerAdds, !peerFirst);
-        peerStep("take", peerRemovals, peerFirst);
-        // Keep the queue at its size: take the bill out again, as a sync run does once it was sent.
-        start = std::chrono::steady_clock::now();
-        QCoro::waitFor(queue.remove(entry.id));
-        removals.push_back(since(start));
-        peerStep("take", peerRemovals, !peerFirst);
-        state.ResumeTiming();
-    }
-    if (peerFailed) {
-        state.SkipWithError("the Python peer stopped answering");
+    // The rounds run as one coroutine inside a running event loop, as the till's own writes do: each write's
+    // time runs from the call to the step after its co_await, with no event loop made for it.
+    const auto rounds = [&]() -> QCoro::Task<> {
+        std::vector<size_t> order(parties.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        qint64 n = waiting;
+        for (auto _ : state) {
+            const PendingSave entry = bill(n++);
+            std::next_permutation(order.begin(), order.end());
+            for (const bool keep : {true, false}) {
+                for (const size_t who : order) {
+                    Party &party = parties[who];
+                    std::vector<double> &into = keep ? party.keeps : party.takes;
+                    if (party.peer) {
+                        if (const auto ms = party.peer->run(keep ? "keep" : "take"))
+                            into.push_back(*ms);
+                        else
+                            peerFailed = true;
+                        continue;
+                    }
+                    const auto start = std::chrono::steady_clock::now();
+                    // Taking the bill out again keeps the queue at its size, as a sync run does once it was sent.
+                    if (keep)
+                        co_await queue.add(entry);
+                    else
+                        co_await queue.remove(entry.id);
+                    into.push_back(since(start));
+                }
+            }
+            if (peerFailed) {
+                state.SkipWithError("a Python peer stopped answering");
+                co_return;
+            }
+        }
+    };
+    QCoro::waitFor(rounds());
+    if (peerFailed)
         return;
-    }
     const auto at = [](std::vector<double> &samples, double q) {
         std::sort(samples.begin(), samples.end());
         return samples[std::min(samples.size() - 1, size_t(q * samples.size()))];
     };
-    state.counters["p50_ms"] = at(adds, 0.50);
-    state.counters["p99_ms"] = at(adds, 0.99);
-    state.counters["remove_p50_ms"] = at(removals, 0.50);
-    state.counters["remove_p99_ms"] = at(removals, 0.99);
-    if (peer) {
-        state.counters["peer_p50_ms"] = at(peerAdds, 0.50);
-        state.counters["peer_p99_ms"] = at(peerAdds, 0.99);
-        state.counters["peer_remove_p50_ms"] = at(peerRemovals, 0.50);
-        state.counters["peer_remove_p99_ms"] = at(peerRemovals, 0.99);
+    for (Party &party : parties) {
+        const std::string prefix = *party.name ? std::string(party.name) + "_" : std::string();
+        state.counters[prefix + "p50_ms"] = at(party.keeps, 0.50);
+        state.counters[prefix + "p99_ms"] = at(party.keeps, 0.99);
+        state.counters[prefix + "remove_p50_ms"] = at(party.takes, 0.50);
+        state.counters[prefix + "remove_p99_ms"] = at(party.takes, 0.99);
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_Enqueue)->Arg(10)->Arg(500)->Arg(2000)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Enqueue)->Arg(10)->Arg(500)->Arg(2000)->Iterations(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
