@@ -81,6 +81,7 @@ protected:
         if (!hasFocus() || logicalIndex != m_chosen)
             return;
         painter->save();
+        painter->setClipRect(rect); // the style leaves none that takes a stroke
         painter->setPen(QPen(AppColors::primary(), 2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));

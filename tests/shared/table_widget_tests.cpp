@@ -1,6 +1,7 @@
 #include "core/api_exception.h"
 #include "shared/compact_range_picker.h"
 #include "shared/date_field.h"
+#include "shared/design/app_colors.h"
 #include "shared/empty_state.h"
 #include "shared/export_menu.h"
 #include "shared/file_dialogs.h"
@@ -205,6 +206,14 @@ TEST(PagedDataTable, TheHeadingsSortFromTheKeyboard)
     table.searchBox()->setFocus();
     key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), header) << "Tab from the search box reaches the headings";
+    // A frame in the accent colour shows the chosen heading.
+    const auto framed = [&](int section) {
+        const QImage drawn = header->grab().toImage();
+        return drawn.pixelColor(header->sectionViewportPosition(section) + 2, header->height() / 2)
+            == AppColors::primary();
+    };
+    EXPECT_TRUE(framed(PartyModel::name));
+    EXPECT_FALSE(framed(PartyModel::total));
     key(Qt::Key_Space);
     EXPECT_EQ(header->sortIndicatorSection(), PartyModel::name);
     EXPECT_EQ(first(), QStringLiteral("Party 0"));
@@ -212,6 +221,8 @@ TEST(PagedDataTable, TheHeadingsSortFromTheKeyboard)
     EXPECT_EQ(first(), QStringLiteral("Party 2")) << "the same heading again sorts the other way";
 
     key(Qt::Key_Right);
+    EXPECT_TRUE(framed(PartyModel::total));
+    EXPECT_FALSE(framed(PartyModel::name));
     key(Qt::Key_Return);
     EXPECT_EQ(header->sortIndicatorSection(), PartyModel::total);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
