@@ -159,6 +159,8 @@ TEST(PagedDataTable, TheSortArrowPointsTheWayTheRowsAreOrdered)
         f.table->show();
         QHeaderView *header = f.table->tableView()->horizontalHeader();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f.table.get()));
+        // The rows have the focus: the headings' own, the first stop of this window, would frame the arrow.
+        f.table->tableView()->setFocus();
         EXPECT_EQ(f.firstColumn().first(), ascending ? QStringLiteral("Party 0") : QStringLiteral("Party 2"));
         EXPECT_EQ(test::drawnSortArrow(header, PartyModel::name), ascending ? Qt::UpArrow : Qt::DownArrow)
             << "opened " << (ascending ? "ascending" : "descending");
