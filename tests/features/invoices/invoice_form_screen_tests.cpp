@@ -201,6 +201,18 @@ protected:
             kept->setFocus(Qt::OtherFocusReason);
     }
 
+    // A new sale with `typed` in its party box and the party list open; gives the list, which takes the keys.
+    QWidget *saleWithPartyList(const QString &typed)
+    {
+        useKeyboard();
+        open(s("sale"));
+        QLineEdit *party = body()->party()->partyField()->editor();
+        party->setFocus();
+        QTest::keyClicks(party, typed);
+        EXPECT_TRUE(body()->party()->partyField()->popupVisible());
+        return QApplication::activePopupWidget();
+    }
+
     void useKeyboard()
     {
         shortcuts.setEnterNavigation(&enter);
@@ -1372,8 +1384,8 @@ TEST_F(EditorTest, KeysThatReachTheClosedListLateGoToTheQuantityAndReplaceIt)
 // not in the picked party's phone.
 TEST_F(EditorTest, KeysTypedBehindAPartyPickFollowTheFocusKeyByKey)
 {
-    useKeyboard();
-    open(s("sale"));
+    QWidget *target = saleWithPartyList(u"asha"_s);
+    ASSERT_NE(target, nullptr);
     QLineEdit *party = body()->party()->partyField()->editor();
     QLineEdit *phone = body()->party()->phone();
     const QList<QWidget *> stops = tabSequence(screen);
@@ -1386,11 +1398,6 @@ TEST_F(EditorTest, KeysTypedBehindAPartyPickFollowTheFocusKeyByKey)
     ASSERT_LT(to, stops.size());
     auto *landing = qobject_cast<QLineEdit *>(stops.at(to));
 
-    party->setFocus();
-    QTest::keyClicks(party, u"asha"_s);
-    ASSERT_TRUE(body()->party()->partyField()->popupVisible());
-    QWidget *target = QApplication::activePopupWidget();
-    ASSERT_NE(target, nullptr);
     // Enter, the Tabs and the letters with no turn of the event loop between them.
     QTest::keyClick(target, Qt::Key_Return);
     for (qsizetype i = from; i < to; ++i)
@@ -1408,13 +1415,7 @@ TEST_F(EditorTest, KeysTypedBehindAPartyPickFollowTheFocusKeyByKey)
 // into the phone the pick moved on to.
 TEST_F(EditorTest, AnItemNameTypedBehindAPartyPickAndTheLookupKeyGoesIntoTheLine)
 {
-    useKeyboard();
-    open(s("sale"));
-    QLineEdit *party = body()->party()->partyField()->editor();
-    party->setFocus();
-    QTest::keyClicks(party, u"asha"_s);
-    ASSERT_TRUE(body()->party()->partyField()->popupVisible());
-    QWidget *target = QApplication::activePopupWidget();
+    QWidget *target = saleWithPartyList(u"asha"_s);
     ASSERT_NE(target, nullptr);
     // Enter, the lookup key and the letters with no turn of the event loop between them.
     QTest::keyClick(target, Qt::Key_Return);
