@@ -5,8 +5,6 @@
 #include "features/invoices/invoice_form_cubit.h"
 #include "features/invoices/suggestion_field.h"
 
-#include <QLineEdit>
-
 namespace orvane {
 
 namespace {
@@ -103,30 +101,14 @@ void InvoiceFormFocus::lookup(const InvoiceFormState &state)
 void InvoiceFormFocus::lookupItem(int uid)
 {
     // A line that is there already takes the focus at once, so that what is typed straight after the key
-    // goes into its box; its list opens after the next frame, unless the user has typed into the box (the
-    // typing shows its own suggestions) or gone on from it meanwhile.
-    QPointer<QWidget> early = shown(itemNodes.value(uid));
-    const auto textOf = [](QWidget *node) {
-        auto *box = qobject_cast<QLineEdit *>(node);
-        return box ? box->text() : QString();
-    };
-    // The box is entered as by Tab: a name it holds is selected, so that what is typed looks up anew.
-    const auto enter = [](QWidget *node) {
+    // goes into its box; its list opens after the next frame.
+    if (QWidget *node = shown(itemNodes.value(uid)))
         node->setFocus(Qt::OtherFocusReason);
-        if (auto *box = qobject_cast<QLineEdit *>(node))
-            box->selectAll();
-    };
-    const QString before = early ? textOf(early) : QString();
-    if (early)
-        enter(early);
-    afterNextFrame(this, [this, uid, early, before, textOf, enter] {
+    afterNextFrame(this, [this, uid] {
         QWidget *node = shown(itemNodes.value(uid));
         if (!node)
             return;
-        if (early == node && (!node->hasFocus() || textOf(node) != before))
-            return;
-        if (early != node)
-            enter(node);
+        node->setFocus(Qt::OtherFocusReason);
         // The lookup opens the line's item list, as Down does in its box.
         for (QWidget *w = node; w; w = w->parentWidget()) {
             if (auto *field = qobject_cast<SuggestionField *>(w)) {

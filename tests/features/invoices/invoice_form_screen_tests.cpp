@@ -977,9 +977,6 @@ TEST_F(EditorTest, RowCommandsRemoveDuplicateAndLookUp)
     ASSERT_TRUE(command(AppCommand::lookup));
     EXPECT_TRUE(waitUntil([this] { return focus() == row(0)->item()->editor(); })) << "the row's own lookup";
     EXPECT_TRUE(waitUntil([this] { return row(0)->item()->popupVisible(); })) << "with its items listed";
-    EXPECT_EQ(row(0)->item()->editor()->selectedText(), row(0)->item()->editor()->text())
-        << "its name selected, so that what is typed looks up anew rather than joining it";
-    EXPECT_FALSE(row(0)->item()->editor()->text().isEmpty());
 
     while (state().lines.size() > 1)
         form.removeLine(state().lines.first().uid);
@@ -1428,15 +1425,6 @@ TEST_F(EditorTest, AnItemNameTypedBehindAPartyPickAndTheLookupKeyGoesIntoTheLine
     EXPECT_TRUE(waitUntil([&] { return item->text() == u"sug"_s; })) << item->text().toStdString();
     EXPECT_EQ(state().partyId, u"p1"_s);
     EXPECT_EQ(body()->party()->phone()->text(), u"98200"_s) << "the party's phone is kept";
-    // The item picked with Enter and its quantity typed at once: the lookup's list does not come back.
-    QTest::keyClick(focus(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return focus() == row(0)->quantity(); }));
-    afterPopup();
-    QTest::keyClicks(focus(), u"3"_s);
-    QTest::qWait(50);
-    EXPECT_EQ(state().lines.first().itemId, u"i2"_s);
-    EXPECT_EQ(row(0)->quantity()->text(), u"3"_s);
-    EXPECT_FALSE(row(0)->item()->popupVisible());
 }
 
 TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)
