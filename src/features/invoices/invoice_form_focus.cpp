@@ -100,10 +100,6 @@ void InvoiceFormFocus::lookup(const InvoiceFormState &state)
 
 void InvoiceFormFocus::lookupItem(int uid)
 {
-    // A line that is there already takes the focus at once, so that what is typed straight after the key
-    // goes into its box; its list opens after the next frame.
-    if (QWidget *node = shown(itemNodes.value(uid)))
-        node->setFocus(Qt::OtherFocusReason);
     afterNextFrame(this, [this, uid] {
         QWidget *node = shown(itemNodes.value(uid));
         if (!node)

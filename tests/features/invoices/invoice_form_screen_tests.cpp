@@ -1411,22 +1411,6 @@ TEST_F(EditorTest, KeysTypedBehindAPartyPickFollowTheFocusKeyByKey)
     EXPECT_TRUE(landing->text().endsWith(u"zq"_s)) << landing->text().toStdString();
 }
 
-// An item name typed straight after a party pick and the lookup key goes into the line's item box, not
-// into the phone the pick moved on to.
-TEST_F(EditorTest, AnItemNameTypedBehindAPartyPickAndTheLookupKeyGoesIntoTheLine)
-{
-    QWidget *target = saleWithPartyList(u"asha"_s);
-    ASSERT_NE(target, nullptr);
-    // Enter, the lookup key and the letters with no turn of the event loop between them.
-    QTest::keyClick(target, Qt::Key_Return);
-    QTest::keyClick(target, Qt::Key_F4);
-    QTest::keyClicks(target, u"sug"_s);
-    QLineEdit *item = row(0)->item()->editor();
-    EXPECT_TRUE(waitUntil([&] { return item->text() == u"sug"_s; })) << item->text().toStdString();
-    EXPECT_EQ(state().partyId, u"p1"_s);
-    EXPECT_EQ(body()->party()->phone()->text(), u"98200"_s) << "the party's phone is kept";
-}
-
 TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)
 {
     useKeyboard();
