@@ -22,7 +22,7 @@ QWidget *keyReceiver()
 
 } // namespace
 
-HeldKeys::HeldKeys(QObject *owner, std::function<bool(QWidget *)> holds)
+HeldKeys::HeldKeys(QObject *owner, Rule holds)
     : QObject(owner)
     , m_holds(std::move(holds))
 {
@@ -60,9 +60,9 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
     if (!m_holding || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || !m_holds(widget))
-        return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    if (!widget || !m_holds(widget, *key))
+        return false;
     if (event->type() == QEvent::KeyPress)
         m_pressed.insert(key->key());
     else if (!m_pressed.contains(key->key()))

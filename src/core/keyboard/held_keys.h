@@ -21,17 +21,19 @@ class HeldKeys : public QObject
 public:
     // `holds` says whether a key delivered to a widget is one to hold (called once per delivery, so a key
     // is best held where it first arrives and not again on its way up the parents).
-    HeldKeys(QObject *owner, std::function<bool(QWidget *)> holds);
+    using Rule = std::function<bool(QWidget *, const QKeyEvent &)>;
+    HeldKeys(QObject *owner, Rule holds);
     ~HeldKeys() override;
 
     // Hands the held keys out and stops holding. `fallback` takes them when nothing has the keyboard.
     void release(QWidget *fallback = nullptr);
+    bool holdsAny() const { return !m_keys.empty(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::function<bool(QWidget *)> m_holds;
+    Rule m_holds;
     std::set<int> m_pressed;
     std::vector<std::unique_ptr<QKeyEvent>> m_keys;
     bool m_holding = true;

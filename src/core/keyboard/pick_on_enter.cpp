@@ -27,7 +27,7 @@ HeldKeys *holdKeysAt(QWidget *field)
     const auto inField = [guard](const QWidget *widget) {
         return guard && (widget == guard || guard->isAncestorOf(widget));
     };
-    return new HeldKeys(field, [inField](QWidget *widget) {
+    return new HeldKeys(field, [inField](QWidget *widget, const QKeyEvent &) {
         if (widget == QApplication::focusWidget() && inField(widget))
             return true;
         const QWidget *list = widget->window();

@@ -189,7 +189,7 @@ InvoiceFormScreen::InvoiceFormScreen(const InvoiceKind &kind, std::optional<QStr
 
     // What is typed at once after the key that opened the form (while its lists and number load) is
     // kept for the form instead of going to the page that opened it or the close button.
-    m_earlyKeys = new HeldKeys(this, [this](QWidget *receiver) {
+    m_earlyKeys = new HeldKeys(this, [this](QWidget *receiver, const QKeyEvent &) {
         if (receiver->window() != window())
             return false;
         QWidget *focus = QApplication::focusWidget();

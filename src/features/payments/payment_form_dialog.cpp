@@ -1,6 +1,7 @@
 #include "features/payments/payment_form_dialog.h"
 
 #include "core/keyboard/focus_markers.h"
+#include "core/keyboard/held_keys.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "data/models/money.h"
 #include "data/models/payment_modes.h"
@@ -28,6 +29,7 @@
 #include "shared/split_parts_editor.h"
 #include "shared/validators.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -37,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -114,7 +117,6 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     loading->setMinimumHeight(260);
     // Takes what is typed straight after the dialog opens, while the form loads.
     loading->setFocusPolicy(Qt::StrongFocus);
-    loading->installEventFilter(this);
     m_loading = loading;
     m_body->addWidget(loading);
 
@@ -316,26 +318,6 @@ void PaymentFormDialog::reject()
         QDialog::reject();
 }
 
-bool PaymentFormDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    // Keys typed while the form loads, and until they are handed on, are kept for the form's first box.
-    const bool kept = watched == m_loading
-        || (m_handingOn && watched->isWidgetType() && isAncestorOf(static_cast<QWidget *>(watched)));
-    if (kept && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint()
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (typing || (key->key() == Qt::Key_Backspace && !m_typedWhileLoading.isEmpty())) {
-            if (key->key() == Qt::Key_Backspace)
-                m_typedWhileLoading.removeLast();
-            else
-                m_typedWhileLoading.append({key->key(), key->modifiers(), key->text()});
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 PaymentFormDialog::~PaymentFormDialog()
 {
     if (m_attachments)
@@ -360,8 +342,18 @@ void PaymentFormDialog::render(const PaymentFormState &s)
         m_body->setCurrentIndex(0);
         if (!m_editing && !m_loading->hasFocus())
             m_loading->setFocus(Qt::OtherFocusReason);
+        // What is typed meanwhile, and until the loaded form's first box has the focus, is kept for it.
+        if (!m_editing && !m_earlyKeys) {
+            m_earlyKeys = new HeldKeys(this, [this](QWidget *receiver, const QKeyEvent &key) {
+                constexpr auto commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+                const bool printable = !key.text().isEmpty() && key.text().at(0).isPrint();
+                const bool typing = (printable && !(key.modifiers() & commands)) || key.key() == Qt::Key_Backspace;
+                return typing && receiver == QApplication::focusWidget() && isAncestorOf(receiver);
+            });
+        }
         break;
     case LoadStatus::failure:
+        delete std::exchange(m_earlyKeys, nullptr); // the keys typed for a form that did not come
         if (m_errorPage) {
             m_body->removeWidget(m_errorPage);
             m_errorPage->deleteLater();
@@ -376,25 +368,18 @@ void PaymentFormDialog::render(const PaymentFormState &s)
         break;
     case LoadStatus::success:
         if (m_body->currentIndex() != 1 && !m_editing) {
-            // Once the loading page goes, the toolkit gives the focus to some box of the form at once: keys
-            // typed before the focus below is set are kept with those typed while loading, not let in first.
-            if (!m_typedWhileLoading.isEmpty() && !m_handingOn) {
-                m_handingOn = true;
-                qApp->installEventFilter(this);
-            }
+            // Nothing typed while loading: what is typed from now on goes where the focus is.
+            if (m_earlyKeys && !m_earlyKeys->holdsAny())
+                delete std::exchange(m_earlyKeys, nullptr);
             // A new payment starts in the party box, or in the amount when the party came chosen.
             QTimer::singleShot(0, this, [this] {
-                if (std::exchange(m_handingOn, false))
-                    qApp->removeEventFilter(this);
                 QLineEdit *first = m_party->text().isEmpty() ? m_party : m_amount;
                 first->setFocus(Qt::OtherFocusReason);
                 // The keys typed meanwhile go on into it, in the order typed.
-                const auto typed = std::exchange(m_typedWhileLoading, {});
-                for (const auto &[key, modifiers, text] : typed) {
-                    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-                    QCoreApplication::sendEvent(first, &press);
-                    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-                    QCoreApplication::sendEvent(first, &release);
+                if (QPointer<HeldKeys> held = std::exchange(m_earlyKeys, nullptr)) {
+                    held->release(first);
+                    if (held)
+                        held->deleteLater();
                 }
             });
         }

@@ -6,11 +6,11 @@
 #include "shared/bound_holder.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <tuple>
 
 class QComboBox;
 class QGridLayout;
@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace orvane {
 
 class DiscardGuard;
+class HeldKeys;
 class AttachmentsCubit;
 class AttachmentsField;
 class BankAccountField;
@@ -66,9 +67,6 @@ public:
     AttachmentsCubit *attachments() const { return m_attachments.get(); }
     SplitPartsEditor *splitPartsEditor() const { return m_parts; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void render(const PaymentFormState &s);
     void renderLinks(const PaymentFormState &s);
@@ -90,9 +88,7 @@ private:
 
     QStackedWidget *m_body = nullptr;
     QWidget *m_loading = nullptr;
-    // What was typed while the form loaded, handed to its first box once it shows: key, modifiers, text.
-    QList<std::tuple<int, Qt::KeyboardModifiers, QString>> m_typedWhileLoading;
-    bool m_handingOn = false; // the form shows and the keys kept are not yet handed on
+    QPointer<HeldKeys> m_earlyKeys; // what is typed while the form loads, for its first box
     QWidget *m_errorPage = nullptr;
     QWidget *m_form = nullptr;
     QScrollArea *m_scroll = nullptr;
