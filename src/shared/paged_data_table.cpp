@@ -225,17 +225,12 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
     m_view->horizontalHeader()->setSectionsClickable(!m_options.keepOrder);
     m_view->horizontalHeader()->setSortIndicatorShown(!m_options.keepOrder);
     if (!m_options.keepOrder) {
-        header->setSortable([this](int column) {
-            const QVariant sortable = m_records->headerData(column, Qt::Horizontal, TableRoles::sortable);
-            return column < m_records->columnCount() && (!sortable.isValid() || sortable.toBool());
-        });
+        header->setSortable([this](int column) { return sortsBy(column); });
     }
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     AppSurface::set(m_view, AppSurface::Kind::ruledTable);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        const QVariant sortable = m_records->headerData(column, Qt::Horizontal, TableRoles::sortable);
-        if (m_options.keepOrder || column < 0 || column >= m_records->columnCount()
-            || (sortable.isValid() && !sortable.toBool())) {
+        if (!sortsBy(column)) {
             render(); // puts the sort mark back where the state has it
             return;
         }
@@ -301,6 +296,14 @@ PagedDataTable::PagedDataTable(QAbstractItemModel *records, Options options, QWi
 
     connect(m_cubit.get(), &HolderBase::changed, this, &PagedDataTable::render);
     reload();
+}
+
+bool PagedDataTable::sortsBy(int column) const
+{
+    if (m_options.keepOrder || column < 0 || column >= m_records->columnCount())
+        return false;
+    const QVariant sortable = m_records->headerData(column, Qt::Horizontal, TableRoles::sortable);
+    return !sortable.isValid() || sortable.toBool();
 }
 
 PagedDataTable::~PagedDataTable()

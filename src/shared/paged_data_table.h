@@ -76,6 +76,8 @@ private:
     void queueRowActions();
     void keepRowActionsOnCurrent();
     void render();
+    // Whether the table may be sorted by `column` (a heading click or key).
+    bool sortsBy(int column) const;
     void rememberCurrent();
     void restoreCurrent();
     void queueSearch(const QString &text);
