@@ -21,6 +21,13 @@ target_compile_features(orvane_options INTERFACE cxx_std_20)
 target_compile_options(orvane_options INTERFACE
     -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
     $<$<CXX_COMPILER_ID:GNU>:-Wno-interference-size>)
+# A unity batch includes its sources, so GCC takes every class they define for one defined in a header and warns
+# when it (a test fixture, a coroutine's frame) holds a type of an anonymous namespace. Each source is its own
+# translation unit in every other build, where these classes cannot be defined twice: the warning says nothing
+# there, and in a unity batch it only buries the warnings that do.
+if(CMAKE_UNITY_BUILD)
+    target_compile_options(orvane_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
 target_compile_definitions(orvane_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
