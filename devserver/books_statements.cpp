@@ -2,6 +2,7 @@
 
 #include "cash_bank_routes.h"
 #include "http_types.h"
+#include "stock_figures.h"
 #include "store.h"
 
 #include <QDate>
@@ -134,12 +135,56 @@ const QString kBookCreditors = s("creditors");
 const QString kBookBroughtForward = s("profit-brought-forward");
 const QString kBookCheques = s("cheques");
 
+// A product's stock through time: its opening quantity from its opening date, then every movement.
+struct StockHistory
+{
+    QJsonObject item;
+    QString openingDate;
+    double openingQty = 0;
+    QList<std::pair<QString, double>> movements; // date, signed quantity
+
+    // What `quantity` of the item is worth, as its stock figures value it.
+    qint64 valueOf(double quantity) const
+    {
+        QJsonObject held = item;
+        held.insert(s("stockQty"), quantity);
+        refreshStockFigures(held);
+        return toBookPaise(held.value(s("stockValue")).toDouble());
+    }
+    // The stock held at the end of `day` ("" is before the first day).
+    qint64 heldOn(const QString &day) const
+    {
+        double quantity = !day.isEmpty() && openingDate <= day ? openingQty : 0;
+        for (const auto &[date, moved] : movements) {
+            if (!day.isEmpty() && date <= day)
+                quantity += moved;
+        }
+        return valueOf(quantity);
+    }
+    // The opening stock, once its day has come.
+    qint64 openedBy(const QString &day) const
+    {
+        return !day.isEmpty() && openingDate <= day ? valueOf(openingQty) : 0;
+    }
+};
+
+QString dayBefore(const QString &day)
+{
+    return QDate::fromString(day, Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+}
+
+const QString kBookStock = s("stock");
+const QString kBookOpeningStock = s("stock-opening");
+const QString kBookClosingStock = s("stock-closing");
+const QString kBookOpenings = s("opening");
+
 } // namespace
 
 struct BooksStatements::Books
 {
     QHash<QString, BookAccount> accounts;
     QList<BookVoucher> vouchers;
+    QList<StockHistory> stock;
 
     void define(const QString &key, const QString &name, AccountKind kind, int order)
     {
@@ -179,7 +224,13 @@ struct BooksStatements::Books
 
     // Balances as at `to`, income and expenses from `from` only: what they came to before then stands as
     // profit brought forward. Parties owing the firm are the debtors, those it owes the creditors.
-    QHash<QString, qint64> balances(const QString &from, const QString &to) const
+    //
+    // Goods are bought into purchases and sold out of sales; the stock in hand is counted at each end of the
+    // period as the items' stock figures value it: what was held before the period (and the opening stock
+    // of items started within it) is an expense of the period, what is held at its end comes back as
+    // income and stands with the assets (`withClosing`; the Trial Balance lists the balances before it).
+    // The opening stock of an item is part of the opening balances.
+    QHash<QString, qint64> balances(const QString &from, const QString &to, bool withClosing = true) const
     {
         QHash<QString, qint64> sums;
         for (const BookVoucher &v : vouchers) {
@@ -196,6 +247,20 @@ struct BooksStatements::Books
                 answer[*it > 0 ? kBookDebtors : kBookCreditors] += *it;
             else
                 answer[it.key()] += *it;
+        }
+        const QString before = dayBefore(from);
+        for (const StockHistory &item : stock) {
+            const qint64 held = item.heldOn(before);
+            const qint64 openedBefore = item.openedBy(before);
+            const qint64 opened = item.openedBy(to);
+            answer[kBookOpeningStock] += held + opened - openedBefore;
+            answer[kBookOpenings] -= opened;
+            answer[kBookBroughtForward] -= held - openedBefore;
+            if (withClosing) {
+                const qint64 closing = item.heldOn(to);
+                answer[kBookStock] += closing;
+                answer[kBookClosingStock] -= closing;
+            }
         }
         for (auto it = answer.begin(); it != answer.end();)
             it = *it == 0 ? answer.erase(it) : std::next(it);
@@ -225,6 +290,9 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
 {
     Books &b = *m_books;
     b.define(s("cash"), s("Cash in hand"), AccountKind::Asset, 10);
+    b.define(kBookStock, s("Closing stock"), AccountKind::Asset, 12);
+    b.define(kBookOpeningStock, s("Opening stock"), AccountKind::Expense, 39);
+    b.define(kBookClosingStock, s("Closing stock"), AccountKind::Income, 49);
     b.define(kBookCheques, s("Cheques in hand"), AccountKind::Asset, 12);
     b.define(kBookDebtors, s("Sundry debtors"), AccountKind::Asset, 13);
     b.define(s("gst-in"), s("GST input credit"), AccountKind::Asset, 14);
@@ -235,7 +303,7 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
     b.define(s("tcs-out"), s("TCS payable"), AccountKind::Liability, 22);
     b.define(s("tds-out"), s("TDS payable"), AccountKind::Liability, 23);
     b.define(s("expenses-unpaid"), s("Expenses payable"), AccountKind::Liability, 24);
-    b.define(s("opening"), s("Opening balances"), AccountKind::Capital, 30);
+    b.define(kBookOpenings, s("Opening balances"), AccountKind::Capital, 30);
     b.define(s("capital"), s("Owner's capital (cash and bank adjustments)"), AccountKind::Capital, 31);
     b.define(kBookBroughtForward, s("Profit brought forward"), AccountKind::Capital, 32);
     b.define(s("sales"), s("Sales"), AccountKind::Income, 40);
@@ -245,6 +313,21 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
     b.define(s("loyalty"), s("Loyalty points redeemed"), AccountKind::Expense, 46);
     b.define(s("loan-interest"), s("Interest on loans"), AccountKind::Expense, 47);
     b.define(s("loan-charges"), s("Charges on loans"), AccountKind::Expense, 48);
+
+    QHash<QString, qsizetype> products;
+    for (const QJsonObject &item : store.records(firmId, s("items"))) {
+        if (bookText(item, "type") != QLatin1String("product"))
+            continue;
+        products.insert(bookText(item, "id"), b.stock.size());
+        b.stock.append(
+            StockHistory {item, bookText(item, "openingDate"), bookNumber(item, "openingQty"), {}});
+    }
+    for (const QJsonObject &movement : store.records(firmId, s("stock-movements"))) {
+        const auto product = products.constFind(bookText(movement, "itemId"));
+        if (product != products.cend())
+            b.stock[*product].movements.append(
+                {bookText(movement, "date"), bookNumber(movement, "quantity")});
+    }
 
     // What moved cash, a bank account or a cheque, by the record that moved it.
     QHash<QString, QList<QJsonObject>> moved;
@@ -265,7 +348,7 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
         BookVoucher opening {
             bookText(bank, "openingDate"), s("Opening Balance"), {}, bookText(bank, "name"), {}};
         opening.post(key, toBookPaise(bookNumber(bank, "openingBalance")));
-        opening.post(s("opening"), -toBookPaise(bookNumber(bank, "openingBalance")));
+        opening.post(kBookOpenings, -toBookPaise(bookNumber(bank, "openingBalance")));
         if (!opening.lines.isEmpty())
             b.vouchers.append(opening);
     }
@@ -275,7 +358,7 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
         BookVoucher opening {
             bookText(party, "openingBalanceDate"), s("Opening Balance"), {}, bookText(party, "name"), {}};
         opening.post(kBookParty + bookText(party, "id"), toBookPaise(bookNumber(party, "openingBalance")));
-        opening.post(s("opening"), -toBookPaise(bookNumber(party, "openingBalance")));
+        opening.post(kBookOpenings, -toBookPaise(bookNumber(party, "openingBalance")));
         if (!opening.lines.isEmpty())
             b.vouchers.append(opening);
     }
@@ -499,7 +582,7 @@ QJsonArray BooksStatements::balanceSheet(const QString &from, const QString &to,
 QJsonArray BooksStatements::trialBalance(const QString &from, const QString &to, QJsonArray &rows,
                                          QJsonArray &summary)
 {
-    const QHash<QString, qint64> balances = m_books->balances(from, to);
+    const QHash<QString, qint64> balances = m_books->balances(from, to, false);
     qint64 debits = 0;
     qint64 credits = 0;
     for (const QString &key : m_books->ordered(balances)) {

@@ -241,6 +241,47 @@ TEST_F(BooksStatementsTest, TheMonthsStatementsComeFromItsRecordsAndAJournalMove
     expectBalanced(u"2026-06-01"_s, today);
 }
 
+TEST_F(BooksStatementsTest, StockInHandIsCountedAtEachEndOfThePeriod)
+{
+    // Ten in stock from April at 50 each; in May four sold at 80 and six bought at 50, all for cash.
+    const QString item = made(u"/items"_s,
+                              QJsonObject {{u"name"_s, u"Coir mat"_s},
+                                           {u"type"_s, u"product"_s},
+                                           {u"salePrice"_s, 80},
+                                           {u"purchasePrice"_s, 50},
+                                           {u"openingQty"_s, 10},
+                                           {u"openingPrice"_s, 50},
+                                           {u"openingDate"_s, u"2026-04-01"_s}});
+    for (const auto &[type, quantity, price] : {std::tuple {"sale", 4, 80}, std::tuple {"purchase", 6, 50}})
+        created(u"/invoices"_s,
+                QJsonObject {{u"type"_s, QString::fromLatin1(type)},
+                             {u"invoiceDate"_s, u"2026-05-15"_s},
+                             {u"received"_s, quantity * price},
+                             {u"lines"_s,
+                              QJsonArray {QJsonObject {{u"itemId"_s, item},
+                                                       {u"name"_s, u"Coir mat"_s},
+                                                       {u"quantity"_s, quantity},
+                                                       {u"price"_s, price}}}}});
+    ASSERT_FALSE(HasFailure());
+
+    // May: 320 of sales on goods that cost 200: the stock goes from 500 to 600 while 300 was bought.
+    const QJsonObject pl = report(u"profit-loss"_s, u"2026-05-01"_s, u"2026-05-31"_s);
+    EXPECT_DOUBLE_EQ(amount(pl, u"Opening stock"_s), 500);
+    EXPECT_DOUBLE_EQ(amount(pl, u"Closing stock"_s), 600);
+    EXPECT_DOUBLE_EQ(amount(pl, u"Net profit"_s), 120);
+    const QJsonObject sheet = report(u"balance-sheet"_s, u"2026-05-01"_s, u"2026-05-31"_s);
+    EXPECT_DOUBLE_EQ(amount(sheet, u"Closing stock"_s), 600);
+    EXPECT_DOUBLE_EQ(amount(sheet, u"Opening balances"_s), 500);
+    expectBalanced(u"2026-05-01"_s, u"2026-05-31"_s);
+    // April only starts the stock: no profit in it. June brings May's profit forward.
+    EXPECT_DOUBLE_EQ(amount(report(u"profit-loss"_s, u"2026-04-01"_s, u"2026-04-30"_s), u"Net profit"_s), 0);
+    const QJsonObject june = report(u"balance-sheet"_s, u"2026-06-01"_s, u"2026-06-30"_s);
+    EXPECT_DOUBLE_EQ(amount(june, u"Profit brought forward"_s), 120);
+    EXPECT_DOUBLE_EQ(amount(june, u"Closing stock"_s), 600);
+    expectBalanced(u"2026-04-01"_s, u"2026-04-30"_s);
+    expectBalanced(u"2026-06-01"_s, u"2026-06-30"_s);
+}
+
 TEST_F(BooksStatementsTest, TheStatementsAreInTheCatalogueForAPeriodAndKeptFromASalesman)
 {
     QStringList accounting;
