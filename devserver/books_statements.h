@@ -11,10 +11,11 @@ class Store;
 
 // The statements a month is closed with, worked out as double entry from the stored records: documents
 // (sales, purchases and their returns with GST, TCS, TDS and loyalty), payments, expenses, cash and bank
-// (with cheques in hand until deposited), fund adjustments, loans, the opening balances of parties and bank
-// accounts, and journals on the firm's own ledger accounts, whose type decides where they appear. Every
-// voucher balances, so the Trial Balance's debits equal its credits, and the Balance Sheet balances once
-// the profit of the period and of the years before it stand under capital.
+// (with cheques in hand until deposited), fund adjustments, loans, the opening balances of parties, bank
+// accounts and stock, the stock in hand at each end of the period at the items' stock value, and journals
+// on the firm's own ledger accounts, whose type decides where they appear. Every voucher balances, so the
+// Trial Balance's debits equal its credits, and the Balance Sheet balances once the profit of the period
+// and of the years before it stand under capital.
 //
 // Each statement fills the report's rows and summary figures and answers its columns, as the other
 // reports of the catalogue do. Accounts of the Balance Sheet are taken as at `to`; income and expenses
