@@ -582,6 +582,15 @@ QJsonArray CashBankRoutes::accountMovements(Store &store, const QString &firmId,
     return newestFirst(rows);
 }
 
+QJsonArray CashBankRoutes::allMovements(Store &store, const QString &firmId)
+{
+    const Ledger ledger(store, firmId);
+    QJsonArray rows;
+    for (const Movement &m : ledger.movements())
+        rows.append(m.toJson());
+    return rows;
+}
+
 CashBankRoutes::Balances CashBankRoutes::balances(Store &store, const QString &firmId)
 {
     const Ledger ledger(store, firmId, true);

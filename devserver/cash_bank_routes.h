@@ -50,6 +50,11 @@ public:
     // A bank account's statement: its opening balance and every movement since, newest first, each with
     // "type", "name", "date" and the signed "amount" (in above zero).
     static QJsonArray accountMovements(Store &store, const QString &firmId, const QJsonObject &account);
+    // Every movement of money the records make, cash, bank and cheques alike, each with "source", "id",
+    // "date" and the signed "amount", a bank account's "bankAccountId", a loan's "loanAccountId", and a
+    // cheque's "status" ("open" until deposited: then it moves no account yet). Opening balances of bank
+    // accounts are not movements.
+    static QJsonArray allMovements(Store &store, const QString &firmId);
 
     // Cash in hand and the bank accounts' total as the records make them now, each in paise.
     struct Balances

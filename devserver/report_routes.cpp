@@ -1,5 +1,6 @@
 #include "report_routes.h"
 
+#include "books_statements.h"
 #include "cash_bank_routes.h"
 #include "expense_routes.h"
 #include "store.h"
@@ -48,6 +49,10 @@ const QList<Def> &catalogue()
         {"gstr1-summary", "GSTR-1 Summary", "GST", {QStringLiteral("period")}},
         {"hsn-summary", "HSN Summary", "GST", {QStringLiteral("period")}},
         {"gstr3b-summary", "GSTR-3B Summary", "GST", {QStringLiteral("period")}},
+        {"profit-loss", "Profit & Loss", "Accounting", {QStringLiteral("period")}},
+        {"balance-sheet", "Balance Sheet", "Accounting", {QStringLiteral("period")}},
+        {"trial-balance", "Trial Balance", "Accounting", {QStringLiteral("period")}},
+        {"day-book", "Day Book", "Accounting", {QStringLiteral("period")}},
     };
     return defs;
 }
@@ -291,10 +296,14 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
         for (const QJsonObject &doc :
              m_store.findRecords(caller.firmId, QStringLiteral("invoices"), documents))
             byType[typeLabel(text(doc, "type"))].append(doc);
-        double grand = 0;
-        double open = 0;
+        // Each kind has its own total: sales and purchases added together would be no figure at all. What
+        // is left open is owed to the firm (sales less credit notes) or by it (purchases less debit notes).
+        double receivable = 0;
+        double payable = 0;
+        int count = 0;
         for (auto it = byType.cbegin(); it != byType.cend(); ++it) {
             double subtotal = 0;
+            double open = 0;
             for (const QJsonObject &doc : *it) {
                 // A converted estimate or order lives on as the document made from it: listed, but
                 // neither counted again nor open.
@@ -309,27 +318,40 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
                                          {QStringLiteral("balance"), balance}});
                 if (converted)
                     continue;
+                ++count;
                 subtotal += number(doc, "total");
-                if (movesBalance(text(doc, "type")))
-                    open += balance;
+                const QString type = text(doc, "type");
+                if (!movesBalance(type))
+                    continue;
+                open += balance;
+                if (type == QLatin1String("sale"))
+                    receivable += balance;
+                else if (type == QLatin1String("credit_note"))
+                    receivable -= balance;
+                else if (type == QLatin1String("purchase"))
+                    payable += balance;
+                else
+                    payable -= balance;
             }
-            rows.append(QJsonObject {{QStringLiteral("party"), QString(it.key() + QStringLiteral(" total"))},
-                                     {QStringLiteral("type"), it.key()},
-                                     {QStringLiteral("total"), roundMoney(subtotal)},
-                                     {QStringLiteral("_bold"), true}});
-            grand += subtotal;
+            QJsonObject total {{QStringLiteral("party"), QString(it.key() + QStringLiteral(" total"))},
+                               {QStringLiteral("type"), it.key()},
+                               {QStringLiteral("total"), roundMoney(subtotal)},
+                               {QStringLiteral("_bold"), true}};
+            if (movesBalance(text(it->first(), "type")))
+                total.insert(QStringLiteral("balance"), roundMoney(open));
+            rows.append(total);
         }
-        rows.append(QJsonObject {{QStringLiteral("party"), QStringLiteral("Total")},
-                                 {QStringLiteral("total"), roundMoney(grand)},
-                                 {QStringLiteral("balance"), roundMoney(open)},
-                                 {QStringLiteral("_bold"), true}});
-        summary = {figure(QStringLiteral("Total"), roundMoney(grand), "money"),
-                   figure(QStringLiteral("Open balance"), roundMoney(open), "money")};
+        summary = {figure(QStringLiteral("Documents"), count, "number"),
+                   figure(QStringLiteral("Open receivable"), roundMoney(receivable), "money"),
+                   figure(QStringLiteral("Open payable"), roundMoney(payable), "money")};
     } else if (id == QLatin1String("party-statement")) {
         rows = partyStatement(caller.firmId, partyId, from, to);
+        // The chart plots each entry's amount by its particulars; a running balance summed up would be
+        // no figure at all.
         columns = {column("date", "Date", "date"),        column("number", "Number", "text"),
-                   column("type", "Particulars", "text"), column("debit", "Debit", "money"),
-                   column("credit", "Credit", "money"),   column("balance", "Balance", "money")};
+                   column("type", "Particulars", "text"), column("amount", "Amount", "money"),
+                   column("debit", "Debit", "money"),     column("credit", "Credit", "money"),
+                   column("balance", "Balance", "money")};
         const double closing = rows.last().toObject().value(QStringLiteral("balance")).toDouble();
         summary = {figure(QStringLiteral("Closing balance"), closing, "money")};
     } else if (id == QLatin1String("gstr1-summary")) {
@@ -338,6 +360,14 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
         columns = hsnSummary(caller.firmId, from, to, rows, summary);
     } else if (id == QLatin1String("gstr3b-summary")) {
         columns = gstr3b(caller.firmId, from, to, rows, summary);
+    } else if (id == QLatin1String("profit-loss")) {
+        columns = BooksStatements(m_store, caller.firmId).profitAndLoss(from, to, rows, summary);
+    } else if (id == QLatin1String("balance-sheet")) {
+        columns = BooksStatements(m_store, caller.firmId).balanceSheet(from, to, rows, summary);
+    } else if (id == QLatin1String("trial-balance")) {
+        columns = BooksStatements(m_store, caller.firmId).trialBalance(from, to, rows, summary);
+    } else if (id == QLatin1String("day-book")) {
+        columns = BooksStatements(m_store, caller.firmId).dayBook(from, to, rows, summary);
     } else if (id == QLatin1String("bank-statement")) {
         const QString accountId = request.queryValue(QStringLiteral("bankAccountId"));
         const std::optional<QJsonObject> account =
@@ -414,6 +444,7 @@ QJsonArray ReportRoutes::partyStatement(const QString &firmId, const QString &pa
         QString particulars;
         double debit = 0;
         double credit = 0;
+        double amount = 0; // the document's total or the payment's amount
     };
     std::vector<Entry> entries;
     RecordQuery upTo;
@@ -427,7 +458,7 @@ QJsonArray ReportRoutes::partyStatement(const QString &firmId, const QString &pa
         const double paid = number(doc, "received") + number(doc, "tdsAmount") + number(doc, "loyaltyAmount");
         const bool owes = type == QLatin1String("sale") || type == QLatin1String("debit_note");
         entries.push_back({text(doc, "invoiceDate"), text(doc, "number"), typeLabel(type),
-                           owes ? total : paid, owes ? paid : total});
+                           owes ? total : paid, owes ? paid : total, total});
     }
     for (const QJsonObject &payment : m_store.findRecords(firmId, QStringLiteral("payments"), upTo)) {
         const double amount = payment.value(QStringLiteral("baseAmount")).isDouble()
@@ -436,7 +467,7 @@ QJsonArray ReportRoutes::partyStatement(const QString &firmId, const QString &pa
         const bool out = text(payment, "type") == QLatin1String("out");
         entries.push_back({text(payment, "paymentDate"), text(payment, "number"),
                            out ? QStringLiteral("Payment Out") : QStringLiteral("Payment In"),
-                           out ? amount : 0.0, out ? 0.0 : amount});
+                           out ? amount : 0.0, out ? 0.0 : amount, amount});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.date < b.date; });
@@ -456,6 +487,7 @@ QJsonArray ReportRoutes::partyStatement(const QString &firmId, const QString &pa
         QJsonObject row {{QStringLiteral("date"), it->date},
                          {QStringLiteral("number"), it->number},
                          {QStringLiteral("type"), it->particulars},
+                         {QStringLiteral("amount"), roundMoney(it->amount)},
                          {QStringLiteral("balance"), roundMoney(balance)}};
         if (it->debit != 0)
             row.insert(QStringLiteral("debit"), roundMoney(it->debit));
@@ -484,16 +516,18 @@ QJsonArray ReportRoutes::gstr1(const QString &firmId, const QString &from, const
         QSet<QString> documents;
         TaxSums sums;
     };
-    // B2B by buyer GSTIN; B2C by place of supply and rate; notes by kind and GSTIN.
+    // Outward supplies only: B2B by buyer GSTIN; B2C by place of supply and rate; the credit notes given to
+    // buyers by GSTIN. A debit note here is a return to a supplier, an inward supply: it has no place in the
+    // return of what the firm supplied.
     QMap<QString, Group> b2b;
     QMap<std::pair<QString, double>, Group> b2c;
-    QMap<std::pair<QString, QString>, Group> notes;
+    QMap<QString, Group> notes;
     for (const QJsonObject &doc : m_store.findRecords(firmId, QStringLiteral("invoices"), period)) {
         const QString type = text(doc, "type");
         const QString gstin = text(doc, "partyGstin").trimmed().toUpper();
         const QString docId = text(doc, "id");
-        if (type == QLatin1String("credit_note") || type == QLatin1String("debit_note")) {
-            Group &g = notes[{type, gstin}];
+        if (type == QLatin1String("credit_note")) {
+            Group &g = notes[gstin];
             g.label = gstin.isEmpty() ? QStringLiteral("Unregistered")
                                       : gstin + QLatin1Char(' ') + text(doc, "partyName");
             g.documents.insert(docId);
@@ -558,15 +592,13 @@ QJsonArray ReportRoutes::gstr1(const QString &firmId, const QString &from, const
     }
     b2cCount = b2cDocuments.size();
     add(QStringLiteral("B2C"), QStringLiteral("B2C total"), QJsonValue::Undefined, b2cCount, b2cTotal, true);
-    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
-        const QString section = it.key().first == QLatin1String("credit_note")
-            ? QStringLiteral("Credit notes")
-            : QStringLiteral("Debit notes");
-        add(section, it->label, QJsonValue::Undefined, it->documents.size(), it->sums, false);
-        notesTotal.add(it->sums);
-        notesCount += it->documents.size();
+    for (const Group &g : notes) {
+        add(QStringLiteral("Credit notes"), g.label, QJsonValue::Undefined, g.documents.size(), g.sums,
+            false);
+        notesTotal.add(g.sums);
+        notesCount += g.documents.size();
     }
-    add(QStringLiteral("Credit / debit notes"), QStringLiteral("Notes total"), QJsonValue::Undefined,
+    add(QStringLiteral("Credit notes"), QStringLiteral("Credit notes total"), QJsonValue::Undefined,
         notesCount, notesTotal, true);
     TaxSums invoices = b2bTotal;
     invoices.add(b2cTotal);
@@ -641,37 +673,39 @@ QJsonArray ReportRoutes::gstr3b(const QString &firmId, const QString &from, cons
         m_store.firm(firmId).value_or(QJsonObject()).value(QStringLiteral("stateCode")).toString();
     const RecordQuery period = periodQuery(from, to);
     // 3.1: outward supplies (sales less credit notes), taxed lines apart from nil-rated ones. 4: input tax
-    // credit on purchases (less debit notes) and on expenses.
-    TaxSums outward, nil, purchases, expenses;
+    // credit on the inward supplies that carry GST: purchases (less debit notes) and expenses. 5: inward
+    // supplies without GST, which give no credit.
+    TaxSums outward, nil, purchases, expenses, exemptInward;
     for (const QJsonObject &doc : m_store.findRecords(firmId, QStringLiteral("invoices"), period)) {
         const QString type = text(doc, "type");
         if (!movesBalance(type))
             continue;
         const bool out = type == QLatin1String("sale") || type == QLatin1String("credit_note");
         const double sign = type == QLatin1String("sale") || type == QLatin1String("purchase") ? 1 : -1;
-        if (!out) {
-            purchases.add(documentSums(doc), sign);
-            continue;
-        }
+        TaxSums &taxed = out ? outward : purchases;
+        TaxSums &untaxed = out ? nil : exemptInward;
         const QJsonArray lines = doc.value(QStringLiteral("lines")).toArray();
         if (lines.isEmpty()) {
             const TaxSums sums = documentSums(doc);
-            (sums.tax() > 0 ? outward : nil).add(sums, sign);
+            (sums.tax() > 0 ? taxed : untaxed).add(sums, sign);
             continue;
         }
         for (const QJsonValue &value : lines) {
             const QJsonObject line = value.toObject();
-            (number(line, "gstRate") > 0 || number(line, "cess") > 0 ? outward : nil).add(line, sign);
+            (number(line, "gstRate") > 0 || number(line, "cess") > 0 ? taxed : untaxed).add(line, sign);
         }
     }
     for (QJsonObject expense : m_store.findRecords(firmId, QStringLiteral("expenses"), period)) {
         splitExpenseTax(expense, firmState);
-        TaxSums sums;
-        sums.taxable = number(expense, "taxableAmount");
-        sums.cgst = number(expense, "cgst");
-        sums.sgst = number(expense, "sgst");
-        sums.igst = number(expense, "igst");
-        expenses.add(sums);
+        for (const QJsonValue &value : expense.value(QStringLiteral("lines")).toArray()) {
+            const QJsonObject line = value.toObject();
+            TaxSums sums;
+            sums.taxable = number(line, "amount") - number(line, "tax");
+            sums.cgst = number(line, "cgst");
+            sums.sgst = number(line, "sgst");
+            sums.igst = number(line, "igst");
+            (number(line, "tax") > 0 ? expenses : exemptInward).add(sums);
+        }
     }
     TaxSums credit = purchases;
     credit.add(expenses);
@@ -693,6 +727,7 @@ QJsonArray ReportRoutes::gstr3b(const QString &firmId, const QString &from, cons
     add(QStringLiteral("4(A)(5) Input tax credit: purchases"), purchases, false);
     add(QStringLiteral("4(A)(5) Input tax credit: expenses"), expenses, false);
     add(QStringLiteral("4(C) Net input tax credit"), credit, true);
+    add(QStringLiteral("5 Exempt, nil rated and non-GST inward supplies"), exemptInward, false);
     add(QStringLiteral("6.1 Tax payable"), payable, true, false);
     summary = {figure(QStringLiteral("Output tax"), roundMoney(outward.tax()), "money"),
                figure(QStringLiteral("Input tax credit"), roundMoney(credit.tax()), "money"),

@@ -12,7 +12,8 @@ class Store;
 // ("/reports/{id}" with "from", "to", "partyId", "bankAccountId" and "itemId" as each report takes them).
 // The catalogue uses every parameter word; one report has subtotal rows and one a date column. The GST
 // group holds the summaries a registered business files from: GSTR-1 (B2B by buyer GSTIN, B2C by place of
-// supply and rate, credit and debit notes), HSN and GSTR-3B (outward supplies and input tax credit).
+// supply and rate, credit notes), HSN and GSTR-3B (outward supplies and input tax credit). The
+// Accounting group holds the statements of the books (books_statements.h).
 class ReportRoutes
 {
 public:

@@ -272,6 +272,17 @@ protected:
         const auto [cashMoved, bankMoved] = moneyMoved(b);
         EXPECT_NEAR(b.cash, cashAtStart + cashMoved, kCent);
         EXPECT_NEAR(b.bank, bankAtStart + bankMoved, kCent);
+
+        // The statements of the books: every voucher balances, and they hold the cash the books hold.
+        const QString year = u"?from=2030-01-01&to=2030-12-31"_s;
+        const QJsonObject total =
+            object(u"/reports/trial-balance"_s + year)[u"rows"_s].toArray().last().toObject();
+        EXPECT_NEAR(num(total, "debit"), num(total, "credit"), kCent);
+        QHash<QString, double> sheet;
+        for (const QJsonValue &row : object(u"/reports/balance-sheet"_s + year)[u"rows"_s].toArray())
+            sheet.insert(text(row.toObject(), "particular"), num(row.toObject(), "amount"));
+        EXPECT_NEAR(sheet.value(u"Total assets"_s), sheet.value(u"Total liabilities and capital"_s), kCent);
+        EXPECT_NEAR(sheet.value(u"Cash in hand"_s), b.cash, kCent);
         return b;
     }
 

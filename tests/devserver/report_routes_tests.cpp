@@ -42,12 +42,12 @@ TEST_F(ReportRoutesTest, CatalogueUsesEveryParameterWordAndRunsComputeFromTheRec
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("total")).toDouble(), 750);
     EXPECT_TRUE(rows[1].toObject().value(QStringLiteral("_bold")).toBool());
 
-    // Subtotal rows stand between the documents of each kind; the daily report has a date column.
+    // A subtotal row closes the documents of each kind; the daily report has a date column.
     const QJsonArray grouped = call("GET", QStringLiteral("/reports/documents-by-type?") + may, token)
                                    .object()
                                    .value(QStringLiteral("rows"))
                                    .toArray();
-    ASSERT_EQ(grouped.size(), 4);
+    ASSERT_EQ(grouped.size(), 3);
     EXPECT_TRUE(grouped[2].toObject().value(QStringLiteral("_bold")).toBool());
     const QJsonObject daily = call("GET", QStringLiteral("/reports/daily-sales?") + may, token).object();
     EXPECT_EQ(daily.value(QStringLiteral("columns"))
@@ -312,9 +312,9 @@ TEST_F(GstBooksTest, PartyStatementRunsToThePartysBalanceAndConvertedEstimatesCo
     EXPECT_EQ(rows.last().toObject().value(QStringLiteral("balance")).toDouble(), balance);
 
     const QJsonObject byType = report(QStringLiteral("documents-by-type"));
-    const QJsonObject total = byType.value(QStringLiteral("rows")).toArray().last().toObject();
-    EXPECT_EQ(total.value(QStringLiteral("total")).toDouble(), 1180 + 590 + 210);
-    EXPECT_EQ(total.value(QStringLiteral("balance")).toDouble(), 1000 + 590 + 210);
+    const QJsonObject sales = rowWhere(byType, "party", QStringLiteral("Sale total"));
+    EXPECT_EQ(sales.value(QStringLiteral("total")).toDouble(), 1180 + 210);
+    EXPECT_EQ(sales.value(QStringLiteral("balance")).toDouble(), 1000 + 210);
     EXPECT_EQ(rowWhere(byType, "type", QStringLiteral("Estimate (converted)"))
                   .value(QStringLiteral("balance"))
                   .toDouble(),
@@ -415,12 +415,109 @@ TEST_F(GstBooksTest, GstSummariesAddUpTheDocumentsAndExpensesOfThePeriod)
     // GSTR-3B: output tax less the credit on purchases and expenses.
     const QJsonObject gstr3b = report(QStringLiteral("gstr3b-summary"));
     const QJsonArray rows = gstr3b.value(QStringLiteral("rows")).toArray();
-    ASSERT_EQ(rows.size(), 6);
+    ASSERT_EQ(rows.size(), 7);
     EXPECT_EQ(figures(rows[0].toObject()), (F {2400, 77, 77, 192, 0}));
     EXPECT_EQ(figures(rows[1].toObject()), (F {50, 0, 0, 0, 0}));
     EXPECT_EQ(figures(rows[2].toObject()), (F {800, 72, 72, 0, 0}));
     EXPECT_EQ(figures(rows[3].toObject()), (F {2000, 90, 90, 180, 0}));
-    EXPECT_EQ(figures(rows[5].toObject()), (F {0, -85, -85, 12, 0}));
+    EXPECT_EQ(figures(rows[5].toObject()), (F {0, 0, 0, 0, 0})); // every inward supply carried GST
+    EXPECT_EQ(figures(rows[6].toObject()), (F {0, -85, -85, 12, 0}));
+}
+
+// A purchase return is no outward supply, and what came in without GST gives no input credit.
+TEST_F(GstBooksTest, Gstr1ListsOutwardSuppliesOnlyAndGstr3bCreditsOnlyInwardSuppliesWithGst)
+{
+    document(QStringLiteral("sale"), local, {line("Rice", 2, 500, 18, "1006", "BAG")}); // 1,000 + 180
+    document(QStringLiteral("credit_note"), local, {line("Rice", 1, 500, 18, "1006", "BAG")}); // 500 + 90
+    document(QStringLiteral("purchase"), far,
+             {line("Paper", 1, 800, 18, "4802", "PCS"),
+              line("Milk", 1, 300, 0, "0401", "LTR")}); // 800 + 144 IGST; 300
+    document(QStringLiteral("debit_note"), far, {line("Paper", 1, 200, 18, "4802", "PCS")}); // 200 + 36 IGST
+    const QString category = call("POST", QStringLiteral("/expense-categories"), token,
+                                  QJsonObject {{QStringLiteral("name"), QStringLiteral("Wages")}})
+                                 .object()
+                                 .value(QStringLiteral("id"))
+                                 .toString();
+    const Answer wages =
+        call("POST", QStringLiteral("/expenses"), token,
+             QJsonObject {{QStringLiteral("categoryId"), category},
+                          {QStringLiteral("expenseDate"), today},
+                          {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                          {QStringLiteral("lines"),
+                           QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Loading")},
+                                                    {QStringLiteral("quantity"), 1},
+                                                    {QStringLiteral("price"), 700}}}}});
+    ASSERT_EQ(wages.status, 201) << wages.errorMessage().toStdString();
+
+    using F = std::vector<double>;
+    const QJsonObject gstr1 = report(QStringLiteral("gstr1-summary"));
+    for (const QJsonValue &row : gstr1.value(QStringLiteral("rows")).toArray()) {
+        EXPECT_FALSE(row.toObject().value(QStringLiteral("recipient")).toString().contains(u"Sahyadri"_s))
+            << "the return to the supplier is listed as an outward note";
+        EXPECT_NE(row.toObject().value(QStringLiteral("section")).toString(), QStringLiteral("Debit notes"));
+    }
+    EXPECT_EQ(figures(rowWhere(gstr1, "recipient", QStringLiteral("Credit notes total")), true),
+              (F {1, 500, 45, 45, 0, 0}));
+
+    const QJsonObject gstr3b = report(QStringLiteral("gstr3b-summary"));
+    EXPECT_EQ(figures(rowWhere(gstr3b, "particulars", QStringLiteral("4(A)(5) Input tax credit: purchases"))),
+              (F {600, 0, 0, 108, 0}));
+    EXPECT_EQ(figures(rowWhere(gstr3b, "particulars", QStringLiteral("4(A)(5) Input tax credit: expenses"))),
+              (F {0, 0, 0, 0, 0}));
+    EXPECT_EQ(figures(rowWhere(gstr3b, "particulars",
+                               QStringLiteral("5 Exempt, nil rated and non-GST inward supplies"))),
+              (F {1000, 0, 0, 0, 0}));
+    EXPECT_EQ(figures(rowWhere(gstr3b, "particulars", QStringLiteral("6.1 Tax payable"))),
+              (F {0, 45, 45, -108, 0}));
+}
+
+// Sales and purchases are no one sum; a statement's chart plots what each entry was for, not the balance.
+TEST_F(GstBooksTest, DocumentsByTypeTotalsEachKindApartAndTheStatementGivesEachEntrysAmount)
+{
+    document(QStringLiteral("sale"), local, {line("Rice", 1, 1000, 0, "1006", "BAG")}, 400);
+    document(QStringLiteral("purchase"), far, {line("Paper", 1, 600, 0, "4802", "PCS")});
+    const QJsonObject byType = report(QStringLiteral("documents-by-type"));
+    const QJsonArray rows = byType.value(QStringLiteral("rows")).toArray();
+    for (const QJsonValue &row : rows) {
+        EXPECT_NE(row.toObject().value(QStringLiteral("total")).toDouble(), 1600) << "a grand total of both";
+        EXPECT_NE(row.toObject().value(QStringLiteral("party")).toString(), QStringLiteral("Total"));
+    }
+    EXPECT_EQ(
+        rowWhere(byType, "party", QStringLiteral("Purchase total")).value(QStringLiteral("total")).toDouble(),
+        600);
+    EXPECT_EQ(
+        rowWhere(byType, "party", QStringLiteral("Sale total")).value(QStringLiteral("balance")).toDouble(),
+        600);
+    QStringList figures;
+    for (const QJsonValue &f : byType.value(QStringLiteral("summary")).toArray())
+        figures << f.toObject().value(QStringLiteral("label")).toString() + QLatin1Char('=')
+                + QString::number(f.toObject().value(QStringLiteral("value")).toDouble());
+    EXPECT_EQ(figures.join(u'|').toStdString(), "Documents=2|Open receivable=600|Open payable=600");
+
+    ASSERT_EQ(call("POST", QStringLiteral("/payments"), token,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                {QStringLiteral("partyId"), local},
+                                {QStringLiteral("paymentDate"), today},
+                                {QStringLiteral("amount"), 250},
+                                {QStringLiteral("paymentMode"), QStringLiteral("cash")}})
+                  .status,
+              201);
+    const QJsonObject statement =
+        report(QStringLiteral("party-statement"), QStringLiteral("&partyId=") + local);
+    // The first money column the chart's words find is the amount: "amount" before "balance".
+    QStringList money;
+    for (const QJsonValue &c : statement.value(QStringLiteral("columns")).toArray()) {
+        if (c.toObject().value(QStringLiteral("type")).toString() == QLatin1String("money"))
+            money << c.toObject().value(QStringLiteral("key")).toString();
+    }
+    EXPECT_EQ(money.value(0).toStdString(), "amount");
+    EXPECT_EQ(rowWhere(statement, "type", QStringLiteral("Sale")).value(QStringLiteral("amount")).toDouble(),
+              1000);
+    EXPECT_EQ(
+        rowWhere(statement, "type", QStringLiteral("Payment In")).value(QStringLiteral("amount")).toDouble(),
+        250);
+    EXPECT_FALSE(
+        rowWhere(statement, "type", QStringLiteral("Opening balance")).contains(QStringLiteral("amount")));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "data/repositories/tax_statements_repository.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/stat_card.h"
+#include "features/reports/report_chart.h"
+#include "features/reports/report_table.h"
 #include "features/reports/report_view_screen.h"
 #include "features/reports/reports_area.h"
 #include "features/tax/tax_statements_cubit.h"
@@ -198,6 +200,74 @@ TEST_F(ReportsEndToEndTest, AddAChallanAndSaveTheStatementFile)
     const QByteArray json = cubit->state().pendingFile->bytes;
     EXPECT_TRUE(json.startsWith("{\n  \"gstin\": ")) << json.constData();
     EXPECT_LT(json.indexOf("\"table4\""), json.indexOf("\"table17\""));
+}
+
+// The statements of the books come from the service's catalogue like any report: shown with their group rows
+// in order, exported and printed through the same paths.
+TEST_F(ReportsEndToEndTest, TheBooksStatementsShowExportAndPrintLikeEveryReport)
+{
+    saveSale(1500);
+    ReportsRepository reports(m_services->client());
+    PartiesRepository parties(m_services->client(), m_services->bus());
+    CashBankRepository cashBank(m_services->client(), m_services->bus());
+    ItemsRepository items(m_services->client(), m_services->bus());
+    std::function<QCoro::Task<RenderedPdf>()> printout;
+    ReportViewScreen screen(
+        std::make_shared<ReportCubit>(reports, parties, cashBank, QStringLiteral("balance-sheet"), &items),
+        {m_dialogs,
+         {},
+         [] { return QStringLiteral("Demo Traders"); },
+         [&printout](QString, QString, std::function<QCoro::Task<RenderedPdf>()> render) {
+             printout = std::move(render);
+         }});
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return screen.body() && screen.body()->key() == QLatin1String("result"); }, kServerWait));
+    EXPECT_EQ(screen.titleLabel()->text(), QStringLiteral("Balance Sheet"));
+    // The two sides agree, and the sections keep their order with their totals between them.
+    const QStringList summary = screen.summaryTexts();
+    ASSERT_EQ(summary.size(), 3);
+    EXPECT_EQ(summary[0].section(QStringLiteral(": "), 1), summary[1].section(QStringLiteral(": "), 1));
+    EXPECT_TRUE(screen.table()->keepOrder());
+
+    const QString path = m_dir.filePath(QStringLiteral("sheet.xlsx"));
+    m_dialogs.savePath = path;
+    screen.exportButton()->click();
+    EXPECT_EQ(m_dialogs.suggested, QStringLiteral("balance-sheet.xlsx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray workbook = file.readAll();
+    const QByteArray cells =
+        zipPart(workbook, "xl/sharedStrings.xml") + zipPart(workbook, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(cells.contains("Total liabilities and capital"));
+
+    screen.printButton()->click();
+    ASSERT_TRUE(printout);
+    const RenderedPdf pdf = test::runTask(printout(), kServerWait);
+    EXPECT_EQ(pdf.fileName, QStringLiteral("balance-sheet.pdf"));
+    EXPECT_TRUE(pdf.bytes.startsWith("%PDF"));
+
+    // A party's statement charts what each entry was for, not its running balance.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString party = test::runTask(m_services->client().get(QStringLiteral("/parties")), kServerWait)
+                              .toArray()[0]
+                              .toObject()
+                              .value(QStringLiteral("id"))
+                              .toString();
+    test::runTask(
+        m_services->client().post(QStringLiteral("/payments"),
+                                  QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                               {QStringLiteral("partyId"), party},
+                                               {QStringLiteral("paymentDate"), today},
+                                               {QStringLiteral("amount"), 400},
+                                               {QStringLiteral("paymentMode"), QStringLiteral("cash")}}),
+        kServerWait);
+    const ReportData statement =
+        test::runTask(reports.run(QStringLiteral("party-statement"), today, today, party), kServerWait);
+    const std::optional<ChartSpec> chart = deriveChart(statement, std::nullopt);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->valueColumn.key, QStringLiteral("amount"));
 }
 
 } // namespace
