@@ -167,6 +167,58 @@ TEST_F(DocumentsEndToEnd, SaleIsStoredWithTheHoldersFiguresAndEditsMoveStockByTh
     EXPECT_DOUBLE_EQ(balanceOf(sharma.id), balanceBefore);
 }
 
+// The editor and the service work the same document out to the same paisa: within the state its GST is two
+// equal halves, so the CGST and SGST the service stores add up to the tax the editor showed, line by line.
+TEST_F(DocumentsEndToEnd, WithinTheStateTheEditorsTaxIsStoredAsEqualCgstAndSgst)
+{
+    for (const bool pricesIncludeTax : {false, true}) {
+        SCOPED_TRACE(pricesIncludeTax);
+        auto form = open(s("sale"));
+        form->partySelected(partyNamed(*form, s("Sharma General Store")));
+        form->pricesIncludeTaxChanged(pricesIncludeTax);
+        form->roundOffToggled(false);
+        const struct
+        {
+            const char *price;
+            const char *qty;
+            double rate;
+        } lines[] = {{"14.83", "1", 18}, {"10.11", "1", 5}, {"100", "1", 18}, {"33.37", "3", 12}};
+        QList<int> uids;
+        for (const auto &line : lines) {
+            addItem(*form, s("Notebook A4"), s(line.qty));
+            const int uid = form->state().lines[uids.size()].uid;
+            form->linePriceChanged(uid, s(line.price));
+            form->lineGstRateChanged(uid, line.rate);
+            uids.append(uid);
+        }
+        form->receivedInFullToggled(true);
+        ASSERT_FALSE(form->firstIssue());
+        const double total = form->state().total();
+        const double tax = form->state().taxTotal();
+        QList<double> lineTax, lineAmount;
+        for (int uid : uids) {
+            lineTax.append(form->state().taxOf(uid));
+            lineAmount.append(form->state().amountOf(uid));
+        }
+        test::runTask(form->save(false));
+        ASSERT_EQ(form->state().result, InvoiceFormResult::saved)
+            << form->state().error.value_or(QString()).toStdString();
+
+        const Invoice stored = test::runTask(m_invoices->get(*form->state().savedId));
+        EXPECT_FALSE(stored.interState);
+        EXPECT_DOUBLE_EQ(stored.total, total);
+        EXPECT_DOUBLE_EQ(stored.cgst, stored.sgst);
+        EXPECT_NEAR(stored.cgst + stored.sgst, tax, 0.001);
+        ASSERT_EQ(stored.lines.size(), uids.size());
+        for (qsizetype i = 0; i < uids.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(stored.lines[i].cgst, stored.lines[i].sgst);
+            EXPECT_NEAR(stored.lines[i].cgst + stored.lines[i].sgst, lineTax[i], 0.001);
+            EXPECT_NEAR(stored.lines[i].amount, lineAmount[i], 0.001);
+        }
+    }
+}
+
 TEST_F(DocumentsEndToEnd, InterStateSaleIsTaxedAsIgst)
 {
     auto form = open(s("sale"));
