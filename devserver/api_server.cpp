@@ -783,8 +783,8 @@ std::optional<Reply> ApiServer::replayOf(const Request &request, const Caller &c
     if (remembered->digest != requestDigest(request))
         throw HttpError(
             422,
-            QStringLiteral("This Idempotency-Key was already used for another request. Send a new "
-                           "request with a new key."),
+            QStringLiteral("This was saved already, as it was first sent. Open it again to see what was "
+                           "saved, then make your change."),
             QStringLiteral("idempotency_key_reused"));
     // Another login of the firm learns that it is saved, and nothing of what was saved.
     if (remembered->userId != caller.userId)

@@ -246,21 +246,22 @@ TEST_F(DocumentsEndToEnd, ForeignCurrencySaleIsStoredInRupeesAndReloadsInItsOwnC
     form->linePriceChanged(form->state().lines.first().uid, s("2.5"));
     form->roundOffToggled(false);
     form->receivedChanged(s("5"));
-    EXPECT_DOUBLE_EQ(form->state().total(), 8.85);
+    // 7.50 with GST of 2 × 0.68 (CGST and SGST at 9 % of 7.50 = 0.675 each, rounded alike).
+    EXPECT_DOUBLE_EQ(form->state().total(), 8.86);
     test::runTask(form->save(false));
     ASSERT_EQ(form->state().result, InvoiceFormResult::saved)
         << form->state().error.value_or(QString()).toStdString();
 
     const Invoice stored = test::runTask(m_invoices->get(*form->state().savedId));
-    EXPECT_EQ(stored.fxTotal, 8.85);
-    EXPECT_DOUBLE_EQ(stored.total, 736.76); // 8.85 × 83.25 = 736.7625
+    EXPECT_EQ(stored.fxTotal, 8.86);
+    EXPECT_DOUBLE_EQ(stored.total, 737.59); // 8.86 × 83.25 = 737.595, held as 737.5949…
     EXPECT_DOUBLE_EQ(stored.received, 416.25);
     EXPECT_EQ(stored.lines.first().fxPrice, 2.5);
 
     auto edit = open(s("sale"), stored.id);
     EXPECT_EQ(edit->state().lines.first().price, s("2.5"));
     EXPECT_EQ(edit->state().received, s("5"));
-    EXPECT_DOUBLE_EQ(edit->state().total(), 8.85);
+    EXPECT_DOUBLE_EQ(edit->state().total(), 8.86);
     EXPECT_FALSE(edit->state().roundOff);
 }
 
