@@ -442,6 +442,13 @@ Reply AccountRoutes::updateFirm(const Request &request, const Caller &caller)
         // The settings screen sends only the keys it knows; keys kept by other screens stay.
         QJsonObject merged = firm.value(QStringLiteral("settings")).toObject();
         const QJsonObject changes = settings.toObject();
+        // The receipt roll is one of the widths the settings offer: a printer of another width prints
+        // nothing readable.
+        if (changes.contains(QStringLiteral("thermalWidth"))) {
+            const QJsonValue width = changes.value(QStringLiteral("thermalWidth"));
+            if (!width.isDouble() || (width.toDouble() != 58 && width.toDouble() != 80))
+                throwBadRequest(QStringLiteral("thermalWidth must be 58 or 80 (millimetres)."));
+        }
         for (auto it = changes.begin(); it != changes.end(); ++it)
             merged.insert(it.key(), it.value());
         // Settings are a page of preferences, not a store for anything a client likes to keep.
@@ -522,6 +529,11 @@ Reply AccountRoutes::setMemberRole(const Request &request, const Caller &caller,
         throwBadRequest(QStringLiteral("Choose a role: admin, accountant or salesman."));
     if (role != *current) {
         m_store.setRole(caller.firmId, userId, role);
+        // The mirror firms of the company's Tally links are his through the company, with its role.
+        for (const QString &mirror : TallyRoutes::mirrorFirmsOf(m_store, caller.firmId)) {
+            if (m_store.role(mirror, userId))
+                m_store.setRole(mirror, userId, role);
+        }
         m_store.endTokens(userId);
     }
     return Reply {200, memberJson(userId, role)};

@@ -30,6 +30,7 @@
 #include "token_signer.h"
 #include "utilities_routes.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -593,15 +594,9 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     try {
         checkBodyShape(request.body);
         const Caller caller = authenticate(authorization);
-        QByteArray rememberAs;
-        if (!request.idempotencyKey.isEmpty() && !caller.firmId.isEmpty()) {
-            rememberAs = idempotencyKey(request, caller);
-            if (const auto remembered = m_store.remembered(caller.firmId, rememberAs)) {
-                m_store.commit();
-                const QJsonDocument first = QJsonDocument::fromJson(remembered->answer);
-                return Reply {remembered->status,
-                              first.isArray() ? QJsonValue(first.array()) : QJsonValue(first.object())};
-            }
+        if (std::optional<Reply> replayed = replayOf(request, caller)) {
+            m_store.commit();
+            return std::move(*replayed);
         }
         Steps steps;
         if (isPath(request.segments, {"firms", "restore"})) {
@@ -621,8 +616,7 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
                     HttpError(503, QStringLiteral("The server is stopping."), QStringLiteral("unavailable")));
             }
         }
-        if (reply->status >= 200 && reply->status < 300 && !rememberAs.isEmpty())
-            m_store.remember(caller.firmId, rememberAs, reply->status, encode(reply->body));
+        rememberAnswer(request, caller, *reply);
         m_store.commit();
         return std::move(*reply);
     } catch (const HttpError &error) {
@@ -745,28 +739,70 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
         return *reply;
 
     const Caller caller = authenticate(authorization);
-    if (request.method != QLatin1String("POST") || request.idempotencyKey.isEmpty()
-        || caller.firmId.isEmpty())
-        return route(request, caller);
-
-    // The same key from the same login on the same path gets the first successful answer again and
-    // changes nothing, whatever the body says this time; another login's key is another key.
-    const QByteArray key = idempotencyKey(request, caller);
-    if (const auto remembered = m_store.remembered(caller.firmId, key)) {
-        const QJsonDocument first = QJsonDocument::fromJson(remembered->answer);
-        return Reply {remembered->status,
-                      first.isArray() ? QJsonValue(first.array()) : QJsonValue(first.object())};
-    }
+    if (std::optional<Reply> replayed = replayOf(request, caller))
+        return std::move(*replayed);
     Reply reply = route(request, caller);
-    if (reply.status >= 200 && reply.status < 300)
-        m_store.remember(caller.firmId, key, reply.status, encode(reply.body));
+    rememberAnswer(request, caller, reply);
     return reply;
 }
 
-QByteArray ApiServer::idempotencyKey(const Request &request, const Caller &caller)
+bool ApiServer::remembers(const Request &request, const Caller &caller)
 {
-    return caller.userId.toUtf8() + ' ' + request.segments.join(QLatin1Char('/')).toUtf8() + ' '
-        + request.idempotencyKey;
+    return request.method == QLatin1String("POST") && !request.idempotencyKey.isEmpty()
+        && !caller.firmId.isEmpty();
+}
+
+QByteArray ApiServer::idempotencyKey(const Request &request)
+{
+    // The firm's, whoever sends it: a bill kept on a till and sent again by another login of the firm meets
+    // the first answer.
+    return QByteArrayLiteral("firm ") + request.idempotencyKey;
+}
+
+QByteArray ApiServer::requestDigest(const Request &request)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(request.segments.join(QLatin1Char('/')).toUtf8());
+    digest.addData(QByteArrayView("\n", 1));
+    if (request.body.isObject())
+        digest.addData(QJsonDocument(request.body.toObject()).toJson(QJsonDocument::Compact));
+    else if (request.body.isArray())
+        digest.addData(QJsonDocument(request.body.toArray()).toJson(QJsonDocument::Compact));
+    return digest.result();
+}
+
+std::optional<Reply> ApiServer::replayOf(const Request &request, const Caller &caller)
+{
+    if (!remembers(request, caller))
+        return std::nullopt;
+    const auto remembered = m_store.remembered(caller.firmId, idempotencyKey(request));
+    if (!remembered)
+        return std::nullopt;
+    // A corrected request sent again under the key of its first attempt is never answered as if it were
+    // saved.
+    if (remembered->digest != requestDigest(request))
+        throw HttpError(
+            422,
+            QStringLiteral("This was saved already, as it was first sent. Open it again to see what was "
+                           "saved, then make your change."),
+            QStringLiteral("idempotency_key_reused"));
+    // Another login of the firm learns that it is saved, and nothing of what was saved.
+    if (remembered->userId != caller.userId)
+        throw HttpError(409,
+                        QStringLiteral("This request was already saved by another login of this company."),
+                        QStringLiteral("already_saved"));
+    const QJsonDocument first = QJsonDocument::fromJson(remembered->answer);
+    return Reply {remembered->status,
+                  first.isArray() ? QJsonValue(first.array()) : QJsonValue(first.object())};
+}
+
+void ApiServer::rememberAnswer(const Request &request, const Caller &caller, const Reply &reply)
+{
+    if (!remembers(request, caller) || reply.status < 200 || reply.status >= 300)
+        return;
+    m_store.remember(
+        caller.firmId, idempotencyKey(request),
+        Store::Remembered {reply.status, encode(reply.body), caller.userId, requestDigest(request)});
 }
 
 Reply ApiServer::route(const Request &request, const Caller &caller)

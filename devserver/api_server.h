@@ -50,8 +50,8 @@ struct PasswordWork;
 
 // The service's HTTP front: takes every request under "/api/v1", checks the access token, sends the request
 // to the routes that own its path and writes the JSON answer, or the error body {"error": {"message",
-// "code"}}. Writes run in one database transaction each; a POST with an "Idempotency-Key" that already
-// succeeded for the same login in the same firm is answered with its first answer. Requests that check or
+// "code"}}. Writes run in one database transaction each; an "Idempotency-Key" belongs to the firm: a POST
+// under a key that already succeeded in the firm is never done again (see replayOf). Requests that check or
 // hash a password have that done on worker threads first, so the other requests keep moving. Reads go to
 // reader threads; long work (a restore, a big import) runs on a thread of its own in its own transactions,
 // the requests that would write meanwhile waiting for it in the order they came, while reads go on.
@@ -94,7 +94,15 @@ private:
     void whenFree(std::function<void()> work);
     void runWaiting();
     void startLongWork(Request request, QString authorization, const HttpResponder &responder);
-    static QByteArray idempotencyKey(const Request &request, const Caller &caller);
+    // Whether the answer to a request is kept under its "Idempotency-Key".
+    static bool remembers(const Request &request, const Caller &caller);
+    static QByteArray idempotencyKey(const Request &request);
+    // The digest of what a request asks: its path and its body.
+    static QByteArray requestDigest(const Request &request);
+    // The first answer again, for the login that had it and the same request; a refusal for another login
+    // of the firm (409) or another request under the key (422); none for a key the firm has not used.
+    std::optional<Reply> replayOf(const Request &request, const Caller &caller);
+    void rememberAnswer(const Request &request, const Caller &caller, const Reply &reply);
     qint64 bodyLimit(const QByteArray &method, const QString &path) const;
     // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid sign-in.
     HeadVerdict checkHead(const HttpRequest &head);

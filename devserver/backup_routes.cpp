@@ -14,6 +14,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane::devserver {
 
@@ -27,6 +28,8 @@ const QString kKept = QStringLiteral("server-backups");
 // automatic backup does not make the next one due at once.
 const QString kRuns = QStringLiteral("server-backup-runs");
 const QString kAutoRun = QStringLiteral("auto");
+// The backups made by hand kept per company: each holds the whole company, so they are not kept without end.
+constexpr qsizetype kManualKept = 10;
 // The company a restore is storing, while it does; empty otherwise.
 const QString kRestoring = QStringLiteral("restoring-firm");
 
@@ -44,6 +47,27 @@ QStringList collectionNames()
             names.append(def.name);
     }
     return names;
+}
+
+// Drops the oldest backups made by hand beyond kManualKept; their file names, oldest first, and the id of the
+// newest one.
+std::pair<QStringList, QString> dropOldestManual(Store &store, const QString &firmId)
+{
+    QList<QJsonObject> manual;
+    for (const QJsonObject &backup : store.records(firmId, kKept)) {
+        if (backup.value(QStringLiteral("kind")).toString() != QLatin1String("auto"))
+            manual.append(backup);
+    }
+    std::stable_sort(manual.begin(), manual.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("createdAt")).toString()
+            < b.value(QStringLiteral("createdAt")).toString();
+    });
+    QStringList dropped;
+    for (qsizetype i = 0; i + kManualKept < manual.size(); ++i) {
+        store.deleteRecord(firmId, kKept, manual[i].value(QStringLiteral("id")).toString());
+        dropped.append(manual[i].value(QStringLiteral("fileName")).toString());
+    }
+    return {dropped, manual.isEmpty() ? QString() : manual.last().value(QStringLiteral("id")).toString()};
 }
 
 [[noreturn]] void throwNotABackup()
@@ -87,7 +111,17 @@ std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &c
     }
     if (s.size() == 1 && request.method == QLatin1String("POST")) {
         keepBackup(caller.firmId, QStringLiteral("manual"));
-        return Reply {201, keptBackups(caller.firmId)};
+        // The answer says which old backups made room: the new one names them.
+        const auto [dropped, madeId] = dropOldestManual(m_store, caller.firmId);
+        QJsonArray kept = keptBackups(caller.firmId);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            QJsonObject made = kept[i].toObject();
+            if (made.value(QStringLiteral("id")).toString() != madeId)
+                continue;
+            made.insert(QStringLiteral("droppedOldest"), QJsonArray::fromStringList(dropped));
+            kept.replace(i, made);
+        }
+        return Reply {201, kept};
     }
     if (s.size() == 2) {
         const auto kept = m_store.record(caller.firmId, kKept, s[1]);

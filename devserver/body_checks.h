@@ -17,6 +17,8 @@ constexpr double kMaxAnyFigure = 1e15;
 // The largest record the service keeps, as compact JSON (files, whose bytes travel inside, have their own
 // limit).
 constexpr qsizetype kMaxRecordBytes = 1024 * 1024;
+// The least quantity a document or expense line may carry: three decimals, as quantities are shown.
+constexpr double kLeastQuantity = 0.001;
 
 // The calendar day `text` names when it is written exactly "yyyy-MM-dd" (ASCII digits, "-" between them) and
 // that day exists; otherwise an invalid date. Other spellings ("2024/02/01", "2024.02.01") are not dates here.

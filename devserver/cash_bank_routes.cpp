@@ -472,6 +472,38 @@ QString dateIn(const QJsonObject &body)
 
 } // namespace
 
+QString knownPaymentMode(const QJsonValue &value, const QString &field)
+{
+    static const QStringList modes {s("cash"), s("bank"), s("upi"), s("cheque"), s("card")};
+    if (value.isUndefined() || value.isNull() || (value.isString() && value.toString().trimmed().isEmpty()))
+        return s("cash");
+    const QString mode = value.toString().trimmed().toLower();
+    if (!value.isString() || !modes.contains(mode))
+        throwBadRequest(field + s(" must be one of cash, bank, upi, cheque or card."));
+    return mode;
+}
+
+void keepKnownPaymentModes(QJsonObject &body, const char *modeKey, const char *partsKey)
+{
+    const QString modeField = QLatin1String(modeKey);
+    if (body.contains(modeField))
+        body.insert(modeField, knownPaymentMode(body.value(modeField), modeField));
+    const QString partsField = QLatin1String(partsKey);
+    if (!body.value(partsField).isArray())
+        return;
+    QJsonArray parts = body.value(partsField).toArray();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!parts[i].isObject())
+            continue; // the field check names what is wrong with it
+        QJsonObject part = parts[i].toObject();
+        part.insert(
+            s("mode"),
+            knownPaymentMode(part.value(s("mode")), partsField + s("[") + QString::number(i) + s("].mode")));
+        parts[i] = part;
+    }
+    body.insert(partsField, parts);
+}
+
 bool modeUsesBank(const QString &mode)
 {
     return mode == QLatin1String("bank") || mode == QLatin1String("upi") || mode == QLatin1String("card");

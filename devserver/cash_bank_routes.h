@@ -20,6 +20,13 @@ inline double paise(double amount)
     return std::round(amount * 100.0) / 100.0;
 }
 
+// The payment mode of `value` as the mode table writes it, matched in any case ("UPI" is "upi"); an absent,
+// null or empty mode is "cash". Anything else is refused (400), naming `field`: money is never kept in a
+// mode the books do not know.
+QString knownPaymentMode(const QJsonValue &value, const QString &field);
+// Writes `modeKey` of `body` and "mode" of every object under `partsKey` as the mode table writes them.
+void keepKnownPaymentModes(QJsonObject &body, const char *modeKey, const char *partsKey);
+
 // Whether money in a payment mode goes through a bank account: "bank", "upi" and "card" do.
 bool modeUsesBank(const QString &mode);
 // Refuses (400) money moved in a bank mode without one of the firm's bank accounts, or with an account the

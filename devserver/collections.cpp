@@ -224,6 +224,46 @@ void Collections::checkRequired(const CollectionDef &def, const QJsonObject &rec
     }
 }
 
+// Where the numbers of deleted records of a numbered collection are kept, so that a series never gives a
+// number out twice: records of their own collection beside the live ones, numbered and typed alike.
+static QString deletedNumbers(const CollectionDef &def)
+{
+    return QStringLiteral("deleted-numbers-") + def.name;
+}
+
+void Collections::keepDeletedNumber(const QString &firmId, const CollectionDef &def,
+                                    const QJsonObject &deleted)
+{
+    const QString number = text(deleted.value(QStringLiteral("number")));
+    if (def.numbered.isEmpty() || number.isEmpty())
+        return;
+    QJsonObject kept {{kId, Store::newId()}, {QStringLiteral("number"), number}};
+    if (!def.typeKey.isEmpty())
+        kept.insert(QStringLiteral("type"), deleted.value(def.typeKey));
+    m_store.insertRecord(firmId, deletedNumbers(def), kept);
+}
+
+void Collections::auditDeletion(const Caller &caller, const CollectionDef &def, const QJsonObject &deleted)
+{
+    const QJsonObject firm = m_store.firm(caller.firmId).value_or(QJsonObject());
+    const QString kind = def.name == QLatin1String("payments")
+        ? QStringLiteral("payment_") + text(deleted.value(QStringLiteral("type")))
+        : text(deleted.value(QStringLiteral("type")));
+    const QJsonValue total = def.name == QLatin1String("payments") ? deleted.value(QStringLiteral("amount"))
+                                                                   : deleted.value(QStringLiteral("total"));
+    m_store.audit(caller.email, QStringLiteral("document.deleted"), caller.firmId,
+                  firm.value(QStringLiteral("name")).toString(),
+                  text(deleted.value(QStringLiteral("number"))),
+                  QJsonObject {{QStringLiteral("kind"), kind},
+                               {QStringLiteral("number"), deleted.value(QStringLiteral("number"))},
+                               {QStringLiteral("total"), total.isDouble() ? total : QJsonValue(0)},
+                               {QStringLiteral("date"), deleted.value(def.dateKey)},
+                               {QStringLiteral("partyName"), deleted.value(QStringLiteral("partyName"))},
+                               {QStringLiteral("documentId"), deleted.value(kId)},
+                               {QStringLiteral("userId"), caller.userId},
+                               {QStringLiteral("role"), caller.role}});
+}
+
 QString Collections::nextNumber(const QString &firmId, const CollectionDef &def, const QString &type)
 {
     QString prefix;
@@ -236,9 +276,11 @@ QString Collections::nextNumber(const QString &firmId, const CollectionDef &def,
         if (prefix.isEmpty() && type == QLatin1String("sale"))
             prefix = settings.value(QStringLiteral("invoicePrefix")).toString();
     }
-    return prefix
-        + QString::number(
-               m_store.highestNumber(firmId, def.name, def.typeKey.isEmpty() ? QString() : type, prefix) + 1);
+    // The highest number of the series ever given, deleted ones included.
+    const QString series = def.typeKey.isEmpty() ? QString() : type;
+    const qint64 highest = std::max(m_store.highestNumber(firmId, def.name, series, prefix),
+                                    m_store.highestNumber(firmId, deletedNumbers(def), series, prefix));
+    return prefix + QString::number(highest + 1);
 }
 
 void Collections::checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record)
@@ -270,27 +312,35 @@ bool keepsToOwnData(Store &store, const Caller &caller)
     return !setting.isBool() || setting.toBool();
 }
 
+// Whether a salesman may see the document or payment an attachment hangs on: one of a kind he may read, and
+// his own when he is kept to his own data. Expenses are not his to read.
+static bool ownerVisibleTo(Store &store, const Caller &caller, const QString &ownerType,
+                           const QString &ownerId)
+{
+    const QString owners = ownerType == QLatin1String("invoice") ? QStringLiteral("invoices")
+        : ownerType == QLatin1String("payment")                  ? QStringLiteral("payments")
+                                                                 : QString();
+    if (owners.isEmpty() || ownerId.isEmpty())
+        return false;
+    const auto owner = store.record(caller.firmId, owners, ownerId);
+    if (!owner)
+        return false;
+    const CollectionDef &def = collectionDef(owners);
+    if (def.restrictedTypes.contains(owner->value(def.typeKey).toString()))
+        return false;
+    return visibleTo(store, caller, owners, *owner);
+}
+
 bool visibleTo(Store &store, const Caller &caller, const QString &collection, const QJsonObject &record)
 {
-    if (!keepsToOwnData(store, caller))
+    if (!caller.isSalesman())
         return true;
-    if (collection == QLatin1String("parties"))
-        return record.value(QStringLiteral("assignedUserId")).toString() == caller.userId;
-    if (collection == QLatin1String("invoices") || collection == QLatin1String("payments"))
-        return record.value(QStringLiteral("createdBy")).toString() == caller.userId;
-    if (collection == QLatin1String("attachments")) {
-        const QString ownerType = record.value(QStringLiteral("ownerType")).toString();
-        const QString owners = ownerType == QLatin1String("invoice") ? QStringLiteral("invoices")
-            : ownerType == QLatin1String("payment")                  ? QStringLiteral("payments")
-                                                                     : QString();
-        if (owners.isEmpty())
-            return false;
-        const auto owner =
-            store.record(caller.firmId, owners, record.value(QStringLiteral("ownerId")).toString());
-        return owner && owner->value(QStringLiteral("createdBy")).toString() == caller.userId;
-    }
+    // What hangs on documents follows the documents, whatever the own-data setting says.
+    if (collection == QLatin1String("attachments"))
+        return ownerVisibleTo(store, caller, record.value(QStringLiteral("ownerType")).toString(),
+                              record.value(QStringLiteral("ownerId")).toString());
     if (collection == QLatin1String("files")) {
-        // His own uploads, the firm's logo and signature, item pictures and what hangs on his records.
+        // His own uploads, the firm's logo and signature, item pictures and what hangs on documents he sees.
         const QString id = record.value(QStringLiteral("id")).toString();
         if (record.value(QStringLiteral("createdBy")).toString() == caller.userId)
             return true;
@@ -309,6 +359,12 @@ bool visibleTo(Store &store, const Caller &caller, const QString &collection, co
             return visibleTo(store, caller, QStringLiteral("attachments"), attachment);
         });
     }
+    if (!keepsToOwnData(store, caller))
+        return true;
+    if (collection == QLatin1String("parties"))
+        return record.value(QStringLiteral("assignedUserId")).toString() == caller.userId;
+    if (collection == QLatin1String("invoices") || collection == QLatin1String("payments"))
+        return record.value(QStringLiteral("createdBy")).toString() == caller.userId;
     return true;
 }
 
@@ -429,7 +485,8 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
     } else if (def.name == QLatin1String("attachments")) {
         const auto file = m_store.record(firmId, QStringLiteral("files"),
                                          record.value(QStringLiteral("fileId")).toString());
-        if (!file)
+        // Only a file the caller may read is attached: attaching is no way round reading it.
+        if (!file || !visibleTo(m_store, caller, QStringLiteral("files"), *file))
             throwBadRequest(QStringLiteral("The file does not exist."));
         // The owner must be a record of this company (documents, payments and expenses).
         const QString ownerType = record.value(QStringLiteral("ownerType")).toString();
@@ -453,6 +510,18 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
 static bool hasMoneyFigures(const CollectionDef &def)
 {
     return def.name == QLatin1String("bank-accounts") || def.name == QLatin1String("loan-accounts");
+}
+
+QJsonObject Collections::present(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
+{
+    QJsonObject result = present(caller.firmId, def, record);
+    // A salesman picks the account money goes into; what the firm holds there is not his to see, as on his
+    // dashboard and statements.
+    if (caller.isSalesman() && def.name == QLatin1String("bank-accounts")) {
+        result.remove(QStringLiteral("balance"));
+        result.remove(QStringLiteral("openingBalance"));
+    }
+    return result;
 }
 
 QJsonObject Collections::present(const QString &firmId, const CollectionDef &def, const QJsonObject &record)
@@ -508,27 +577,32 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
             query.assignedTo = caller.userId;
         else if (isDocument(def) || def.name == QLatin1String("files"))
             query.createdBy = caller.userId;
-        else if (def.name == QLatin1String("attachments")
-                 && !visible(
-                     caller, def,
-                     QJsonObject {
-                         {QStringLiteral("ownerType"), request.queryValue(QStringLiteral("ownerType"))},
-                         {QStringLiteral("ownerId"), request.queryValue(QStringLiteral("ownerId"))}}))
-            throwNotFound();
     }
+    // A salesman lists the attachments of a document only when he may see the document.
+    const bool filtered = caller.isSalesman()
+        && (def.name == QLatin1String("attachments") || def.name == QLatin1String("files"));
+    if (def.name == QLatin1String("attachments") && caller.isSalesman()
+        && !request.queryValue(QStringLiteral("ownerId")).isEmpty()
+        && !visible(
+            caller, def,
+            QJsonObject {{QStringLiteral("ownerType"), request.queryValue(QStringLiteral("ownerType"))},
+                         {QStringLiteral("ownerId"), request.queryValue(QStringLiteral("ownerId"))}}))
+        throwNotFound();
 
     if (!def.typeKey.isEmpty() && caller.isSalesman())
         query.excludeTypes = def.restrictedTypes;
     if (def.name != QLatin1String("party-groups") && def.name != QLatin1String("categories")
-        && !hasMoneyFigures(def)) {
+        && !hasMoneyFigures(def) && !filtered) {
         // Nothing is added on reading: the stored records go out as they are, without decoding them.
         Reply reply {200, QJsonArray()};
         reply.raw = m_store.findRecordsJson(caller.firmId, def.name, query);
         return reply;
     }
     QJsonArray answer;
-    for (const QJsonObject &record : m_store.findRecords(caller.firmId, def.name, query))
-        answer.append(present(caller.firmId, def, record));
+    for (const QJsonObject &record : m_store.findRecords(caller.firmId, def.name, query)) {
+        if (!filtered || visible(caller, def, record))
+            answer.append(present(caller, def, record));
+    }
     return Reply {200, answer};
 }
 
@@ -541,20 +615,20 @@ Reply Collections::get(const Caller &caller, const CollectionDef &def, const QSt
         throwNotFound();
     requireVisible(caller, def, *record);
     checkType(caller, def, *record, false);
-    return Reply {200, present(caller.firmId, def, *record)};
+    return Reply {200, present(caller, def, *record)};
 }
 
 Reply Collections::saved(const Caller &caller, const CollectionDef &def, const QJsonObject &record,
                          int status)
 {
     if (!def.answersList)
-        return Reply {status, present(caller.firmId, def, record)};
+        return Reply {status, present(caller, def, record)};
     RecordQuery query;
     for (const QString &key : def.listScope)
         query.equal.append({key, text(record.value(key))});
     QJsonArray answer;
     for (const QJsonObject &other : m_store.findRecords(caller.firmId, def.name, query))
-        answer.append(present(caller.firmId, def, other));
+        answer.append(present(caller, def, other));
     return Reply {status, answer};
 }
 
@@ -600,6 +674,7 @@ void Collections::workDocument(const QString &firmId, const CollectionDef &def, 
     if (sent.value(QStringLiteral("roundOff")).isBool())
         sent.remove(QStringLiteral("roundOff"));
     checkFields(def.fields, sent);
+    keepKnownPaymentModes(record, "paymentMode", "payments");
     copyPartyDetails(firmId, record);
     DocumentRules(m_store).work(firmId, record);
     // What was received is checked against the total worked out from the lines by the document rules' check.
@@ -756,6 +831,9 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     checkBooksOpen(caller.firmId, def, *stored);
     checkOpeningHeld(caller.firmId, def, stored, std::nullopt);
     m_store.deleteRecord(caller.firmId, def.name, id);
+    keepDeletedNumber(caller.firmId, def, *stored);
+    if (isDocument(def))
+        auditDeletion(caller, def, *stored);
     queueTallyVoucher(m_store, caller.firmId, def.name, stored, std::nullopt);
     if (def.name == QLatin1String("invoices")) {
         DocumentRules(m_store).post(caller.firmId, stored, std::nullopt);

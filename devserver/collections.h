@@ -32,6 +32,11 @@ public:
 
     // The next free number of a kind ("sale", "in", ...) of a numbered collection, after the firm's prefix.
     QString nextNumber(const QString &firmId, const CollectionDef &def, const QString &type);
+    // Keeps a deleted record's number, which its series never gives out again.
+    void keepDeletedNumber(const QString &firmId, const CollectionDef &def, const QJsonObject &deleted);
+    // Writes a deleted document or payment to the service's audit log: who, when, the firm, its kind,
+    // number and total.
+    void auditDeletion(const Caller &caller, const CollectionDef &def, const QJsonObject &deleted);
 
 private:
     Reply list(const Request &request, const Caller &caller, const CollectionDef &def,
@@ -76,6 +81,8 @@ private:
     QByteArray checkRecord(const CollectionDef &def, const QJsonObject &record);
     // Adds the counts that are worked out on reading.
     QJsonObject present(const QString &firmId, const CollectionDef &def, const QJsonObject &record);
+    // The same as `caller` may see it.
+    QJsonObject present(const Caller &caller, const CollectionDef &def, const QJsonObject &record);
     Reply saved(const Caller &caller, const CollectionDef &def, const QJsonObject &record, int status);
 
     Store &m_store;

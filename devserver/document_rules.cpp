@@ -1,5 +1,6 @@
 #include "document_rules.h"
 
+#include "body_checks.h"
 #include "cash_bank_routes.h"
 #include "http_types.h"
 #include "payment_routes.h"
@@ -165,25 +166,25 @@ void DocumentRules::work(const QString &firmId, QJsonObject &record)
     const bool roundToWhole = roundValue.isBool() ? roundValue.toBool() : roundValue.toDouble() != 0;
     const double tcsRate = num(record, "tcsRate");
     const double tdsRate = num(record, "tdsRate");
+    // Worked out as the editor works it out, so that what it showed is what is stored.
+    const GstSplit split =
+        gstSplitOf(record.value(s("stateOfSupply")).toString(), firm.value(s("stateCode")).toString());
+    const bool interState = split == GstSplit::igst;
     const DocTotals totals =
         computeDoc(inputs, billAmount, billPct, record.value(s("pricesIncludeTax")).toBool(), roundToWhole,
-                   tcsRate, charges, tdsRate);
+                   tcsRate, charges, tdsRate, split);
 
-    const QString firmState = firm.value(s("stateCode")).toString();
-    const QString supply = record.value(s("stateOfSupply")).toString();
-    const bool interState = !supply.isEmpty() && !firmState.isEmpty() && supply != firmState;
     double cgst = 0, sgst = 0, igst = 0, cess = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QJsonObject line = lines[i].toObject();
         const DocLine &figures = totals.lines[i];
         const DocLineInput &in = inputs[i];
-        const double tax = home(figures.tax);
         double lineCgst = 0, lineSgst = 0, lineIgst = 0;
         if (interState) {
-            lineIgst = tax;
+            lineIgst = home(figures.tax);
         } else {
-            lineCgst = roundMoney(tax / 2);
-            lineSgst = roundMoney(tax - lineCgst);
+            // The tax is two equal halves of whole paise; each half goes to the home currency alike.
+            lineCgst = lineSgst = home(roundMoney(figures.tax / 2));
         }
         cgst += lineCgst;
         sgst += lineSgst;
@@ -458,8 +459,11 @@ void DocumentRules::check(const QString &firmId, const QJsonObject &record)
 {
     const QJsonArray lines = record.value(s("lines")).toArray();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!(num(lines[i].toObject(), "quantity") > 0))
+        const double quantity = num(lines[i].toObject(), "quantity");
+        if (!(quantity > 0))
             throwBadRequest(s("Row ") + QString::number(i + 1) + s(": enter a quantity greater than 0."));
+        if (quantity < kLeastQuantity)
+            throwBadRequest(s("Row ") + QString::number(i + 1) + s(": enter a quantity of at least 0.001."));
     }
     const QString godown = storeOf(record);
     if (!godown.isEmpty() && !m_store.record(firmId, s("godowns"), godown))

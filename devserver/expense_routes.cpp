@@ -94,8 +94,10 @@ std::optional<Reply> ExpenseRoutes::route(const Request &request, const Caller &
     return withTotals(caller, seg[0], std::move(*reply));
 }
 
-QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString &firmId)
+QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &sent, const QString &firmId)
 {
+    QJsonObject body = sent;
+    keepKnownPaymentModes(body, "paymentMode", "payments");
     const QString categoryId = body.value(s("categoryId")).toString();
     const std::optional<QJsonObject> category =
         categoryId.isEmpty() ? std::nullopt : m_store.record(firmId, kCategories, categoryId);
@@ -117,6 +119,8 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &body, const QString
         const double quantity = figure(line, "quantity", row + s(": enter a quantity greater than 0."));
         if (!(quantity > 0))
             throwInvalid(row + s(": enter a quantity greater than 0."));
+        if (quantity < kLeastQuantity)
+            throwInvalid(row + s(": enter a quantity of at least 0.001."));
         const double price = figure(line, "price", row + s(": enter a valid price."));
         if (price < 0)
             throwInvalid(row + s(": enter a valid price."));

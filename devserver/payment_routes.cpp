@@ -225,6 +225,7 @@ Reply PaymentRoutes::save(const Request &request, const Caller &caller)
             body.insert(s("allocations"), allocations);
         }
     }
+    keepKnownPaymentModes(body, "paymentMode", "parts");
     sent.body = body;
     std::optional<Reply> reply = m_collections.route(sent, caller);
     if (!reply)

@@ -239,6 +239,16 @@ void Store::createSchema()
     for (const char *sql : statements)
         exec(QString::fromLatin1(sql));
 
+    // Who had each remembered answer and for which request, added to a database made before they were noted.
+    QStringList remembering;
+    QSqlQuery idempotencyColumns = exec(QStringLiteral("PRAGMA table_info(idempotency)"));
+    while (idempotencyColumns.next())
+        remembering.append(idempotencyColumns.value(1).toString());
+    if (!remembering.contains(QStringLiteral("user_id")))
+        exec(QStringLiteral("ALTER TABLE idempotency ADD COLUMN user_id TEXT"));
+    if (!remembering.contains(QStringLiteral("digest")))
+        exec(QStringLiteral("ALTER TABLE idempotency ADD COLUMN digest BLOB"));
+
     // The indexed columns of the records, added to a database made before they existed.
     QStringList present;
     QSqlQuery columns = exec(QStringLiteral("PRAGMA table_info(records)"));
@@ -753,15 +763,31 @@ QList<QJsonObject> Store::firms()
     return result;
 }
 
+// The first of "base (mark)", "base (mark, 2)", ... whose folded form is not in `taken`.
+static QString freeName(const QString &base, const QString &mark, const QSet<QString> &taken)
+{
+    QString name = base + QStringLiteral(" (") + mark + QLatin1Char(')');
+    for (int n = 2; taken.contains(name.toCaseFolded()); ++n)
+        name = base + QStringLiteral(" (") + mark + QStringLiteral(", ") + QString::number(n) + QLatin1Char(')');
+    return name;
+}
+
 QString Store::unusedFirmName(const QString &base, const QString &mark)
 {
     QSet<QString> taken;
     for (const QJsonObject &firm : firms())
         taken.insert(firm.value(QStringLiteral("name")).toString().trimmed().toCaseFolded());
-    QString name = base + QStringLiteral(" (") + mark + QLatin1Char(')');
-    for (int n = 2; taken.contains(name.toCaseFolded()); ++n)
-        name = base + QStringLiteral(" (") + mark + QStringLiteral(", ") + QString::number(n) + QLatin1Char(')');
-    return name;
+    return freeName(base, mark, taken);
+}
+
+QString Store::unusedFirmName(const QString &base, const QString &mark, const QString &userId)
+{
+    QSet<QString> taken;
+    for (const MemberRow &membership : firmsOf(userId)) {
+        if (const auto firm = this->firm(membership.firmId))
+            taken.insert(firm->value(QStringLiteral("name")).toString().trimmed().toCaseFolded());
+    }
+    return freeName(base, mark, taken);
 }
 
 void Store::saveFirm(const QJsonObject &firm)
@@ -1197,19 +1223,23 @@ bool Store::deleteRecord(const QString &firmId, const QString &collection, const
 std::optional<Store::Remembered> Store::remembered(const QString &firmId, const QByteArray &key)
 {
     std::optional<Remembered> remembered;
-    runKept(QStringLiteral("SELECT status, answer FROM idempotency WHERE firm_id = ? AND key = ?"), {firmId, key},
-            [&remembered](QSqlQuery &query) {
+    runKept(QStringLiteral(
+                "SELECT status, answer, user_id, digest FROM idempotency WHERE firm_id = ? AND key = ?"),
+            {firmId, key}, [&remembered](QSqlQuery &query) {
                 if (query.next())
-                    remembered = Remembered {query.value(0).toInt(), query.value(1).toByteArray()};
+                    remembered = Remembered {query.value(0).toInt(), query.value(1).toByteArray(),
+                                             query.value(2).toString(), query.value(3).toByteArray()};
             });
     return remembered;
 }
 
-void Store::remember(const QString &firmId, const QByteArray &key, int status, const QByteArray &answer)
+void Store::remember(const QString &firmId, const QByteArray &key, const Remembered &answer)
 {
-    runKept(QStringLiteral("INSERT OR REPLACE INTO idempotency (firm_id, key, status, answer, created_at) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-         {firmId, key, status, answer, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+    runKept(QStringLiteral(
+                "INSERT OR REPLACE INTO idempotency (firm_id, key, status, answer, created_at, user_id, "
+                "digest) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {firmId, key, answer.status, answer.answer, QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+             answer.userId, answer.digest});
 }
 
 void Store::audit(const QString &actor, const QString &action, const QString &firmId, const QString &firmName,

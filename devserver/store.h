@@ -97,6 +97,8 @@ public:
     // "<base> (<mark>)", or with ", 2", ", 3"… inside the brackets, whichever no firm on the service is named
     // yet (letter case aside), so that companies made for the user are told apart in every list.
     QString unusedFirmName(const QString &base, const QString &mark);
+    // The same among the companies of `userId` alone, so that the name tells nothing of other businesses.
+    QString unusedFirmName(const QString &base, const QString &mark, const QString &userId);
     void saveFirm(const QJsonObject &firm); // inserts or replaces by "id"
     void deleteFirm(const QString &id); // with its members, records and remembered answers
 
@@ -135,13 +137,17 @@ public:
                       const QByteArray &json = {});
     bool deleteRecord(const QString &firmId, const QString &collection, const QString &id);
 
+    // A successful answer kept under its idempotency key, with the login that had it and the digest of the
+    // request it answered.
     struct Remembered
     {
         int status;
         QByteArray answer;
+        QString userId; // empty for an answer kept before logins were noted
+        QByteArray digest;
     };
     std::optional<Remembered> remembered(const QString &firmId, const QByteArray &key);
-    void remember(const QString &firmId, const QByteArray &key, int status, const QByteArray &answer);
+    void remember(const QString &firmId, const QByteArray &key, const Remembered &answer);
 
     void audit(const QString &actor, const QString &action, const QString &firmId, const QString &firmName,
                const QString &target, const QJsonObject &details = {});

@@ -206,17 +206,8 @@ Reply TallyRoutes::link(const Request &request, const Caller &caller)
     if (known) {
         company = decode(row.value(0));
     } else {
-        // One Tally company has one mirror: a company already linked by another firm (a restored copy of
-        // it, say) is not linked a second time.
-        QSqlQuery other = m_store.exec(
-            QStringLiteral("SELECT firm_id FROM tally_companies WHERE guid = ? AND firm_id <> ?"),
-            {guid, caller.firmId});
-        while (other.next()) {
-            if (m_store.firm(other.value(0).toString()))
-                throw HttpError(409,
-                                QStringLiteral("This Tally company is already linked to another company."),
-                                QStringLiteral("linked_elsewhere"));
-        }
+        // A link is the firm's own: another firm's link of the same Tally company (a restored copy of it, a
+        // business elsewhere on the service) neither stops it nor shows through it.
         company = QJsonObject {{QStringLiteral("id"), Store::newId()},
                                {QStringLiteral("guid"), guid},
                                {QStringLiteral("altMstId"), 0},
@@ -467,7 +458,8 @@ void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
             {QStringLiteral("id"), firmId},
             // Told apart from the firm it mirrors, and from any other company, in Companies and the master
             // console.
-            {QStringLiteral("name"), m_store.unusedFirmName(text(company, "name"), QStringLiteral("Tally"))},
+            {QStringLiteral("name"),
+             m_store.unusedFirmName(text(company, "name"), QStringLiteral("Tally"), caller.userId)},
             {QStringLiteral("stateCode"), home ? home->value(QStringLiteral("stateCode")) : QJsonValue()},
             {QStringLiteral("booksStartDate"), company.value(QStringLiteral("booksFrom"))},
             {QStringLiteral("settings"), QJsonObject {}},

@@ -136,6 +136,10 @@ QCoro::Task<> SyncCubit::replayWithRenumbering(PendingSave entry)
         if (replayed)
             co_return;
         const ApiException error = replayed.error();
+        // Another login of the firm sent this bill already (its answer was lost on that device): it is
+        // stored.
+        if (error.code() == QLatin1String("already_saved"))
+            co_return;
         const QJsonObject body = current.body.toObject();
         const bool renumber = !error.offline() && current.body.isObject()
             && body.value(QStringLiteral("number")).isString()
@@ -159,6 +163,9 @@ QCoro::Task<> SyncCubit::replayWithRenumbering(PendingSave entry)
         QJsonObject renumbered = body;
         renumbered.insert(QStringLiteral("number"), text);
         current.body = renumbered; // same id, so the same idempotency key
+        // Kept as it goes out: should its answer be lost, the next run sends the very bill the server may
+        // have stored, which the server answers again only for the same body.
+        co_await m_client->queue().update(current);
     }
 }
 

@@ -178,6 +178,47 @@ TEST_F(SyncCubitTest, AlreadyUsedNumberIsRenumberedAtMostThreeTimesWithTheSameKe
     }
 }
 
+// The service keeps a till's key for the whole firm: another login that sent the bill already (its answer
+// lost on that device) made it stored, and it leaves the queue as sent.
+TEST_F(SyncCubitTest, BillAnotherLoginAlreadyStoredLeavesTheQueueAsSent)
+{
+    keep(QStringLiteral("a"));
+    keep(QStringLiteral("b"));
+    answerBills({{"a",
+                  FakeAnswer::error(409, QStringLiteral("This request was already saved by another login."),
+                                    QStringLiteral("already_saved"))},
+                 {"b", FakeAnswer::error(409, QStringLiteral("Conflict"), QStringLiteral("conflict"))}});
+    auto cubit = make();
+    runTask(cubit->sync());
+    // Only the bill the server called stored goes; another 409 is a refusal like any.
+    EXPECT_EQ(keptIds(), QStringList {QStringLiteral("b")});
+    EXPECT_EQ(cubit->state().lastResult, QStringLiteral("1 save sent · 1 refused by the server"));
+}
+
+// The service answers a key again only for the same body: a renumbered bill whose answer was lost is kept
+// with its new number, so the next run sends the bill the server may have stored.
+TEST_F(SyncCubitTest, RenumberedBillIsKeptWithItsNewNumberWhenItsAnswerIsLost)
+{
+    int posts = 0;
+    service.setHandler([&](const FakeRequest &r) -> std::optional<FakeAnswer> {
+        if (r.path == QStringLiteral("/invoices/next-number"))
+            return FakeAnswer::json(QJsonObject {{QStringLiteral("number"), QStringLiteral("S-9")}});
+        if (r.path != QStringLiteral("/invoices"))
+            return std::nullopt;
+        if (posts++ == 0)
+            return FakeAnswer::error(409, QStringLiteral("Number S-1 is already used"),
+                                     QStringLiteral("number_taken"));
+        return FakeAnswer::drop();
+    });
+    keep(QStringLiteral("k"), QStringLiteral("42"), queuedBill(QStringLiteral("S-1")));
+    auto cubit = make();
+    runTask(cubit->sync());
+    EXPECT_TRUE(cubit->state().error.has_value());
+    ASSERT_EQ(rig.queue.all().size(), 1);
+    EXPECT_EQ(rig.queue.all().first().id, QStringLiteral("k"));
+    EXPECT_EQ(rig.queue.all().first().body, QJsonValue(queuedBill(QStringLiteral("S-9"))));
+}
+
 TEST_F(SyncCubitTest, BillWithoutTextNumberIsNotRenumbered)
 {
     keep(QStringLiteral("k"), QStringLiteral("42"), QJsonObject {{QStringLiteral("number"), 5}});

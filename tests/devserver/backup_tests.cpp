@@ -266,6 +266,43 @@ TEST_F(BackupTest, AKeptBackupIsListedReadRestoredAndDeleted)
     EXPECT_TRUE(call("GET", QStringLiteral("/backups"), owner).array().isEmpty());
 }
 
+// Each backup holds the whole company: those made by hand are capped per company, the oldest dropped, and
+// the answer names what was dropped.
+TEST_F(BackupTest, HandMadeBackupsAreCappedTheOldestDroppedAndSaidInTheAnswer)
+{
+    const QString owner = ownerToken();
+    QStringList made; // ids, oldest first
+    QStringList names;
+    Answer last;
+    for (int i = 0; i < 12; ++i) {
+        last = call("POST", QStringLiteral("/backups"), owner);
+        ASSERT_EQ(last.status, 201);
+        QJsonObject newest;
+        for (const QJsonValue &backup : last.array()) {
+            if (!made.contains(backup[QStringLiteral("id")].toString()))
+                newest = backup.toObject();
+        }
+        ASSERT_FALSE(newest.isEmpty());
+        made.append(newest[QStringLiteral("id")].toString());
+        names.append(newest[QStringLiteral("fileName")].toString());
+        const QJsonArray dropped = newest[QStringLiteral("droppedOldest")].toArray();
+        if (i < 10) {
+            EXPECT_TRUE(dropped.isEmpty()) << i;
+        } else {
+            ASSERT_EQ(dropped.size(), 1) << i;
+            EXPECT_EQ(dropped[0].toString(), names[i - 10]);
+        }
+    }
+    QStringList listed;
+    for (const QJsonValue &backup : call("GET", QStringLiteral("/backups"), owner).array())
+        listed.append(backup[QStringLiteral("id")].toString());
+    EXPECT_EQ(listed.size(), 10);
+    EXPECT_FALSE(listed.contains(made[0]));
+    EXPECT_FALSE(listed.contains(made[1]));
+    EXPECT_TRUE(listed.contains(made[11]));
+    EXPECT_EQ(call("GET", QStringLiteral("/backups/") + made[0], owner).status, 404);
+}
+
 TEST_F(BackupTest, AnAutomaticBackupIsMadeOnceWhenDueAndNotWhileOff)
 {
     const QString owner = ownerToken();

@@ -418,5 +418,87 @@ TEST_F(DataRightsTest, FilesKeepToWhatTheSalesmanMaySeeAndHeMakesNoCompany)
               403);
 }
 
+// A salesman attaches files only to documents he may see, and only files he may read: attaching is no way to
+// read another's file. Whatever the own-data setting, a purchase bill is not his, nor what hangs on it.
+TEST_F(DataRightsTest, ASalesmanAttachesToAndReadsOnlyTheFilesOfDocumentsHeMaySee)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const Entered e = enterDocuments(owner, salesman);
+    const auto upload = [&](const QString &token, const QString &name) {
+        return idOf(call("POST", QStringLiteral("/files"), token,
+                         QJsonObject {{QStringLiteral("name"), name},
+                                      {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                      {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
+    };
+    const auto attach = [&](const QString &token, const QString &invoice, const QString &file) {
+        return call("POST", QStringLiteral("/attachments"), token,
+                    QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                 {QStringLiteral("ownerId"), invoice},
+                                 {QStringLiteral("fileId"), file}})
+            .status;
+    };
+    const QString purchase = idOf(call("POST", QStringLiteral("/invoices"), owner,
+                                       QJsonObject {{QStringLiteral("type"), QStringLiteral("purchase")},
+                                                    {QStringLiteral("partyId"), e.sharma},
+                                                    {QStringLiteral("lines"), linesComingTo(900)}}));
+    ASSERT_FALSE(purchase.isEmpty());
+    const QString ownersScan = upload(owner, QStringLiteral("owners-sale.png"));
+    const QString purchaseScan = upload(owner, QStringLiteral("purchase-bill.png"));
+    const QString hisScan = upload(salesman, QStringLiteral("his-note.png"));
+    ASSERT_EQ(attach(owner, e.ownerSale, ownersScan), 201);
+    ASSERT_EQ(attach(owner, purchase, purchaseScan), 201);
+
+    for (const bool ownDataOnly : {true, false}) {
+        SCOPED_TRACE(ownDataOnly);
+        ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                       QJsonObject {{QStringLiteral("settings"),
+                                     QJsonObject {{QStringLiteral("salesmanOwnDataOnly"), ownDataOnly}}}})
+                      .status,
+                  200);
+        // Another's file attached to his own sale: refused, and the file stays out of his reach.
+        EXPECT_EQ(attach(salesman, e.salesmanSale, ownDataOnly ? ownersScan : purchaseScan), 400);
+        // His own file onto a document he may not see.
+        EXPECT_EQ(attach(salesman, purchase, hisScan), 404);
+        EXPECT_EQ(call("GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=") + purchase, salesman)
+                      .status,
+                  404);
+        EXPECT_EQ(call("GET", QStringLiteral("/files/") + purchaseScan, salesman).status, 404);
+        const QStringList listed = namesIn(call("GET", QStringLiteral("/files"), salesman).array());
+        EXPECT_FALSE(listed.contains(QStringLiteral("purchase-bill.png"))) << qPrintable(listed.join(u','));
+        for (const QJsonValue &attachment : call("GET", QStringLiteral("/attachments"), salesman).array())
+            EXPECT_NE(attachment[QStringLiteral("ownerId")].toString(), purchase);
+    }
+    // Own data off, the owner's sale is his to see, and so is its file.
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + ownersScan, salesman).status, 200);
+    EXPECT_EQ(attach(salesman, e.ownerSale, hisScan), 201);
+    EXPECT_EQ(call("GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=") + purchase, owner)
+                  .array()
+                  .size(),
+              1);
+}
+
+// His dashboard and statements hide the bank; so does the list he picks an account from.
+TEST_F(DataRightsTest, ASalesmansBankAccountsCarryNoBalances)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const QJsonArray his = call("GET", QStringLiteral("/bank-accounts"), salesman).array();
+    ASSERT_FALSE(his.isEmpty());
+    for (const QJsonValue &account : his) {
+        EXPECT_FALSE(account.toObject().contains(QStringLiteral("balance")));
+        EXPECT_FALSE(account.toObject().contains(QStringLiteral("openingBalance")));
+        EXPECT_FALSE(account[QStringLiteral("name")].toString().isEmpty());
+    }
+    const QString id = his[0][QStringLiteral("id")].toString();
+    EXPECT_FALSE(call("GET", QStringLiteral("/bank-accounts/") + id, salesman)
+                     .object()
+                     .contains(QStringLiteral("balance")));
+    EXPECT_EQ(call("GET", QStringLiteral("/bank-accounts/") + id, owner)
+                  .object()[QStringLiteral("balance")]
+                  .toDouble(),
+              25000);
+}
+
 } // namespace
 } // namespace orvane::test

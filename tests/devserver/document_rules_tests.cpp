@@ -144,6 +144,141 @@ TEST_F(DocumentRulesTest, FiguresFollowTheFirmsStateDiscountsAndCharges)
     EXPECT_TRUE(across[s("interState")].toBool());
 }
 
+// Within the firm's state the GST is CGST and SGST in two equal halves, on every line and in total, also
+// where the whole rate would give an odd paisa (14.83 at 18 % is 2.67, which would split 1.34 and 1.33).
+TEST_F(DocumentRulesTest, WithinTheStateCgstEqualsSgstOnEveryLineAndInTotal)
+{
+    const auto line = [](double price, double qty, double rate) {
+        return QJsonObject {
+            {s("name"), s("Goods")}, {s("quantity"), qty}, {s("price"), price}, {s("gstRate"), rate}};
+    };
+    for (const bool pricesIncludeTax : {false, true}) {
+        SCOPED_TRACE(pricesIncludeTax);
+        QJsonObject body = document("sale", 1);
+        body.insert(s("pricesIncludeTax"), pricesIncludeTax);
+        body.insert(s("lines"),
+                    QJsonArray {line(14.83, 1, 18), line(10.11, 1, 5), line(100, 1, 18), line(33.37, 3, 12),
+                                line(7.07, 7, 28)});
+        const Answer saved = call("POST", s("/invoices"), token, body);
+        ASSERT_EQ(saved.status, 201) << saved.errorMessage().toStdString();
+        const QJsonObject doc = saved.object();
+        ASSERT_FALSE(doc[s("interState")].toBool());
+        double lineAmounts = 0;
+        for (const QJsonValue &value : doc[s("lines")].toArray()) {
+            const QJsonObject stored = value.toObject();
+            EXPECT_EQ(stored[s("cgst")].toDouble(), stored[s("sgst")].toDouble())
+                << stored[s("price")].toDouble();
+            EXPECT_GT(stored[s("cgst")].toDouble(), 0);
+            EXPECT_NEAR(stored[s("taxableValue")].toDouble() + 2 * stored[s("cgst")].toDouble(),
+                        stored[s("amount")].toDouble(), 0.001);
+            lineAmounts += stored[s("amount")].toDouble();
+        }
+        EXPECT_EQ(doc[s("cgst")].toDouble(), doc[s("sgst")].toDouble());
+        EXPECT_NEAR(doc[s("taxableAmount")].toDouble() + doc[s("cgst")].toDouble()
+                        + doc[s("sgst")].toDouble(),
+                    doc[s("total")].toDouble(), 0.001);
+        EXPECT_NEAR(lineAmounts, doc[s("total")].toDouble(), 0.001);
+    }
+}
+
+// Money is kept only in a mode of the mode table, matched in any case: "bitcoin" and "UPI" without the bank
+// account it goes into were stored as cash. Quantities are at least a thousandth; the receipt roll is one
+// of the widths the settings offer.
+TEST_F(DocumentRulesTest, PaymentModesComeFromTheModeTableQuantitiesAndRollWidthsFromTheirChoices)
+{
+    const QString bank = call("GET", s("/bank-accounts"), token).array().at(0)[s("id")].toString();
+    ASSERT_FALSE(bank.isEmpty());
+    const auto sale = [&](QJsonObject extra) {
+        QJsonObject body = document("sale", 1, 100);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            body.insert(it.key(), it.value());
+        return body;
+    };
+    const auto receipt = [&](QJsonObject extra) {
+        QJsonObject body {{s("type"), s("in")}, {s("partyId"), party[s("id")]}, {s("amount"), 40}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            body.insert(it.key(), it.value());
+        return body;
+    };
+    const Answer category =
+        call("POST", s("/expense-categories"), token, QJsonObject {{s("name"), s("Fuel")}});
+    const QJsonObject expense {
+        {s("categoryId"), idOf(category)},
+        {s("paymentMode"), s("Bitcoin")},
+        {s("lines"),
+         QJsonArray {QJsonObject {{s("name"), s("Petrol")}, {s("quantity"), 1}, {s("price"), 90}}}}};
+    const struct
+    {
+        const char *name;
+        const char *path;
+        QJsonObject body;
+        int status;
+        const char *storedMode; // of the stored record's first mode, when saved
+    } cases[] = {
+        {"a sale in bitcoin", "/invoices", sale({{s("paymentMode"), s("bitcoin")}}), 400, nullptr},
+        {"a sale in UPI without its account", "/invoices", sale({{s("paymentMode"), s("UPI")}}), 400,
+         nullptr},
+        {"a sale split with an unknown part", "/invoices",
+         sale({{s("payments"),
+                QJsonArray {QJsonObject {{s("mode"), s("cash")}, {s("amount"), 60}},
+                            QJsonObject {{s("mode"), s("barter")}, {s("amount"), 40}}}}}),
+         400, nullptr},
+        {"a receipt in bitcoin", "/payments", receipt({{s("paymentMode"), s("bitcoin")}}), 400, nullptr},
+        {"an expense in bitcoin", "/expenses", expense, 400, nullptr},
+        {"a sale in UPI into an account", "/invoices",
+         sale({{s("paymentMode"), s("UPI")}, {s("bankAccountId"), bank}}), 201, "upi"},
+        {"a receipt by Cheque", "/payments", receipt({{s("paymentMode"), s("Cheque")}}), 201, "cheque"},
+        {"a sale split in Card and CASH", "/invoices",
+         sale({{s("payments"),
+                QJsonArray {
+                    QJsonObject {{s("mode"), s("Card")}, {s("bankAccountId"), bank}, {s("amount"), 60}},
+                    QJsonObject {{s("mode"), s("CASH")}, {s("amount"), 40}}}}}),
+         201, "card"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = call("GET", s(c.path), token).array().size();
+        const Answer answer = call("POST", s(c.path), token, c.body);
+        EXPECT_EQ(answer.status, c.status) << answer.errorMessage().toStdString();
+        EXPECT_EQ(call("GET", s(c.path), token).array().size(), before + (c.status == 201 ? 1 : 0));
+        if (c.storedMode) {
+            const QJsonObject stored = answer.object();
+            const QJsonArray parts = stored[s("payments")].toArray();
+            EXPECT_EQ(parts.isEmpty() ? stored[s("paymentMode")].toString() : parts[0][s("mode")].toString(),
+                      s(c.storedMode));
+            if (!parts.isEmpty()) {
+                EXPECT_EQ(parts[1][s("mode")].toString(), s("cash"));
+            }
+        }
+    }
+
+    // Quantities: a thousandth is the least.
+    for (const double qty : {0.0004, 0.0009}) {
+        const Answer tiny = call("POST", s("/invoices"), token, document("sale", qty));
+        EXPECT_EQ(tiny.status, 400) << qty;
+        EXPECT_EQ(tiny.errorMessage(), s("Row 1: enter a quantity of at least 0.001.")) << qty;
+    }
+    EXPECT_EQ(call("POST", s("/invoices"), token, document("sale", 0.001)).status, 201);
+    QJsonObject tinyExpense = expense;
+    tinyExpense.insert(s("paymentMode"), s("cash"));
+    tinyExpense.insert(
+        s("lines"),
+        QJsonArray {QJsonObject {{s("name"), s("Petrol")}, {s("quantity"), 0.0002}, {s("price"), 90}}});
+    EXPECT_EQ(call("POST", s("/expenses"), token, tinyExpense).errorMessage(),
+              s("Row 1: enter a quantity of at least 0.001."));
+
+    // The roll width: 58 or 80 millimetres.
+    const auto width = [&](const QJsonValue &value) {
+        return call("PATCH", s("/firm"), token,
+                    QJsonObject {{s("settings"), QJsonObject {{s("thermalWidth"), value}}}})
+            .status;
+    };
+    EXPECT_EQ(width(72), 400);
+    EXPECT_EQ(width(s("80")), 400);
+    EXPECT_EQ(width(58), 200);
+    EXPECT_EQ(call("GET", s("/firm"), token).object()[s("settings")][s("thermalWidth")].toDouble(), 58);
+}
+
 TEST_F(DocumentRulesTest, TheBodyIsCheckedAsSentBeforeItsFiguresAreWorkedOut)
 {
     QJsonObject body = document("sale", -3);

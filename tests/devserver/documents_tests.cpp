@@ -1,5 +1,7 @@
 #include "devserver_fixture.h"
 
+#include <QJsonDocument>
+
 namespace orvane::test {
 namespace {
 
@@ -123,6 +125,69 @@ TEST_F(DocumentsTest, ANumberAlreadyUsedIsRefusedForTheSameKindOnly)
     EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), token).array().size(), 2);
 }
 
+// A salesman deleted a paid cash bill and the next bill took its number: two different bills under one
+// number. A series never gives a deleted number out again, and the deletion is in the audit log.
+TEST_F(DocumentsTest, ADeletedDocumentsNumberIsNeverGivenOutAgainAndTheDeletionIsAudited)
+{
+    const QString salesman = salesmanToken();
+    const auto next = [&](const QString &path) {
+        return call(
+                   "GET",
+                   path + QStringLiteral("/next-number?type=")
+                       + (path == QLatin1String("/payments") ? QStringLiteral("in") : QStringLiteral("sale")),
+                   salesman)
+            .object()
+            .value(QStringLiteral("number"))
+            .toString();
+    };
+    ASSERT_EQ(call("POST", QStringLiteral("/invoices"), salesman, bill(QString())).status, 201);
+    const Answer paid = call("POST", QStringLiteral("/invoices"), salesman, bill(QString(), 340));
+    ASSERT_EQ(paid.status, 201);
+    ASSERT_EQ(paid.object().value(QStringLiteral("number")).toString(), QStringLiteral("INV-2"));
+    ASSERT_EQ(call("DELETE", QStringLiteral("/invoices/") + idOf(paid), salesman).status, 200);
+
+    EXPECT_EQ(next(QStringLiteral("/invoices")), QStringLiteral("INV-3"));
+    const Answer after = call("POST", QStringLiteral("/invoices"), salesman, bill(QString()));
+    EXPECT_EQ(after.object().value(QStringLiteral("number")).toString(), QStringLiteral("INV-3"));
+
+    // Receipts too.
+    const QString owner = ownerToken();
+    const Answer receipt = call("POST", QStringLiteral("/payments"), owner,
+                                QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                             {QStringLiteral("partyId"), firstPartyId(owner)},
+                                             {QStringLiteral("amount"), 50},
+                                             {QStringLiteral("paymentMode"), QStringLiteral("cash")}});
+    ASSERT_EQ(receipt.status, 201) << receipt.errorMessage().toStdString();
+    const QString receiptNumber = receipt.object().value(QStringLiteral("number")).toString();
+    ASSERT_FALSE(receiptNumber.isEmpty());
+    ASSERT_EQ(call("DELETE", QStringLiteral("/payments/") + idOf(receipt), owner).status, 200);
+    EXPECT_NE(next(QStringLiteral("/payments")), receiptNumber);
+
+    // The audit log names who deleted what, when, in which firm, and for how much.
+    const QString firmId = tokenPayload(salesman).value(QStringLiteral("firmId")).toString();
+    const QJsonArray audit =
+        call("GET", QStringLiteral("/platform/audit?limit=500&firmId=") + firmId, masterToken()).array();
+    QList<QJsonObject> deletions;
+    for (const QJsonValue &entry : audit) {
+        if (entry[QStringLiteral("action")].toString() == QLatin1String("document.deleted"))
+            deletions.append(entry.toObject());
+    }
+    ASSERT_EQ(deletions.size(), 2);
+    const QJsonObject entry = deletions.last(); // newest first
+    EXPECT_EQ(entry[QStringLiteral("actor")].toString(), kSalesman);
+    EXPECT_EQ(entry[QStringLiteral("firmId")].toString(), firmId);
+    EXPECT_FALSE(entry[QStringLiteral("firmName")].toString().isEmpty());
+    EXPECT_FALSE(entry[QStringLiteral("at")].toString().isEmpty());
+    const QJsonObject details = entry[QStringLiteral("details")].toObject();
+    EXPECT_EQ(details[QStringLiteral("kind")].toString(), QStringLiteral("sale"));
+    EXPECT_EQ(details[QStringLiteral("number")].toString(), QStringLiteral("INV-2"));
+    EXPECT_EQ(details[QStringLiteral("total")].toDouble(), 340);
+    EXPECT_EQ(deletions.first()[QStringLiteral("actor")].toString(), kOwner);
+    const QJsonObject payment = deletions.first()[QStringLiteral("details")].toObject();
+    EXPECT_EQ(payment[QStringLiteral("kind")].toString(), QStringLiteral("payment_in"));
+    EXPECT_EQ(payment[QStringLiteral("total")].toDouble(), 50);
+}
+
 // --- Idempotency-Key
 // ----------------------------------------------------------------------------------------
 
@@ -132,9 +197,9 @@ TEST_F(DocumentsTest, TheSameIdempotencyKeyAnswersTheFirstDocumentAndMakesNoSeco
     const Answer first =
         call("POST", QStringLiteral("/invoices"), token, bill(QStringLiteral("INV-1")), "0123456789abcdef");
     ASSERT_EQ(first.status, 201);
-    // A replay of the same bill, even renumbered by a client that did not see the first answer.
+    // The same bill again, its answer lost to the client.
     const Answer again =
-        call("POST", QStringLiteral("/invoices"), token, bill(QStringLiteral("INV-2")), "0123456789abcdef");
+        call("POST", QStringLiteral("/invoices"), token, bill(QStringLiteral("INV-1")), "0123456789abcdef");
     EXPECT_EQ(again.status, 201);
     EXPECT_EQ(again.object(), first.object());
     EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), token).array().size(), 1);
@@ -145,6 +210,38 @@ TEST_F(DocumentsTest, TheSameIdempotencyKeyAnswersTheFirstDocumentAndMakesNoSeco
             .status,
         201);
     EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), token).array().size(), 2);
+}
+
+// A corrected save sent under the key of a stored first attempt is refused, never answered with the first
+// attempt's record as if the correction were saved.
+TEST_F(DocumentsTest, AKeyUsedAgainWithAnotherBodyIsRefusedAndChangesNothing)
+{
+    const QString token = ownerToken();
+    const Answer first = call("POST", QStringLiteral("/invoices"), token, bill(QStringLiteral("INV-1"), 100),
+                              "9999aaaa9999aaaa");
+    ASSERT_EQ(first.status, 201);
+    const QJsonObject corrections[] = {bill(QStringLiteral("INV-1"), 120),
+                                       bill(QStringLiteral("INV-2"), 100)};
+    for (const QJsonObject &corrected : corrections) {
+        const Answer refused =
+            call("POST", QStringLiteral("/invoices"), token, corrected, "9999aaaa9999aaaa");
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_EQ(refused.errorCode(), QStringLiteral("idempotency_key_reused"));
+        EXPECT_FALSE(refused.object().contains(QStringLiteral("id")));
+    }
+    // The same key on another path is another request too.
+    EXPECT_EQ(call("POST", QStringLiteral("/parties"), token,
+                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Key Reuser")}}, "9999aaaa9999aaaa")
+                  .status,
+              422);
+    const QJsonArray sales = call("GET", QStringLiteral("/invoices?type=sale"), token).array();
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales[0].toObject().value(QStringLiteral("total")).toDouble(), 100);
+    // The first body is still answered with the first record.
+    EXPECT_EQ(call("POST", QStringLiteral("/invoices"), token, bill(QStringLiteral("INV-1"), 100),
+                   "9999aaaa9999aaaa")
+                  .object(),
+              first.object());
 }
 
 TEST_F(DocumentsTest, ARefusedPostIsNotRememberedSoTheRenumberedReplayGoesThrough)
@@ -183,42 +280,33 @@ TEST_F(DocumentsTest, IdempotencyKeysBelongToOneFirm)
     EXPECT_EQ(call("GET", QStringLiteral("/invoices"), other).array().size(), 1);
 }
 
-TEST_F(DocumentsTest, IdempotencyKeysBelongToOneLoginOfTheFirm)
+// The till's queue is the firm's: a bill whose answer was lost, sent again by another login of the firm, is
+// never stored a second time, and that login learns nothing of the stored record.
+TEST_F(DocumentsTest, IdempotencyKeysBelongToTheFirmWhoeverSendsThem)
 {
     const QString owner = ownerToken();
     const QString salesman = salesmanToken();
-    QJsonObject purchase = bill(QStringLiteral("PB-7"), 99999);
-    purchase.insert(QStringLiteral("type"), QStringLiteral("purchase"));
-    const Answer ownerBill = call("POST", QStringLiteral("/invoices"), owner, purchase, "5555666677778888");
+    const QJsonObject sale = bill(QStringLiteral("S-7"), 250);
+    const Answer ownerBill = call("POST", QStringLiteral("/invoices"), owner, sale, "5555666677778888");
     ASSERT_EQ(ownerBill.status, 201);
 
-    struct Case
-    {
-        const char *name;
-        QString token;
-        QString number;
-        bool replaysOwnersBill;
-    };
-    const Case cases[] = {
-        // The salesman's key is his own: he gets a bill of his, never the owner's purchase.
-        {"the salesman reusing the owner's key", salesman, QStringLiteral("S-1"), false},
-        // The owner's retry with another body (a till may renumber) still gets the first answer.
-        {"the owner again with another number", owner, QStringLiteral("PB-8"), true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Answer answer =
-            call("POST", QStringLiteral("/invoices"), c.token, bill(c.number), "5555666677778888");
-        ASSERT_EQ(answer.status, 201);
-        EXPECT_EQ(answer.object() == ownerBill.object(), c.replaysOwnersBill);
-        EXPECT_EQ(answer.object().value(QStringLiteral("number")).toString(),
-                  c.replaysOwnersBill ? QStringLiteral("PB-7") : c.number);
-    }
-    // The salesman's own retry replays his bill; the firm holds one purchase and one sale.
-    const Answer salesmanAgain =
-        call("POST", QStringLiteral("/invoices"), salesman, bill(QStringLiteral("S-2")), "5555666677778888");
-    EXPECT_EQ(salesmanAgain.object().value(QStringLiteral("number")).toString(), QStringLiteral("S-1"));
-    EXPECT_EQ(call("GET", QStringLiteral("/invoices"), owner).array().size(), 2);
+    const Answer salesmanReplay =
+        call("POST", QStringLiteral("/invoices"), salesman, sale, "5555666677778888");
+    EXPECT_EQ(salesmanReplay.status, 409);
+    EXPECT_EQ(salesmanReplay.errorCode(), QStringLiteral("already_saved"));
+    const QJsonObject refusal = salesmanReplay.object();
+    EXPECT_EQ(refusal.keys(), QStringList {QStringLiteral("error")});
+    EXPECT_FALSE(QJsonDocument(refusal).toJson().contains(idOf(ownerBill).toUtf8()));
+
+    // Another body under the firm's key is refused whoever sends it.
+    EXPECT_EQ(
+        call("POST", QStringLiteral("/invoices"), salesman, bill(QStringLiteral("S-8")), "5555666677778888")
+            .status,
+        422);
+    // The login that stored it gets its answer again.
+    EXPECT_EQ(call("POST", QStringLiteral("/invoices"), owner, sale, "5555666677778888").object(),
+              ownerBill.object());
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices"), owner).array().size(), 1);
 }
 
 } // namespace

@@ -185,27 +185,56 @@ TEST_F(DevServerTest, TallySeedingRouteIsOffUnlessAskedFor)
               404);
 }
 
-
-// A Tally company already linked by one firm is refused in another (a restored copy of it, say), so it never
-// gets a second mirror; the firm that linked it still links it again as the same company.
-TEST_F(TallyRoutesTest, ATallyCompanyLinkedByOneFirmIsRefusedInAnother)
+// A link is its firm's own: another firm's link of the same Tally company (a branch, a restored copy, a
+// business elsewhere on the service) is neither refused nor shown anything of the first link, its vouchers
+// or its mirror.
+TEST_F(TallyRoutesTest, OneFirmsTallyLinkNeitherBlocksNorRevealsAnothersOfTheSameCompany)
 {
     const QString owner = ownerToken();
     const QString company = link(owner, u"G-ONE"_s);
+    ASSERT_EQ(call("POST", path(company, u"/vouchers"_s), owner,
+                   QJsonObject {{u"vouchers"_s, QJsonArray {voucher(u"a"_s, 1), voucher(u"b"_s, 2)}}})
+                  .status,
+              200);
+    const Answer synced = call("POST", path(company, u"/sync-done"_s), owner,
+                               QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+    ASSERT_EQ(synced.status, 200);
+    const QString ownersMirror = synced.object().value(u"mirrorFirmId"_s).toString();
+
     const Answer branch = call("POST", u"/firms"_s, owner,
                                QJsonObject {{u"firmName"_s, u"Branch Shop"_s}, {u"stateCode"_s, u"27"_s}});
     ASSERT_EQ(branch.status, 201) << qPrintable(branch.errorMessage());
-    const QString inBranch = call("POST", u"/auth/switch-firm"_s, owner, QJsonObject {{u"firmId"_s, idOf(branch)}})
-                                 .object()
-                                 .value(u"accessToken"_s)
-                                 .toString();
-    const Answer again =
-        call("POST", kCompanies, inBranch, QJsonObject {{u"guid"_s, u"G-ONE"_s}, {u"name"_s, u"Asha"_s}});
-    EXPECT_EQ(again.status, 409);
-    EXPECT_EQ(again.errorMessage(), u"This Tally company is already linked to another company."_s);
-    EXPECT_TRUE(call("GET", kCompanies, inBranch).array().isEmpty());
+    const struct
+    {
+        const char *name;
+        QString token;
+    } others[] = {{"a branch of the same account", switchFirm(owner, idOf(branch))},
+                  {"another business", registerBusiness(u"tally-elsewhere@example.com"_s)}};
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.name);
+        const Answer linked = call("POST", kCompanies, other.token,
+                                   QJsonObject {{u"guid"_s, u"G-ONE"_s}, {u"name"_s, u"Asha"_s}});
+        ASSERT_EQ(linked.status, 201) << qPrintable(linked.errorMessage());
+        const QJsonObject own = linked.object();
+        EXPECT_NE(own[u"id"_s].toString(), company);
+        EXPECT_EQ(own[u"voucherCount"_s].toInt(), 0);
+        EXPECT_TRUE(own[u"mirrorFirmId"_s].isNull());
+        EXPECT_EQ(call("GET", kCompanies, other.token).array().size(), 1);
+        // Its own sync makes its own mirror, whose name owes nothing to another business's companies.
+        const Answer ownSync =
+            call("POST", path(own[u"id"_s].toString(), u"/sync-done"_s), other.token,
+                 QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+        ASSERT_EQ(ownSync.status, 200);
+        EXPECT_NE(ownSync.object().value(u"mirrorFirmId"_s).toString(), ownersMirror);
+        EXPECT_EQ(call("GET", path(company, QString()), other.token).status, 404);
+    }
+    // The first firm's link stands as it was.
+    const QJsonArray mine = call("GET", kCompanies, owner).array();
+    ASSERT_EQ(mine.size(), 1);
+    EXPECT_EQ(mine[0][u"id"_s].toString(), company);
+    EXPECT_EQ(mine[0][u"voucherCount"_s].toInt(), 2);
+    EXPECT_EQ(mine[0][u"mirrorFirmId"_s].toString(), ownersMirror);
     EXPECT_EQ(link(owner, u"G-ONE"_s), company);
-    link(inBranch, u"G-TWO"_s); // another Tally company is the branch's own
 }
 
 TEST_F(TallyRoutesTest, DeletingACompanyTakesItsTallyLinkAndMirrorFirmWithIt)
@@ -263,6 +292,35 @@ TEST_F(TallyRoutesTest, AMemberRemovedFromTheCompanyLosesItsMirrorFirmToo)
 
     ASSERT_EQ(call("DELETE", u"/users/"_s + salesmanId, owner).status, 200);
     EXPECT_FALSE(mirrorMembers().contains(salesmanId));
+}
+
+// A demoted admin stayed admin in the mirror firms: a member's role is the company's, in its mirrors too.
+TEST_F(TallyRoutesTest, AMembersRoleChangesInTheMirrorFirmsToo)
+{
+    const QString owner = ownerToken();
+    const QString salesmanId = tokenPayload(salesmanToken()).value(u"sub"_s).toString();
+    const Answer synced = call("POST", path(link(owner), u"/sync-done"_s), owner,
+                               QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}});
+    ASSERT_EQ(synced.status, 200);
+    const QString mirror = synced.object().value(u"mirrorFirmId"_s).toString();
+    const QString inMirror = switchFirm(owner, mirror);
+    const auto roleInMirror = [&] {
+        for (const QJsonValue &member : call("GET", u"/users"_s, inMirror).array()) {
+            if (member[u"id"_s].toString() == salesmanId)
+                return member[u"role"_s].toString();
+        }
+        return QString();
+    };
+    ASSERT_EQ(roleInMirror(), u"salesman"_s);
+    for (const QString &role : {u"admin"_s, u"accountant"_s, u"salesman"_s}) {
+        ASSERT_EQ(call("PATCH", u"/users/"_s + salesmanId, owner, QJsonObject {{u"role"_s, role}}).status,
+                  200);
+        EXPECT_EQ(roleInMirror(), role);
+    }
+    // Signed in to the mirror, he has the company's role there: a salesman gets no Tally companies.
+    const QString hisMirror = switchFirm(salesmanToken(), mirror);
+    ASSERT_FALSE(hisMirror.isEmpty());
+    EXPECT_EQ(call("GET", kCompanies, hisMirror).status, 403);
 }
 
 } // namespace

@@ -167,6 +167,58 @@ TEST_F(DocumentsEndToEnd, SaleIsStoredWithTheHoldersFiguresAndEditsMoveStockByTh
     EXPECT_DOUBLE_EQ(balanceOf(sharma.id), balanceBefore);
 }
 
+// The editor and the service work the same document out to the same paisa: within the state its GST is two
+// equal halves, so the CGST and SGST the service stores add up to the tax the editor showed, line by line.
+TEST_F(DocumentsEndToEnd, WithinTheStateTheEditorsTaxIsStoredAsEqualCgstAndSgst)
+{
+    for (const bool pricesIncludeTax : {false, true}) {
+        SCOPED_TRACE(pricesIncludeTax);
+        auto form = open(s("sale"));
+        form->partySelected(partyNamed(*form, s("Sharma General Store")));
+        form->pricesIncludeTaxChanged(pricesIncludeTax);
+        form->roundOffToggled(false);
+        const struct
+        {
+            const char *price;
+            const char *qty;
+            double rate;
+        } lines[] = {{"14.83", "1", 18}, {"10.11", "1", 5}, {"100", "1", 18}, {"33.37", "3", 12}};
+        QList<int> uids;
+        for (const auto &line : lines) {
+            addItem(*form, s("Notebook A4"), s(line.qty));
+            const int uid = form->state().lines[uids.size()].uid;
+            form->linePriceChanged(uid, s(line.price));
+            form->lineGstRateChanged(uid, line.rate);
+            uids.append(uid);
+        }
+        form->receivedInFullToggled(true);
+        ASSERT_FALSE(form->firstIssue());
+        const double total = form->state().total();
+        const double tax = form->state().taxTotal();
+        QList<double> lineTax, lineAmount;
+        for (int uid : uids) {
+            lineTax.append(form->state().taxOf(uid));
+            lineAmount.append(form->state().amountOf(uid));
+        }
+        test::runTask(form->save(false));
+        ASSERT_EQ(form->state().result, InvoiceFormResult::saved)
+            << form->state().error.value_or(QString()).toStdString();
+
+        const Invoice stored = test::runTask(m_invoices->get(*form->state().savedId));
+        EXPECT_FALSE(stored.interState);
+        EXPECT_DOUBLE_EQ(stored.total, total);
+        EXPECT_DOUBLE_EQ(stored.cgst, stored.sgst);
+        EXPECT_NEAR(stored.cgst + stored.sgst, tax, 0.001);
+        ASSERT_EQ(stored.lines.size(), uids.size());
+        for (qsizetype i = 0; i < uids.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(stored.lines[i].cgst, stored.lines[i].sgst);
+            EXPECT_NEAR(stored.lines[i].cgst + stored.lines[i].sgst, lineTax[i], 0.001);
+            EXPECT_NEAR(stored.lines[i].amount, lineAmount[i], 0.001);
+        }
+    }
+}
+
 TEST_F(DocumentsEndToEnd, InterStateSaleIsTaxedAsIgst)
 {
     auto form = open(s("sale"));
@@ -194,21 +246,22 @@ TEST_F(DocumentsEndToEnd, ForeignCurrencySaleIsStoredInRupeesAndReloadsInItsOwnC
     form->linePriceChanged(form->state().lines.first().uid, s("2.5"));
     form->roundOffToggled(false);
     form->receivedChanged(s("5"));
-    EXPECT_DOUBLE_EQ(form->state().total(), 8.85);
+    // 7.50 with GST of 2 × 0.68 (CGST and SGST at 9 % of 7.50 = 0.675 each, rounded alike).
+    EXPECT_DOUBLE_EQ(form->state().total(), 8.86);
     test::runTask(form->save(false));
     ASSERT_EQ(form->state().result, InvoiceFormResult::saved)
         << form->state().error.value_or(QString()).toStdString();
 
     const Invoice stored = test::runTask(m_invoices->get(*form->state().savedId));
-    EXPECT_EQ(stored.fxTotal, 8.85);
-    EXPECT_DOUBLE_EQ(stored.total, 736.76); // 8.85 × 83.25 = 736.7625
+    EXPECT_EQ(stored.fxTotal, 8.86);
+    EXPECT_DOUBLE_EQ(stored.total, 737.59); // 8.86 × 83.25 = 737.595, held as 737.5949…
     EXPECT_DOUBLE_EQ(stored.received, 416.25);
     EXPECT_EQ(stored.lines.first().fxPrice, 2.5);
 
     auto edit = open(s("sale"), stored.id);
     EXPECT_EQ(edit->state().lines.first().price, s("2.5"));
     EXPECT_EQ(edit->state().received, s("5"));
-    EXPECT_DOUBLE_EQ(edit->state().total(), 8.85);
+    EXPECT_DOUBLE_EQ(edit->state().total(), 8.86);
     EXPECT_FALSE(edit->state().roundOff);
 }
 

@@ -44,10 +44,21 @@ double DocTotals::tax() const
     return roundMoney(sum);
 }
 
+GstSplit gstSplitOf(const QString &stateOfSupply, const QString &firmState)
+{
+    return !stateOfSupply.isEmpty() && !firmState.isEmpty() && stateOfSupply != firmState ? GstSplit::igst
+                                                                                          : GstSplit::halves;
+}
+
 DocTotals computeDoc(const QList<DocLineInput> &lines, std::optional<double> billDiscountAmount,
                      std::optional<double> billDiscountPct, bool pricesIncludeTax, bool roundToWhole,
-                     double tcsRate, double charges, double tdsRate)
+                     double tcsRate, double charges, double tdsRate, GstSplit split)
 {
+    const bool halves = split == GstSplit::halves;
+    // GST on `value` at `rate` per cent: whole, or as two halves each rounded to the paisa.
+    const auto gstOn = [halves](double value, double rate) {
+        return halves ? roundMoney(2 * roundMoney(value * rate / 200)) : roundMoney(value * rate / 100);
+    };
     const qsizetype count = lines.size();
     QList<double> nets;
     nets.reserve(count);
@@ -89,14 +100,18 @@ DocTotals computeDoc(const QList<DocLineInput> &lines, std::optional<double> bil
         if (pricesIncludeTax) {
             line.taxable = roundMoney(base / (1 + (in.gstRate + in.cessRate) / 100));
             if (in.cessRate > 0) {
-                line.tax = roundMoney(line.taxable * in.gstRate / 100);
+                line.tax = gstOn(line.taxable, in.gstRate);
                 line.cess = roundMoney(base - line.taxable - line.tax);
             } else {
                 line.tax = roundMoney(base - line.taxable);
+                if (halves) {
+                    line.tax = roundMoney(2 * roundMoney(line.tax / 2));
+                    line.taxable = roundMoney(base - line.tax);
+                }
             }
         } else {
             line.taxable = base;
-            line.tax = roundMoney(base * in.gstRate / 100);
+            line.tax = gstOn(base, in.gstRate);
             line.cess = roundMoney(base * in.cessRate / 100);
         }
         out.lines.append(line);

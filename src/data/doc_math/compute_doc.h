@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -47,12 +48,22 @@ struct DocTotals
     bool operator==(const DocTotals &) const = default;
 };
 
+// How a document's GST is levied: as IGST (the place of supply lies in another state than the firm), or as
+// CGST and SGST, two equal halves.
+enum class GstSplit { igst, halves };
+
+// The split of a document: IGST only when both states are known and differ.
+GstSplit gstSplitOf(const QString &stateOfSupply, const QString &firmState);
+
 // Works out a document's figures. Exactly one bill-discount form is given (the other is none); a rate that
 // does not apply is 0; `charges` is the total of the additional charges, already rounded. Never fails: a
 // negative gross or subtotal (typed before the form's checks run) gives figures, not an error.
+// Under GstSplit::halves a line's GST is twice a half rounded to the paisa, so that CGST and SGST, each
+// half of it, are equal on every line and in total; a tax that would end in an odd paisa thus gains one
+// (prices without tax) or takes it from the taxable value (prices with tax, whose amount stays the price).
 DocTotals computeDoc(const QList<DocLineInput> &lines, std::optional<double> billDiscountAmount,
                      std::optional<double> billDiscountPct, bool pricesIncludeTax, bool roundToWhole,
-                     double tcsRate, double charges, double tdsRate);
+                     double tcsRate, double charges, double tdsRate, GstSplit split);
 
 // `value` kept within low … high; a bound below `low` counts as `low`, so the result is defined (and is
 // `low`) when `high` < `low`. NaN gives `low`.

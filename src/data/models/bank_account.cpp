@@ -12,14 +12,15 @@ BankAccount BankAccount::fromJson(const QJsonObject &json)
     BankAccount r;
     r.id = j.text(u"id"_s);
     r.name = j.text(u"name"_s);
-    r.openingBalance = j.number(u"openingBalance"_s);
+    // A salesman's list carries no balances: absent, they read as 0.
+    r.openingBalance = j.numberOr(u"openingBalance"_s, 0);
     r.openingDate = j.text(u"openingDate"_s);
     r.accountNumber = j.optText(u"accountNumber"_s);
     r.ifsc = j.optText(u"ifsc"_s);
     r.bankName = j.optText(u"bankName"_s);
     r.holderName = j.optText(u"holderName"_s);
     r.upiId = j.optText(u"upiId"_s);
-    r.balance = j.number(u"balance"_s);
+    r.balance = j.numberOr(u"balance"_s, 0);
     return r;
 }
 

@@ -195,6 +195,7 @@ QCoro::Task<> InvoiceFormCubit::load()
     s.bankAccounts = accounts.value();
     s.gstEnabled = settings.gstEnabled;
     s.settings = settings;
+    s.firmState = firm->stateCode.value_or(QString());
     s.currencies = currencies;
     s.godowns = godowns;
     if (!source) {
@@ -479,6 +480,7 @@ QCoro::Task<> InvoiceFormCubit::save(bool andNew, bool andPrint, bool overLimitC
     fresh.currencies = was.currencies;
     fresh.godowns = was.godowns;
     fresh.settings = was.settings;
+    fresh.firmState = was.firmState;
     fresh.gstEnabled = was.gstEnabled;
     fresh.isCash = was.isCash;
     fresh.date = was.date;

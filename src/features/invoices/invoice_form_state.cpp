@@ -44,7 +44,8 @@ DocTotals InvoiceFormState::doc() const
     const std::optional<double> amount = extras.billDiscountIsPct ? std::nullopt : typed;
     const bool taxed = isSaleOrPurchase();
     return computeDoc(inputs, amount, pct, pricesIncludeTax, roundOff, taxed ? readOr0(extras.tcsRate) : 0,
-                      extras.chargesTotal(), taxed ? readOr0(extras.tdsRate) : 0);
+                      extras.chargesTotal(), taxed ? readOr0(extras.tdsRate) : 0,
+                      gstSplitOf(stateOfSupply.value_or(QString()), firmState));
 }
 
 double InvoiceFormState::amountOf(int uid) const

@@ -66,6 +66,7 @@ struct InvoiceFormState
     std::optional<QString> currencyCode; // none: the home currency
     QString exchangeRate; // home-currency value of one foreign unit, as typed
     FirmSettings settings;
+    QString firmState; // the firm's GST state code, "" when it has none
     DocExtras extras;
     QList<Godown> godowns;
     int creditPrompt = 0; // raised each time the screen must ask to confirm a credit-limit excess

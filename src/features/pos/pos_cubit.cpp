@@ -79,8 +79,10 @@ void PosCubit::emitBill(PosState next)
     // is what a retry goes out under.
     if (state().submitStatus == SubmitStatus::submitting)
         return;
-    if (!sameBill(next, state()))
+    if (!sameBill(next, state())) {
         m_billKey.reset();
+        m_billNumber.reset();
+    }
     emit(std::move(next));
 }
 
@@ -411,15 +413,22 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
 
     // The post is not tied to the holder: a bill in flight when the till is left still reaches the server
     // (or the device's queue); only its outcome is dropped.
-    ApiResult<QString> number = co_await attempt(m_invoices->nextNumber(u"sale"_s));
+    std::optional<std::pair<QString, QString>> sent = m_billNumber;
+    std::optional<ApiException> failure;
+    if (!sent) {
+        ApiResult<QString> number = co_await attempt(m_invoices->nextNumber(u"sale"_s));
+        if (number)
+            sent = std::pair(*number, QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+        else
+            failure = number.error();
+    }
     std::optional<Invoice> saved;
     bool queued = false;
-    std::optional<ApiException> failure;
-    if (!number) {
-        failure = number.error();
-    } else {
-        const QJsonObject payload = body(*number, QDate::currentDate().toString(u"yyyy-MM-dd"_s));
-        const QString name = label(*number);
+    if (sent) {
+        if (!isClosed())
+            m_billNumber = sent;
+        const QJsonObject payload = body(sent->first, sent->second);
+        const QString name = label(sent->first);
         std::exception_ptr thrown;
         try {
             saved = co_await m_invoices->saveQueued(payload, name, key);
@@ -428,8 +437,12 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
         } catch (...) {
             thrown = std::current_exception();
         }
-        if (thrown)
+        if (thrown) {
             failure = ApiException::from(thrown);
+            // Refused for its number: the next attempt asks for a fresh one.
+            if (!isClosed() && failure->code() == u"number_taken"_s)
+                m_billNumber.reset();
+        }
     }
     if (isClosed())
         co_return;
@@ -441,6 +454,7 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
         co_return;
     }
     m_billKey.reset();
+    m_billNumber.reset();
     next.cart.clear();
     next.customerName.clear();
     next.billRev += 1;

@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include <utility>
+
 namespace orvane {
 
 class CashBankRepository;
@@ -20,7 +22,9 @@ class ItemsRepository;
 //
 // One idempotency key per bill: the key is made at the bill's first save attempt and every retry of that
 // bill goes out under it (also when the retry ends in the offline queue), so a bill whose answer was lost
-// is not stored twice. A new key is made only after the bill was saved or kept, or once its content changed.
+// is not stored twice; a retry carries the number and date of the first attempt, since the server refuses a
+// key sent again with another body. A new key is made only after the bill was saved or kept, or once its
+// content changed.
 // While a bill posts its content cannot change.
 class PosCubit : public Cubit<PosState>
 {
@@ -72,6 +76,9 @@ private:
     QMetaObject::Connection m_subscription;
     int m_nextPartKey = 0;
     std::optional<QString> m_billKey;
+    // The number and date the bill's key first went out with: a retry sends the same bill, so that the server
+    // knows it as the one it may have stored. None until the first attempt, and again after a number clash.
+    std::optional<std::pair<QString, QString>> m_billNumber;
 };
 
 } // namespace orvane

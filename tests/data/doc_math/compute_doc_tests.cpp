@@ -1,4 +1,5 @@
 #include "data/doc_math/compute_doc.h"
+#include "data/models/money.h"
 
 #include <gtest/gtest.h>
 
@@ -211,8 +212,8 @@ TEST(ComputeDoc, TableOfDocuments)
 {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.name);
-        const DocTotals got =
-            computeDoc(c.lines, c.amount, c.pct, c.incl, c.round, c.tcsRate, c.charges, c.tdsRate);
+        const DocTotals got = computeDoc(c.lines, c.amount, c.pct, c.incl, c.round, c.tcsRate, c.charges,
+                                         c.tdsRate, GstSplit::igst);
         ASSERT_EQ(got.lines.size(), c.want.lines.size());
         for (qsizetype i = 0; i < got.lines.size(); ++i) {
             SCOPED_TRACE(i);
@@ -235,7 +236,8 @@ TEST(ComputeDoc, TableOfDocuments)
 
 TEST(ComputeDoc, GettersSumTheLinesWithCessInTax)
 {
-    const DocTotals got = computeDoc({{140, 0, 28, 12}, {100, 0, 18, 0}}, none, none, true, false, 0, 0, 0);
+    const DocTotals got =
+        computeDoc({{140, 0, 28, 12}, {100, 0, 18, 0}}, none, none, true, false, 0, 0, 0, GstSplit::igst);
     EXPECT_DOUBLE_EQ(got.subtotal(), 240);
     EXPECT_DOUBLE_EQ(got.taxable(), 184.75);
     EXPECT_DOUBLE_EQ(got.tax(), 55.25); // 28 + 12 + 15.25
@@ -245,10 +247,54 @@ TEST(ComputeDoc, GettersSumTheLinesWithCessInTax)
 TEST(ComputeDoc, SharesAddUpToTheBillDiscount)
 {
     // Three lines of 1/3 each: the shares 3.33, 3.33 and the remainder 3.34 on the last line.
-    const DocTotals got =
-        computeDoc({{100, 0, 0, 0}, {100, 0, 0, 0}, {100, 0, 0, 0}}, 10.0, none, false, false, 0, 0, 0);
+    const DocTotals got = computeDoc({{100, 0, 0, 0}, {100, 0, 0, 0}, {100, 0, 0, 0}}, 10.0, none, false,
+                                     false, 0, 0, 0, GstSplit::igst);
     EXPECT_DOUBLE_EQ(got.lines[0].taxable + got.lines[1].taxable + got.lines[2].taxable, 290);
     EXPECT_DOUBLE_EQ(got.lines[2].taxable, 96.66);
+}
+
+// Within one state the GST is CGST and SGST, two equal halves: every line's GST is a whole number of paise
+// that halves into whole paise, and a price with tax still comes to the price.
+TEST(ComputeDoc, WithinTheStateEveryLinesGstIsTwoEqualHalvesOfWholePaise)
+{
+    // Odd paise the whole-rate working gives: 14.83 at 18 % is 2.67 (1.34 + 1.33 split), 100 with 18 % in
+    // it is 15.25 of GST.
+    const DocTotals excl =
+        computeDoc({{14.83, 0, 18, 0}}, none, none, false, false, 0, 0, 0, GstSplit::halves);
+    EXPECT_DOUBLE_EQ(excl.lines[0].tax, 2.66); // 2 × 1.33
+    EXPECT_DOUBLE_EQ(excl.lines[0].amount(), 17.49);
+    const DocTotals incl =
+        computeDoc({{100, 0, 18, 0}, {140, 0, 28, 12}}, none, none, true, false, 0, 0, 0, GstSplit::halves);
+    EXPECT_DOUBLE_EQ(incl.lines[0].tax, 15.26); // 2 × 7.63
+    EXPECT_DOUBLE_EQ(incl.lines[0].taxable, 84.74);
+    EXPECT_DOUBLE_EQ(incl.lines[0].amount(), 100);
+    EXPECT_DOUBLE_EQ(incl.lines[1].tax, 28);
+    EXPECT_DOUBLE_EQ(incl.lines[1].cess, 12);
+
+    // A sweep of prices, rates, discounts and both price forms.
+    for (const bool pricesIncludeTax : {false, true}) {
+        for (const double rate : {0.1, 0.25, 1.5, 3.0, 5.0, 12.0, 18.0, 28.0}) {
+            QList<DocLineInput> lines;
+            for (int i = 1; i <= 40; ++i)
+                lines.append({roundMoney(i * 7.37), roundMoney(i * 0.13), rate, i % 5 == 0 ? 12.0 : 0.0});
+            const DocTotals got =
+                computeDoc(lines, 3.33, none, pricesIncludeTax, false, 0, 0, 0, GstSplit::halves);
+            for (qsizetype i = 0; i < got.lines.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << pricesIncludeTax << " " << rate << " " << i);
+                const double paise = got.lines[i].tax * 100;
+                EXPECT_NEAR(paise, std::round(paise), 1e-6);
+                EXPECT_EQ(std::llround(paise) % 2, 0);
+            }
+        }
+    }
+}
+
+TEST(GstSplitOf, IgstOnlyWhenBothStatesAreKnownAndDiffer)
+{
+    EXPECT_EQ(gstSplitOf(QStringLiteral("27"), QStringLiteral("29")), GstSplit::igst);
+    EXPECT_EQ(gstSplitOf(QStringLiteral("27"), QStringLiteral("27")), GstSplit::halves);
+    EXPECT_EQ(gstSplitOf(QString(), QStringLiteral("27")), GstSplit::halves);
+    EXPECT_EQ(gstSplitOf(QStringLiteral("27"), QString()), GstSplit::halves);
 }
 
 TEST(ClampTo, DefinedWhenTheUpperBoundIsBelowTheLowerOrTheValueIsNaN)

@@ -37,7 +37,8 @@ int main()
             lines, optionalNumber(doc.value(QStringLiteral("amount"))),
             optionalNumber(doc.value(QStringLiteral("pct"))), doc.value(QStringLiteral("incl")).toBool(),
             doc.value(QStringLiteral("round")).toBool(), doc.value(QStringLiteral("tcs")).toDouble(),
-            doc.value(QStringLiteral("charges")).toDouble(), doc.value(QStringLiteral("tds")).toDouble());
+            doc.value(QStringLiteral("charges")).toDouble(), doc.value(QStringLiteral("tds")).toDouble(),
+            orvane::GstSplit::igst);
         std::string out;
         const auto put = [&out](double value) {
             char buffer[40];

@@ -185,8 +185,15 @@ TEST(BankAccountRecord, ReadsRequiresAndDetails)
     EXPECT_EQ(read.upiId, std::nullopt);
     EXPECT_DOUBLE_EQ(read.balance, 182340.75);
     EXPECT_TRUE(read.hasDetails());
-    test::expectRequired<BankAccount>(
-        full, {u"id"_s, u"name"_s, u"openingBalance"_s, u"openingDate"_s, u"balance"_s});
+    test::expectRequired<BankAccount>(full, {u"id"_s, u"name"_s, u"openingDate"_s});
+    // The service leaves the balances out of a salesman's list: read as 0, the list still loads.
+    QJsonObject withoutBalances = full;
+    withoutBalances.remove(u"balance"_s);
+    withoutBalances.remove(u"openingBalance"_s);
+    const BankAccount forSalesman = BankAccount::fromJson(withoutBalances);
+    EXPECT_EQ(forSalesman.name, u"HDFC Current"_s);
+    EXPECT_DOUBLE_EQ(forSalesman.balance, 0);
+    EXPECT_DOUBLE_EQ(forSalesman.openingBalance, 0);
     test::expectWrongTypeFails<BankAccount>(full, {u"openingBalance"_s, u"ifsc"_s, u"balance"_s});
     EXPECT_NE(read, BankAccount::fromJson(test::with(full, u"balance"_s, 182340.7)));
 

@@ -495,6 +495,38 @@ TEST_F(PosCubitTest, AnswerLostToTheReceiveTimeoutIsRetriedUnderTheSameKey)
     EXPECT_FALSE(h->billKey().has_value()); // the next bill gets its own
 }
 
+// The server answers a bill's key again only for the same body: a retry carries the number and date of the
+// first attempt even when the next number has moved on (the first attempt was stored); only a number clash
+// makes it ask for a fresh number.
+TEST_F(PosCubitTest, RetryCarriesTheFirstAttemptsNumberUnlessTheNumberWasTaken)
+{
+    b.serve({PosBackend::item(u"r"_s, u"Rice"_s)});
+    b.service.onSequence("GET", u"/invoices/next-number"_s,
+                         {FakeAnswer::json(QJsonObject {{u"number"_s, u"S-7"_s}}),
+                          FakeAnswer::json(QJsonObject {{u"number"_s, u"S-8"_s}}),
+                          FakeAnswer::json(QJsonObject {{u"number"_s, u"S-9"_s}})});
+    b.service.onSequence(
+        "POST", u"/invoices"_s,
+        {FakeAnswer::bare(504),
+         FakeAnswer::error(409, u"Number S-7 is already used. Choose another number."_s, u"number_taken"_s),
+         FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-8"_s))});
+    auto h = b.holder();
+    runTask(h->load());
+    h->add(rice);
+    for (int attempt = 0; attempt < 3; ++attempt)
+        runTask(h->save(false));
+    EXPECT_EQ(h->state().submitStatus, SubmitStatus::success);
+    const auto posts = b.service.requestsTo("POST", u"/invoices"_s);
+    ASSERT_EQ(posts.size(), 3);
+    const auto numberOf = [&](int i) {
+        return posts[i].json().toObject().value(u"number"_s).toString();
+    };
+    EXPECT_EQ(posts[1].json(), posts[0].json());
+    EXPECT_FALSE(numberOf(2).isEmpty());
+    EXPECT_NE(numberOf(2), numberOf(0));
+    EXPECT_EQ(posts[2].header("Idempotency-Key"), posts[0].header("Idempotency-Key"));
+}
+
 TEST_F(PosCubitTest, OfflineBillIsKeptUnderItsKeyWithTheCachedNumber)
 {
     b.serve({PosBackend::item(u"r"_s, u"Rice"_s)});
