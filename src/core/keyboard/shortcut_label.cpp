@@ -18,6 +18,7 @@ ShortcutLabel::ShortcutLabel(const QString &text, AppCommand command, KeyboardPr
     , m_prefs(prefs)
     , m_primary(primary)
     , m_always(always)
+    , m_iconLabel(new QLabel(this))
     , m_textLabel(new QLabel(text, this))
     , m_keyLabel(new QLabel(this))
 {
@@ -25,7 +26,12 @@ ShortcutLabel::ShortcutLabel(const QString &text, AppCommand command, KeyboardPr
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(m_textLabel);
+    auto *label = new QHBoxLayout;
+    label->setSpacing(6);
+    m_iconLabel->hide();
+    label->addWidget(m_iconLabel);
+    label->addWidget(m_textLabel);
+    layout->addLayout(label);
     layout->addWidget(m_keyLabel);
     QFont keyFont = m_keyLabel->font();
     keyFont.setPointSize(11);
@@ -43,6 +49,11 @@ void ShortcutLabel::placeIn(QAbstractButton *button)
 {
     m_button = button;
     button->setText(QString());
+    if (!button->icon().isNull()) {
+        m_iconLabel->setPixmap(button->icon().pixmap(button->iconSize(), devicePixelRatioF()));
+        m_iconLabel->show();
+        button->setIcon(QIcon());
+    }
     auto *layout = button->layout();
     if (!layout) {
         layout = new QHBoxLayout(button);

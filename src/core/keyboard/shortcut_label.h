@@ -23,7 +23,8 @@ public:
     ShortcutLabel(const QString &text, AppCommand command, KeyboardPrefsCubit *prefs, bool primary = false,
                   bool always = false, QWidget *parent = nullptr);
 
-    // Puts the label inside `button` (whose own text is cleared) and keeps its size and accessible name.
+    // Puts the label inside `button` (whose own text and icon are cleared) and keeps its size and accessible
+    // name. The button's icon, when it has one, is drawn before the text.
     void placeIn(QAbstractButton *button);
 
     bool isKeyShown() const;
@@ -42,6 +43,7 @@ private:
     QPointer<KeyboardPrefsCubit> m_prefs;
     bool m_primary;
     bool m_always;
+    QLabel *m_iconLabel;
     QLabel *m_textLabel;
     QLabel *m_keyLabel;
     QPointer<QAbstractButton> m_button;
