@@ -463,7 +463,8 @@ TEST_F(ReportViewScreenTest, StatementsNameTheirPartyOrAccountTheFirmAndThePerio
         SCOPED_TRACE(c.report);
         auto screen = open(QString::fromLatin1(c.report));
         if (QString::fromLatin1(c.report) == QLatin1String("statement")) {
-            ASSERT_TRUE(test::waitUntil([&] { return screen->selector()->count() == 1; }));
+            ASSERT_TRUE(
+                test::waitUntil([&] { return screen->selector() && screen->selector()->count() == 1; }));
             screen->selector()->setCurrentIndex(0);
             Q_EMIT screen->selector()->activated(0);
         }
