@@ -45,14 +45,13 @@ ShortcutLabel::ShortcutLabel(const QString &text, AppCommand command, KeyboardPr
     render();
 }
 
-void ShortcutLabel::placeIn(QAbstractButton *button)
+void ShortcutLabel::placeIn(QAbstractButton *button, const QIcon &icon)
 {
     m_button = button;
     button->setText(QString());
-    if (!button->icon().isNull()) {
-        m_iconLabel->setPixmap(button->icon().pixmap(button->iconSize(), devicePixelRatioF()));
+    if (!icon.isNull()) {
+        m_iconLabel->setPixmap(icon.pixmap(button->iconSize(), devicePixelRatioF()));
         m_iconLabel->show();
-        button->setIcon(QIcon());
     }
     auto *layout = button->layout();
     if (!layout) {

@@ -2,6 +2,7 @@
 
 #include "core/keyboard/app_command.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,9 +24,9 @@ public:
     ShortcutLabel(const QString &text, AppCommand command, KeyboardPrefsCubit *prefs, bool primary = false,
                   bool always = false, QWidget *parent = nullptr);
 
-    // Puts the label inside `button` (whose own text and icon are cleared) and keeps its size and accessible
-    // name. The button's icon, when it has one, is drawn before the text.
-    void placeIn(QAbstractButton *button);
+    // Puts the label inside `button` (whose own text is cleared) and keeps its size and accessible name.
+    // `icon`, when given, is drawn before the text (the button's own icon would be painted over the label).
+    void placeIn(QAbstractButton *button, const QIcon &icon = {});
 
     bool isKeyShown() const;
     QString keyText() const;

@@ -72,9 +72,10 @@ ItemDetail::ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> b
     m_edit->setAccessibleName(u"Edit item"_s);
     m_edit->setAutoRaise(true);
     header->addWidget(m_edit);
-    m_adjust = new QPushButton(AppIcons::named(u"tune"_s), QString(), m_card);
+    m_adjust = new QPushButton(m_card);
     AppButtons::apply(m_adjust, AppButtons::Style::tonal);
-    (new ShortcutLabel(u"ADJUST ITEM"_s, AppCommand::adjustStock, prefs))->placeIn(m_adjust);
+    (new ShortcutLabel(u"ADJUST ITEM"_s, AppCommand::adjustStock, prefs))
+        ->placeIn(m_adjust, AppIcons::named(u"tune"_s));
     header->addWidget(m_adjust);
     m_cardLayout->addLayout(header);
     connect(m_edit, &QToolButton::clicked, this, [this] {

@@ -147,12 +147,12 @@ QWidget *ItemsTab::buildContent()
     auto *exportMenu =
         new ExportMenu([this] { return exportRows(); }, *m_services.dialogs, firmNameReader(firm));
     top->addWidget(exportMenu);
-    m_add = new QPushButton(AppIcons::named(u"add"_s), QString(), m_listColumn);
+    m_add = new QPushButton(m_listColumn);
     AppButtons::apply(m_add, AppButtons::Style::filled);
     // The key of a new record shows beside "Add" from Keyboard First on.
     auto *addLabel =
         new ShortcutLabel(u"Add"_s, AppCommand::newRecord, m_services.keyboard.get(), true, false);
-    addLabel->placeIn(m_add);
+    addLabel->placeIn(m_add, AppIcons::named(u"add"_s));
     for (QLabel *text : addLabel->findChildren<QLabel *>())
         AppText::setRoles(text, {AppText::Role::inverse, AppText::Role::strong});
     connect(m_add, &QPushButton::clicked, this, &ItemsTab::addItem);
