@@ -30,7 +30,7 @@ pdf::ElementPtr cell(const QString &text, double size, bool bold, Qt::Alignment 
 
 } // namespace
 
-QByteArray buildReportPdf(const ReportData &report, const QString &firmName)
+QByteArray buildReportPdf(const ReportData &report, const QString &firmName, const QStringList &about)
 {
     pdf::FlowDocument::Setup setup;
     if (report.columns.size() >= 7)
@@ -44,6 +44,8 @@ QByteArray buildReportPdf(const ReportData &report, const QString &firmName)
     document.add(cell(firmName, 14, true, Qt::AlignLeft));
     document.add(cell(report.title, 12, true, Qt::AlignLeft));
     document.add(cell(report.subtitle, 10, false, Qt::AlignLeft));
+    for (const QString &line : about)
+        document.add(cell(line, 10, false, Qt::AlignLeft));
     document.add(pdf::space(10));
 
     auto table = std::make_shared<pdf::Grid>();

@@ -12,12 +12,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 
 // The workbook library compresses each part at zlib's default level and offers no setting for it; most of a
@@ -104,19 +106,74 @@ bool hasControlChars(const QString &text)
     return false;
 }
 
+// A number as the sheet holds it: an integer's digits; any other number the shortest decimal text that
+// reads back to the same value, a whole one with ".0", in exponent form from 1e21 up and below 1e-6.
+struct NumberText
+{
+    std::array<char, 48> digits {};
+    std::size_t size = 0;
+
+    std::string_view view() const { return {digits.data(), size}; }
+};
+
+NumberText integerText(const QVariant &value)
+{
+    NumberText out;
+    char *end = value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong
+            || value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::UShort
+        ? std::to_chars(out.digits.data(), out.digits.data() + out.digits.size(), value.toULongLong()).ptr
+        : std::to_chars(out.digits.data(), out.digits.data() + out.digits.size(), value.toLongLong()).ptr;
+    out.size = std::size_t(end - out.digits.data());
+    return out;
+}
+
+NumberText fractionText(double d)
+{
+    NumberText out;
+    char *begin = out.digits.data();
+    char *last = begin + out.digits.size();
+    const double size = std::fabs(d);
+    if (size >= 1e21 || (size != 0 && size < 1e-6)) {
+        // "1.5e-07" from the library becomes "1.5e-7": the exponent without leading zeros.
+        char *end = std::to_chars(begin, last, d, std::chars_format::scientific).ptr;
+        char *e = std::find(begin, end, 'e');
+        char *digit = e + 2; // past the sign
+        char *firstKept = digit;
+        while (firstKept + 1 < end && *firstKept == '0')
+            ++firstKept;
+        end = std::copy(firstKept, end, digit);
+        out.size = std::size_t(end - begin);
+        return out;
+    }
+    char *end = std::to_chars(begin, last, d, std::chars_format::fixed).ptr;
+    if (std::find(begin, end, '.') == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    out.size = std::size_t(end - begin);
+    return out;
+}
+
+bool isIntegerValue(const QVariant &value)
+{
+    return isNumericValue(value) && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float;
+}
+
 // The longest text one cell holds.
 constexpr int kMaxCellText = 32767;
 
 // What a value is written as: a number, a text (without the characters a workbook cannot hold, at most as
 // long as a cell holds), or nothing (none, an empty text).
-std::variant<std::monostate, double, QString> cellValue(const QVariant &value)
+std::variant<std::monostate, NumberText, QString> cellValue(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    if (isIntegerValue(value))
+        return integerText(value);
     if (isNumericValue(value)) {
         const double d = value.toDouble();
         if (std::isfinite(d))
-            return d;
+            return fractionText(d);
     }
     QString text = value.toString();
     if (hasControlChars(text))
@@ -128,20 +185,21 @@ std::variant<std::monostate, double, QString> cellValue(const QVariant &value)
     return text;
 }
 
-void writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &value, lxw_format *format)
+// A header (or heading) cell, through the workbook library.
+void writeHeader(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QString &header,
+                 lxw_format *format)
 {
-    const auto cell = cellValue(value);
-    if (const double *number = std::get_if<double>(&cell))
-        worksheet_write_number(sheet, row, col, *number, format);
-    else if (const QString *text = std::get_if<QString>(&cell))
+    const auto cell = cellValue(header);
+    if (const QString *text = std::get_if<QString>(&cell))
         worksheet_write_string(sheet, row, col, text->toUtf8().constData(), format);
 }
 
-// The rows below the header, written straight into the sheet's row file in the very XML the workbook library
-// writes for them in its constant-memory mode: a row element, and per value a number cell (%.16G) or an
-// inline text with the library's escapes (&, < and >; control characters other than tab and line feed as
-// _xHHHH_; xml:space="preserve" when the text starts or ends with white space). The library formats every
-// cell with printf and allocates it on the heap; for a big export that was most of its time.
+// The rows below the header, written straight into the sheet's row file in the XML the workbook library
+// writes for them in its constant-memory mode: a row element (also for a row without a value, which the
+// library would leave out), and per value a number cell with all its digits (the library's %.16G would
+// write 0.30000000000000004 as 0.3) or an inline text with the library's escapes (&, < and >; a carriage
+// return as _x000D_; xml:space="preserve" when the text starts or ends with white space). The library
+// formats every cell with printf and allocates it on the heap; for a big export that was most of its time.
 class SheetRows
 {
 public:
@@ -152,35 +210,30 @@ public:
     }
 
     // Writes row `r` (0-based) of `values`, at most `maxCols` of them; a row without a value to write is
-    // left out, as the library leaves it out.
+    // written empty, so that the sheet keeps the table's rows where they are.
     void write(lxw_row_t r, const QVariantList &values, int maxCols)
     {
-        bool any = false;
         char number[16];
         const char *numberEnd = std::to_chars(number, number + sizeof number, quint64(r) + 1).ptr;
+        m_out.append("<row r=\"");
+        m_out.append(number, size_t(numberEnd - number));
+        m_out.append("\">");
+        m_sheet->dim_rowmin = std::min(m_sheet->dim_rowmin, r);
+        m_sheet->dim_rowmax = std::max(m_sheet->dim_rowmax, r);
         for (int c = 0; c < values.size() && c < maxCols; ++c) {
             const auto cell = cellValue(values.at(c));
             if (std::holds_alternative<std::monostate>(cell))
                 continue;
-            if (!any) {
-                m_out.append("<row r=\"");
-                m_out.append(number, size_t(numberEnd - number));
-                m_out.append("\">");
-                any = true;
-                m_sheet->dim_rowmin = std::min(m_sheet->dim_rowmin, r);
-                m_sheet->dim_rowmax = std::max(m_sheet->dim_rowmax, r);
-            }
             startCell(static_cast<lxw_col_t>(c), number, numberEnd);
-            if (const double *d = std::get_if<double>(&cell)) {
+            if (const NumberText *n = std::get_if<NumberText>(&cell)) {
                 m_out.append("\"><v>");
-                appendNumber(*d);
+                m_out.append(n->view());
                 m_out.append("</v></c>");
             } else {
                 appendText(std::get<QString>(cell));
             }
         }
-        if (any)
-            m_out.append("</row>");
+        m_out.append("</row>");
         if (m_out.size() >= kChunk)
             flush();
     }
@@ -210,17 +263,6 @@ private:
         while (n > 0)
             m_out.push_back(letters[--n]);
         m_out.append(number, size_t(numberEnd - number));
-    }
-
-    void appendNumber(double d)
-    {
-        char digits[32];
-        const auto end = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 16).ptr;
-        for (char *p = digits; p != end; ++p) {
-            if (*p == 'e')
-                *p = 'E';
-        }
-        m_out.append(digits, end);
     }
 
     void appendText(const QString &text)
@@ -306,33 +348,31 @@ std::optional<QByteArray> writeWorkbook(const TableExport &data, const QString &
         setvbuf(sheet->optimize_tmpfile, sheetBuffer.get(), _IOFBF, kSheetBuffer);
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
-    worksheet_freeze_panes(sheet, 1, 0);
+    const lxw_row_t headerRow = data.heading.isEmpty() ? 0 : lxw_row_t(data.heading.size()) + 1;
+    worksheet_freeze_panes(sheet, headerRow + 1, 0);
 
+    // The rows go straight to the sheet's row file: without one the workbook is not made here.
+    if (!sheet->optimize || !sheet->optimize_tmpfile) {
+        workbook_close(book);
+        return std::nullopt;
+    }
     const lxw_col_t maxCols = LXW_COL_MAX;
+    for (qsizetype i = 0; i < data.heading.size(); ++i)
+        writeHeader(sheet, lxw_row_t(i), 0, data.heading.at(i), nullptr);
     for (int c = 0; c < data.headers.size() && c < static_cast<int>(maxCols); ++c)
-        writeValue(sheet, 0, static_cast<lxw_col_t>(c), data.headers.at(c), bold);
-    lxw_row_t r = 1;
-    if (sheet->optimize && sheet->optimize_tmpfile) {
-        // The header row goes out first; the rows below it go straight to the sheet's row file.
-        lxw_worksheet_write_single_row(sheet);
-        SheetRows rows(sheet);
-        for (const auto &row : data.rows) {
-            if (r >= LXW_ROW_MAX)
-                break;
-            rows.write(r++, row, static_cast<int>(maxCols));
-        }
-        if (!rows.flush()) {
-            workbook_close(book);
-            return std::nullopt;
-        }
-    } else {
-        for (const auto &row : data.rows) {
-            if (r >= LXW_ROW_MAX)
-                break;
-            for (int c = 0; c < row.size() && c < static_cast<int>(maxCols); ++c)
-                writeValue(sheet, r, static_cast<lxw_col_t>(c), row.at(c), nullptr);
-            ++r;
-        }
+        writeHeader(sheet, headerRow, static_cast<lxw_col_t>(c), data.headers.at(c), bold);
+    // The header row goes out first; the rows below it go straight to the sheet's row file.
+    lxw_worksheet_write_single_row(sheet);
+    SheetRows rows(sheet);
+    lxw_row_t r = headerRow + 1;
+    for (const auto &row : data.rows) {
+        if (r >= LXW_ROW_MAX)
+            break;
+        rows.write(r++, row, static_cast<int>(maxCols));
+    }
+    if (!rows.flush()) {
+        workbook_close(book);
+        return std::nullopt;
     }
 
     if (workbook_close(book) != LXW_NO_ERROR)

@@ -131,33 +131,34 @@ QByteArray libraryWorkbook(const TableExport &data, const QString &folder)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The rows are written straight into the sheet; the sheet must read exactly as the library's own cell
-// writer has it: cell names, escapes, white space kept, numbers' digits, the sheet's dimension.
-TEST(Xlsx, RowsReadAsTheLibraryWritesThem)
+// The rows are written straight into the sheet; their texts must read exactly as the library's own cell
+// writer has them: cell names, escapes, white space kept, the sheet's dimension. (Numbers and rows without
+// a value are written otherwise: see below.)
+TEST(Xlsx, TextsReadAsTheLibraryWritesThem)
 {
-    TableExport data {QStringLiteral("Ledger"), std::nullopt, {QStringLiteral("Party"), QStringLiteral("Amount")}, {}};
+    TableExport data {
+        QStringLiteral("Ledger"), std::nullopt, {QStringLiteral("Party"), QStringLiteral("Note")}, {}};
     data.rows = {
-        {QStringLiteral("Tom & Jerry <Traders>"), 1e20},
-        {QStringLiteral(" leading"), 1e-5},
-        {QStringLiteral("trailing "), -0.0},
-        {QStringLiteral("tab\there"), 1.0 / 3},
-        {QStringLiteral("line\nbreak"), 0.1 + 0.2},
-        {QStringLiteral("carriage\rreturn"), 1e16},
-        {QStringLiteral("bell\u0007gone"), 123456789012345678.0},
-        {QStringLiteral("\u20B9 5,000 \u0928\u092E\u0938\u094D\u0924\u0947"), 42},
-        {QStringLiteral("\"quoted\" 'single' _x0041_"), qint64(9007199254740993)},
+        {QStringLiteral("Tom & Jerry <Traders>"), QStringLiteral("x")},
+        {QStringLiteral(" leading"), QStringLiteral("y")},
+        {QStringLiteral("trailing "), QStringLiteral("z")},
+        {QStringLiteral("tab\there")},
+        {QStringLiteral("line\nbreak")},
+        {QStringLiteral("carriage\rreturn")},
+        {QStringLiteral("bell\u0007gone")},
+        {QStringLiteral("\u20B9 5,000 \u0928\u092E\u0938\u094D\u0924\u0947")},
+        {QStringLiteral("\"quoted\" 'single' _x0041_")},
         {QStringLiteral("\n"), std::nan("")},
         {QVariant(), QString(), QStringLiteral("third")},
-        {},
-        {QStringLiteral("\u0001\u0002")},
         {true, QDate(2024, 3, 31)},
     };
     QVariantList wide;
     for (int c = 0; c < 60; ++c)
-        wide << (c % 2 ? QVariant(c * 0.5) : QVariant(QStringLiteral("w%1").arg(c)));
+        wide << QVariant(QStringLiteral("w%1").arg(c));
     data.rows << wide;
     for (int i = 0; i < 3000; ++i)
-        data.rows << QVariantList {QStringLiteral("Party %1").arg(i), i * 1.25, QVariant(), i};
+        data.rows << QVariantList {QStringLiteral("Party %1").arg(i), QVariant(),
+                                   QStringLiteral("n%1").arg(i)};
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -167,9 +168,89 @@ TEST(Xlsx, RowsReadAsTheLibraryWritesThem)
 
     // Without a header the rows alone set the sheet's dimension.
     data.headers.clear();
-    data.rows = {{QVariant(), QVariant(), 7}, {QStringLiteral("x")}};
+    data.rows = {{QVariant(), QVariant(), QStringLiteral("7")}, {QStringLiteral("x")}};
     const QByteArray noHeader = orvane::test::zipPart(libraryWorkbook(data, dir.path()), "xl/worksheets/sheet1.xml");
     EXPECT_EQ(orvane::test::zipPart(buildXlsx(data), "xl/worksheets/sheet1.xml"), noHeader);
+}
+
+// A number keeps every digit it has (the shortest text that reads back to the same value; an integer's own
+// digits), a row of the table without a value is still a row of the sheet, and characters a workbook
+// cannot hold are removed.
+TEST(Xlsx, NumbersKeepTheirDigitsEmptyRowsStayAndControlCharactersGo)
+{
+    TableExport data {QStringLiteral("Sums"), std::nullopt, {QStringLiteral("A"), QStringLiteral("B")}, {}};
+    const struct
+    {
+        QVariant value;
+        const char *written;
+    } numbers[] = {
+        {0.1 + 0.2, "0.30000000000000004"},
+        {100.0, "100.0"},
+        {-2.5, "-2.5"},
+        {1.0 / 3, "0.3333333333333333"},
+        {42, "42"},
+        {qint64(9007199254740993), "9007199254740993"},
+        {1e20, "100000000000000000000.0"},
+        {1e21, "1e+21"},
+        {0.000001, "0.000001"},
+        {1.5e-7, "1.5e-7"},
+        {123456789012345678.0, "123456789012345680.0"},
+    };
+    for (const auto &n : numbers)
+        data.rows << QVariantList {n.value};
+    data.rows << QVariantList {};
+    data.rows << QVariantList {QStringLiteral("\u0001\u0002"), QVariant()};
+    data.rows << QVariantList {QStringLiteral("form\ffeed"), QStringLiteral("bell\u0007 and \u001Fus")};
+    data.rows << QVariantList {QStringLiteral("last")};
+
+    const QString sheet = zipPart(buildXlsx(data), "xl/worksheets/sheet1.xml");
+    int row = 2;
+    for (const auto &n : numbers) {
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><v>%2</v></c></row>")
+                                       .arg(row)
+                                       .arg(QString::fromLatin1(n.written))))
+            << n.written;
+        ++row;
+    }
+    // Every number reads back as the value it was.
+    static const QRegularExpression value(QStringLiteral("<v>([^<]*)</v>"));
+    int index = 0;
+    for (auto m = value.globalMatch(sheet); m.hasNext(); ++index) {
+        const QString text = m.next().captured(1);
+        ASSERT_LT(index, int(std::size(numbers)));
+        EXPECT_EQ(text.toDouble(), numbers[index].value.toDouble()) << text.toStdString();
+    }
+    EXPECT_EQ(index, int(std::size(numbers)));
+    // The empty row and the row left with nothing stay where the table has them.
+    EXPECT_TRUE(
+        sheet.contains(QStringLiteral("<row r=\"%1\"></row><row r=\"%2\"></row>").arg(row).arg(row + 1)))
+        << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A%1\" t=\"inlineStr\"><is><t>formfeed</t></is></c>"
+                                              "<c r=\"B%1\" t=\"inlineStr\"><is><t>bell and us</t></is></c>")
+                                   .arg(row + 2)));
+    EXPECT_TRUE(
+        sheet.contains(QStringLiteral("<c r=\"A%1\" t=\"inlineStr\"><is><t>last</t></is></c>").arg(row + 3)));
+    for (const char *gone : {"_x0001_", "_x0007_", "_x000C_", "_x001F_", "\x01", "\x07", "\x0C"})
+        EXPECT_FALSE(sheet.contains(QString::fromLatin1(gone))) << gone;
+}
+
+// Heading lines stand above the header row, which follows them after one empty row and stays in view.
+TEST(Xlsx, HeadingLinesStandAboveTheFrozenHeaderRow)
+{
+    TableExport data {QStringLiteral("Party Statement"), std::nullopt, {QStringLiteral("Date")}, {{7}}};
+    data.heading = {QStringLiteral("Asha Traders"), QStringLiteral("Party Statement"),
+                    QStringLiteral("01/04/2026 to 30/04/2026")};
+    const QString sheet = zipPart(buildXlsx(data), "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(
+        sheet.contains(QStringLiteral("<c r=\"A1\" t=\"inlineStr\"><is><t>Asha Traders</t></is></c>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<t>01/04/2026 to 30/04/2026</t>")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<c r=\"A5\" s=\"\\d+\" t=\"inlineStr\"><is><t>Date</t>"))
+                    .match(sheet)
+                    .hasMatch())
+        << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<row r=\"6\"><c r=\"A6\"><v>7</v></c></row>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("ySplit=\"5\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("topLeftCell=\"A6\"")));
 }
 
 // Every deflated part of a workbook is marked as packed at the fastest level: a big export's time goes into

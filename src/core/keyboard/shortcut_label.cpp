@@ -18,6 +18,7 @@ ShortcutLabel::ShortcutLabel(const QString &text, AppCommand command, KeyboardPr
     , m_prefs(prefs)
     , m_primary(primary)
     , m_always(always)
+    , m_iconLabel(new QLabel(this))
     , m_textLabel(new QLabel(text, this))
     , m_keyLabel(new QLabel(this))
 {
@@ -25,7 +26,12 @@ ShortcutLabel::ShortcutLabel(const QString &text, AppCommand command, KeyboardPr
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(m_textLabel);
+    auto *label = new QHBoxLayout;
+    label->setSpacing(6);
+    m_iconLabel->hide();
+    label->addWidget(m_iconLabel);
+    label->addWidget(m_textLabel);
+    layout->addLayout(label);
     layout->addWidget(m_keyLabel);
     QFont keyFont = m_keyLabel->font();
     keyFont.setPointSize(11);
@@ -39,10 +45,14 @@ ShortcutLabel::ShortcutLabel(const QString &text, AppCommand command, KeyboardPr
     render();
 }
 
-void ShortcutLabel::placeIn(QAbstractButton *button)
+void ShortcutLabel::placeIn(QAbstractButton *button, const QIcon &icon)
 {
     m_button = button;
     button->setText(QString());
+    if (!icon.isNull()) {
+        m_iconLabel->setPixmap(icon.pixmap(button->iconSize(), devicePixelRatioF()));
+        m_iconLabel->show();
+    }
     auto *layout = button->layout();
     if (!layout) {
         layout = new QHBoxLayout(button);

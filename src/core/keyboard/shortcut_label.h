@@ -2,6 +2,7 @@
 
 #include "core/keyboard/app_command.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,7 +25,8 @@ public:
                   bool always = false, QWidget *parent = nullptr);
 
     // Puts the label inside `button` (whose own text is cleared) and keeps its size and accessible name.
-    void placeIn(QAbstractButton *button);
+    // `icon`, when given, is drawn before the text (the button's own icon would be painted over the label).
+    void placeIn(QAbstractButton *button, const QIcon &icon = {});
 
     bool isKeyShown() const;
     QString keyText() const;
@@ -42,6 +44,7 @@ private:
     QPointer<KeyboardPrefsCubit> m_prefs;
     bool m_primary;
     bool m_always;
+    QLabel *m_iconLabel;
     QLabel *m_textLabel;
     QLabel *m_keyLabel;
     QPointer<QAbstractButton> m_button;

@@ -329,9 +329,10 @@ QCoro::Task<> ImportCubit::import()
 {
     auto self = selfAs<ImportCubit>();
     const QList<ImportRow> sent = state().valid();
-    // After a done import the rows were created: only another file (or Clear) starts over.
+    // After a done import the rows were created: only another file (or Clear) starts over. While a newly
+    // chosen file is read, the rows held are those of the file it replaces.
     if (sent.isEmpty() || state().status == SubmitStatus::submitting
-        || state().status == SubmitStatus::success || state().matching)
+        || state().status == SubmitStatus::success || state().matching || state().reading)
         co_return;
     ImportState submitting;
     submitting.rows = state().rows;

@@ -1,5 +1,6 @@
 #include "features/items/item_detail.h"
 
+#include "core/keyboard/shortcut_label.h"
 #include "data/repositories/items_repository.h"
 #include "features/items/item_stock_breakdown.h"
 #include "features/items/items_bloc.h"
@@ -49,8 +50,8 @@ QString taxNote(bool included)
 
 } // namespace
 
-ItemDetail::ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> bloc, Actions actions,
-                       QWidget *parent)
+ItemDetail::ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> bloc,
+                       KeyboardPrefsCubit *prefs, Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_repository(&repository)
     , m_bloc(std::move(bloc))
@@ -71,9 +72,10 @@ ItemDetail::ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> b
     m_edit->setAccessibleName(u"Edit item"_s);
     m_edit->setAutoRaise(true);
     header->addWidget(m_edit);
-    m_adjust = new QPushButton(AppIcons::named(u"tune"_s), u"ADJUST ITEM"_s, m_card);
-    m_adjust->setAccessibleName(u"Adjust item"_s);
+    m_adjust = new QPushButton(m_card);
     AppButtons::apply(m_adjust, AppButtons::Style::tonal);
+    (new ShortcutLabel(u"ADJUST ITEM"_s, AppCommand::adjustStock, prefs))
+        ->placeIn(m_adjust, AppIcons::named(u"tune"_s));
     header->addWidget(m_adjust);
     m_cardLayout->addLayout(header);
     connect(m_edit, &QToolButton::clicked, this, [this] {

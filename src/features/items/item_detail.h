@@ -18,6 +18,7 @@ namespace orvane {
 class ItemsBloc;
 class ItemStockBreakdown;
 class ItemsRepository;
+class KeyboardPrefsCubit;
 class MovementsModel;
 class PagedDataTable;
 class StateSwitcher;
@@ -35,8 +36,9 @@ public:
         std::function<void(const Item &)> adjust; // none: stock adjustment is not offered
     };
 
-    ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> bloc, Actions actions,
-               QWidget *parent = nullptr);
+    // `prefs` (may be null) gives the key ADJUST ITEM shows in the Keyboard Only mode.
+    ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> bloc, KeyboardPrefsCubit *prefs,
+               Actions actions, QWidget *parent = nullptr);
     ~ItemDetail() override;
 
     void render(const ItemsState &state, const FirmSettings &settings);

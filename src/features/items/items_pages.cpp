@@ -48,6 +48,7 @@ void registerItemsPages(PageRegistry &pages)
         services.dialogs = &r.app.dialogs();
         services.catalog = catalogFor(r, area);
         services.firm = r.app.firm();
+        services.keyboard = r.app.keyboard();
         const AppUser *user = r.app.session() ? r.app.session()->state().currentUser() : nullptr;
         services.salesman = user && user->isSalesman();
         auto *screen =

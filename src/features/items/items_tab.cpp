@@ -3,6 +3,7 @@
 #include "core/api_result.h"
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_scope.h"
+#include "core/keyboard/shortcut_label.h"
 #include "data/repositories/items_repository.h"
 #include "features/items/adjust_stock_dialog.h"
 #include "features/items/item_detail.h"
@@ -146,9 +147,14 @@ QWidget *ItemsTab::buildContent()
     auto *exportMenu =
         new ExportMenu([this] { return exportRows(); }, *m_services.dialogs, firmNameReader(firm));
     top->addWidget(exportMenu);
-    m_add = new QPushButton(AppIcons::named(u"add"_s), u"Add"_s, m_listColumn);
-    m_add->setAccessibleName(product ? u"Add item"_s : u"Add service"_s);
+    m_add = new QPushButton(m_listColumn);
     AppButtons::apply(m_add, AppButtons::Style::filled);
+    // The key of a new record shows beside "Add" from Keyboard First on.
+    auto *addLabel =
+        new ShortcutLabel(u"Add"_s, AppCommand::newRecord, m_services.keyboard.get(), true, false);
+    addLabel->placeIn(m_add, AppIcons::named(u"add"_s));
+    for (QLabel *text : addLabel->findChildren<QLabel *>())
+        AppText::setRoles(text, {AppText::Role::inverse, AppText::Role::strong});
     connect(m_add, &QPushButton::clicked, this, &ItemsTab::addItem);
     top->addWidget(m_add);
     column->addLayout(top);
@@ -163,7 +169,7 @@ QWidget *ItemsTab::buildContent()
                                         m_listHolder),
                       1);
 
-    m_detail = new ItemDetail(*m_services.items, m_bloc.shared(),
+    m_detail = new ItemDetail(*m_services.items, m_bloc.shared(), m_services.keyboard.get(),
                               {[this](const Item &item) { showItemForm(this, m_services, item); },
                                m_services.salesman ? std::function<void(const Item &)>()
                                                    : [this](const Item &item) {

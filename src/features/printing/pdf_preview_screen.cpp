@@ -42,7 +42,7 @@ PdfPreviewScreen::PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDial
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // App bar: close, title, then the layout menu and Edit.
+    // App bar: close, title, then the receipt printer, the layout menu and Edit.
     auto *bar = new QWidget;
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 6, 8, 6);
@@ -57,6 +57,11 @@ PdfPreviewScreen::PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDial
     title->setObjectName(QStringLiteral("pageTitle"));
     AppText::setRole(title, AppText::Role::title);
     barRow->addWidget(title, 1);
+    if (m_spec.receiptBytes && m_spec.receiptLayout && m_spec.secrets) {
+        m_receipt = new DirectPrintButton(*m_spec.secrets, m_spec.receiptBytes);
+        m_receipt->setVisible(false);
+        barRow->addWidget(m_receipt);
+    }
     if (!m_spec.layouts.isEmpty()) {
         m_layouts = new QComboBox;
         m_layouts->setAccessibleName(QStringLiteral("Layout"));
@@ -99,11 +104,6 @@ PdfPreviewScreen::PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDial
     connect(m_save, &QPushButton::clicked, this, &PdfPreviewScreen::saveCopy);
     actions->addWidget(m_print);
     actions->addWidget(m_save);
-    if (m_spec.receiptBytes && m_spec.secrets) {
-        m_receipt = new DirectPrintButton(*m_spec.secrets, m_spec.receiptBytes);
-        m_receipt->setVisible(false);
-        actions->addWidget(m_receipt);
-    }
     actions->addStretch(1);
     pagesColumn->addLayout(actions);
     m_buffer = new QBuffer(this);
@@ -170,7 +170,7 @@ void PdfPreviewScreen::render(const PdfPreviewState &state)
     }
     const bool ready = state.status == LoadStatus::success && state.bytes;
     if (m_receipt)
-        m_receipt->setVisible(state.layout == QLatin1String(kThermalLayout));
+        m_receipt->setVisible(state.layout == m_spec.receiptLayout);
     m_print->setEnabled(ready);
     m_save->setEnabled(ready);
     if (state.status == LoadStatus::failure) {
@@ -229,7 +229,8 @@ void PdfPreviewScreen::saveCopy()
 QList<QWidget *> PdfPreviewScreen::tabStops() const
 {
     QList<QWidget *> stops;
-    for (QWidget *w : QList<QWidget *> {m_close, m_layouts, m_edit}) {
+    QWidget *receipt = m_receipt ? m_receipt->button() : nullptr;
+    for (QWidget *w : QList<QWidget *> {m_close, receipt, m_layouts, m_edit}) {
         if (canTabTo(w))
             stops << w;
     }

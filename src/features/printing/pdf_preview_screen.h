@@ -37,8 +37,10 @@ struct PdfPreviewSpec
     QList<std::pair<QString, QString>> layouts; // (key, label); empty: no Layout menu
     std::optional<QString> initialLayout;
     // The receipt-printer stream for the chosen options; with a secure store to remember the printer in,
-    // the thermal layout offers "Print to Receipt Printer".
+    // the app bar offers "Print to Receipt Printer" whenever `receiptLayout` is the chosen layout (also
+    // while it renders and after a failed render).
     DirectPrintCubit::BytesFor receiptBytes;
+    std::optional<QString> receiptLayout;
     SecureStore *secrets = nullptr;
     // Whether loading again can show something else (not for a preview that is no longer open).
     bool reloads = true;
@@ -70,7 +72,8 @@ public:
 
 protected:
     // Tab and Shift+Tab walk the controls as they stand on the screen, whatever order the window's focus
-    // chain holds: the bar left to right (close, layout, Edit), then the actions and the pages.
+    // chain holds: the bar left to right (close, receipt printer, layout, Edit), then the actions and the
+    // pages.
     bool focusNextPrevChild(bool next) override;
     void edit();
 

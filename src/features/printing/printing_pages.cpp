@@ -50,6 +50,7 @@ PdfPreviewSpec invoicePreviewSpec(const InvoiceKind &kind, const QString &id, st
     spec.receiptBytes = [sources, id](PrinterPrefs prefs) {
         return renderReceiptBytes(sources, id, std::move(prefs));
     };
+    spec.receiptLayout = QString::fromLatin1(kThermalLayout);
     return spec;
 }
 

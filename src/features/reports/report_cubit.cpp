@@ -5,6 +5,7 @@
 #include "data/repositories/items_repository.h"
 #include "data/repositories/parties_repository.h"
 #include "data/repositories/reports_repository.h"
+#include "shared/format.h"
 
 namespace orvane {
 
@@ -73,33 +74,69 @@ QCoro::Task<> ReportCubit::load()
     });
 }
 
+namespace {
+
+void addFilled(QStringList &lines, const QString &prefix, const std::optional<QString> &value)
+{
+    if (value && !value->trimmed().isEmpty())
+        lines << prefix + value->trimmed();
+}
+
+QStringList linesOf(const Party &party)
+{
+    QStringList lines {party.name};
+    addFilled(lines, QStringLiteral("GSTIN: "), party.gstin);
+    addFilled(lines, QString(), party.billingAddress);
+    return lines;
+}
+
+QStringList linesOf(const BankAccount &account)
+{
+    QStringList lines {account.name};
+    addFilled(lines, QStringLiteral("Account No.: "), account.accountNumber);
+    addFilled(lines, QString(), account.bankName);
+    return lines;
+}
+
+} // namespace
+
 QCoro::Task<QList<ReportOption>> ReportCubit::options(ReportDef def)
 {
     auto self = selfAs<ReportCubit>();
     QList<ReportOption> out;
+    QHash<QString, QStringList> lines;
     const QStringList &params = def.params;
     if (params.contains(QStringLiteral("party")) || params.contains(QStringLiteral("party?"))) {
         auto pending = request([this] { return m_parties->list(); });
         const QList<Party> parties = co_await std::move(pending);
-        for (const Party &p : parties)
+        for (const Party &p : parties) {
             out.append({p.id, p.name});
+            lines.insert(p.id, linesOf(p));
+        }
     }
     if (params.contains(QStringLiteral("item"))) {
         out.clear();
+        lines.clear();
         if (m_items) {
             auto pending = request([this] { return m_items->list(QStringLiteral("product")); });
             const QList<Item> items = co_await std::move(pending);
-            for (const Item &i : items)
+            for (const Item &i : items) {
                 out.append({i.id, i.name});
+                lines.insert(i.id, {i.name});
+            }
         }
     }
     if (params.contains(QStringLiteral("bank"))) {
         out.clear();
+        lines.clear();
         auto pending = request([this] { return m_cashBank->accounts(); });
         const QList<BankAccount> accounts = co_await std::move(pending);
-        for (const BankAccount &a : accounts)
+        for (const BankAccount &a : accounts) {
             out.append({a.id, a.name});
+            lines.insert(a.id, linesOf(a));
+        }
     }
+    m_choiceLines = std::move(lines);
     co_return out;
 }
 
@@ -126,6 +163,7 @@ QCoro::Task<> ReportCubit::run()
         change([](ReportState &s) {
             s.status = LoadStatus::success;
             s.data.reset();
+            s.dataAbout.clear();
         });
         co_return;
     }
@@ -156,9 +194,15 @@ QCoro::Task<> ReportCubit::run()
     }
     if (state().range != range || state().selectedId != selected)
         co_return; // the run for the newer choice publishes
-    change([&data](ReportState &s) {
+    QStringList about;
+    if (def.needsPeriod())
+        about << displayDateOr(range.from) + QStringLiteral(" to ") + displayDateOr(range.to);
+    if (selected)
+        about << m_choiceLines.value(*selected);
+    change([&data, &about](ReportState &s) {
         s.status = LoadStatus::success;
         s.data = data.value();
+        s.dataAbout = about;
     });
 }
 

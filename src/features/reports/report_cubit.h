@@ -3,6 +3,9 @@
 #include "core/state/cubit.h"
 #include "features/reports/report_state.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <QCoroTask>
 
 namespace orvane {
@@ -43,6 +46,8 @@ private:
     CashBankRepository *m_cashBank;
     ItemsRepository *m_items;
     QString m_id;
+    // The lines that name each choice on paper, by its id; made with the choices.
+    QHash<QString, QStringList> m_choiceLines;
 };
 
 } // namespace orvane

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,10 @@ struct ReportState
     PeriodRange range = PeriodRange::of(Period::thisMonth);
     LoadStatus status = LoadStatus::loading;
     std::optional<ReportData> data; // the last accepted result
+    // What `data` covers, as its printout and workbook name it below the report's title: the period when
+    // the report takes one ("01/04/2026 to 30/04/2026"), then the chosen party (its name, GSTIN and
+    // address), bank account (its name, number and bank) or item (its name).
+    QStringList dataAbout;
     QList<ReportOption> options;
     std::optional<QString> selectedId;
     std::optional<QString> error;

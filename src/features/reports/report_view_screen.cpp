@@ -383,12 +383,37 @@ double ReportViewScreen::resultOpacity() const
     return m_dim ? m_dim->opacity() : 1.0;
 }
 
+namespace {
+
+// What the shown result covers (its period, party or bank account) where its subtitle does not say it
+// already.
+QStringList aboutBeyondSubtitle(const ReportState &state)
+{
+    QStringList out;
+    for (const QString &line : state.dataAbout) {
+        if (line != state.data->subtitle.trimmed())
+            out << line;
+    }
+    return out;
+}
+
+} // namespace
+
 void ReportViewScreen::exportToExcel()
 {
-    const std::optional<ReportData> &data = m_cubit->state().data;
-    if (!data)
+    const ReportState &state = m_cubit->state();
+    if (!state.data)
         return;
-    const TableExport table = reportTable(*data);
+    const ReportData &data = *state.data;
+    TableExport table = reportTable(data);
+    // The workbook names the firm, the report, its period and what it is about above the table.
+    const QString firm = m_services.firmName ? m_services.firmName() : QString();
+    if (!firm.isEmpty())
+        table.heading << firm;
+    table.heading << data.title;
+    if (!data.subtitle.trimmed().isEmpty())
+        table.heading << data.subtitle.trimmed();
+    table.heading << aboutBeyondSubtitle(state);
     const QString name = table.fileBase() + QStringLiteral(".xlsx");
     ApiResult<QByteArray> bytes = attemptNow([&table] { return buildXlsx(table); });
     if (!bytes) {
@@ -396,12 +421,12 @@ void ReportViewScreen::exportToExcel()
         return;
     }
     QPointer<ReportViewScreen> self(this);
-    // Told only once the file is written: a cancelled dialog says nothing.
-    saveBytesFile(m_services.dialogs, this, name, bytes.value(), [self, name](ApiResult<void> written) {
+    // Told only once the file is written, under the name it was written as: a cancelled dialog says nothing.
+    saveBytesFileAs(m_services.dialogs, this, name, bytes.value(), [self](ApiResult<QString> written) {
         if (!self)
             return;
         if (written)
-            showSuccess(self, QStringLiteral("Exported ") + name);
+            showSuccess(self, QStringLiteral("Exported ") + written.value());
         else
             showError(self, QStringLiteral("Could not save the file."));
     });
@@ -411,21 +436,23 @@ namespace {
 
 // The report as a PDF named after its id. A coroutine over copies, so the preview may run it again (Retry)
 // after this page has gone.
-QCoro::Task<RenderedPdf> reportPrintout(ReportData report, QString firm)
+QCoro::Task<RenderedPdf> reportPrintout(ReportData report, QString firm, QStringList about)
 {
-    co_return RenderedPdf {report.id + QStringLiteral(".pdf"), buildReportPdf(report, firm)};
+    co_return RenderedPdf {report.id + QStringLiteral(".pdf"), buildReportPdf(report, firm, about)};
 }
 
 } // namespace
 
 void ReportViewScreen::print()
 {
-    const std::optional<ReportData> &data = m_cubit->state().data;
-    if (!data || !m_services.preview)
+    const ReportState &state = m_cubit->state();
+    if (!state.data || !m_services.preview)
         return;
     const QString firm = m_services.firmName ? m_services.firmName() : QString();
-    m_services.preview(data->title, QStringLiteral("/reports/") + data->id,
-                       [report = *data, firm] { return reportPrintout(report, firm); });
+    m_services.preview(state.data->title, QStringLiteral("/reports/") + state.data->id,
+                       [report = *state.data, firm, about = aboutBeyondSubtitle(state)] {
+                           return reportPrintout(report, firm, about);
+                       });
 }
 
 } // namespace orvane

@@ -27,6 +27,17 @@ QString waitingLine(int waiting)
         + QStringLiteral(" waiting to be sent");
 }
 
+namespace {
+
+// The daily reminder is for a counter that keeps bills on this device: a firm with nothing kept here is
+// not greeted with it (the sync page still says that today's sync is due).
+bool reminderInBanner(const SyncState &state)
+{
+    return state.dailyDue && !state.pending.isEmpty();
+}
+
+} // namespace
+
 QString bannerMessage(const SyncState &state)
 {
     QStringList parts;
@@ -38,19 +49,19 @@ QString bannerMessage(const SyncState &state)
         parts << waitingLine(waiting);
     if (refused > 0)
         parts << QString::number(refused) + QStringLiteral(" refused by the server");
-    if (state.dailyDue)
+    if (reminderInBanner(state))
         parts << QStringLiteral("today's sync not done");
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 bool bannerShown(const SyncState &state)
 {
-    return !state.online || state.waiting() > 0 || !state.failed().isEmpty() || state.dailyDue;
+    return !state.online || state.waiting() > 0 || !state.failed().isEmpty() || reminderInBanner(state);
 }
 
 QColor bannerColor(const SyncState &state)
 {
-    if (state.dailyDue || !state.failed().isEmpty())
+    if (reminderInBanner(state) || !state.failed().isEmpty())
         return badgeBackground(BadgeTone::danger);
     return badgeBackground(BadgeTone::warning);
 }

@@ -70,10 +70,13 @@ void TallyWaitingDialog::render(const TallyWaitingState &state)
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 6, 0, 6);
         auto *texts = new QVBoxLayout;
+        // The entry's title and Tally's own error text are shown as written, never read as markup.
         auto *title = new QLabel(TallyTexts::waitingTitle(row), line);
         title->setObjectName(QStringLiteral("title"));
+        title->setTextFormat(Qt::PlainText);
         auto *detail = new QLabel(TallyTexts::waitingDetail(row), line);
         detail->setObjectName(QStringLiteral("detail"));
+        detail->setTextFormat(Qt::PlainText);
         detail->setWordWrap(true);
         refused ? AppText::setRole(detail, AppText::Role::negative)
                 : AppText::setRoles(detail, {AppText::Role::muted, AppText::Role::caption});

@@ -186,8 +186,9 @@ QCoro::Task<> TaxStatementsCubit::act(Action action, std::optional<QString> done
             },
             true);
     }
-    // A period chosen while the reload above was out has not been fetched yet. A failure ends the round.
-    if (!isClosed() && reloaded && outcome && m_shown && *m_shown != period())
+    // A period chosen while the reload above was out has not been fetched yet (nor has any when nothing is
+    // shown: the first load's answer, too, is dropped once the period moved). A failure ends the round.
+    if (!isClosed() && reloaded && outcome && (!m_shown || *m_shown != period()))
         co_await act(nothing, std::nullopt);
 }
 

@@ -96,6 +96,34 @@ TEST_F(ImportHolder, SendsTheValidRowsAndPlacesRefusalsOnTheirLines)
     EXPECT_EQ(cubit->state().status, SubmitStatus::success);
 }
 
+// The import command, from the keyboard or a button not yet redrawn, waits for a newly chosen file: until it
+// is read the rows held are those of the file it replaces.
+TEST_F(ImportHolder, ImportIsRefusedWhileANewlyChosenFileIsRead)
+{
+    auto cubit = make(partyImportSpec());
+    cubit->dataFileChosen(QStringLiteral("old.csv"), "Name\nAsha\nBina\n");
+    ASSERT_EQ(cubit->state().valid().size(), 2);
+    backend.service.on("POST", QStringLiteral("/parties/import"),
+                       FakeAnswer::json(QJsonObject {{QStringLiteral("created"), 1}}));
+
+    auto reading = cubit->readFile(QStringLiteral("new.csv"), "Name\nChetan\n");
+    ASSERT_TRUE(cubit->state().reading);
+    test::runTask(cubit->import());
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/parties/import")).isEmpty())
+        << "the replaced file's rows were sent";
+    EXPECT_EQ(cubit->state().status, SubmitStatus::idle);
+
+    test::runTask(std::move(reading));
+    ASSERT_FALSE(cubit->state().reading);
+    test::runTask(cubit->import());
+    const QList<test::FakeRequest> posts =
+        backend.service.requestsTo("POST", QStringLiteral("/parties/import"));
+    ASSERT_EQ(posts.size(), 1);
+    const QJsonArray sent = posts.first().json().toObject().value(QStringLiteral("parties")).toArray();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].toObject().value(QStringLiteral("name")), QStringLiteral("Chetan"));
+}
+
 TEST_F(ImportHolder, TheReviewMarksWhatTheServiceOrThePartyFormWouldRefuse)
 {
     auto cubit = make(partyImportSpec());

@@ -1,6 +1,9 @@
+#include "core/id_stream.h"
 #include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
+#include "core/keyboard/shortcut_label.h"
 #include "features/items/catalog_cubit.h"
 #include "features/items/category_tab.h"
 #include "features/items/item_detail.h"
@@ -11,6 +14,7 @@
 #include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/paged_list_pane.h"
+#include "support/memory_prefs_store.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
 
@@ -327,6 +331,43 @@ TEST_F(ItemsScreens, FromTheSearchBoxTheKeysReachTheFilteredList)
     ASSERT_TRUE(row && row->objectName() == QStringLiteral("itemRow"));
     QTest::keyClick(row, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return tab.holder().state().selectedId == QStringLiteral("p2"); }));
+}
+
+// "Add" shows the key of a new record from Keyboard First on; ADJUST ITEM, not a main button, shows the key
+// of a stock adjustment in Keyboard Only.
+TEST_F(ItemsScreens, AddAndAdjustItemShowTheirKeysByTheKeyboardMode)
+{
+    test::MemoryPrefsStore store;
+    IdStream userIds;
+    services.keyboard = std::make_shared<KeyboardPrefsCubit>(store, &userIds);
+    services.keyboard->loadFor(QStringLiteral("u1"));
+    const struct
+    {
+        KeyboardMode mode;
+        bool addKey;
+        bool adjustKey;
+    } cases[] = {{KeyboardMode::standard, false, false},
+                 {KeyboardMode::keyboardFirst, true, false},
+                 {KeyboardMode::keyboardOnly, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        test::runTask(services.keyboard->setMode(c.mode));
+        ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
+        ASSERT_TRUE(shownWithList(tab));
+        const auto *add = tab.addButton()->findChild<ShortcutLabel *>();
+        ASSERT_TRUE(add);
+        EXPECT_EQ(add->isKeyShown(), c.addKey);
+        EXPECT_EQ(tab.addButton()->accessibleName(),
+                  c.addKey ? QStringLiteral("Add, shortcut ")
+                          + services.keyboard->state().keyOf(AppCommand::newRecord)->parts().join(u" + ")
+                           : QStringLiteral("Add"));
+        ASSERT_TRUE(test::waitUntil([&] { return tab.detail()->adjustButton()->isVisible(); }));
+        const auto *adjust = tab.detail()->adjustButton()->findChild<ShortcutLabel *>();
+        ASSERT_TRUE(adjust);
+        EXPECT_EQ(adjust->isKeyShown(), c.adjustKey);
+        EXPECT_EQ(adjust->keyText().isEmpty(), false);
+    }
+    services.keyboard->close();
 }
 
 // A row's "More" button takes Enter as Space: it opens the row's menu, and the row does not take the key for

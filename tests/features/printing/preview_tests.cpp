@@ -3,12 +3,14 @@
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "core/routing/router.h"
 #include "data/models/invoice_kind.h"
+#include "features/printing/direct_print_button.h"
 #include "features/printing/pdf/print_render.h"
 #include "features/printing/pdf_preview_cubit.h"
 #include "features/printing/pdf_preview_screen.h"
 #include "features/printing/printing_pages.h"
 #include "shared/file_dialogs.h"
 #include "shared/pdf/pdf_flow_document.h"
+#include "support/memory_secure_store.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
 
@@ -203,6 +205,67 @@ TEST_F(PreviewPageTest, OpensOnTheFirmStyleAndSwitchesLayoutsFromTheMenu)
     ASSERT_TRUE(settled(page));
     EXPECT_EQ(page.cubit().state().fileName, u"sale-INV-7-thermal.pdf"_s);
     EXPECT_EQ(script.calls, (QList<QString> {u"minimal"_s, u"thermal"_s}));
+}
+
+// The receipt-printer button stands in the app bar whenever the receipt layout is chosen: while it renders,
+// after a failed render and with its pages; never on another layout.
+TEST_F(PreviewPageTest, TheReceiptPrinterSitsInTheBarWheneverTheReceiptLayoutIsChosen)
+{
+    test::MemorySecureStore secrets;
+    PdfPreviewSpec spec = saleSpec(u"thermal"_s);
+    spec.secrets = &secrets;
+    script.delayMs.insert(u"thermal"_s, 300);
+    script.failuresLeft = 1;
+    PdfPreviewScreen page(std::move(spec), router, dialogs);
+    page.resize(900, 600);
+    page.show();
+    DirectPrintButton *receipt = page.receiptButton();
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_FALSE(page.view()->isAncestorOf(receipt));
+    EXPECT_EQ(receipt->parentWidget(), page.closeButton()->parentWidget()) << "in the app bar";
+    ASSERT_EQ(page.cubit().state().status, LoadStatus::loading);
+    EXPECT_TRUE(receipt->isVisible()) << "while rendering";
+    ASSERT_TRUE(settled(page));
+    ASSERT_EQ(page.cubit().state().status, LoadStatus::failure);
+    EXPECT_TRUE(receipt->isVisible()) << "after a failed render";
+
+    auto retry = page.cubit().load();
+    test::runTask(std::move(retry));
+    ASSERT_EQ(page.cubit().state().status, LoadStatus::success);
+    EXPECT_TRUE(receipt->isVisible());
+
+    page.layoutMenu()->setCurrentIndex(0);
+    Q_EMIT page.layoutMenu()->activated(0);
+    EXPECT_FALSE(receipt->isVisible()) << "an A4 layout has no receipt printer";
+    ASSERT_TRUE(settled(page));
+    EXPECT_FALSE(receipt->isVisible());
+}
+
+// The receipt layout is the one the preview is given, not a name the screen knows.
+TEST_F(PreviewPageTest, TheReceiptLayoutIsTheOneGiven)
+{
+    test::MemorySecureStore secrets;
+    PdfPreviewSpec spec = saleSpec(u"roll"_s);
+    spec.layouts.append({u"roll"_s, u"Roll"_s});
+    spec.receiptLayout = u"roll"_s;
+    spec.secrets = &secrets;
+    PdfPreviewScreen page(std::move(spec), router, dialogs);
+    page.show();
+    ASSERT_TRUE(settled(page));
+    ASSERT_NE(page.receiptButton(), nullptr);
+    EXPECT_TRUE(page.receiptButton()->isVisible());
+    const int thermal = page.layoutMenu()->findData(u"thermal"_s);
+    page.layoutMenu()->setCurrentIndex(thermal);
+    Q_EMIT page.layoutMenu()->activated(thermal);
+    ASSERT_TRUE(settled(page));
+    EXPECT_FALSE(page.receiptButton()->isVisible());
+
+    // Without a receipt layout there is no receipt printer at all.
+    PdfPreviewSpec none = saleSpec(u"thermal"_s);
+    none.receiptLayout.reset();
+    none.secrets = &secrets;
+    PdfPreviewScreen plain(std::move(none), router, dialogs);
+    EXPECT_EQ(plain.receiptButton(), nullptr);
 }
 
 TEST_F(PreviewPageTest, UnknownLayoutShowsTheMenuHint)

@@ -5,6 +5,7 @@
 #include "data/repositories/parties_repository.h"
 #include "data/repositories/payments_repository.h"
 #include "features/printing/pdf/print_render.h"
+#include "features/printing/thermal/receipt_render.h"
 #include "pdf_probe.h"
 #include "printing_fixtures.h"
 #include "repository_harness.h"
@@ -158,6 +159,34 @@ TEST_F(RenderTest, MissingExtrasLeaveTheDocumentWhole)
     EXPECT_TRUE(text.contains(u"EUR 2.22"_s)) << text.toStdString(); // no symbol known: the code
     EXPECT_FALSE(text.contains(u"Zone"_s));
     EXPECT_EQ(h.service.requestsTo("GET", u"/files/f-pic"_s).size(), 1); // two lines, one fetch
+}
+
+// The firm's invoice terms are the sale side's: a purchase bill, purchase order or debit note prints none, on
+// A4, on the roll and on the receipt printer.
+TEST_F(RenderTest, OnlyTheSaleSidePrintsTheFirmsTerms)
+{
+    const QString terms = u"Goods once sold are not taken back."_s;
+    QJsonObject settings = firm.value(u"settings"_s).toObject();
+    settings.insert(u"invoiceTerms"_s, terms);
+    firm.insert(u"settings"_s, settings);
+    const struct
+    {
+        const char *type;
+        bool printed;
+    } cases[] = {{"sale", true},      {"estimate", true},        {"credit_note", true},
+                 {"purchase", false}, {"purchase_order", false}, {"debit_note", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        sale.insert(u"type"_s, QString::fromLatin1(c.type));
+        serve();
+        for (const QString &layout : {u"classic"_s, u"thermal"_s}) {
+            const QString text = PdfProbe(runTask(renderInvoice(sources(), u"inv-7"_s, layout)).bytes).text();
+            EXPECT_EQ(text.simplified().contains(terms), c.printed) << layout.toStdString();
+            EXPECT_EQ(text.contains(u"Terms and Conditions"_s), c.printed && layout == u"classic"_s);
+        }
+        const QByteArray receipt = runTask(renderReceiptBytes(sources(), u"inv-7"_s, PrinterPrefs {}));
+        EXPECT_EQ(receipt.contains(terms.toLatin1()), c.printed) << "receipt printer";
+    }
 }
 
 TEST_F(RenderTest, FailedInvoiceOrFirmFailsWithItsOwnMessage)

@@ -15,10 +15,12 @@
 #include "shared/table_roles.h"
 #include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
+#include "support/zip_part.h"
 
 #include <QAbstractBarSeries>
 #include <QApplication>
 #include <QBarSet>
+#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -29,8 +31,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPdfDocument>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -402,7 +406,104 @@ TEST_F(ReportViewScreenTest, ShowsTheResultSelectorSummaryAndExportsTheWorkbook)
     screen->exportButton()->click();
     EXPECT_EQ(dialogs.suggested, QStringLiteral("sales-by-party.xlsx"));
     EXPECT_TRUE(QFile::exists(*dialogs.savePath));
-    EXPECT_EQ(currentNoticeText(screen.get()), QStringLiteral("Exported sales-by-party.xlsx"));
+    // The notice names the file written, not the name offered.
+    EXPECT_EQ(currentNoticeText(screen.get()), QStringLiteral("Exported out.xlsx"));
+}
+
+// The text of a printout, without white space (the writer's glyphs come one by one).
+QString pdfText(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    QString out;
+    for (int i = 0; i < doc.pageCount(); ++i)
+        out += doc.getAllText(i).text();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return out.remove(blanks);
+}
+
+// A statement on paper and in a workbook says whose it is: the firm, the report, the period and the chosen
+// party (its name, GSTIN and address) or bank account (its name and number).
+TEST_F(ReportViewScreenTest, StatementsNameTheirPartyOrAccountTheFirmAndThePeriod)
+{
+    backend.rig.service.on("GET", QStringLiteral("/parties"),
+                           FakeAnswer::json(QJsonArray {QJsonObject {
+                               {QStringLiteral("id"), QStringLiteral("p1")},
+                               {QStringLiteral("name"), QStringLiteral("Asha Stores")},
+                               {QStringLiteral("gstType"), QStringLiteral("regular")},
+                               {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1Z5")},
+                               {QStringLiteral("billingAddress"), QStringLiteral("12 MG Road, Pune")},
+                               {QStringLiteral("openingBalance"), 0},
+                               {QStringLiteral("openingBalanceDate"), QStringLiteral("2026-04-01")},
+                               {QStringLiteral("additionalFields"), QJsonArray {}},
+                               {QStringLiteral("balance"), 0}}}));
+    QJsonArray accounts {QJsonObject {{QStringLiteral("id"), QStringLiteral("b1")},
+                                      {QStringLiteral("name"), QStringLiteral("Current Account")},
+                                      {QStringLiteral("accountNumber"), QStringLiteral("50100123")},
+                                      {QStringLiteral("bankName"), QStringLiteral("HDFC Bank")},
+                                      {QStringLiteral("openingBalance"), 0},
+                                      {QStringLiteral("openingDate"), QStringLiteral("2026-04-01")},
+                                      {QStringLiteral("balance"), 0}}};
+    backend.rig.service.on("GET", QStringLiteral("/bank-accounts"), FakeAnswer::json(accounts));
+    const struct
+    {
+        const char *report;
+        QStringList about;
+    } cases[] = {{"statement",
+                  {QStringLiteral("Asha Stores"), QStringLiteral("GSTIN: 29ABCDE1234F1Z5"),
+                   QStringLiteral("12 MG Road, Pune")}},
+                 {"bank",
+                  {QStringLiteral("Current Account"), QStringLiteral("Account No.: 50100123"),
+                   QStringLiteral("HDFC Bank")}}};
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.report);
+        auto screen = open(QString::fromLatin1(c.report));
+        if (QString::fromLatin1(c.report) == QLatin1String("statement")) {
+            ASSERT_TRUE(
+                test::waitUntil([&] { return screen->selector() && screen->selector()->count() == 1; }));
+            screen->selector()->setCurrentIndex(0);
+            Q_EMIT screen->selector()->activated(0);
+        }
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return screen->body() && screen->body()->key() == QLatin1String("result"); }));
+        const PeriodRange range = PeriodRange::of(Period::thisMonth);
+        const QString period =
+            QDate::fromString(range.from, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))
+            + QStringLiteral(" to ")
+            + QDate::fromString(range.to, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
+        const QStringList expected =
+            QStringList {QStringLiteral("Shree Traders"), QStringLiteral("Sales by Party"), period} + c.about;
+
+        dialogs.savePath = dir.filePath(QString::fromLatin1(c.report) + QStringLiteral(".xlsx"));
+        screen->exportButton()->click();
+        QFile file(*dialogs.savePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(test::zipPart(file.readAll(), "xl/worksheets/sheet1.xml"));
+        int at = 0;
+        for (int i = 0; i < expected.size(); ++i) {
+            const QString cell = QStringLiteral("<c r=\"A%1\" t=\"inlineStr\"><is><t>%2</t></is></c>")
+                                     .arg(i + 1)
+                                     .arg(expected.at(i).toHtmlEscaped());
+            const int found = int(sheet.indexOf(cell, at));
+            EXPECT_GE(found, 0) << cell.toStdString();
+            at = std::max(at, found);
+        }
+        // The table's header row follows one empty row below them and stays in view.
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A%1\"").arg(expected.size() + 2)))
+            << sheet.toStdString();
+        EXPECT_TRUE(sheet.contains(QStringLiteral("topLeftCell=\"A%1\"").arg(expected.size() + 3)));
+
+        screen->printButton()->click();
+        ASSERT_TRUE(preview.has_value());
+        const QString printed = pdfText(test::runTask(preview->render()).bytes);
+        for (const QString &line : expected)
+            EXPECT_TRUE(printed.contains(QString(line).remove(QLatin1Char(' ')))) << line.toStdString();
+        preview.reset();
+    }
 }
 
 TEST_F(ReportViewScreenTest, APeriodChangeDimsTheResultUntilTheNewOneArrives)

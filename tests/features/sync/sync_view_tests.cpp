@@ -63,18 +63,21 @@ SyncState with(QList<PendingSave> pending, bool dailyDue)
 
 INSTANTIATE_TEST_SUITE_P(
     States, BannerTable,
-    ::testing::Values(BannerCase {"nothingToDo", with({}, false), false, QString(), QColor()},
-                      BannerCase {"oneWaitingNoSyncToday", with({bill(QStringLiteral("POS-1"))}, true), true,
-                                  QStringLiteral("1 bill waiting to be sent \u00B7 today's sync not done"),
-                                  lightRed},
-                      BannerCase {"twoRefused",
-                                  with({bill(QStringLiteral("a"), QStringLiteral("x")),
-                                        bill(QStringLiteral("b"), QStringLiteral("y"))},
-                                       false),
-                                  true, QStringLiteral("2 refused by the server"), lightRed},
-                      BannerCase {"waitingAfterSync",
-                                  with({bill(QStringLiteral("a")), bill(QStringLiteral("b"))}, false), true,
-                                  QStringLiteral("2 bills waiting to be sent"), lightAmber}),
+    ::testing::Values(
+        BannerCase {"nothingToDo", with({}, false), false, QString(), QColor()},
+        // A firm with nothing kept on this device is not greeted with the daily reminder.
+        BannerCase {"nothingToSendNoSyncToday", with({}, true), false, QString(), QColor()},
+        BannerCase {"oneRefusedNoSyncToday", with({bill(QStringLiteral("a"), QStringLiteral("x"))}, true),
+                    true, QStringLiteral("1 refused by the server \u00B7 today's sync not done"), lightRed},
+        BannerCase {"oneWaitingNoSyncToday", with({bill(QStringLiteral("POS-1"))}, true), true,
+                    QStringLiteral("1 bill waiting to be sent \u00B7 today's sync not done"), lightRed},
+        BannerCase {"twoRefused",
+                    with({bill(QStringLiteral("a"), QStringLiteral("x")),
+                          bill(QStringLiteral("b"), QStringLiteral("y"))},
+                         false),
+                    true, QStringLiteral("2 refused by the server"), lightRed},
+        BannerCase {"waitingAfterSync", with({bill(QStringLiteral("a")), bill(QStringLiteral("b"))}, false),
+                    true, QStringLiteral("2 bills waiting to be sent"), lightAmber}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SyncTexts, Stamps)

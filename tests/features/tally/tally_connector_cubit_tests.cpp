@@ -449,6 +449,8 @@ TEST_F(TallyConnectorTest, AnEntryRefusedForItsDateOpensInTheDialogWithTheDateAs
     QJsonObject job = saleJob(1);
     QJsonObject voucher = job.value(u"voucher"_s).toObject();
     voucher.insert(u"date"_s, u"20/04/2024"_s);
+    // A name that reads like markup is shown as it is written.
+    voucher.insert(u"party"_s, u"<b>Ravi</b> & Sons"_s);
     job.insert(u"voucher"_s, voucher);
     seedJobs(companyId, QJsonArray {job});
     tickAt("2025-06-02 10:01:00");
@@ -464,6 +466,12 @@ TEST_F(TallyConnectorTest, AnEntryRefusedForItsDateOpensInTheDialogWithTheDateAs
     ASSERT_EQ(details.size(), 1);
     EXPECT_TRUE(details.first()->text().startsWith(u"20/04/2024 · "_s))
         << details.first()->text().toStdString();
+    EXPECT_EQ(details.first()->textFormat(), Qt::PlainText) << "Tally's words are not read as markup";
+    const QList<QLabel *> titles = dialog->findChildren<QLabel *>(u"title"_s);
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_TRUE(titles.first()->text().endsWith(u" · <b>Ravi</b> & Sons"_s))
+        << titles.first()->text().toStdString();
+    EXPECT_EQ(titles.first()->textFormat(), Qt::PlainText);
     dialog->close();
     delete badges;
 }

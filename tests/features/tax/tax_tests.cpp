@@ -235,6 +235,30 @@ TEST_F(TaxTest, APeriodChangeDuringAnotherReloadEndsOnTheNewPeriod)
     EXPECT_EQ(cubit->state().statement->warnings, QStringList {QStringLiteral("Short by Q2")});
 }
 
+TEST_F(TaxTest, APeriodChangedTwiceDuringTheFirstLoadEndsLoadedForTheLastChoice)
+{
+    // The first load's Q1 and the reload of the first change (Q2) are slow; Q3 is picked while both are out.
+    statementDelay = [](const QString &quarter) {
+        return quarter == QLatin1String("Q3") ? 0 : 300;
+    };
+    auto cubit = std::make_shared<TaxStatementsCubit>(repository, [] { return kJuly15; });
+    auto load = cubit->load();
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("GET", "/tax-statements/statement") >= 1; }));
+    auto first = cubit->periodChanged(std::nullopt, std::nullopt, QStringLiteral("Q2"));
+    ASSERT_TRUE(cubit->state().busy);
+    test::runTask(cubit->periodChanged(std::nullopt, std::nullopt, QStringLiteral("Q3")));
+    test::runTask(std::move(load));
+    test::runTask(std::move(first));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return cubit->state().status != LoadStatus::loading && !cubit->state().busy;
+    })) << "still loading";
+    EXPECT_EQ(cubit->state().status, LoadStatus::success);
+    EXPECT_EQ(cubit->state().quarter, QStringLiteral("Q3"));
+    ASSERT_TRUE(cubit->state().statement);
+    EXPECT_EQ(cubit->state().statement->warnings, QStringList {QStringLiteral("Short by Q3")});
+    EXPECT_EQ(cubit->state().revision, 0) << "a successful reload says nothing";
+}
+
 // ---- saving files ----
 
 TEST_F(TaxTest, StatementFileIsSavedAsAsciiOrNotAtAll)

@@ -349,7 +349,8 @@ QByteArray buildInvoicePdf(const Invoice &invoice, const Firm &firm, const Print
     constexpr auto kept = FlowDocument::Keep::withNext;
     constexpr auto free = FlowDocument::Keep::free;
     const ElementPtr codes = paymentAndIrn(invoice, firm);
-    const bool closingAlone = firm.settings.invoiceTerms.isEmpty() && !codes;
+    const QString terms = print::printedTerms(firm, kind);
+    const bool closingAlone = terms.isEmpty() && !codes;
     doc.add(wordsAndTotals, byRate.empty() && closingAlone ? kept : free);
     if (!byRate.empty()) {
         doc.add(column({space(14), style.heading(QStringLiteral("Tax Summary")), space(4)}), kept);
@@ -381,9 +382,9 @@ QByteArray buildInvoicePdf(const Invoice &invoice, const Firm &firm, const Print
     }
 
     // Terms, codes and signature.
-    if (!firm.settings.invoiceTerms.isEmpty()) {
+    if (!terms.isEmpty()) {
         doc.add(column({space(14), style.heading(QStringLiteral("Terms and Conditions"))}), kept);
-        doc.add(text(firm.settings.invoiceTerms, plain()), kept);
+        doc.add(text(terms, plain()), kept);
     }
     // The payment and e-invoice codes stand at the left of the signature, not above it: stacked, the closing
     // blocks of a short bill with terms and a UPI code no longer fitted under its tax summary, and a two-line

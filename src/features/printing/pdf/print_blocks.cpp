@@ -2,6 +2,7 @@
 
 #include "data/models/firm.h"
 #include "data/models/gst.h"
+#include "data/models/invoice_kind.h"
 #include "data/repositories/safe_file_name.h"
 #include "shared/format.h"
 
@@ -87,6 +88,11 @@ ElementPtr signature(const Firm &firm, const std::optional<QByteArray> &signatur
     return column({text(QStringLiteral("For ") + firm.name, plain(), Qt::AlignRight), sig ? sig : space(36),
                    text(label, plain(), Qt::AlignRight)},
                   Cross::right);
+}
+
+QString printedTerms(const Firm &firm, const InvoiceKind &kind)
+{
+    return kind.isPurchase ? QString() : firm.settings.invoiceTerms;
 }
 
 QString offeredFileName(const QString &stem, const QString &ending, const QString &fallbackStem)

@@ -11,6 +11,7 @@
 namespace orvane {
 
 struct Firm;
+struct InvoiceKind;
 
 // Pieces every printed document of the firm shares.
 namespace print {
@@ -40,6 +41,9 @@ pdf::ElementPtr image(const std::optional<QByteArray> &bytes, double height,
 // Right-aligned at the page's right edge: "For " and the firm's name, the signature picture 44 pt high (36 pt
 // of space when there is none) and the firm's signature label.
 pdf::ElementPtr signature(const Firm &firm, const std::optional<QByteArray> &signature);
+// The firm's invoice terms as a document of `kind` prints them: the terms belong to the sale side, so a
+// purchase bill, purchase order or debit note prints none.
+QString printedTerms(const Firm &firm, const InvoiceKind &kind);
 // The file name offered for a printout: the stem made safe for every desktop system, with its ending.
 QString offeredFileName(const QString &stem, const QString &ending, const QString &fallbackStem);
 

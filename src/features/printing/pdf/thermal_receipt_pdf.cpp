@@ -153,8 +153,8 @@ QByteArray buildThermalReceiptPdf(const Invoice &invoice, const Firm &firm,
                     plain(base - 1));
     }
     dashed();
-    if (!firm.settings.invoiceTerms.isEmpty()) {
-        centred(firm.settings.invoiceTerms, plain(base - 1));
+    if (const QString terms = print::printedTerms(firm, kind); !terms.isEmpty()) {
+        centred(terms, plain(base - 1));
         doc.add(space(3));
     }
     centred(QStringLiteral("Thank you!"), strong);

@@ -139,8 +139,8 @@ QByteArray buildReceiptBytes(const Invoice &invoice, const Firm &firm, const Rec
                    true);
     }
     p.rule();
-    if (!firm.settings.invoiceTerms.isEmpty())
-        p.text(firm.settings.invoiceTerms, true);
+    if (const QString terms = print::printedTerms(firm, kind); !terms.isEmpty())
+        p.text(terms, true);
 
     if (options.qr) {
         const FirmSettings &settings = firm.settings;
