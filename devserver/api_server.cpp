@@ -38,6 +38,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QUrlQuery>
@@ -394,9 +395,13 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         || (head.method == "GET" && route.startsWith(QLatin1String("tiles/")));
     if (open)
         return {m_limits.maxOpenBodyBytes, {}};
-    // Everything else needs a valid sign-in, checked before any of the body is read.
+    // Everything else needs a valid sign-in, checked before any of the body is read; the large body of a
+    // restore is let in only for a caller who may restore.
+    const bool restore = head.method == "POST" && route == QLatin1String("firms/restore");
     try {
-        authenticate(QString::fromLatin1(head.header("Authorization")));
+        const Caller caller = authenticate(QString::fromLatin1(head.header("Authorization")));
+        if (restore && !BackupRoutes::mayRestore(caller))
+            throwForbidden();
     } catch (const HttpError &error) {
         return {0, toResponse(errorReply(error))};
     } catch (const std::exception &error) {
@@ -404,14 +409,7 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         return {0, toResponse(errorReply(
                        HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))))};
     }
-    return {bodyLimit(head.method, head.url.path(QUrl::FullyDecoded)), {}};
-}
-
-qint64 ApiServer::bodyLimit(const QByteArray &method, const QString &path) const
-{
-    if (method == "POST" && path == kBasePath + QLatin1String("firms/restore"))
-        return m_limits.maxRestoreBytes;
-    return m_limits.maxBodyBytes;
+    return {restore ? m_limits.maxRestoreBytes : m_limits.maxBodyBytes, {}};
 }
 
 void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &responder)
@@ -442,28 +440,23 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
-    // Only blanks is no body; looked at in place, as a restore's body is large.
-    const bool blank = std::all_of(httpRequest.body.cbegin(), httpRequest.body.cend(),
-                                   [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-    if (blank) {
-        proceed(std::move(request), authorization, responder);
-        return;
-    }
-    if (httpRequest.body.size() < kParsedElsewhereBytes) {
+    if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
         if (std::optional<HttpResponse> refusal = parseBody(httpRequest.body, request))
             responder.send(std::move(*refusal));
         else
             proceed(std::move(request), authorization, responder);
         return;
     }
-    // A large body (a backup, an import) is read on a worker thread, so the other requests keep moving.
-    m_parsePool->start([this, body = httpRequest.body, request = std::move(request), authorization,
-                        responder]() mutable {
-        std::optional<HttpResponse> refusal = parseBody(body, request);
+    // A large body (a backup, an import) is read on a worker thread, so the other requests keep moving; one
+    // kept in a file is read from there, and the file let go once it is.
+    m_parsePool->start([this, body = httpRequest.body, file = httpRequest.bodyFile,
+                        request = std::move(request), authorization, responder]() mutable {
+        std::optional<HttpResponse> refusal = file ? parseFile(*file, request) : parseBody(body, request);
         QMetaObject::invokeMethod(
             this,
-            [this, refusal = std::move(refusal), request = std::move(request),
+            [this, refusal = std::move(refusal), request = std::move(request), file = std::move(file),
              authorization = std::move(authorization), responder]() mutable {
+                file.reset();
                 if (refusal)
                     responder.send(std::move(*refusal));
                 else
@@ -473,8 +466,25 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     });
 }
 
+std::optional<HttpResponse> ApiServer::parseFile(QFile &file, Request &request)
+{
+    // Read in place from the mapped file rather than copied into memory first.
+    const qint64 size = file.size();
+    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
+        std::optional<HttpResponse> refusal =
+            parseBody(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size), request);
+        file.unmap(mapped);
+        return refusal;
+    }
+    file.seek(0);
+    return parseBody(file.readAll(), request);
+}
+
 std::optional<HttpResponse> ApiServer::parseBody(const QByteArray &body, Request &request)
 {
+    // Only blanks is no body.
+    if (std::all_of(body.cbegin(), body.cend(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+        return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (document.isNull())
         return toResponse(errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
@@ -693,8 +703,10 @@ std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &reques
     if (isPath(s, {"auth", "login"}) || isPath(s, {"auth", "master-login"}))
         return m_accounts->plannedSignIn(request);
     // A taken e-mail costs the same hashing as a new one, so the time of the answer tells nothing.
-    if (isPath(s, {"auth", "register"}))
+    if (isPath(s, {"auth", "register"})) {
+        m_accounts->requireRegistrationAllowed(request);
         return hashOf("password");
+    }
     if (isPath(s, {"auth", "change-password"})) {
         const Caller caller = authenticate(authorization);
         return m_accounts->plannedPasswordChange(request, caller);
