@@ -63,6 +63,11 @@ constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
 constexpr qint64 kShareMs = 4;
 // How often the write-ahead log is folded into the database.
 constexpr int kCheckpointEveryMs = 200;
+// How long the log's start-over waits at most for the write and the reads under way to end. When they have
+// not ended by then, it waits twice as long the next time, up to kStartOverMaxWaitMs, and is tried again only
+// after as long again: the writes are never held up for more than about half of the time.
+constexpr int kStartOverWaitMs = 100;
+constexpr int kStartOverMaxWaitMs = 1600;
 
 QByteArray signingKey(Store &store)
 {
@@ -120,13 +125,13 @@ int readerCount(const ServiceLimits &limits)
     return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
 }
 
-// Sets a connection up for the service's writes: the log is folded in by a thread of its own, cut back once
-// folded in after a restore grew it, and there is room for the pages a long write (a restore, an import)
-// goes over, so that it does not read them back again and again.
-void setUpForWrites(Store &store)
+// Sets a connection up for the service's writes: the log is folded in by a thread of its own, cut back to its
+// bound when it starts over, and there is room for the pages a long write (a restore, an import) goes over,
+// so that it does not read them back again and again.
+void setUpForWrites(Store &store, const ServiceLimits &limits)
 {
     store.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-    store.exec(QStringLiteral("PRAGMA journal_size_limit=67108864"));
+    store.exec(QStringLiteral("PRAGMA journal_size_limit=") + QString::number(limits.walBytes));
     store.exec(QStringLiteral("PRAGMA cache_size=-65536"));
 }
 
@@ -204,7 +209,7 @@ protected:
         try {
             Store store(m_databasePath);
             if (m_kind == Kind::LongWork)
-                setUpForWrites(store);
+                setUpForWrites(store, m_limits);
             else
                 store.warmUp();
             ServiceLimits limits = m_limits;
@@ -236,12 +241,14 @@ private:
 };
 
 // Folds the write-ahead log into the database now and then on a connection of its own, so that no write
-// waits for that (after a restore, the log holds the whole company).
+// waits for that (after a restore, the log holds the whole company), and starts the log over once it passes
+// its bound.
 class WalCheckpointer : public QThread
 {
 public:
-    explicit WalCheckpointer(QString databasePath)
+    WalCheckpointer(QString databasePath, qint64 walBytes)
         : m_databasePath(std::move(databasePath))
+        , m_walBytes(walBytes)
     {
         start();
     }
@@ -263,11 +270,33 @@ protected:
             if (db.open()) {
                 QSqlQuery query(db);
                 query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-                // Passive: never waits for a writer nor holds one up; what it cannot fold yet waits for the
-                // next round.
-                while (!m_stop.tryAcquire(1, kCheckpointEveryMs))
-                    query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                qint64 pageBytes = 4096;
+                if (query.exec(QStringLiteral("PRAGMA page_size")) && query.next())
+                    pageBytes = query.value(0).toLongLong();
                 query.finish();
+                QElapsedTimer sinceStartOver;
+                int waitMs = kStartOverWaitMs;
+                while (!m_stop.tryAcquire(1, kCheckpointEveryMs)) {
+                    // Passive: never waits for a writer nor holds one up; what it cannot fold yet waits for
+                    // the next round.
+                    qint64 frames = 0;
+                    if (query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && query.next())
+                        frames = query.value(1).toLongLong();
+                    query.finish();
+                    // Under writes that never stop, with reads beside them, the log is never all folded in at
+                    // a moment a write could start it over, and would grow without end. Past its bound it is
+                    // folded in whole and started over from here, the writes waiting while the reads that use
+                    // it end, and its file cut back.
+                    if (frames * pageBytes <= m_walBytes
+                        || (sinceStartOver.isValid() && sinceStartOver.elapsed() < 2 * waitMs))
+                        continue;
+                    sinceStartOver.start();
+                    query.exec(QStringLiteral("PRAGMA busy_timeout=") + QString::number(waitMs));
+                    const bool startedOver = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
+                        && query.next() && query.value(0).toInt() == 0;
+                    query.finish();
+                    waitMs = startedOver ? kStartOverWaitMs : std::min(waitMs * 2, kStartOverMaxWaitMs);
+                }
             } else {
                 qWarning().noquote() << "The write-ahead log cannot be folded in:" << db.lastError().text();
             }
@@ -278,6 +307,7 @@ protected:
 
 private:
     QString m_databasePath;
+    qint64 m_walBytes;
     QSemaphore m_stop;
 };
 
@@ -348,13 +378,13 @@ void ApiServer::startReaders(const QString &databasePath)
         reader->waitUntilOpen();
     m_longWorker = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork);
     m_longWorker->open();
-    setUpForWrites(m_store);
+    setUpForWrites(m_store, m_limits);
     // The writes here are small: what one statement changes, kept to undo just that statement, stays in
     // memory rather than going through a file made and removed again on nearly every write.
     m_store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     // This connection answers the writes and the cheapest reads.
     m_store.warmUp();
-    m_checkpointer = std::make_unique<WalCheckpointer>(databasePath);
+    m_checkpointer = std::make_unique<WalCheckpointer>(databasePath, m_limits.walBytes);
 }
 
 bool ApiServer::onlyReads(const Request &request)

@@ -78,6 +78,10 @@ struct ServiceLimits
     int readerThreads = 0;
     // The body of a request anyone may send without signing in (sign-in and registration).
     qint64 maxOpenBodyBytes = 64 * 1024;
+    // The database's write-ahead log: once it holds more than this, it is folded into the database whole and
+    // started over as soon as the reads that use it have ended (the writes waiting for that a moment), and
+    // its file is cut back; so it stays near this size under steady writes and reads.
+    qint64 walBytes = 64LL * 1024 * 1024;
     ConnectionLimits connections;
     ThrottleLimits signIn;
     TallyLimits tally;
