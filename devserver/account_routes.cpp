@@ -156,6 +156,19 @@ void AccountRoutes::requireNotThrottled(const QString &email, const Request &req
         throwTooManyRequests(seconds);
 }
 
+void AccountRoutes::requireRegistrationAllowed(const Request &request)
+{
+    const int seconds = m_throttle.registrationRetryAfter(request.clientAddress);
+    if (seconds <= 0)
+        return;
+    HttpError error(429,
+                    QStringLiteral("Too many businesses were registered from this address. Please try again "
+                                   "later."),
+                    QStringLiteral("too_many_registrations"));
+    error.setHeader("Retry-After", QByteArray::number(seconds));
+    throw error;
+}
+
 std::optional<PasswordWork> AccountRoutes::plannedSignIn(const Request &request)
 {
     const QJsonObject body = request.body.toObject();
@@ -310,6 +323,7 @@ Reply AccountRoutes::login(const Request &request, bool master)
 
 Reply AccountRoutes::registerBusiness(const Request &request)
 {
+    requireRegistrationAllowed(request);
     const NewBusiness business = createBusiness(
         m_store, request,
         NewBusinessKeys {QStringLiteral("fullName"), QStringLiteral("Name"), QStringLiteral("email"),
@@ -321,6 +335,7 @@ Reply AccountRoutes::registerBusiness(const Request &request)
     const QString &firmName = business.firmName;
     m_store.audit(email, QStringLiteral("tenant.created"), firmId, firmName, email,
                   QJsonObject {{QStringLiteral("via"), QStringLiteral("register")}});
+    m_throttle.registered(request.clientAddress);
     return sessionAnswer(user, firmId);
 }
 

@@ -30,6 +30,9 @@ public:
     std::optional<PasswordWork> plannedSignIn(const Request &request);
     // The same for a password change by `caller`: checking the current password and hashing the new one.
     std::optional<PasswordWork> plannedPasswordChange(const Request &request, const Caller &caller);
+    // Refuses with 429 (before any hashing) while the client's address has registered as many businesses
+    // within the hour as it may.
+    void requireRegistrationAllowed(const Request &request);
 
 private:
     Reply login(const Request &request, bool master);

@@ -39,6 +39,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QUrlQuery>
@@ -63,6 +64,11 @@ constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
 constexpr qint64 kShareMs = 4;
 // How often the write-ahead log is folded into the database.
 constexpr int kCheckpointEveryMs = 200;
+// How long the log's start-over waits at most for the write and the reads under way to end. When they have
+// not ended by then, it waits twice as long the next time, up to kStartOverMaxWaitMs, and is tried again only
+// after as long again: the writes are never held up for more than about half of the time.
+constexpr int kStartOverWaitMs = 100;
+constexpr int kStartOverMaxWaitMs = 1600;
 
 QByteArray signingKey(Store &store)
 {
@@ -120,13 +126,13 @@ int readerCount(const ServiceLimits &limits)
     return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
 }
 
-// Sets a connection up for the service's writes: the log is folded in by a thread of its own, cut back once
-// folded in after a restore grew it, and there is room for the pages a long write (a restore, an import)
-// goes over, so that it does not read them back again and again.
-void setUpForWrites(Store &store)
+// Sets a connection up for the service's writes: the log is folded in by a thread of its own, cut back to its
+// bound when it starts over, and there is room for the pages a long write (a restore, an import) goes over,
+// so that it does not read them back again and again.
+void setUpForWrites(Store &store, const ServiceLimits &limits)
 {
     store.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-    store.exec(QStringLiteral("PRAGMA journal_size_limit=67108864"));
+    store.exec(QStringLiteral("PRAGMA journal_size_limit=") + QString::number(limits.walBytes));
     store.exec(QStringLiteral("PRAGMA cache_size=-65536"));
 }
 
@@ -204,7 +210,7 @@ protected:
         try {
             Store store(m_databasePath);
             if (m_kind == Kind::LongWork)
-                setUpForWrites(store);
+                setUpForWrites(store, m_limits);
             else
                 store.warmUp();
             ServiceLimits limits = m_limits;
@@ -236,12 +242,14 @@ private:
 };
 
 // Folds the write-ahead log into the database now and then on a connection of its own, so that no write
-// waits for that (after a restore, the log holds the whole company).
+// waits for that (after a restore, the log holds the whole company), and starts the log over once it passes
+// its bound.
 class WalCheckpointer : public QThread
 {
 public:
-    explicit WalCheckpointer(QString databasePath)
+    WalCheckpointer(QString databasePath, qint64 walBytes)
         : m_databasePath(std::move(databasePath))
+        , m_walBytes(walBytes)
     {
         start();
     }
@@ -263,11 +271,33 @@ protected:
             if (db.open()) {
                 QSqlQuery query(db);
                 query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-                // Passive: never waits for a writer nor holds one up; what it cannot fold yet waits for the
-                // next round.
-                while (!m_stop.tryAcquire(1, kCheckpointEveryMs))
-                    query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                qint64 pageBytes = 4096;
+                if (query.exec(QStringLiteral("PRAGMA page_size")) && query.next())
+                    pageBytes = query.value(0).toLongLong();
                 query.finish();
+                QElapsedTimer sinceStartOver;
+                int waitMs = kStartOverWaitMs;
+                while (!m_stop.tryAcquire(1, kCheckpointEveryMs)) {
+                    // Passive: never waits for a writer nor holds one up; what it cannot fold yet waits for
+                    // the next round.
+                    qint64 frames = 0;
+                    if (query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && query.next())
+                        frames = query.value(1).toLongLong();
+                    query.finish();
+                    // Under writes that never stop, with reads beside them, the log is never all folded in at
+                    // a moment a write could start it over, and would grow without end. Past its bound it is
+                    // folded in whole and started over from here, the writes waiting while the reads that use
+                    // it end, and its file cut back.
+                    if (frames * pageBytes <= m_walBytes
+                        || (sinceStartOver.isValid() && sinceStartOver.elapsed() < 2 * waitMs))
+                        continue;
+                    sinceStartOver.start();
+                    query.exec(QStringLiteral("PRAGMA busy_timeout=") + QString::number(waitMs));
+                    const bool startedOver = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
+                        && query.next() && query.value(0).toInt() == 0;
+                    query.finish();
+                    waitMs = startedOver ? kStartOverWaitMs : std::min(waitMs * 2, kStartOverMaxWaitMs);
+                }
             } else {
                 qWarning().noquote() << "The write-ahead log cannot be folded in:" << db.lastError().text();
             }
@@ -278,6 +308,7 @@ protected:
 
 private:
     QString m_databasePath;
+    qint64 m_walBytes;
     QSemaphore m_stop;
 };
 
@@ -348,13 +379,13 @@ void ApiServer::startReaders(const QString &databasePath)
         reader->waitUntilOpen();
     m_longWorker = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork);
     m_longWorker->open();
-    setUpForWrites(m_store);
+    setUpForWrites(m_store, m_limits);
     // The writes here are small: what one statement changes, kept to undo just that statement, stays in
     // memory rather than going through a file made and removed again on nearly every write.
     m_store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     // This connection answers the writes and the cheapest reads.
     m_store.warmUp();
-    m_checkpointer = std::make_unique<WalCheckpointer>(databasePath);
+    m_checkpointer = std::make_unique<WalCheckpointer>(databasePath, m_limits.walBytes);
 }
 
 bool ApiServer::onlyReads(const Request &request)
@@ -395,9 +426,13 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         || (head.method == "GET" && route.startsWith(QLatin1String("tiles/")));
     if (open)
         return {m_limits.maxOpenBodyBytes, {}};
-    // Everything else needs a valid sign-in, checked before any of the body is read.
+    // Everything else needs a valid sign-in, checked before any of the body is read; the large body of a
+    // restore is let in only for a caller who may restore.
+    const bool restore = head.method == "POST" && route == QLatin1String("firms/restore");
     try {
-        authenticate(QString::fromLatin1(head.header("Authorization")));
+        const Caller caller = authenticate(QString::fromLatin1(head.header("Authorization")));
+        if (restore && !BackupRoutes::mayRestore(caller))
+            throwForbidden();
     } catch (const HttpError &error) {
         return {0, toResponse(errorReply(error))};
     } catch (const std::exception &error) {
@@ -405,14 +440,7 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         return {0, toResponse(errorReply(
                        HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))))};
     }
-    return {bodyLimit(head.method, head.url.path(QUrl::FullyDecoded)), {}};
-}
-
-qint64 ApiServer::bodyLimit(const QByteArray &method, const QString &path) const
-{
-    if (method == "POST" && path == kBasePath + QLatin1String("firms/restore"))
-        return m_limits.maxRestoreBytes;
-    return m_limits.maxBodyBytes;
+    return {restore ? m_limits.maxRestoreBytes : m_limits.maxBodyBytes, {}};
 }
 
 void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &responder)
@@ -443,28 +471,23 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
-    // Only blanks is no body; looked at in place, as a restore's body is large.
-    const bool blank = std::all_of(httpRequest.body.cbegin(), httpRequest.body.cend(),
-                                   [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-    if (blank) {
-        proceed(std::move(request), authorization, responder);
-        return;
-    }
-    if (httpRequest.body.size() < kParsedElsewhereBytes) {
+    if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
         if (std::optional<HttpResponse> refusal = parseBody(httpRequest.body, request))
             responder.send(std::move(*refusal));
         else
             proceed(std::move(request), authorization, responder);
         return;
     }
-    // A large body (a backup, an import) is read on a worker thread, so the other requests keep moving.
-    m_parsePool->start([this, body = httpRequest.body, request = std::move(request), authorization,
-                        responder]() mutable {
-        std::optional<HttpResponse> refusal = parseBody(body, request);
+    // A large body (a backup, an import) is read on a worker thread, so the other requests keep moving; one
+    // kept in a file is read from there, and the file let go once it is.
+    m_parsePool->start([this, body = httpRequest.body, file = httpRequest.bodyFile,
+                        request = std::move(request), authorization, responder]() mutable {
+        std::optional<HttpResponse> refusal = file ? parseFile(*file, request) : parseBody(body, request);
         QMetaObject::invokeMethod(
             this,
-            [this, refusal = std::move(refusal), request = std::move(request),
+            [this, refusal = std::move(refusal), request = std::move(request), file = std::move(file),
              authorization = std::move(authorization), responder]() mutable {
+                file.reset();
                 if (refusal)
                     responder.send(std::move(*refusal));
                 else
@@ -474,8 +497,25 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     });
 }
 
+std::optional<HttpResponse> ApiServer::parseFile(QFile &file, Request &request)
+{
+    // Read in place from the mapped file rather than copied into memory first.
+    const qint64 size = file.size();
+    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
+        std::optional<HttpResponse> refusal =
+            parseBody(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size), request);
+        file.unmap(mapped);
+        return refusal;
+    }
+    file.seek(0);
+    return parseBody(file.readAll(), request);
+}
+
 std::optional<HttpResponse> ApiServer::parseBody(const QByteArray &body, Request &request)
 {
+    // Only blanks is no body.
+    if (std::all_of(body.cbegin(), body.cend(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+        return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (document.isNull())
         return toResponse(errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
@@ -687,8 +727,10 @@ std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &reques
     if (isPath(s, {"auth", "login"}) || isPath(s, {"auth", "master-login"}))
         return m_accounts->plannedSignIn(request);
     // A taken e-mail costs the same hashing as a new one, so the time of the answer tells nothing.
-    if (isPath(s, {"auth", "register"}))
+    if (isPath(s, {"auth", "register"})) {
+        m_accounts->requireRegistrationAllowed(request);
         return hashOf("password");
+    }
     if (isPath(s, {"auth", "change-password"})) {
         const Caller caller = authenticate(authorization);
         return m_accounts->plannedPasswordChange(request, caller);

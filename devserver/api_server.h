@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QFile;
 class QHostAddress;
 class QThreadPool;
 
@@ -88,6 +89,8 @@ private:
     void proceed(Request request, QString authorization, const HttpResponder &responder);
     // Reads the JSON body into the request; the refusal when it is not JSON.
     static std::optional<HttpResponse> parseBody(const QByteArray &body, Request &request);
+    // The same for a body kept in a file.
+    static std::optional<HttpResponse> parseFile(QFile &file, Request &request);
     // Whether a request is long work (a restore, an import), done a share at a time.
     static bool isLongWork(const Request &request);
     // Runs the work now, or after the long work in progress and what waits for it.
@@ -103,7 +106,6 @@ private:
     // of the firm (409) or another request under the key (422); none for a key the firm has not used.
     std::optional<Reply> replayOf(const Request &request, const Caller &caller);
     void rememberAnswer(const Request &request, const Caller &caller, const Reply &reply);
-    qint64 bodyLimit(const QByteArray &method, const QString &path) const;
     // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid sign-in.
     HeadVerdict checkHead(const HttpRequest &head);
     std::optional<PasswordWork> plannedPasswordWork(const Request &request, const QString &authorization);

@@ -305,8 +305,7 @@ Reply BackupRoutes::restore(const Request &request, const Caller &caller)
 
 Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
 {
-    // A restore makes a company the caller owns: only a role that may own one restores.
-    if (caller.master || !caller.isAdmin())
+    if (!mayRestore(caller))
         throwForbidden();
     const QJsonValue value = request.bodyObject().value(QStringLiteral("backup"));
     if (!value.isObject())
@@ -436,6 +435,12 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
         ++done;
     }
     return std::nullopt;
+}
+
+bool BackupRoutes::mayRestore(const Caller &caller)
+{
+    // A restore makes a company the caller owns: only a role that may own one restores.
+    return !caller.master && caller.isAdmin();
 }
 
 void BackupRoutes::finishCutRestore(Store &store)

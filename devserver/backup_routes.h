@@ -28,6 +28,8 @@ public:
     Steps restoreSteps(const Request &request, const Caller &caller);
     // Takes away what a restore cut short (by a stop of the service) had stored; run on start.
     static void finishCutRestore(Store &store);
+    // Whether `caller` may restore a backup (as a company of their own).
+    static bool mayRestore(const Caller &caller);
 
 private:
     struct Restore;

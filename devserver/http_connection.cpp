@@ -2,10 +2,16 @@
 
 #include "http_responder.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTimer>
+
+#include <QtDebug>
+
+#include <limits>
 
 namespace orvane::devserver {
 
@@ -57,13 +63,17 @@ qint64 parseLength(const QByteArray &text)
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &handler,
-                               const HttpServer::HeadCheck &headCheck, int headDeadlineMs, QObject *parent)
+                               const HttpServer::HeadCheck &headCheck, const ConnectionLimits &limits,
+                               Budgets budgets, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_handler(handler)
     , m_headCheck(headCheck)
+    , m_limits(limits)
+    , m_budgets(std::move(budgets))
     , m_idle(new QTimer(this))
     , m_headDeadline(new QTimer(this))
+    , m_bodyDeadline(new QTimer(this))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kSocketBufferBytes);
@@ -74,11 +84,13 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &ha
     connect(m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
     // A head sent a byte at a time, or never finished, holds its connection no longer than this.
     m_headDeadline->setSingleShot(true);
-    m_headDeadline->setInterval(headDeadlineMs);
+    m_headDeadline->setInterval(m_limits.headDeadlineMs);
     connect(m_headDeadline, &QTimer::timeout, this, [this] {
         if (m_state == State::Head)
             refuse(408, QStringLiteral("The request took too long to arrive."), QStringLiteral("timeout"));
     });
+    m_bodyDeadline->setSingleShot(true);
+    connect(m_bodyDeadline, &QTimer::timeout, this, &HttpConnection::checkBodyDeadline);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -242,6 +254,13 @@ bool HttpConnection::parseHead(const QByteArray &head)
     }
     m_remaining = chunked ? -1 : std::max<qint64>(length, 0);
     m_trailerBytes = 0;
+    m_bodyBytes = 0;
+    m_spool.reset();
+    m_memoryHold = m_budgets.memory->hold();
+    m_fileHold = m_budgets.files->hold();
+    // A body of known length gets its room before any of it is read: a file for a large one.
+    if (m_remaining > 0 && !makeRoomForBody(m_remaining))
+        return false;
     if ((chunked || m_remaining > 0)
         && m_request.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -250,18 +269,82 @@ bool HttpConnection::parseHead(const QByteArray &head)
 
 void HttpConnection::startBody()
 {
+    if (m_remaining != 0) {
+        m_bodyClock.start();
+        m_bodyDeadline->start(m_limits.bodyDeadlineMs);
+    }
     if (m_remaining < 0) {
         m_state = State::ChunkSize;
         return;
     }
-    m_request.body.reserve(std::min<qint64>(m_remaining, kSocketBufferBytes));
+    if (!m_spool)
+        m_request.body.reserve(std::min<qint64>(m_remaining, kSocketBufferBytes));
     m_state = State::Body;
+}
+
+bool HttpConnection::makeRoomForBody(qint64 total)
+{
+    if (!m_spool && total <= m_limits.spoolAboveBytes && m_memoryHold->grow(total - m_memoryHold->bytes()))
+        return true;
+    return spoolFor(total);
+}
+
+bool HttpConnection::spoolFor(qint64 total)
+{
+    if (!m_fileHold->grow(total - m_fileHold->bytes())) {
+        refuseBusy();
+        return false;
+    }
+    if (m_spool)
+        return true;
+    const QString folder = m_limits.spoolDirectory.isEmpty() ? QDir::tempPath() : m_limits.spoolDirectory;
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/orvane-body-XXXXXX"));
+    if (!file->open() || file->write(m_request.body) != m_request.body.size()) {
+        qWarning().noquote() << "A request body cannot be kept in" << folder << ":" << file->errorString();
+        refuseBusy();
+        return false;
+    }
+    m_spool = std::move(file);
+    m_request.body = QByteArray();
+    m_memoryHold->release();
+    return true;
+}
+
+bool HttpConnection::appendBody(const char *data, qsizetype size)
+{
+    m_bodyBytes += size;
+    if (!m_spool) {
+        m_request.body.append(data, size);
+        return true;
+    }
+    if (m_spool->write(data, size) == size)
+        return true;
+    qWarning().noquote() << "A request body cannot be kept in" << m_spool->fileName() << ":"
+                         << m_spool->errorString();
+    refuseBusy();
+    return false;
+}
+
+void HttpConnection::checkBodyDeadline()
+{
+    if (m_state == State::Head || m_state == State::Handling || m_state == State::Draining)
+        return;
+    // The time a body may take grows with what of it arrived, at the least rate.
+    const qint64 allowed =
+        m_limits.bodyDeadlineMs + m_bodyBytes * 1000 / std::max<qint64>(m_limits.minBodyBytesPerSecond, 1);
+    const qint64 left = allowed - m_bodyClock.elapsed();
+    if (left > 0) {
+        m_bodyDeadline->start(int(std::min<qint64>(left, std::numeric_limits<int>::max())));
+        return;
+    }
+    refuse(408, QStringLiteral("The request took too long to arrive."), QStringLiteral("timeout"));
 }
 
 bool HttpConnection::takeBody()
 {
     const qsizetype take = std::min<qint64>(m_remaining, m_buffer.size());
-    m_request.body.append(m_buffer.constData(), take);
+    if (!appendBody(m_buffer.constData(), take))
+        return false;
     m_buffer.remove(0, take);
     m_remaining -= take;
     if (m_remaining > 0)
@@ -297,17 +380,20 @@ bool HttpConnection::takeChunks()
             m_state = State::Trailers;
             return true;
         }
-        if (m_request.body.size() + bytes > m_bodyLimitBytes) {
+        if (m_bodyBytes + bytes > m_bodyLimitBytes) {
             refuse(413, QStringLiteral("That file or request is too large."), QStringLiteral("too_large"));
             return false;
         }
+        if (!makeRoomForBody(m_bodyBytes + bytes))
+            return false;
         m_remaining = bytes;
         m_state = State::ChunkData;
         return true;
     }
     case State::ChunkData: {
         const qsizetype take = std::min<qint64>(m_remaining, m_buffer.size());
-        m_request.body.append(m_buffer.constData(), take);
+        if (!appendBody(m_buffer.constData(), take))
+            return false;
         m_buffer.remove(0, take);
         m_remaining -= take;
         if (m_remaining > 0)
@@ -347,12 +433,28 @@ bool HttpConnection::takeChunks()
 
 void HttpConnection::dispatch()
 {
+    m_bodyDeadline->stop();
+    if (m_spool) {
+        // A body kept in a file is read whole to be handled: from now on it takes memory too.
+        if (!m_spool->flush() || !m_memoryHold->grow(m_spool->size())) {
+            refuseBusy();
+            return;
+        }
+        // The file goes, and gives its room back, once the request is done with it.
+        m_request.bodyFile =
+            std::shared_ptr<QTemporaryFile>(m_spool.release(),
+                                            [hold = std::shared_ptr<ByteBudget::Hold>(std::move(m_fileHold))](
+                                                QTemporaryFile *file) { delete file; });
+    }
+    m_fileHold.reset();
+    // The memory the body takes is given back once its answer is made and the request let go.
+    std::shared_ptr<ByteBudget::Hold> held = std::move(m_memoryHold);
     m_state = State::Handling;
     m_idle->stop();
     const HttpRequest request = std::move(m_request);
     m_request = HttpRequest();
     m_request.peer = request.peer;
-    m_handler(request, HttpResponder(this, ++m_serial));
+    m_handler(request, HttpResponder(this, ++m_serial, std::move(held)));
 }
 
 void HttpConnection::respond(quint64 serial, HttpResponse response)
@@ -380,15 +482,23 @@ void HttpConnection::resume()
     process();
 }
 
-void HttpConnection::refuse(int status, const QString &message, const QString &code)
+void HttpConnection::refuse(int status, const QString &message, const QString &code,
+                            const HttpHeaders &headers)
 {
     HttpResponse response;
     response.status = status;
+    response.headers = headers;
     response.body = QJsonDocument(QJsonObject {{QStringLiteral("error"),
                                                 QJsonObject {{QStringLiteral("message"), message},
                                                              {QStringLiteral("code"), code}}}})
                         .toJson(QJsonDocument::Compact);
     refuseWith(response);
+}
+
+void HttpConnection::refuseBusy()
+{
+    refuse(503, QStringLiteral("The server is busy with other large requests. Please try again in a moment."),
+           QStringLiteral("busy"), {{QByteArrayLiteral("Retry-After"), QByteArrayLiteral("5")}});
 }
 
 void HttpConnection::refuseWith(const HttpResponse &response)
@@ -401,6 +511,10 @@ void HttpConnection::refuseWith(const HttpResponse &response)
     m_request = HttpRequest();
     m_idle->stop();
     m_headDeadline->stop();
+    m_bodyDeadline->stop();
+    m_spool.reset();
+    m_memoryHold.reset();
+    m_fileHold.reset();
     m_drained = m_socket->readAll().size();
     if (!m_drain) {
         m_drain = new QTimer(this);

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "byte_budget.h"
 #include "http_server.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
+#include <memory>
+
 class QTcpSocket;
+class QTemporaryFile;
 class QTimer;
 
 namespace orvane::devserver {
@@ -16,8 +21,17 @@ class HttpConnection : public QObject
     Q_OBJECT
 
 public:
+    // What the bodies of all connections share: memory, and room in temporary files.
+    struct Budgets
+    {
+        std::shared_ptr<ByteBudget> memory;
+        std::shared_ptr<ByteBudget> files;
+    };
+
+    // `limits` must outlive the connection.
     HttpConnection(QTcpSocket *socket, const HttpServer::Handler &handler,
-                   const HttpServer::HeadCheck &headCheck, int headDeadlineMs, QObject *parent);
+                   const HttpServer::HeadCheck &headCheck, const ConnectionLimits &limits, Budgets budgets,
+                   QObject *parent);
     ~HttpConnection() override;
 
     // Writes the answer of request `serial`; ignored unless that request is the one waiting for it.
@@ -43,8 +57,16 @@ private:
     void startBody();
     bool takeBody();
     bool takeChunks();
+    // Makes room for a body of `total` bytes: in memory while it is small and the memory budget has room,
+    // in a temporary file otherwise. False, the request refused, when there is no room for it.
+    bool makeRoomForBody(qint64 total);
+    bool spoolFor(qint64 total);
+    bool appendBody(const char *data, qsizetype size);
+    void checkBodyDeadline();
     void dispatch();
-    void refuse(int status, const QString &message, const QString &code);
+    void refuse(int status, const QString &message, const QString &code, const HttpHeaders &headers = {});
+    // 503: the service has no room for the body now.
+    void refuseBusy();
     // Answers `response` and closes, reading no more of the request.
     void refuseWith(const HttpResponse &response);
     void write(const HttpResponse &response, bool keepAlive);
@@ -53,8 +75,12 @@ private:
     QTcpSocket *m_socket;
     const HttpServer::Handler &m_handler;
     const HttpServer::HeadCheck &m_headCheck;
+    const ConnectionLimits &m_limits;
+    Budgets m_budgets;
     QTimer *m_idle;
     QTimer *m_headDeadline; // runs from the first byte of a request head until the head is complete
+    QTimer *m_bodyDeadline; // runs while a request body arrives (checkBodyDeadline)
+    QElapsedTimer m_bodyClock; // since the head of the body that arrives
     QTimer *m_drain = nullptr; // after a refusal: closes once the client has gone quiet
     qint64 m_drained = 0;
     State m_state = State::Head;
@@ -63,6 +89,10 @@ private:
     bool m_keepAlive = true;
     qint64 m_bodyLimitBytes = 0;
     qint64 m_remaining = 0; // of the body (Content-Length) or of the current chunk
+    qint64 m_bodyBytes = 0; // of the body received so far
+    std::unique_ptr<ByteBudget::Hold> m_memoryHold; // what the body in memory takes of the budget
+    std::unique_ptr<ByteBudget::Hold> m_fileHold; // what the body in `m_spool` may take of the budget
+    std::unique_ptr<QTemporaryFile> m_spool; // the body, once it is kept in a file
     qsizetype m_trailerBytes = 0;
     quint64 m_serial = 0;
 };

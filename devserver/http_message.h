@@ -6,6 +6,10 @@
 #include <QPair>
 #include <QUrl>
 
+#include <memory>
+
+class QTemporaryFile;
+
 namespace orvane::devserver {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -16,7 +20,10 @@ struct HttpRequest
     QByteArray method; // as sent, e.g. "GET"
     QUrl url; // path and query of the request target
     HttpHeaders headers; // names as sent; values without surrounding blanks
-    QByteArray body;
+    QByteArray body; // empty when it is kept in `bodyFile`
+    // A large body, kept in a temporary file as it arrived rather than in memory; none otherwise. The file
+    // goes when the last copy of the request lets it go.
+    std::shared_ptr<QTemporaryFile> bodyFile;
     QHostAddress peer;
 
     // The first header of that name (compared without regard to case), or the empty text.

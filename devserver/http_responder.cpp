@@ -4,9 +4,10 @@
 
 namespace orvane::devserver {
 
-HttpResponder::HttpResponder(HttpConnection *connection, quint64 serial)
+HttpResponder::HttpResponder(HttpConnection *connection, quint64 serial, std::shared_ptr<void> held)
     : m_connection(connection)
     , m_serial(serial)
+    , m_held(std::move(held))
 { }
 
 void HttpResponder::send(HttpResponse response) const

@@ -4,23 +4,27 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace orvane::devserver {
 
 class HttpConnection;
 
 // Answers one request of a connection, now or later. A responder is cheap to copy; the first send() counts
 // and later ones do nothing, and sending after the client went away does nothing either. Call it on the
-// thread the server runs on.
+// thread the server runs on. What the request holds of the service (its share of the memory for bodies) is
+// held until the last copy goes, on whatever thread that is.
 class HttpResponder
 {
 public:
-    HttpResponder(HttpConnection *connection, quint64 serial);
+    HttpResponder(HttpConnection *connection, quint64 serial, std::shared_ptr<void> held = {});
 
     void send(HttpResponse response) const;
 
 private:
     QPointer<HttpConnection> m_connection;
     quint64 m_serial;
+    std::shared_ptr<void> m_held;
 };
 
 } // namespace orvane::devserver

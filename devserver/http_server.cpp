@@ -1,5 +1,6 @@
 #include "http_server.h"
 
+#include "byte_budget.h"
 #include "http_connection.h"
 
 #include <QTcpServer>
@@ -13,6 +14,8 @@ HttpServer::HttpServer(Handler handler, HeadCheck headCheck, ConnectionLimits li
     , m_headCheck(std::move(headCheck))
     , m_limits(limits)
     , m_server(new QTcpServer(this))
+    , m_bodyMemory(std::make_shared<ByteBudget>(limits.maxBodyMemoryBytes))
+    , m_bodyFiles(std::make_shared<ByteBudget>(limits.maxSpooledBytes))
 {
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptPending);
 }
@@ -38,7 +41,8 @@ void HttpServer::acceptPending()
         }
         ++m_connections;
         ++m_perAddress[peer];
-        auto *connection = new HttpConnection(socket, m_handler, m_headCheck, m_limits.headDeadlineMs, this);
+        auto *connection = new HttpConnection(socket, m_handler, m_headCheck, m_limits,
+                                              HttpConnection::Budgets {m_bodyMemory, m_bodyFiles}, this);
         connect(connection, &QObject::destroyed, this, [this, peer] {
             --m_connections;
             if (--m_perAddress[peer] <= 0)

@@ -7,12 +7,14 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTcpServer;
 
 namespace orvane::devserver {
 
+class ByteBudget;
 class HttpResponder;
 
 // What the server makes of a request from its head alone, before any of the body is read: the most body bytes
@@ -26,9 +28,10 @@ struct HeadVerdict
 // A small HTTP/1.1 server over QTcpServer. It reads each request's head first and judges it by the head
 // alone: a refused head (no valid sign-in, say) is answered without reading the body, and a body larger
 // than the head allows is refused before it is read (from Content-Length, or while a chunked body
-// arrives). It keeps connections alive unless the client or HTTP/1.0 says otherwise, closes a connection
-// whose head does not arrive in time, and hands each complete request to the handler, which may answer at
-// once or later through the responder.
+// arrives). A large body is kept in a temporary file as it arrives, and the bodies of all connections
+// together take no more memory and disk than the limits allow. It keeps connections alive unless the client
+// or HTTP/1.0 says otherwise, closes a connection whose head or body does not arrive in time, and hands each
+// complete request to the handler, which may answer at once or later through the responder.
 class HttpServer : public QObject
 {
     Q_OBJECT
@@ -51,6 +54,8 @@ private:
     HeadCheck m_headCheck;
     ConnectionLimits m_limits;
     QTcpServer *m_server;
+    std::shared_ptr<ByteBudget> m_bodyMemory; // bodies held in memory
+    std::shared_ptr<ByteBudget> m_bodyFiles; // bodies kept in temporary files
     int m_connections = 0;
     QHash<QHostAddress, int> m_perAddress; // open connections by client address
 };

@@ -20,6 +20,9 @@ struct ThrottleLimits
     qint64 firstLockMs = 1000;
     qint64 maxLockMs = 15 * 60 * 1000;
     qint64 forgetMs = 15 * 60 * 1000;
+    // Businesses registered from one client address within an hour at most; further registrations from it are
+    // refused with 429 until the oldest of them is an hour old. 0 sets no bound.
+    int registrationsPerHour = 20;
 };
 
 // The Tally outbox: a claimed job not reported within `reclaimAfterMs` can be claimed again; the route that
@@ -30,7 +33,8 @@ struct TallyLimits
     bool testRoutes = false;
 };
 
-// How many connections the HTTP front keeps and how long a request head may take to arrive.
+// How many connections the HTTP front keeps, how long a request may take to arrive and how much of the
+// service's memory and disk the request bodies on their way in may take.
 struct ConnectionLimits
 {
     // Connections open at most at once, and at most from one client address; further ones are closed on
@@ -39,6 +43,21 @@ struct ConnectionLimits
     int maxPerAddress = 64;
     // A request head (request line and headers) must be complete this long after its first byte arrives.
     int headDeadlineMs = 10 * 1000;
+    // A request body must be complete this long after its head, and a second later for each
+    // `minBodyBytesPerSecond` bytes of it that arrived: a body sent a byte now and then holds its connection
+    // no longer than that, however large it says it is, while a large one that keeps coming is taken.
+    int bodyDeadlineMs = 10 * 1000;
+    qint64 minBodyBytesPerSecond = 8 * 1024;
+    // Bodies larger than this are kept in a temporary file in `spoolDirectory` (empty: the system's) as they
+    // arrive, not in memory.
+    qint64 spoolAboveBytes = 256 * 1024;
+    QString spoolDirectory;
+    // Request bodies held in memory at most across the service, each from its first byte until its answer is
+    // made (a body kept in a file counts once it is read): past that, a body on its way in is kept in a file,
+    // and one that would have to be read is refused with 503.
+    qint64 maxBodyMemoryBytes = 256LL * 1024 * 1024;
+    // Request bodies kept in temporary files at most across the service; past that, one is refused with 503.
+    qint64 maxSpooledBytes = 1024LL * 1024 * 1024;
 };
 
 // The limits the service holds every client to.
@@ -59,6 +78,10 @@ struct ServiceLimits
     int readerThreads = 0;
     // The body of a request anyone may send without signing in (sign-in and registration).
     qint64 maxOpenBodyBytes = 64 * 1024;
+    // The database's write-ahead log: once it holds more than this, it is folded into the database whole and
+    // started over as soon as the reads that use it have ended (the writes waiting for that a moment), and
+    // its file is cut back; so it stays near this size under steady writes and reads.
+    qint64 walBytes = 64LL * 1024 * 1024;
     ConnectionLimits connections;
     ThrottleLimits signIn;
     TallyLimits tally;

@@ -11,6 +11,13 @@ namespace {
 // Past this many keys, forgotten ones are dropped so that a flood of made-up e-mails cannot grow the table
 // without end.
 constexpr qsizetype kPruneAbove = 10000;
+constexpr qint64 kHourMs = 60 * 60 * 1000;
+
+// Drops the times an hour old or more.
+void dropOlderThanAnHour(QList<qint64> &times, qint64 now)
+{
+    times.removeIf([now](qint64 at) { return now - at >= kHourMs; });
+}
 
 QString emailKey(const QString &email)
 {
@@ -77,6 +84,37 @@ void SignInThrottle::failed(const QString &email, const QString &address)
 void SignInThrottle::succeeded(const QString &email)
 {
     m_entries.remove(emailKey(email));
+}
+
+int SignInThrottle::registrationRetryAfter(const QString &address)
+{
+    if (m_limits.registrationsPerHour <= 0)
+        return 0;
+    const auto it = m_registrations.find(address);
+    if (it == m_registrations.end())
+        return 0;
+    const qint64 now = m_clock();
+    dropOlderThanAnHour(*it, now);
+    if (it->size() < m_limits.registrationsPerHour)
+        return 0;
+    // Once the oldest of the last hour is an hour old. The times are in the order they came.
+    return int((it->first() + kHourMs - now + 999) / 1000);
+}
+
+void SignInThrottle::registered(const QString &address)
+{
+    if (m_limits.registrationsPerHour <= 0)
+        return;
+    const qint64 now = m_clock();
+    if (m_registrations.size() > kPruneAbove) {
+        for (auto it = m_registrations.begin(); it != m_registrations.end();) {
+            dropOlderThanAnHour(*it, now);
+            it = it->isEmpty() ? m_registrations.erase(it) : std::next(it);
+        }
+    }
+    QList<qint64> &times = m_registrations[address];
+    dropOlderThanAnHour(times, now);
+    times.append(now);
 }
 
 void SignInThrottle::prune(qint64 now)

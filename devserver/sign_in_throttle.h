@@ -9,8 +9,9 @@
 
 namespace orvane::devserver {
 
-// Counts failed sign-ins per e-mail and per client address and says how long a key must wait (see
-// ThrottleLimits). Kept in memory: a restart of the service forgets it.
+// Counts failed sign-ins per e-mail and per client address and says how long a key must wait, and counts the
+// businesses registered per client address (see ThrottleLimits). Kept in memory: a restart of the service
+// forgets it.
 class SignInThrottle
 {
 public:
@@ -22,6 +23,9 @@ public:
     int retryAfter(const QString &email, const QString &address);
     void failed(const QString &email, const QString &address);
     void succeeded(const QString &email);
+    // Seconds (rounded up) until a business may be registered from `address`; 0 when it may now.
+    int registrationRetryAfter(const QString &address);
+    void registered(const QString &address);
 
 private:
     struct Entry
@@ -38,6 +42,7 @@ private:
     ThrottleLimits m_limits;
     Clock m_clock;
     QHash<QString, Entry> m_entries;
+    QHash<QString, QList<qint64>> m_registrations; // by address, the times of those of the last hour
 };
 
 } // namespace orvane::devserver

@@ -636,9 +636,12 @@ void Store::runKept(const QString &sql, const QVariantList &values,
 void Store::begin()
 {
     m_firmsRead.clear();
-    if (!QSqlDatabase::database(m_connection, false).transaction())
-        fail(QStringLiteral("Cannot begin a transaction"),
-             QSqlDatabase::database(m_connection, false).lastError());
+    // Takes the write lock at once, waiting its turn behind another writer (the log's start-over among
+    // them): a transaction that read first and wrote later could find the log started over since its read,
+    // and could not write.
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        fail(QStringLiteral("Cannot begin a transaction"), query.lastError());
     m_inTransaction = true;
 }
 

@@ -2,8 +2,14 @@
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QTcpSocket>
+
+#include <atomic>
 
 #include <memory>
 #include <optional>
@@ -327,6 +333,32 @@ TEST_F(HttpTest, TheSignInIsJudgedFromTheHeadBeforeAnyOfTheBodyIsRead)
     EXPECT_EQ(answer->status, 201) << answer->body.constData();
 }
 
+// A restore is judged by who asks before its large body is let in.
+TEST_F(HttpTest, ARestoreFromACallerWhoMayNotRestoreIsAnsweredFromItsHead)
+{
+    struct Case
+    {
+        const char *name;
+        QString token;
+    };
+    const Case cases[] = {
+        {"a salesman", salesmanToken()},
+        {"the master administrator", masterToken()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_token = c.token.toLatin1();
+        RawClient client(m_port);
+        client.send(request("POST", "/firms/restore",
+                            "Content-Length: " + QByteArray::number(100LL * 1024 * 1024) + "\r\n"));
+        const auto answer = client.answer(5000);
+        ASSERT_TRUE(answer.has_value()) << "the body was waited for";
+        EXPECT_EQ(answer->status, 403);
+        EXPECT_TRUE(answer->closes());
+        EXPECT_TRUE(client.closedByServer());
+    }
+}
+
 class HttpLimitsTest : public HttpTest
 {
 protected:
@@ -334,8 +366,93 @@ protected:
     {
         m_limits.connections.maxPerAddress = 4;
         m_limits.connections.headDeadlineMs = 300;
+        m_limits.connections.bodyDeadlineMs = 300;
+        m_limits.signIn.registrationsPerHour = 3;
     }
 };
+
+TEST_F(HttpLimitsTest, ABodyTrickledInLosesItsConnectionWhileOneThatKeepsComingIsTaken)
+{
+    m_token = ownerToken().toLatin1();
+    RawClient slow(m_port);
+    slow.send(request("POST", "/parties", "Content-Type: application/json\r\nContent-Length: 1000\r\n"));
+    // A byte now and then, never quiet for long: only a deadline for the whole body ends it.
+    std::optional<RawAnswer> answer;
+    QElapsedTimer pace;
+    pace.start();
+    waitUntil(
+        [&] {
+            if (pace.elapsed() >= 50) {
+                slow.send("a");
+                pace.restart();
+            }
+            return (answer = slow.answer(0)).has_value();
+        },
+        10000);
+    ASSERT_TRUE(answer.has_value()) << "the trickled body still holds its connection";
+    EXPECT_EQ(answer->status, 408);
+    EXPECT_EQ(errorOf(answer->body), QStringLiteral("The request took too long to arrive."));
+    EXPECT_TRUE(slow.closedByServer());
+
+    // A body larger than the deadline's first part carries, coming at a fair rate, has the time it needs.
+    const QByteArray body = "{\"name\":\"Steady\",\"notes\":\"" + QByteArray(600 * 1024, 'n') + "\"}";
+    RawClient steady(m_port);
+    steady.send(request("POST", "/parties",
+                        "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                            + "\r\n"));
+    qsizetype sentBytes = 0;
+    std::optional<RawAnswer> taken;
+    pace.restart();
+    waitUntil(
+        [&] {
+            if (sentBytes < body.size() && pace.elapsed() >= 100) {
+                steady.send(body.mid(sentBytes, 64 * 1024));
+                sentBytes += 64 * 1024;
+                pace.restart();
+            }
+            return (taken = steady.answer(0)).has_value();
+        },
+        30000);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_NE(taken->status, 408);
+    EXPECT_GE(sentBytes, body.size()) << "answered before the body was sent";
+}
+
+TEST_F(HttpLimitsTest, RegistrationsFromOneAddressAreBoundedPerHour)
+{
+    const auto registration = [](const QByteArray &email) -> QByteArray {
+        const QByteArray body = "{\"firmName\":\"Shop\",\"stateCode\":\"29\",\"fullName\":\"New Owner\","
+                                "\"email\":\""
+            + email + "\",\"password\":\"long-enough-pw\"}";
+        return "POST /api/v1/auth/register HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+               "Content-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    for (int i = 0; i < 3; ++i)
+        registerBusiness(QStringLiteral("shop%1@new.in").arg(i));
+    const Answer refused = call("POST", QStringLiteral("/auth/register"), {},
+                                QJsonObject {{QStringLiteral("firmName"), QStringLiteral("One Too Many")},
+                                             {QStringLiteral("stateCode"), QStringLiteral("29")},
+                                             {QStringLiteral("fullName"), QStringLiteral("New Owner")},
+                                             {QStringLiteral("email"), QStringLiteral("fourth@new.in")},
+                                             {QStringLiteral("password"), QStringLiteral("long-enough-pw")}});
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(
+        refused.errorMessage(),
+        QStringLiteral("Too many businesses were registered from this address. Please try again later."));
+    EXPECT_GT(refused.retryAfter.toInt(), 3000)
+        << "the next one is possible only once the first is an hour old";
+    const QString master = masterToken();
+    EXPECT_EQ(call("GET", QStringLiteral("/platform/tenants"), master).array().size(), 4)
+        << "the demo and the three";
+
+    // Another address may still register.
+    RawClient other(m_port, QHostAddress(QStringLiteral("127.0.0.2")));
+    other.send(registration("other@new.in"));
+    const auto answer = other.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 200) << answer->body.constData();
+}
 
 TEST_F(HttpLimitsTest, AHeadThatDoesNotArriveInTimeLosesItsConnection)
 {
@@ -391,6 +508,131 @@ TEST_F(HttpLimitsTest, OneAddressCannotTakeTheConnectionsOfTheOthers)
     const auto answered = again.answer();
     ASSERT_TRUE(answered.has_value());
     EXPECT_EQ(answered->status, 200);
+}
+
+// --- Bodies on their way in
+// -----------------------------------------------------------------------------------
+
+// The service with a folder of its own for the bodies it keeps in files, a small memory budget for bodies,
+// and a restore held once its first part of records is committed, until the test lets it go on.
+class HttpBodyTest : public HttpTest
+{
+protected:
+    static constexpr qint64 kBodyMemory = 4 * 1024 * 1024;
+
+    HttpBodyTest()
+    {
+        QDir(m_dir.path()).mkdir(QStringLiteral("spool"));
+        m_limits.connections.spoolDirectory = spool().path();
+        m_limits.connections.maxBodyMemoryBytes = kBodyMemory;
+        m_limits.restorePartStored = [this] {
+            if (m_held.exchange(true))
+                return;
+            m_letGo.tryAcquire(1, 20000);
+        };
+    }
+
+    void TearDown() override
+    {
+        m_letGo.release();
+        HttpTest::TearDown();
+    }
+
+    QDir spool() const { return QDir(m_dir.filePath(QStringLiteral("spool"))); }
+    // The files the service (in this process) holds open in its folder, by their size; a temporary file may
+    // have no name in the folder.
+    QList<qint64> spooledFiles() const
+    {
+        QList<qint64> sizes;
+        const QString folder = spool().absolutePath() + QLatin1Char('/');
+        for (const QFileInfo &fd :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+            if (fd.symLinkTarget().startsWith(folder))
+                sizes.append(fd.size());
+        }
+        return sizes;
+    }
+    qint64 spooledBytes() const
+    {
+        qint64 bytes = 0;
+        for (const qint64 size : spooledFiles())
+            bytes += size;
+        return bytes;
+    }
+
+    std::atomic<bool> m_held {false};
+    QSemaphore m_letGo;
+};
+
+TEST_F(HttpBodyTest, ALargeBodyIsKeptInAFileAsItArrivesAndTheFileGoesWithItsRequest)
+{
+    m_token = ownerToken().toLatin1();
+    const QByteArray body = "{\"backup\":\"" + QByteArray(3 * 1024 * 1024, 'a') + "\"}";
+    RawClient client(m_port);
+    client.send(request("POST", "/firms/restore",
+                        "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                            + "\r\n"));
+    client.send(body.left(2 * 1024 * 1024));
+    EXPECT_TRUE(waitUntil([this] { return spooledBytes() >= 2 * 1024 * 1024; }))
+        << "the part sent is not in a file but " << spooledBytes() << " bytes";
+    client.send(body.mid(2 * 1024 * 1024));
+    const auto answer = client.answer(30000);
+    ASSERT_TRUE(answer.has_value());
+    // Read whole from its file and judged by the route.
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(errorOf(answer->body), QStringLiteral("That file is not a backup from this app."));
+    EXPECT_TRUE(waitUntil([this] { return spooledFiles().isEmpty() && spool().isEmpty(QDir::Files); }))
+        << "the file stayed behind";
+}
+
+TEST_F(HttpBodyTest, BodiesBeingHandledTakeNoMoreMemoryThanTheServiceAllows)
+{
+    const QString owner = ownerToken();
+    m_token = owner.toLatin1();
+    // A restore of a few thousand parties, held while it stores them: its body is still taken.
+    QJsonArray parties;
+    for (int i = 0; i < 3000; ++i)
+        parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
+                                    {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
+    const QByteArray backup =
+        QJsonDocument(
+            QJsonObject {{QStringLiteral("backup"),
+                          QJsonObject {{QStringLiteral("format"), QStringLiteral("orvane-backup")},
+                                       {QStringLiteral("version"), 1},
+                                       {QStringLiteral("firm"),
+                                        QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
+                                       {QStringLiteral("tables"),
+                                        QJsonObject {{QStringLiteral("parties"), parties}}}}}})
+            .toJson(QJsonDocument::Compact);
+    ASSERT_LT(backup.size(), kBodyMemory / 4);
+    RawClient restore(m_port);
+    restore.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", backup));
+    ASSERT_TRUE(waitUntil([this] { return m_held.load(); }, 60000)) << "the restore did not come to its hold";
+
+    // A body that would fit alone does not fit beside it.
+    const QByteArray large = "{\"backup\":\"" + QByteArray(kBodyMemory - backup.size() / 2, 'a') + "\"}";
+    RawClient refused(m_port);
+    refused.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", large));
+    const auto busy = refused.answer(20000);
+    ASSERT_TRUE(busy.has_value()) << "the body was taken and waits";
+    EXPECT_EQ(busy->status, 503);
+    EXPECT_EQ(errorOf(busy->body),
+              QStringLiteral("The server is busy with other large requests. Please try again in a moment."));
+    EXPECT_TRUE(busy->head.contains("\r\nRetry-After: "));
+    // Small requests go on.
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).status, 200);
+
+    // Once the restore is done its share is free again.
+    m_letGo.release();
+    const auto restored = restore.answer(60000);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->status, 201);
+    RawClient again(m_port);
+    again.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", large));
+    const auto judged = again.answer(30000);
+    ASSERT_TRUE(judged.has_value());
+    EXPECT_EQ(judged->status, 400);
+    EXPECT_TRUE(waitUntil([this] { return spooledFiles().isEmpty() && spool().isEmpty(QDir::Files); }));
 }
 
 } // namespace

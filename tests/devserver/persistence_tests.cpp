@@ -1,10 +1,13 @@
 #include "devserver_fixture.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <functional>
 
 #include "support/run_task.h"
 
@@ -45,6 +48,85 @@ TEST_F(PersistenceTest, RecordsSessionsAndIdempotentAnswersSurviveARestart)
              QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}}, "9999888877776666");
     EXPECT_EQ(replay.object(), first.object());
     EXPECT_EQ(call("GET", QStringLiteral("/invoices"), token).array().size(), 1);
+}
+
+// --- The write-ahead log
+// ------------------------------------------------------------------------------------
+
+class BoundedLogTest : public DevServerTest
+{
+protected:
+    static constexpr qint64 kWalBytes = 512 * 1024;
+
+    BoundedLogTest() { m_limits.walBytes = kWalBytes; }
+};
+
+// Writes that never stop, with reads always running beside them: the log is never all folded in at a moment
+// a write could start it over by itself, yet its file stays near its bound.
+TEST_F(BoundedLogTest, TheLogStaysBoundedUnderSteadyWritesAndReads)
+{
+    const QString token = ownerToken();
+    const QString wal = databasePath() + QStringLiteral("-wal");
+    constexpr int kWrites = 800;
+    const auto request = [&](const QString &path) {
+        QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1%2").arg(m_port).arg(path)));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return r;
+    };
+    int written = 0;
+    int failed = 0;
+    int sent = 0;
+    int inFlight = 0;
+    bool stopped = false;
+    qint64 largest = 0;
+    std::function<void()> write;
+    std::function<void(const QString &)> read;
+    write = [&] {
+        if (stopped || sent >= kWrites)
+            return;
+        const QByteArray body = QJsonDocument(QJsonObject {{QStringLiteral("name"),
+                                                            QStringLiteral("Steady Buyer %1").arg(sent++)}})
+                                    .toJson(QJsonDocument::Compact);
+        QNetworkReply *reply = m_network.post(request(QStringLiteral("/parties")), body);
+        ++inFlight;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
+            reply->deleteLater();
+            --inFlight;
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 201)
+                ++written;
+            else
+                ++failed;
+            largest = std::max(largest, QFileInfo(wal).size());
+            write();
+        });
+    };
+    read = [&](const QString &path) {
+        if (stopped || sent >= kWrites)
+            return;
+        QNetworkReply *reply = m_network.get(request(path));
+        ++inFlight;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, path] {
+            reply->deleteLater();
+            --inFlight;
+            read(path);
+        });
+    };
+    // Two writers and four readers, each asking again as soon as it is answered.
+    write();
+    write();
+    for (const QString &path : {QStringLiteral("/parties"), QStringLiteral("/dashboard"),
+                                QStringLiteral("/parties"), QStringLiteral("/items")})
+        read(path);
+    const bool done = waitUntil([&] { return written + failed >= kWrites; }, 300000);
+    // None of the answers may come after the counts they go to are gone.
+    stopped = true;
+    for (QNetworkReply *reply : m_network.findChildren<QNetworkReply *>())
+        reply->abort();
+    ASSERT_TRUE(waitUntil([&] { return inFlight == 0; }));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(failed, 0);
+    EXPECT_LT(largest, 12 * kWalBytes) << "the log grew to " << largest << " bytes";
 }
 
 // --- The program
