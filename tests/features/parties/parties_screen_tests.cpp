@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,6 +407,28 @@ TEST_F(PartiesScreenTest, NewestFirstTransactionsReadAsTheRunningBalanceWasKept)
     QTableView *view = screen->detail()->transactionsTable()->tableView();
     ASSERT_EQ(view->horizontalHeader()->sortIndicatorSection(), PartyTxnModel::date);
     EXPECT_EQ(test::drawnSortArrow(view->horizontalHeader(), PartyTxnModel::date), Qt::DownArrow);
+}
+
+// A statement of 40 rows over 20 days, as the service keeps it (oldest first): newest first, the rows of one
+// day stand in the reverse of the service's order too, so the running balance follows the rows.
+TEST_F(PartiesScreenTest, TheRowsOfOneDayKeepTheirOrderInALongStatement)
+{
+    backend.service.on("GET", u"/parties"_s, FakeAnswer::json(partiesJson({{"a", "Asha"}})));
+    QJsonArray rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(QJsonObject {{u"id"_s, u"s%1"_s.arg(i)},
+                                 {u"kind"_s, u"sale"_s},
+                                 {u"type"_s, u"Sale %1"_s.arg(i)},
+                                 {u"date"_s, QDate(2025, 4, 1).addDays(i / 2).toString(Qt::ISODate)},
+                                 {u"total"_s, 10},
+                                 {u"balance"_s, 10 * (i + 1)}});
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(rows));
+    auto screen = show();
+    QAbstractItemModel *shown = screen->detail()->transactionsTable()->tableView()->model();
+    ASSERT_TRUE(waitUntil([&] { return shown->rowCount() >= 20; })) << shown->rowCount();
+    for (int row = 0; row < shown->rowCount(); ++row)
+        EXPECT_EQ(shown->index(row, PartyTxnModel::type).data().toString(), u"Sale %1"_s.arg(39 - row))
+            << "row " << row;
 }
 
 TEST_F(PartiesScreenTest, PaymentButtonsAndPaymentRowsOpenThePaymentDialog)
