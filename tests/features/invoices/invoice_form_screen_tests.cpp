@@ -1411,6 +1411,57 @@ TEST_F(EditorTest, KeysTypedBehindAPartyPickFollowTheFocusKeyByKey)
     EXPECT_TRUE(landing->text().endsWith(u"zq"_s)) << landing->text().toStdString();
 }
 
+// The keys sent where the display would send each at that moment (an open list, else the focus), with no
+// turn of the event loop between them: as fast as a user types ahead. Letters and digits type themselves.
+void typeAhead(const QList<Qt::Key> &keys)
+{
+    for (const Qt::Key key : keys) {
+        QWidget *to = QApplication::activePopupWidget();
+        if (to && to->focusWidget())
+            to = to->focusWidget();
+        if (!to)
+            to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, key);
+    }
+}
+
+QList<Qt::Key> lettersOf(const QString &word)
+{
+    QList<Qt::Key> keys;
+    for (const QChar c : word)
+        keys.append(Qt::Key(Qt::Key_A + (c.toUpper().unicode() - u'A')));
+    return keys;
+}
+
+// A party picked with Enter, then the lookup key and an item name, typed in one burst: the name waits for
+// the lookup to put the focus into the line's item box and goes there, not into the phone the pick moved
+// on to; the item then picked with Enter takes the quantity typed at once, and its list does not come back.
+TEST_F(EditorTest, AnItemNameTypedBehindAPartyPickAndTheLookupKeyGoesIntoTheLine)
+{
+    useKeyboard();
+    open(s("sale"));
+    QLineEdit *party = body()->party()->partyField()->editor();
+    party->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return party->hasFocus(); }));
+    const QList<Qt::Key> burst =
+        lettersOf(u"asha"_s) + QList<Qt::Key> {Qt::Key_Return, Qt::Key_F4} + lettersOf(u"sug"_s);
+    typeAhead(burst);
+    QLineEdit *item = row(0)->item()->editor();
+    EXPECT_TRUE(waitUntil([&] { return item->text() == u"sug"_s; })) << item->text().toStdString();
+    EXPECT_EQ(state().partyId, u"p1"_s);
+    EXPECT_EQ(party->text(), u"Asha Stores"_s);
+    EXPECT_EQ(body()->party()->phone()->text(), u"98200"_s) << "the party's phone is kept";
+    ASSERT_TRUE(item->hasFocus());
+
+    typeAhead({Qt::Key_Return, Qt::Key_3});
+    ASSERT_TRUE(waitUntil([&] { return state().lines.first().itemId == u"i2"_s; }));
+    EXPECT_TRUE(waitUntil([&] { return row(0)->quantity()->text() == u"3"_s; }))
+        << row(0)->quantity()->text().toStdString();
+    QApplication::processEvents();
+    EXPECT_FALSE(row(0)->item()->popupVisible());
+}
+
 TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)
 {
     useKeyboard();
