@@ -4,9 +4,12 @@
 #include "features/pos/pos_state.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QMetaObject>
 
 #include <QCoroTask>
+
+#include <functional>
 
 namespace orvane {
 
@@ -21,7 +24,8 @@ class ItemsRepository;
 // One idempotency key per bill: the key is made at the bill's first save attempt and every retry of that
 // bill goes out under it (also when the retry ends in the offline queue), so a bill whose answer was lost
 // is not stored twice. A new key is made only after the bill was saved or kept, or once its content changed.
-// While a bill posts its content cannot change.
+// While a bill posts its content stays as sent; changes made meanwhile are held and made once the answer
+// is in (on the next bill after a success, on the kept bill after a failure), never dropped.
 class PosCubit : public Cubit<PosState>
 {
     Q_OBJECT
@@ -58,12 +62,12 @@ protected:
     void onClose() override;
 
 private:
-    // The state with the bill content changed; forgets the bill's key. Ignored while a bill posts.
-    void emitBill(PosState next);
+    // Makes `change` to the bill and emits it, forgetting the bill's key when its content changed; held
+    // while a bill posts.
+    void changeBill(std::function<void(PosState &)> change);
     // The present state with `error` cleared, to change and emit.
     PosState edited() const;
-    void setQty(const Item &item, int quantity);
-    void updatePart(int key, const std::function<PartDraft(const PartDraft &)> &change);
+    void updatePart(int key, std::function<PartDraft(const PartDraft &, const PosState &)> change);
     QCoro::Task<> warmNumber();
 
     InvoicesRepository *m_invoices;
@@ -72,6 +76,7 @@ private:
     QMetaObject::Connection m_subscription;
     int m_nextPartKey = 0;
     std::optional<QString> m_billKey;
+    QList<std::function<void(PosState &)>> m_held; // the changes made while a bill posts
 };
 
 } // namespace orvane
