@@ -12,6 +12,7 @@
 #include "features/loans/money_account_field.h"
 #include "shared/field_validator.h"
 #include "shared/paged_data_table.h"
+#include "shared/table_export.h"
 #include "support/drawn_icon.h"
 #include "support/page_in_window.h"
 #include "support/program_keys.h"
@@ -488,13 +489,16 @@ TEST_F(LoansTest, TheRowsOfOneDayKeepTheirOrderInALongStatement)
         new LoanAccountsScreen(backend.loans, backend.cashBank, backend.bus, backend.dialogs, {}, &window);
     window.show();
     ASSERT_TRUE(test::waitUntil([&] {
-        return screen->statement() && screen->statement()->table()->tableView()->model()->rowCount() >= 20;
+        return screen->statement() && screen->statement()->table()->tableView()->model()->rowCount() > 0;
     }));
-    QAbstractItemModel *shown = screen->statement()->table()->tableView()->model();
-    for (int row = 0; row < shown->rowCount(); ++row)
-        EXPECT_EQ(shown->index(row, LoanStatementModel::type).data().toString(),
-                  QStringLiteral("Payment %1").arg(39 - row))
-            << "row " << row;
+    // Every page's rows, in the order the pages show them.
+    QStringList order;
+    for (const QVariantList &row : screen->statement()->table()->exportRows(QStringLiteral("t")).rows)
+        order << row.at(LoanStatementModel::type).toString();
+    QStringList newestFirst;
+    for (int i = 39; i >= 0; --i)
+        newestFirst << QStringLiteral("Payment %1").arg(i);
+    EXPECT_EQ(order, newestFirst);
 }
 
 // From the keyboard alone a chosen loan takes a payment: F8, or Tab to "Make Payment" and Space.

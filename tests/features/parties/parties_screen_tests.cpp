@@ -424,11 +424,15 @@ TEST_F(PartiesScreenTest, TheRowsOfOneDayKeepTheirOrderInALongStatement)
                                  {u"balance"_s, 10 * (i + 1)}});
     backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(rows));
     auto screen = show();
-    QAbstractItemModel *shown = screen->detail()->transactionsTable()->tableView()->model();
-    ASSERT_TRUE(waitUntil([&] { return shown->rowCount() >= 20; })) << shown->rowCount();
-    for (int row = 0; row < shown->rowCount(); ++row)
-        EXPECT_EQ(shown->index(row, PartyTxnModel::type).data().toString(), u"Sale %1"_s.arg(39 - row))
-            << "row " << row;
+    ASSERT_TRUE(waitUntil([&] { return screen->detail() && screen->holder().state().txns.size() == 40; }));
+    // Every page's rows, in the order the pages show them.
+    QStringList order;
+    for (const QVariantList &row : screen->detail()->transactionsTable()->exportRows(u"t"_s).rows)
+        order << row.at(PartyTxnModel::type).toString();
+    QStringList newestFirst;
+    for (int i = 39; i >= 0; --i)
+        newestFirst << u"Sale %1"_s.arg(i);
+    EXPECT_EQ(order, newestFirst);
 }
 
 TEST_F(PartiesScreenTest, PaymentButtonsAndPaymentRowsOpenThePaymentDialog)
