@@ -280,9 +280,10 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
     co_return Answer {std::move(decoded), data};
 }
 
-QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, QueryMap query,
-                                                 std::optional<QJsonValue> body, RequestScope::Ticket ticket,
-                                                 std::optional<QByteArray> rawBody)
+QCoro::Task<ApiClient::Answer> ApiClient::sendWithToken(QByteArray verb, QString path, QueryMap query,
+                                                        std::optional<QJsonValue> body,
+                                                        RequestScope::Ticket ticket,
+                                                        std::optional<QByteArray> rawBody)
 {
     // Every POST goes out with an idempotency key, so that one Qt sends again on a closed keep-alive
     // connection is not stored twice. The owner's scope keeps the key until a POST to the path succeeds,
@@ -296,7 +297,7 @@ QCoro::Task<QJsonValue> ApiClient::sendWithToken(QByteArray verb, QString path, 
     std::exception_ptr failure;
     try {
         const std::optional<QString> token = co_await m_tokens->read();
-        QJsonValue answer = co_await send(verb, path, query, body, key, token, ticket, rawBody);
+        Answer answer = co_await exchange(verb, path, query, body, key, token, ticket, rawBody);
         if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty())
             owner->endPost(path, key, true);
         co_return answer;
@@ -389,44 +390,49 @@ QCoro::Task<QByteArray> ApiClient::getText(QString path, QueryMap query)
 
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonValue> body)
 {
-    QJsonValue answer =
-        co_await sendWithToken(QByteArrayLiteral("POST"), path, {}, body, RequestScope::Ticket());
-    co_return answer;
+    Answer answer = co_await sendWithToken(QByteArrayLiteral("POST"), path, {}, body, RequestScope::Ticket());
+    co_return std::move(answer.value);
 }
 
 QCoro::Task<QJsonValue> ApiClient::sendJson(QByteArray verb, QString path, QByteArray json)
 {
-    QJsonValue answer = co_await sendWithToken(std::move(verb), path, {}, std::nullopt,
-                                               RequestScope::Ticket(), std::move(json));
-    co_return answer;
+    Answer answer = co_await sendWithToken(std::move(verb), path, {}, std::nullopt, RequestScope::Ticket(),
+                                           std::move(json));
+    co_return std::move(answer.value);
+}
+
+QCoro::Task<QByteArray> ApiClient::sendJsonText(QByteArray verb, QString path, QByteArray json)
+{
+    Answer answer = co_await sendWithToken(std::move(verb), path, {}, std::nullopt, RequestScope::Ticket(),
+                                           std::move(json));
+    co_return std::move(answer.text);
 }
 
 QCoro::Task<QJsonValue> ApiClient::put(QString path, std::optional<QJsonValue> body)
 {
-    QJsonValue answer =
-        co_await sendWithToken(QByteArrayLiteral("PUT"), path, {}, body, RequestScope::Ticket());
-    co_return answer;
+    Answer answer = co_await sendWithToken(QByteArrayLiteral("PUT"), path, {}, body, RequestScope::Ticket());
+    co_return std::move(answer.value);
 }
 
 QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonValue> body)
 {
-    QJsonValue answer =
+    Answer answer =
         co_await sendWithToken(QByteArrayLiteral("PATCH"), path, {}, body, RequestScope::Ticket());
-    co_return answer;
+    co_return std::move(answer.value);
 }
 
 QCoro::Task<QJsonValue> ApiClient::del(QString path)
 {
-    QJsonValue answer =
+    Answer answer =
         co_await sendWithToken(QByteArrayLiteral("DELETE"), path, {}, std::nullopt, RequestScope::Ticket());
-    co_return answer;
+    co_return std::move(answer.value);
 }
 
 QCoro::Task<QJsonValue> ApiClient::deleteWithBody(QString path, QJsonValue body)
 {
-    QJsonValue answer =
+    Answer answer =
         co_await sendWithToken(QByteArrayLiteral("DELETE"), path, {}, body, RequestScope::Ticket());
-    co_return answer;
+    co_return std::move(answer.value);
 }
 
 QCoro::Task<QJsonValue> ApiClient::postQueueable(QJsonObject body, QString label,

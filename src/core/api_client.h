@@ -66,6 +66,9 @@ public:
     // Sends `json`, already encoded, as it stands: for bodies whose key order is part of the interface
     // (a QJsonValue would sort the keys).
     QCoro::Task<QJsonValue> sendJson(QByteArray verb, QString path, QByteArray json);
+    // The same, with the answer handed back as the text it came in (a record whose key order matters); it
+    // fails as sendJson() does when the answer is not JSON.
+    QCoro::Task<QByteArray> sendJsonText(QByteArray verb, QString path, QByteArray json);
 
     // Posts a point-of-sale bill to "/invoices" under `key` (none: a fresh idempotency key). When the server
     // cannot be reached the bill is kept in the queue under that key (and the cached next number of
@@ -106,9 +109,9 @@ private:
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                  std::optional<QString> token, RequestScope::Ticket ticket,
                                  std::optional<QByteArray> rawBody = std::nullopt);
-    QCoro::Task<QJsonValue> sendWithToken(QByteArray verb, QString path, QueryMap query,
-                                          std::optional<QJsonValue> body, RequestScope::Ticket ticket,
-                                          std::optional<QByteArray> rawBody = std::nullopt);
+    QCoro::Task<Answer> sendWithToken(QByteArray verb, QString path, QueryMap query,
+                                      std::optional<QJsonValue> body, RequestScope::Ticket ticket,
+                                      std::optional<QByteArray> rawBody = std::nullopt);
     QUrl urlFor(const QString &path, const QueryMap &query) const;
     // What an exchange that went out `sent`-th says about the connection; an older exchange's news never
     // overrides a newer one's.

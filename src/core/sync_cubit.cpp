@@ -75,9 +75,20 @@ QCoro::Task<> SyncCubit::load()
 {
     auto self = selfAs<SyncCubit>();
     const quint64 rev = ++m_loadRev;
-    const QString scope = co_await m_client->scope();
+    ApiResult<QString> read = co_await attempt(m_client->scope());
     if (isClosed() || rev != m_loadRev)
         co_return; // a later load (another firm) took over
+    if (!read) {
+        // The firm is not known: no firm's bills are shown or sent, and the state says why.
+        m_scope.clear();
+        SyncState failed;
+        failed.syncing = m_running;
+        failed.online = m_client->online();
+        failed.error = read.message();
+        emit(std::move(failed));
+        co_return;
+    }
+    const QString scope = read.value();
     m_scope = scope;
     std::optional<QDateTime> lastSync;
     if (const std::optional<QString> stored = m_prefs->read(lastSyncKey(scope))) {

@@ -1,6 +1,9 @@
 #include "core/token_store.h"
 
+#include "core/api_exception.h"
 #include "platform/secure_store.h"
+
+#include <exception>
 
 namespace orvane {
 
@@ -15,8 +18,24 @@ QString TokenStore::key()
 
 QCoro::Task<std::optional<QString>> TokenStore::read()
 {
-    auto token = co_await m_store->read(key());
+    // Every request reads the token: a store that cannot answer (a locked or absent keyring) fails the
+    // request with a sentence the user can act on, not with the platform's error.
+    std::optional<QString> token;
+    bool unreadable = false;
+    try {
+        token = co_await m_store->read(key());
+    } catch (const std::exception &) {
+        unreadable = true;
+    }
+    if (unreadable)
+        throw ApiException(unreadableMessage());
     co_return token;
+}
+
+QString TokenStore::unreadableMessage()
+{
+    return QStringLiteral("The sign-in could not be read from this device's secure store. Unlock it or "
+                          "sign in again, then try again.");
 }
 
 QCoro::Task<> TokenStore::write(QString token)

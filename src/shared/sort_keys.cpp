@@ -124,7 +124,8 @@ void SortKeys::rank()
         for (size_t i = 0; i < pairs.size(); ++i)
             m_order[i] = pairs[i].second;
     } else if (m_mode == Mode::text) {
-        std::sort(m_order.begin(), valued, [this](int a, int b) { return m_texts.compare(a, b) < 0; });
+        // Equal texts (the rows of one day) keep the order they came in.
+        std::stable_sort(m_order.begin(), valued, [this](int a, int b) { return m_texts.compare(a, b) < 0; });
     }
     m_position.resize(n);
     for (size_t i = 0; i < n; ++i)

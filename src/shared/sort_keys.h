@@ -27,7 +27,8 @@ public:
     SortKeys() = default;
     SortKeys(int rows, const std::function<QVariant(int row)> &valueAt);
 
-    // Orders `rows` (indexes of rows these keys were made for). Rows with equal keys keep no set order.
+    // Orders `rows` (indexes of rows these keys were made for). Rows with equal keys keep their given order
+    // ascending and stand in its reverse descending, so that a running figure still follows the rows.
     void sort(std::vector<int> &rows, bool ascending) const;
     // A negative, zero or positive comparison of two rows' values, ascending, nones last.
     int compare(int a, int b) const;

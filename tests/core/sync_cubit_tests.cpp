@@ -2,6 +2,7 @@
 #include "core/change_bus.h"
 #include "core/id_stream.h"
 #include "core/sync_cubit.h"
+#include "core/token_store.h"
 #include "fixtures.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
@@ -362,6 +363,32 @@ TEST_F(SyncCubitTest, FirmSwitchShowsThatFirmsBillsAndLastSync)
     ASSERT_EQ(cubit->state().pending.size(), 1);
     EXPECT_EQ(cubit->state().pending.first().id, QStringLiteral("x"));
     EXPECT_FALSE(cubit->state().dailyDue);
+}
+
+// A secure store that cannot be read (a locked keyring) stops a run with a sentence the user can act on and
+// keeps the bills as they were; after a firm change the reload's failure is shown, with no firm's bills.
+TEST_F(SyncCubitTest, AnUnreadableSecureStoreIsSaidPlainly)
+{
+    keep(QStringLiteral("a"));
+    auto cubit = make();
+    ASSERT_EQ(cubit->state().pending.size(), 1);
+    rig.secure.refuseReads = true;
+    runTask(cubit->sync());
+    EXPECT_EQ(cubit->state().error, TokenStore::unreadableMessage());
+    EXPECT_FALSE(cubit->state().syncing);
+    ASSERT_EQ(rig.queue.all().size(), 1);
+    EXPECT_FALSE(rig.queue.all().first().error.has_value()) << "not counted as refused";
+    EXPECT_EQ(rig.queue.all().first().attempts, 0);
+
+    firmIds.push(QStringLiteral("7"));
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().pending.isEmpty(); }));
+    EXPECT_EQ(cubit->state().error, TokenStore::unreadableMessage());
+
+    // Readable again, the next firm change shows that firm's bills.
+    rig.secure.refuseReads = false;
+    firmIds.push(QStringLiteral("42"));
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().pending.size() == 1; }));
+    EXPECT_FALSE(cubit->state().error.has_value());
 }
 
 TEST_F(SyncCubitTest, NotesKeptBillsDiscardsAndMirrorsTheOnlineFlag)

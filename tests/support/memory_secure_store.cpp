@@ -11,6 +11,8 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
     ++reads;
     if (slowReads)
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (refuseReads)
+        throw std::runtime_error("the secure store refused");
     const auto it = values.constFind(key);
     if (it == values.constEnd())
         co_return std::nullopt;

@@ -23,6 +23,8 @@ public:
     bool slowReads = false;
     // Removals fail, as when the device refuses to forget a session.
     bool refuseRemoves = false;
+    // Reads fail, as when the keyring is locked or its service is gone.
+    bool refuseReads = false;
 };
 
 } // namespace orvane::test

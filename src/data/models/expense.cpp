@@ -2,6 +2,9 @@
 
 #include "data/models/json_reader.h"
 
+#include <QJsonArray>
+#include <QJsonValue>
+
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -20,9 +23,17 @@ void ExpenseSummary::readSummary(const QJsonObject &json)
     taxAmount = j.numberOr(u"taxAmount"_s, 0);
     paymentMode = j.text(u"paymentMode"_s);
     bankAccountId = j.optText(u"bankAccountId"_s);
+    // Only the modes of the parts are the row's: a part that is not an object with a text mode is passed
+    // over rather than failing the list it stands in (a whole expense reads its parts strictly).
     partModes.clear();
-    for (const PaymentPart &part : j.optList<PaymentPart>(u"payments"_s))
-        partModes << part.mode;
+    const QJsonValue parts = j.value(u"payments"_s);
+    if (parts.isArray()) {
+        for (const QJsonValue &part : parts.toArray()) {
+            const QJsonValue mode = part.toObject().value(u"mode"_s);
+            if (mode.isString())
+                partModes << mode.toString();
+        }
+    }
 }
 
 ExpenseSummary ExpenseSummary::fromJson(const QJsonObject &json)

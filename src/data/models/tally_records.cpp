@@ -35,6 +35,30 @@ TallyMirrorReport TallyMirrorReport::fromJson(const QJsonObject &json)
     return r;
 }
 
+void TallyCompany::keepWrittenOrder(const OrderedJson &written)
+{
+    if (!mirrorReport || !written.is_object())
+        return;
+    const auto report = written.find("mirrorReport");
+    if (report == written.end() || !report->is_object())
+        return;
+    const auto kinds = report->find("skipped");
+    if (kinds == report->end() || !kinds->is_object())
+        return;
+    QList<std::pair<QString, qint64>> ordered;
+    QList<std::pair<QString, qint64>> rest = mirrorReport->skipped;
+    for (auto it = kinds->begin(); it != kinds->end(); ++it) {
+        const QString kind = QString::fromStdString(it.key());
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            if (rest.at(i).first == kind) {
+                ordered.append(rest.takeAt(i));
+                break;
+            }
+        }
+    }
+    mirrorReport->skipped = ordered + rest;
+}
+
 TallyCompany TallyCompany::fromJson(const QJsonObject &json)
 {
     const JsonReader j(json);

@@ -31,7 +31,8 @@ struct TallyMirrorReport
     qint64 payments = 0;
     qint64 expenses = 0;
     QList<TallyMismatch> mismatches;
-    // Records not brought over, counted by kind, in the order the parsed object lists its keys.
+    // Records not brought over, counted by kind, in the service's order once keepWrittenOrder has seen the
+    // answer's text (a QJsonObject lists its keys sorted).
     QList<std::pair<QString, qint64>> skipped;
 
     static TallyMirrorReport fromJson(const QJsonObject &json);
@@ -56,6 +57,9 @@ struct TallyCompany
     std::optional<TallyMirrorReport> mirrorReport; // not part of equality
 
     static TallyCompany fromJson(const QJsonObject &json);
+    // Puts the mirror report's skipped kinds in the order `written` (this company as the service wrote it,
+    // read with its keys in order) lists them.
+    void keepWrittenOrder(const OrderedJson &written);
 
     bool operator==(const TallyCompany &other) const;
 };

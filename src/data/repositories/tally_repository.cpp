@@ -1,5 +1,6 @@
 #include "data/repositories/tally_repository.h"
 
+#include "core/json_text.h"
 #include "data/repositories/repository_support.h"
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,36 @@ QString cut(const QString &text, qsizetype length)
     return out;
 }
 
+// The answer's text read with its keys in order; null when that reading does not take it (the records are
+// read, and checked, from the decoded answer).
+OrderedJson writtenOf(const QByteArray &text)
+{
+    try {
+        return parseOrderedJson(text);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+// A company from the text of the service's answer: its skipped kinds keep the order written there.
+TallyCompany companyIn(const QByteArray &text)
+{
+    TallyCompany company = repo::recordOf<TallyCompany>(decodeJson(text).value_or(QJsonValue()));
+    company.keepWrittenOrder(writtenOf(text));
+    return company;
+}
+
+QList<TallyCompany> companiesIn(const QByteArray &text)
+{
+    QList<TallyCompany> companies = repo::recordsOf<TallyCompany>(decodeJson(text).value_or(QJsonValue()));
+    const OrderedJson written = writtenOf(text);
+    if (written.is_array() && written.size() == static_cast<size_t>(companies.size())) {
+        for (qsizetype i = 0; i < companies.size(); ++i)
+            companies[i].keepWrittenOrder(written.at(static_cast<size_t>(i)));
+    }
+    return companies;
+}
+
 } // namespace
 
 TallyRepository::TallyRepository(ApiClient &api)
@@ -46,8 +77,8 @@ TallyRepository::TallyRepository(ApiClient &api)
 
 QCoro::Task<QList<TallyCompany>> TallyRepository::companies()
 {
-    const QJsonValue answer = co_await m_api->get(kCompanies);
-    co_return repo::recordsOf<TallyCompany>(answer);
+    const QByteArray answer = co_await m_api->getUndecoded(kCompanies);
+    co_return companiesIn(answer);
 }
 
 QCoro::Task<TallyCompany> TallyRepository::link(TallyCompanyInfo companyInfo,
@@ -58,8 +89,8 @@ QCoro::Task<TallyCompany> TallyRepository::link(TallyCompanyInfo companyInfo,
                                                         {"dataPath", jsonText(companyInfo.dataPath)},
                                                         {"booksFrom", jsonText(companyInfo.booksFrom)},
                                                         {"tallyVersion", jsonText(tallyVersion)}}));
-    const QJsonValue answer = co_await m_api->sendJson("POST", kCompanies, body);
-    co_return repo::recordOf<TallyCompany>(answer);
+    const QByteArray answer = co_await m_api->sendJsonText("POST", kCompanies, body);
+    co_return companyIn(answer);
 }
 
 QCoro::Task<> TallyRepository::unlink(QString companyId)
@@ -106,8 +137,8 @@ QCoro::Task<TallyCompany> TallyRepository::syncDone(QString companyId, qint64 al
                                                         {"syncedAlterId", syncedAlterId},
                                                         {"tallyVersion", jsonText(tallyVersion)}}));
     const QString path = companyPath(companyId, u"/sync-done"_s);
-    const QJsonValue answer = co_await m_api->sendJson("POST", path, body);
-    co_return repo::recordOf<TallyCompany>(answer);
+    const QByteArray answer = co_await m_api->sendJsonText("POST", path, body);
+    co_return companyIn(answer);
 }
 
 QCoro::Task<> TallyRepository::syncFailed(QString companyId, QString error)

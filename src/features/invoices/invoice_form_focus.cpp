@@ -2,8 +2,13 @@
 
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/focus_traversal.h"
+#include "core/keyboard/held_keys.h"
 #include "features/invoices/invoice_form_cubit.h"
 #include "features/invoices/suggestion_field.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScopeGuard>
 
 namespace orvane {
 
@@ -40,9 +45,30 @@ InvoiceFormFocus::InvoiceFormFocus(QObject *parent)
     : QObject(parent)
 { }
 
+void InvoiceFormFocus::moveAfterNextFrame(std::function<void()> move)
+{
+    // What is typed behind the key that asked for the move (also keys handed on by a pick that was itself
+    // moving the focus) waits for it, then goes where it put the focus, in the order typed.
+    QPointer<HeldKeys> held = new HeldKeys(this, [](QWidget *receiver, const QKeyEvent &) {
+        if (receiver == QApplication::focusWidget())
+            return true;
+        QWidget *popup = QApplication::activePopupWidget();
+        return popup && (receiver == popup || receiver == popup->focusWidget());
+    });
+    afterNextFrame(this, [held, move = std::move(move)] {
+        const auto release = qScopeGuard([held] {
+            if (held) {
+                held->release();
+                held->deleteLater();
+            }
+        });
+        move();
+    });
+}
+
 void InvoiceFormFocus::item(int uid)
 {
-    afterNextFrame(this, [this, uid] {
+    moveAfterNextFrame([this, uid] {
         if (QWidget *node = shown(itemNodes.value(uid)))
             node->setFocus(Qt::OtherFocusReason);
     });
@@ -100,7 +126,7 @@ void InvoiceFormFocus::lookup(const InvoiceFormState &state)
 
 void InvoiceFormFocus::lookupItem(int uid)
 {
-    afterNextFrame(this, [this, uid] {
+    moveAfterNextFrame([this, uid] {
         QWidget *node = shown(itemNodes.value(uid));
         if (!node)
             return;
@@ -125,7 +151,7 @@ void InvoiceFormFocus::addRow(InvoiceFormCubit &cubit)
 
 void InvoiceFormFocus::payment()
 {
-    afterNextFrame(this, [this] {
+    moveAfterNextFrame([this] {
         if (QWidget *node = shown(receivedNode))
             node->setFocus(Qt::OtherFocusReason);
         else if (QWidget *box = shown(receivedInFullNode))

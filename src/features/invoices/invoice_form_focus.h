@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace orvane {
 
 class InvoiceFormCubit;
@@ -46,6 +48,10 @@ public:
     // tab order moves it together with its parts: an inner box moved without its control would leave the
     // control behind as a Tab stop in its old place.
     static QList<QWidget *> tabUnits(QWidget *root);
+
+private:
+    // Runs `move` after the next frame; the keys typed meanwhile wait and follow it.
+    void moveAfterNextFrame(std::function<void()> move);
 };
 
 } // namespace orvane

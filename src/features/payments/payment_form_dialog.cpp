@@ -459,8 +459,13 @@ void PaymentFormDialog::render(const PaymentFormState &s)
 void PaymentFormDialog::renderLinks(const PaymentFormState &s)
 {
     m_linkPanel->setVisible(!s.links.isEmpty());
-    if (s.linksRev != m_shownLinksRev || m_linkGrid->rowCount() - 1 != s.links.size()) {
+    // The boxes are rebuilt only for new rows or new amounts from the holder, never under the user's keys.
+    QStringList rowIds;
+    for (const LinkRow &row : s.links)
+        rowIds << row.invoiceId;
+    if (s.linksRev != m_shownLinksRev || rowIds != m_shownLinkIds) {
         m_shownLinksRev = s.linksRev;
+        m_shownLinkIds = rowIds;
         while (QLayoutItem *item = m_linkGrid->takeAt(0)) {
             if (QWidget *gone = item->widget()) {
                 gone->hide();

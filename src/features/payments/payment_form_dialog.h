@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -83,6 +84,7 @@ private:
     bool m_rendering = false;
     int m_lastErrorRev = 0;
     int m_shownLinksRev = -1;
+    QStringList m_shownLinkIds; // the documents of the link rows shown, in order
     bool m_fitted = false; // the dialog was fitted to the loaded form once
     std::optional<Payment> m_saved;
 

@@ -73,12 +73,17 @@ PosState PosCubit::edited() const
     return next;
 }
 
-void PosCubit::emitBill(PosState next)
+void PosCubit::changeBill(std::function<void(PosState &)> change)
 {
-    // The bill being sent is locked until its answer is in: its cart is what a success clears, and its key
-    // is what a retry goes out under.
-    if (state().submitStatus == SubmitStatus::submitting)
+    // The bill being sent stays as sent until its answer is in: its cart is what a success clears, and its
+    // key is what a retry goes out under. What the cashier does meanwhile (a scan, a name typed) is held
+    // and made once the answer is in: on the next bill after a success, on the kept bill after a failure.
+    if (state().submitStatus == SubmitStatus::submitting) {
+        m_held.append(std::move(change));
         return;
+    }
+    PosState next = edited();
+    change(next);
     if (!sameBill(next, state())) {
         m_billKey.reset();
         m_billNumber.reset();
@@ -207,104 +212,95 @@ void PosCubit::searchChanged(const QString &text)
     emit(std::move(next));
 }
 
-void PosCubit::setQty(const Item &item, int quantity)
+namespace {
+
+// The bill with `item` at `quantity`: a quantity below 1 removes its line, a new item goes last.
+void setQuantity(PosState &bill, const Item &item, int quantity)
 {
-    PosState next = edited();
-    QList<CartLine> cart = next.cart;
-    qsizetype at = -1;
+    QList<CartLine> &cart = bill.cart;
     for (qsizetype i = 0; i < cart.size(); ++i) {
         if (cart.at(i).item.id == item.id) {
-            at = i;
-            break;
+            if (quantity < 1)
+                cart.removeAt(i);
+            else
+                cart[i] = CartLine {item, quantity};
+            return;
         }
     }
-    if (at >= 0) {
-        if (quantity < 1)
-            cart.removeAt(at);
-        else
-            cart[at] = CartLine {item, quantity};
-    } else if (quantity > 0) {
+    if (quantity > 0)
         cart.append(CartLine {item, quantity});
-    } else {
-        return;
-    }
-    next.cart = std::move(cart);
-    emitBill(std::move(next));
 }
+
+} // namespace
 
 void PosCubit::add(const Item &item)
 {
-    setQty(item, state().quantityOf(item.id) + 1);
+    changeBill([item](PosState &bill) { setQuantity(bill, item, bill.quantityOf(item.id) + 1); });
 }
 
 void PosCubit::changeQty(const Item &item, int step)
 {
-    setQty(item, state().quantityOf(item.id) + step);
+    changeBill([item, step](PosState &bill) { setQuantity(bill, item, bill.quantityOf(item.id) + step); });
 }
 
 void PosCubit::clear()
 {
-    PosState next = edited();
-    next.cart.clear();
-    emitBill(std::move(next));
+    changeBill([](PosState &bill) { bill.cart.clear(); });
 }
 
 void PosCubit::customerNameChanged(const QString &text)
 {
-    PosState next = edited();
-    next.customerName = text;
-    emitBill(std::move(next));
+    changeBill([text](PosState &bill) { bill.customerName = text; });
 }
 
 void PosCubit::paymentModeChanged(const QString &mode)
 {
-    PosState next = edited();
-    next.paymentMode = mode;
-    next.bankAccountId = bankAccountForMode(mode, next.bankAccountId, next.bankAccounts);
-    emitBill(std::move(next));
+    changeBill([mode](PosState &bill) {
+        bill.paymentMode = mode;
+        bill.bankAccountId = bankAccountForMode(mode, bill.bankAccountId, bill.bankAccounts);
+    });
 }
 
 void PosCubit::bankAccountChanged(const std::optional<QString> &id)
 {
-    PosState next = edited();
-    next.bankAccountId = id;
-    emitBill(std::move(next));
+    changeBill([id](PosState &bill) { bill.bankAccountId = id; });
 }
 
 void PosCubit::addPart()
 {
-    PosState next = edited();
-    next.extraParts.append(
-        split_parts::newPart(m_nextPartKey++, next.paymentMode, next.extraParts, next.bankAccounts));
-    emitBill(std::move(next));
+    changeBill([this](PosState &bill) {
+        bill.extraParts.append(
+            split_parts::newPart(m_nextPartKey++, bill.paymentMode, bill.extraParts, bill.bankAccounts));
+    });
 }
 
 void PosCubit::removePart(int key)
 {
-    PosState next = edited();
-    next.extraParts.removeIf([key](const PartDraft &part) { return part.key == key; });
-    emitBill(std::move(next));
+    changeBill([key](PosState &bill) {
+        bill.extraParts.removeIf([key](const PartDraft &part) { return part.key == key; });
+    });
 }
 
-void PosCubit::updatePart(int key, const std::function<PartDraft(const PartDraft &)> &change)
+void PosCubit::updatePart(int key, std::function<PartDraft(const PartDraft &, const PosState &)> change)
 {
-    PosState next = edited();
-    for (PartDraft &part : next.extraParts) {
-        if (part.key == key)
-            part = change(part);
-    }
-    emitBill(std::move(next));
+    changeBill([key, change = std::move(change)](PosState &bill) {
+        for (PartDraft &part : bill.extraParts) {
+            if (part.key == key)
+                part = change(part, bill);
+        }
+    });
 }
 
 void PosCubit::partModeChanged(int key, const QString &mode)
 {
-    const QList<BankAccount> accounts = state().bankAccounts;
-    updatePart(key, [&](const PartDraft &part) { return split_parts::withMode(part, mode, accounts); });
+    updatePart(key, [mode](const PartDraft &part, const PosState &bill) {
+        return split_parts::withMode(part, mode, bill.bankAccounts);
+    });
 }
 
 void PosCubit::partBankAccountChanged(int key, const std::optional<QString> &id)
 {
-    updatePart(key, [&](const PartDraft &part) {
+    updatePart(key, [id](const PartDraft &part, const PosState &) {
         PartDraft changed = part;
         changed.bankAccountId = id;
         return changed;
@@ -313,7 +309,7 @@ void PosCubit::partBankAccountChanged(int key, const std::optional<QString> &id)
 
 void PosCubit::partAmountChanged(int key, const QString &text)
 {
-    updatePart(key, [&](const PartDraft &part) {
+    updatePart(key, [text](const PartDraft &part, const PosState &) {
         PartDraft changed = part;
         changed.amount = text;
         return changed;
@@ -447,9 +443,18 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
     if (isClosed())
         co_return;
     PosState next = edited();
+    const QList<std::function<void(PosState &)>> held = std::exchange(m_held, {});
     if (failure) {
         next.submitStatus = SubmitStatus::failure;
         next.error = failure->message();
+        // The changes made while it was sent join the kept bill; a bill they changed is a new one.
+        const PosState asSent = next;
+        for (const auto &change : held)
+            change(next);
+        if (!sameBill(next, asSent)) {
+            m_billKey.reset();
+            m_billNumber.reset();
+        }
         emit(std::move(next));
         co_return;
     }
@@ -467,6 +472,9 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
         next.savedId = saved->id;
         next.printAfterSave = printAfterSave;
     }
+    // The changes made while it was sent start the next bill.
+    for (const auto &change : held)
+        change(next);
     emit(std::move(next));
 }
 

@@ -4,10 +4,12 @@
 #include "features/pos/pos_state.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QMetaObject>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <utility>
 
 namespace orvane {
@@ -25,7 +27,8 @@ class ItemsRepository;
 // is not stored twice; a retry carries the number and date of the first attempt, since the server refuses a
 // key sent again with another body. A new key is made only after the bill was saved or kept, or once its
 // content changed.
-// While a bill posts its content cannot change.
+// While a bill posts its content stays as sent; changes made meanwhile are held and made once the answer
+// is in (on the next bill after a success, on the kept bill after a failure), never dropped.
 class PosCubit : public Cubit<PosState>
 {
     Q_OBJECT
@@ -62,12 +65,12 @@ protected:
     void onClose() override;
 
 private:
-    // The state with the bill content changed; forgets the bill's key. Ignored while a bill posts.
-    void emitBill(PosState next);
+    // Makes `change` to the bill and emits it, forgetting the bill's key when its content changed; held
+    // while a bill posts.
+    void changeBill(std::function<void(PosState &)> change);
     // The present state with `error` cleared, to change and emit.
     PosState edited() const;
-    void setQty(const Item &item, int quantity);
-    void updatePart(int key, const std::function<PartDraft(const PartDraft &)> &change);
+    void updatePart(int key, std::function<PartDraft(const PartDraft &, const PosState &)> change);
     QCoro::Task<> warmNumber();
 
     InvoicesRepository *m_invoices;
@@ -79,6 +82,7 @@ private:
     // The number and date the bill's key first went out with: a retry sends the same bill, so that the server
     // knows it as the one it may have stored. None until the first attempt, and again after a number clash.
     std::optional<std::pair<QString, QString>> m_billNumber;
+    QList<std::function<void(PosState &)>> m_held; // the changes made while a bill posts
 };
 
 } // namespace orvane

@@ -174,6 +174,37 @@ TEST(TallyRepositoryReads, VoucherCountMissingFails)
     EXPECT_THROW(runTask(repo.postVouchers(QStringLiteral("c1"), {})), JsonReadError);
 }
 
+// The kinds a mirror left out are listed in the order the service wrote them, whichever call brought the
+// company.
+TEST(TallyRepositoryReads, SkippedKindsKeepTheServicesOrder)
+{
+    const QByteArray company =
+        R"({"id":"c1","guid":"G-1","name":"Asha Stores","altMstId":10,"altVchId":20,"syncedAlterId":20,
+        "voucherCount":5,"ledgerCount":3,"stockItemCount":2,"mirrorReport":{"parties":1,"items":1,"invoices":0,
+        "payments":0,"expenses":0,"mismatches":[],"skipped":{"vouchers":7,"journal":4,"contra":2}}})";
+    Harness h;
+    h.signIn();
+    h.service.on("GET", QStringLiteral("/tally/companies"),
+                 FakeAnswer::raw("[" + company + "]", 200, "application/json"));
+    h.service.on("POST", QStringLiteral("/tally/companies"),
+                 FakeAnswer::raw(company, 201, "application/json"));
+    h.service.on("POST", QStringLiteral("/tally/companies/c1/sync-done"),
+                 FakeAnswer::raw(company, 200, "application/json"));
+    TallyRepository repo(h.api);
+    const QList<std::pair<QString, qint64>> written = {
+        {QStringLiteral("vouchers"), 7}, {QStringLiteral("journal"), 4}, {QStringLiteral("contra"), 2}};
+    const QList<TallyCompany> listed = runTask(repo.companies());
+    ASSERT_EQ(listed.size(), 1);
+    ASSERT_TRUE(listed.first().mirrorReport.has_value());
+    EXPECT_EQ(listed.first().mirrorReport->skipped, written);
+    const TallyCompany linked = runTask(repo.link(companyInfo(), std::nullopt));
+    ASSERT_TRUE(linked.mirrorReport.has_value());
+    EXPECT_EQ(linked.mirrorReport->skipped, written);
+    const TallyCompany synced = runTask(repo.syncDone(QStringLiteral("c1"), 1, 2, 3, std::nullopt));
+    ASSERT_TRUE(synced.mirrorReport.has_value());
+    EXPECT_EQ(synced.mirrorReport->skipped, written);
+}
+
 // The server reads these bodies in the order the records write their keys: they go out as written, not
 // re-sorted on the way.
 TEST(TallyRepositoryBodies, KeepTheirKeyOrderOnTheWire)

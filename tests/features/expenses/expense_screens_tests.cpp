@@ -427,6 +427,43 @@ TEST(ExpensesScreenTest, AListedExpenseNamesEachModeItWasPaidBy)
     EXPECT_EQ(types, (QStringList {u"Cash"_s, u"Cash + Bank"_s, u"UPI + Cash"_s, u"Bank"_s}));
 }
 
+// A malformed payment part of one expense does not fail the list: the row is listed with the modes of the
+// parts that can be read, and the other expenses as sent.
+TEST(ExpensesScreenTest, AMalformedPaymentPartDoesNotFailTheList)
+{
+    ExpensesBackend backend;
+    backend.service.on("GET", u"/expense-categories"_s,
+                       FakeAnswer::json(QJsonArray {ExpensesBackend::category(u"c1"_s, u"Fuel"_s, 300)}));
+    QJsonObject odd = storedExpense();
+    odd.insert(u"id"_s, u"e1"_s);
+    odd.insert(u"expenseDate"_s, u"2026-12-04"_s);
+    odd.insert(u"payments"_s,
+               QJsonArray {QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, 100}}, 5,
+                           QJsonObject {{u"amount"_s, u"lots"_s}}, QJsonObject {{u"mode"_s, u"upi"_s}}});
+    QJsonObject plain = storedExpense();
+    plain.insert(u"id"_s, u"e2"_s);
+    plain.insert(u"expenseDate"_s, u"2026-12-03"_s);
+    backend.service.on("GET", u"/expenses"_s, FakeAnswer::json(QJsonArray {odd, plain}));
+    ExpensesScreen screen(
+        backend.expenses, backend.bus, backend.dialogs, [] { return u"Shop"_s; }, [](const QString &) {});
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return screen.holder().state().expensesStatus != LoadStatus::loading
+            && screen.holder().state().expensesStatus != LoadStatus::initial;
+    }));
+    ASSERT_EQ(screen.holder().state().expensesStatus, LoadStatus::success)
+        << screen.holder().state().error.value_or(QString()).toStdString();
+    QTableView *view = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *expenses = screen.findChild<PagedDataTable *>(u"expenses"_s);
+        view = expenses ? expenses->tableView() : nullptr;
+        return view && view->model()->rowCount() == 2;
+    }));
+    EXPECT_EQ(view->model()->index(0, 2).data().toString(), u"Cash + UPI"_s);
+    EXPECT_EQ(view->model()->index(1, 2).data().toString(), u"Cash"_s);
+}
+
 // A table holds the arrows for its cells and lets Tab, Shift+Tab and the page's keys out: the category
 // list and the expenses beside it, driven from the keyboard as start-up wires it.
 TEST(ExpensesScreenTest, TabLeavesEveryTableAndTheSearchKeyReachesAFocusedOne)

@@ -56,6 +56,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -1409,6 +1410,67 @@ TEST_F(EditorTest, KeysTypedBehindAPartyPickFollowTheFocusKeyByKey)
     EXPECT_EQ(party->text(), u"Asha Stores"_s);
     EXPECT_EQ(phone->text(), u"98200"_s);
     EXPECT_TRUE(landing->text().endsWith(u"zq"_s)) << landing->text().toStdString();
+}
+
+// The keys sent where the display would send each at that moment (an open list, else the focus), with no
+// turn of the event loop between them: as fast as a user types ahead. Letters and digits type themselves.
+void typeAhead(const QList<Qt::Key> &keys)
+{
+    for (const Qt::Key key : keys) {
+        QWidget *to = QApplication::activePopupWidget();
+        if (to && to->focusWidget())
+            to = to->focusWidget();
+        if (!to)
+            to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, key);
+    }
+}
+
+QList<Qt::Key> lettersOf(const QString &word)
+{
+    QList<Qt::Key> keys;
+    for (const QChar c : word)
+        keys.append(Qt::Key(Qt::Key_A + (c.toUpper().unicode() - u'A')));
+    return keys;
+}
+
+// The lookup key and an item name typed in one burst behind a party pick, at the phone the pick moved on to
+// (where a pick hands on the keys typed behind it): the name waits for the lookup to put the focus into the
+// line's item box and goes there, not into the phone; the item then picked with Enter takes the quantity
+// typed at once, and its list does not come back.
+TEST_F(EditorTest, AnItemNameTypedBehindAPartyPickAndTheLookupKeyGoesIntoTheLine)
+{
+    QWidget *list = saleWithPartyList(u"asha"_s);
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Return);
+    QLineEdit *phone = body()->party()->phone();
+    ASSERT_TRUE(waitUntil([&] { return focus() == phone; }));
+    afterPopup();
+    // The offscreen platform hands the activation back to a list after it closed (the desktop gives it to the
+    // window it belongs to): the editor's window takes it back at every turn, as there.
+    QTimer keepActive;
+    QObject::connect(&keepActive, &QTimer::timeout, screen, [this] {
+        QWidget *active = QApplication::activeWindow();
+        if (active && active != screen->window() && !active->isVisible())
+            QApplication::setActiveWindow(screen->window());
+    });
+    keepActive.start(0);
+    ASSERT_TRUE(
+        waitUntil([&] { return QApplication::activeWindow() == screen->window() && phone->hasFocus(); }));
+    typeAhead(QList<Qt::Key> {Qt::Key_F4} + lettersOf(u"sug"_s));
+    QLineEdit *item = row(0)->item()->editor();
+    EXPECT_TRUE(waitUntil([&] { return item->text() == u"sug"_s; })) << item->text().toStdString();
+    EXPECT_EQ(state().partyId, u"p1"_s);
+    EXPECT_EQ(phone->text(), u"98200"_s) << "the party's phone is kept";
+    ASSERT_TRUE(item->hasFocus());
+
+    typeAhead({Qt::Key_Return, Qt::Key_3});
+    ASSERT_TRUE(waitUntil([&] { return state().lines.first().itemId == u"i2"_s; }));
+    EXPECT_TRUE(waitUntil([&] { return row(0)->quantity()->text() == u"3"_s; }))
+        << row(0)->quantity()->text().toStdString();
+    QApplication::processEvents();
+    EXPECT_FALSE(row(0)->item()->popupVisible());
 }
 
 TEST_F(EditorTest, APickedNameLongerThanItsBoxShowsItsStartOnceLeft)

@@ -12,6 +12,7 @@
 #include "features/loans/money_account_field.h"
 #include "shared/field_validator.h"
 #include "shared/paged_data_table.h"
+#include "shared/table_export.h"
 #include "support/drawn_icon.h"
 #include "support/page_in_window.h"
 #include "support/program_keys.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -461,6 +463,42 @@ TEST_F(LoansTest, TheScreenOpensOnTheAskedLoan)
         }));
         EXPECT_EQ(screen->holder().state().selectedId, shown);
     }
+}
+
+// A statement of 40 rows over 20 days, as the service keeps it (oldest first): newest first, the rows of one
+// day stand in the reverse of the service's order too, so the running balance follows the rows.
+TEST_F(LoansTest, TheRowsOfOneDayKeepTheirOrderInALongStatement)
+{
+    backend.service.on("GET", QStringLiteral("/loan-accounts"),
+                       FakeAnswer::json(QJsonArray {loanJson(QStringLiteral("L1"), 40000)}));
+    QJsonArray rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(
+            QJsonObject {{QStringLiteral("id"), QStringLiteral("t%1").arg(i)},
+                         {QStringLiteral("kind"), QStringLiteral("payment")},
+                         {QStringLiteral("type"), QStringLiteral("Payment %1").arg(i)},
+                         {QStringLiteral("date"), QDate(2026, 4, 1).addDays(i / 2).toString(Qt::ISODate)},
+                         {QStringLiteral("principal"), 100},
+                         {QStringLiteral("interest"), 0},
+                         {QStringLiteral("total"), 100},
+                         {QStringLiteral("balance"), 40000 - 100 * (i + 1)}});
+    backend.service.on("GET", QStringLiteral("/loan-accounts/L1/transactions"), FakeAnswer::json(rows));
+    QWidget window;
+    window.resize(1300, 800);
+    auto *screen =
+        new LoanAccountsScreen(backend.loans, backend.cashBank, backend.bus, backend.dialogs, {}, &window);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return screen->statement() && screen->statement()->table()->tableView()->model()->rowCount() > 0;
+    }));
+    // Every page's rows, in the order the pages show them.
+    QStringList order;
+    for (const QVariantList &row : screen->statement()->table()->exportRows(QStringLiteral("t")).rows)
+        order << row.at(LoanStatementModel::type).toString();
+    QStringList newestFirst;
+    for (int i = 39; i >= 0; --i)
+        newestFirst << QStringLiteral("Payment %1").arg(i);
+    EXPECT_EQ(order, newestFirst);
 }
 
 // From the keyboard alone a chosen loan takes a payment: F8, or Tab to "Make Payment" and Space.

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,6 +407,32 @@ TEST_F(PartiesScreenTest, NewestFirstTransactionsReadAsTheRunningBalanceWasKept)
     QTableView *view = screen->detail()->transactionsTable()->tableView();
     ASSERT_EQ(view->horizontalHeader()->sortIndicatorSection(), PartyTxnModel::date);
     EXPECT_EQ(test::drawnSortArrow(view->horizontalHeader(), PartyTxnModel::date), Qt::DownArrow);
+}
+
+// A statement of 40 rows over 20 days, as the service keeps it (oldest first): newest first, the rows of one
+// day stand in the reverse of the service's order too, so the running balance follows the rows.
+TEST_F(PartiesScreenTest, TheRowsOfOneDayKeepTheirOrderInALongStatement)
+{
+    backend.service.on("GET", u"/parties"_s, FakeAnswer::json(partiesJson({{"a", "Asha"}})));
+    QJsonArray rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(QJsonObject {{u"id"_s, u"s%1"_s.arg(i)},
+                                 {u"kind"_s, u"sale"_s},
+                                 {u"type"_s, u"Sale %1"_s.arg(i)},
+                                 {u"date"_s, QDate(2025, 4, 1).addDays(i / 2).toString(Qt::ISODate)},
+                                 {u"total"_s, 10},
+                                 {u"balance"_s, 10 * (i + 1)}});
+    backend.service.on("GET", u"/parties/a/transactions"_s, FakeAnswer::json(rows));
+    auto screen = show();
+    ASSERT_TRUE(waitUntil([&] { return screen->detail() && screen->holder().state().txns.size() == 40; }));
+    // Every page's rows, in the order the pages show them.
+    QStringList order;
+    for (const QVariantList &row : screen->detail()->transactionsTable()->exportRows(u"t"_s).rows)
+        order << row.at(PartyTxnModel::type).toString();
+    QStringList newestFirst;
+    for (int i = 39; i >= 0; --i)
+        newestFirst << u"Sale %1"_s.arg(i);
+    EXPECT_EQ(order, newestFirst);
 }
 
 TEST_F(PartiesScreenTest, PaymentButtonsAndPaymentRowsOpenThePaymentDialog)

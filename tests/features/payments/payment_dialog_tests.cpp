@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -271,6 +272,57 @@ TEST_F(PaymentDialogTest, LinkPanelKeepsTypedTextAndShowsWhatIsLeft)
         << dialog->linkFooter()->text().toStdString();
     dialog->cubit().autoLink(800);
     EXPECT_EQ(dialog->linkBox(s("b"))->text(), s("200"));
+}
+
+// After switching to a party with fewer open documents, a link amount typed key by key keeps all its digits
+// (the boxes are not rebuilt under the keys) and the payment is saved linked for what was typed.
+TEST_F(PaymentDialogTest, ALinkAmountTypedAfterSwitchingToAPartyWithFewerDocumentsKeepsItsDigits)
+{
+    rig.rig.service.on("GET", s("/parties"),
+                       FakeAnswer::json(QJsonArray {test::partyJson(s("p1"), s("Asha Stores")),
+                                                    test::partyJson(s("p2"), s("Bala Traders"))}));
+    rig.givenUnpaid(s("sale"), s("p1"),
+                    {test::docJson(s("a"), s("sale"), s("2024-04-01"), 600),
+                     test::docJson(s("b"), s("sale"), s("2024-04-02"), 300),
+                     test::docJson(s("c"), s("sale"), s("2024-04-03"), 900)});
+    rig.givenUnpaid(s("sale"), s("p2"),
+                    {test::docJson(s("d"), s("sale"), s("2024-04-05"), 2000, {{s("partyId"), s("p2")}})});
+    QPointer<PaymentFormDialog> dialog = open(s("p1"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->linkBox(s("c")) != nullptr; }));
+    dialog->activateWindow();
+    dialog->partyBox()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->partyBox()->hasFocus(); }));
+    dialog->partyBox()->selectAll();
+    QTest::keyClicks(dialog->partyBox(), s("bala"));
+    QWidget *popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup : dialog->partyBox(), Qt::Key_Return);
+    ASSERT_EQ(dialog->cubit().state().partyId, s("p2"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        QLineEdit *d = dialog->linkBox(s("d"));
+        return d && d->isVisible() && !dialog->linkBox(s("a"));
+    }));
+    dialog->amountBox()->setText(s("1500"));
+    QApplication::setActiveWindow(dialog);
+    dialog->linkBox(s("d"))->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QLineEdit *d = dialog->linkBox(s("d"));
+        return d && d->hasFocus();
+    }));
+    // Each key goes where the focus is, as the user's keys do.
+    for (const QChar key : s("1500"))
+        QTest::keyClicks(QApplication::focusWidget(), QString(key));
+    QLineEdit *box = dialog->linkBox(s("d"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), s("1500"));
+    EXPECT_TRUE(box->hasFocus());
+    QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return savedId == s("new1"); }));
+    const QJsonObject body = rig.lastBody("POST", s("/payments"));
+    EXPECT_EQ(body.value(s("partyId")).toString(), s("p2"));
+    const QJsonArray sent = body.value(s("allocations")).toArray();
+    ASSERT_EQ(sent.size(), 1) << QJsonDocument(sent).toJson().toStdString();
+    EXPECT_EQ(sent.at(0).toObject().value(s("invoiceId")).toString(), s("d"));
+    EXPECT_EQ(sent.at(0).toObject().value(s("amount")).toDouble(), 1500);
 }
 
 // From the link panel's buttons Tab goes through the link boxes in row order, then on to Save.

@@ -415,8 +415,9 @@ TEST_F(PosCubitTest, KeyChangesOnlyWithTheBillContent)
 }
 
 // The cart, the customer and the payment belong to the bill being sent until its answer is in: what the
-// cashier does meanwhile neither vanishes with the saved bill nor gives the retry of a lost one a new key.
-TEST_F(PosCubitTest, BillIsLockedWhileItPosts)
+// cashier does meanwhile neither changes the bill in flight (nor the key its retry goes out under) nor is
+// dropped: it starts the next bill after a success and joins the kept bill after a failure.
+TEST_F(PosCubitTest, WhatIsDoneWhileABillPostsIsHeldForAfterIt)
 {
     b.serve({PosBackend::item(u"r"_s, u"Rice"_s), PosBackend::item(u"d"_s, u"Dal"_s)});
     struct Case
@@ -424,10 +425,17 @@ TEST_F(PosCubitTest, BillIsLockedWhileItPosts)
         const char *name;
         FakeAnswer answer;
         SubmitStatus outcome;
+        QList<CartLine> after;
     };
     const QList<Case> cases = {
-        {"Saved", FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)).after(200), SubmitStatus::success},
-        {"Refused", FakeAnswer::bare(502).after(200), SubmitStatus::failure},
+        {"Saved",
+         FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)).after(200),
+         SubmitStatus::success,
+         {CartLine {dal, 1}, CartLine {rice, 2}}},
+        {"Refused",
+         FakeAnswer::bare(502).after(200),
+         SubmitStatus::failure,
+         {CartLine {rice, 3}, CartLine {dal, 1}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,10 +451,9 @@ TEST_F(PosCubitTest, BillIsLockedWhileItPosts)
         h->add(dal);
         h->changeQty(rice, 2);
         h->customerNameChanged(u"Ravi"_s);
-        h->paymentModeChanged(u"upi"_s);
-        h->addPart();
-        h->clear();
+        h->paymentModeChanged(u"cheque"_s);
         EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
+        EXPECT_EQ(h->state().customerName, u"Asha"_s);
         EXPECT_EQ(h->billKey(), key);
         runTask(std::move(saving));
         ASSERT_EQ(h->state().submitStatus, c.outcome);
@@ -454,18 +461,20 @@ TEST_F(PosCubitTest, BillIsLockedWhileItPosts)
         ASSERT_EQ(posts.size(), 1);
         EXPECT_EQ(posts.first().json()[u"lines"_s].toArray().size(), 1);
         EXPECT_EQ(posts.first().json()[u"partyName"_s].toString(), u"Asha"_s);
+        EXPECT_EQ(h->state().cart, c.after);
+        EXPECT_EQ(h->state().customerName, u"Ravi"_s);
+        EXPECT_EQ(h->state().paymentMode, u"cheque"_s);
         if (c.outcome == SubmitStatus::failure) {
-            // The bill as sent stays, and its retry goes out under the same key.
-            EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
-            EXPECT_EQ(h->state().customerName, u"Asha"_s);
+            // The changed bill is a new one: its retry carries the changes under a new key.
+            b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
             runTask(h->save(false));
+            const auto sent = b.service.requestsTo("POST", u"/invoices"_s);
+            ASSERT_EQ(sent.size(), 2);
+            EXPECT_EQ(sent[1].json()[u"lines"_s].toArray().size(), 2);
+            EXPECT_EQ(sent[1].json()[u"partyName"_s].toString(), u"Ravi"_s);
             const QList<QByteArray> keys = b.postedKeys();
             ASSERT_EQ(keys.size(), 2);
-            EXPECT_EQ(keys[1], keys[0]);
-        } else {
-            EXPECT_TRUE(h->state().cart.isEmpty());
-            EXPECT_EQ(h->state().paymentMode, u"cash"_s);
-            EXPECT_TRUE(h->state().extraParts.isEmpty());
+            EXPECT_NE(keys[1], keys[0]);
         }
     }
 }

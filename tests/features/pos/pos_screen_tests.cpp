@@ -244,6 +244,53 @@ TEST_F(PosScreenTest, SavedBillNoticeEmptiesTheCustomerAndOpensTheReceipt)
     EXPECT_EQ(screen->holder().state().billRev, 2);
 }
 
+// An item scanned and a customer typed while a bill is being sent are not lost: after the bill is saved
+// they make the next bill; after a refused send they join the bill kept on screen and its retry sends them.
+TEST_F(PosScreenTest, WhatIsScannedAndTypedWhileABillIsSentIsKept)
+{
+    open();
+    const auto sendSlowly = [&](const FakeAnswer &answer) {
+        b.service.on("POST", u"/invoices"_s, answer.after(300));
+        QTest::mouseClick(bill()->saveButton(), Qt::LeftButton);
+        ASSERT_EQ(screen->holder().state().submitStatus, SubmitStatus::submitting);
+    };
+    const auto scanWhileSent = [&](const QString &code) {
+        scan()->setFocus();
+        QTest::keyClicks(scan(), code);
+        QTest::keyClick(scan(), Qt::Key_Return);
+    };
+    QTest::keyClicks(scan(), u"rb-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+
+    sendSlowly(FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
+    ASSERT_FALSE(HasFatalFailure());
+    scanWhileSent(u"suga"_s);
+    QTest::keyClicks(bill()->customerField(), u"Ravi"_s);
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().billRev == 1; }));
+    QApplication::processEvents();
+    auto posts = b.service.requestsTo("POST", u"/invoices"_s);
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().json()[u"lines"_s].toArray().size(), 1);
+    EXPECT_EQ(cartIds(), QStringList({u"s×1"_s})) << "the scan starts the next bill";
+    EXPECT_EQ(bill()->customerField()->text(), u"Ravi"_s);
+    EXPECT_EQ(screen->holder().state().customerName, u"Ravi"_s);
+
+    sendSlowly(FakeAnswer::error(422, u"Stock is short"_s));
+    ASSERT_FALSE(HasFatalFailure());
+    scanWhileSent(u"rb-01"_s);
+    QTest::keyClicks(bill()->customerField(), u" Kumar"_s);
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().submitStatus == SubmitStatus::failure; }));
+    QApplication::processEvents();
+    EXPECT_EQ(cartIds(), QStringList({u"s×1"_s, u"r×1"_s}));
+    EXPECT_EQ(bill()->customerField()->text(), u"Ravi Kumar"_s);
+    b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
+    saveAndWait(bill()->saveButton());
+    posts = b.service.requestsTo("POST", u"/invoices"_s);
+    ASSERT_EQ(posts.size(), 3);
+    EXPECT_EQ(posts.last().json()[u"lines"_s].toArray().size(), 2);
+    EXPECT_EQ(posts.last().json()[u"partyName"_s].toString(), u"Ravi Kumar"_s);
+}
+
 TEST_F(PosScreenTest, AfterASavedBillTheNextOneIsScannedWithoutReachingForTheMouse)
 {
     open();

@@ -4,16 +4,19 @@
 #include "data/models/json_reader.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/tally_repository.h"
+#include "data/tally/tally_client.h"
 #include "features/tally/connector_lock.h"
 #include "features/tally/tally_companies_list.h"
 #include "features/tally/tally_company_row.h"
 #include "features/tally/tally_connector_cubit.h"
+#include "features/tally/tally_texts.h"
 #include "features/tally/tally_waiting_badges.h"
 #include "features/tally/tally_waiting_dialog.h"
 #include "platform/file_lock.h"
 #include "support/e2e/service_fixture.h"
 #include "support/fake_tally.h"
 #include "support/run_task.h"
+#include "support/signed_in_rig.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -23,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -676,6 +680,40 @@ TEST_F(TallyConnectorTest, SyncNowIsOffWhileAPushRuns)
     EXPECT_FALSE(state().pushing);
     EXPECT_TRUE(syncNow()->isEnabled());
     EXPECT_EQ(appVouchers(kAsha), 1);
+}
+
+// The companies the connector lists tell the kinds their mirror left out in the order the service wrote
+// them, as the Tally settings show them.
+TEST(TallyConnectorLinked, SkippedKindsShowInTheServicesOrder)
+{
+    SignedInRig rig;
+    rig.service.on(
+        "GET", u"/tally/companies"_s,
+        FakeAnswer::raw(R"([{"id":"c1","guid":"G-1","name":"Asha Stores","altMstId":10,"altVchId":20,
+            "syncedAlterId":20,"voucherCount":5,"ledgerCount":3,"stockItemCount":2,"mirrorReport":{"parties":1,
+            "items":2,"invoices":3,"payments":4,"expenses":5,"mismatches":[],
+            "skipped":{"vouchers":7,"journal":4,"contra":2}}}])",
+                        200, "application/json"));
+    TallyRepository repository(rig.api);
+    QTemporaryDir folder;
+    IdStream signIns;
+    signIns.push(kOwner);
+    const QUrl refused = FakeService::refusedBase();
+    auto cubit = std::make_shared<TallyConnectorCubit>(
+        repository, rig.prefs, signIns, kOwner, ConnectorLock::create(folder.path()),
+        [] { return QDateTime(); },
+        [refused](const QString &, int) {
+            return std::make_unique<TallyClient>(refused.host(), refused.port());
+        });
+    cubit->start();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().loaded; }, kWait));
+    ASSERT_EQ(cubit->state().linked.size(), 1);
+    ASSERT_TRUE(cubit->state().linked.first().mirrorReport.has_value());
+    EXPECT_EQ(
+        TallyTexts::mirrorCounts(*cubit->state().linked.first().mirrorReport),
+        u"1 parties · 2 items · 3 invoices · 4 payments · 5 expenses · not shown: 7 vouchers, 4 journal, "
+        u"2 contra"_s);
+    cubit->close();
 }
 
 } // namespace
