@@ -59,11 +59,6 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool isCapital(QChar c)
-{
-    return c >= u'A' && c <= u'Z';
-}
-
 bool isHsnForm(QStringView hsn)
 {
     if (hsn.size() < 4 || hsn.size() > 8)
