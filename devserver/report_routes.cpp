@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -416,7 +417,24 @@ QJsonArray ReportRoutes::partyStatement(const QString &firmId, const QString &pa
         double credit = 0;
     };
     std::vector<Entry> entries;
+    // The balance brought into the period is added up from an index (records_party_books) without reading
+    // a record: documents by what was left unpaid at their saving, payments by their amount.
+    double balance = number(*party, "openingBalance");
+    if (!from.isEmpty()) {
+        QSqlQuery before = m_store.exec(
+            QStringLiteral("SELECT TOTAL(CASE WHEN collection = 'invoices' THEN (CASE WHEN kind IN "
+                           "('sale', 'debit_note') THEN 1 ELSE -1 END) * (IFNULL(amount_total, 0) - "
+                           "IFNULL(amount_paid, 0)) WHEN kind = 'out' THEN IFNULL(amount_paid, 0) ELSE "
+                           "-IFNULL(amount_paid, 0) END) FROM records INDEXED BY records_party_books WHERE "
+                           "firm_id = ? AND collection IN ('invoices', 'payments') AND party_id = ? AND "
+                           "doc_date < ? AND (collection = 'payments' OR kind IN ('sale', 'purchase', "
+                           "'credit_note', 'debit_note'))"),
+            {firmId, partyId, from});
+        if (before.next())
+            balance += before.value(0).toDouble();
+    }
     RecordQuery upTo;
+    upTo.from = from;
     upTo.to = to;
     upTo.partyId = partyId;
     for (const QJsonObject &doc : m_store.findRecords(firmId, QStringLiteral("invoices"), upTo)) {
@@ -440,27 +458,23 @@ QJsonArray ReportRoutes::partyStatement(const QString &firmId, const QString &pa
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.date < b.date; });
-    double balance = number(*party, "openingBalance");
-    auto it = entries.cbegin();
-    for (; it != entries.cend() && it->date < from; ++it)
-        balance += it->debit - it->credit;
     QJsonArray rows {QJsonObject {{QStringLiteral("date"), from},
                                   {QStringLiteral("type"), QStringLiteral("Opening balance")},
                                   {QStringLiteral("balance"), roundMoney(balance)}}};
     double debits = 0;
     double credits = 0;
-    for (; it != entries.cend(); ++it) {
-        balance += it->debit - it->credit;
-        debits += it->debit;
-        credits += it->credit;
-        QJsonObject row {{QStringLiteral("date"), it->date},
-                         {QStringLiteral("number"), it->number},
-                         {QStringLiteral("type"), it->particulars},
+    for (const Entry &entry : entries) {
+        balance += entry.debit - entry.credit;
+        debits += entry.debit;
+        credits += entry.credit;
+        QJsonObject row {{QStringLiteral("date"), entry.date},
+                         {QStringLiteral("number"), entry.number},
+                         {QStringLiteral("type"), entry.particulars},
                          {QStringLiteral("balance"), roundMoney(balance)}};
-        if (it->debit != 0)
-            row.insert(QStringLiteral("debit"), roundMoney(it->debit));
-        if (it->credit != 0)
-            row.insert(QStringLiteral("credit"), roundMoney(it->credit));
+        if (entry.debit != 0)
+            row.insert(QStringLiteral("debit"), roundMoney(entry.debit));
+        if (entry.credit != 0)
+            row.insert(QStringLiteral("credit"), roundMoney(entry.credit));
         rows.append(row);
     }
     rows.append(QJsonObject {{QStringLiteral("date"), to},
