@@ -59,10 +59,12 @@ const QLatin1String kBasePath("/api/v1/");
 
 // Bodies from this size on are read on a worker thread.
 constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
-// A part of long work, committed in one transaction, ends after this long or this many rows changed (when
-// no write came meanwhile): short enough that its commit is quick, long enough that commits are few.
+// A part of long work, committed in one transaction, ends after this long or this many rows changed, or
+// once a write waits and it has run for the least time: short enough that its commit is quick and a write
+// waits little, long enough that commits and changes of hands are few.
 constexpr qint64 kLongWorkPartMs = 100;
 constexpr qint64 kLongWorkPartRows = 2048;
+constexpr qint64 kLongWorkLeastPartMs = 20;
 // How often the write-ahead log is folded into the database.
 constexpr int kCheckpointEveryMs = 200;
 
@@ -649,8 +651,9 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
                     HttpError(503, QStringLiteral("The server is stopping."), QStringLiteral("unavailable")));
             }
             const qint64 changed = m_store.changes() - changedBefore;
-            if (part.elapsed() < kLongWorkPartMs && changed < kLongWorkPartRows
-                && !(m_turns && m_turns->requestWaiting()))
+            const qint64 elapsed = part.elapsed();
+            if (elapsed < kLongWorkPartMs && changed < kLongWorkPartRows
+                && !(elapsed >= kLongWorkLeastPartMs && m_turns && m_turns->requestWaiting()))
                 continue;
             // The part is committed, and a write waiting has its turn before the next part.
             m_store.commit();
@@ -759,7 +762,7 @@ Reply ApiServer::handle(const Request &request, const QString &authorization)
         m_turns->takeForRequest();
     const auto giveTurn = qScopeGuard([this] {
         if (m_turns)
-            m_turns->give();
+            m_turns->give(true);
     });
     try {
         if (writes)

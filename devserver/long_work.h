@@ -2,6 +2,8 @@
 
 #include "http_types.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -27,7 +29,10 @@ inline Reply runToEnd(const Steps &steps)
 // Whose turn it is to write to the database: the request thread's (one request's transaction) or a part of
 // long work (a run of shares in a transaction of its own). The two never write at once, so neither is ever
 // refused for the other's lock, and a request never waits for more than the part under way: long work asks
-// `writeWaiting` between shares and, when a request waits, commits what it has and gives the turn up.
+// `requestWaiting` between shares and, when a request waits, commits what it has and gives the turn up.
+// Every change of hands costs both connections what they had read (a commit on one connection makes the
+// other read its pages afresh), so long work takes its turn back only once the request thread has had a
+// moment without a write (`kRequestsQuietFor`), and the requests that came meanwhile go one after another.
 class WriteTurns
 {
 public:
@@ -41,19 +46,32 @@ public:
         m_taken = true;
     }
 
-    // Long work's turn for its next part: waits while a request writes or waits to.
+    // Long work's turn for its next part: waits while a request writes, then while requests wait or the
+    // request thread wrote a moment ago, but no longer than the requests' share of the time
+    // (`kRequestsShare` after long work last gave its turn up), so that a stream of writes does not hold
+    // long work back for good.
     void takeForLongWork()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_taken && m_requestsWaiting == 0; });
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_taken; });
+            const auto now = std::chrono::steady_clock::now();
+            const auto shareEnds = m_longWorkGave + kRequestsShare;
+            const auto quietFrom = m_lastRequest + kRequestsQuietFor;
+            if (now >= shareEnds || (m_requestsWaiting == 0 && now >= quietFrom))
+                break;
+            m_changed.wait_until(lock, m_requestsWaiting == 0 ? std::min(quietFrom, shareEnds) : shareEnds);
+        }
         m_taken = true;
     }
 
-    void give()
+    // Gives the turn up; `request` when the request thread had it.
+    void give(bool request = false)
     {
         {
             std::lock_guard lock(m_mutex);
             m_taken = false;
+            (request ? m_lastRequest : m_longWorkGave) = std::chrono::steady_clock::now();
         }
         m_changed.notify_all();
     }
@@ -66,10 +84,15 @@ public:
     }
 
 private:
+    static constexpr std::chrono::milliseconds kRequestsQuietFor {3};
+    static constexpr std::chrono::milliseconds kRequestsShare {20};
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_taken = false;
     int m_requestsWaiting = 0;
+    std::chrono::steady_clock::time_point m_lastRequest;
+    std::chrono::steady_clock::time_point m_longWorkGave;
 };
 
 } // namespace orvane::devserver
