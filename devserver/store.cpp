@@ -198,8 +198,10 @@ Store::Store(const QString &path)
         throw std::runtime_error("The database " + path.toStdString() + " has no SQLite handle.");
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    // Pages are read in place from the mapped file rather than copied in, on every connection.
-    exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+    // Pages are read with a copy, not mapped in memory: a connection that begins reading after another wrote
+    // lets go of the whole mapping and faults every page it touches in again, and each mapping let go of
+    // stops every thread of the service to clear what it had mapped.
+    exec(QStringLiteral("PRAGMA mmap_size=0"));
     createSchema();
     createTokenSchema();
 }
