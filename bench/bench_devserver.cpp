@@ -181,6 +181,7 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
     std::vector<std::unique_ptr<Runner>> runners;
     std::vector<double> times;
     times.reserve(static_cast<size_t>(kClients) * perClient);
+    std::vector<std::vector<double>> byKind(10); // the same, by kind of request
     int running = kClients;
     int failures = 0;
     QEventLoop loop;
@@ -223,6 +224,7 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
             runner->network.sendCustomRequest(request, method, method == "POST" ? createBody : QByteArray());
         QObject::connect(reply, &QNetworkReply::finished, reply, [&, runner, reply, timer, kind] {
             times.push_back(timer->nsecsElapsed() / 1e6);
+            byKind[kind].push_back(times.back());
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status / 100 != 2)
                 ++failures;
@@ -248,6 +250,17 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
     result.insert(QStringLiteral("requests"), static_cast<double>(times.size()));
     result.insert(QStringLiteral("failures"), failures);
     result.insert(QStringLiteral("perSecond"), times.size() / seconds);
+    const char *kinds[] = {"create", "list", "dashboard", "search", "reminders", "nextNumber", "read"};
+    const int firstOf[] = {0, 3, 5, 6, 7, 8, 9};
+    QJsonObject kindTimes;
+    for (int k = 0; k < 7; ++k) {
+        std::vector<double> all;
+        for (int kind = firstOf[k]; kind < (k + 1 < 7 ? firstOf[k + 1] : 10); ++kind)
+            all.insert(all.end(), byKind[kind].begin(), byKind[kind].end());
+        if (!all.empty())
+            kindTimes.insert(QLatin1String(kinds[k]), percentiles(all));
+    }
+    result.insert(QStringLiteral("byKind"), kindTimes);
     return result;
 }
 
@@ -466,9 +479,10 @@ QJsonObject measure(const QString &dir, int count)
         client, "party statement", 60, [&](int) { return statementPath; }, &reply);
     const qsizetype statementRows =
         QJsonDocument::fromJson(reply).object().value(QStringLiteral("rows")).toArray().size();
-    const std::vector<double> partyTransactions = timeRequests(client, "party transactions", 60, [&](int) {
-        return QStringLiteral("/parties/") + partyId + QStringLiteral("/transactions");
-    });
+    const std::vector<double> partyTransactions =
+        timeRequests(client, "party transactions", 60, [&](int) -> QString {
+            return QStringLiteral("/parties/") + partyId + QStringLiteral("/transactions");
+        });
 
     std::vector<double> creates;
     const int createRuns = qEnvironmentVariableIntValue("ORVANE_BENCH_CREATES");
