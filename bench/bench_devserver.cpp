@@ -2,8 +2,10 @@
 // written at 10,000 a year: creating one invoice, the next number, one month of sale invoices, the dashboard
 // of that month, a search and the payment reminders. Prints one JSON object per size with the p50, p95 and
 // p99 of each, and keeps each database for the Python peer of scripts/bench-service (see there for the
-// bounds). At 10,000 invoices also: 20 clients at once, and the items listed while another client restores
-// a company of 400,000 parties.
+// bounds); also a party's statement over a year and its list of transactions. At 10,000 invoices also: 20
+// clients at once, and the items listed and till bills posted while another client restores a company of
+// 400,000 parties, reads the whole backup and imports 100,000 parties; at 100,000 invoices the same while
+// the backup is read.
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "local_service.h"
@@ -179,6 +181,7 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
     std::vector<std::unique_ptr<Runner>> runners;
     std::vector<double> times;
     times.reserve(static_cast<size_t>(kClients) * perClient);
+    std::vector<std::vector<double>> byKind(10); // the same, by kind of request
     int running = kClients;
     int failures = 0;
     QEventLoop loop;
@@ -221,6 +224,7 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
             runner->network.sendCustomRequest(request, method, method == "POST" ? createBody : QByteArray());
         QObject::connect(reply, &QNetworkReply::finished, reply, [&, runner, reply, timer, kind] {
             times.push_back(timer->nsecsElapsed() / 1e6);
+            byKind[kind].push_back(times.back());
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status / 100 != 2)
                 ++failures;
@@ -246,6 +250,17 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
     result.insert(QStringLiteral("requests"), static_cast<double>(times.size()));
     result.insert(QStringLiteral("failures"), failures);
     result.insert(QStringLiteral("perSecond"), times.size() / seconds);
+    const char *kinds[] = {"create", "list", "dashboard", "search", "reminders", "nextNumber", "read"};
+    const int firstOf[] = {0, 3, 5, 6, 7, 8, 9};
+    QJsonObject kindTimes;
+    for (int k = 0; k < 7; ++k) {
+        std::vector<double> all;
+        for (int kind = firstOf[k]; kind < (k + 1 < 7 ? firstOf[k + 1] : 10); ++kind)
+            all.insert(all.end(), byKind[kind].begin(), byKind[kind].end());
+        if (!all.empty())
+            kindTimes.insert(QLatin1String(kinds[k]), percentiles(all));
+    }
+    result.insert(QStringLiteral("byKind"), kindTimes);
     return result;
 }
 
@@ -269,61 +284,98 @@ QByteArray backupWithParties(int parties)
     return body;
 }
 
-// While one client restores a backup of `parties` parties, another lists the items again and again: the
-// p50, p95 and p99 of the list, how many were answered, and how long the restore took.
-QJsonObject readsDuringRestore(const QString &base, const QByteArray &token, int parties)
+// The items of an import of `parties` parties, written straight as JSON text.
+QByteArray importOfParties(int parties)
 {
-    const QByteArray backup = backupWithParties(parties);
-    QNetworkAccessManager restoring;
+    QByteArray body = QByteArrayLiteral("{\"parties\":[");
+    body.reserve(parties * 80 + 64);
+    for (int i = 0; i < parties; ++i) {
+        if (i > 0)
+            body += ',';
+        body += "{\"name\":\"Imported Party " + QByteArray::number(i) + "\",\"phone\":\"8"
+            + QByteArray::number(100000000 + i) + "\",\"city\":\"Nashik\"}";
+    }
+    body += "]}";
+    return body;
+}
+
+// While one client does long work (`method` on `path` with `body`, answered with `expected`), another lists
+// the items and a third posts till bills, each again and again until the work is answered: the p50, p95 and
+// p99 of each, how many were answered and failed, and how long the work took.
+QJsonObject duringLongWork(const QString &base, const QByteArray &token, const QByteArray &method,
+                           const QString &path, const QByteArray &body, int expected)
+{
+    QNetworkAccessManager working;
     QNetworkAccessManager reading;
-    const auto requestFor = [&](const QString &path) {
-        QNetworkRequest request(QUrl(base + path));
+    QNetworkAccessManager billing;
+    const auto requestFor = [&](const QString &at) {
+        QNetworkRequest request(QUrl(base + at));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Authorization", "Bearer " + token);
         return request;
     };
+    const QByteArray bill =
+        QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                   {QStringLiteral("isCash"), true},
+                                   {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                                   {QStringLiteral("lines"), linesOf(2)}})
+            .toJson(QJsonDocument::Compact);
     QEventLoop loop;
-    bool restored = false;
-    int restoreStatus = 0;
-    QElapsedTimer restoreTimer;
-    restoreTimer.start();
-    QNetworkReply *restore = restoring.post(requestFor(QStringLiteral("/firms/restore")), backup);
-    QObject::connect(restore, &QNetworkReply::finished, &loop, [&] {
-        restored = true;
-        restoreStatus = restore->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    bool done = false;
+    int status = 0;
+    int running = 2;
+    QElapsedTimer workTimer;
+    workTimer.start();
+    QNetworkReply *work = working.sendCustomRequest(requestFor(path), method, body);
+    QObject::connect(work, &QNetworkReply::finished, &loop, [&] {
+        done = true;
+        status = work->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     });
-    std::vector<double> times;
-    int failures = 0;
-    std::function<void()> next = [&] {
-        if (restored) {
-            loop.quit();
+    struct Series
+    {
+        std::vector<double> times;
+        int failures = 0;
+    };
+    Series reads, bills;
+    // Sends one request after another on `network` until the work is answered.
+    std::function<void(QNetworkAccessManager *, Series *, bool)> next = [&](QNetworkAccessManager *network,
+                                                                            Series *series, bool posts) {
+        if (done) {
+            if (--running == 0)
+                loop.quit();
             return;
         }
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
-        QNetworkReply *reply = reading.get(requestFor(QStringLiteral("/items")));
-        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, timer] {
-            times.push_back(timer->nsecsElapsed() / 1e6);
-            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-                ++failures;
+        QNetworkReply *reply = posts ? network->post(requestFor(QStringLiteral("/invoices")), bill)
+                                     : network->get(requestFor(QStringLiteral("/items")));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, network, series, posts, reply, timer] {
+            series->times.push_back(timer->nsecsElapsed() / 1e6);
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 != 2)
+                ++series->failures;
             reply->deleteLater();
-            next();
+            next(network, series, posts);
         });
     };
-    next();
+    next(&reading, &reads, false);
+    next(&billing, &bills, true);
     loop.exec();
-    const double seconds = restoreTimer.nsecsElapsed() / 1e9;
-    delete restore;
-    if (restoreStatus != 201)
-        qFatal("restoring failed: %d", restoreStatus);
-    if (times.empty())
-        times.push_back(0);
-    QJsonObject result = percentiles(times);
-    result.insert(QStringLiteral("parties"), parties);
-    result.insert(QStringLiteral("reads"), static_cast<double>(times.size()));
-    result.insert(QStringLiteral("failures"), failures);
-    result.insert(QStringLiteral("restoreSeconds"), seconds);
-    return result;
+    const double seconds = workTimer.nsecsElapsed() / 1e9;
+    delete work;
+    if (status != expected)
+        qFatal("%s %s failed: %d", method.constData(), qPrintable(path), status);
+    const auto summary = [](Series &series) {
+        if (series.times.empty())
+            series.times.push_back(0);
+        QJsonObject result = percentiles(series.times);
+        result.insert(QStringLiteral("count"), static_cast<double>(series.times.size()));
+        result.insert(QStringLiteral("failures"), series.failures);
+        result.insert(QStringLiteral("max"), *std::max_element(series.times.begin(), series.times.end()));
+        return result;
+    };
+    return QJsonObject {{QStringLiteral("seconds"), seconds},
+                        {QStringLiteral("list"), summary(reads)},
+                        {QStringLiteral("bill"), summary(bills)}};
 }
 
 void fill(const QString &path, int count)
@@ -417,6 +469,20 @@ QJsonObject measure(const QString &dir, int count)
     const qsizetype reminded = QJsonDocument::fromJson(reply).array().size();
     const std::vector<double> numbers = timeRequests(
         client, "next number", 200, [](int) { return QStringLiteral("/invoices/next-number?type=sale"); });
+    // The first party's statement over the financial year of the last invoice (its documents before the year
+    // make the opening balance), and the party's own list of all its transactions.
+    const QDate yearStart(last.month() >= 4 ? last.year() : last.year() - 1, 4, 1);
+    const QString statementPath = QStringLiteral("/reports/party-statement?partyId=") + partyId
+        + QStringLiteral("&from=") + yearStart.toString(Qt::ISODate) + QStringLiteral("&to=")
+        + yearStart.addYears(1).addDays(-1).toString(Qt::ISODate);
+    const std::vector<double> statements = timeRequests(
+        client, "party statement", 60, [&](int) { return statementPath; }, &reply);
+    const qsizetype statementRows =
+        QJsonDocument::fromJson(reply).object().value(QStringLiteral("rows")).toArray().size();
+    const std::vector<double> partyTransactions =
+        timeRequests(client, "party transactions", 60, [&](int) -> QString {
+            return QStringLiteral("/parties/") + partyId + QStringLiteral("/transactions");
+        });
 
     std::vector<double> creates;
     const int createRuns = qEnvironmentVariableIntValue("ORVANE_BENCH_CREATES");
@@ -449,15 +515,33 @@ QJsonObject measure(const QString &dir, int count)
                         {QStringLiteral("list"), percentiles(lists)},
                         {QStringLiteral("dashboard"), percentiles(dashboards)},
                         {QStringLiteral("search"), percentiles(finds)},
-                        {QStringLiteral("reminders"), percentiles(reminders)}};
+                        {QStringLiteral("reminders"), percentiles(reminders)},
+                        {QStringLiteral("statementRows"), static_cast<double>(statementRows)},
+                        {QStringLiteral("statement"), percentiles(statements)},
+                        {QStringLiteral("partyTransactions"), percentiles(partyTransactions)}};
     if (count == 10000) {
         const int perClient = qEnvironmentVariableIntValue("ORVANE_BENCH_MIXED_PER_CLIENT");
         result.insert(QStringLiteral("mixed"),
                       mixedLoad(client.base, client.token, partyId, listPath, dashboardPath,
                                 perClient > 0 ? perClient : 5000));
         const int parties = qEnvironmentVariableIntValue("ORVANE_BENCH_RESTORE_PARTIES");
-        result.insert(QStringLiteral("duringRestore"),
-                      readsDuringRestore(client.base, client.token, parties > 0 ? parties : 400000));
+        QJsonObject restore =
+            duringLongWork(client.base, client.token, "POST", QStringLiteral("/firms/restore"),
+                           backupWithParties(parties > 0 ? parties : 400000), 201);
+        restore.insert(QStringLiteral("parties"), parties > 0 ? parties : 400000);
+        result.insert(QStringLiteral("duringRestore"), restore);
+    }
+    if (count == 10000 || count == 100000) {
+        result.insert(QStringLiteral("duringBackup"),
+                      duringLongWork(client.base, client.token, "GET", QStringLiteral("/backup"), {}, 200));
+    }
+    if (count == 10000) {
+        const int parties = qEnvironmentVariableIntValue("ORVANE_BENCH_IMPORT_PARTIES");
+        QJsonObject import =
+            duringLongWork(client.base, client.token, "POST", QStringLiteral("/parties/import"),
+                           importOfParties(parties > 0 ? parties : 100000), 200);
+        import.insert(QStringLiteral("parties"), parties > 0 ? parties : 100000);
+        result.insert(QStringLiteral("duringImport"), import);
     }
     return result;
 }

@@ -16,6 +16,7 @@
 #include "item_lot_routes.h"
 #include "journal_routes.h"
 #include "location_routes.h"
+#include "long_work.h"
 #include "party_routes.h"
 #include "password_work.h"
 #include "passwords.h"
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSet>
 #include <QSqlDatabase>
@@ -59,9 +61,12 @@ const QLatin1String kBasePath("/api/v1/");
 
 // Bodies from this size on are read on a worker thread.
 constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
-// How long the request thread works on the requests that waited for long work before it takes in the
-// requests that came meanwhile.
-constexpr qint64 kShareMs = 4;
+// A part of long work, committed in one transaction, ends after this long or this many rows changed, or
+// once a write waits and it has run for the least time: short enough that its commit is quick and a write
+// waits little, long enough that commits and changes of hands are few.
+constexpr qint64 kLongWorkPartMs = 100;
+constexpr qint64 kLongWorkPartRows = 2048;
+constexpr qint64 kLongWorkLeastPartMs = 20;
 // How often the write-ahead log is folded into the database.
 constexpr int kCheckpointEveryMs = 200;
 // How long the log's start-over waits at most for the write and the reads under way to end. When they have
@@ -153,10 +158,13 @@ class RequestThread : public QThread
 public:
     enum class Kind { Reads, LongWork };
 
-    RequestThread(QString databasePath, ServiceLimits limits, Kind kind)
+    // Long work writes in `turns` with the request thread.
+    RequestThread(QString databasePath, ServiceLimits limits, Kind kind,
+                  std::shared_ptr<WriteTurns> turns = {})
         : m_databasePath(std::move(databasePath))
         , m_limits(std::move(limits))
         , m_kind(kind)
+        , m_turns(std::move(turns))
     { }
 
     // Long work under way gives up at its next step, without committing more.
@@ -216,6 +224,7 @@ protected:
             ServiceLimits limits = m_limits;
             limits.readerThreads = -1;
             ApiServer api(store, limits);
+            api.m_turns = m_turns;
             QObject context;
             m_api = &api;
             m_context = &context;
@@ -233,6 +242,7 @@ private:
     QString m_databasePath;
     ServiceLimits m_limits;
     Kind m_kind;
+    std::shared_ptr<WriteTurns> m_turns;
     QAtomicInt m_stopping;
     QSemaphore m_ready;
     std::string m_error;
@@ -318,7 +328,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_limits(limits)
     , m_signer(std::make_unique<TokenSigner>(signingKey(store)))
     , m_accounts(std::make_unique<AccountRoutes>(store, *m_signer, limits.signIn))
-    , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId, limits.restorePartStored))
+    , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId, limits.longWorkPartDone))
     , m_platform(std::make_unique<PlatformRoutes>(store))
     , m_collections(std::make_unique<Collections>(store))
     , m_search(std::make_unique<SearchRoutes>(store))
@@ -377,7 +387,9 @@ void ApiServer::startReaders(const QString &databasePath)
     }
     for (const auto &reader : m_readers)
         reader->waitUntilOpen();
-    m_longWorker = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork);
+    m_turns = std::make_shared<WriteTurns>();
+    m_longWorker =
+        std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork, m_turns);
     m_longWorker->open();
     setUpForWrites(m_store, m_limits);
     // The writes here are small: what one statement changes, kept to undo just that statement, stays in
@@ -392,8 +404,11 @@ bool ApiServer::onlyReads(const Request &request)
 {
     if (request.method != QLatin1String("GET") || request.segments.isEmpty())
         return false;
-    // The summaries, the search and the collections' lists and records; what keeps work in progress
-    // (imports, the Tally link, backups, messages) stays on the request thread.
+    // The summaries, the search, the collections' lists and records and the whole backup (read from one
+    // snapshot); what keeps work in progress (imports, the Tally link, kept backups, messages) stays on the
+    // request thread.
+    if (request.segments.size() == 1 && request.segments.first() == QLatin1String("backup"))
+        return true;
     static const QSet<QString> areas = [] {
         QSet<QString> result {QStringLiteral("dashboard"), QStringLiteral("search"),
                               QStringLiteral("reminders"), QStringLiteral("reports")};
@@ -546,6 +561,7 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         return;
     }
     if (isLongWork(request)) {
+        // Writes that come meanwhile do not wait for it.
         whenFree([this, request = std::move(request), authorization = std::move(authorization), responder] {
             startLongWork(request, authorization, responder);
         });
@@ -566,9 +582,7 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         return;
     }
     if (!work) {
-        whenFree([this, request = std::move(request), authorization = std::move(authorization), responder] {
-            responder.send(toResponse(handle(request, authorization)));
-        });
+        responder.send(toResponse(handle(request, authorization)));
         return;
     }
     if (m_pendingPasswordJobs >= m_limits.maxPendingPasswordJobs) {
@@ -599,14 +613,7 @@ void ApiServer::whenFree(std::function<void()> work)
 
 void ApiServer::runWaiting()
 {
-    QElapsedTimer timer;
-    timer.start();
     while (!m_longWorkRunning && !m_waiting.empty()) {
-        if (timer.elapsed() >= kShareMs) {
-            // The rest after the requests that came meanwhile had their turn at the event loop.
-            QMetaObject::invokeMethod(this, &ApiServer::runWaiting, Qt::QueuedConnection);
-            return;
-        }
         std::function<void()> work = std::move(m_waiting.front());
         m_waiting.pop_front();
         work();
@@ -630,6 +637,26 @@ void ApiServer::startLongWork(Request request, QString authorization, const Http
 
 Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping)
 {
+    // The turn to write, held for a part of the work and given up between parts.
+    struct Turn
+    {
+        WriteTurns *turns;
+        bool held = false;
+        void take()
+        {
+            if (turns && !held)
+                turns->takeForLongWork();
+            held = true;
+        }
+        void give()
+        {
+            if (turns && held)
+                turns->give();
+            held = false;
+        }
+        ~Turn() { give(); }
+    } turn {m_turns.get()};
+    turn.take();
     m_store.begin();
     try {
         checkBodyShape(request.body);
@@ -648,13 +675,30 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
             steps = m_imports->importSteps(request, caller, request.segments.first());
         }
         std::optional<Reply> reply;
+        QElapsedTimer part;
+        part.start();
+        qint64 changedBefore = m_store.changes();
         while (!(reply = steps())) {
             if (stopping && stopping->loadRelaxed()) {
-                // The service stops: what a restore committed so far goes on the next start.
+                // The service stops: what the work committed so far goes on the next start.
                 m_store.rollback();
                 return errorReply(
                     HttpError(503, QStringLiteral("The server is stopping."), QStringLiteral("unavailable")));
             }
+            const qint64 changed = m_store.changes() - changedBefore;
+            const qint64 elapsed = part.elapsed();
+            if (elapsed < kLongWorkPartMs && changed < kLongWorkPartRows
+                && !(elapsed >= kLongWorkLeastPartMs && m_turns && m_turns->requestWaiting()))
+                continue;
+            // The part is committed, and a write waiting has its turn before the next part.
+            m_store.commit();
+            turn.give();
+            if (changed > 0 && m_limits.longWorkPartDone)
+                m_limits.longWorkPartDone();
+            turn.take();
+            m_store.begin();
+            part.restart();
+            changedBefore = m_store.changes();
         }
         rememberAnswer(request, caller, *reply);
         m_store.commit();
@@ -687,9 +731,7 @@ void ApiServer::runPasswordWork(Request request, QString authorization, Password
             this,
             [this, request = std::move(request), authorization = std::move(authorization), responder] {
                 --m_pendingPasswordJobs;
-                whenFree([this, request, authorization, responder] {
-                    responder.send(toResponse(handle(request, authorization)));
-                });
+                responder.send(toResponse(handle(request, authorization)));
             },
             Qt::QueuedConnection);
     });
@@ -750,6 +792,14 @@ std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &reques
 Reply ApiServer::handle(const Request &request, const QString &authorization)
 {
     const bool writes = request.method != QLatin1String("GET");
+    // Beside long work, every request here waits for the turn (a read here may write, as the schedule of
+    // kept backups does).
+    if (m_turns)
+        m_turns->takeForRequest();
+    const auto giveTurn = qScopeGuard([this] {
+        if (m_turns)
+            m_turns->give(true);
+    });
     try {
         if (writes)
             m_store.begin();

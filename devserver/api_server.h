@@ -44,6 +44,7 @@ class CashBankRoutes;
 class LocationRoutes;
 class RequestThread;
 class WalCheckpointer;
+class WriteTurns;
 class Store;
 class TokenSigner;
 struct HttpRequest;
@@ -53,9 +54,10 @@ struct PasswordWork;
 // to the routes that own its path and writes the JSON answer, or the error body {"error": {"message",
 // "code"}}. Writes run in one database transaction each; an "Idempotency-Key" belongs to the firm: a POST
 // under a key that already succeeded in the firm is never done again (see replayOf). Requests that check or
-// hash a password have that done on worker threads first, so the other requests keep moving. Reads go to
-// reader threads; long work (a restore, a big import) runs on a thread of its own in its own transactions,
-// the requests that would write meanwhile waiting for it in the order they came, while reads go on.
+// hash a password have that done on worker threads first, so the other requests keep moving. Reads (and the
+// whole backup, read from one snapshot) go to reader threads; long work (a restore, a big import) runs on a
+// thread of its own, one at a time, in parts of a short transaction each: a write that comes meanwhile takes
+// its turn between two parts (WriteTurns), so that it never waits for the whole work.
 class ApiServer : public QObject
 {
     Q_OBJECT
@@ -93,7 +95,7 @@ private:
     static std::optional<HttpResponse> parseFile(QFile &file, Request &request);
     // Whether a request is long work (a restore, an import), done a share at a time.
     static bool isLongWork(const Request &request);
-    // Runs the work now, or after the long work in progress and what waits for it.
+    // Starts long work now, or after the long work in progress and what waits for it.
     void whenFree(std::function<void()> work);
     void runWaiting();
     void startLongWork(Request request, QString authorization, const HttpResponder &responder);
@@ -146,13 +148,17 @@ private:
     std::unique_ptr<QThreadPool> m_passwordPool;
     std::unique_ptr<QThreadPool> m_parsePool; // reads large request bodies
     bool m_longWorkRunning = false;
-    std::deque<std::function<void()>> m_waiting; // what waits for it, in the order it came
+    std::deque<std::function<void()>> m_waiting; // long work that waits for it, in the order it came
+    // Shared by this thread's writes and the long work's parts, once the thread of long work is started.
+    std::shared_ptr<WriteTurns> m_turns;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
     std::vector<std::unique_ptr<RequestThread>> m_readers;
     std::unique_ptr<RequestThread> m_longWorker; // does the long work, when started
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;
     qint64 m_passwordJobs = 0;
+
+    friend class RequestThread;
 };
 
 } // namespace orvane::devserver

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
@@ -85,10 +86,10 @@ QJsonValue tablesIn(const QJsonObject &backup)
 
 } // namespace
 
-BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<void()> partStored)
+BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<void()> partRead)
     : m_store(store)
     , m_driveClientId(std::move(driveClientId))
-    , m_partStored(std::move(partStored))
+    , m_partRead(std::move(partRead))
 { }
 
 std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &caller)
@@ -269,7 +270,35 @@ Reply BackupRoutes::backup(const Caller &caller)
 {
     if (caller.master || !caller.isAdmin())
         throwForbidden();
-    return Reply {200, backupOf(caller.firmId)};
+    // Read from one snapshot of the database, which writes meanwhile do not change (a reader's connection
+    // answers it, beside the writes), the records spliced from their stored JSON as a list is.
+    m_store.begin();
+    const auto endRead = qScopeGuard([this] { m_store.rollback(); });
+    const std::optional<QJsonObject> firm = m_store.firm(caller.firmId);
+    if (!firm)
+        throwNotFound();
+    const QJsonObject head {
+        {QStringLiteral("format"), kFormat},
+        {QStringLiteral("version"), kVersion},
+        {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+        {QStringLiteral("firm"), *firm}};
+    QByteArray json = QJsonDocument(head).toJson(QJsonDocument::Compact);
+    json.chop(1); // the closing brace; the tables follow
+    json += ",\"tables\":{";
+    const QStringList names = collectionNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            json += ',';
+        json += QJsonDocument(QJsonArray {names[i]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        json += ':';
+        json += m_store.findRecordsJson(caller.firmId, names[i], {});
+        if (i == 0 && m_partRead)
+            m_partRead();
+    }
+    json += "}}";
+    Reply reply {200, QJsonValue()};
+    reply.raw = std::move(json);
+    return reply;
 }
 
 QJsonObject BackupRoutes::backupOf(const QString &firmId)
@@ -337,9 +366,10 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
     firm.remove(QStringLiteral("tallyCompanyId"));
 
     // Every record is checked as a write of it would be before anything is stored; then the records are
-    // stored. Both go a share of rows at a time, and what is stored is committed a part at a time, so that no
-    // one commit holds the database for long. The company and its owner come last: until then nobody sees
-    // its records, and a restore cut short is taken away again (here, or on the next start).
+    // stored. Both go a share of rows at a time, and the long work commits what is stored a part at a time
+    // (ApiServer::runLongWork), so that the other writes have their turn in between. The company and its
+    // owner come last: until then nobody sees its records, and a restore cut short is taken away again (here,
+    // or on the next start).
     auto work = std::make_shared<Restore>();
     work->firm = firm;
     work->firmId = firmId;
@@ -368,7 +398,6 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
 std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
 {
     constexpr qsizetype kRowsPerShare = 16;
-    constexpr qsizetype kRowsPerCommit = 1024;
     qsizetype done = 0;
     while (done < kRowsPerShare) {
         if (w.row >= w.rows.size()) {
@@ -414,12 +443,7 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
         const QJsonValue row = w.rows.at(w.row);
         if (w.storing) {
             m_store.insertRecord(w.firmId, collection, row.toObject());
-            if (++w.stored % kRowsPerCommit == 0) {
-                m_store.commit();
-                if (m_partStored)
-                    m_partStored();
-                m_store.begin();
-            }
+            ++w.stored;
         } else {
             const QString id = row.toObject().value(QStringLiteral("id")).toString();
             if (!row.isObject() || id.isEmpty() || id.size() > 64 || w.ids.contains(id))

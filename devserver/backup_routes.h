@@ -19,8 +19,8 @@ class Store;
 class BackupRoutes
 {
 public:
-    // `partStored` is called each time a restore has committed a part of its records.
-    BackupRoutes(Store &store, QString driveClientId = {}, std::function<void()> partStored = {});
+    // `partRead` is called once the whole backup has read its first table.
+    explicit BackupRoutes(Store &store, QString driveClientId = {}, std::function<void()> partRead = {});
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
     // Restoring a backup as a new company, a share of its records at a time (refusals that need no record
@@ -48,7 +48,7 @@ private:
 
     Store &m_store;
     QString m_driveClientId;
-    std::function<void()> m_partStored;
+    std::function<void()> m_partRead;
 };
 
 } // namespace orvane::devserver

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <tuple>
+
 namespace orvane::devserver {
 
 namespace {
@@ -49,6 +51,24 @@ Reply ImportRoutes::import(const Request &request, const Caller &caller, const Q
     return runToEnd(importSteps(request, caller, collection));
 }
 
+// An import in progress: the names the firm has, read a page at a time, then the records created a share at
+// a time.
+struct ImportRoutes::Import
+{
+    Request request;
+    Caller caller;
+    QString collection;
+    QJsonArray records;
+    QSet<QString> names;
+    qint64 namesAfter = 0; // the last record whose name was read; -1 once all are
+    qsizetype next = 0;
+    int created = 0;
+    QJsonArray errors;
+    QString work = Store::newId(); // names its notes of the records stored (work_rows)
+    qint64 firstSeq = 0; // the run of seq its last share stored, once noted
+    qint64 lastSeq = -1;
+};
+
 Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, const QString &collection)
 {
     const QJsonValue list = request.bodyObject().value(collection);
@@ -58,18 +78,6 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
         throw HttpError(400, s("Send at most 100000 records at a time."), s("too_many"));
 
     // The names the firm has are read a page at a time, then the records are created a share at a time.
-    struct Import
-    {
-        Request request;
-        Caller caller;
-        QString collection;
-        QJsonArray records;
-        QSet<QString> names;
-        qint64 namesAfter = 0; // the last record whose name was read; -1 once all are
-        qsizetype next = 0;
-        int created = 0;
-        QJsonArray errors;
-    };
     auto work = std::make_shared<Import>();
     work->request = request;
     work->request.body = QJsonValue();
@@ -94,48 +102,110 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
                 w.namesAfter = -1;
             return std::nullopt;
         }
-        constexpr qsizetype kRecordsPerShare = 4;
-        for (qsizetype done = 0; done < kRecordsPerShare && w.next < w.records.size(); ++done) {
-            const qsizetype i = w.next++;
-            QJsonObject record = w.records.at(i).toObject();
-            const QString name = record.value(s("name")).toString().trimmed();
-            auto refuse = [&](const QString &message) {
-                w.errors.append(
-                    QJsonObject {{s("row"), int(i + 1)}, {s("name"), name}, {s("message"), message}});
-            };
-            if (name.isEmpty()) {
-                refuse(s("A name is required."));
-                continue;
-            }
-            if (w.names.contains(name.toLower())) {
-                refuse(s("A record named \"%1\" already exists.").arg(name));
-                continue;
-            }
-            try {
-                if (w.collection == QLatin1String("items")) {
-                    const QString category = record.take(s("categoryName")).toString().trimmed();
-                    if (!category.isEmpty())
-                        record.insert(s("categoryId"), categoryId(w.request, w.caller, category));
-                }
-                Request create = w.request;
-                create.segments = QStringList {w.collection};
-                create.body = record;
-                const std::optional<Reply> reply = m_collections.route(create, w.caller);
-                if (!reply || reply->status >= 300) {
-                    refuse(s("Could not be imported."));
-                    continue;
-                }
-            } catch (const HttpError &error) {
-                refuse(error.message());
-                continue;
-            }
-            w.names.insert(name.toLower());
-            ++w.created;
+        try {
+            return importShare(w);
+        } catch (...) {
+            // What its parts committed goes again.
+            m_store.rollback();
+            m_store.begin();
+            takeAway(m_store, w.work);
+            m_store.commit();
+            m_store.begin();
+            throw;
         }
-        if (w.next < w.records.size())
-            return std::nullopt;
-        return Reply {200, QJsonObject {{s("created"), w.created}, {s("errors"), w.errors}}};
     };
+}
+
+void ImportRoutes::takeAway(Store &store, const QString &work)
+{
+    QList<std::tuple<QString, qint64, qint64>> runs;
+    QSqlQuery noted =
+        store.exec(s("SELECT firm_id, first_seq, last_seq FROM work_rows WHERE work = ?"), {work});
+    while (noted.next())
+        runs.append({noted.value(0).toString(), noted.value(1).toLongLong(), noted.value(2).toLongLong()});
+    noted.finish();
+    for (const auto &[firmId, first, last] : runs)
+        store.deleteRecordsBetween(firmId, first, last);
+    store.exec(s("DELETE FROM work_rows WHERE work = ?"), {work});
+}
+
+void ImportRoutes::finishCutImports(Store &store)
+{
+    QStringList works;
+    QSqlQuery cut = store.exec(s("SELECT DISTINCT work FROM work_rows"));
+    while (cut.next())
+        works.append(cut.value(0).toString());
+    cut.finish();
+    for (const QString &work : works) {
+        store.begin();
+        try {
+            takeAway(store, work);
+            store.commit();
+        } catch (...) {
+            store.rollback();
+            throw;
+        }
+    }
+}
+
+std::optional<Reply> ImportRoutes::importShare(Import &w)
+{
+    // No other write runs beside a share of long work, so the records it stores take one run of seq.
+    const qint64 before = m_store.lastRecordSeq();
+    constexpr qsizetype kRecordsPerShare = 4;
+    for (qsizetype done = 0; done < kRecordsPerShare && w.next < w.records.size(); ++done) {
+        const qsizetype i = w.next++;
+        QJsonObject record = w.records.at(i).toObject();
+        const QString name = record.value(s("name")).toString().trimmed();
+        auto refuse = [&](const QString &message) {
+            w.errors.append(QJsonObject {{s("row"), int(i + 1)}, {s("name"), name}, {s("message"), message}});
+        };
+        if (name.isEmpty()) {
+            refuse(s("A name is required."));
+            continue;
+        }
+        if (w.names.contains(name.toLower())) {
+            refuse(s("A record named \"%1\" already exists.").arg(name));
+            continue;
+        }
+        try {
+            if (w.collection == QLatin1String("items")) {
+                const QString category = record.take(s("categoryName")).toString().trimmed();
+                if (!category.isEmpty())
+                    record.insert(s("categoryId"), categoryId(w.request, w.caller, category));
+            }
+            Request create = w.request;
+            create.segments = QStringList {w.collection};
+            create.body = record;
+            const std::optional<Reply> reply = m_collections.route(create, w.caller);
+            if (!reply || reply->status >= 300) {
+                refuse(s("Could not be imported."));
+                continue;
+            }
+        } catch (const HttpError &error) {
+            refuse(error.message());
+            continue;
+        }
+        w.names.insert(name.toLower());
+        ++w.created;
+    }
+    const qint64 after = m_store.lastRecordSeq();
+    if (after > before) {
+        // Noted in the same transaction: the run goes on when nothing was written since the last share.
+        if (w.lastSeq == before) {
+            m_store.exec(s("UPDATE work_rows SET last_seq = ? WHERE work = ? AND first_seq = ?"),
+                         {after, w.work, w.firstSeq});
+        } else {
+            w.firstSeq = before + 1;
+            m_store.exec(s("INSERT INTO work_rows (work, firm_id, first_seq, last_seq) VALUES (?, ?, ?, ?)"),
+                         {w.work, w.caller.firmId, w.firstSeq, after});
+        }
+        w.lastSeq = after;
+    }
+    if (w.next < w.records.size())
+        return std::nullopt;
+    m_store.exec(s("DELETE FROM work_rows WHERE work = ?"), {w.work});
+    return Reply {200, QJsonObject {{s("created"), w.created}, {s("errors"), w.errors}}};
 }
 
 } // namespace orvane::devserver

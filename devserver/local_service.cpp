@@ -2,6 +2,7 @@
 
 #include "api_server.h"
 #include "backup_routes.h"
+#include "import_routes.h"
 #include "store.h"
 
 #include <QHostAddress>
@@ -26,6 +27,7 @@ quint16 LocalService::start(quint16 port)
     stop();
     m_store = std::make_unique<Store>(m_databasePath);
     BackupRoutes::finishCutRestore(*m_store);
+    ImportRoutes::finishCutImports(*m_store);
     if (!m_seeded) {
         m_report = seedService(*m_store, m_options);
         m_seeded = true;

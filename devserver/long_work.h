@@ -2,7 +2,11 @@
 
 #include "http_types.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -21,5 +25,74 @@ inline Reply runToEnd(const Steps &steps)
             return std::move(*reply);
     }
 }
+
+// Whose turn it is to write to the database: the request thread's (one request's transaction) or a part of
+// long work (a run of shares in a transaction of its own). The two never write at once, so neither is ever
+// refused for the other's lock, and a request never waits for more than the part under way: long work asks
+// `requestWaiting` between shares and, when a request waits, commits what it has and gives the turn up.
+// Every change of hands costs both connections what they had read (a commit on one connection makes the
+// other read its pages afresh), so long work takes its turn back only once the request thread has had a
+// moment without a write (`kRequestsQuietFor`), and the requests that came meanwhile go one after another.
+class WriteTurns
+{
+public:
+    // The request thread's turn: waits for the part of long work under way, never for more.
+    void takeForRequest()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_requestsWaiting;
+        m_changed.wait(lock, [this] { return !m_taken; });
+        --m_requestsWaiting;
+        m_taken = true;
+    }
+
+    // Long work's turn for its next part: waits while a request writes, then while requests wait or the
+    // request thread wrote a moment ago, but no longer than the requests' share of the time
+    // (`kRequestsShare` after long work last gave its turn up), so that a stream of writes does not hold
+    // long work back for good.
+    void takeForLongWork()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_taken; });
+            const auto now = std::chrono::steady_clock::now();
+            const auto shareEnds = m_longWorkGave + kRequestsShare;
+            const auto quietFrom = m_lastRequest + kRequestsQuietFor;
+            if (now >= shareEnds || (m_requestsWaiting == 0 && now >= quietFrom))
+                break;
+            m_changed.wait_until(lock, m_requestsWaiting == 0 ? std::min(quietFrom, shareEnds) : shareEnds);
+        }
+        m_taken = true;
+    }
+
+    // Gives the turn up; `request` when the request thread had it.
+    void give(bool request = false)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_taken = false;
+            (request ? m_lastRequest : m_longWorkGave) = std::chrono::steady_clock::now();
+        }
+        m_changed.notify_all();
+    }
+
+    // Whether a request waits for the turn held by long work.
+    bool requestWaiting()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requestsWaiting > 0;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kRequestsQuietFor {3};
+    static constexpr std::chrono::milliseconds kRequestsShare {20};
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_taken = false;
+    int m_requestsWaiting = 0;
+    std::chrono::steady_clock::time_point m_lastRequest;
+    std::chrono::steady_clock::time_point m_longWorkGave;
+};
 
 } // namespace orvane::devserver

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -436,63 +437,84 @@ QJsonArray ReportRoutes::partyStatement(const QString &firmId, const QString &pa
     if (!party)
         throwBadRequest(QStringLiteral("Choose a party."));
     // Every entry that moves what the party owes, as the books move it: a document by what is left unpaid
-    // at its saving (its total one way, what was paid with it the other), a payment by its amount.
-    struct Entry
-    {
-        QString date;
-        QString number;
-        QString particulars;
-        double debit = 0;
-        double credit = 0;
-        double amount = 0; // the document's total or the payment's amount
-    };
-    std::vector<Entry> entries;
-    RecordQuery upTo;
-    upTo.to = to;
-    upTo.partyId = partyId;
-    for (const QJsonObject &doc : m_store.findRecords(firmId, QStringLiteral("invoices"), upTo)) {
-        const QString type = text(doc, "type");
-        if (!movesBalance(type))
-            continue;
-        const double total = number(doc, "total");
-        const double paid = number(doc, "received") + number(doc, "tdsAmount") + number(doc, "loyaltyAmount");
-        const bool owes = type == QLatin1String("sale") || type == QLatin1String("debit_note");
-        entries.push_back({text(doc, "invoiceDate"), text(doc, "number"), typeLabel(type),
-                           owes ? total : paid, owes ? paid : total, total});
-    }
-    for (const QJsonObject &payment : m_store.findRecords(firmId, QStringLiteral("payments"), upTo)) {
-        const double amount = payment.value(QStringLiteral("baseAmount")).isDouble()
-            ? number(payment, "baseAmount")
-            : number(payment, "amount");
-        const bool out = text(payment, "type") == QLatin1String("out");
-        entries.push_back({text(payment, "paymentDate"), text(payment, "number"),
-                           out ? QStringLiteral("Payment Out") : QStringLiteral("Payment In"),
-                           out ? amount : 0.0, out ? 0.0 : amount, amount});
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.date < b.date; });
+    // at its saving (its total one way, what was paid with it the other), a payment by its amount. All of it
+    // is read from the indexed columns (records_party_books), only the numbers of the period's entries from
+    // the records themselves: the balance brought into the period is added up in the database.
+    const QString documents = QStringLiteral(
+        "firm_id = ? AND collection = 'invoices' AND party_id = ? AND kind IN ('sale', 'purchase', "
+        "'credit_note', 'debit_note')");
+    const QString payments = QStringLiteral("firm_id = ? AND collection = 'payments' AND party_id = ?");
+    // What an entry moves the balance by.
+    const QString moved = QStringLiteral(
+        "CASE WHEN collection = 'payments' THEN (CASE WHEN kind = 'out' THEN 1 ELSE -1 END) * "
+        "IFNULL(amount_paid, 0) ELSE (CASE WHEN kind IN ('sale', 'debit_note') THEN 1 ELSE -1 END) * "
+        "(IFNULL(amount_total, 0) - IFNULL(amount_paid, 0)) END");
     double balance = number(*party, "openingBalance");
-    auto it = entries.cbegin();
-    for (; it != entries.cend() && it->date < from; ++it)
-        balance += it->debit - it->credit;
+    if (!from.isEmpty()) {
+        const QString movedBefore = QStringLiteral("SELECT ") + moved
+            + QStringLiteral(" AS m FROM records INDEXED BY records_party_books WHERE ");
+        QSqlQuery before = m_store.exec(QStringLiteral("SELECT TOTAL(m) FROM (") + movedBefore + documents
+                                            + QStringLiteral(" AND doc_date < ? UNION ALL ") + movedBefore
+                                            + payments + QStringLiteral(" AND doc_date < ?)"),
+                                        {firmId, partyId, from, firmId, partyId, from});
+        if (before.next())
+            balance += before.value(0).toDouble();
+    }
+    // The period's entries by date; on one day the documents first, each kind in the order written.
+    QString within;
+    QVariantList dates;
+    if (!from.isEmpty()) {
+        within += QStringLiteral(" AND doc_date >= ?");
+        dates.append(from);
+    }
+    if (!to.isEmpty()) {
+        within += QStringLiteral(" AND doc_date <= ?");
+        dates.append(to);
+    }
+    const QString columns = QStringLiteral(
+        "SELECT doc_date, %1, seq, collection, kind, IFNULL(amount_total, 0), IFNULL(amount_paid, 0), CASE "
+        "json_type(body, '$.number') WHEN 'text' THEN json_extract(body, '$.number') ELSE '' END FROM "
+        "records INDEXED BY records_party_books WHERE ");
+    QSqlQuery entries =
+        m_store.exec(columns.arg(0) + documents + within + QStringLiteral(" UNION ALL ") + columns.arg(1)
+                         + payments + within + QStringLiteral(" ORDER BY 1, 2, 3"),
+                     QVariantList {firmId, partyId} + dates + QVariantList {firmId, partyId} + dates);
     QJsonArray rows {QJsonObject {{QStringLiteral("date"), from},
                                   {QStringLiteral("type"), QStringLiteral("Opening balance")},
                                   {QStringLiteral("balance"), roundMoney(balance)}}};
     double debits = 0;
     double credits = 0;
-    for (; it != entries.cend(); ++it) {
-        balance += it->debit - it->credit;
-        debits += it->debit;
-        credits += it->credit;
-        QJsonObject row {{QStringLiteral("date"), it->date},
-                         {QStringLiteral("number"), it->number},
-                         {QStringLiteral("type"), it->particulars},
-                         {QStringLiteral("amount"), roundMoney(it->amount)},
+    while (entries.next()) {
+        const QString kind = entries.value(4).toString();
+        const double total = entries.value(5).toDouble();
+        const double paid = entries.value(6).toDouble();
+        double debit = 0;
+        double credit = 0;
+        double amount = total; // the document's total or the payment's amount
+        QString particulars;
+        if (entries.value(3).toString() == QLatin1String("payments")) {
+            const bool out = kind == QLatin1String("out");
+            particulars = out ? QStringLiteral("Payment Out") : QStringLiteral("Payment In");
+            (out ? debit : credit) = paid;
+            amount = paid;
+        } else {
+            const bool owes = kind == QLatin1String("sale") || kind == QLatin1String("debit_note");
+            particulars = typeLabel(kind);
+            debit = owes ? total : paid;
+            credit = owes ? paid : total;
+        }
+        balance += debit - credit;
+        debits += debit;
+        credits += credit;
+        QJsonObject row {{QStringLiteral("date"), entries.value(0).toString()},
+                         {QStringLiteral("number"), entries.value(7).toString()},
+                         {QStringLiteral("type"), particulars},
+                         {QStringLiteral("amount"), roundMoney(amount)},
                          {QStringLiteral("balance"), roundMoney(balance)}};
-        if (it->debit != 0)
-            row.insert(QStringLiteral("debit"), roundMoney(it->debit));
-        if (it->credit != 0)
-            row.insert(QStringLiteral("credit"), roundMoney(it->credit));
+        if (debit != 0)
+            row.insert(QStringLiteral("debit"), roundMoney(debit));
+        if (credit != 0)
+            row.insert(QStringLiteral("credit"), roundMoney(credit));
         rows.append(row);
     }
     rows.append(QJsonObject {{QStringLiteral("date"), to},

@@ -91,9 +91,10 @@ struct ServiceLimits
     bool utilityTestRoutes = false;
     // Answer the knobs that mark a payment link paid and sign a made-up Google account in (integrations).
     bool integrationTestRoutes = false;
-    // Called on the thread that stores a restore each time a part of its records is committed, before the
-    // next part begins (tests hold a restore there).
-    std::function<void()> restorePartStored;
+    // Called each time long work has done a part: a restore or an import on its thread after committing a
+    // part of what it stores, with the turn to write given up; the whole backup on its reader after reading
+    // its first table. Tests hold the work there.
+    std::function<void()> longWorkPartDone;
 };
 
 } // namespace orvane::devserver

@@ -29,7 +29,7 @@ std::atomic_int g_connectionCounter {0};
 
 // The layout of the records table this build writes; a database of an older layout gets its indexed columns
 // filled on open.
-const QByteArray kRecordsLayout = QByteArrayLiteral("4");
+const QByteArray kRecordsLayout = QByteArrayLiteral("5");
 // The layout of the documents' running totals (Store::createTotals).
 const QByteArray kTotalsLayout = QByteArrayLiteral("3");
 
@@ -41,7 +41,7 @@ const QStringList kRecordColumns {
     QStringLiteral("created_by"),  QStringLiteral("assigned_to"), QStringLiteral("parent_id"),
     QStringLiteral("amount_total"), QStringLiteral("amount_open"), QStringLiteral("due_date"),
     QStringLiteral("amount_received"), QStringLiteral("pay_mode"), QStringLiteral("pay_bank"),
-    QStringLiteral("split_parts")};
+    QStringLiteral("split_parts"), QStringLiteral("amount_paid")};
 
 QString columnType(const QString &column)
 {
@@ -198,8 +198,10 @@ Store::Store(const QString &path)
         throw std::runtime_error("The database " + path.toStdString() + " has no SQLite handle.");
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    // Pages are read in place from the mapped file rather than copied in, on every connection.
-    exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+    // Pages are read with a copy, not mapped in memory: a connection that begins reading after another wrote
+    // lets go of the whole mapping and faults every page it touches in again, and each mapping let go of
+    // stops every thread of the service to clear what it had mapped.
+    exec(QStringLiteral("PRAGMA mmap_size=0"));
     createSchema();
     createTokenSchema();
 }
@@ -235,6 +237,10 @@ void Store::createSchema()
         "answer BLOB NOT NULL, created_at TEXT NOT NULL, PRIMARY KEY (firm_id, key))",
         "CREATE TABLE IF NOT EXISTS audit (seq INTEGER PRIMARY KEY AUTOINCREMENT, at TEXT NOT NULL, "
         "actor TEXT NOT NULL, action TEXT NOT NULL, firm_id TEXT, firm_name TEXT, target TEXT, details TEXT)",
+        // The records long work under way has committed so far, by the runs of seq they took, so that work
+        // cut short is taken away again.
+        "CREATE TABLE IF NOT EXISTS work_rows (work TEXT NOT NULL, firm_id TEXT NOT NULL, first_seq INTEGER "
+        "NOT NULL, last_seq INTEGER NOT NULL)",
     };
     for (const char *sql : statements)
         exec(QString::fromLatin1(sql));
@@ -276,6 +282,10 @@ void Store::createSchema()
         "number_head, number_tail) WHERE number_head IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq) WHERE "
         "party_id IS NOT NULL",
+        // What each document and payment moved a party's balance by, by day: a party's balance at a date is
+        // added up from this index alone, without reading a record.
+        "CREATE INDEX IF NOT EXISTS records_party_books ON records (firm_id, collection, party_id, doc_date, "
+        "kind, amount_total, amount_paid) WHERE party_id IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq) WHERE "
         "created_by IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq) "
@@ -497,6 +507,25 @@ QVariantList Store::recordColumns(const QString &collection, const QJsonObject &
     }
     if (collection == QLatin1String("stock-movements"))
         parentKey = QStringLiteral("itemId");
+    // What the record paid: a payment its amount in rupees, a document what was paid with it when saved
+    // (received, TDS withheld, loyalty redeemed); none when it names none of them.
+    QVariant paid;
+    if (collection == QLatin1String("payments")) {
+        const QJsonValue base = body.value(QStringLiteral("baseAmount"));
+        paid = numberOrNull(base.isDouble() ? base : body.value(QStringLiteral("amount")));
+    } else {
+        double sum = 0;
+        bool any = false;
+        for (const char *key : {"received", "tdsAmount", "loyaltyAmount"}) {
+            const QJsonValue value = body.value(QLatin1String(key));
+            if (value.isDouble()) {
+                sum += value.toDouble();
+                any = true;
+            }
+        }
+        if (any)
+            paid = sum;
+    }
     const QJsonValue number = body.value(QStringLiteral("number"));
     QVariant key, head, tail;
     if (number.isString() && !number.toString().isEmpty()) {
@@ -525,7 +554,8 @@ QVariantList Store::recordColumns(const QString &collection, const QJsonObject &
             numberOrNull(body.value(QStringLiteral("received"))),
             textOrNull(body.value(QStringLiteral("paymentMode"))),
             textOrNull(body.value(QStringLiteral("bankAccountId"))),
-            body.value(QStringLiteral("payments")).toArray().size()};
+            body.value(QStringLiteral("payments")).toArray().size(),
+            paid};
 }
 
 const QStringList &searchedKeys(const QString &collection)
@@ -658,6 +688,31 @@ void Store::rollback()
     m_inTransaction = false;
     m_firmsRead.clear();
     QSqlDatabase::database(m_connection, false).rollback();
+}
+
+qint64 Store::changes() const
+{
+    return sqlite3_total_changes64(m_database);
+}
+
+qint64 Store::lastRecordSeq()
+{
+    qint64 seq = 0;
+    runStatement(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'records'"), {},
+                 [&seq](sqlite3_stmt *row) { seq = sqlite3_column_int64(row, 0); });
+    return seq;
+}
+
+void Store::deleteRecordsBetween(const QString &firmId, qint64 first, qint64 last)
+{
+    m_firmsRead.clear();
+    for (auto it = searchedCollections().cbegin(); it != searchedCollections().cend(); ++it)
+        exec(QStringLiteral("DELETE FROM ") + textTable(it.key())
+                 + QStringLiteral(" WHERE rowid IN (SELECT seq FROM records WHERE seq BETWEEN ? AND ? AND "
+                                  "firm_id = ? AND collection = ?)"),
+             {first, last, firmId, it.key()});
+    exec(QStringLiteral("DELETE FROM records WHERE seq BETWEEN ? AND ? AND firm_id = ?"),
+         {first, last, firmId});
 }
 
 QString Store::newId()

@@ -75,6 +75,12 @@ public:
     void rollback();
 
     static QString newId();
+    // Rows written (inserted, changed or deleted) on this connection since it opened.
+    qint64 changes() const;
+    // The seq of the last record written on the database; records written after it get higher ones.
+    qint64 lastRecordSeq();
+    // Takes away the firm's records whose seq lies from `first` to `last`, with their searched texts.
+    void deleteRecordsBetween(const QString &firmId, qint64 first, qint64 last);
 
     // Reads what the first requests on a new connection would otherwise read cold: the indexes of the lists
     // and numbers, and the newest documents.

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace orvane::test {
 namespace {
@@ -448,14 +449,14 @@ TEST_F(BackupTest, OtherClientsAreAnsweredWhileALargeRestoreRuns)
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), kParties);
 }
 
-// The service with a restore held once its first part of records is committed, until the test lets it go
-// on.
-class HeldRestoreTest : public DevServerTest
+// The service with long work (a restore, an import, the whole backup) held once its first part is done, until
+// the test lets it go on.
+class HeldLongWorkTest : public DevServerTest
 {
 protected:
-    HeldRestoreTest()
+    HeldLongWorkTest()
     {
-        m_limits.restorePartStored = [this] {
+        m_limits.longWorkPartDone = [this] {
             if (m_held.exchange(true))
                 return;
             m_holding = true;
@@ -472,6 +473,53 @@ protected:
         DevServerTest::TearDown();
     }
 
+    QNetworkRequest request(const QString &path, const QString &token) const
+    {
+        QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1%2").arg(m_port).arg(path)));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return r;
+    }
+
+    // Sends `body` to `path` and waits until the work comes to its hold; fails the test when it ends first.
+    std::unique_ptr<QNetworkReply> startHeld(const QByteArray &method, const QString &path,
+                                             const QString &token, const QJsonObject &body = {})
+    {
+        std::unique_ptr<QNetworkReply> work(m_network.sendCustomRequest(
+            request(path, token), method,
+            body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        EXPECT_TRUE(waitUntil([&] { return m_held.load() || work->isFinished(); }, 120000));
+        EXPECT_FALSE(work->isFinished()) << "the work ended without coming to its hold";
+        return work;
+    }
+
+    // A till bill of 100 from another client: its status, and whether it was answered while the work was
+    // held.
+    std::pair<int, bool> tillBill(const QString &token)
+    {
+        QNetworkAccessManager other;
+        const QJsonObject bill {{QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("isCash"), true},
+                                {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                                {QStringLiteral("lines"), linesComingTo(100)}};
+        std::unique_ptr<QNetworkReply> posted(other.post(request(QStringLiteral("/invoices"), token),
+                                                         QJsonDocument(bill).toJson(QJsonDocument::Compact)));
+        bool answeredWhileHeld = false;
+        QObject::connect(posted.get(), &QNetworkReply::finished, posted.get(),
+                         [&] { answeredWhileHeld = m_holding.load(); });
+        EXPECT_TRUE(waitUntil([&] { return posted->isFinished(); }, 60000));
+        return {posted->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), answeredWhileHeld};
+    }
+
+    // Lets the held work go on and waits for its answer.
+    Answer finish(QNetworkReply *work)
+    {
+        m_letGo.release();
+        EXPECT_TRUE(waitUntil([&] { return work->isFinished(); }, 120000));
+        return Answer {work->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                       QJsonDocument::fromJson(work->readAll()).object()};
+    }
+
     std::atomic<bool> m_held {false}; // the restore came to its hold
     std::atomic<bool> m_holding {false}; // and is held there now
     QSemaphore m_letGo;
@@ -479,7 +527,7 @@ protected:
 
 // Another client's read does not wait behind a restore, whatever a part of its storing takes, and the
 // restored company appears only once complete.
-TEST_F(HeldRestoreTest, AReadIsAnsweredWhileARestoreIsHeldBetweenItsParts)
+TEST_F(HeldLongWorkTest, AReadIsAnsweredWhileARestoreIsHeldBetweenItsParts)
 {
     const QString owner = ownerToken();
     const QString salesman = salesmanToken();
@@ -519,6 +567,108 @@ TEST_F(HeldRestoreTest, AReadIsAnsweredWhileARestoreIsHeldBetweenItsParts)
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 2);
     const QString inNew = switchFirm(owner, restored.value(QStringLiteral("id")));
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), kParties);
+}
+
+// A till bill is answered while a restore is held between two parts of its storing, and the company comes
+// back whole, with the bill kept in the company it was made in.
+TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileARestoreIsHeldBetweenItsParts)
+{
+    const QString owner = ownerToken();
+    constexpr int kParties = 3000;
+    const std::unique_ptr<QNetworkReply> restore =
+        startHeld("POST", QStringLiteral("/firms/restore"), owner,
+                  {{QStringLiteral("backup"), backupWithParties(kParties)}});
+    const int invoicesBefore = call("GET", QStringLiteral("/invoices"), owner).array().size();
+
+    const auto [status, answeredWhileHeld] = tillBill(salesmanToken());
+    EXPECT_EQ(status, 201);
+    EXPECT_TRUE(answeredWhileHeld) << "the bill waited for the restore";
+
+    const Answer restored = finish(restore.get());
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices"), owner).array().size(), invoicesBefore + 1);
+    const QString inNew = switchFirm(owner, restored.object().value(QStringLiteral("id")));
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), kParties);
+    EXPECT_TRUE(call("GET", QStringLiteral("/invoices"), inNew).array().isEmpty());
+}
+
+// A till bill is answered while an import is held between two parts, and every record sent is imported.
+TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileAnImportIsHeldBetweenItsParts)
+{
+    const QString owner = ownerToken();
+    const int partiesBefore = call("GET", QStringLiteral("/parties"), owner).array().size();
+    constexpr int kParties = 3000;
+    QJsonArray parties;
+    for (int i = 0; i < kParties; ++i)
+        parties.append(QJsonObject {{QStringLiteral("name"), QStringLiteral("Imported %1").arg(i)}});
+    const std::unique_ptr<QNetworkReply> import =
+        startHeld("POST", QStringLiteral("/parties/import"), owner, {{QStringLiteral("parties"), parties}});
+
+    const auto [status, answeredWhileHeld] = tillBill(salesmanToken());
+    EXPECT_EQ(status, 201);
+    EXPECT_TRUE(answeredWhileHeld) << "the bill waited for the import";
+
+    const Answer imported = finish(import.get());
+    ASSERT_EQ(imported.status, 200) << qPrintable(imported.errorMessage());
+    EXPECT_EQ(imported.object().value(QStringLiteral("created")).toInt(), kParties);
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), partiesBefore + kParties);
+    EXPECT_EQ(countIn(databasePath(), QStringLiteral("SELECT COUNT(*) FROM work_rows")), 0);
+}
+
+// A till bill is answered while the whole backup is read, and the backup is the company as it was when it
+// began: the bill made meanwhile is not in it, though its documents were read after the bill was stored.
+TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileTheBackupIsReadFromOneSnapshot)
+{
+    const QString owner = ownerToken();
+    const QJsonArray invoicesBefore = call("GET", QStringLiteral("/invoices"), owner).array();
+    const QJsonArray partiesBefore = call("GET", QStringLiteral("/parties"), owner).array();
+    const std::unique_ptr<QNetworkReply> backup = startHeld("GET", QStringLiteral("/backup"), owner);
+
+    const auto [status, answeredWhileHeld] = tillBill(salesmanToken());
+    EXPECT_EQ(status, 201);
+    EXPECT_TRUE(answeredWhileHeld) << "the bill waited for the backup";
+
+    const Answer read = finish(backup.get());
+    ASSERT_EQ(read.status, 200);
+    const QJsonObject tables = read.object().value(QStringLiteral("tables")).toObject();
+    EXPECT_EQ(tables.value(QStringLiteral("invoices")).toArray().size(), invoicesBefore.size());
+    EXPECT_EQ(tables.value(QStringLiteral("parties")).toArray().size(), partiesBefore.size());
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices"), owner).array().size(), invoicesBefore.size() + 1);
+    // And it restores as the company it was.
+    const Answer restored = call("POST", QStringLiteral("/firms/restore"), owner,
+                                 QJsonObject {{QStringLiteral("backup"), read.object()}});
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    const QString inNew = switchFirm(owner, restored.object().value(QStringLiteral("id")));
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array(), partiesBefore);
+}
+
+// An import is committed a part at a time; one cut short by a stop is taken away whole on the next start.
+TEST_F(BackupTest, AnImportCutShortByAStopLeavesNothingBehind)
+{
+    const QString owner = ownerToken();
+    const int partiesBefore = call("GET", QStringLiteral("/parties"), owner).array().size();
+    QJsonArray parties;
+    for (int i = 0; i < 20000; ++i)
+        parties.append(QJsonObject {{QStringLiteral("name"), QStringLiteral("Imported %1").arg(i)}});
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/parties/import").arg(m_port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
+    std::unique_ptr<QNetworkReply> import(m_network.post(
+        request,
+        QJsonDocument(QJsonObject {{QStringLiteral("parties"), parties}}).toJson(QJsonDocument::Compact)));
+
+    // Stopped once a part of the records is stored and committed.
+    const QString importedSql = QStringLiteral(
+        "SELECT COUNT(*) FROM records WHERE collection = 'parties' AND body LIKE '%Imported %'");
+    ASSERT_TRUE(
+        waitUntil([&] { return countIn(databasePath(), importedSql) > 0 || import->isFinished(); }, 120000));
+    ASSERT_FALSE(import->isFinished()) << "the import ended before it could be cut short";
+    stopService();
+    startService();
+
+    EXPECT_EQ(countIn(databasePath(), importedSql), 0);
+    EXPECT_EQ(countIn(databasePath(), QStringLiteral("SELECT COUNT(*) FROM work_rows")), 0);
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), partiesBefore);
 }
 
 TEST_F(BackupTest, AnOversizedRequestIsRefusedWith413)

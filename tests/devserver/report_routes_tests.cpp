@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <utility>
+
 namespace orvane::test {
 namespace {
 
@@ -319,6 +321,56 @@ TEST_F(GstBooksTest, PartyStatementRunsToThePartysBalanceAndConvertedEstimatesCo
                   .value(QStringLiteral("balance"))
                   .toDouble(),
               0);
+}
+
+// The balance a statement brings into its period is what the documents and payments before it moved, as the
+// statement of the earlier days runs to it, and the period's statement runs on to the party's balance.
+TEST_F(GstBooksTest, APartyStatementBringsInTheBalanceOfEverythingBeforeItsPeriod)
+{
+    const QString earlier = QDate::currentDate().addMonths(-2).toString(Qt::ISODate);
+    const QString dayBefore = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    const QJsonObject before {{QStringLiteral("invoiceDate"), earlier}};
+    const QJsonObject sale =
+        document(QStringLiteral("sale"), local, {line("Rice", 2, 500, 18, "1006", "BAG")}, 180,
+                 {{QStringLiteral("invoiceDate"), earlier}, {QStringLiteral("tdsRate"), 2}});
+    const double tds = sale.value(QStringLiteral("tdsAmount")).toDouble();
+    EXPECT_GT(tds, 0);
+    document(QStringLiteral("purchase"), local, {line("Dal", 1, 400, 5, "0713", "KG")}, 100, before); // 420
+    document(QStringLiteral("credit_note"), local, {line("Rice", 1, 100, 18, "1006", "BAG")}, 0, before);
+    document(QStringLiteral("estimate"), local, {line("Dal", 1, 900, 5, "0713", "KG")}, 0, before);
+    for (const auto &[type, amount] : {std::pair {"in", 250}, std::pair {"out", 40}}) {
+        ASSERT_EQ(call("POST", QStringLiteral("/payments"), token,
+                       QJsonObject {{QStringLiteral("type"), QString::fromLatin1(type)},
+                                    {QStringLiteral("partyId"), local},
+                                    {QStringLiteral("paymentDate"), earlier},
+                                    {QStringLiteral("amount"), amount},
+                                    {QStringLiteral("paymentMode"), QStringLiteral("cash")}})
+                      .status,
+                  201);
+    }
+    document(QStringLiteral("sale"), local, {line("Tea", 1, 300, 0, "0902", "PCS")}); // today
+    const double balance = call("GET", QStringLiteral("/parties/") + local, token)
+                               .object()
+                               .value(QStringLiteral("balance"))
+                               .toDouble();
+
+    const auto statement = [&](const QString &from, const QString &to) {
+        const Answer answer = call("GET",
+                                   QStringLiteral("/reports/party-statement?partyId=") + local
+                                       + QStringLiteral("&from=") + from + QStringLiteral("&to=") + to,
+                                   token);
+        EXPECT_EQ(answer.status, 200) << answer.errorMessage().toStdString();
+        return answer.object().value(QStringLiteral("rows")).toArray();
+    };
+    const QJsonArray earlierDays =
+        statement(QDate::currentDate().addYears(-1).toString(Qt::ISODate), dayBefore);
+    ASSERT_EQ(earlierDays.size(), 7); // opening, three documents, two payments, closing
+    const QJsonArray period = statement(today, today);
+    ASSERT_EQ(period.size(), 3);
+    const double brought = period.first().toObject().value(QStringLiteral("balance")).toDouble();
+    EXPECT_DOUBLE_EQ(brought, earlierDays.last().toObject().value(QStringLiteral("balance")).toDouble());
+    EXPECT_DOUBLE_EQ(brought, 100 + (1180 - 180 - tds) - (420 - 100) - 118 - 250 + 40);
+    EXPECT_DOUBLE_EQ(period.last().toObject().value(QStringLiteral("balance")).toDouble(), balance);
 }
 
 TEST_F(GstBooksTest, GstSummariesAddUpTheDocumentsAndExpensesOfThePeriod)
