@@ -132,7 +132,8 @@ TEST_P(DialogLockTest, TheLockClosesTheDialogAndRunsNothing)
     if (dialog)
         dialog->accept();
     // (qWaitFor runs deferred deletions, as the program's own event loop does.)
-    ASSERT_TRUE(test::waitUntil([&] { return !page && !dialog; })) << "the page and its dialog are gone";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }, test::waitBound()))
+        << "the page and its dialog are gone";
     ASSERT_TRUE(service.settle());
 
     EXPECT_EQ(ran, 0);
@@ -160,7 +161,7 @@ TEST_F(DialogLockTest, ASaveThatEndsAfterTheLockReachesNoOne)
     ASSERT_TRUE(test::waitUntil([this] { return !service.requestsTo("POST", u"/units"_s).isEmpty(); }));
 
     services->lock()->lockNow();
-    ASSERT_TRUE(test::waitUntil([&] { return !page && !dialog; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }, test::waitBound()));
     ASSERT_TRUE(service.settle());
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(service.requestsTo("POST", u"/units"_s).size(), 1);
@@ -179,7 +180,7 @@ TEST_F(DialogLockTest, SigningOutClosesTheDialogOverTheShell)
     EXPECT_TRUE(!dialog || !dialog->isVisible()) << "the dialog closes as the shell goes";
     if (dialog)
         dialog->accept();
-    ASSERT_TRUE(test::waitUntil([&] { return !page && !dialog; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }, test::waitBound()));
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(app->findChildren<QDialog *>().isEmpty());
 }

@@ -236,6 +236,6 @@ TEST_F(FormDialogTest, TheWindowUnderAnOpenDialogIsDimmedAndTheDialogHasAnEdge)
 
     QPointer<CountingDialog> guard(dialog);
     QTest::keyClick(dialog->field, Qt::Key_Escape);
-    EXPECT_TRUE(test::waitUntil([&] { return scrim() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrim() == nullptr; }, test::waitBound()));
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }

@@ -103,7 +103,7 @@ struct Owner
 void focusAndWait(QWidget *w)
 {
     w->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(test::waitUntil([&] { return w->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->hasFocus(); }, test::waitBound()));
 }
 
 } // namespace

@@ -319,7 +319,8 @@ TEST_F(PosScreenTest, BillStandsBesideThePickerFromAThousandPixels)
     for (const auto &[width, beside] : QList<std::pair<int, bool>> {{999, false}, {1000, true}}) {
         SCOPED_TRACE(width);
         open(width);
-        EXPECT_TRUE(test::waitUntil([&] { return screen->view()->sideBySide() == beside; }));
+        QTest::qWait(20);
+        EXPECT_EQ(screen->view()->sideBySide(), beside);
         const QRect pickerRect = picker()->geometry();
         const QRect billRect = bill()->geometry();
         if (beside) {
