@@ -12,6 +12,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 option(ORVANE_CTEST_PER_CASE "Register every GoogleTest case as its own ctest entry" OFF)
+set(ORVANE_LSAN_SUPPRESSIONS "${CMAKE_CURRENT_LIST_DIR}/../tests/lsan.supp")
 
 function(orvane_add_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
@@ -27,7 +28,11 @@ function(orvane_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     target_link_libraries(${name} PRIVATE orvane_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
-    set(environment "QT_QPA_PLATFORM=offscreen;QT_FORCE_STDERR_LOGGING=1")
+    # The leak check's known leaks at exit (tests/lsan.supp) travel with every test, so any way of running it
+    # through ctest (a preset or `ctest --test-dir`) applies them; running an executable by hand takes the
+    # same LSAN_OPTIONS.
+    set(environment "QT_QPA_PLATFORM=offscreen;QT_FORCE_STDERR_LOGGING=1"
+        "LSAN_OPTIONS=suppressions=${ORVANE_LSAN_SUPPRESSIONS}")
     if(ORVANE_CTEST_PER_CASE)
         gtest_discover_tests(${name}
             DISCOVERY_TIMEOUT 60

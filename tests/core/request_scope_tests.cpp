@@ -17,12 +17,6 @@ using namespace orvane::test;
 
 namespace {
 
-// Time-outs far longer than any test waits: an ended request was aborted, not timed out.
-ApiClient::Timeouts patientTimeouts()
-{
-    return ApiClient::Timeouts {std::chrono::milliseconds(60000), std::chrono::milliseconds(60000)};
-}
-
 // Counts the loader frames alive, and keeps how the last one ended.
 struct FrameWatch
 {
@@ -80,7 +74,7 @@ protected:
     }
 
     FakeService service;
-    ClientRig rig {service.base(), patientTimeouts()};
+    ClientRig rig {service.base(), ClientStores::patientTimeouts()};
     FrameWatch watch;
 };
 

@@ -259,7 +259,7 @@ TEST_F(SyncCubitTest, FailuresThatAreNotRefusalsStopTheRunAndMarkNothing)
         keep(QStringLiteral("c"));
         answerBills({{"b", row.answer}});
         auto cubit = make();
-        runTask(cubit->sync(), 20000);
+        runTask(cubit->sync());
 
         EXPECT_EQ(keptIds(), (QStringList {QStringLiteral("b"), QStringLiteral("c")})) << row.name;
         for (const PendingSave &p : rig.queue.all()) {

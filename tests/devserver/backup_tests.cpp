@@ -550,7 +550,7 @@ TEST_F(HeldLongWorkTest, AReadIsAnsweredWhileARestoreIsHeldBetweenItsParts)
     bool listedWhileHeld = false;
     QObject::connect(list.get(), &QNetworkReply::finished, list.get(),
                      [&] { listedWhileHeld = m_holding.load(); });
-    ASSERT_TRUE(waitUntil([&] { return list->isFinished(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return list->isFinished(); }));
     EXPECT_TRUE(listedWhileHeld) << "the list waited for the restore";
     EXPECT_EQ(list->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_FALSE(QJsonDocument::fromJson(list->readAll()).array().isEmpty());

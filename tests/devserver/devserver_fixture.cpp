@@ -78,7 +78,7 @@ Answer DevServerTest::callRaw(const QByteArray &method, const QString &path, con
     if (!idempotencyKey.isEmpty())
         request.setRawHeader("Idempotency-Key", idempotencyKey);
     std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20000))
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }))
         << method.constData() << " " << qPrintable(path);
     Answer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -57,7 +57,7 @@ public:
     qint64 unsent() const { return m_socket.bytesToWrite(); }
 
     // The next whole answer, or none within `timeoutMs`.
-    std::optional<RawAnswer> answer(int timeoutMs = 10000)
+    std::optional<RawAnswer> answer(int timeoutMs = waitBound())
     {
         std::optional<RawAnswer> result;
         waitUntil([&] { return (result = take()).has_value(); }, timeoutMs);
@@ -65,7 +65,7 @@ public:
     }
 
     // True when the server closes the connection within `timeoutMs`.
-    bool closedByServer(int timeoutMs = 5000)
+    bool closedByServer(int timeoutMs = waitBound())
     {
         return waitUntil([this] { return m_closed || m_socket.state() == QAbstractSocket::UnconnectedState; },
                          timeoutMs);
@@ -157,7 +157,7 @@ TEST_F(HttpTest, TheRestoreTakesABodyLargerThanOrdinaryRequestsMay)
     const QByteArray body = "{\"backup\":\"" + QByteArray(20 * 1024 * 1024, 'a') + "\"}";
     RawClient client(m_port);
     client.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", body));
-    const auto answer = client.answer(30000);
+    const auto answer = client.answer();
     ASSERT_TRUE(answer.has_value());
     // Read whole and judged by the route: not a backup, but not too large either.
     EXPECT_EQ(answer->status, 400);
@@ -174,7 +174,7 @@ TEST_F(HttpTest, AChunkedBodyIsCutOffWhenItPassesTheLimit)
     for (int i = 0; i < 17; ++i)
         bytes += chunk(QByteArray(1024 * 1024, 'a'));
     client.send(bytes);
-    const auto answer = client.answer(30000);
+    const auto answer = client.answer();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->status, 413);
     EXPECT_TRUE(client.closedByServer());
@@ -459,7 +459,7 @@ TEST_F(HttpLimitsTest, AHeadThatDoesNotArriveInTimeLosesItsConnection)
     m_token = ownerToken().toLatin1();
     RawClient slow(m_port);
     slow.send("GET /api/v1/firm HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
-    const auto answer = slow.answer(5000);
+    const auto answer = slow.answer();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->status, 408);
     EXPECT_TRUE(slow.closedByServer());
@@ -495,19 +495,13 @@ TEST_F(HttpLimitsTest, OneAddressCannotTakeTheConnectionsOfTheOthers)
     ASSERT_TRUE(answer.has_value()) << "another address still gets in";
     EXPECT_EQ(answer->status, 200);
 
-    // Once those close (and the service has let their connections go), the address gets in again.
+    // Once those close (and the service has let their connections go), the address gets in again; until the
+    // service has seen them close, a new one is still turned away.
     held.clear();
-    waitUntil(
-        [] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return false;
-        },
-        300);
-    RawClient again(m_port);
-    again.send(request("GET", "/firm"));
-    const auto answered = again.answer();
-    ASSERT_TRUE(answered.has_value());
-    EXPECT_EQ(answered->status, 200);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return call("GET", QStringLiteral("/firm"), QString::fromLatin1(m_token)).status == 200;
+    }));
 }
 
 // --- Bodies on their way in

@@ -152,13 +152,11 @@ public:
     // Waits for the start-up lines up to the master sign-in and returns them.
     QString banner()
     {
-        waitUntil(
-            [this] {
-                m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-                return m_output.contains(QStringLiteral("Master sign-in:"))
-                    || m_process.state() == QProcess::NotRunning;
-            },
-            30000);
+        waitUntil([this] {
+            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+            return m_output.contains(QStringLiteral("Master sign-in:"))
+                || m_process.state() == QProcess::NotRunning;
+        });
         return m_output;
     }
 
@@ -196,7 +194,7 @@ TEST(DevServerProgram, FirstStartPrintsAGeneratedDemoPasswordThatSignsInLaterSta
                                        {QStringLiteral("password"), password}})
                 .toJson();
         std::unique_ptr<QNetworkReply> reply(network.post(request, body));
-        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     }
     {

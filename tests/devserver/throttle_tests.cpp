@@ -196,25 +196,23 @@ TEST_F(PasswordThreadTest, OtherRequestsAreAnsweredWhileSignInsAreBeingChecked)
                                        {QStringLiteral("password"), QStringLiteral("wrong-guess")}})
                 .toJson()));
     }
-    ASSERT_TRUE(waitUntil([&] { return m_service->passwordJobs() >= 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return m_service->passwordJobs() >= 2; }));
     QNetworkRequest read(QUrl(base + QStringLiteral("/items")));
     read.setRawHeader("Authorization", "Bearer " + token.toLatin1());
     std::unique_ptr<QNetworkReply> items(m_network.get(read));
-    ASSERT_TRUE(waitUntil([&] { return items->isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return items->isFinished(); }));
     EXPECT_EQ(items->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     int unfinished = 0;
     for (const auto &reply : logins)
         unfinished += reply->isFinished() ? 0 : 1;
     EXPECT_GT(unfinished, 0) << "the list read waited for every password check";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const auto &reply : logins) {
-                if (!reply->isFinished())
-                    return false;
-            }
-            return true;
-        },
-        20000));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &reply : logins) {
+            if (!reply->isFinished())
+                return false;
+        }
+        return true;
+    }));
     for (const auto &reply : logins)
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
 }

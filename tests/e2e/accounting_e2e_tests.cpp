@@ -107,10 +107,10 @@ protected:
         else
             screen->addEntry();
         JournalDialog *dialog = nullptr;
-        EXPECT_TRUE(
-            test::waitUntil([&] { return (dialog = screen->findChild<JournalDialog *>()) != nullptr; }));
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return dialog->holder().state().loadStatus == LoadStatus::success; }, kServerWait));
+        test::waitOrStop([&] { return (dialog = screen->findChild<JournalDialog *>()) != nullptr; },
+                         "the journal dialog");
+        test::waitOrStop([&] { return dialog->holder().state().loadStatus == LoadStatus::success; },
+                         "the journal dialog to load", kServerWait);
         for (int i = 0; i < lines.size(); ++i) {
             const auto &[key, debit, credit] = lines.at(i);
             dialog->accountBox(i)->setCurrentIndex(dialog->accountBox(i)->findData(key));

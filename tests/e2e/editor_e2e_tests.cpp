@@ -64,12 +64,12 @@ protected:
     {
         m_app->go(location);
         InvoiceFormScreen *editor = nullptr;
-        EXPECT_TRUE(test::waitUntil(
+        test::waitOrStop(
             [&] {
                 editor = qobject_cast<InvoiceFormScreen *>(m_app->currentPage());
                 return editor && editor->body();
             },
-            kWait));
+            "the editor to load", kWait);
         QApplication::processEvents();
         return editor;
     }

@@ -76,13 +76,15 @@ protected:
     SubmitDialogBase *dialogOver(QWidget *screen)
     {
         SubmitDialogBase *found = nullptr;
-        EXPECT_TRUE(test::waitUntil([&] {
-            for (SubmitDialogBase *d : screen->findChildren<SubmitDialogBase *>()) {
-                if (d->isVisible())
-                    found = d;
-            }
-            return found != nullptr;
-        }));
+        test::waitOrStop(
+            [&] {
+                for (SubmitDialogBase *d : screen->findChildren<SubmitDialogBase *>()) {
+                    if (d->isVisible())
+                        found = d;
+                }
+                return found != nullptr;
+            },
+            "a dialog over the screen");
         return found;
     }
 

@@ -156,8 +156,8 @@ protected:
         PaymentFormDialog *dialog =
             showPaymentForm(&m_host, deps(), PaymentKind::paymentIn(), std::move(partyId), std::move(payment),
                             [this](const Payment &p) { m_saved = p; });
-        EXPECT_TRUE(test::waitUntil([&] { return dialog->cubit().state().loadStatus == LoadStatus::success; },
-                                    kServerWait));
+        test::waitOrStop([&] { return dialog->cubit().state().loadStatus == LoadStatus::success; },
+                         "the payment form to load", kServerWait);
         return dialog;
     }
 
@@ -176,8 +176,8 @@ protected:
         m_screen = new PaymentsScreen(PaymentKind::paymentIn(), std::move(services), &m_host);
         m_screen->resize(1300, 800);
         m_screen->show();
-        EXPECT_TRUE(test::waitUntil([&] { return m_screen->bloc().state().status == LoadStatus::success; },
-                                    kServerWait));
+        test::waitOrStop([&] { return m_screen->bloc().state().status == LoadStatus::success; },
+                         "the payments to load", kServerWait);
         return m_screen;
     }
 

@@ -54,12 +54,12 @@ protected:
     {
         m_app->go(u"/pos"_s);
         PosScreen *till = nullptr;
-        EXPECT_TRUE(test::waitUntil(
+        test::waitOrStop(
             [&] {
                 till = qobject_cast<PosScreen *>(m_app->currentPage());
                 return till && till->holder().state().loadStatus == LoadStatus::success;
             },
-            kWait));
+            "the till to load", kWait);
         return till;
     }
 

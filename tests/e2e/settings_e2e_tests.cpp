@@ -61,8 +61,8 @@ protected:
         services.session = m_services->session();
         m_screen = std::make_unique<SettingsScreen>(tab, std::move(services), &m_host);
         m_screen->show();
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return m_screen->cubit().state().loadStatus == LoadStatus::success; }, kServerWait));
+        test::waitOrStop([&] { return m_screen->cubit().state().loadStatus == LoadStatus::success; },
+                         "the settings to load", kServerWait);
         return *m_screen;
     }
 

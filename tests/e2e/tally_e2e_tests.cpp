@@ -36,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-constexpr int kTallyWait = 60000;
+const int kTallyWait = test::waitBound();
 const QString kAsha = u"Asha Traders"_s;
 const QString kAshaGuid = u"asha-guid"_s;
 

@@ -237,12 +237,13 @@ TEST(LocationSourceReplay, PositionsArePassedOnAfterFiftyMetresAndAMissingSource
     QList<GeoFix> fixes;
     QObject::connect(stream.get(), &GeoFixStream::fix, [&](const GeoFix &f) { fixes << f; });
     stream->start();
-    QTest::qWait(5500);
+    // Fixes come a second apart: the third passed arrives two seconds before a fourth could.
+    ASSERT_TRUE(test::waitUntil([&] { return fixes.size() >= 3; })) << fixes.size();
     stream->cancel();
     ASSERT_EQ(fixes.size(), 3) << fixes.size();
     EXPECT_NEAR(fixes[0].latitude, 18.5205, 1e-6);
     EXPECT_NEAR(fixes[1].latitude, 18.5217, 1e-6);
-    const GeoFix here = test::runTask(replay.currentPosition(), 8000);
+    const GeoFix here = test::runTask(replay.currentPosition());
     EXPECT_NEAR(here.longitude, 73.8568, 1e-6);
 
     LocationSource missing(u"no-such-source"_s);

@@ -85,9 +85,8 @@ protected:
         service.on("GET", u"/auth/me"_s, FakeAnswer::json(test::userJson(u"u1"_s, u"f1"_s)));
         service.on("GET", u"/firm"_s,
                    FakeAnswer::json(QJsonObject {{u"id"_s, u"f1"_s}, {u"name"_s, u"Shree Traders"_s}}));
-        services = std::make_unique<AppServices>(
-            std::move(prefs), std::move(secrets), service.base(),
-            ApiClient::Timeouts {std::chrono::milliseconds(500), std::chrono::milliseconds(1000)});
+        services = std::make_unique<AppServices>(std::move(prefs), std::move(secrets), service.base(),
+                                                 test::ClientStores::patientTimeouts());
         services->start();
         app = std::make_unique<OrvaneApp>(*services);
         app->resize(1280, 720);
@@ -133,7 +132,8 @@ TEST_P(DialogLockTest, TheLockClosesTheDialogAndRunsNothing)
     if (dialog)
         dialog->accept();
     // (qWaitFor runs deferred deletions, as the program's own event loop does.)
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; })) << "the page and its dialog are gone";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }, test::waitBound()))
+        << "the page and its dialog are gone";
     ASSERT_TRUE(service.settle());
 
     EXPECT_EQ(ran, 0);
@@ -161,7 +161,7 @@ TEST_F(DialogLockTest, ASaveThatEndsAfterTheLockReachesNoOne)
     ASSERT_TRUE(test::waitUntil([this] { return !service.requestsTo("POST", u"/units"_s).isEmpty(); }));
 
     services->lock()->lockNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }, test::waitBound()));
     ASSERT_TRUE(service.settle());
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(service.requestsTo("POST", u"/units"_s).size(), 1);
@@ -180,7 +180,7 @@ TEST_F(DialogLockTest, SigningOutClosesTheDialogOverTheShell)
     EXPECT_TRUE(!dialog || !dialog->isVisible()) << "the dialog closes as the shell goes";
     if (dialog)
         dialog->accept();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page && !dialog; }, test::waitBound()));
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(app->findChildren<QDialog *>().isEmpty());
 }

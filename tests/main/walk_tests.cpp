@@ -27,6 +27,7 @@
 #include "support/fake_service.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
+#include "support/page_in_window.h"
 #include "support/run_task.h"
 #include "support/signed_in_rig.h"
 
@@ -65,9 +66,8 @@ protected:
         service.on("GET", QStringLiteral("/firm"), FakeAnswer::json(firmJson()));
         service.on("GET", QStringLiteral("/auth/me"),
                    FakeAnswer::error(401, QStringLiteral("Session expired")));
-        services = std::make_unique<AppServices>(
-            std::move(prefs), std::move(secrets), service.base(),
-            ApiClient::Timeouts {std::chrono::milliseconds(500), std::chrono::milliseconds(1000)});
+        services = std::make_unique<AppServices>(std::move(prefs), std::move(secrets), service.base(),
+                                                 test::ClientStores::patientTimeouts());
     }
     ~WalkTest() override
     {
@@ -316,12 +316,15 @@ TEST_F(WalkTest, AfterSettingAPinTheFocusIsOnThePinRow)
     enterPin(dialog, QStringLiteral("1234"));
     ASSERT_TRUE(test::waitUntil([&] { return services->lock()->state().hasPin; }));
     ASSERT_TRUE(test::waitUntil([&] { return app->findChild<PinDialog *>() == nullptr; }));
-    QTest::qWait(50);
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->accessibleName(), QStringLiteral("Change PIN"))
-        << focus->metaObject()->className() << ' ' << qPrintable(focus->objectName()) << ' '
-        << qPrintable(focus->accessibleName());
+    const auto onChangePin = [] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus->accessibleName() == QStringLiteral("Change PIN");
+    };
+    EXPECT_TRUE(test::waitUntil(onChangePin)) << qPrintable(test::describeFocus());
+    // And it stays there once what the closed dialog set off has run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(onChangePin()) << qPrintable(test::describeFocus());
 }
 
 // A topic card of the playbook opens its lesson: the focus goes into the lesson, not back to the page's top.
@@ -340,12 +343,15 @@ TEST_F(WalkTest, OpeningAPlaybookTopicPutsTheFocusInItsLesson)
     ASSERT_TRUE(landsOn(QStringLiteral("/keyboard/playbook?topic=navigation")));
     KeyboardPlaybookScreen *page = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (page = pageAs<KeyboardPlaybookScreen>()) && page->lesson(); }));
-    QTest::qWait(300);
     QWidget *lesson = page->findChild<QWidget *>(QStringLiteral("lesson"));
     ASSERT_NE(lesson, nullptr);
-    QWidget *focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus && lesson->isAncestorOf(focus))
-        << (focus ? qPrintable(focus->objectName() + u' ' + focus->accessibleName()) : "no focus");
+    const auto inLesson = [lesson] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && lesson->isAncestorOf(focus);
+    };
+    EXPECT_TRUE(test::waitUntil(inLesson)) << qPrintable(test::describeFocus());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inLesson()) << qPrintable(test::describeFocus());
 }
 
 // --- The shortcut help key

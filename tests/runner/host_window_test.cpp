@@ -1,6 +1,7 @@
 #include "host_window.h"
 #include "native_plugins.h"
 #include "service_registry.h"
+#include "support/run_task.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -76,18 +77,19 @@ TEST(HostWindowTest, StartsTheLibraryHiddenAndShowsOnceTheFirstFrameIsDrawn)
     EXPECT_EQ(root->property("services").toList(), asVariants(kServicesInOrder));
     EXPECT_EQ(window.services().registered(), kServicesInOrder);
 
-    QTRY_VERIFY(window.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, test::waitBound()));
     // The content drew a whole frame off screen before the window appeared, and what the window then shows
     // is that content at its full size: its first paint into the window was already laid out, and the
     // pixels on the screen are its colour.
     EXPECT_TRUE(root->property("renderedWhileHidden").toBool());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return root->property("firstOnScreenSize").isValid(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return root->property("firstOnScreenSize").isValid(); }, test::waitBound()));
     EXPECT_EQ(root->property("firstOnScreenSize").toSize(), QSize(1280, 720));
     const QColor probeColour(0x12, 0x9a, 0x5c);
     const auto shownCentre = [&] {
         return window.screen()->grabWindow(window.winId()).toImage().pixelColor(640, 360);
     };
-    QTest::qWaitFor([&] { return shownCentre() == probeColour; }, 5000);
+    QTest::qWaitFor([&] { return shownCentre() == probeColour; }, test::waitBound());
     EXPECT_EQ(shownCentre(), probeColour);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane"));
     EXPECT_EQ(window.size(), QSize(1280, 720));
@@ -95,7 +97,7 @@ TEST(HostWindowTest, StartsTheLibraryHiddenAndShowsOnceTheFirstFrameIsDrawn)
 
     // Activating the window gives the application's view the keyboard focus.
     window.activateWindow();
-    QTRY_VERIFY(root->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->hasFocus(); }, test::waitBound()));
 }
 
 TEST(HostWindowTest, StartsTheRealApplicationLibrary)
@@ -104,7 +106,7 @@ TEST(HostWindowTest, StartsTheRealApplicationLibrary)
     ASSERT_TRUE(openHost(window)) << qPrintable(window.errorString());
     ASSERT_NE(window.content(), nullptr);
     EXPECT_EQ(window.content()->objectName(), QStringLiteral("orvaneRoot"));
-    QTRY_VERIFY(window.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, test::waitBound()));
 }
 
 TEST(HostWindowTest, FailsToOpenAndShowsNothingWhenTheLibraryCannotStart)
@@ -141,22 +143,22 @@ TEST(HostWindowTest, OpeningAgainReplacesTheViewAndRegistersTheServicesAfresh)
     ASSERT_TRUE(openHost(window));
     QPointer<QWidget> first = window.content();
     ASSERT_TRUE(openHost(window));
-    QTRY_VERIFY(first.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, test::waitBound()));
     ASSERT_NE(window.content(), nullptr);
     EXPECT_EQ(window.services().registered(), kServicesInOrder);
-    QTRY_VERIFY(window.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, test::waitBound()));
 }
 
 TEST(HostWindowTest, ClosingReleasesTheView)
 {
     HostWindow window(projectFor(ORVANE_HOST_PROBE_LIBRARY));
     ASSERT_TRUE(openHost(window));
-    QTRY_VERIFY(window.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, test::waitBound()));
     QPointer<QWidget> root = window.content();
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.content(), nullptr);
-    QTRY_VERIFY(root.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.isNull(); }, test::waitBound()));
     // A closed window is not revealed by a frame still on its way.
     QTest::qWait(20);
     EXPECT_FALSE(window.isVisible());

@@ -2,6 +2,7 @@
 #include "shared/form_dialog.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "support/run_task.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -235,6 +236,6 @@ TEST_F(FormDialogTest, TheWindowUnderAnOpenDialogIsDimmedAndTheDialogHasAnEdge)
 
     QPointer<CountingDialog> guard(dialog);
     QTest::keyClick(dialog->field, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scrim() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrim() == nullptr; }, test::waitBound()));
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }

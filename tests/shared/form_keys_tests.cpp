@@ -8,6 +8,7 @@
 #include "shared/wheel_guard.h"
 
 #include "core/keyboard/keyboard_scope.h"
+#include "support/run_task.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -94,7 +95,7 @@ TEST_F(FormKeysTest, ADialogOpensInItsFirstFieldWithSaveAndCancelAfterTheLast)
             co_return 1;
         });
     activate(&dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&name] { return name->hasFocus(); }, 1000)) << "not Cancel";
+    ASSERT_TRUE(QTest::qWaitFor([&name] { return name->hasFocus(); }, test::waitBound())) << "not Cancel";
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A b"));
     EXPECT_EQ(name->text(), QStringLiteral("A b")) << "a typed space does not press Cancel";
     EXPECT_TRUE(dialog.isVisible());
@@ -112,7 +113,7 @@ TEST_F(FormKeysTest, ADialogOpensInItsFirstFieldWithSaveAndCancelAfterTheLast)
     EXPECT_EQ(kind->currentText(), QStringLiteral("Wholesale"));
     EXPECT_TRUE(code->hasFocus());
     QTest::keyClick(code, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&saves] { return saves == 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&saves] { return saves == 1; }, test::waitBound()));
 }
 
 // A dialog opened the shared way starts in its first field, not on a close button made before it; a
@@ -171,9 +172,10 @@ TEST_F(FormKeysTest, TheSaveCommandSavesADialogFromAnyField)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QDialog> alive(dialog);
     activate(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&name] { return name->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&name] { return name->hasFocus(); }, test::waitBound()));
     QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&saves] { return saves == 1; }, 1000)) << "Ctrl+S from the first field";
+    EXPECT_TRUE(QTest::qWaitFor([&saves] { return saves == 1; }, test::waitBound()))
+        << "Ctrl+S from the first field";
     delete alive.data();
 }
 
@@ -189,13 +191,13 @@ TEST_F(FormKeysTest, EnterInAnOpenDropDownListPicksAndMovesOn)
     activate(&window);
     state->setFocus();
     state->showPopup();
-    ASSERT_TRUE(QTest::qWaitFor([state] { return state->view()->isVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([state] { return state->view()->isVisible(); }, test::waitBound()));
     QWidget *list =
         QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(state->view());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([next] { return next->hasFocus(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([next] { return next->hasFocus(); }, test::waitBound()));
     EXPECT_EQ(state->currentText(), QStringLiteral("Delhi (07)"));
 }
 

@@ -51,7 +51,7 @@ TEST(ValidateForm, OneNoticeFocusFirstInvalid)
               QStringLiteral(
                   "4 fields need attention: Field 2 is required \u00B7 Field 3 is required \u00B7 Field 4 is "
                   "required \u00B7 \u2026"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return five.inputs[1]->hasFocus(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return five.inputs[1]->hasFocus(); }, test::waitBound()));
     EXPECT_EQ(five.inputs[1]->property("invalid").toBool(), true);
 
     Form one(1);
@@ -125,7 +125,7 @@ TEST(SubmitDialog, ValidatesRunsOnceAndKeepsValuesOnFailure)
     dialog.saveButton()->click();
     EXPECT_EQ(runs, 0) << "an invalid form runs nothing";
     EXPECT_EQ(currentNoticeText(&dialog), QStringLiteral("Name is required"));
-    EXPECT_TRUE(QTest::qWaitFor([&name] { return name->hasFocus(); }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&name] { return name->hasFocus(); }, test::waitBound()))
         << "focus moves to the first invalid input";
 
     name->setText(QStringLiteral("Box"));
@@ -133,7 +133,7 @@ TEST(SubmitDialog, ValidatesRunsOnceAndKeepsValuesOnFailure)
     dialog.submit();
     EXPECT_FALSE(dialog.saveButton()->isEnabled());
     EXPECT_TRUE(dialog.cancelButton()->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.saveButton()->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.saveButton()->isEnabled(); }, test::waitBound()));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(currentNoticeText(&dialog), QStringLiteral("Name already taken"));
     EXPECT_TRUE(dialog.isVisible());
@@ -141,7 +141,7 @@ TEST(SubmitDialog, ValidatesRunsOnceAndKeepsValuesOnFailure)
 
     fail = false;
     dialog.saveButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, test::waitBound()));
     EXPECT_EQ(dialog.result(), QStringLiteral("saved"));
     EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
 }
@@ -177,7 +177,7 @@ TEST(SubmitDialog, OnlyASuccessfulSaveReachesTheCaller)
     auto *name = new QLineEdit(QStringLiteral("Dozen"));
     SubmitDialogBase *dialog = open(name);
     dialog->saveButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor(gone, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(gone, test::waitBound()));
     EXPECT_EQ(saved, QStringList {QStringLiteral("Dozen")});
 }
 

@@ -1,6 +1,7 @@
 #include "data/models/bank_account.h"
 #include "shared/bank_account_field.h"
 #include "shared/split_parts_editor.h"
+#include "support/run_task.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -102,7 +103,7 @@ struct Owner
 void focusAndWait(QWidget *w)
 {
     w->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->hasFocus(); }, test::waitBound()));
 }
 
 } // namespace

@@ -116,9 +116,10 @@ TEST(AppShellFooter, TheCompanyAndTheUserShowWholeBesideTheLock)
         return sidebar->findChild<QWidget *>(QStringLiteral("lockNow")) != nullptr
             && sidebar->findChild<SidebarRow *>(QStringLiteral("companyRow")) != nullptr;
     }));
-    QTest::qWait(20); // the rows settle
     auto *company = sidebar->findChild<SidebarRow *>(QStringLiteral("companyRow"));
-    EXPECT_EQ(company->text(), QStringLiteral("Demo Traders\nDemo Owner · Owner"));
+    EXPECT_TRUE(test::waitUntil([company] {
+        return company->text() == QStringLiteral("Demo Traders\nDemo Owner · Owner");
+    })) << qPrintable(company->text());
     for (const char *button : {"lockNow", "switchCompany", "logOut"}) {
         QWidget *shown = sidebar->findChild<QWidget *>(QString::fromLatin1(button));
         ASSERT_NE(shown, nullptr) << button;

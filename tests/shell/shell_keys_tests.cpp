@@ -208,7 +208,7 @@ TEST_F(ShellKeysTest, NavigationMovesTheHighlightWithoutRebuildingOrScrolling)
         const QRect at(again->mapTo(scroll->viewport(), QPoint(0, 0)), again->size());
         return scroll->viewport()->rect().contains(at);
     };
-    EXPECT_TRUE(test::waitUntil(inView, 1000)) << "the focused row stays in view";
+    EXPECT_TRUE(test::waitUntil(inView)) << "the focused row stays in view";
 }
 
 TEST_F(ShellKeysTest, HomeAndEndGoToTheFirstAndLastEntryInView)
@@ -276,7 +276,7 @@ TEST_F(ShellKeysTest, AGroupOpenedFromTheKeyboardAndItsRowsComeIntoView)
             firstChild = row;
     }
     ASSERT_NE(firstChild, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return inView(head) && inView(firstChild); }, 1000))
+    EXPECT_TRUE(test::waitUntil([&] { return inView(head) && inView(firstChild); }))
         << "the opened group's rows are shown under it";
 
     for (int i = 0; i < 4; ++i) {

@@ -11,9 +11,35 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 namespace orvane::test {
+
+// How long a test waits for what it started before it gives up, in milliseconds: 90 s, or
+// ORVANE_TEST_WAIT_SECONDS when set. Generous on purpose: a sanitized build on a machine that runs other
+// builds and many tests at once can take tens of seconds over a step an idle one does at once, and a wait
+// that holds returns as soon as it does, so only a failing test ever spends it.
+inline int waitBound()
+{
+    static const int bound = [] {
+        bool ok = false;
+        const int seconds = qEnvironmentVariableIntValue("ORVANE_TEST_WAIT_SECONDS", &ok);
+        return (ok && seconds > 0 ? seconds : 90) * 1000;
+    }();
+    return bound;
+}
+
+// What a helper throws when a wait it cannot go on without gives up: the test stops there, and GoogleTest
+// reports the exception (with `what`) as its failure.
+class WaitGaveUp : public std::runtime_error
+{
+public:
+    explicit WaitGaveUp(const std::string &what)
+        : std::runtime_error("gave up waiting: " + what)
+    { }
+};
 
 namespace detail {
 
@@ -50,9 +76,9 @@ QCoro::Task<> awaitInto(QCoro::Task<T> task, TaskOutcome<T> *out)
 } // namespace detail
 
 // Runs the event loop until the task is done, then returns its value or rethrows its exception.
-// Throws std::runtime_error when the task has not finished within `timeoutMs`.
+// Throws WaitGaveUp when the task has not finished within `timeoutMs`.
 template<typename T>
-T runTask(QCoro::Task<T> task, int timeoutMs = 10000)
+T runTask(QCoro::Task<T> task, int timeoutMs = waitBound())
 {
     detail::TaskOutcome<T> outcome;
     auto wrapper = detail::awaitInto<T>(std::move(task), &outcome);
@@ -60,18 +86,17 @@ T runTask(QCoro::Task<T> task, int timeoutMs = 10000)
     while (!outcome.done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     if (!outcome.done)
-        throw std::runtime_error("task did not finish in time");
+        throw WaitGaveUp("the task to finish");
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*outcome.value);
 }
 
-// Runs the event loop until `condition()` holds or `timeoutMs` passes; returns whether it held. The default
-// is generous: a sanitized build on two busy cores can take several seconds to open a screen, and a wait that
-// holds returns as soon as it does.
+// Runs the event loop until `condition()` holds or `timeoutMs` passes; returns whether it held. A test that
+// goes on with what the wait brings asserts the result (ASSERT_TRUE), so that a wait that gives up ends it.
 template<typename F>
-bool waitUntil(F condition, int timeoutMs = 20000)
+bool waitUntil(F condition, int timeoutMs = waitBound())
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -80,6 +105,15 @@ bool waitUntil(F condition, int timeoutMs = 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     }
     return true;
+}
+
+// The same for a helper that returns or goes on with what it waited for, where an assertion cannot end the
+// test: a wait that gives up throws WaitGaveUp naming `what`, so that no caller goes on with what never came.
+template<typename F>
+void waitOrStop(F condition, const std::string &what, int timeoutMs = waitBound())
+{
+    if (!waitUntil(std::move(condition), timeoutMs))
+        throw WaitGaveUp(what);
 }
 
 } // namespace orvane::test

@@ -9,6 +9,7 @@
 #include "support/fake_service.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
+#include "support/run_task.h"
 
 #include <QJsonValue>
 #include <QUrl>
@@ -52,6 +53,14 @@ struct ClientStores
     static ApiClient::Timeouts shortTimeouts()
     {
         return ApiClient::Timeouts {std::chrono::milliseconds(400), std::chrono::milliseconds(700)};
+    }
+    // Time-outs longer than any wait of a test, for a test of what an answer does: on a busy machine a
+    // loopback answer can take longer than short ones allow, and the request then fails where the test
+    // expects its answer. A request such a test sees end was answered or aborted, never timed out.
+    static ApiClient::Timeouts patientTimeouts()
+    {
+        const std::chrono::milliseconds longer(2 * waitBound());
+        return ApiClient::Timeouts {longer, longer};
     }
 
     MemorySecureStore secure;

@@ -36,7 +36,7 @@ protected:
     static QString failure(QCoro::Task<T> task)
     {
         try {
-            runTask(std::move(task), 20000);
+            runTask(std::move(task));
         } catch (const TallyException &e) {
             return e.message();
         }

@@ -21,7 +21,7 @@ namespace orvane::test {
 namespace {
 
 const QString kCompany = u"Asha Traders"_s;
-constexpr int kWait = 60000;
+const int kWait = test::waitBound();
 
 // FakeTally with one company, the local service in this process (jobs claimable again at once, the seeding
 // route on) and the connector's two sides between them, signed in as the demo owner.

@@ -294,9 +294,10 @@ protected:
     {
         JournalDialog *dialog =
             showJournalForm(&page, backend.accounting, backend.cashBank, std::move(entryId));
-        EXPECT_TRUE(
-            waitUntil([dialog] { return dialog->holder().state().loadStatus == LoadStatus::success; }));
-        EXPECT_TRUE(waitUntil([dialog] { return QApplication::focusWidget() == dialog->numberBox(); }));
+        test::waitOrStop([dialog] { return dialog->holder().state().loadStatus == LoadStatus::success; },
+                         "the journal dialog to load");
+        test::waitOrStop([dialog] { return QApplication::focusWidget() == dialog->numberBox(); },
+                         "the focus on the number box");
         return dialog;
     }
 

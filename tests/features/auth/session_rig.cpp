@@ -34,7 +34,7 @@ void SessionRig::goOffline()
 
 void SessionRig::pointAt(const QUrl &base)
 {
-    client = ownedClientAt(base, shortTimeouts());
+    client = ownedClientAt(base, patientTimeouts());
     auth = std::make_unique<AuthRepository>(*client, prefs);
     firms = std::make_unique<FirmRepository>(*client, bus);
 }

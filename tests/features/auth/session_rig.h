@@ -14,7 +14,8 @@ namespace orvane::test {
 QJsonObject userJson(const QString &id, const QString &firmId, const QString &role = QStringLiteral("owner"),
                      const QString &firmName = QStringLiteral("Shree Traders"));
 
-// The client, its stores and the auth and firm repositories against a FakeService, with short time-outs.
+// The client, its stores and the auth and firm repositories against a FakeService. Its time-outs are
+// patient: where it goes offline, nothing listens, and the refusal comes at once.
 struct SessionRig : ClientStores
 {
     SessionRig();

@@ -288,10 +288,10 @@ TEST_F(MoneyListTest, AfterDepositingAChequeTheFocusIsOnItsRow)
             && !screen->findChild<QPushButton *>(QStringLiteral("Deposit"));
     }));
     ASSERT_TRUE(backend.service.settle());
-    QTest::qWait(50);
-    ASSERT_TRUE(shown.focusInPage()) << qPrintable(test::describeFocus());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return shown.focusInPage() && QApplication::focusWidget()->objectName() == QStringLiteral("Re-open");
+    })) << qPrintable(test::describeFocus());
     QWidget *focus = QApplication::focusWidget();
-    ASSERT_EQ(focus->objectName(), QStringLiteral("Re-open"));
     QString row;
     for (int r = 0; r < view->model()->rowCount(); ++r) {
         for (int c = 0; c < view->model()->columnCount(); ++c) {

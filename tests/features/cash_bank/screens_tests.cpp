@@ -143,8 +143,8 @@ TEST(BankAccountsScreenTest, TheAccountListIsOneTabStopWalkedWithTheArrows)
     EXPECT_FALSE(rows.contains(QApplication::focusWidget())) << "and Shift+Tab leaves it upwards too";
     press(Qt::Key_Tab);
     press(Qt::Key_End);
-    QTest::qWait(50);
-    EXPECT_EQ(QApplication::focusWidget(), rows.at(2)) << "End still finds the last row";
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == rows.at(2); }))
+        << "End still finds the last row";
 }
 
 // From the keyboard alone: Tab from the account reaches "Deposit / Withdraw", which Space and Enter open,
@@ -184,8 +184,7 @@ TEST(BankAccountsScreenTest, TabReachesDepositWithdrawAndPassesThroughTheTransac
             }
         });
         QTest::keyClick(deposit, key);
-        QTest::qWait(100);
-        EXPECT_GT(offered, 0) << "the kinds' menu opened";
+        EXPECT_TRUE(test::waitUntil([&offered] { return offered > 0; })) << "the kinds' menu opened";
         // The closed menu gives the window back its activation, as a window manager does.
         QApplication::setActiveWindow(&keyed.window);
         deposit->setFocus();

@@ -252,7 +252,8 @@ TEST_F(FirmTest, TheProfileIsKeyboardFirstAndTheWheelNeverSetsAChoice)
                   .value(QStringLiteral("name"))
                   .toString(),
               QStringLiteral("A1x"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isAncestorOf(QApplication::focusWidget()); }, 1000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return screen.isAncestorOf(QApplication::focusWidget()); }, test::waitBound()));
     keys.shortcuts.uninstall();
 }
 

@@ -75,8 +75,8 @@ protected:
             std::move(categoryId), std::move(id), &window);
         screen->resize(1100, 800);
         screen->show();
-        EXPECT_TRUE(
-            test::waitUntil([&] { return screen->holder().state().loadStatus == LoadStatus::success; }));
+        test::waitOrStop([&] { return screen->holder().state().loadStatus == LoadStatus::success; },
+                         "the form to load");
         return screen;
     }
 

@@ -38,8 +38,7 @@ TEST_F(ImportHolder, ABigFileIsReadAwayFromTheScreenWithProgressAndCancelKeepsWh
     EXPECT_TRUE(cubit->state().reading);
     EXPECT_EQ(cubit->state().rows, shown.rows) << "what was shown stays while the file is read";
     // The event loop runs on while the rows are counted.
-    ASSERT_TRUE(
-        test::waitUntil([&] { return cubit->state().rowsRead > 0 || !cubit->state().reading; }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return cubit->state().rowsRead > 0 || !cubit->state().reading; }));
     ASSERT_TRUE(cubit->state().reading) << "read before the first look: make the file bigger";
     EXPECT_EQ(ImportScreen::readingText(12000), QStringLiteral("Reading the file… 12,000 rows"));
     cubit->dataFileChosen(QStringLiteral("p.csv"), "Party Name\nBina\n"); // ignored while reading

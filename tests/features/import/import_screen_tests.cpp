@@ -288,7 +288,7 @@ TEST_F(ImportScreenTest, AChangedMatchIsAppliedWhileTheWindowKeepsTurning)
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(cancel->isVisibleTo(dialog));
     QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return !cancel->isVisibleTo(dialog); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return !cancel->isVisibleTo(dialog); }));
     EXPECT_EQ(cubit.state(), settled);
     EXPECT_EQ(name->currentText(), QStringLiteral("Town"));
 }

@@ -79,7 +79,8 @@ struct DialogFixture
         window.resize(900, 800);
         window.show();
         dialog = showEinvoiceDialog(&window, backend.integrations, backend.files, u"i1"_s, u"INV-7"_s);
-        EXPECT_TRUE(test::waitUntil([this] { return dialog->holder().state().info.has_value(); }));
+        test::waitOrStop([this] { return dialog->holder().state().info.has_value(); },
+                         "the e-invoice to load");
     }
 
     // "name" for an enabled button shown, "name-" for a disabled one.

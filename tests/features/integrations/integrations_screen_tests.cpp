@@ -39,8 +39,8 @@ struct ScreenFixture
             backend.integrations, backend.clipboard, [this](const QString &to) { pushed << to; }, &window);
         window.resize(900, 700);
         window.show();
-        EXPECT_TRUE(
-            test::waitUntil([this] { return screen->holder().state().status == LoadStatus::success; }));
+        test::waitOrStop([this] { return screen->holder().state().status == LoadStatus::success; },
+                         "the integrations to load");
     }
 
     QStringList buttonsOf(const QString &provider) const

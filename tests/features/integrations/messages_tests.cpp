@@ -44,8 +44,8 @@ struct MessagesFixture
         screen = new MessagesScreen(backend.integrations, {}, &window);
         window.resize(900, 800);
         window.show();
-        EXPECT_TRUE(
-            test::waitUntil([this] { return screen->holder().state().status == LoadStatus::success; }));
+        test::waitOrStop([this] { return screen->holder().state().status == LoadStatus::success; },
+                         "the messages to load");
     }
 
     // Presses Send and answers the confirmation; returns its message.

@@ -34,8 +34,8 @@ struct LinkFixture
         window.show();
         dialog = showPaymentLinkDialog(&window, backend.integrations, backend.clipboard, backend.links,
                                        u"Asha"_s, u"i1"_s, u"INV-7"_s);
-        EXPECT_TRUE(
-            test::waitUntil([this] { return dialog->holder().state().status != LoadStatus::loading; }));
+        test::waitOrStop([this] { return dialog->holder().state().status != LoadStatus::loading; },
+                         "the dialog to load");
     }
 
     bool offers(const char *name) const

@@ -33,8 +33,8 @@ struct SendFixture
                 return r.sendInvoice(id, std::move(channel), std::move(phone));
             },
             u"Send Sale Invoice 7"_s);
-        EXPECT_TRUE(
-            test::waitUntil([this] { return dialog->channels().state().status != LoadStatus::loading; }));
+        test::waitOrStop([this] { return dialog->channels().state().status != LoadStatus::loading; },
+                         "the channels to load");
     }
 
     QStringList channelButtons() const

@@ -66,9 +66,6 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 namespace {
 
-// How long a save through the fake service may take on a machine loaded by other test processes.
-constexpr int kSaveWait = 15000;
-
 using test::FakeAnswer;
 using test::runTask;
 using test::waitUntil;
@@ -148,7 +145,7 @@ protected:
         screen->show();
         QApplication::setActiveWindow(screen);
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
-        EXPECT_TRUE(waitUntil([this] { return screen->body() != nullptr; })) << "the form loads";
+        test::waitOrStop([this] { return screen->body() != nullptr; }, "the form to load");
         QApplication::processEvents();
         return screen;
     }
@@ -738,7 +735,7 @@ TEST_F(EditorTest, AfterASaveThePreviewSettingAndThePrintWishDecide)
 
     screen->holder().numberChanged(u"INV-10"_s);
     ASSERT_TRUE(command(AppCommand::saveAndComplete));
-    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }, kSaveWait));
+    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }));
     EXPECT_EQ(went, QStringList {u"/sale-invoices/d1/preview"_s});
 }
 
@@ -751,7 +748,7 @@ TEST_F(EditorTest, TheSaveKeyOpensThePreviewAsItsDescriptionSays)
     open(s("sale"), s("d1"));
     screen->holder().numberChanged(u"INV-9"_s);
     ASSERT_TRUE(command(AppCommand::save));
-    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }, kSaveWait));
+    ASSERT_TRUE(waitUntil([this] { return !went.isEmpty(); }));
     EXPECT_EQ(went, QStringList {u"/sale-invoices/d1/preview"_s});
     const QString description = AppCommand(AppCommand::save).description();
     EXPECT_TRUE(description.contains(u"preview"_s)) << description.toStdString();
@@ -784,7 +781,7 @@ TEST_F(EditorTest, SaveAndNewStaysOnAFreshFormAndRecordsTheSale)
     const int rev = state().formRev;
     screen->saveAndNewButton()->setFocus();
     QTest::keyClick(screen->saveAndNewButton(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return state().formRev != rev; }, kSaveWait));
+    ASSERT_TRUE(waitUntil([&] { return state().formRev != rev; }));
     EXPECT_TRUE(waitUntil([this] { return focus() == body()->party()->partyField()->editor(); }))
         << qPrintable(focus() ? focus()->accessibleName() : u"nothing"_s);
 }

@@ -535,7 +535,7 @@ TEST_F(ItemsScreens, KeysTypedWhileTheAddItemDialogTakesTheFocusLandInIt)
         xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, dialog->winId(), XCB_CURRENT_TIME);
         xcb_flush(x);
         QLineEdit *name = dialog->box(QStringLiteral("name"));
-        EXPECT_TRUE(test::waitUntil([&] { return name->text() == QStringLiteral("Cotton Shirt"); }, 3000))
+        EXPECT_TRUE(test::waitUntil([&] { return name->text() == QStringLiteral("Cotton Shirt"); }))
             << "the name reads " << name->text().toStdString();
         dialog->done(QDialog::Rejected); // closed without asking whether to drop what was typed
         ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));

@@ -52,8 +52,8 @@ protected:
             tutorial->mainButton()->click();
         while (tutorial->state().step > step)
             tutorial->backButton()->click();
-        EXPECT_TRUE(
-            test::waitUntil([&] { return tutorial->practiceBox() && tutorial->practiceBox()->hasFocus(); }));
+        test::waitOrStop([&] { return tutorial->practiceBox() && tutorial->practiceBox()->hasFocus(); },
+                         "the practice box to take the focus");
         return tutorial->practiceBox();
     }
     QString endText()

@@ -164,7 +164,8 @@ protected:
         QApplication::setActiveWindow(&window);
         const auto rows = std::min<qsizetype>(ids.size(), 25);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        EXPECT_TRUE(test::waitUntil([&] { return screen->loanRows().size() == rows && screen->detail(); }));
+        test::waitOrStop([&] { return screen->loanRows().size() == rows && screen->detail(); },
+                         "the loans and the detail");
         return screen;
     }
     // The loan whose row has the keys, "" when none has.
@@ -428,7 +429,8 @@ TEST_F(LoansTest, AfterDeletingALoanTheFocusIsOnTheListsChosenLoan)
             && detailShows(screen, QStringLiteral("L1"));
     }));
     ASSERT_TRUE(backend.service.settle());
-    QTest::qWait(400);
+    EXPECT_TRUE(test::waitUntil([&] { return shown.focusInPage() && focusedRow() == QStringLiteral("L1"); }))
+        << "the focus is on " << focusedRow().toStdString();
     ASSERT_TRUE(backend.service.settle());
     EXPECT_TRUE(shown.focusInPage());
     EXPECT_EQ(focusedRow(), QStringLiteral("L1"))

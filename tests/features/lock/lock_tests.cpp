@@ -247,7 +247,7 @@ TEST(LockScreenTest, TheWaitCountsDownWhileShownAndEntryReopensWhenItEnds)
     for (int i = 0; i < 5; ++i) {
         QTest::keyClicks(screen.pinBox(), QStringLiteral("1111"));
         QTest::keyClick(screen.pinBox(), Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&rig] { return !rig.lock->checking(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&rig] { return !rig.lock->checking(); }, test::waitBound()));
     }
     EXPECT_FALSE(screen.pinBox()->isEnabled()) << "no entry while the wait runs";
     rig.pass(12500);
@@ -256,15 +256,15 @@ TEST(LockScreenTest, TheWaitCountsDownWhileShownAndEntryReopensWhenItEnds)
             return screen.messageLabel()->text()
                 == QStringLiteral("Too many wrong attempts. Try again in 18 seconds.");
         },
-        2000))
+        test::waitBound()))
         << screen.messageLabel()->text().toStdString();
     rig.pass(17500);
-    EXPECT_TRUE(QTest::qWaitFor([&screen] { return screen.pinBox()->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&screen] { return screen.pinBox()->isEnabled(); }, test::waitBound()));
     EXPECT_TRUE(screen.messageLabel()->text().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&screen] { return screen.pinBox()->hasFocus(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&screen] { return screen.pinBox()->hasFocus(); }, test::waitBound()));
     QTest::keyClicks(screen.pinBox(), QStringLiteral("2468"));
     QTest::keyClick(screen.pinBox(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&rig] { return !rig.lock->state().locked; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&rig] { return !rig.lock->state().locked; }, test::waitBound()));
 }
 
 TEST(LockCubitTest, AWallClockSetBackDoesNotLengthenTheWait)

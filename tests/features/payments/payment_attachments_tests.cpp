@@ -48,11 +48,12 @@ protected:
         PaymentFormDeps deps {rig.payments,  rig.parties, rig.cashBank, &rig.accounting,
                               &rig.invoices, &files,      &dialogs};
         PaymentFormDialog *dialog = showPaymentForm(&page, deps, PaymentKind::paymentIn(), u"p1"_s);
-        EXPECT_TRUE(
-            test::waitUntil([&] { return dialog->cubit().state().loadStatus == LoadStatus::success; }));
+        test::waitOrStop([&] { return dialog->cubit().state().loadStatus == LoadStatus::success; },
+                         "the payment form to load");
         EXPECT_NE(dialog->attachmentsField(), nullptr);
         dialog->attachments()->add("png", u"image/png"_s, u"receipt.png"_s);
-        EXPECT_TRUE(test::waitUntil([&] { return dialog->attachments()->state().items.size() == 1; }));
+        test::waitOrStop([&] { return dialog->attachments()->state().items.size() == 1; },
+                         "the attachment to be listed");
         dialog->amountBox()->setText(u"100"_s);
         QTest::keyClick(dialog->amountBox(), Qt::Key_Return);
         return dialog;

@@ -43,8 +43,8 @@ protected:
         PaymentFormDialog *dialog =
             showPaymentForm(&page, deps, PaymentKind::paymentIn(), std::move(partyId), std::nullopt,
                             [this](const Payment &p) { savedId = p.id; });
-        EXPECT_TRUE(
-            test::waitUntil([&] { return dialog->cubit().state().loadStatus == LoadStatus::success; }));
+        test::waitOrStop([&] { return dialog->cubit().state().loadStatus == LoadStatus::success; },
+                         "the payment form to load");
         return dialog;
     }
 
@@ -111,7 +111,7 @@ TEST_F(PaymentDialogTest, WhatIsTypedWhileTheFormLoadsGoesIntoThePartyBox)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
         }
     });
-    EXPECT_TRUE(test::waitUntil([&] { return dialog->partyBox()->text() == s("As ha"); }, 3000))
+    EXPECT_TRUE(test::waitUntil([&] { return dialog->partyBox()->text() == s("As ha"); }))
         << "the party box holds \"" << dialog->partyBox()->text().toStdString() << '"';
     EXPECT_TRUE(dialog->partyBox()->hasFocus());
     shortcuts.uninstall();

@@ -49,7 +49,7 @@ using namespace std::chrono_literals;
 namespace orvane {
 namespace {
 
-constexpr int kServerWait = 30000;
+const int kServerWait = test::waitBound();
 
 class SavingDialogs : public FileDialogs
 {

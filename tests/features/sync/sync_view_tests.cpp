@@ -187,8 +187,7 @@ TEST(SyncScreenWired, SyncNowReportsTheLostConnectionAndDiscardRemovesTheTile)
     EXPECT_EQ(banner.message().contains(QStringLiteral("1 refused by the server")), true);
 
     screen.syncButton()->click();
-    EXPECT_TRUE(
-        test::waitUntil([&] { return !cubit->state().syncing && cubit->state().error.has_value(); }, 8000));
+    EXPECT_TRUE(test::waitUntil([&] { return !cubit->state().syncing && cubit->state().error.has_value(); }));
     EXPECT_EQ(screen.errorText(), QStringLiteral("Cannot reach the server. Check your internet connection."));
     EXPECT_EQ(screen.resultText(), QString());
     EXPECT_EQ(screen.tileTitles().size(), 2) << "nothing was sent";

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 namespace orvane::test {
 namespace {
 
-constexpr int kProgramWait = 60000;
+const int kProgramWait = test::waitBound();
 const QString kCompany = u"Asha Traders"_s;
 
 // The connector as start-up makes it, inside the program's long-lived holders, against FakeTally and the

@@ -40,7 +40,7 @@ using namespace std::chrono_literals;
 namespace orvane::test {
 namespace {
 
-constexpr int kWait = 60000;
+const int kWait = test::waitBound();
 const QString kAsha = u"Asha Traders"_s;
 const QString kAshaGuid = u"asha-guid"_s;
 const QString kBina = u"Bina Stores"_s;
@@ -360,8 +360,9 @@ TEST_F(TallyConnectorTest, ClosingWhileTallyIsSilentLetsTheConnectorGoAtOnce)
     const std::weak_ptr<TallyConnectorCubit> kept = connector;
     connector->close();
     connector.reset();
-    // The check's own time-out is 5 s; closing must not wait for it.
-    EXPECT_TRUE(waitUntil([&] { return kept.expired(); }, 1500));
+    // The check's own time-out is 5 s; closing must not wait for it. The bound leaves a loaded machine room
+    // while staying short of that time-out.
+    EXPECT_TRUE(waitUntil([&] { return kept.expired(); }, 4000));
 }
 
 TEST_F(TallyConnectorTest, AnotherConnectorHoldingTheLockMakesThisOneOnlyWatch)

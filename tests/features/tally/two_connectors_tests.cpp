@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 namespace orvane::test {
 namespace {
 
-constexpr int kWait = 60000;
+const int kWait = test::waitBound();
 const QString kProbe = QStringLiteral(ORVANE_TEST_BIN_DIR "/connector_probe");
 const QString kCompany = u"Asha Traders"_s;
 

@@ -498,7 +498,7 @@ TEST_F(TaxTest, TheAnnualReturnIsSavedWhenItsPathComesBeforeTheReloadEnds)
     years->accept();
     ASSERT_TRUE(test::waitUntil([&] { return !dialogs.suggestedNames.isEmpty(); }));
     EXPECT_EQ(dialogs.suggestedNames, QStringList {QStringLiteral("GSTR9.json")});
-    ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().busy; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.cubit().state().busy; }));
     QFile written(*dialogs.savePath);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the confirmed path holds the file";
     EXPECT_EQ(written.readAll(), QByteArray("{\n  \"gstin\": 1\n}"));

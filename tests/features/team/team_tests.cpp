@@ -504,7 +504,8 @@ protected:
             std::make_unique<UsersScreen>(backend.auth, me, backend.dialogs, [] { return u"Acme"_s; });
         screen->resize(900, 700);
         screen->show();
-        EXPECT_TRUE(waitUntil([&screen] { return screen->holder().state().status == LoadStatus::success; }));
+        test::waitOrStop([&screen] { return screen->holder().state().status == LoadStatus::success; },
+                         "the users to load");
         return screen;
     }
 

@@ -131,7 +131,7 @@ TEST_F(MapViewTest, TilesAreAskedForWithTheApplicationInTheUserAgentAndAFailureL
     map.resize(400, 300);
     map.setLayers({}, {{18.52, 73.85}});
     map.show();
-    ASSERT_TRUE(waitUntil([&] { return map.tilesShown() + map.tilesFailed() >= 4; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return map.tilesShown() + map.tilesFailed() >= 4; }));
     ASSERT_FALSE(service.requests().isEmpty());
     for (const FakeRequest &r : service.requests())
         EXPECT_TRUE(r.header("User-Agent").contains("com.quelmora.orvane_app")) << r.path.toStdString();

@@ -193,10 +193,12 @@ protected:
             },
             host ? host : &window);
         screen->show();
-        EXPECT_TRUE(test::waitUntil([&] {
-            return screen->list().state().status == LoadStatus::success
-                && screen->drive().state().has_value();
-        }));
+        test::waitOrStop(
+            [&] {
+                return screen->list().state().status == LoadStatus::success
+                    && screen->drive().state().has_value();
+            },
+            "the backups and the drive to load");
         return screen;
     }
 

@@ -81,8 +81,8 @@ protected:
         window.resize(900, 600);
         window.show();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(
-            test::waitUntil([&] { return screen->holder().state().loadStatus == LoadStatus::success; }));
+        test::waitOrStop([&] { return screen->holder().state().loadStatus == LoadStatus::success; },
+                         "the items to load");
         return screen;
     }
 

@@ -71,7 +71,8 @@ protected:
         auto screen = std::make_unique<CloseYearScreen>(
             cubit, session, [this](const QString &id) { switchedTo = id; }, &window);
         screen->show();
-        EXPECT_TRUE(test::waitUntil([&] { return cubit->state().loadStatus == LoadStatus::success; }));
+        test::waitOrStop([&] { return cubit->state().loadStatus == LoadStatus::success; },
+                         "the screen to load");
         return screen;
     }
 

@@ -37,7 +37,8 @@ protected:
             backend.utilities, backend.bus, [this](const QString &to) { gone << to; },
             [this](const QString &to) { pushed << to; }, &window);
         screen->show();
-        EXPECT_TRUE(test::waitUntil([&] { return screen->holder().state().status == LoadStatus::success; }));
+        test::waitOrStop([&] { return screen->holder().state().status == LoadStatus::success; },
+                         "the screen to load");
         return screen;
     }
 

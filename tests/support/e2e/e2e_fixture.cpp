@@ -30,12 +30,14 @@ void E2eFixture::startProgram(const std::function<void(AppServices &)> &beforeSt
     m_programSecrets = secrets.get();
     m_services = std::make_unique<AppServices>(
         std::move(prefs), std::move(secrets), QUrl(m_service->baseUrl()),
-        ApiClient::Timeouts {std::chrono::milliseconds(2000), std::chrono::milliseconds(kRigWait)});
+        // The tests of a stopped service find it offline by the connect time-out: long enough for a busy
+        // machine, short enough for those tests.
+        ApiClient::Timeouts {std::chrono::milliseconds(5000), std::chrono::milliseconds(kRigWait)});
     if (beforeStart)
         beforeStart(*m_services);
     m_services->start();
-    EXPECT_TRUE(
-        waitUntil([&] { return m_services->session()->state().status != AuthStatus::unknown; }, kRigWait));
+    test::waitOrStop([&] { return m_services->session()->state().status != AuthStatus::unknown; },
+                     "the stored session to be read", kRigWait);
 }
 
 void E2eFixture::stopProgram()
@@ -61,10 +63,12 @@ AppUser E2eFixture::signIn(const QString &email, const QString &password, bool m
         runTask(master ? auth.masterLogin(email, password) : auth.login(email, password), kRigWait);
     AuthBloc &session = *m_services->session();
     session.add(AuthSignedIn {signedIn});
-    EXPECT_TRUE(waitUntil([&] {
-        const AppUser *user = session.state().currentUser();
-        return user && user->id == signedIn.id;
-    }));
+    test::waitOrStop(
+        [&] {
+            const AppUser *user = session.state().currentUser();
+            return user && user->id == signedIn.id;
+        },
+        "the session to take the signed-in user");
     return signedIn;
 }
 

@@ -23,9 +23,9 @@
 namespace orvane {
 
 // How long a step waits for the service: sign-ins wait for its slow password digests.
-inline constexpr int kServerWait = 30000;
+inline const int kServerWait = test::waitBound();
 // How long a step on a screen waits for what it started.
-inline constexpr int kWait = kServerWait;
+inline const int kWait = kServerWait;
 
 } // namespace orvane
 
@@ -56,15 +56,14 @@ protected:
     void showApp(int width = 1280, int height = 800);
     // Opens the program's window and waits for the home page (someone is signed in).
     void showHome(int width = 1280, int height = 800);
-    // Goes to `location` and waits for its page to be a `W` (null when it never is).
+    // Goes to `location` and waits for its page to be a `W`; a wait that gives up ends the test (WaitGaveUp).
     template<typename W>
     W *go(const QString &location, int timeoutMs = kRigWait)
     {
         m_app->go(location);
         W *page = nullptr;
-        EXPECT_TRUE(
-            waitUntil([&] { return (page = qobject_cast<W *>(m_app->currentPage())) != nullptr; }, timeoutMs))
-            << location.toStdString();
+        test::waitOrStop([&] { return (page = qobject_cast<W *>(m_app->currentPage())) != nullptr; },
+                         "the page of " + location.toStdString(), timeoutMs);
         return page;
     }
 

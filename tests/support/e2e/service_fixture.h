@@ -1,6 +1,7 @@
 #pragma once
 
 #include "local_service.h"
+#include "support/run_task.h"
 #include "support/signed_in_rig.h"
 
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@ struct ServiceSetup
 class ServiceFixture : public testing::Test
 {
 protected:
-    static constexpr int kRigWait = 30000; // sign-ins wait for the service's slow password digests
+    static inline const int kRigWait = test::waitBound(); // sign-ins wait for the slow password digests
     static inline const QString kDemoPassword = QStringLiteral("demo-password-1");
     static inline const QString kMasterPassword = QStringLiteral("master-password-1");
 

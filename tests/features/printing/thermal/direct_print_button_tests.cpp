@@ -81,7 +81,8 @@ struct ButtonRig
     {
         page.resize(400, 200);
         page.show();
-        EXPECT_TRUE(test::waitUntil([&] { return button->cubit().state() == DirectPrintState {}; }));
+        test::waitOrStop([&] { return button->cubit().state() == DirectPrintState {}; },
+                         "the button to settle");
     }
 
     PrinterChoiceDialog *open()

@@ -60,7 +60,7 @@ TEST(NetworkTransport, SendsEveryByteInPiecesAndCloses)
 QString failureOf(NetworkTransport &transport, const QByteArray &bytes)
 {
     try {
-        test::runTask(transport.send(bytes), 20000);
+        test::runTask(transport.send(bytes));
     } catch (const PrinterException &error) {
         return error.message();
     }
