@@ -138,8 +138,9 @@ TEST_P(DialogLockTest, TheLockClosesTheDialogAndRunsNothing)
 
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(app->findChildren<QDialog *>().isEmpty());
-    if (!c.sends.isEmpty())
+    if (!c.sends.isEmpty()) {
         EXPECT_TRUE(service.requestsTo("POST", c.sends).isEmpty()) << "a typed-in form is not sent";
+    }
     EXPECT_EQ(app->currentPage(), nullptr);
 }
 

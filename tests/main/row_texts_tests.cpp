@@ -190,8 +190,9 @@ TEST(RowTexts, ReportCellsShowEveryKindOfValue)
     const QJsonValue values[] = {QJsonValue(), u"31/12/2024"_s,           u"2025-02-30"_s,   1e300, -0.0,
                                  u"abc"_s,     QJsonObject {{u"a"_s, 1}}, QJsonArray {1, 2}, true};
     for (const char *type : {"money", "qty", "number", "date", "text", "percent"})
-        for (const QJsonValue &v : values)
+        for (const QJsonValue &v : values) {
             EXPECT_NO_THROW(reportCell(v, QString::fromLatin1(type))) << type;
+        }
     EXPECT_EQ(reportCell(u"31/12/2024"_s, u"date"_s), u"31/12/2024"_s);
 }
 

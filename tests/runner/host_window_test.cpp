@@ -89,7 +89,7 @@ TEST(HostWindowTest, StartsTheLibraryHiddenAndShowsOnceTheFirstFrameIsDrawn)
     const auto shownCentre = [&] {
         return window.screen()->grabWindow(window.winId()).toImage().pixelColor(640, 360);
     };
-    QTest::qWaitFor([&] { return shownCentre() == probeColour; }, test::waitBound());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownCentre() == probeColour; }, test::waitBound()));
     EXPECT_EQ(shownCentre(), probeColour);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane"));
     EXPECT_EQ(window.size(), QSize(1280, 720));

@@ -77,11 +77,6 @@ QByteArray png()
     return bytes;
 }
 
-AttachmentDraft draft(const QString &fileId, std::optional<QString> id = std::nullopt)
-{
-    return {std::move(id), fileId, fileId + u".png"_s, u"image/png"_s};
-}
-
 class Attachments : public testing::Test, public test::SignedInRig
 {
 protected:

@@ -105,11 +105,6 @@ double debitOf(const QString &tallyAmount)
     return -tallyAmount.trimmed().toDouble();
 }
 
-QString isoOf(const QString &tallyDate)
-{
-    return tallyDate.left(4) + u'-' + tallyDate.mid(4, 2) + u'-' + tallyDate.mid(6, 2);
-}
-
 } // namespace
 
 FakeTally::FakeTally(QObject *parent, quint16 port)

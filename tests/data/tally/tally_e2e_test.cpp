@@ -158,9 +158,10 @@ TEST_F(TallyEndToEnd, PushCreatesTheVouchersAndEmptiesTheOutbox)
     EXPECT_TRUE(unsent(company.id).isEmpty());
     // Each voucher carries its job's marker.
     for (const FakeTallyVoucher &v : tally.liveVouchers(kCompany)) {
-        if (v.number.startsWith(u"APP-"_s))
+        if (v.number.startsWith(u"APP-"_s)) {
             EXPECT_TRUE(v.narration.contains(QRegularExpression(u"^\\[OV[0-9a-z]+\\]$"_s)))
                 << v.narration.toStdString();
+        }
     }
 }
 

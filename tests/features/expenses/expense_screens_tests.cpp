@@ -345,7 +345,7 @@ TEST_F(ExpenseFormScreenTest, TaxIsShownAsCgstAndSgstOrFromAnotherStateAsIgst)
     screen->holder().lineGstRateChanged(first, 18); // 18.02 of tax
     const auto shown = [&] {
         QStringList rows;
-        for (const QString name : {u"cgst"_s, u"sgst"_s, u"igst"_s}) {
+        for (const QString &name : {u"cgst"_s, u"sgst"_s, u"igst"_s}) {
             auto *value = screen->findChild<QLabel *>(name);
             if (value && value->isVisibleTo(screen))
                 rows << name + u" "_s + value->text();

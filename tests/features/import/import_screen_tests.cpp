@@ -276,8 +276,9 @@ TEST_F(ImportScreenTest, AChangedMatchIsAppliedWhileTheWindowKeepsTurning)
     EXPECT_EQ(cubit.state().rows, readMatched(csv, QStringLiteral("big.csv"), partyImportSpec(), latest).rows);
     EXPECT_EQ(name->currentText(), QStringLiteral("Town"));
     for (const Shown &s : std::as_const(shown)) {
-        if (s.rows != mobile.rows)
+        if (s.rows != mobile.rows) {
             EXPECT_TRUE(s.rows.first().cells.at(emailAt).isEmpty()) << "the first choice's rows were shown";
+        }
     }
 
     // Cancel while a choice is applied: the match and the rows shown before it.

@@ -75,8 +75,9 @@ TEST(GoogleProfileCubit, TheIntegrationListDecidesTheStage)
         test::runTask(cubit->load());
         EXPECT_EQ(cubit->state().stage, c.stage) << c.name;
         EXPECT_EQ(cubit->state().revision, 0) << c.name;
-        if (c.stage == GoogleStage::pickLocation)
+        if (c.stage == GoogleStage::pickLocation) {
             EXPECT_EQ(cubit->state().locations.size(), 1) << c.name;
+        }
         if (c.stage == GoogleStage::ready) {
             EXPECT_EQ(cubit->state().email, u"owner@example.com"_s);
             EXPECT_EQ(cubit->state().profile->description, u"Since 1998"_s);
@@ -191,8 +192,9 @@ TEST(GoogleProfileScreen, OnlyGooglesOwnSignInPageIsOpened)
             return !backend.links.opened.isEmpty() || !currentNoticeText(screen).isEmpty();
         })) << c.name;
         EXPECT_EQ(backend.links.opened.size(), c.opened ? 1 : 0) << c.name;
-        if (!c.opened)
+        if (!c.opened) {
             EXPECT_EQ(currentNoticeText(screen), u"Could not open Google."_s) << c.name;
+        }
     }
 }
 

@@ -85,11 +85,13 @@ TEST_F(SettingsTest, WithoutOwnKeysNothingCanBeResetAndBuiltInKeysShow)
     for (const auto section : allShortcutSections()) {
         auto *card = screen->sectionCard(section);
         ASSERT_NE(card, nullptr);
-        if (card->action())
+        if (card->action()) {
             EXPECT_FALSE(card->action()->isEnabled()) << qPrintable(shortcutSectionLabel(section));
+        }
     }
-    for (const auto command : AppCommand::values())
+    for (const auto command : AppCommand::values()) {
         EXPECT_FALSE(undoShown(command)) << qPrintable(command.name());
+    }
     EXPECT_EQ(keys(C::refresh),
               (QStringList {QStringLiteral("F5"), QStringLiteral("or"), QStringLiteral("Ctrl + R")}));
     EXPECT_EQ(keys(C::duplicateRow), QStringList {QStringLiteral("Ctrl + D")});

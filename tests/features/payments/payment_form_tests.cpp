@@ -339,8 +339,9 @@ TEST_P(SaveBody, PartsAddUpToTheAmount)
         sum += part.toObject().value(s("amount")).toDouble();
     }
     EXPECT_EQ(sent, GetParam().sentParts);
-    if (!sent.isEmpty())
+    if (!sent.isEmpty()) {
         EXPECT_DOUBLE_EQ(sum, body.value(s("amount")).toDouble());
+    }
     EXPECT_EQ(body.value(s("number")).toString(), s("31"));
     EXPECT_EQ(body.value(s("description")).toString(), s("rent"));
     EXPECT_EQ(body.value(s("allocations")).toArray(), QJsonArray());

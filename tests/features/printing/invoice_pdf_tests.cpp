@@ -52,8 +52,9 @@ TEST_P(InvoiceLayoutTest, PrintsTheExpectedTextsInOrder)
     const QString text = PdfProbe(invoicePdf(invoice, firm, options)).text();
     const QString missing = missingInOrder(text, GetParam().inOrder);
     EXPECT_TRUE(missing.isEmpty()) << "missing " << missing.toStdString() << " in\n" << text.toStdString();
-    for (const QString &absent : GetParam().absent)
+    for (const QString &absent : GetParam().absent) {
         EXPECT_FALSE(text.contains(absent)) << absent.toStdString() << " in\n" << text.toStdString();
+    }
 }
 
 const LayoutCase kLayoutCases[] = {
@@ -322,9 +323,10 @@ TEST(InvoiceItemTable, NoHeadingWordNameWordOrFigureIsSplitInAnyStyle)
                 const QString pageText = pdf.text(page);
                 if (!pageText.contains(u"premium"_s))
                     continue;
-                for (const QString &heading : headings)
+                for (const QString &heading : headings) {
                     EXPECT_TRUE(pageText.contains(heading)) << heading.toStdString() << "\n"
                                                             << pageText.toStdString();
+                }
             }
             for (const QString &word : {u"Whole"_s, u"wheat"_s, u"chakki"_s, u"atta"_s, u"premium"_s,
                                         u"PCS"_s, u"11010000"_s, u"(10%)"_s, u"(19%)"_s})
@@ -356,12 +358,14 @@ TEST(InvoicePdfPages, TheClosingBlocksStayWithTheTableAndNoPageHoldsOnlyTheSigna
                 options.style = style;
                 const PdfProbe pdf(invoicePdf(fullSale(lines), firm, options));
                 const int pages = pdf.pageCount();
-                if (lines <= 2)
+                if (lines <= 2) {
                     EXPECT_EQ(pages, 1);
+                }
                 // A page breaks only where the next block would not fit: no page before the last is left
                 // with its lower part empty.
-                for (int page = 0; page + 1 < pages; ++page)
+                for (int page = 0; page + 1 < pages; ++page) {
                     EXPECT_GT(pdf.inkBottom(page), 0.6 * pdf.pageSize(page).height()) << "page " << page + 1;
+                }
                 // The last page carries more than "For …" and the signatory's line.
                 QString last = pdf.text(pages);
                 EXPECT_TRUE(last.contains(u"Authorized Signatory"_s)) << last.toStdString();

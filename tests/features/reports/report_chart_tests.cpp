@@ -41,14 +41,6 @@ QJsonObject sale(const QString &party, QJsonValue amount, double count = 1)
     return row({{"party", party}, {"count", count}, {"total", amount}});
 }
 
-QStringList labels(const ChartSpec &spec)
-{
-    QStringList out;
-    for (const ChartPoint &p : spec.points)
-        out.append(p.label);
-    return out;
-}
-
 // ---- choosing the columns ----
 
 TEST(DeriveChartTest, PicksLabelAndValueColumnsByTheirWords)

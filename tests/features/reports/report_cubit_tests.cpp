@@ -88,8 +88,9 @@ TEST_F(ReportCubitTest, BankReportChoosesTheOnlyAccountByItself)
         EXPECT_EQ(cubit->state().data.has_value(), c.chosen.has_value());
         const QStringList queries = backend.runQueries(QStringLiteral("bank"));
         EXPECT_EQ(queries.size(), c.chosen ? 1 : 0);
-        if (c.chosen)
+        if (c.chosen) {
             EXPECT_TRUE(queries[0].endsWith(QStringLiteral("&bankAccountId=b1")));
+        }
     }
 }
 

@@ -178,8 +178,9 @@ TEST_F(TallyConnectorTest, IntervalScheduleForcesASyncAtMostEveryHalfHour)
         const qsizetype syncs = fullSyncs();
         tickAt(step.time);
         EXPECT_EQ(state().lastAutoSync != before, step.due) << step.time;
-        if (step.due)
+        if (step.due) {
             EXPECT_EQ(state().lastAutoSync, at(step.time)) << step.time;
+        }
         EXPECT_EQ(fullSyncs() - syncs, step.forced ? 1 : 0) << step.time;
     }
     ASSERT_TRUE(linked(kAshaGuid));

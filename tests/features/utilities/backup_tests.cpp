@@ -248,7 +248,7 @@ TEST_F(BackupPage, EachRowsActionsAreReachedWithTabAndTheKeyboardComesBackAfterA
     const auto button = [&](const QString &row, const QString &name) {
         return screen->findChild<QWidget *>(u"backup:"_s + row)->findChild<QToolButton *>(name);
     };
-    for (const QString name : {u"download"_s, u"restore"_s, u"delete"_s}) {
+    for (const QString &name : {u"download"_s, u"restore"_s, u"delete"_s}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), button(u"b1"_s, name)) << qPrintable(name);
     }
