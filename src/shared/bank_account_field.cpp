@@ -25,6 +25,7 @@ BankAccountField::BankAccountField(QList<Account> accounts, std::optional<QStrin
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     rebuild();
+    m_constructed = true;
 }
 
 void BankAccountField::update(QList<Account> accounts, std::optional<QString> selected)
@@ -62,6 +63,17 @@ void BankAccountField::rebuild()
     }
     m_combo = nullptr;
     m_add = nullptr;
+    // New controls join the window's focus chain at its end: put the one made here back where the field
+    // stands, after the control before it (which must take focus itself for Qt to move anything).
+    QWidget *before = previousInFocusChain();
+    while (before && before != this && (isAncestorOf(before) || before->focusPolicy() == Qt::NoFocus))
+        before = before->previousInFocusChain();
+    if (before == this)
+        before = nullptr;
+    const auto placeInChain = [this, before](QWidget *control) {
+        if (before && m_constructed)
+            QWidget::setTabOrder(before, control);
+    };
     if (m_accounts.isEmpty()) {
         layout->addWidget(new HelperText(
             QStringLiteral("Add a bank account under Cash & Bank to track this money."), this));
@@ -77,6 +89,7 @@ void BankAccountField::rebuild()
                     m_onAdd();
             });
             layout->addWidget(m_add, 0, Qt::AlignLeft);
+            placeInChain(m_add);
             if (hadFocus)
                 m_add->setFocus(Qt::OtherFocusReason);
         }
@@ -96,6 +109,7 @@ void BankAccountField::rebuild()
     caption->setBuddy(m_combo);
     layout->addWidget(caption);
     layout->addWidget(m_combo);
+    placeInChain(m_combo);
     if (hadFocus)
         m_combo->setFocus(Qt::OtherFocusReason);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {

@@ -47,6 +47,7 @@ private:
     std::function<void()> m_onAdd;
     QComboBox *m_combo = nullptr;
     QPushButton *m_add = nullptr;
+    bool m_constructed = false; // a rebuild after this puts its control back in the focus chain
 };
 
 } // namespace orvane

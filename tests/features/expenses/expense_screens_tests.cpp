@@ -195,7 +195,7 @@ TEST_F(ExpenseFormScreenTest, WithABankPaymentTabStillReachesTheSupplierGstin)
          {QJsonArray {account(u"b1"_s, u"HDFC"_s)},
           QJsonArray {account(u"b1"_s, u"HDFC"_s), account(u"b2"_s, u"SBI"_s)}}) {
         for (const QString &typed : {u"UPI"_s, u"Bank"_s}) {
-            SCOPED_TRACE((typed + u" with "_s + QString::number(accounts.size())).toStdString());
+            SCOPED_TRACE(QString(typed + u" with "_s + QString::number(accounts.size())).toStdString());
             backend.givenLists({ExpensesBackend::category(u"c1"_s, u"Fuel"_s)}, accounts, {}, true);
             test::ProgramKeys keys;
             ExpenseFormScreen *screen = open(u"c1"_s);
@@ -216,7 +216,8 @@ TEST_F(ExpenseFormScreenTest, WithABankPaymentTabStillReachesTheSupplierGstin)
                     QTest::keyClick(box, Qt::Key_Down); // picks the next account
                 QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
                 QWidget *to = window.focusWidget();
-                walk << (to ? QString::fromLatin1(to->metaObject()->className()) + u' ' + to->accessibleName()
+                walk << (to ? QString(QString::fromLatin1(to->metaObject()->className()) + u' '
+                                      + to->accessibleName())
                             : u"none"_s);
             }
             EXPECT_EQ(window.focusWidget(), gstin) << walk.join(u", "_s).toStdString();

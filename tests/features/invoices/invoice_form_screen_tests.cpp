@@ -1129,6 +1129,8 @@ TEST_F(EditorTest, UpiWithoutABankAccountOffersToAddOneAndKeepsTheBill)
     QApplication::setActiveWindow(screen);
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
     ASSERT_TRUE(waitUntil([this] { return screen->body() != nullptr; }));
+    // Keys typed while the form loads are held for its first field: type once it has the focus.
+    ASSERT_TRUE(waitUntil([this] { return focus() && body()->isAncestorOf(focus()); }));
     auto &form = screen->holder();
     form.partySelected(state().parties.first());
     const int uid = state().lines.first().uid;
