@@ -1,11 +1,15 @@
 #include "shared/bank_account_field.h"
 
+#include "shared/app_icons.h"
+#include "shared/design/app_buttons.h"
 #include "shared/design/app_text.h"
 #include "shared/helper_text.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayoutItem>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -21,6 +25,7 @@ BankAccountField::BankAccountField(QList<Account> accounts, std::optional<QStrin
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     rebuild();
+    m_constructed = true;
 }
 
 void BankAccountField::update(QList<Account> accounts, std::optional<QString> selected)
@@ -39,17 +44,55 @@ std::optional<QString> BankAccountField::selectedId() const
     return m_combo->currentData().toString();
 }
 
+void BankAccountField::setOnAdd(std::function<void()> onAdd)
+{
+    m_onAdd = std::move(onAdd);
+    if (m_accounts.isEmpty())
+        rebuild();
+}
+
 void BankAccountField::rebuild()
 {
+    // The focus on a control that goes moves to the one that takes its place.
+    QWidget *focus = QApplication::focusWidget();
+    const bool hadFocus = focus && isAncestorOf(focus);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     m_combo = nullptr;
+    m_add = nullptr;
+    // New controls join the window's focus chain at its end: put the one made here back where the field
+    // stands, after the control before it (which must take focus itself for Qt to move anything).
+    QWidget *before = previousInFocusChain();
+    while (before && before != this && (isAncestorOf(before) || before->focusPolicy() == Qt::NoFocus))
+        before = before->previousInFocusChain();
+    if (before == this)
+        before = nullptr;
+    const auto placeInChain = [this, before](QWidget *control) {
+        if (before && m_constructed)
+            QWidget::setTabOrder(before, control);
+    };
     if (m_accounts.isEmpty()) {
         layout->addWidget(new HelperText(
             QStringLiteral("Add a bank account under Cash & Bank to track this money."), this));
+        if (m_onAdd) {
+            m_add = new QPushButton(AppIcons::named(QStringLiteral("add")),
+                                    QStringLiteral("Add Bank Account"), this);
+            m_add->setObjectName(QStringLiteral("addBankAccount"));
+            m_add->setAccessibleName(m_add->text());
+            m_add->setAutoDefault(false);
+            AppButtons::apply(m_add, AppButtons::Style::text);
+            connect(m_add, &QPushButton::clicked, this, [this] {
+                if (m_onAdd)
+                    m_onAdd();
+            });
+            layout->addWidget(m_add, 0, Qt::AlignLeft);
+            placeInChain(m_add);
+            if (hadFocus)
+                m_add->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     auto *caption = new QLabel(QStringLiteral("Bank Account *"), this);
@@ -66,6 +109,9 @@ void BankAccountField::rebuild()
     caption->setBuddy(m_combo);
     layout->addWidget(caption);
     layout->addWidget(m_combo);
+    placeInChain(m_combo);
+    if (hadFocus)
+        m_combo->setFocus(Qt::OtherFocusReason);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= m_accounts.size())
             return;

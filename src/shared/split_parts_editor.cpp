@@ -8,6 +8,7 @@
 #include "shared/design/app_text.h"
 #include "shared/flow_layout.h"
 #include "shared/format.h"
+#include "shared/number_input.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -107,6 +108,13 @@ void SplitPartsEditor::setFirstAddText(const QString &text)
 {
     m_firstAddText = text;
     updateAddButton();
+}
+
+void SplitPartsEditor::setOnAddBankAccount(std::function<void()> onAdd)
+{
+    m_onAddBankAccount = std::move(onAdd);
+    for (const Row &row : std::as_const(m_byKey))
+        row.bank->setOnAdd(m_onAddBankAccount);
 }
 
 QList<int> SplitPartsEditor::shownKeys() const
@@ -219,6 +227,7 @@ SplitPartsEditor::Row SplitPartsEditor::makeRow(const PartDraft &part)
         },
         row.widget);
     row.bank->setObjectName(u"partBank"_s);
+    row.bank->setOnAdd(m_onAddBankAccount);
     row.bank->setFixedWidth(180);
     flow->addWidget(row.bank);
 
@@ -234,7 +243,7 @@ SplitPartsEditor::Row SplitPartsEditor::makeRow(const PartDraft &part)
     row.amount->setAccessibleName(u"Amount"_s);
     row.amount->setPlaceholderText(u"Amount"_s);
     row.amount->setAlignment(Qt::AlignRight);
-    row.amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(row.amount);
     row.amount->setText(part.amount);
     row.symbol->setBuddy(row.amount);
     amountLayout->addWidget(row.amount, 1);
@@ -283,6 +292,8 @@ void SplitPartsEditor::linkFocusChain()
         chain << row.mode;
         if (QComboBox *accounts = row.bank->comboBox())
             chain << accounts;
+        else if (QPushButton *addAccount = row.bank->addButton(); addAccount && !row.bank->isHidden())
+            chain << addAccount;
         chain << row.amount << row.remove;
     }
     chain << m_add;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class QComboBox;
@@ -44,6 +46,8 @@ public:
     // The add button's text while there is no part yet; "Add another payment type (split payment)" unless
     // set.
     void setFirstAddText(const QString &text);
+    // Offers "Add Bank Account" in a part's bank field while the firm has no account (BankAccountField).
+    void setOnAddBankAccount(std::function<void()> onAdd);
 
     // The share of the main payment type (`mode`) while there are parts: what is left of the amount after
     // the parts, e.g. "Cash share: ₹ 1,000.00". None hides the line.
@@ -90,6 +94,7 @@ private:
     QVBoxLayout *m_rows;
     QPushButton *m_add;
     QString m_symbol;
+    std::function<void()> m_onAddBankAccount;
     QString m_firstAddText;
     QList<int> m_keys;
     QHash<int, Row> m_byKey;

@@ -55,6 +55,9 @@ struct SharedDialogs
                        std::optional<Payment> payment, std::function<void(const Payment &)> onSaved)>
         paymentForm;
 
+    // The add-bank-account dialog over `parent`; the saved account is announced on the accounts topic.
+    std::function<void(AppContext &app, QWidget *parent)> bankAccountForm;
+
     // Fetches the stored payment `paymentId` and opens it in the payment dialog over `parent`; a failed
     // fetch shows its message and opens nothing.
     std::function<void(AppContext &app, QWidget *parent, QString paymentId)> storedPaymentForm;

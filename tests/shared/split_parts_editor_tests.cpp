@@ -298,3 +298,37 @@ TEST(SplitPartsEditor, AddingAndRemovingFromTheKeyboardKeepsTheFocusInTheEditor)
     EXPECT_EQ(QApplication::focusWidget(), owner.editor->addButton());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// A part's amount takes only what reads as an amount: letters and a second decimal point are not kept.
+TEST(SplitPartsEditor, APartsAmountTakesOnlyNumbers)
+{
+    Owner owner;
+    owner.addParts(1);
+    const int key = owner.editor->shownKeys().first();
+    QLineEdit *amount = owner.editor->amountBox(key);
+    focusAndWait(amount);
+    QTest::keyClicks(amount, u"4x0o0.2.5"_s);
+    EXPECT_EQ(amount->text(), u"400.25"_s);
+    EXPECT_EQ(owner.parts.first().amount, u"400.25"_s);
+}
+
+// With no bank account, a part by bank offers to add one where the screen can, and Tab reaches the offer
+// between the part's type and its amount.
+TEST(SplitPartsEditor, APartByBankWithoutAnAccountOffersToAddOne)
+{
+    Owner owner;
+    int asked = 0;
+    owner.editor->setOnAddBankAccount([&] { ++asked; });
+    owner.addParts(1);
+    const int key = owner.editor->shownKeys().first();
+    ASSERT_EQ(owner.parts.first().mode, u"bank"_s);
+    QPushButton *add = owner.editor->bankField(key)->addButton();
+    ASSERT_NE(add, nullptr);
+    focusAndWait(owner.editor->modeBox(key));
+    QTest::keyClick(owner.editor->modeBox(key), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), add);
+    QTest::keyClick(add, Qt::Key_Space);
+    EXPECT_EQ(asked, 1);
+    QTest::keyClick(add, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), owner.editor->amountBox(key));
+}

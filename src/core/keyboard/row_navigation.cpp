@@ -53,6 +53,16 @@ RowNavigation::RowNavigation(QWidget *child, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setHandler(AppCommand::firstRecord, [this] { turn(m_onFirstPage, true); });
     setHandler(AppCommand::lastRecord, [this] { turn(m_onLastPage, false); });
+    // An empty list has no first or last record to go to: the keys pass on and are not offered.
+    setAvailableWhen({AppCommand::firstRecord, AppCommand::lastRecord},
+                     [this] { return m_onFirstPage || m_onLastPage || hasRows(); });
+}
+
+bool RowNavigation::hasRows() const
+{
+    if (auto *view = itemView())
+        return view->model()->rowCount(view->rootIndex()) > 0;
+    return !rows().isEmpty();
 }
 
 bool RowNavigation::handleKey(QKeyEvent *event, QWidget *focus)

@@ -36,6 +36,8 @@ public:
     void goTo(bool first);
     // One focus point per visual row (the left-most), top to bottom.
     QList<QWidget *> rows() const;
+    // True when the list shows at least one row.
+    bool hasRows() const;
     // For a list that keeps only one of its rows in Tab order: gives the rows' focus points, top to bottom,
     // in place of those found through Tab order.
     void setRowPoints(std::function<QList<QWidget *>()> points) { m_rowPoints = std::move(points); }

@@ -1,5 +1,6 @@
 #include "core/keyboard/scan_field.h"
 
+#include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 
@@ -52,6 +53,12 @@ void ScanField::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter belongs to the scan; nothing else (a dialog's default button) sees it.
         event->accept();
+        if (m_movesOnWhenEmpty && text().trimmed().isEmpty()) {
+            const EnterKeyNavigation *navigation = EnterKeyNavigation::current();
+            if (navigation && navigation->isEnabled())
+                EnterKeyNavigation::focusNextField(this);
+            return;
+        }
         submit(text());
         return;
     }

@@ -34,6 +34,9 @@ public:
         m_showError = std::move(showError);
     }
     void setAutofocus(bool autofocus) { m_autofocus = autofocus; }
+    // Enter in the empty box moves on to the next field, as Enter does in other fields (while Enter
+    // navigation is on); without it an empty Enter does nothing.
+    void setMovesOnWhenEmpty(bool movesOn) { m_movesOnWhenEmpty = movesOn; }
 
     static QString defaultNotFoundMessage(const QString &code);
 
@@ -57,6 +60,7 @@ private:
     QPointer<KeyboardPrefsCubit> m_prefs;
     bool m_autofocus = false;
     bool m_autofocusDone = false;
+    bool m_movesOnWhenEmpty = false;
 };
 
 } // namespace orvane

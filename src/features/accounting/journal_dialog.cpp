@@ -14,6 +14,7 @@
 #include "shared/format.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/number_input.h"
 #include "shared/open_dialog.h"
 #include "shared/state_switcher.h"
 
@@ -64,7 +65,7 @@ QLineEdit *amountBox(const QString &placeholder)
     auto *box = new QLineEdit;
     box->setAlignment(Qt::AlignRight);
     box->setPlaceholderText(placeholder);
-    box->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(box);
     return box;
 }
 

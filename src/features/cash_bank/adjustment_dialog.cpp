@@ -8,6 +8,7 @@
 #include "shared/format.h"
 #include "shared/labelled_field.h"
 #include "shared/notices.h"
+#include "shared/number_input.h"
 #include "shared/open_dialog.h"
 
 #include <QButtonGroup>
@@ -103,7 +104,7 @@ AdjustmentDialog::AdjustmentDialog(CashBankRepository &repository, QStringList k
 
     auto *amountRow = new QHBoxLayout;
     m_amount = new QLineEdit(form);
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(m_amount);
     QWidget *amountColumn = labelledColumn(u"Amount *"_s, m_amount, form);
     m_amount->setPlaceholderText(u"₹ "_s);
     FieldValidator::attach(m_amount, Validators::number(u"Amount"_s, NumberOptions {true, true}));

@@ -53,7 +53,7 @@ InvoiceFormBody::InvoiceFormBody(InvoiceFormCubit &cubit, InvoiceFormFocus &focu
     column->addWidget(card(section(3, u"items"_s, m_lines)));
 
     m_totals = new InvoiceTotalsSection(cubit, focus);
-    m_payment = new InvoicePaymentSection(cubit, hooks.attachments);
+    m_payment = new InvoicePaymentSection(cubit, hooks.attachments, hooks.addBankAccount);
     auto *bottomCard = new QWidget;
     m_bottom = new QBoxLayout(QBoxLayout::LeftToRight, bottomCard);
     m_bottom->setContentsMargins(0, 0, 0, 0);

@@ -30,6 +30,7 @@ public:
     struct Hooks
     {
         std::function<void()> addParty;
+        std::function<void()> addBankAccount; // none: no account is added from the editor
         std::function<void(const QString &)> showError;
         QWidget *attachments = nullptr; // taken over by the payment section
     };

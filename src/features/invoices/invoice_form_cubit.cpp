@@ -2,6 +2,7 @@
 
 #include "core/api_result.h"
 #include "data/models/money.h"
+#include "data/models/payment_modes.h"
 #include "data/repositories/accounting_repository.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/firm_repository.h"
@@ -357,6 +358,17 @@ QCoro::Task<> InvoiceFormCubit::reloadLookups()
     s.itemKeys = itemSuggestionKeys(s.items);
     s.units = units.value();
     s.bankAccounts = accounts.value();
+    // A bank payment with no account chosen takes the firm's only account, such as one just added from
+    // the editor; a chosen account stays.
+    const auto unchosen = [](const std::optional<QString> &id) {
+        return !id || id->isEmpty();
+    };
+    if (unchosen(s.bankAccountId))
+        s.bankAccountId = bankAccountForMode(s.paymentMode, s.bankAccountId, s.bankAccounts);
+    for (PartDraft &part : s.extraParts) {
+        if (unchosen(part.bankAccountId))
+            part.bankAccountId = bankAccountForMode(part.mode, part.bankAccountId, s.bankAccounts);
+    }
     emit(std::move(s));
 }
 

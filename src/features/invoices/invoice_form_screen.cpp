@@ -364,6 +364,11 @@ void InvoiceFormScreen::renderBody(const InvoiceFormState &s)
                 Q_UNUSED(task);
             });
         };
+        if (m_services.addBankAccount) {
+            hooks.addBankAccount = [this] {
+                m_services.addBankAccount(this);
+            };
+        }
         hooks.showError = [this](const QString &message) {
             showError(this, message);
         };

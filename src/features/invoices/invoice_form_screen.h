@@ -44,6 +44,10 @@ public:
         std::function<bool()> back; // goes back when the router can; false when it cannot
         // Opens the add-party dialog over the editor; `closed` runs once it has gone. None: nothing opens.
         std::function<void(QWidget *parent, std::function<void()> closed)> addParty;
+        // Opens the add-bank-account dialog over the editor (for a payment by bank, UPI or card while the
+        // firm has no account); the saved account reaches the editor through the accounts topic. None: the
+        // editor only says where accounts are added.
+        std::function<void(QWidget *parent)> addBankAccount;
         // Records a location for a saved document (type, id); none: nothing is recorded.
         std::function<void(const QString &type, const QString &id)> recordSaved;
         // The attachments control shown under the description, and the step that attaches its files to a

@@ -41,6 +41,8 @@ InvoiceLineCard::InvoiceLineCard(InvoiceFormCubit &cubit, InvoiceFormFocus &focu
     m_barcode->setAccessibleName(u"Scan or type item code"_s);
     m_barcode->setShowError(std::move(showError));
     m_barcode->setMaximumWidth(320);
+    // Enter in the empty box goes on to the next field; with a code it looks the code up.
+    m_barcode->setMovesOnWhenEmpty(true);
     // With the return turned off, focus goes to the quantity of the line that took the item.
     m_barcode->setOnScanned([this] { m_focus.quantity(m_scanned); });
     top->addWidget(m_barcode);

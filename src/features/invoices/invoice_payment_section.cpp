@@ -45,9 +45,11 @@ std::optional<QString> idOrNone(const QString &id)
 
 } // namespace
 
-InvoicePaymentSection::InvoicePaymentSection(InvoiceFormCubit &cubit, QWidget *attachments, QWidget *parent)
+InvoicePaymentSection::InvoicePaymentSection(InvoiceFormCubit &cubit, QWidget *attachments,
+                                             std::function<void()> addBankAccount, QWidget *parent)
     : QWidget(parent)
     , m_cubit(cubit)
+    , m_addBankAccount(std::move(addBankAccount))
     , m_attachments(attachments)
 {
     auto *layout = new QVBoxLayout(this);
@@ -63,6 +65,7 @@ InvoicePaymentSection::InvoicePaymentSection(InvoiceFormCubit &cubit, QWidget *a
     m_bank = new BankAccountField(
         {}, std::nullopt, [this](const QString &id) { m_cubit.bankAccountChanged(idOrNone(id)); }, m_modeBox);
     m_bank->setMaximumWidth(360);
+    m_bank->setOnAdd(m_addBankAccount);
     modeLayout->addWidget(m_bank);
     m_partsLayout = new QVBoxLayout;
     modeLayout->addLayout(m_partsLayout);
@@ -120,6 +123,7 @@ void InvoicePaymentSection::renderParts(const InvoiceFormState &s)
                 {}, std::nullopt,
                 [this, key](const QString &id) { m_cubit.partBankAccountChanged(key, idOrNone(id)); }, row);
             bank->setObjectName(u"bank"_s);
+            bank->setOnAdd(m_addBankAccount);
             rowLayout->addWidget(bank, 1);
             auto *amount = new SeededLineEdit(
                 u"Amount"_s, [this, key](const QString &t) { m_cubit.partAmountChanged(key, t); }, row);

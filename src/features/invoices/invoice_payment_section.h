@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,7 +23,9 @@ class InvoicePaymentSection : public QWidget
     Q_OBJECT
 
 public:
-    InvoicePaymentSection(InvoiceFormCubit &cubit, QWidget *attachments, QWidget *parent = nullptr);
+    // `addBankAccount` opens the add-bank-account dialog, offered while the firm has no account.
+    InvoicePaymentSection(InvoiceFormCubit &cubit, QWidget *attachments,
+                          std::function<void()> addBankAccount = {}, QWidget *parent = nullptr);
 
     void render(const InvoiceFormState &state);
 
@@ -37,6 +41,7 @@ private:
     void renderParts(const InvoiceFormState &state);
 
     InvoiceFormCubit &m_cubit;
+    std::function<void()> m_addBankAccount;
     QWidget *m_modeBox;
     QComboBox *m_mode;
     BankAccountField *m_bank;

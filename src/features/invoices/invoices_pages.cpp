@@ -75,6 +75,10 @@ QWidget *makeEditor(const PageRequest &r, const QString &type, std::optional<QSt
         if (const auto &open = app->sharedDialogs().partyForm)
             open(*app, parent, std::nullopt, [closed](const Party &) { closed(); });
     };
+    services.addBankAccount = [app](QWidget *parent) {
+        if (const auto &open = app->sharedDialogs().bankAccountForm)
+            open(*app, parent);
+    };
     // The first form shows the document's own files; a form a save-and-new opens is a new document's.
     FilesRepository *files = &area.files;
     FileDialogs *fileDialogs = &r.app.dialogs();

@@ -5,6 +5,7 @@
 #include "shared/design/app_text.h"
 #include "shared/field_validator.h"
 #include "shared/format.h"
+#include "shared/number_input.h"
 #include "shared/open_dialog.h"
 
 #include <QButtonGroup>
@@ -74,7 +75,7 @@ AdjustStockDialog::AdjustStockDialog(ItemsRepository &repository, const Item &it
     layout->addWidget(m_date);
 
     m_quantity = boxWithSuffix(u"Total Qty *"_s, u"quantity"_s, &m_quantitySuffix, layout, form());
-    m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(m_quantity);
     m_quantitySuffix->setText(unit);
     m_quantitySuffix->setVisible(!unit.isEmpty());
     FieldValidator::attach(m_quantity,

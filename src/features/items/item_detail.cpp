@@ -124,6 +124,7 @@ void ItemDetail::render(const ItemsState &state, const FirmSettings &settings)
     const bool stock = settings.stockMaintenance;
     m_name->setText(item.name.toUpper());
     m_adjust->setVisible(product && stock && m_actions.adjust);
+    m_edit->setVisible(bool(m_actions.edit));
 
     delete m_facts;
     m_facts = new QWidget(m_card);

@@ -161,16 +161,17 @@ QWidget *ItemsTab::buildContent()
     m_listHolder = new QWidget;
     auto *holderLayout = new QVBoxLayout(m_listHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new KeyboardScope(u"Item list"_s,
-                                        {{AppCommand::removeRow,
-                                          [this] {
-                                              deleteSelected();
-                                          }}},
-                                        m_listHolder),
-                      1);
+    // A salesman may not change or delete items (the service refuses him): neither is offered to him.
+    KeyboardScope::Handlers listKeys;
+    if (!m_services.salesman)
+        listKeys.insert(AppCommand::removeRow, [this] { deleteSelected(); });
+    column->addWidget(new KeyboardScope(u"Item list"_s, listKeys, m_listHolder), 1);
 
     m_detail = new ItemDetail(*m_services.items, m_bloc.shared(), m_services.keyboard.get(),
-                              {[this](const Item &item) { showItemForm(this, m_services, item); },
+                              {m_services.salesman ? std::function<void(const Item &)>()
+                                                   : [this](const Item &item) {
+                                                         showItemForm(this, m_services, item);
+                                                     },
                                m_services.salesman ? std::function<void(const Item &)>()
                                                    : [this](const Item &item) {
                                                          showAdjustStockDialog(this, *m_services.items, item);
@@ -303,15 +304,16 @@ void ItemsTab::render()
 
     // The commands that need a selection are there only while one is.
     const std::optional<Item> selected = s.selected();
+    const bool changeable = selected && !m_services.salesman;
     m_scope->setHandler(AppCommand::editSelected,
-                        selected ? KeyboardScope::Action([this] { editSelected(); })
-                                 : KeyboardScope::Action());
+                        changeable ? KeyboardScope::Action([this] { editSelected(); })
+                                   : KeyboardScope::Action());
     m_scope->setHandler(AppCommand::edit,
-                        selected ? KeyboardScope::Action([this] { editSelected(); })
-                                 : KeyboardScope::Action());
+                        changeable ? KeyboardScope::Action([this] { editSelected(); })
+                                   : KeyboardScope::Action());
     m_scope->setHandler(AppCommand::delete_,
-                        selected ? KeyboardScope::Action([this] { deleteSelected(); })
-                                 : KeyboardScope::Action());
+                        changeable ? KeyboardScope::Action([this] { deleteSelected(); })
+                                   : KeyboardScope::Action());
     const bool canAdjust =
         selected && selected->type == u"product"_s && settings.stockMaintenance && !m_services.salesman;
     m_scope->setHandler(AppCommand::adjustStock,
@@ -363,6 +365,10 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
     AppText::setRoles(figure,
                       {alarm ? AppText::Role::negative : AppText::Role::positive, AppText::Role::strong});
     layout->addWidget(figure);
+    if (m_services.salesman) {
+        highlight(row, wide() && m_bloc->state().selectedId == id);
+        return row;
+    }
     auto *more = new QToolButton(row);
     more->setIcon(AppIcons::named(u"more_vert"_s));
     more->setToolTip(u"More"_s);

@@ -8,6 +8,7 @@
 #include "shared/form_keys.h"
 #include "shared/format.h"
 #include "shared/labelled_field.h"
+#include "shared/number_input.h"
 #include "shared/open_dialog.h"
 
 #include <QHBoxLayout>
@@ -72,12 +73,12 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
     auto *amounts = new QHBoxLayout;
     m_principal = new QLineEdit(form);
     m_principal->setPlaceholderText(u"₹ "_s);
-    m_principal->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(m_principal);
     amounts->addWidget(labelledColumn(texts.principal, m_principal, form), 1);
     if (shownKind == u"payment"_s) {
         m_interest = new QLineEdit(form);
         m_interest->setPlaceholderText(u"₹ "_s);
-        m_interest->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        acceptOnlyNumbers(m_interest);
         amounts->addWidget(labelledColumn(u"Interest Amount"_s, m_interest, form), 1);
     }
     layout->addLayout(amounts);

@@ -164,9 +164,9 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
     totalRow->addWidget(m_total);
     form->addLayout(totalRow);
 
-    m_save = new QPushButton(u"Save Bill"_s, payment);
+    m_save = new QPushButton(u"Save Bill"_s, this);
     AppButtons::apply(m_save, AppButtons::Style::outlined);
-    m_savePrint = new QPushButton(AppIcons::named(u"print"_s), u"Save && Print"_s, payment);
+    m_savePrint = new QPushButton(AppIcons::named(u"print"_s), u"Save && Print"_s, this);
     AppButtons::apply(m_savePrint, AppButtons::Style::filled);
     connect(m_save, &QPushButton::clicked, this, [this] {
         auto task = m_cubit->save(false);
@@ -176,10 +176,11 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
         auto task = m_cubit->save(true);
         Q_UNUSED(task);
     });
+    // The save buttons stand under the payment area, not in it: a long payment (a bank account, split
+    // parts) scrolls there, and the buttons stay on screen.
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_save, 1);
     buttons->addWidget(m_savePrint, 1);
-    form->addLayout(buttons);
 
     m_paymentArea = new QScrollArea(this);
     m_paymentArea->setWidgetResizable(true);
@@ -194,6 +195,13 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
     rule->setFrameShape(QFrame::HLine);
     layout->addWidget(rule);
     layout->addWidget(m_paymentArea);
+    layout->addLayout(buttons);
+}
+
+void BillPanel::setOnAddBankAccount(std::function<void()> onAdd)
+{
+    m_bankAccount->setOnAdd(onAdd);
+    m_splitParts->setOnAddBankAccount(std::move(onAdd));
 }
 
 QWidget *BillPanel::lineRow(const CartLine &line)

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +29,8 @@ public:
     explicit BillPanel(PosCubit &cubit, QWidget *parent = nullptr);
 
     void render(const PosState &state);
+    // Offers to add a bank account, where a payment needs one and the firm has none; the bill stays.
+    void setOnAddBankAccount(std::function<void()> onAdd);
 
     // Where the split-payment editor stands.
     QWidget *splitPartsSlot() const { return m_splitSlot; }

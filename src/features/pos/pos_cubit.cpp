@@ -202,6 +202,21 @@ QCoro::Task<> PosCubit::load()
     next.items = std::move(items);
     next.index = PosSearchIndex::of(next.items);
     next.bankAccounts = std::move(accounts.value());
+    // A bank payment with no account chosen takes the firm's only account, such as one just added from the
+    // till; a chosen account stays, and a bill being sent is left as it is.
+    if (state().submitStatus != SubmitStatus::submitting) {
+        const auto unchosen = [](const std::optional<QString> &id) {
+            return !id || id->isEmpty();
+        };
+        if (unchosen(next.bankAccountId))
+            next.bankAccountId = bankAccountForMode(next.paymentMode, next.bankAccountId, next.bankAccounts);
+        for (PartDraft &part : next.extraParts) {
+            if (unchosen(part.bankAccountId))
+                part.bankAccountId = bankAccountForMode(part.mode, part.bankAccountId, next.bankAccounts);
+        }
+        if (!sameBill(next, state()))
+            m_billKey.reset();
+    }
     emit(std::move(next));
 }
 

@@ -35,6 +35,10 @@ void registerPosPages(PageRegistry &pages)
             },
             [router](const QString &location) { router->push(location); },
             r.go,
+            [app = &r.app](QWidget *parent) {
+                if (const auto &open = app->sharedDialogs().bankAccountForm)
+                    open(*app, parent);
+            },
         };
         auto *screen = new PosScreen(std::move(services));
         router->setLeaveCheck([guard = QPointer<PosScreen>(screen)](std::function<void()> leave) {

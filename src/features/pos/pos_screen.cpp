@@ -42,6 +42,9 @@ PosScreen::PosScreen(Services services, QWidget *parent)
                              m_stack);
     m_view = new PosView(
         *m_cubit, [this](const QString &message) { showError(this, message); }, m_stack);
+    if (m_services.addBankAccount) {
+        m_view->bill()->setOnAddBankAccount([this] { m_services.addBankAccount(this); });
+    }
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_view);

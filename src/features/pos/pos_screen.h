@@ -33,6 +33,8 @@ public:
         std::function<void()> noteQueued; // the sync banner counts a bill kept on the device
         std::function<void(const QString &)> push; // opens a page above the till
         std::function<void(const QString &)> replace; // leaves the till for a page
+        // Opens the add-bank-account dialog over the till; none: the till only says where accounts are added.
+        std::function<void(QWidget *parent)> addBankAccount = {};
     };
 
     explicit PosScreen(Services services, QWidget *parent = nullptr);

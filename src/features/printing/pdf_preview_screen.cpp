@@ -228,21 +228,27 @@ void PdfPreviewScreen::saveCopy()
 
 QList<QWidget *> PdfPreviewScreen::tabStops() const
 {
+    // Close, then what the page is for (Print and Save a copy, or Retry), then the bar's layout menu and
+    // Edit, and the pages last.
     QList<QWidget *> stops;
-    QWidget *receipt = m_receipt ? m_receipt->button() : nullptr;
-    for (QWidget *w : QList<QWidget *> {m_close, receipt, m_layouts, m_edit}) {
-        if (canTabTo(w))
-            stops << w;
-    }
+    if (canTabTo(m_close))
+        stops << m_close;
     if (QWidget *shown = m_body->currentWidget()) {
         QList<QWidget *> below;
         for (QWidget *w : shown->findChildren<QWidget *>()) {
-            if (canTabTo(w))
+            if (w != m_view && canTabTo(w))
                 below << w;
         }
         sortInReadingOrder(below, shown);
         stops << below;
     }
+    QWidget *receipt = m_receipt ? m_receipt->button() : nullptr;
+    for (QWidget *w : QList<QWidget *> {receipt, m_layouts, m_edit}) {
+        if (canTabTo(w))
+            stops << w;
+    }
+    if (m_body->currentWidget() == m_pages && canTabTo(m_view))
+        stops << m_view;
     return stops;
 }
 

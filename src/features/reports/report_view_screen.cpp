@@ -123,6 +123,9 @@ ReportViewScreen::ReportViewScreen(std::shared_ptr<ReportCubit> cubit, Services 
                                           m_cubit->load();
                                       }}},
                                     m_switcher, this);
+    // Printing waits for the result: before it has loaded the print key is not offered.
+    scope->setAvailableWhen({AppCommand::print},
+                            [this] { return bool(m_services.preview) && m_cubit->state().data.has_value(); });
     column->addWidget(scope);
     m_cubit.bind(this, &ReportViewScreen::render);
     render();

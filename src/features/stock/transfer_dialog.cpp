@@ -7,6 +7,7 @@
 #include "shared/format.h"
 #include "shared/labelled_field.h"
 #include "shared/notices.h"
+#include "shared/number_input.h"
 #include "shared/submit_dialog.h"
 
 #include <QComboBox>
@@ -73,7 +74,7 @@ void openTransfer(QWidget *context, ItemsRepository *repository, const QList<God
 
     auto *quantity = new QLineEdit;
     quantity->setObjectName(u"transferQuantity"_s);
-    quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(quantity);
     QWidget *quantityBox = dialogField(u"Quantity *"_s, quantity);
     FieldValidator::attach(quantity, Validators::number(u"Quantity"_s, {.required = true, .positive = true}));
     auto *batch = new QLineEdit;

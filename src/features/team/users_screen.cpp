@@ -11,6 +11,7 @@
 #include "shared/helper_text.h"
 #include "shared/labelled_field.h"
 #include "shared/list_cubit_view.h"
+#include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog.h"
 #include "shared/table_export.h"
@@ -72,10 +73,9 @@ UsersScreen::UsersScreen(AuthRepository &auth, AppUser me, FileDialogs &dialogs,
         new TitledPage(u"Users"_s,
                        u"Give your accountant or salesmen their own login. Sales and payments record who "
                        "entered them (see the \"Sale by User\" report)."_s,
-                       {exportMenu, add}, {list}, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+                       {exportMenu, add}, {list});
+    // The new-record key (Ctrl+N) adds a login, as the button does.
+    fillWithPage(this, u"Users"_s, page, [this] { showAddUserDialog(); });
 
     auto task = m_cubit->load();
     Q_UNUSED(task);

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +101,7 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
     column->addWidget(divider);
 
     QWidget *previous = m_previewButton;
+    m_counts.clear();
     for (const Item &item : s.items) {
         auto *row = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
@@ -139,12 +141,15 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
             if (auto c = weak.lock())
                 c->setLabels(id, n ? int(std::min(*n, 1e6)) : 0);
         });
-        // Enter in a count opens the preview, as the button would, rather than moving to the next count.
+        // Enter and Down move to the next count, Up to the one above; Enter in the last count opens the
+        // preview, as the button would.
         setHasOwnSubmit(count);
-        connect(count, &QLineEdit::returnPressed, m_previewButton, [button = m_previewButton] {
-            if (button->isEnabled() && button->isVisible())
-                button->click();
+        count->installEventFilter(this);
+        connect(count, &QLineEdit::returnPressed, this, [this, count] {
+            if (!stepCount(count, 1) && m_previewButton->isEnabled() && m_previewButton->isVisible())
+                m_previewButton->click();
         });
+        m_counts << count;
         auto *countColumn = new QVBoxLayout;
         countColumn->setSpacing(2);
         countColumn->addWidget(count);
@@ -162,6 +167,31 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
     pageColumn->addWidget(card);
     pageColumn->addStretch();
     return inScroll(page);
+}
+
+bool BarcodeGeneratorScreen::stepCount(QLineEdit *from, int step)
+{
+    const qsizetype at = m_counts.indexOf(from);
+    if (at < 0 || at + step < 0 || at + step >= m_counts.size())
+        return false;
+    QLineEdit *to = m_counts.at(at + step);
+    to->setFocus(Qt::OtherFocusReason);
+    to->selectAll();
+    return true;
+}
+
+bool BarcodeGeneratorScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *count = qobject_cast<QLineEdit *>(watched);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (count && plain && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+            stepCount(count, key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BarcodeGeneratorScreen::render(const BarcodeState &s)

@@ -33,8 +33,13 @@ public:
 
     BarcodeCubit &holder() const { return *m_cubit; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void render(const BarcodeState &state);
+    // Moves the focus from one count to the count `step` rows away; false when there is none.
+    bool stepCount(QLineEdit *from, int step);
     QWidget *makeContent(const BarcodeState &state);
     void reload();
 
@@ -45,6 +50,7 @@ private:
     bool m_hasContent = false;
     QCheckBox *m_showPrice = nullptr;
     QPushButton *m_previewButton = nullptr;
+    QList<QLineEdit *> m_counts; // the count boxes, top to bottom
 };
 
 } // namespace orvane

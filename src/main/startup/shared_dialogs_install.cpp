@@ -4,6 +4,8 @@
 #include "data/models/payment_kind.h"
 #include "features/accounting/accounting_area.h"
 #include "features/accounting/journal_dialog.h"
+#include "features/cash_bank/bank_account_dialog.h"
+#include "features/cash_bank/cash_bank_area.h"
 #include "features/integrations/integrations_pages.h"
 #include "features/items/catalog_cubit.h"
 #include "features/items/item_form_dialog.h"
@@ -124,6 +126,13 @@ void installItemForm(SharedDialogs &dialogs)
     };
 }
 
+void installBankAccountForm(SharedDialogs &dialogs)
+{
+    dialogs.bankAccountForm = [](AppContext &app, QWidget *parent) {
+        showBankAccountForm(parent, app.area<CashBankArea>().cashBank);
+    };
+}
+
 void installAccountDialogs(SharedDialogs &dialogs)
 {
     dialogs.pinDialog = [](AppContext &app, QWidget *parent, bool hasPin, bool remove) {
@@ -149,6 +158,7 @@ void installSharedDialogs(AppContext &app)
     installPartyForm(app.sharedDialogs());
     installItemForm(app.sharedDialogs());
     installPaymentForm(app.sharedDialogs());
+    installBankAccountForm(app.sharedDialogs());
     installStoredPaymentForm(app.sharedDialogs());
     installJournalForm(app.sharedDialogs());
     installLinkPayments(app.sharedDialogs());

@@ -376,6 +376,19 @@ TEST_F(JournalDialogTest, AnEntryIsTypedAndSavedFromTheKeyboardAlone)
                                QJsonObject {{u"ledgerAccountId"_s, u"l1"_s}, {u"credit"_s, 50000}}}}}));
 }
 
+// The debit and credit boxes take only what reads as an amount: letters and a second decimal point typed
+// into them are not kept.
+TEST_F(JournalDialogTest, DebitAndCreditTakeOnlyNumbers)
+{
+    JournalDialog *dialog = open();
+    for (QLineEdit *box : {dialog->debitBox(0), dialog->creditBox(1)}) {
+        box->setFocus();
+        QTest::keyClicks(box, u"1a2,0b00.5.0x"_s);
+        EXPECT_EQ(box->text(), u"12,000.50"_s) << box->accessibleName().toStdString();
+    }
+    EXPECT_EQ(dialog->holder().state().lines.at(0).debit, u"12,000.50"_s);
+}
+
 TEST_F(JournalDialogTest, AStoredEntryIsUpdatedAndItsBadLineFramed)
 {
     backend.service.on("GET", u"/ledger-accounts"_s, FakeAnswer::json(QJsonArray {}));

@@ -196,6 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the dialog ----
 
+// The amount box takes only what reads as an amount: letters and a second decimal point are not kept.
+TEST_F(AdjustmentTest, TheAmountTakesOnlyNumbers)
+{
+    QWidget page;
+    page.resize(1200, 800);
+    page.show();
+    AdjustmentDialog *dialog = showAdjustmentDialog(&page, backend.cashBank, cashAdjustmentKinds());
+    QTest::keyClicks(dialog->amountBox(), QStringLiteral("2k5,0o0.7.5"));
+    EXPECT_EQ(dialog->amountBox()->text(), QStringLiteral("25,00.75"));
+}
+
 TEST_F(AdjustmentTest, ALoadFailureKeepsSaveOff)
 {
     backend.service.on("GET", QStringLiteral("/bank-accounts"),

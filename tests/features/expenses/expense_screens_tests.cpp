@@ -179,6 +179,53 @@ TEST_F(ExpenseFormScreenTest, ASplitPartIsWalkedFromTheKeyboard)
     EXPECT_TRUE(parts->shownKeys().isEmpty());
 }
 
+// With a payment type that takes a bank account (Bank, UPI), chosen from the keyboard, Tab goes on from the
+// type through the account and the split button to the supplier's GSTIN, for a firm with one account and for
+// one with two.
+TEST_F(ExpenseFormScreenTest, WithABankPaymentTabStillReachesTheSupplierGstin)
+{
+    const auto account = [](const QString &id, const QString &name) {
+        return QJsonObject {{u"id"_s, id},
+                            {u"name"_s, name},
+                            {u"openingBalance"_s, 0},
+                            {u"balance"_s, 0},
+                            {u"openingDate"_s, u"2026-04-01"_s}};
+    };
+    for (const QJsonArray &accounts :
+         {QJsonArray {account(u"b1"_s, u"HDFC"_s)},
+          QJsonArray {account(u"b1"_s, u"HDFC"_s), account(u"b2"_s, u"SBI"_s)}}) {
+        for (const QString &typed : {u"UPI"_s, u"Bank"_s}) {
+            SCOPED_TRACE(QString(typed + u" with "_s + QString::number(accounts.size())).toStdString());
+            backend.givenLists({ExpensesBackend::category(u"c1"_s, u"Fuel"_s)}, accounts, {}, true);
+            test::ProgramKeys keys;
+            ExpenseFormScreen *screen = open(u"c1"_s);
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QComboBox *mode = screen->paymentModeBox();
+            mode->setFocus();
+            QTest::keyClicks(mode, typed);
+            ASSERT_EQ(screen->holder().state().paymentMode, typed.toLower());
+            // The account chosen from the keyboard when there are two.
+            QWidget *gstin = screen->findChild<QLineEdit *>(u"supplierGstin"_s);
+            ASSERT_NE(gstin, nullptr);
+            QStringList walk;
+            for (int i = 0; i < 8 && window.focusWidget() != gstin; ++i) {
+                QWidget *from = window.focusWidget();
+                ASSERT_NE(from, nullptr) << "the focus was lost after " << walk.join(u", "_s).toStdString();
+                if (auto *box = qobject_cast<QComboBox *>(from); box && box != mode)
+                    QTest::keyClick(box, Qt::Key_Down); // picks the next account
+                QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+                QWidget *to = window.focusWidget();
+                walk << (to ? QString(QString::fromLatin1(to->metaObject()->className()) + u' '
+                                      + to->accessibleName())
+                            : u"none"_s);
+            }
+            EXPECT_EQ(window.focusWidget(), gstin) << walk.join(u", "_s).toStdString();
+            delete screen;
+        }
+    }
+}
+
 // A bill added to a new expense waits until the save, is then linked to the saved expense, and only then
 // does the page close; a failed link asks first and the expense is not saved a second time.
 class ExpenseFormBills : public ExpenseFormScreenTest

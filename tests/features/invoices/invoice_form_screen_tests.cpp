@@ -3,10 +3,10 @@
 #include "invoice_form_rig.h"
 #include "support/test_text.h"
 
+#include "core/id_stream.h"
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/focus_section.h"
 #include "core/keyboard/focus_traversal.h"
-#include "core/id_stream.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
@@ -28,6 +28,7 @@
 #include "features/invoices/suggestion_field.h"
 #include "shared/attachments_cubit.h"
 #include "shared/attachments_field.h"
+#include "shared/bank_account_field.h"
 #include "shared/date_field.h"
 #include "shared/design/app_text.h"
 #include "shared/design/app_theme.h"
@@ -118,6 +119,9 @@ protected:
         };
         services.addParty = [this](QWidget *, std::function<void()> closed) {
             partyDialogClosed = closed;
+        };
+        services.addBankAccount = [this](QWidget *parent) {
+            bankDialogParents.append(parent);
         };
         services.recordSaved = [this](const QString &type, const QString &id) {
             recorded.append(type + u":"_s + id);
@@ -232,6 +236,7 @@ protected:
     FilesRepository files {*rig.rig.client};
     NoFileDialogs fileDialogs;
     std::function<void()> partyDialogClosed;
+    QList<QWidget *> bankDialogParents; // where the add-bank-account dialog was opened
     KeyboardShortcuts shortcuts;
     EnterKeyNavigation enter;
 };
@@ -1107,6 +1112,71 @@ TEST_F(EditorTest, SplitPaymentRowsComeAndGoWithTheirButton)
     EXPECT_FALSE(add->isVisibleTo(screen)) << "four further parts use every mode";
     form.removePart(state().extraParts.first().key);
     EXPECT_TRUE(add->isVisibleTo(screen));
+}
+
+// UPI or card chosen while the firm has no bank account: the editor offers to add one over itself, the bill
+// in progress stays, and the account added is the payment's. The Save buttons stay on a 1280 x 720 window
+// with UPI and a split payment shown.
+TEST_F(EditorTest, UpiWithoutABankAccountOffersToAddOneAndKeepsTheBill)
+{
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    build(s("sale"));
+    screen->resize(1280, 720);
+    screen->show();
+    QApplication::setActiveWindow(screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    ASSERT_TRUE(waitUntil([this] { return screen->body() != nullptr; }));
+    // Keys typed while the form loads are held for its first field: type once it has the focus.
+    ASSERT_TRUE(waitUntil([this] { return focus() && body()->isAncestorOf(focus()); }));
+    auto &form = screen->holder();
+    form.partySelected(state().parties.first());
+    const int uid = state().lines.first().uid;
+    form.itemSelected(uid, state().items.first());
+    form.lineQtyChanged(uid, u"3"_s);
+
+    QComboBox *mode = body()->payment()->mode();
+    mode->setFocus();
+    QTest::keyClicks(mode, u"UPI"_s);
+    ASSERT_EQ(state().paymentMode, u"upi"_s);
+    BankAccountField *bank = body()->payment()->bank();
+    ASSERT_TRUE(bank->isVisibleTo(screen));
+    QPushButton *add = bank->addButton();
+    ASSERT_NE(add, nullptr) << "no account: the field offers to add one";
+    EXPECT_TRUE(add->isVisibleTo(screen));
+    QTest::keyClick(mode, Qt::Key_Tab);
+    ASSERT_EQ(focus(), add) << "Tab from the payment type reaches the offer";
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_EQ(bankDialogParents.size(), 1);
+    EXPECT_EQ(bankDialogParents.first(), screen) << "the dialog opens over the editor, which stays";
+
+    // The dialog saved an account: the accounts topic brings it, and the payment takes it.
+    rig.givenBankAccounts({QJsonObject {{s("id"), s("b1")},
+                                        {s("name"), s("HDFC Current")},
+                                        {s("openingBalance"), 0},
+                                        {s("balance"), 0},
+                                        {s("openingDate"), s("2026-04-01")}}});
+    rig.rig.bus.publish(DataTopic::accounts);
+    ASSERT_TRUE(waitUntil([this] { return state().bankAccountId == std::optional<QString>(s("b1")); }));
+    ASSERT_NE(bank->comboBox(), nullptr);
+    EXPECT_EQ(bank->comboBox()->currentText(), u"HDFC Current"_s);
+    EXPECT_EQ(state().partyId, std::optional<QString>(s("p1"))) << "the bill in progress is kept";
+    EXPECT_EQ(state().lines.first().itemId, std::optional<QString>(s("i1")));
+    EXPECT_EQ(state().lines.first().qty, u"3"_s);
+
+    // A split part by card too: both Save buttons are still on the window.
+    form.addPart();
+    const int key = state().extraParts.first().key;
+    form.partModeChanged(key, s("card"));
+    QApplication::processEvents();
+    EXPECT_EQ(screen->size(), QSize(1280, 720)) << "nothing in the form widens or heightens the window";
+    for (QPushButton *button : {screen->saveAndNewButton(), screen->mainButton()}) {
+        ASSERT_TRUE(button->isVisibleTo(screen));
+        const QRect at(button->mapTo(screen, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(QRect(0, 0, 1280, 720).contains(at))
+            << button->accessibleName().toStdString() << " at " << at.x() << "," << at.y() << " "
+            << at.width() << "x" << at.height();
+    }
 }
 
 TEST_F(EditorTest, BalanceIsRedAboveZeroAndGreenAtZero)

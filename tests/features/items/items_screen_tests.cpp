@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -235,20 +237,61 @@ TEST_F(ItemsScreens, TheItemFormsWindowIsTitledAfterWhatItDoes)
     shortcuts.uninstall();
 }
 
-// Stock is adjusted by the other roles only: a salesman is offered neither the button nor its key.
-TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustment)
+// Stock is adjusted, and items changed or deleted, by the other roles only (the service refuses a salesman
+// all three): a salesman is offered neither the buttons, nor the row's menu, nor their keys.
+TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustmentEditOrDelete)
 {
     for (bool salesman : {false, true}) {
         SCOPED_TRACE(salesman ? "salesman" : "owner");
         services.salesman = salesman;
         ItemsTab tab(services, QStringLiteral("product"), std::nullopt, &page);
-        tab.resize(1200, 700);
-        tab.show();
-        ASSERT_TRUE(
-            test::waitUntil([&] { return tab.scope() != nullptr && tab.holder().state().selectedId; }));
+        ASSERT_TRUE(shownWithList(tab));
         EXPECT_EQ(tab.scope()->answers(AppCommand::adjustStock), !salesman);
         EXPECT_EQ(tab.detail()->adjustButton()->isVisibleTo(&tab), !salesman);
-        EXPECT_TRUE(tab.scope()->answers(AppCommand::editSelected));
+        for (const AppCommand command : {AppCommand::edit, AppCommand::editSelected, AppCommand::delete_})
+            EXPECT_EQ(tab.scope()->answers(command), !salesman) << command.label().toStdString();
+        QToolButton *edit = nullptr;
+        for (auto *button : tab.findChildren<QToolButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Edit item"))
+                edit = button;
+        }
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->isVisibleTo(&tab), !salesman);
+        QWidget *row = tab.findChild<QWidget *>(QStringLiteral("itemRow"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->findChild<QToolButton *>() != nullptr, !salesman) << "the row's More menu";
+
+        // From the keyboard, on the item's row: Ctrl+E, F2 and Delete open nothing for him.
+        test::ProgramKeys keys;
+        for (const auto &[key, mods] :
+             {std::pair {Qt::Key_E, Qt::ControlModifier}, std::pair {Qt::Key_F2, Qt::NoModifier},
+              std::pair {Qt::Key_Delete, Qt::NoModifier}}) {
+            QWidget *focusRow = tab.findChild<QWidget *>(QStringLiteral("itemRow"));
+            ASSERT_NE(focusRow, nullptr);
+            focusRow->setFocus();
+            QTest::keyClick(focusRow, key, mods);
+            const bool opened = test::waitUntil(
+                [&] {
+                    for (QWidget *w : QApplication::topLevelWidgets()) {
+                        if (w->isVisible() && w != &page && qobject_cast<QDialog *>(w))
+                            return true;
+                    }
+                    for (QDialog *d : page.findChildren<QDialog *>()) {
+                        if (d->isVisible())
+                            return true;
+                    }
+                    return false;
+                },
+                salesman ? 300 : 5000);
+            EXPECT_EQ(opened, !salesman) << QKeySequence(key | mods).toString().toStdString();
+            for (QDialog *d : page.findChildren<QDialog *>())
+                d->reject();
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+                    d->reject();
+            }
+            QTest::qWait(20);
+        }
     }
 }
 

@@ -205,6 +205,19 @@ TEST_F(LoansTest, AnInterestOnlyPaymentSendsPrincipalZero)
     EXPECT_EQ(body.value(QStringLiteral("bankAccountId")), QJsonValue(QJsonValue::Null));
 }
 
+// The principal and interest boxes take only what reads as an amount.
+TEST_F(LoansTest, ThePaymentsAmountsTakeOnlyNumbers)
+{
+    QWidget page;
+    page.show();
+    LoanTxnDialog *dialog =
+        showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000), QStringLiteral("payment"));
+    for (QLineEdit *box : {dialog->principalBox(), dialog->interestBox()}) {
+        QTest::keyClicks(box, QStringLiteral("-1x5o0.2.5"));
+        EXPECT_EQ(box->text(), QStringLiteral("150.25"));
+    }
+}
+
 TEST_F(LoansTest, ANegativePrincipalIsRefusedBeforeSending)
 {
     QWidget page;

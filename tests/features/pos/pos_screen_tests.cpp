@@ -48,6 +48,7 @@ protected:
             [this] { ++queuedNotes; },
             [this](const QString &location) { pushed.append(location); },
             [this](const QString &location) { replaced.append(location); },
+            [this](QWidget *parent) { bankDialogParents.append(parent); },
         });
         screen->resize(width, 760);
         screen->show();
@@ -81,6 +82,7 @@ protected:
     int queuedNotes = 0;
     QStringList pushed;
     QStringList replaced;
+    QList<QWidget *> bankDialogParents; // where the add-bank-account dialog was opened
 };
 
 TEST_F(PosScreenTest, ScanHandler)
@@ -217,6 +219,61 @@ TEST_F(PosScreenTest, SplitPartsEditorDrivesTheHoldersParts)
     // The next bill starts without parts.
     EXPECT_TRUE(parts->shownKeys().isEmpty());
     EXPECT_EQ(parts->addButton()->text(), u"Add another payment type (split payment)"_s);
+}
+
+// UPI chosen while the firm has no bank account: the till offers to add one over itself, the bill in progress
+// stays, and the account added is the payment's. With UPI and split parts on a 1280 x 720 window, both save
+// buttons stay in view.
+TEST_F(PosScreenTest, UpiWithoutABankAccountOffersToAddOneAndTheSaveButtonsStayInView)
+{
+    open(1280);
+    screen->resize(1280, 720);
+    b.service.on("GET", u"/bank-accounts"_s, FakeAnswer::json(QJsonArray {}));
+    b.bus.publish(DataTopic::accounts);
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().bankAccounts.isEmpty(); }));
+    QTest::keyClicks(scan(), u"rb-01"_s);
+    QTest::keyClick(scan(), Qt::Key_Return);
+    ASSERT_EQ(cartIds(), QStringList {u"r×1"_s});
+
+    QComboBox *mode = bill()->paymentField();
+    mode->setFocus();
+    QTest::keyClicks(mode, u"UPI"_s);
+    ASSERT_EQ(screen->holder().state().paymentMode, u"upi"_s);
+    QPushButton *add = bill()->bankAccountField()->addButton();
+    ASSERT_NE(add, nullptr) << "no account: the field offers to add one";
+    QTest::keyClick(mode, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), add) << "Tab from the payment reaches the offer";
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_EQ(bankDialogParents.size(), 1);
+    EXPECT_EQ(bankDialogParents.first(), screen.get()) << "the dialog opens over the till, which stays";
+
+    // The dialog saved an account: the accounts topic brings it and the payment takes it; the bill stays.
+    b.service.on("GET", u"/bank-accounts"_s,
+                 FakeAnswer::json(QJsonArray {QJsonObject {{u"id"_s, u"b9"_s},
+                                                           {u"name"_s, u"ICICI"_s},
+                                                           {u"openingBalance"_s, 0},
+                                                           {u"balance"_s, 0},
+                                                           {u"openingDate"_s, u"2026-04-01"_s}}}));
+    b.bus.publish(DataTopic::accounts);
+    ASSERT_TRUE(waitUntil([&] { return screen->holder().state().bankAccountId == std::optional(u"b9"_s); }));
+    EXPECT_EQ(cartIds(), QStringList {u"r×1"_s});
+    ASSERT_NE(bill()->bankAccountField()->comboBox(), nullptr);
+    EXPECT_EQ(bill()->bankAccountField()->comboBox()->currentText(), u"ICICI"_s);
+
+    SplitPartsEditor *parts = bill()->splitPartsEditor();
+    for (int i = 0; i < 2; ++i) {
+        parts->addButton()->setFocus();
+        QTest::keyClick(parts->addButton(), Qt::Key_Space);
+    }
+    ASSERT_EQ(screen->holder().state().extraParts.size(), 2);
+    QApplication::processEvents();
+    for (QPushButton *button : {bill()->saveButton(), bill()->savePrintButton()}) {
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect())
+            << button->text().toStdString() << " is cut or scrolled away";
+        const QRect at(button->mapTo(screen.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(QRect(0, 0, 1280, 720).contains(at)) << button->text().toStdString();
+    }
 }
 
 TEST_F(PosScreenTest, SavedBillNoticeEmptiesTheCustomerAndOpensTheReceipt)

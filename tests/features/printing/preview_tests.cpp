@@ -399,10 +399,10 @@ TEST_F(PreviewPageTest, TheEditKeyEditsFromEveryControl)
     keys.shortcuts.uninstall();
 }
 
-// Tab walks the controls as they stand on the screen, left to right and top to bottom, and Shift+Tab
-// walks back the same way: the layout menu and Edit are reached both ways, whatever order other pages of
-// the window have put its focus chain in.
-TEST_F(PreviewPageTest, TabFollowsTheScreenInBothDirections)
+// Tab reaches Print and Save a copy straight after Close, then the layout menu and Edit, then the pages,
+// and Shift+Tab walks back the same way, whatever order other pages of the window have put its focus chain
+// in.
+TEST_F(PreviewPageTest, TabReachesPrintAndSaveBeforeTheBarsChoices)
 {
     test::ProgramKeys keys;
     router.go(u"/sale-invoices"_s);
@@ -414,8 +414,8 @@ TEST_F(PreviewPageTest, TabFollowsTheScreenInBothDirections)
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     ASSERT_TRUE(settled(*page));
     QList<QWidget *> order;
-    order << page->closeButton() << page->layoutMenu() << page->editButton() << page->printButton()
-          << page->saveButton() << page->view();
+    order << page->closeButton() << page->printButton() << page->saveButton() << page->layoutMenu()
+          << page->editButton() << page->view();
     // Another page of the window reordering its own stops moves these in the chain.
     QWidget::setTabOrder(page->closeButton(), page->printButton());
     const auto walk = [&](Qt::Key key) {

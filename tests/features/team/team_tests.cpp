@@ -680,6 +680,29 @@ TEST_F(UsersScreenTest, AddUserCountsThePasswordTrimmedButSendsItAsTyped)
     ASSERT_TRUE(waitUntil([this] { return backend.service.requestsTo("GET", u"/users"_s).size() == 2; }));
 }
 
+// Ctrl+N on the Users page adds a login, as the "Add User" button does, wherever the focus is on the page.
+TEST_F(UsersScreenTest, TheNewRecordKeyAddsALogin)
+{
+    auto screen = open(u"admin"_s);
+    KeyboardShortcuts shortcuts;
+    shortcuts.install();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QPushButton *add = nullptr;
+    for (auto *button : screen->findChildren<QPushButton *>()) {
+        if (button->text() == u"Add User"_s)
+            add = button;
+    }
+    ASSERT_NE(add, nullptr);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_N, Qt::ControlModifier);
+    shortcuts.uninstall();
+    SubmitDialogBase *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = dialogOver(screen.get())) != nullptr; }));
+    EXPECT_EQ(dialog->windowTitle(), u"Add User"_s);
+    dialog->cancelButton()->click();
+}
+
 TEST_F(UsersScreenTest, TheExportListsNameEmailAndRoleName)
 {
     auto screen = open(u"admin"_s);

@@ -160,11 +160,25 @@ TEST_F(Barcode, ScreenCountsWhatIsTypedAndPreviewsTheEntries)
     retype(sugar, u"4"_s);
     screen.findChild<QCheckBox *>(u"showPrice"_s)->click();
     EXPECT_FALSE(cubit->state().showPrice);
-    // With the program's Enter navigation on, Enter in a count still previews instead of moving on.
+    // With the program's keys on, Enter and Down move to the next count and Up to the one above; Enter in
+    // the last count previews.
     test::ProgramKeys keys;
     QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     rice->setFocus();
     QTest::keyClick(rice, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), sugar);
+    EXPECT_TRUE(previewed.isEmpty()) << "Enter in a count that is not the last moves on";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), rice);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), sugar);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), sugar) << "Down in the last count stays";
+    EXPECT_EQ(rice->text(), u"1"_s);
+    EXPECT_EQ(sugar->text(), u"4"_s);
+    EXPECT_TRUE(previewed.isEmpty());
+    QTest::keyClick(sugar, Qt::Key_Return);
     keys.shortcuts.uninstall();
     ASSERT_EQ(previewed.size(), 2);
     EXPECT_EQ(previewed.at(0).item.id, u"a"_s);
