@@ -274,8 +274,9 @@ TEST_P(EditorKinds, ShowsTheKindsFieldsAndRows)
     EXPECT_EQ(body()->payment()->modeBox()->isVisibleTo(screen), row.payments);
     EXPECT_TRUE(body()->payment()->description()->isVisibleTo(screen)) << "every kind has a description";
     EXPECT_EQ(totals->isShown(u"TDS %"_s), row.tds);
-    if (row.payments)
+    if (row.payments) {
         EXPECT_EQ(totals->receivedInFull()->text(), row.paidLabel);
+    }
     EXPECT_EQ(editorAnswers(AppCommand::payment), row.payments);
     EXPECT_EQ(screen->saveAndNewButton()->isVisibleTo(screen), true);
 }

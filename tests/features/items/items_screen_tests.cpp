@@ -569,8 +569,9 @@ TEST_F(ItemsScreens, KeysTypedWhileTheAddItemDialogTakesTheFocusLandInIt)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
         QPointer<ItemFormDialog> dialog = products.findChild<ItemFormDialog *>();
         ASSERT_TRUE(dialog && dialog->isVisible());
-        if (dialogTookTheFocus)
+        if (dialogTookTheFocus) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        }
         // The window manager's late hand-over: the X focus is on the main window while the keys come, and
         // moves to the dialog after them.
         xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, page.winId(), XCB_CURRENT_TIME);

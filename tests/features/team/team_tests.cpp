@@ -91,8 +91,9 @@ TEST(CompanyNameCheck, CaseAndOuterBlanksAreIgnored)
     for (const Case &c : cases) {
         const auto problem = companyNameProblem(c.typed, u" Acme Traders"_s);
         EXPECT_EQ(!problem.has_value(), c.accepted) << c.name;
-        if (problem)
+        if (problem) {
             EXPECT_EQ(*problem, u"Type the company name exactly as shown"_s) << c.name;
+        }
     }
 }
 
