@@ -519,7 +519,7 @@ protected:
         QDir(m_dir.path()).mkdir(QStringLiteral("spool"));
         m_limits.connections.spoolDirectory = spool().path();
         m_limits.connections.maxBodyMemoryBytes = kBodyMemory;
-        m_limits.restorePartStored = [this] {
+        m_limits.longWorkPartDone = [this] {
             if (m_held.exchange(true))
                 return;
             m_letGo.tryAcquire(1, 20000);
