@@ -8,7 +8,10 @@ include_guard(GLOBAL)
 # another folder (as CI makes) finds what an earlier build stored; the compiler is recognised by its content,
 # not its time stamp. The settings travel with the command, so no machine-wide ccache configuration is needed.
 # A miss compiles at once: the compiler's own dependency list (ninja asks for it anyway) tells the cache what
-# the object was made from, so no extra preprocessor pass runs to find out.
+# the object was made from, so no extra preprocessor pass runs to find out. A source changed while it was being
+# compiled is not stored under its new text (the cache checks the files' times for that): a clone's files are
+# older than its first build, and an editor's save during a build must not leave an object made from the old
+# text to be found for the new one.
 option(ORVANE_CCACHE "Compile through ccache when it is installed" ON)
 find_program(ORVANE_CCACHE_PROGRAM ccache)
 if(ORVANE_CCACHE AND ORVANE_CCACHE_PROGRAM)
@@ -18,7 +21,7 @@ if(ORVANE_CCACHE AND ORVANE_CCACHE_PROGRAM)
         "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
         CCACHE_NOHASHDIR=1
         CCACHE_COMPILERCHECK=content
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_SLOPPINESS=pch_defines,time_macros
         CCACHE_DEPEND=1
         "CCACHE_MAXSIZE=${ORVANE_CCACHE_MAXSIZE}"
         "${ORVANE_CCACHE_PROGRAM}")
