@@ -2,15 +2,14 @@
 
 #include "core/keyboard/key_chip.h"
 #include "core/keyboard/logical_key.h"
+#include "features/keyboard_guide/guide_widgets.h"
 #include "shared/design/app_colors.h"
-#include "shared/design/app_focus.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -172,13 +171,7 @@ void PracticeKey::showEvent(QShowEvent *event)
 
 void PracticeKey::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int width = hasFocus() ? (AppFocus::strong() ? 3 : 2) : 1;
-    p.setPen(QPen(hasFocus() ? AppColors::primary() : AppColors::hairline(), width));
-    p.setBrush(AppColors::page());
-    const qreal inset = width / 2.0;
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
+    paintKeyFrame(this);
 }
 
 } // namespace orvane
