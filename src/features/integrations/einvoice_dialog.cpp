@@ -129,11 +129,7 @@ EinvoiceDialog::EinvoiceDialog(IntegrationsRepository &repository, FileDialogs &
     scroll->setMinimumHeight(420);
     m_body->addWidget(scroll);
     layout->addWidget(m_body, 1);
-    auto *progress = new QProgressBar(this);
-    progress->setRange(0, 0);
-    progress->setMaximumHeight(4);
-    progress->setTextVisible(false);
-    m_progress = progress;
+    m_progress = busyBar(this);
     layout->addWidget(m_progress);
     auto *actions = new QHBoxLayout;
     actions->addStretch();

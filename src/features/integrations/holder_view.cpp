@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -16,6 +17,15 @@ QVBoxLayout *headedColumn(QDialog *dialog, const QString &title)
     AppText::setRole(heading, AppText::Role::title);
     layout->addWidget(heading);
     return layout;
+}
+
+QProgressBar *busyBar(QWidget *parent)
+{
+    auto *progress = new QProgressBar(parent);
+    progress->setRange(0, 0);
+    progress->setMaximumHeight(4);
+    progress->setTextVisible(false);
+    return progress;
 }
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QDialog;
+class QProgressBar;
 class QVBoxLayout;
 
 namespace orvane {
@@ -15,6 +16,8 @@ namespace orvane {
 // Gives `dialog` the window title `title`, repeated as a heading at the top of its column; returns the
 // column.
 QVBoxLayout *headedColumn(QDialog *dialog, const QString &title);
+// A thin bar that runs while the holder is busy; shown and hidden with the state.
+QProgressBar *busyBar(QWidget *parent);
 
 // Binds `view` to `holder`, draws the holder's state at once and starts its load.
 template<typename View, typename Holder, typename State>

@@ -71,11 +71,7 @@ PaymentLinkDialog::PaymentLinkDialog(IntegrationsRepository &repository, Clipboa
     c->addStretch();
     m_body->addWidget(content);
     layout->addWidget(m_body);
-    auto *progress = new QProgressBar(this);
-    progress->setRange(0, 0);
-    progress->setMaximumHeight(4);
-    progress->setTextVisible(false);
-    m_progress = progress;
+    m_progress = busyBar(this);
     layout->addWidget(m_progress);
 
     auto *actions = new QHBoxLayout;
