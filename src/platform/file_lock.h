@@ -33,6 +33,9 @@ public:
 
 private:
     struct Handle;
+    // Opens and locks the file, this object holding none; sets the error when it fails.
+    Outcome lockFile();
+
     QString m_path;
     QString m_error;
     std::unique_ptr<Handle> m_handle;

@@ -25,16 +25,8 @@ FileLock::~FileLock()
     unlock();
 }
 
-bool FileLock::held() const
+FileLock::Outcome FileLock::lockFile()
 {
-    return m_handle != nullptr;
-}
-
-FileLock::Outcome FileLock::tryLock()
-{
-    if (m_handle)
-        return Outcome::Held;
-    m_error.clear();
     const QByteArray name = QFile::encodeName(m_path);
     int fd = -1;
     do {

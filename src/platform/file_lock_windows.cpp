@@ -34,16 +34,8 @@ FileLock::~FileLock()
     unlock();
 }
 
-bool FileLock::held() const
+FileLock::Outcome FileLock::lockFile()
 {
-    return m_handle != nullptr;
-}
-
-FileLock::Outcome FileLock::tryLock()
-{
-    if (m_handle)
-        return Outcome::Held;
-    m_error.clear();
     // Not inheritable (no security attributes): a child process never keeps the lock.
     HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(m_path.utf16()), FILE_APPEND_DATA,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,

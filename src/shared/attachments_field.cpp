@@ -10,6 +10,7 @@
 #include "shared/inline_spinner.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "shared/upload_picker.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -169,17 +170,8 @@ void AttachmentsField::pick()
 {
     if (m_cubit->state().busy)
         return;
-    QPointer<AttachmentsField> self(this);
-    pickUpload(*m_dialogs, this, true, [self](ApiResult<Upload> picked) {
-        if (!self)
-            return;
-        if (!picked) {
-            if (self->isVisible())
-                showError(self, picked.message());
-            return;
-        }
-        self->m_cubit->add(picked->bytes, picked->mimeType, picked->name);
-    });
+    pickUploadFor(*m_dialogs, this, true,
+                  [this](const Upload &picked) { m_cubit->add(picked.bytes, picked.mimeType, picked.name); });
 }
 
 void AttachmentsField::open(const AttachmentDraft &draft)

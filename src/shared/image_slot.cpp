@@ -6,9 +6,9 @@
 #include "shared/design/app_text.h"
 #include "shared/file_io.h"
 #include "shared/notices.h"
+#include "shared/upload_picker.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -122,17 +122,8 @@ void ImageSlot::renderStatus()
 
 void ImageSlot::pick()
 {
-    QPointer<ImageSlot> self(this);
-    pickUpload(*m_dialogs, this, false, [self](ApiResult<Upload> picked) {
-        if (!self)
-            return;
-        if (!picked) {
-            if (self->isVisible())
-                showError(self, picked.message());
-            return;
-        }
-        self->upload(picked->bytes, picked->name);
-    });
+    pickUploadFor(*m_dialogs, this, false,
+                  [this](const Upload &picked) { upload(picked.bytes, picked.name); });
 }
 
 void ImageSlot::upload(const QByteArray &bytes, const QString &name)

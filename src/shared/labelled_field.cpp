@@ -9,22 +9,30 @@
 
 namespace orvane {
 
-namespace {
-
-QWidget *column(const QString &label, QWidget *input, QWidget *parent, int bottomMargin,
-                const std::optional<QString> &note)
+QWidget *captionedBox(const QString &label, QWidget *input, QWidget *parent, int bottomMargin, int spacing)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, bottomMargin);
+    if (spacing >= 0)
+        layout->setSpacing(spacing);
     auto *caption = new QLabel(label, box);
     caption->setBuddy(input);
     input->setAccessibleName(label);
     input->setParent(box);
     layout->addWidget(caption);
     layout->addWidget(input);
+    return box;
+}
+
+namespace {
+
+QWidget *column(const QString &label, QWidget *input, QWidget *parent, int bottomMargin,
+                const std::optional<QString> &note)
+{
+    QWidget *box = captionedBox(label, input, parent, bottomMargin);
     if (note)
-        layout->addWidget(new HelperText(*note, box));
+        box->layout()->addWidget(new HelperText(*note, box));
     return box;
 }
 
@@ -38,6 +46,14 @@ QWidget *labelledColumn(const QString &label, QWidget *input, QWidget *parent)
 QWidget *dialogField(const QString &label, QWidget *input, const std::optional<QString> &note)
 {
     return column(label, input, nullptr, 6, note);
+}
+
+QHBoxLayout *fieldPair(QWidget *left, QWidget *right)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(left, 1);
+    row->addWidget(right, 1);
+    return row;
 }
 
 QLineEdit *addLabelledEdit(QBoxLayout *layout, const QString &label, QWidget *parent)

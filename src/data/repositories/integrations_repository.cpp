@@ -4,8 +4,6 @@
 #include "data/repositories/repository_support.h"
 #include "data/repositories/safe_file_name.h"
 
-#include <QJsonDocument>
-
 #include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
@@ -124,24 +122,13 @@ QCoro::Task<JsonFile> IntegrationsRepository::jsonFile(QString path, QString fal
 {
     // Read from the answer's own text, so that the document keeps the order the server wrote it in.
     const QByteArray text = co_await m_api->getText(path);
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    const QJsonValue answer =
-        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    const JsonReader reader(asObject(answer));
-    const QString name = reader.text(u"fileName"_s);
-    if (!reader.has(u"json"_s))
-        throw JsonReadError(u"json"_s, u"missing"_s);
-    QByteArray indented;
-    try {
-        indented = jsonIndentedBytes(parseOrderedJson(text).at("json"));
-    } catch (const std::exception &) {
-        indented.clear(); // the sorted document is written instead
-    }
+    JsonFile file = jsonFileFromAnswer(text);
     // Always saved as a JSON file, whatever the server called it.
-    QString safe = safeFileName(name, fallbackName);
+    QString safe = safeFileName(file.fileName, fallbackName);
     if (!safe.endsWith(u".json"_s, Qt::CaseInsensitive))
         safe = safeFileName(safe + u".json"_s, fallbackName);
-    co_return JsonFile {safe, reader.value(u"json"_s), indented};
+    file.fileName = safe;
+    co_return file;
 }
 
 QCoro::Task<JsonFile> IntegrationsRepository::einvoiceJson(QString invoiceId)

@@ -19,4 +19,8 @@ struct JsonFile
     bool operator==(const JsonFile &) const = default;
 };
 
+// The file in an answer `{"fileName": …, "json": …}`, read from the answer's own text so that `indented`
+// keeps the order the server wrote it in. `fileName` is the name as the server gave it, not yet made safe.
+JsonFile jsonFileFromAnswer(const QByteArray &text);
+
 } // namespace orvane

@@ -4,8 +4,6 @@
 #include "data/repositories/repository_support.h"
 #include "data/repositories/safe_file_name.h"
 
-#include <QJsonDocument>
-
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -114,20 +112,9 @@ QCoro::Task<JsonFile> TaxStatementsRepository::gstr9(QString year)
     const QueryMap query {repo::param(u"year"_s, year)};
     // Read from the answer's own text: the return's tables keep the order the server wrote them in.
     const QByteArray text = co_await m_api->getText(u"/tax-statements/gstr9"_s, query);
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    const QJsonValue answer =
-        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    const JsonReader reader(asObject(answer));
-    const QString name = reader.text(u"fileName"_s);
-    if (!reader.has(u"json"_s))
-        throw JsonReadError(u"json"_s, u"missing"_s);
-    QByteArray indented;
-    try {
-        indented = jsonIndentedBytes(parseOrderedJson(text).at("json"));
-    } catch (const std::exception &) {
-        indented.clear(); // the sorted document is written instead
-    }
-    co_return JsonFile {safeFileName(name, u"gstr9.json"_s), reader.value(u"json"_s), indented};
+    JsonFile file = jsonFileFromAnswer(text);
+    file.fileName = safeFileName(file.fileName, u"gstr9.json"_s);
+    co_return file;
 }
 
 } // namespace orvane

@@ -28,14 +28,6 @@ QLineEdit *edit(QWidget *parent, const std::optional<QString> &text)
     return box;
 }
 
-QHBoxLayout *pair(QWidget *left, QWidget *right)
-{
-    auto *row = new QHBoxLayout;
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
-    return row;
-}
-
 } // namespace
 
 BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::optional<BankAccount> account,
@@ -60,10 +52,7 @@ BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::option
     m_date = new DateField(
         u"As of Date"_s, m_cubit->state().openingDate,
         [this](const QString &date) { m_cubit->openingDateChanged(date); }, form);
-    auto *openingRow = new QHBoxLayout;
-    openingRow->addWidget(openingColumn, 1);
-    openingRow->addWidget(m_date, 1);
-    layout->addLayout(openingRow);
+    layout->addLayout(fieldPair(openingColumn, m_date));
 
     m_details = new QWidget(form);
     auto *details = new QVBoxLayout(m_details);
@@ -71,16 +60,16 @@ BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::option
     m_accountNumber = edit(m_details, account ? account->accountNumber : std::nullopt);
     m_ifsc = edit(m_details, account ? account->ifsc : std::nullopt);
     m_ifsc->setInputMethodHints(Qt::ImhPreferUppercase);
-    details->addLayout(pair(labelledColumn(u"Account Number"_s, m_accountNumber, m_details),
-                            labelledColumn(u"IFSC Code"_s, m_ifsc, m_details)));
+    details->addLayout(fieldPair(labelledColumn(u"Account Number"_s, m_accountNumber, m_details),
+                                 labelledColumn(u"IFSC Code"_s, m_ifsc, m_details)));
     FieldValidator::attach(
         m_ifsc,
         Validators::pattern(u"IFSC code"_s, ifscPattern(),
                             u"11 characters: 4 letters, a zero, then 6 letters or digits"_s));
     m_bankName = edit(m_details, account ? account->bankName : std::nullopt);
     m_holderName = edit(m_details, account ? account->holderName : std::nullopt);
-    details->addLayout(pair(labelledColumn(u"Bank Name"_s, m_bankName, m_details),
-                            labelledColumn(u"Account Holder Name"_s, m_holderName, m_details)));
+    details->addLayout(fieldPair(labelledColumn(u"Bank Name"_s, m_bankName, m_details),
+                                 labelledColumn(u"Account Holder Name"_s, m_holderName, m_details)));
     m_upi = addLabelledEdit(details, u"UPI ID"_s, m_details);
     m_upi->setText(account ? account->upiId.value_or(QString()) : QString());
     layout->addWidget(m_details);

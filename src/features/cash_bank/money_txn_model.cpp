@@ -57,9 +57,8 @@ QVariant MoneyTxnModel::sortValue(const MoneyTxn &txn, int column) const
 {
     switch (column) {
     case type:
-        return txn.type;
     case name:
-        return txn.name;
+        return display(txn, column); // text sorts as it reads
     case date:
         return txn.date;
     case amount:

@@ -10,6 +10,7 @@
 #include "data/repositories/expenses_repository.h"
 #include "data/repositories/firm_repository.h"
 #include "shared/format.h"
+#include "shared/split_parts_json.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -394,16 +395,9 @@ QJsonObject ExpenseFormCubit::bodyOf(const ExpenseFormState &s)
     body.insert(u"paymentMode"_s, s.paymentMode);
     body.insert(u"bankAccountId"_s, orNull(s.bankAccountId));
     if (!s.extraParts.isEmpty()) {
-        QJsonArray parts;
-        parts.append(QJsonObject {{u"mode"_s, s.paymentMode},
-                                  {u"bankAccountId"_s, orNull(s.bankAccountId)},
-                                  {u"amount"_s, roundMoney(s.total() - s.extraPartsTotal())}});
-        for (const PartDraft &p : s.extraParts) {
-            parts.append(QJsonObject {{u"mode"_s, p.mode},
-                                      {u"bankAccountId"_s, orNull(p.bankAccountId)},
-                                      {u"amount"_s, typedPartAmount(p.amount)}});
-        }
-        body.insert(u"payments"_s, parts);
+        body.insert(u"payments"_s,
+                    splitPartsJson(s.paymentMode, s.bankAccountId,
+                                   roundMoney(s.total() - s.extraPartsTotal()), s.extraParts));
     }
     body.insert(u"description"_s, s.description.trimmed());
     body.insert(u"supplierState"_s, orNull(s.supplierState));

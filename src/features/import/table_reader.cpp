@@ -73,16 +73,43 @@ qint64 partLimit(zip_t *archive, zip_uint64_t index)
     return limit;
 }
 
+// One part opened to inflate, held to its limit as it is read.
+class PartReader
+{
+public:
+    PartReader(zip_t *archive, zip_uint64_t index)
+        : m_limit(partLimit(archive, index))
+        , m_file(zip_fopen_index(archive, index, 0))
+    {
+        if (!m_file)
+            throw FormatError(kNotXlsx);
+    }
+
+    // The next bytes into `into`, at most `size` of them; 0 at the end of the part.
+    qsizetype read(char *into, qsizetype size)
+    {
+        const zip_int64_t read = zip_fread(m_file.get(), into, zip_uint64_t(size));
+        if (read < 0)
+            throw FormatError(kNotXlsx);
+        m_total += read;
+        if (m_total > m_limit) // the sizes in the directory may lie; the bytes do not
+            throw FormatError(kTooLarge);
+        return qsizetype(read);
+    }
+
+private:
+    qint64 m_limit;
+    std::unique_ptr<zip_file_t, ZipFileCloser> m_file;
+    qint64 m_total = 0;
+};
+
 // Walks one small part's XML (the workbook, its relationships) as it inflates. `onToken` sees the reader
 // after each token it is given; a declaration, a malformed document or a part past the limits is a format
 // error.
 template<typename OnToken>
 void streamPart(zip_t *archive, zip_uint64_t index, OnToken &&onToken)
 {
-    const qint64 limit = partLimit(archive, index);
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, 0));
-    if (!file)
-        throw FormatError(kNotXlsx);
+    PartReader part(archive, index);
 
     QXmlStreamReader xml;
     auto pump = [&] {
@@ -101,17 +128,11 @@ void streamPart(zip_t *archive, zip_uint64_t index, OnToken &&onToken)
         }
     };
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    qint64 total = 0;
     while (true) {
-        const zip_int64_t read = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
-        if (read < 0)
-            throw FormatError(kNotXlsx);
+        const qsizetype read = part.read(chunk.data(), chunk.size());
         if (read == 0)
             break;
-        total += read;
-        if (total > limit) // the sizes in the directory may lie; the bytes do not
-            throw FormatError(kTooLarge);
-        xml.addData(QByteArray(chunk.constData(), qsizetype(read)));
+        xml.addData(QByteArray(chunk.constData(), read));
         pump();
     }
     if (xml.hasError())
@@ -170,27 +191,18 @@ QString sheetPartName(zip_t *archive, zip_uint64_t workbook)
 // Feeds one big part to a scanner as it inflates, a chunk at a time; never the whole part in memory.
 void scanPart(zip_t *archive, zip_uint64_t index, XmlScanner::Handler &handler)
 {
-    const qint64 limit = partLimit(archive, index);
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, 0));
-    if (!file)
-        throw FormatError(kNotXlsx);
+    PartReader part(archive, index);
     constexpr qsizetype kChunk = 64 * 1024;
     XmlScanner scanner(handler);
     QByteArray buffer;
     qsizetype kept = 0; // bytes the scanner left at the buffer's start
-    qint64 total = 0;
     while (true) {
         if (buffer.size() < kept + kChunk)
             buffer.resize(kept + kChunk);
-        const zip_int64_t read = zip_fread(file.get(), buffer.data() + kept, zip_uint64_t(kChunk));
-        if (read < 0)
-            throw FormatError(kNotXlsx);
+        const qsizetype read = part.read(buffer.data() + kept, kChunk);
         if (read == 0)
             break;
-        total += read;
-        if (total > limit) // the sizes in the directory may lie; the bytes do not
-            throw FormatError(kTooLarge);
-        const qsizetype available = kept + qsizetype(read);
+        const qsizetype available = kept + read;
         const qsizetype used = scanner.feed(QByteArrayView(buffer.constData(), available));
         kept = available - used;
         if (kept > 0 && used > 0)

@@ -1,6 +1,7 @@
 #include "features/integrations/einvoice_cubit.h"
 
 #include "data/repositories/integrations_repository.h"
+#include "features/integrations/action_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,11 +39,8 @@ QCoro::Task<> EinvoiceCubit::act(std::function<QCoro::Task<EinvoiceInfo>()> acti
     auto self = selfAs<EinvoiceCubit>();
     if (state().busy)
         co_return;
-    EinvoiceState busy = state();
+    EinvoiceState busy = actionStarted(state());
     busy.status = LoadStatus::success;
-    busy.busy = true;
-    busy.message.reset();
-    busy.error.reset();
     emit(busy);
     const auto start = [this, &action] {
         return request(action);
@@ -113,11 +111,7 @@ QCoro::Task<> EinvoiceCubit::attempt(Fetch fetch, std::function<void(const JsonF
     auto self = selfAs<EinvoiceCubit>();
     if (state().busy)
         co_return;
-    EinvoiceState busy = state();
-    busy.busy = true;
-    busy.message.reset();
-    busy.error.reset();
-    emit(busy);
+    emit(actionStarted(state()));
     const auto start = [this, &fetch] {
         return request([this, &fetch] { return fetch(*m_repository, m_id); });
     };

@@ -3,6 +3,7 @@
 #include "core/keyboard/keyboard_scope.h"
 #include "data/models/ordered_json.h"
 #include "data/repositories/integrations_repository.h"
+#include "features/integrations/holder_view.h"
 #include "features/integrations/transport_form.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_text.h"
@@ -113,12 +114,8 @@ EinvoiceDialog::EinvoiceDialog(IntegrationsRepository &repository, FileDialogs &
     , m_cubit(std::make_shared<EinvoiceCubit>(repository, std::move(id)))
 {
     const QString title = u"E-invoice · "_s + number;
-    setWindowTitle(title);
     setFixedWidth(560);
-    auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(title, this);
-    AppText::setRole(heading, AppText::Role::title);
-    layout->addWidget(heading);
+    QVBoxLayout *layout = headedColumn(this, title);
     m_body = new QStackedWidget(this);
     m_body->addWidget(new LoadingView(m_body));
     m_failure = new QLabel(m_body);
@@ -132,11 +129,7 @@ EinvoiceDialog::EinvoiceDialog(IntegrationsRepository &repository, FileDialogs &
     scroll->setMinimumHeight(420);
     m_body->addWidget(scroll);
     layout->addWidget(m_body, 1);
-    auto *progress = new QProgressBar(this);
-    progress->setRange(0, 0);
-    progress->setMaximumHeight(4);
-    progress->setTextVisible(false);
-    m_progress = progress;
+    m_progress = busyBar(this);
     layout->addWidget(m_progress);
     auto *actions = new QHBoxLayout;
     actions->addStretch();
@@ -148,10 +141,7 @@ EinvoiceDialog::EinvoiceDialog(IntegrationsRepository &repository, FileDialogs &
     actions->addWidget(close);
     layout->addLayout(actions);
 
-    m_cubit.bind(this, &EinvoiceDialog::render);
-    render(m_cubit->state());
-    auto task = m_cubit->load();
-    Q_UNUSED(task);
+    bindAndLoad(this, m_cubit, &EinvoiceDialog::render);
 }
 
 EinvoiceDialog::~EinvoiceDialog() = default;
@@ -164,13 +154,7 @@ QString EinvoiceDialog::cancelRemark(const QString &typed)
 
 void EinvoiceDialog::render(const EinvoiceState &state)
 {
-    if (state.revision != m_revision) {
-        m_revision = state.revision;
-        if (state.error)
-            showError(this, *state.error);
-        else if (state.message)
-            showSuccess(this, *state.message);
-    }
+    showOutcomeOnce(this, m_revision, state);
     m_progress->setVisible(state.busy);
     if (!state.info) {
         if (state.status == LoadStatus::failure) {

@@ -4,6 +4,7 @@
 #include "core/api_result.h"
 #include "core/await_all.h"
 #include "data/repositories/integrations_repository.h"
+#include "features/integrations/action_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -88,11 +89,7 @@ QCoro::Task<bool> GoogleProfileCubit::act(std::function<QCoro::Task<>()> action,
     auto self = selfAs<GoogleProfileCubit>();
     if (state().busy)
         co_return false;
-    GoogleProfileState busy = state();
-    busy.busy = true;
-    busy.message.reset();
-    busy.error.reset();
-    emit(busy);
+    emit(actionStarted(state()));
     const auto start = [this, &action] {
         return request(action);
     };

@@ -3,6 +3,7 @@
 #include "core/api_result.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/integrations_repository.h"
+#include "features/integrations/holder_view.h"
 #include "platform/url_opener.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
@@ -123,23 +124,14 @@ GoogleProfileScreen::GoogleProfileScreen(std::shared_ptr<GoogleProfileCubit> cub
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     m_stack->addWidget(new LoadingView(m_stack));
-    m_cubit.bind(this, &GoogleProfileScreen::render);
-    render(m_cubit->state());
-    auto task = m_cubit->load();
-    Q_UNUSED(task);
+    bindAndLoad(this, m_cubit, &GoogleProfileScreen::render);
 }
 
 GoogleProfileScreen::~GoogleProfileScreen() = default;
 
 void GoogleProfileScreen::render(const GoogleProfileState &state)
 {
-    if (state.revision != m_revision) {
-        m_revision = state.revision;
-        if (state.error)
-            showError(this, *state.error);
-        else if (state.message)
-            showSuccess(this, *state.message);
-    }
+    showOutcomeOnce(this, m_revision, state);
     // The page is made again when what it shows changed; busy alone only turns its buttons off and on.
     GoogleProfileState shape = state;
     shape.busy = false;

@@ -8,6 +8,7 @@
 #include "shared/design/app_buttons.h"
 #include "shared/field_validator.h"
 #include "shared/helper_text.h"
+#include "shared/labelled_field.h"
 #include "shared/list_cubit_view.h"
 #include "shared/notices.h"
 #include "shared/submit_dialog.h"
@@ -30,20 +31,12 @@ namespace {
 
 QWidget *labelled(const QString &label, QWidget *input, const std::optional<QString> &note, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 6);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
+    QWidget *box = captionedBox(label, input, parent, 6);
     if (note) {
         auto *helper = new HelperText(*note, box);
         helper->setWordWrap(true);
         helper->setMaximumHeight(helper->fontMetrics().lineSpacing() * 3 + 4);
-        layout->addWidget(helper);
+        box->layout()->addWidget(helper);
     }
     return box;
 }

@@ -1,6 +1,7 @@
 #include "features/integrations/payment_link_dialog.h"
 
 #include "data/repositories/integrations_repository.h"
+#include "features/integrations/holder_view.h"
 #include "features/integrations/send_dialog.h"
 #include "platform/clipboard.h"
 #include "shared/design/app_buttons.h"
@@ -34,12 +35,8 @@ PaymentLinkDialog::PaymentLinkDialog(IntegrationsRepository &repository, Clipboa
     , m_cubit(std::make_shared<PaymentLinkCubit>(repository, m_id))
 {
     const QString title = u"Pay online · "_s + m_number;
-    setWindowTitle(title);
     setFixedWidth(460);
-    auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(title, this);
-    AppText::setRole(heading, AppText::Role::title);
-    layout->addWidget(heading);
+    QVBoxLayout *layout = headedColumn(this, title);
     m_body = new QStackedWidget(this);
     auto *loading = new LoadingView(m_body);
     loading->setMaximumHeight(120);
@@ -74,11 +71,7 @@ PaymentLinkDialog::PaymentLinkDialog(IntegrationsRepository &repository, Clipboa
     c->addStretch();
     m_body->addWidget(content);
     layout->addWidget(m_body);
-    auto *progress = new QProgressBar(this);
-    progress->setRange(0, 0);
-    progress->setMaximumHeight(4);
-    progress->setTextVisible(false);
-    m_progress = progress;
+    m_progress = busyBar(this);
     layout->addWidget(m_progress);
 
     auto *actions = new QHBoxLayout;
@@ -104,21 +97,14 @@ PaymentLinkDialog::PaymentLinkDialog(IntegrationsRepository &repository, Clipboa
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_cubit.bind(this, &PaymentLinkDialog::render);
-    render(m_cubit->state());
-    auto task = m_cubit->load();
-    Q_UNUSED(task);
+    bindAndLoad(this, m_cubit, &PaymentLinkDialog::render);
 }
 
 PaymentLinkDialog::~PaymentLinkDialog() = default;
 
 void PaymentLinkDialog::render(const PaymentLinkState &state)
 {
-    if (state.revision != m_revision) {
-        m_revision = state.revision;
-        if (state.error)
-            showError(this, *state.error);
-    }
+    showOutcomeOnce(this, m_revision, state);
     const bool hasLink = state.link.has_value();
     const bool paid = hasLink && state.link->paid();
     m_progress->setVisible(state.busy);

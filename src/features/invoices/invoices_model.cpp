@@ -108,9 +108,8 @@ QVariant InvoicesModel::sortValue(const InvoiceSummary &doc, int column) const
     }
     switch (column) {
     case 3:
-        return m_kind.label;
     case 4:
-        return doc.paymentLabel;
+        return display(doc, column); // text sorts as it reads
     case 5:
         return doc.total;
     case 6:

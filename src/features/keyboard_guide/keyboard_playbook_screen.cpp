@@ -5,6 +5,7 @@
 #include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/key_chip.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
+#include "features/keyboard_guide/guide_widgets.h"
 #include "features/keyboard_guide/playbook_topics.h"
 #include "features/keyboard_guide/practice_key.h"
 #include "shared/app_icons.h"
@@ -29,20 +30,6 @@
 namespace orvane {
 
 namespace {
-
-QLabel *text(const QString &value, int pixels, const QColor &color, int weight = QFont::Normal)
-{
-    auto *label = new QLabel(value);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
-}
 
 QFrame *card()
 {
@@ -69,10 +56,10 @@ QWidget *keysOf(const QList<KeyCombo> &keys)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     if (keys.isEmpty())
-        row->addWidget(text(QStringLiteral("Off"), 12, AppColors::faint()));
+        row->addWidget(guideText(QStringLiteral("Off"), 12, AppColors::faint()));
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (i > 0)
-            row->addWidget(text(QStringLiteral("or"), 11, AppColors::faint()));
+            row->addWidget(guideText(QStringLiteral("or"), 11, AppColors::faint()));
         row->addWidget(KeyChip::combo(keys[i], true));
     }
     return box;
@@ -116,7 +103,7 @@ KeyboardPlaybookScreen::KeyboardPlaybookScreen(std::optional<QString> topic,
     column->setSpacing(12);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(text(QStringLiteral("Keyboard Playbook"), 17, AppColors::ink(), QFont::Bold), 1);
+    head->addWidget(guideText(QStringLiteral("Keyboard Playbook"), 17, AppColors::ink(), QFont::Bold), 1);
     auto *tutorial = new QPushButton(AppIcons::named(QStringLiteral("play_arrow"), AppColors::body()),
                                      QStringLiteral("Start the Tutorial"));
     auto *change = new QPushButton(AppIcons::named(QStringLiteral("tune"), AppColors::body()),
@@ -129,7 +116,7 @@ KeyboardPlaybookScreen::KeyboardPlaybookScreen(std::optional<QString> topic,
     }
     column->addLayout(head);
     column->addWidget(
-        text(QStringLiteral("Work faster without reaching for the mouse."), 13, AppColors::muted()));
+        guideText(QStringLiteral("Work faster without reaching for the mouse."), 13, AppColors::muted()));
 
     m_lessonArea = new QWidget;
     m_lessonLayout = new QVBoxLayout(m_lessonArea);
@@ -140,7 +127,7 @@ KeyboardPlaybookScreen::KeyboardPlaybookScreen(std::optional<QString> topic,
     auto *reference = card();
     auto *ref = new QVBoxLayout(reference);
     ref->setContentsMargins(16, 14, 16, 14);
-    ref->addWidget(text(QStringLiteral("Keyboard Shortcuts"), 16, AppColors::ink(), QFont::DemiBold));
+    ref->addWidget(guideText(QStringLiteral("Keyboard Shortcuts"), 16, AppColors::ink(), QFont::DemiBold));
     auto *filters = new QHBoxLayout;
     m_search = new QLineEdit;
     m_search->setPlaceholderText(QString::fromUtf8("Search shortcuts…"));
@@ -161,17 +148,7 @@ KeyboardPlaybookScreen::KeyboardPlaybookScreen(std::optional<QString> topic,
     column->addWidget(reference);
     column->addStretch(1);
 
-    auto *centred = new QWidget;
-    auto *centring = new QHBoxLayout(centred);
-    // Centred by stretches, not by an alignment: an aligned page is laid out at its preferred width but given
-    // the height its lines take at its widest, which cuts text that wraps.
-    centring->addStretch(1);
-    centring->addWidget(page, 1000);
-    centring->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(centred);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = centredScroll(page);
     auto *focus = new FocusFirstField(m_prefs.get(), scroll);
     focus->setRefocusKey(topic);
     auto *outer = new QVBoxLayout(this);
@@ -242,9 +219,10 @@ void KeyboardPlaybookScreen::renderLesson()
             auto *icon = new QLabel;
             icon->setPixmap(AppIcons::named(topic.icon, AppColors::primary()).pixmap(22, 22));
             inside->addWidget(icon);
-            inside->addWidget(text(topic.title, 14, AppColors::ink(), QFont::DemiBold));
-            inside->addWidget(text(topic.subtitle, 12, AppColors::muted()));
-            inside->addWidget(text(QString::fromUtf8("Learn →"), 12, AppColors::primary(), QFont::DemiBold));
+            inside->addWidget(guideText(topic.title, 14, AppColors::ink(), QFont::DemiBold));
+            inside->addWidget(guideText(topic.subtitle, 12, AppColors::muted()));
+            inside->addWidget(
+                guideText(QString::fromUtf8("Learn →"), 12, AppColors::primary(), QFont::DemiBold));
             for (auto *l : button->findChildren<QLabel *>())
                 l->setAttribute(Qt::WA_TransparentForMouseEvents);
             connect(button, &QPushButton::clicked, this, [this, id = topic.id] {
@@ -278,7 +256,7 @@ void KeyboardPlaybookScreen::renderLesson()
     auto *icon = new QLabel;
     icon->setPixmap(AppIcons::named(m_lesson->icon, AppColors::primary()).pixmap(22, 22));
     title->addWidget(icon);
-    title->addWidget(text(m_lesson->title, 16, AppColors::ink(), QFont::DemiBold), 1);
+    title->addWidget(guideText(m_lesson->title, 16, AppColors::ink(), QFont::DemiBold), 1);
     column->addLayout(title);
     for (const auto &step : m_lesson->steps) {
         auto *row = new QWidget;
@@ -286,7 +264,7 @@ void KeyboardPlaybookScreen::renderLesson()
         auto *rowColumn = new QVBoxLayout(row);
         rowColumn->setContentsMargins(0, 6, 0, 6);
         auto *line = new QHBoxLayout;
-        auto *stepText = text(step.text, 13, AppColors::body());
+        auto *stepText = guideText(step.text, 13, AppColors::body());
         stepText->setMaximumWidth(460);
         line->addWidget(stepText, 1);
         const auto key = step.command ? prefs.keyOf(*step.command) : std::nullopt;
@@ -295,7 +273,7 @@ void KeyboardPlaybookScreen::renderLesson()
         else if (key)
             line->addWidget(KeyChip::combo(*key));
         else if (step.command)
-            line->addWidget(text(QStringLiteral("Shortcut turned off"), 12, AppColors::faint()));
+            line->addWidget(guideText(QStringLiteral("Shortcut turned off"), 12, AppColors::faint()));
         rowColumn->addLayout(line);
         if (key && !step.action.isEmpty())
             rowColumn->addWidget(new PracticeKey({*key, step.action, step.done}));
@@ -328,8 +306,8 @@ void KeyboardPlaybookScreen::renderReference()
         row->setContentsMargins(0, 4, 0, 4);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(text(entry.title, 13, AppColors::ink(), QFont::DemiBold));
-        texts->addWidget(text(entry.subtitle, 12, AppColors::muted()));
+        texts->addWidget(guideText(entry.title, 13, AppColors::ink(), QFont::DemiBold));
+        texts->addWidget(guideText(entry.subtitle, 12, AppColors::muted()));
         row->addLayout(texts, 1);
         row->addWidget(entry.isCommand ? keysOf(entry.keys) : KeyChip::text(entry.fixedKeys, true));
         column->addWidget(line);
@@ -337,7 +315,7 @@ void KeyboardPlaybookScreen::renderReference()
     }
     if (entries.isEmpty()) {
         const QString none = QStringLiteral("No shortcut matches \"") + filter.search + QStringLiteral("\".");
-        column->addWidget(text(none, 13, AppColors::muted()));
+        column->addWidget(guideText(none, 13, AppColors::muted()));
         m_titles << none;
     }
     m_referenceHolder->addWidget(m_reference);

@@ -3,6 +3,7 @@
 #include "core/keyboard/focus_first_field.h"
 #include "core/keyboard/key_chip.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
+#include "features/keyboard_guide/guide_widgets.h"
 #include "features/keyboard_guide/navigation_keys.h"
 #include "features/keyboard_guide/shortcut_editor.h"
 #include "shared/app_icons.h"
@@ -28,25 +29,9 @@ namespace orvane {
 
 namespace {
 
-QLabel *settingsText(const QString &value, int pixels, QColor color = QColor(), int weight = QFont::Normal)
-{
-    auto *label = new QLabel(value);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel *greyNote(const QString &value)
 {
-    auto *label = settingsText(value, 12, AppColors::muted());
+    auto *label = guideText(value, 12, AppColors::muted());
     label->setObjectName(QStringLiteral("keyboardNote"));
     return label;
 }
@@ -98,7 +83,7 @@ KeyboardCard::KeyboardCard(const QString &title, QAbstractButton *action, QWidge
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 14, 16, 14);
     auto *head = new QHBoxLayout;
-    auto *heading = settingsText(title, 16, AppColors::ink(), QFont::DemiBold);
+    auto *heading = guideText(title, 16, AppColors::ink(), QFont::DemiBold);
     heading->setObjectName(QStringLiteral("cardTitle"));
     head->addWidget(heading, 1);
     if (action)
@@ -111,7 +96,7 @@ KeyboardCard::KeyboardCard(const QString &title, QAbstractButton *action, QWidge
 
 QLabel *groupHeading(const QString &value)
 {
-    auto *label = settingsText(value.toUpper(), 10, AppColors::muted(), QFont::Bold);
+    auto *label = guideText(value.toUpper(), 10, AppColors::muted(), QFont::Bold);
     QFont font = label->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     label->setFont(font);
@@ -134,8 +119,8 @@ ShortcutRow::ShortcutRow(AppCommand command, std::function<void()> edit, std::fu
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(1);
-    leftColumn->addWidget(settingsText(command.label(), 13, AppColors::ink(), QFont::DemiBold));
-    leftColumn->addWidget(settingsText(command.description(), 12, AppColors::muted()));
+    leftColumn->addWidget(guideText(command.label(), 13, AppColors::ink(), QFont::DemiBold));
+    leftColumn->addWidget(guideText(command.description(), 12, AppColors::muted()));
     row->addWidget(left, 1);
 
     m_keys = new QWidget;
@@ -165,12 +150,12 @@ void ShortcutRow::render(const KeyboardPrefs &prefs)
         m_keysLayout->addWidget(KeyChip::combo(*key));
         m_shown << key->label();
     } else {
-        m_keysLayout->addWidget(settingsText(QStringLiteral("Off"), 12, AppColors::faint()));
+        m_keysLayout->addWidget(guideText(QStringLiteral("Off"), 12, AppColors::faint()));
         m_shown << QStringLiteral("Off");
     }
     const auto keys = prefs.keysOf(m_command);
     for (qsizetype i = 1; i < keys.size(); ++i) {
-        m_keysLayout->addWidget(settingsText(QStringLiteral("or"), 11, AppColors::faint()));
+        m_keysLayout->addWidget(guideText(QStringLiteral("or"), 11, AppColors::faint()));
         m_keysLayout->addWidget(KeyChip::combo(keys[i]));
         m_shown << QStringLiteral("or") << keys[i].label();
     }
@@ -195,8 +180,8 @@ void confirmReset(QWidget *context, const QString &title, const QString &message
     auto *dialog = new QDialog(context);
     dialog->setWindowTitle(title);
     auto *column = new QVBoxLayout(dialog);
-    column->addWidget(settingsText(title, 16, AppColors::ink(), QFont::DemiBold));
-    column->addWidget(settingsText(message, 13, AppColors::body()));
+    column->addWidget(guideText(title, 16, AppColors::ink(), QFont::DemiBold));
+    column->addWidget(guideText(message, 13, AppColors::body()));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -226,8 +211,7 @@ KeyboardSettingsScreen::KeyboardSettingsScreen(std::shared_ptr<KeyboardPrefsCubi
     column->setSpacing(12);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(settingsText(QStringLiteral("Keyboard & Shortcuts"), 17, AppColors::ink(), QFont::Bold),
-                    1);
+    head->addWidget(guideText(QStringLiteral("Keyboard & Shortcuts"), 17, AppColors::ink(), QFont::Bold), 1);
     auto *playbook = new QPushButton(AppIcons::named(QStringLiteral("school"), AppColors::body()),
                                      QStringLiteral("Keyboard Playbook"));
     AppButtons::apply(playbook, AppButtons::Style::outlined);
@@ -277,17 +261,7 @@ KeyboardSettingsScreen::KeyboardSettingsScreen(std::shared_ptr<KeyboardPrefsCubi
     column->addLayout(restoreRow);
     column->addStretch(1);
 
-    auto *centred = new QWidget;
-    auto *centring = new QHBoxLayout(centred);
-    // Centred by stretches, not by an alignment: an aligned page is laid out at its preferred width but given
-    // the height its lines take at its widest, which cuts text that wraps.
-    centring->addStretch(1);
-    centring->addWidget(page, 1000);
-    centring->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(centred);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = centredScroll(page);
     auto *focus = new FocusFirstField(m_prefs.get(), scroll);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -331,7 +305,7 @@ KeyboardCard *KeyboardSettingsScreen::buildSectionCard(ShortcutSection section)
             line->setAccessibleName(key.description + QStringLiteral(": ") + key.keys);
             auto *l = new QHBoxLayout(line);
             l->setContentsMargins(0, 2, 0, 2);
-            l->addWidget(settingsText(key.description, 13, AppColors::body()), 1);
+            l->addWidget(guideText(key.description, 13, AppColors::body()), 1);
             l->addWidget(KeyChip::text(key.keys));
             card->body()->addWidget(line);
         }

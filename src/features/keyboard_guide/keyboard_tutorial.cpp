@@ -3,6 +3,7 @@
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/logical_key.h"
+#include "features/keyboard_guide/guide_widgets.h"
 #include "features/keyboard_guide/practice_key.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
@@ -15,24 +16,6 @@
 #include <QVBoxLayout>
 
 namespace orvane {
-
-namespace {
-
-QLabel *tutorialText(const QString &value, int pixels, const QColor &color, int weight = QFont::Normal)
-{
-    auto *label = new QLabel(value);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
 
 QList<TutorialStep> tutorialSteps(const KeyboardPrefs &prefs)
 {
@@ -63,17 +46,7 @@ KeyboardTutorial::KeyboardTutorial(std::shared_ptr<KeyboardPrefsCubit> prefs, QW
     setWindowTitle(QStringLiteral("Welcome to Keyboard Mode"));
     setFixedWidth(360);
     // Esc that no practice box judges closes the tutorial, not the screen under it.
-    auto *scope = new KeyboardScope(QStringLiteral("Tutorial"),
-                                    {{AppCommand::cancel,
-                                      [this] {
-                                          reject();
-                                      }}},
-                                    nullptr, this);
-    auto *content = new QWidget;
-    scope->setChild(content);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scope);
+    QWidget *content = cancellableContent(this, QStringLiteral("Tutorial"));
     auto *column = new QVBoxLayout(content);
     m_pageHolder = new QVBoxLayout;
     column->addLayout(m_pageHolder);
@@ -138,18 +111,18 @@ void KeyboardTutorial::render()
     column->setContentsMargins(0, 0, 0, 0);
     if (a == 0) {
         for (int i = 0; i < n; ++i) {
-            column->addWidget(
-                tutorialText(QStringLiteral("STEP ") + QString::number(i + 1), 10, AppColors::muted(), QFont::Bold));
-            column->addWidget(tutorialText(steps[i].title, 13, AppColors::ink()));
+            column->addWidget(guideText(QStringLiteral("STEP ") + QString::number(i + 1), 10,
+                                        AppColors::muted(), QFont::Bold));
+            column->addWidget(guideText(steps[i].title, 13, AppColors::ink()));
         }
         column->addWidget(
-            tutorialText(QStringLiteral("You can practise each one here; nothing is saved while you do."), 12,
-                 AppColors::muted()));
+            guideText(QStringLiteral("You can practise each one here; nothing is saved while you do."), 12,
+                      AppColors::muted()));
     } else if (practising) {
         const auto &step = steps[a - 1];
         column->addWidget(
-            tutorialText(QStringLiteral("STEP %1 OF %2").arg(a).arg(n), 10, AppColors::muted(), QFont::Bold));
-        column->addWidget(tutorialText(step.title, 14, AppColors::ink(), QFont::DemiBold));
+            guideText(QStringLiteral("STEP %1 OF %2").arg(a).arg(n), 10, AppColors::muted(), QFont::Bold));
+        column->addWidget(guideText(step.title, 14, AppColors::ink(), QFont::DemiBold));
         QPointer<TutorialCubit> cubit(m_cubit.get());
         m_practice = new PracticeKey({step.keys, step.action, step.done,
                                       [cubit, a] {
@@ -166,14 +139,14 @@ void KeyboardTutorial::render()
         column->addWidget(m_practice);
     } else {
         const auto help = m_prefs->state().keyOf(AppCommand::shortcutHelp);
-        column->addWidget(tutorialText(QStringLiteral("You are ready."), 14, AppColors::ink(), QFont::DemiBold));
+        column->addWidget(guideText(QStringLiteral("You are ready."), 14, AppColors::ink(), QFont::DemiBold));
         column->addWidget(
-            tutorialText(QStringLiteral("You practised %1 of %2 keys. Press %3 on any screen to see its "
-                                "shortcuts, or open the Keyboard Playbook to learn more.")
-                     .arg(state().practised.size())
-                     .arg(n)
-                     .arg(help ? help->label() : QStringLiteral("?")),
-                 13, AppColors::body()));
+            guideText(QStringLiteral("You practised %1 of %2 keys. Press %3 on any screen to see its "
+                                     "shortcuts, or open the Keyboard Playbook to learn more.")
+                          .arg(state().practised.size())
+                          .arg(n)
+                          .arg(help ? help->label() : QStringLiteral("?")),
+                      13, AppColors::body()));
     }
     m_pageHolder->addWidget(m_page);
     if (!practising)

@@ -2,38 +2,19 @@
 
 #include "core/keyboard/key_chip.h"
 #include "core/keyboard/logical_key.h"
+#include "features/keyboard_guide/guide_widgets.h"
 #include "shared/design/app_colors.h"
-#include "shared/design/app_focus.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvane {
-
-namespace {
-
-QLabel *label(const QString &text, int pixels, const QColor &color, bool bold = false)
-{
-    auto *l = new QLabel(text);
-    QFont font = l->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    l->setWordWrap(true);
-    return l;
-}
-
-} // namespace
 
 PracticeKey::PracticeKey(Spec spec, QWidget *parent)
     : QWidget(parent)
@@ -46,14 +27,14 @@ PracticeKey::PracticeKey(Spec spec, QWidget *parent)
                       + m_spec.action);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
-    column->addWidget(label(QStringLiteral("TRY IT"), 10, AppColors::muted(), true));
+    column->addWidget(guideText(QStringLiteral("TRY IT"), 10, AppColors::muted(), QFont::Bold));
     auto *line = new QHBoxLayout;
-    line->addWidget(label(QStringLiteral("Press"), 13, AppColors::body()));
+    line->addWidget(guideText(QStringLiteral("Press"), 13, AppColors::body()));
     line->addWidget(KeyChip::combo(m_spec.keys, true));
-    line->addWidget(label(QStringLiteral("to ") + m_spec.action + QLatin1Char('.'), 13, AppColors::body()),
-                    1);
+    line->addWidget(
+        guideText(QStringLiteral("to ") + m_spec.action + QLatin1Char('.'), 13, AppColors::body()), 1);
     column->addLayout(line);
-    m_status = label(QString(), 12, AppColors::muted());
+    m_status = guideText(QString(), 12, AppColors::muted());
     m_status->setObjectName(QStringLiteral("practiceStatus"));
     column->addWidget(m_status);
     // Ahead of the shortcut layer (a filter installed later runs first): a judged key never runs a command.
@@ -172,13 +153,7 @@ void PracticeKey::showEvent(QShowEvent *event)
 
 void PracticeKey::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int width = hasFocus() ? (AppFocus::strong() ? 3 : 2) : 1;
-    p.setPen(QPen(hasFocus() ? AppColors::primary() : AppColors::hairline(), width));
-    p.setBrush(AppColors::page());
-    const qreal inset = width / 2.0;
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
+    paintKeyFrame(this);
 }
 
 } // namespace orvane

@@ -2,10 +2,9 @@
 
 #include "core/keyboard/key_chip.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
-#include "core/keyboard/keyboard_scope.h"
+#include "features/keyboard_guide/guide_widgets.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
-#include "shared/design/app_focus.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
 
@@ -14,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -92,16 +90,7 @@ protected:
         update();
     }
     void mousePressEvent(QMouseEvent *) override { setFocus(Qt::MouseFocusReason); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const int width = hasFocus() ? (AppFocus::strong() ? 3 : 2) : 1;
-        p.setPen(QPen(hasFocus() ? AppColors::primary() : AppColors::hairline(), width));
-        p.setBrush(AppColors::page());
-        const qreal inset = width / 2.0;
-        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
-    }
+    void paintEvent(QPaintEvent *) override { paintKeyFrame(this); }
 
 private:
     ShortcutEditor *m_editor;
@@ -138,17 +127,7 @@ ShortcutEditor::ShortcutEditor(AppCommand command, std::shared_ptr<KeyboardPrefs
     setFixedWidth(360);
 
     // Esc, which the capture box leaves alone, cancels the dialog rather than anything under it.
-    auto *scope = new KeyboardScope(QStringLiteral("Shortcut editor"),
-                                    {{AppCommand::cancel,
-                                      [this] {
-                                          reject();
-                                      }}},
-                                    nullptr, this);
-    auto *content = new QWidget;
-    scope->setChild(content);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scope);
+    QWidget *content = cancellableContent(this, QStringLiteral("Shortcut editor"));
 
     auto *column = new QVBoxLayout(content);
     column->addWidget(new QLabel(QStringLiteral("Press the keys you want to use.")));

@@ -18,18 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvane {
 
-namespace {
-
-QHBoxLayout *pair(QWidget *left, QWidget *right)
-{
-    auto *row = new QHBoxLayout;
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
-    return row;
-}
-
-} // namespace
-
 LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std::optional<LoanAccount> loan,
                        QWidget *parent)
     : FormDialog(parent)
@@ -47,8 +35,8 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
     FieldValidator::attach(m_name, Validators::required(u"Loan name"_s));
     m_lender = new QLineEdit(form);
     m_number = new QLineEdit(form);
-    layout->addLayout(pair(labelledColumn(u"Lender Bank"_s, m_lender, form),
-                           labelledColumn(u"Account Number"_s, m_number, form)));
+    layout->addLayout(fieldPair(labelledColumn(u"Lender Bank"_s, m_lender, form),
+                                labelledColumn(u"Account Number"_s, m_number, form)));
     m_balance = new QLineEdit(form);
     m_balance->setPlaceholderText(u"₹ "_s);
     m_balance->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -62,10 +50,7 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
     m_date = new DateField(
         u"Balance As Of"_s, m_cubit->state().date,
         [this](const QString &date) { m_cubit->dateChanged(date); }, form);
-    auto *balanceRow = new QHBoxLayout;
-    balanceRow->addWidget(balanceColumn, 1);
-    balanceRow->addWidget(m_date, 1);
-    layout->addLayout(balanceRow);
+    layout->addLayout(fieldPair(balanceColumn, m_date));
     m_account = new MoneyAccountField(
         u"Loan Received In"_s, [this](const std::optional<QString> &id) { m_cubit->bankAccountChanged(id); },
         form);
@@ -75,8 +60,8 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
     m_term = new QLineEdit(form);
     m_term->setPlaceholderText(u"months"_s);
     m_term->setInputMethodHints(Qt::ImhDigitsOnly);
-    layout->addLayout(pair(labelledColumn(u"Interest Rate"_s, m_rate, form),
-                           labelledColumn(u"Term Duration"_s, m_term, form)));
+    layout->addLayout(fieldPair(labelledColumn(u"Interest Rate"_s, m_rate, form),
+                                labelledColumn(u"Term Duration"_s, m_term, form)));
     FieldValidator::attach(
         m_rate, Validators::number(u"Interest rate"_s, NumberOptions {false, false, true, false, 100.0}));
     FieldValidator::attach(

@@ -16,6 +16,7 @@
 #include "shared/format.h"
 #include "shared/helper_text.h"
 #include "shared/inline_spinner.h"
+#include "shared/labelled_field.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
 
@@ -47,18 +48,9 @@ const QString kUnregistered = u"unregistered"_s;
 // with an optional note under it.
 QWidget *labelled(const QString &label, QWidget *input, const QString &note = {})
 {
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 4);
-    layout->setSpacing(2);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setAccessibleName(label);
-    input->setParent(box);
-    layout->addWidget(caption);
-    layout->addWidget(input);
+    QWidget *box = captionedBox(label, input, nullptr, 4, 2);
     if (!note.isEmpty())
-        layout->addWidget(new HelperText(note, box));
+        box->layout()->addWidget(new HelperText(note, box));
     return box;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/models/money.h"
 #include "shared/format.h"
+#include "shared/split_parts_json.h"
 
 #include <QJsonArray>
 
@@ -36,16 +37,9 @@ QJsonObject paymentBody(const QString &type, const PaymentFormState &s, const Pa
     body.insert(u"paymentMode"_s, s.paymentMode);
     body.insert(u"bankAccountId"_s, orNull(s.bankAccountId));
     if (!s.extraParts.isEmpty()) {
-        QJsonArray parts;
-        parts.append(QJsonObject {{u"mode"_s, s.paymentMode},
-                                  {u"bankAccountId"_s, orNull(s.bankAccountId)},
-                                  {u"amount"_s, roundMoney(amount - s.extraPartsTotal())}});
-        for (const PartDraft &part : s.extraParts) {
-            parts.append(QJsonObject {{u"mode"_s, part.mode},
-                                      {u"bankAccountId"_s, orNull(part.bankAccountId)},
-                                      {u"amount"_s, typedMoney(part.amount)}});
-        }
-        body.insert(u"parts"_s, parts);
+        body.insert(u"parts"_s,
+                    splitPartsJson(s.paymentMode, s.bankAccountId, roundMoney(amount - s.extraPartsTotal()),
+                                   s.extraParts));
     }
     if (s.currencyCode) {
         body.insert(u"currencyCode"_s, *s.currencyCode);

@@ -6,6 +6,7 @@
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
 #include "shared/format.h"
+#include "shared/labelled_field.h"
 #include "shared/validators.h"
 
 #include <QHBoxLayout>
@@ -22,16 +23,7 @@ namespace {
 
 QWidget *field(const QString &label, QLineEdit *input, Validator validator, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setParent(box);
-    input->setAccessibleName(label);
-    column->addWidget(caption);
-    column->addWidget(input);
+    QWidget *box = captionedBox(label, input, parent, 0, 2);
     FieldValidator::attach(input, std::move(validator));
     return box;
 }

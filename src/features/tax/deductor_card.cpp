@@ -5,6 +5,7 @@
 #include "shared/design/app_text.h"
 #include "shared/field_validator.h"
 #include "shared/helper_text.h"
+#include "shared/labelled_field.h"
 #include "shared/validators.h"
 
 #include <QComboBox>
@@ -20,18 +21,9 @@ namespace {
 
 QWidget *labelled(const QString &label, QWidget *input, const std::optional<QString> &note, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *caption = new QLabel(label, box);
-    caption->setBuddy(input);
-    input->setParent(box);
-    input->setAccessibleName(label);
-    column->addWidget(caption);
-    column->addWidget(input);
+    QWidget *box = captionedBox(label, input, parent, 0, 2);
     if (note)
-        column->addWidget(new HelperText(*note, box));
+        box->layout()->addWidget(new HelperText(*note, box));
     return box;
 }
 

@@ -1,8 +1,8 @@
 #include "shared/pdf/pdf_flow_document.h"
 
+#include "shared/pdf/pdf_buffer.h"
 #include "shared/pdf/pdf_grid.h"
 
-#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -156,15 +156,10 @@ QByteArray FlowDocument::render() const
     if (m_setup.fitHeightToContent)
         pageSize.setHeight(y + m_setup.margins.top() + m_setup.margins.bottom());
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setTitle(m_setup.title);
-    writer.setCreator(QStringLiteral("Orvane"));
-    writer.setPageLayout(QPageLayout(QPageSize(pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    PdfBuffer pdf(m_setup.title,
+                  QPageLayout(QPageSize(pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                              QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPdfWriter &writer = pdf.writer();
     QPainter painter;
     if (!painter.begin(&writer))
         throw std::runtime_error("The PDF could not be started.");
@@ -188,7 +183,7 @@ QByteArray FlowDocument::render() const
         painter.restore();
     }
     painter.end();
-    buffer.close();
+    QByteArray bytes = pdf.finish();
     exactPageBoxes(bytes, pageSize);
     return bytes;
 }

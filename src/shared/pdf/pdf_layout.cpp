@@ -1,6 +1,7 @@
 #include "shared/pdf/pdf_layout.h"
 
-#include <QBuffer>
+#include "shared/pdf/pdf_buffer.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -192,14 +193,9 @@ double PdfLayout::contentWidth() const
 
 QByteArray PdfLayout::render() const
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setTitle(m_setup.title);
-    writer.setCreator(QStringLiteral("Orvane"));
-    writer.setPageLayout(QPageLayout(m_setup.size, m_setup.orientation, m_setup.margins, QPageLayout::Point));
+    PdfBuffer pdf(m_setup.title,
+                  QPageLayout(m_setup.size, m_setup.orientation, m_setup.margins, QPageLayout::Point));
+    QPdfWriter &writer = pdf.writer();
 
     const QRectF area = writer.pageLayout()
                             .paintRect(QPageLayout::Point)
@@ -340,8 +336,7 @@ QByteArray PdfLayout::render() const
         }
     }
     painter.end();
-    buffer.close();
-    return bytes;
+    return pdf.finish();
 }
 
 } // namespace orvane

@@ -8,6 +8,24 @@ using namespace std::chrono_literals;
 
 namespace orvane {
 
+namespace {
+
+// Throws the failure of a send: a printer's own message as it is, any other error as "Printing over Bluetooth
+// failed: " with its text and `hint`.
+[[noreturn]] void throwPrintFailure(std::exception_ptr failure, const QString &hint)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PrinterException &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw PrinterException(QStringLiteral("Printing over Bluetooth failed: ")
+                               + QString::fromUtf8(error.what()) + hint);
+    }
+}
+
+} // namespace
+
 BluetoothTransport::BluetoothTransport(BluetoothPrinterInfo printer, std::shared_ptr<BleClient> ble,
                                        std::shared_ptr<ClassicPrinterLink> classic)
     : m_printer(std::move(printer))
@@ -62,17 +80,10 @@ QCoro::Task<> BluetoothTransport::sendLowEnergy(QByteArray bytes)
     } catch (...) {
         // a failed disconnect changes nothing for the user
     }
-    if (!failure)
-        co_return;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PrinterException &) {
-        throw;
-    } catch (const std::exception &error) {
-        throw PrinterException(
-            QStringLiteral("Printing over Bluetooth failed: ") + QString::fromUtf8(error.what())
-            + QStringLiteral(". Is ") + m_printer.name
-            + QStringLiteral(" switched on, in range and not connected to another phone?"));
+    if (failure) {
+        throwPrintFailure(failure,
+                          QStringLiteral(". Is ") + m_printer.name
+                              + QStringLiteral(" switched on, in range and not connected to another phone?"));
     }
 }
 
@@ -98,16 +109,8 @@ QCoro::Task<> BluetoothTransport::sendClassic(QByteArray bytes)
     } catch (...) {
         // ignored, as for Low Energy
     }
-    if (!failure)
-        co_return;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PrinterException &) {
-        throw;
-    } catch (const std::exception &error) {
-        throw PrinterException(QStringLiteral("Printing over Bluetooth failed: ")
-                               + QString::fromUtf8(error.what()));
-    }
+    if (failure)
+        throwPrintFailure(failure, QString());
 }
 
 } // namespace orvane
