@@ -94,7 +94,9 @@ QList<Item> readItems(const QByteArray &answer)
     const qsizetype slices = count > 0 ? (count + kSliceElements - 1) / kSliceElements : 0;
     // A short list, or one the quick pass cannot split, is read whole; so is one with a fault anywhere, so
     // that the fault is told as for any answer (with the element's place in the whole list).
-    const auto readWhole = [&answer] { return JsonReader::listOf<Item>(asList(decodeAnswer(answer))); };
+    const auto readWhole = [&answer] {
+        return JsonReader::listOf<Item>(asList(decodeAnswer(answer)));
+    };
     if (slices < 2)
         return readWhole();
 
@@ -222,11 +224,12 @@ int PosState::quantityOf(const QString &id) const
 
 bool PosState::operator==(const PosState &o) const
 {
-    return loadStatus == o.loadStatus && items == o.items && itemsWhole == o.itemsWhole && bankAccounts == o.bankAccounts
-        && search == o.search && cart == o.cart && customerName == o.customerName
-        && paymentMode == o.paymentMode && bankAccountId == o.bankAccountId && extraParts == o.extraParts
-        && billRev == o.billRev && submitStatus == o.submitStatus && savedId == o.savedId
-        && printAfterSave == o.printAfterSave && queued == o.queued && error == o.error;
+    return loadStatus == o.loadStatus && items == o.items && itemsWhole == o.itemsWhole
+        && bankAccounts == o.bankAccounts && search == o.search && cart == o.cart
+        && customerName == o.customerName && paymentMode == o.paymentMode && bankAccountId == o.bankAccountId
+        && extraParts == o.extraParts && billRev == o.billRev && submitStatus == o.submitStatus
+        && savedId == o.savedId && printAfterSave == o.printAfterSave && queued == o.queued
+        && error == o.error;
 }
 
 } // namespace orvane

@@ -131,8 +131,8 @@ TEST_F(PosScreenTest, AScanWhileALongListIsReadWaitsForTheWholeList)
 {
     QJsonArray many;
     for (int i = 0; i < 2500; ++i)
-        many.append(PosBackend::item(QString::number(i), u"Item %1"_s.arg(i),
-                                     {{u"itemCode"_s, u"C-%1"_s.arg(i)}}));
+        many.append(
+            PosBackend::item(QString::number(i), u"Item %1"_s.arg(i), {{u"itemCode"_s, u"C-%1"_s.arg(i)}}));
     // Scanned the moment the first screen of tiles is shown, while the rest is still being read: a code
     // past that screen, one in it, and one in no item.
     bool scanned = false;
