@@ -27,6 +27,30 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+template<typename Text>
+void share(Text &text, const Text &before)
+{
+    if (text == before)
+        text = before;
+}
+
+// The texts that items of one list mostly repeat (the kind, the discount type, the opening date, the unit,
+// category and tax code) kept once where an item repeats the one before it: a long list holds far fewer.
+void shareRepeated(Item *items, qsizetype count)
+{
+    for (qsizetype i = 1; i < count; ++i) {
+        Item &item = items[i];
+        const Item &before = items[i - 1];
+        share(item.type, before.type);
+        share(item.saleDiscountType, before.saleDiscountType);
+        share(item.openingDate, before.openingDate);
+        share(item.unit, before.unit);
+        share(item.categoryId, before.categoryId);
+        share(item.categoryName, before.categoryName);
+        share(item.hsnCode, before.hsnCode);
+    }
+}
+
 // Where each element of a JSON list text begins, and last the offset of the list's closing bracket, found by
 // one pass that follows only strings and nesting; element k is the bytes [bounds[k], bounds[k + 1] - 1).
 // Empty when the text is not a list of one or more elements with nothing but blanks around it; the elements'
@@ -120,6 +144,7 @@ QList<Item> readItems(const QByteArray &answer)
                     return;
                 }
                 QList<Item> read = JsonReader::listOf<Item>(list);
+                shareRepeated(read.data(), read.size());
                 std::move(read.begin(), read.end(), out + from);
             } catch (...) {
                 failed = true;
