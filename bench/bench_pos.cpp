@@ -281,9 +281,10 @@ int main(int argc, char **argv)
         "till tiles per keystroke (last shown %lld): %.3f ms vs CPython %.3f ms -> %.3fx (bound 1.0x) %s\n",
         static_cast<long long>(shown), ourSearch, peerSearch, searchRatio,
         searchRatio <= 1.0 ? "ok" : "OVER");
-    std::printf("till answer to first painted grid: %.1f ms (bound 500 ms) %s; every item mapped beside it at "
-                "%.1f ms\n",
-                firstPaintMs, firstPaintMs <= 500 ? "ok" : "OVER", allMappedMs);
+    std::printf(
+        "till answer to first painted grid: %.1f ms (bound 500 ms) %s; every item mapped beside it at "
+        "%.1f ms\n",
+        firstPaintMs, firstPaintMs <= 500 ? "ok" : "OVER", allMappedMs);
     const double ready = median(readyTimes);
     std::printf("till answer to every item ready to bill (mapped and its keys made, on %d threads): %.1f ms "
                 "(bound 500 ms) %s\n",
