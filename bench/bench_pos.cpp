@@ -3,8 +3,12 @@
 //  - the visible tiles per keystroke of the scan box (name or code contains the text, any case):
 //    PosState::visibleIndexes over the keys made once per load, beside a list comprehension of the same
 //    rule (bound 1.0x);
-//  - the time from the answer's bytes to the first painted item grid (bound 500 ms).
-// Each figure is the median of its rounds. Exits 1 when a bound is broken.
+//  - the time from the answer's bytes to the first painted item grid (bound 500 ms);
+//  - the time from the answer's bytes to every item ready to bill: the whole list mapped and its search keys
+//    made, as the till reads it away from the screen's thread (bound 500 ms), and the peak memory of that
+//    against json.loads plus the lower-cased keys made once (bound 1.0x; both whole processes, the answer's
+//    bytes held by each).
+// Each time is the median of its rounds. Exits 1 when a bound is broken.
 #include "core/json_text.h"
 #include "data/models/json_reader.h"
 #include "features/pos/item_grid_model.h"
@@ -23,9 +27,13 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <thread>
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <malloc.h>
 
 using namespace orvane;
 
@@ -83,14 +91,42 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The peak resident size of this process so far, in MB; "VmHWM" of /proc/self/status.
+double peakMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return -1;
+}
+
+// Starts the peak over from the present size (what the answer's making left behind given back first).
+bool resetPeak()
+{
+    malloc_trim(0);
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
+}
+
 const char *kPeer = R"PY(
-import json, sys, time
+import json, resource, sys, time
 data = open(sys.argv[1], "rb").read()
 keystrokes = ["r", "ri", "ric", "rice", "rice 1", "rice 12"]
 
 def median(values):
     values = sorted(values)
     return values[len(values) // 2]
+
+# The peak of one load, measured first: the list and its keys, made once, beside the answer's bytes.
+items = json.loads(data)
+keys = [(item["name"].lower(), (item.get("itemCode") or "").lower()) for item in items]
+peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+del items, keys
 
 decode = []
 for _ in range(5):
@@ -116,7 +152,7 @@ for _ in range(5):
         t0 = time.perf_counter()
         visible(k)
         search.append((time.perf_counter() - t0) * 1000)
-print(json.dumps({"decode": median(decode), "search": median(search)}))
+print(json.dumps({"decode": median(decode), "search": median(search), "peak": peak}))
 )PY";
 
 } // namespace
@@ -126,6 +162,28 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
     const QByteArray bytes = answer();
+
+    // Every item ready to bill, as the till reads the whole list on a thread away from the screen's: the
+    // first round's peak memory, then the median of the rounds' times.
+    const bool peakKept = resetPeak();
+    std::vector<double> readyTimes;
+    double readyPeak = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        QList<Item> whole;
+        std::shared_ptr<const PosSearchIndex> keys;
+        std::thread reader([&] {
+            whole = readItems(bytes);
+            keys = PosSearchIndex::of(whole);
+        });
+        reader.join();
+        readyTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (round == 0)
+            readyPeak = peakMb();
+        if (whole.size() != kItems || keys->keys.size() != kItems)
+            return 2;
+    }
 
     std::vector<double> decodeTimes;
     QList<Item> items;
@@ -173,7 +231,7 @@ int main(int argc, char **argv)
     loaded.loadStatus = LoadStatus::success;
     loaded.items = readItemsHead(bytes, kFirstScreen).items;
     QList<Item> rest;
-    std::thread mapper([&bytes, from = loaded.items.size(), &rest] { rest = readItemsFrom(bytes, from); });
+    std::thread mapper([&bytes, &rest] { rest = readItems(bytes); });
     loaded.index = PosSearchIndex::of(loaded.items);
     ItemGridModel model;
     QListView grid;
@@ -190,7 +248,7 @@ int main(int argc, char **argv)
     const double firstPaintMs = double(firstPaint.nsecsElapsed()) / 1e6;
     mapper.join();
     const double allMappedMs = double(firstPaint.nsecsElapsed()) / 1e6;
-    if (painted.isNull() || loaded.items.size() + rest.size() != kItems)
+    if (painted.isNull() || rest.size() != kItems)
         return 2;
 
     QTemporaryFile file;
@@ -223,7 +281,20 @@ int main(int argc, char **argv)
         "till tiles per keystroke (last shown %lld): %.3f ms vs CPython %.3f ms -> %.3fx (bound 1.0x) %s\n",
         static_cast<long long>(shown), ourSearch, peerSearch, searchRatio,
         searchRatio <= 1.0 ? "ok" : "OVER");
-    std::printf("till answer to first painted grid: %.1f ms (bound 500 ms) %s; every item mapped at %.1f ms\n",
-                firstPaintMs, firstPaintMs <= 500 ? "ok" : "OVER", allMappedMs);
-    return decodeRatio <= 2.5 && searchRatio <= 1.0 && firstPaintMs <= 500 ? 0 : 1;
+    std::printf(
+        "till answer to first painted grid: %.1f ms (bound 500 ms) %s; every item mapped beside it at "
+        "%.1f ms\n",
+        firstPaintMs, firstPaintMs <= 500 ? "ok" : "OVER", allMappedMs);
+    const double ready = median(readyTimes);
+    std::printf("till answer to every item ready to bill (mapped and its keys made, on %d threads): %.1f ms "
+                "(bound 500 ms) %s\n",
+                std::max(1, int(std::thread::hardware_concurrency())), ready, ready <= 500 ? "ok" : "OVER");
+    const double peerPeak = peerTimes.value(QStringLiteral("peak")).toDouble();
+    const double peakRatio = readyPeak / peerPeak;
+    const bool peakOk = peakKept && peakRatio <= 1.0;
+    std::printf("till peak memory reading the whole list: %.1f MB vs CPython json.loads and keys %.1f MB -> "
+                "%.2fx (bound 1.0x) %s%s\n",
+                readyPeak, peerPeak, peakRatio, peakOk ? "ok" : "OVER",
+                peakKept ? "" : " (the peak could not be started over: it holds the answer's making)");
+    return decodeRatio <= 2.5 && searchRatio <= 1.0 && firstPaintMs <= 500 && ready <= 500 && peakOk ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -84,6 +86,7 @@ ItemPicker::ItemPicker(PosCubit &cubit, std::function<void(const QString &)> sho
                            u"Search item name or scan/type item code"_s, nullptr, this);
     m_scan->setOnChanged([this](const QString &text) { m_cubit->searchChanged(text); });
     m_scan->setNotFoundMessage(&ItemPicker::notFoundMessage);
+    m_showError = showError;
     m_scan->setShowError(std::move(showError));
 
     m_none = new QLabel(u"No matching items"_s, this);
@@ -135,6 +138,10 @@ bool ItemPicker::scan(const QString &code)
 {
     const PosState &state = m_cubit->state();
     std::optional<Item> found = itemByCode(state.items, code);
+    if (!found && !state.itemsWhole) {
+        m_waitingScans.append(code);
+        return true;
+    }
     if (!found) {
         const QList<qsizetype> visible = state.visibleIndexes();
         if (visible.size() == 1)
@@ -144,6 +151,17 @@ bool ItemPicker::scan(const QString &code)
         return false;
     m_cubit->add(*found);
     return true;
+}
+
+void ItemPicker::scanWaiting()
+{
+    if (!m_cubit->state().itemsWhole)
+        return;
+    const QStringList codes = std::exchange(m_waitingScans, {});
+    for (const QString &code : codes) {
+        if (!scan(code) && m_showError)
+            m_showError(notFoundMessage(code));
+    }
 }
 
 void ItemPicker::render(const PosState &state)
@@ -166,6 +184,9 @@ void ItemPicker::render(const PosState &state)
     const bool none = m_model->rowCount() == 0;
     m_none->setVisible(none);
     m_grid->setVisible(!none);
+    // Added after this paint: an add changes the state being rendered.
+    if (state.itemsWhole && !m_waitingScans.isEmpty())
+        QMetaObject::invokeMethod(this, &ItemPicker::scanWaiting, Qt::QueuedConnection);
 }
 
 } // namespace orvane

@@ -27,7 +27,8 @@ public:
 
     void render(const PosState &state);
 
-    // The scan handler: true when an item was added.
+    // The scan handler: true when an item was added, or when the code is not among the first screen of a list
+    // still being read: it is looked up again once the whole list is in, and told as not found only then.
     bool scan(const QString &code);
 
     // "No item has the code "x", and more than one or none matches it. Type more, or tap the item."
@@ -39,6 +40,8 @@ public:
 
 private:
     void addRow(int row);
+    // The scans kept while the list was read, looked up in the whole list.
+    void scanWaiting();
 
     PosCubit *m_cubit;
     ScanField *m_scan;
@@ -48,6 +51,8 @@ private:
     QList<Item> m_shownItems;
     QString m_shownSearch;
     bool m_shown = false;
+    std::function<void(const QString &)> m_showError;
+    QStringList m_waitingScans;
 };
 
 } // namespace orvane

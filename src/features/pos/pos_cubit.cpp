@@ -104,12 +104,13 @@ namespace {
 // The tiles mapped and shown before the rest of a long list: more than a screen holds.
 constexpr qsizetype kFirstScreen = 200;
 
-// The rest of a list, read and mapped on its own thread.
+// The whole list and its search keys, read and mapped away from the screen's thread.
 struct MapJob
 {
     QByteArray answer;
     std::atomic_bool done = false;
     QList<Item> items;
+    std::shared_ptr<const PosSearchIndex> index;
     std::exception_ptr failure;
 };
 
@@ -137,8 +138,9 @@ QCoro::Task<> PosCubit::load()
         problem = accounts.message();
     bool shownPart = false;
     // A long list's first screen of tiles is read from the head of the answer and shown at once; the whole
-    // answer is read and mapped away from the screen's thread and the whole list follows.
+    // answer is read and mapped away from the screen's thread and the whole list follows, in its place.
     QList<Item> items;
+    std::shared_ptr<const PosSearchIndex> index;
     bool whole = true;
     if (!problem) {
         try {
@@ -153,6 +155,7 @@ QCoro::Task<> PosCubit::load()
         PosState shown = edited();
         shown.loadStatus = LoadStatus::success;
         shown.items = items;
+        shown.itemsWhole = false;
         shown.index = PosSearchIndex::of(shown.items);
         shown.bankAccounts = accounts.value();
         emit(std::move(shown));
@@ -160,10 +163,10 @@ QCoro::Task<> PosCubit::load()
 
         auto job = std::make_shared<MapJob>();
         job->answer = answer.value();
-        const qsizetype from = items.size();
-        QThread *thread = QThread::create([job, from] {
+        QThread *thread = QThread::create([job] {
             try {
-                job->items = readItemsFrom(job->answer, from);
+                job->items = readItems(job->answer);
+                job->index = PosSearchIndex::of(job->items);
             } catch (...) {
                 job->failure = std::current_exception();
             }
@@ -175,14 +178,17 @@ QCoro::Task<> PosCubit::load()
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (isClosed())
             co_return;
-        if (job->failure)
+        if (job->failure) {
             problem = ApiException::from(job->failure).message();
-        else
-            items.append(std::move(job->items));
+        } else {
+            items = std::move(job->items);
+            index = std::move(job->index);
+        }
     }
     if (problem) {
         // A reload that fails keeps the till working on what it had, silently; a first screen shown goes.
         PosState next = edited();
+        next.itemsWhole = true;
         if (shownPart) {
             next.items = before;
             next.index = PosSearchIndex::of(next.items);
@@ -200,7 +206,8 @@ QCoro::Task<> PosCubit::load()
     PosState next = edited();
     next.loadStatus = LoadStatus::success;
     next.items = std::move(items);
-    next.index = PosSearchIndex::of(next.items);
+    next.itemsWhole = true;
+    next.index = index ? std::move(index) : PosSearchIndex::of(next.items);
     next.bankAccounts = std::move(accounts.value());
     // A bank payment with no account chosen takes the firm's only account, such as one just added from the
     // till; a chosen account stays, and a bill being sent is left as it is.

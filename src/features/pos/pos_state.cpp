@@ -5,13 +5,102 @@
 #include "data/models/json_reader.h"
 #include "data/models/money.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace orvane {
 
 namespace {
 
 const QChar kKeySeparator(0x01);
+
+// The elements read by one thread at a time: small enough that the decoded slice is a passing cost.
+constexpr qsizetype kSliceElements = 1000;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+template<typename Text>
+void share(Text &text, const Text &before)
+{
+    if (text == before)
+        text = before;
+}
+
+// The texts that items of one list mostly repeat (the kind, the discount type, the opening date, the unit,
+// category and tax code) kept once where an item repeats the one before it: a long list holds far fewer.
+void shareRepeated(Item *items, qsizetype count)
+{
+    for (qsizetype i = 1; i < count; ++i) {
+        Item &item = items[i];
+        const Item &before = items[i - 1];
+        share(item.type, before.type);
+        share(item.saleDiscountType, before.saleDiscountType);
+        share(item.openingDate, before.openingDate);
+        share(item.unit, before.unit);
+        share(item.categoryId, before.categoryId);
+        share(item.categoryName, before.categoryName);
+        share(item.hsnCode, before.hsnCode);
+    }
+}
+
+// Where each element of a JSON list text begins, and last the offset of the list's closing bracket, found by
+// one pass that follows only strings and nesting; element k is the bytes [bounds[k], bounds[k + 1] - 1).
+// Empty when the text is not a list of one or more elements with nothing but blanks around it; the elements'
+// own text is checked when they are decoded.
+std::vector<qsizetype> elementBounds(const QByteArray &text)
+{
+    const char *data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && isBlank(data[i]))
+        ++i;
+    if (i == n || data[i] != '[')
+        return {};
+    std::vector<qsizetype> bounds {i + 1};
+    int depth = 0;
+    for (++i; i < n; ++i) {
+        switch (data[i]) {
+        case '"':
+            for (++i; i < n && data[i] != '"'; ++i) {
+                if (data[i] == '\\')
+                    ++i;
+            }
+            break;
+        case '[':
+        case '{':
+            ++depth;
+            break;
+        case '}':
+            if (--depth < 0)
+                return {};
+            break;
+        case ']':
+            if (depth-- > 0)
+                break;
+            bounds.push_back(i + 1);
+            for (++i; i < n; ++i) {
+                if (!isBlank(data[i]))
+                    return {};
+            }
+            return bounds;
+        case ',':
+            if (depth == 0)
+                bounds.push_back(i + 1);
+            break;
+        default:
+            break;
+        }
+    }
+    return {};
+}
 
 } // namespace
 
@@ -22,10 +111,56 @@ PosItemsHead readItemsHead(const QByteArray &answer, qsizetype count)
     return {JsonReader::listOf<Item>(asList(decodeAnswer(answer))), true};
 }
 
-QList<Item> readItemsFrom(const QByteArray &answer, qsizetype from)
+QList<Item> readItems(const QByteArray &answer)
 {
-    const QJsonArray list = asList(decodeAnswer(answer));
-    return JsonReader::listOf<Item>(list, std::min(from, list.size()), list.size());
+    const std::vector<qsizetype> bounds = elementBounds(answer);
+    const qsizetype count = qsizetype(bounds.size()) - 1;
+    const qsizetype slices = count > 0 ? (count + kSliceElements - 1) / kSliceElements : 0;
+    // A short list, or one the quick pass cannot split, is read whole; so is one with a fault anywhere, so
+    // that the fault is told as for any answer (with the element's place in the whole list).
+    const auto readWhole = [&answer] {
+        return JsonReader::listOf<Item>(asList(decodeAnswer(answer)));
+    };
+    if (slices < 2)
+        return readWhole();
+
+    QList<Item> items(count);
+    Item *out = items.data();
+    std::atomic<qsizetype> next = 0;
+    std::atomic_bool failed = false;
+    const auto work = [&] {
+        for (qsizetype slice; !failed && (slice = next++) < slices;) {
+            const qsizetype from = slice * kSliceElements;
+            const qsizetype to = std::min(from + kSliceElements, count);
+            const qsizetype begin = bounds[size_t(from)];
+            const qsizetype end = bounds[size_t(to)] - 1;
+            QByteArray text;
+            text.reserve(end - begin + 2);
+            text.append('[').append(answer.constData() + begin, end - begin).append(']');
+            try {
+                const QJsonArray list = asList(decodeAnswer(text));
+                if (list.size() != to - from) {
+                    failed = true;
+                    return;
+                }
+                QList<Item> read = JsonReader::listOf<Item>(list);
+                shareRepeated(read.data(), read.size());
+                std::move(read.begin(), read.end(), out + from);
+            } catch (...) {
+                failed = true;
+            }
+        }
+    };
+    const qsizetype threads = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, slices);
+    std::vector<std::thread> helpers;
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (failed)
+        return readWhole();
+    return items;
 }
 
 std::shared_ptr<const PosSearchIndex> PosSearchIndex::of(const QList<Item> &items)
@@ -114,11 +249,12 @@ int PosState::quantityOf(const QString &id) const
 
 bool PosState::operator==(const PosState &o) const
 {
-    return loadStatus == o.loadStatus && items == o.items && bankAccounts == o.bankAccounts
-        && search == o.search && cart == o.cart && customerName == o.customerName
-        && paymentMode == o.paymentMode && bankAccountId == o.bankAccountId && extraParts == o.extraParts
-        && billRev == o.billRev && submitStatus == o.submitStatus && savedId == o.savedId
-        && printAfterSave == o.printAfterSave && queued == o.queued && error == o.error;
+    return loadStatus == o.loadStatus && items == o.items && itemsWhole == o.itemsWhole
+        && bankAccounts == o.bankAccounts && search == o.search && cart == o.cart
+        && customerName == o.customerName && paymentMode == o.paymentMode && bankAccountId == o.bankAccountId
+        && extraParts == o.extraParts && billRev == o.billRev && submitStatus == o.submitStatus
+        && savedId == o.savedId && printAfterSave == o.printAfterSave && queued == o.queued
+        && error == o.error;
 }
 
 } // namespace orvane

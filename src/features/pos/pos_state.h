@@ -34,8 +34,9 @@ struct PosItemsHead
     bool whole = false;
 };
 PosItemsHead readItemsHead(const QByteArray &answer, qsizetype count);
-// The records after the first `from` of the same answer, which is decoded whole (for another thread).
-QList<Item> readItemsFrom(const QByteArray &answer, qsizetype from);
+// The records of a whole item list answer, read in slices of its elements on as many threads as the machine
+// has (for a thread away from the screen's). Throws as readItemsHead does.
+QList<Item> readItems(const QByteArray &answer);
 
 // Everything the till shows: the firm's items and bank accounts, the bill being rung up and how the last
 // save went. Compared by value; a change of any field but `error` clears `error` (the holder does it).
@@ -43,6 +44,8 @@ struct PosState
 {
     LoadStatus loadStatus = LoadStatus::loading;
     QList<Item> items;
+    // False while `items` holds only the first screen of a long list and the rest is being read.
+    bool itemsWhole = true;
     QList<BankAccount> bankAccounts;
     QString search;
     QList<CartLine> cart;

@@ -603,7 +603,10 @@ TEST_F(PosCubitTest, ALongListShowsItsFirstScreenAndThenEveryItem)
     runTask(h->load());
     ASSERT_EQ(h->state().loadStatus, LoadStatus::success);
     ASSERT_EQ(h->state().items.size(), 1500);
-    EXPECT_EQ(h->state().items.last().name, u"Item 1499"_s);
+    // Read in slices on several threads, every item lands in its place.
+    for (qsizetype i = 0; i < 1500; ++i)
+        ASSERT_EQ(h->state().items.at(i), PosBackend::itemOf(QString::number(i), u"Item %1"_s.arg(i))) << i;
+    EXPECT_TRUE(h->state().itemsWhole);
     EXPECT_TRUE(std::any_of(published.cbegin(), published.cend(), [](qsizetype n) { return n > 0 && n < 1500; }))
         << "the first screen is shown before the rest is read";
     // The search covers the whole list once it is read.

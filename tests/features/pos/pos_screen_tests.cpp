@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -35,11 +36,15 @@ using namespace Qt::StringLiterals;
 class PosScreenTest : public ::testing::Test
 {
 protected:
-    void open(int width = 1200)
+    // `made` runs once the screen is made, before its list is in.
+    void open(int width = 1200, const QJsonArray &items = {}, const std::function<void()> &made = {})
     {
-        b.serve({PosBackend::item(u"r"_s, u"Basmati Rice"_s,
-                                  {{u"itemCode"_s, u"RB-01"_s}, {u"salePrice"_s, 318.57}}),
-                 PosBackend::item(u"b"_s, u"Brown Rice"_s), PosBackend::item(u"s"_s, u"Sugar"_s)});
+        if (items.isEmpty())
+            b.serve({PosBackend::item(u"r"_s, u"Basmati Rice"_s,
+                                      {{u"itemCode"_s, u"RB-01"_s}, {u"salePrice"_s, 318.57}}),
+                     PosBackend::item(u"b"_s, u"Brown Rice"_s), PosBackend::item(u"s"_s, u"Sugar"_s)});
+        else
+            b.serve(items);
         screen = std::make_unique<PosScreen>(PosScreen::Services {
             b.online.invoices,
             b.online.items,
@@ -50,6 +55,8 @@ protected:
             [this](const QString &location) { replaced.append(location); },
             [this](QWidget *parent) { bankDialogParents.append(parent); },
         });
+        if (made)
+            made();
         screen->resize(width, 760);
         screen->show();
         QApplication::setActiveWindow(screen.get());
@@ -120,6 +127,34 @@ TEST_F(PosScreenTest, ScanHandler)
     EXPECT_EQ(picker()->model()->rowCount(), 3);
     EXPECT_TRUE(scan()->hasFocus());
     EXPECT_EQ(cartIds(), QStringList({u"r×2"_s, u"s×1"_s}));
+}
+
+TEST_F(PosScreenTest, AScanWhileALongListIsReadWaitsForTheWholeList)
+{
+    QJsonArray many;
+    for (int i = 0; i < 2500; ++i)
+        many.append(
+            PosBackend::item(QString::number(i), u"Item %1"_s.arg(i), {{u"itemCode"_s, u"C-%1"_s.arg(i)}}));
+    // Scanned the moment the first screen of tiles is shown, while the rest is still being read: a code
+    // past that screen, one in it, and one in no item.
+    bool scanned = false;
+    open(1200, many, [&] {
+        QObject::connect(&screen->holder(), &HolderBase::changed, screen.get(), [&] {
+            const qsizetype shown = screen->holder().state().items.size();
+            if (scanned || shown == 0 || shown == many.size())
+                return;
+            scanned = true;
+            for (const QString &code : {u"c-2400"_s, u"C-5"_s, u"nowhere"_s}) {
+                scan()->setText(code);
+                QTest::keyClick(scan(), Qt::Key_Return);
+            }
+        });
+    });
+    ASSERT_TRUE(scanned) << "the first screen came before the whole list";
+    ASSERT_TRUE(waitUntil([&] { return cartIds().size() == 2; }));
+    EXPECT_EQ(cartIds(), QStringList({u"5×1"_s, u"2400×1"_s}));
+    ASSERT_TRUE(waitUntil([&] { return !currentNoticeText(screen.get()).isEmpty(); }));
+    EXPECT_EQ(currentNoticeText(screen.get()), ItemPicker::notFoundMessage(u"nowhere"_s));
 }
 
 TEST_F(PosScreenTest, DownFromTheScanBoxGoesIntoTheGridWhereArrowsMoveAndEnterAdds)
