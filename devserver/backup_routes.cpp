@@ -272,7 +272,7 @@ Reply BackupRoutes::backup(const Caller &caller)
         throwForbidden();
     // Read from one snapshot of the database, which writes meanwhile do not change (a reader's connection
     // answers it, beside the writes), the records spliced from their stored JSON as a list is.
-    m_store.begin();
+    m_store.beginRead();
     const auto endRead = qScopeGuard([this] { m_store.rollback(); });
     const std::optional<QJsonObject> firm = m_store.firm(caller.firmId);
     if (!firm)

@@ -675,6 +675,17 @@ void Store::begin()
     m_inTransaction = true;
 }
 
+void Store::beginRead()
+{
+    m_firmsRead.clear();
+    // A deferred transaction: its snapshot starts with its first read and it never takes the write lock, so
+    // the writes beside a long read go on.
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("BEGIN DEFERRED")))
+        fail(QStringLiteral("Cannot begin a read"), query.lastError());
+    m_inTransaction = true;
+}
+
 void Store::commit()
 {
     m_inTransaction = false;

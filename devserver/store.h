@@ -71,6 +71,8 @@ public:
     // Runs one statement with positional values; throws std::runtime_error when it fails.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     void begin();
+    // One read from one snapshot of the database, ended with rollback().
+    void beginRead();
     void commit();
     void rollback();
 

@@ -36,18 +36,28 @@ std::optional<QJsonValue> decodeJson(const QByteArray &text)
     return wrapped.array().first();
 }
 
-std::optional<QJsonArray> decodeLeadingElements(const QByteArray &text, qsizetype count)
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
+JsonListScan scanJsonList(const QByteArray &text, qsizetype most)
 {
     const char *data = text.constData();
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+    while (i < n && isBlank(data[i]))
         ++i;
-    if (count < 1 || i == n || data[i] != '[')
-        return std::nullopt;
+    if (i == n || data[i] != '[')
+        return {};
     // The separators of the list itself are the commas outside every string, object and inner list.
+    JsonListScan scan;
+    scan.bounds.push_back(i + 1);
     int depth = 0;
-    qsizetype ended = 0;
     for (++i; i < n; ++i) {
         switch (data[i]) {
         case '"':
@@ -60,26 +70,47 @@ std::optional<QJsonArray> decodeLeadingElements(const QByteArray &text, qsizetyp
         case '{':
             ++depth;
             break;
-        case ']':
         case '}':
-            if (depth == 0)
-                return std::nullopt; // the list ends within `count` elements
-            --depth;
+            if (--depth < 0)
+                return {};
             break;
+        case ']':
+            if (depth-- > 0)
+                break;
+            scan.bounds.push_back(i + 1);
+            for (++i; i < n; ++i) {
+                if (!isBlank(data[i]))
+                    return {};
+            }
+            scan.whole = true;
+            return scan;
         case ',':
-            if (depth == 0 && ++ended == count) {
-                QJsonParseError error;
-                const QJsonDocument head = QJsonDocument::fromJson(text.left(i) + ']', &error);
-                if (error.error != QJsonParseError::NoError || head.array().size() != count)
-                    return std::nullopt;
-                return head.array();
+            if (depth == 0) {
+                scan.bounds.push_back(i + 1);
+                if (most > 0 && qsizetype(scan.bounds.size()) > most)
+                    return scan;
             }
             break;
         default:
             break;
         }
     }
-    return std::nullopt;
+    return {};
+}
+
+std::optional<QJsonArray> decodeLeadingElements(const QByteArray &text, qsizetype count)
+{
+    if (count < 1)
+        return std::nullopt;
+    const JsonListScan scan = scanJsonList(text, count);
+    if (scan.bounds.empty() || scan.whole)
+        return std::nullopt; // not a list, or one that ends within `count` elements
+    // The bytes up to the comma after element `count`, closed as a list.
+    QJsonParseError error;
+    const QJsonDocument head = QJsonDocument::fromJson(text.left(scan.bounds.back() - 1) + ']', &error);
+    if (error.error != QJsonParseError::NoError || head.array().size() != count)
+        return std::nullopt;
+    return head.array();
 }
 
 std::optional<QString> scalarText(const QJsonValue &value)

@@ -416,10 +416,17 @@ TEST_F(ApiClientTest, BillIsNotKeptWhenTheServerAnsweredOrTheStoreRefused)
     // "Kept on this device" only once stored: a refused store write gives no QueuedOffline.
     rig.pointAt(FakeService::refusedBase());
     rig.prefs.refuseWrites = 1;
-    const ApiException notKept = failureOf(rig.client->postQueueable(
-        bill(QStringLiteral("S-2")), QStringLiteral("B"), QStringLiteral("S-2"), saleQuery));
-    EXPECT_EQ(dynamic_cast<const QueuedOffline *>(&notKept), nullptr);
-    EXPECT_TRUE(notKept.offline());
+    bool saidKept = false;
+    try {
+        runTask(rig.client->postQueueable(bill(QStringLiteral("S-2")), QStringLiteral("B"),
+                                          QStringLiteral("S-2"), saleQuery));
+        ADD_FAILURE() << "the call succeeded";
+    } catch (const QueuedOffline &) {
+        saidKept = true;
+    } catch (const ApiException &e) {
+        EXPECT_TRUE(e.offline());
+    }
+    EXPECT_FALSE(saidKept);
     EXPECT_TRUE(rig.queue.all().isEmpty());
 }
 

@@ -167,8 +167,9 @@ TEST(RowTexts, MalformedValuesAreRefusedOrShownNeverThrownThroughTheView)
                     continue;
                 }
                 if (bad.isString() && it.key().contains(u"Date"_s, Qt::CaseInsensitive)
-                    && !bad.toString().isEmpty())
+                    && !bad.toString().isEmpty()) {
                     EXPECT_TRUE(texts.contains(bad.toString())) << where << ": " << texts.toStdString();
+                }
             }
         }
     }

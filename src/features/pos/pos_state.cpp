@@ -22,11 +22,6 @@ const QChar kKeySeparator(0x01);
 // The elements read by one thread at a time: small enough that the decoded slice is a passing cost.
 constexpr qsizetype kSliceElements = 1000;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 template<typename Text>
 void share(Text &text, const Text &before)
 {
@@ -51,57 +46,6 @@ void shareRepeated(Item *items, qsizetype count)
     }
 }
 
-// Where each element of a JSON list text begins, and last the offset of the list's closing bracket, found by
-// one pass that follows only strings and nesting; element k is the bytes [bounds[k], bounds[k + 1] - 1).
-// Empty when the text is not a list of one or more elements with nothing but blanks around it; the elements'
-// own text is checked when they are decoded.
-std::vector<qsizetype> elementBounds(const QByteArray &text)
-{
-    const char *data = text.constData();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && isBlank(data[i]))
-        ++i;
-    if (i == n || data[i] != '[')
-        return {};
-    std::vector<qsizetype> bounds {i + 1};
-    int depth = 0;
-    for (++i; i < n; ++i) {
-        switch (data[i]) {
-        case '"':
-            for (++i; i < n && data[i] != '"'; ++i) {
-                if (data[i] == '\\')
-                    ++i;
-            }
-            break;
-        case '[':
-        case '{':
-            ++depth;
-            break;
-        case '}':
-            if (--depth < 0)
-                return {};
-            break;
-        case ']':
-            if (depth-- > 0)
-                break;
-            bounds.push_back(i + 1);
-            for (++i; i < n; ++i) {
-                if (!isBlank(data[i]))
-                    return {};
-            }
-            return bounds;
-        case ',':
-            if (depth == 0)
-                bounds.push_back(i + 1);
-            break;
-        default:
-            break;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 PosItemsHead readItemsHead(const QByteArray &answer, qsizetype count)
@@ -113,7 +57,7 @@ PosItemsHead readItemsHead(const QByteArray &answer, qsizetype count)
 
 QList<Item> readItems(const QByteArray &answer)
 {
-    const std::vector<qsizetype> bounds = elementBounds(answer);
+    const std::vector<qsizetype> bounds = scanJsonList(answer).bounds;
     const qsizetype count = qsizetype(bounds.size()) - 1;
     const qsizetype slices = count > 0 ? (count + kSliceElements - 1) / kSliceElements : 0;
     // A short list, or one the quick pass cannot split, is read whole; so is one with a fault anywhere, so
