@@ -22,6 +22,24 @@ class DataRightsTest : public DevServerTest
 {
 protected:
     Entered enterDocuments(const QString &owner, const QString &salesman);
+
+    // A small picture stored by `token`; its id, empty when refused.
+    QString upload(const QString &token, const QString &name)
+    {
+        return idOf(call("POST", QStringLiteral("/files"), token,
+                         QJsonObject {{QStringLiteral("name"), name},
+                                      {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                      {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
+    }
+    // The answer's status to attaching `file` to the sale or purchase `invoice`.
+    int attach(const QString &token, const QString &invoice, const QString &file)
+    {
+        return call("POST", QStringLiteral("/attachments"), token,
+                    QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                 {QStringLiteral("ownerId"), invoice},
+                                 {QStringLiteral("fileId"), file}})
+            .status;
+    }
 };
 
 Entered DataRightsTest::enterDocuments(const QString &owner, const QString &salesman)
@@ -379,25 +397,13 @@ TEST_F(DataRightsTest, FilesKeepToWhatTheSalesmanMaySeeAndHeMakesNoCompany)
     const QString owner = ownerToken();
     const QString salesman = salesmanToken();
     const Entered e = enterDocuments(owner, salesman);
-    const auto upload = [&](const QString &token, const QString &name) {
-        return idOf(call("POST", QStringLiteral("/files"), token,
-                         QJsonObject {{QStringLiteral("name"), name},
-                                      {QStringLiteral("mimeType"), QStringLiteral("image/png")},
-                                      {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
-    };
-    const auto attach = [&](const QString &token, const QString &invoice, const QString &file) {
-        return call("POST", QStringLiteral("/attachments"), token,
-                    QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
-                                 {QStringLiteral("ownerId"), invoice},
-                                 {QStringLiteral("fileId"), file}});
-    };
     const QString ownersScan = upload(owner, QStringLiteral("owners-bill.png"));
     const QString logo = upload(owner, QStringLiteral("logo.png"));
     const QString hisScan = upload(salesman, QStringLiteral("his-bill.png"));
     ASSERT_FALSE(ownersScan.isEmpty());
     ASSERT_FALSE(hisScan.isEmpty());
-    ASSERT_EQ(attach(owner, e.ownerSale, ownersScan).status, 201);
-    ASSERT_EQ(attach(salesman, e.salesmanSale, hisScan).status, 201);
+    ASSERT_EQ(attach(owner, e.ownerSale, ownersScan), 201);
+    ASSERT_EQ(attach(salesman, e.salesmanSale, hisScan), 201);
     ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner, QJsonObject {{QStringLiteral("logoFileId"), logo}})
                   .status,
               200);
@@ -425,19 +431,6 @@ TEST_F(DataRightsTest, ASalesmanAttachesToAndReadsOnlyTheFilesOfDocumentsHeMaySe
     const QString owner = ownerToken();
     const QString salesman = salesmanToken();
     const Entered e = enterDocuments(owner, salesman);
-    const auto upload = [&](const QString &token, const QString &name) {
-        return idOf(call("POST", QStringLiteral("/files"), token,
-                         QJsonObject {{QStringLiteral("name"), name},
-                                      {QStringLiteral("mimeType"), QStringLiteral("image/png")},
-                                      {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
-    };
-    const auto attach = [&](const QString &token, const QString &invoice, const QString &file) {
-        return call("POST", QStringLiteral("/attachments"), token,
-                    QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
-                                 {QStringLiteral("ownerId"), invoice},
-                                 {QStringLiteral("fileId"), file}})
-            .status;
-    };
     const QString purchase = idOf(call("POST", QStringLiteral("/invoices"), owner,
                                        QJsonObject {{QStringLiteral("type"), QStringLiteral("purchase")},
                                                     {QStringLiteral("partyId"), e.sharma},
