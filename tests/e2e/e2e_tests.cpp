@@ -323,11 +323,11 @@ TEST_F(EndToEndTest, AKeptBillShowsOnTheBannerAndSyncNowSendsIt)
     } catch (const QueuedOffline &) { }
     sync->noteQueued();
     ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }));
+    // The kept bill and the lost connection can reach the banner one after the other.
     ASSERT_TRUE(test::waitUntil([&] {
-        return banner->message().contains(QStringLiteral("1 bill waiting to be sent"));
+        return banner->message().contains(QStringLiteral("1 bill waiting to be sent"))
+            && banner->message().startsWith(QStringLiteral("No connection"));
     })) << qPrintable(banner->message());
-    EXPECT_TRUE(banner->message().startsWith(QStringLiteral("No connection")))
-        << qPrintable(banner->message());
     EXPECT_EQ(banner->iconName(), QStringLiteral("cloud_off"));
 
     // "Details" leads to the sync page.

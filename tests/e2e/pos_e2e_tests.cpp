@@ -251,7 +251,7 @@ TEST_F(PosEndToEnd, LostAnswersNeverMakeASecondBill)
     test::LossyProxy proxy(QUrl(m_service->baseUrl()).port());
     ApiClient &app = m_services->client();
     ApiClient lossy(app.tokens(), app.cache(), app.queue(), proxy.base(),
-                    ApiClient::Timeouts {5000ms, 5000ms});
+                    ApiClient::Timeouts {20000ms, 20000ms});
     InvoicesRepository invoices(lossy, m_services->bus());
     ItemsRepository items(lossy, m_services->bus());
     CashBankRepository cashBank(lossy, m_services->bus());
@@ -274,7 +274,7 @@ TEST_F(PosEndToEnd, LostAnswersNeverMakeASecondBill)
 
     // The service stores the bill but its answer comes after the time-out: the bill stays, and Save again
     // (under the same key) gets the stored bill back instead of making a second.
-    proxy.holdNextAnswer("POST /api/v1/invoices", 12000);
+    proxy.holdNextAnswer("POST /api/v1/invoices", 45000);
     scan(till.get(), kRiceCode);
     saveAndWait(till.get(), till->view()->bill()->saveButton());
     ASSERT_EQ(till->holder().state().submitStatus, SubmitStatus::failure);
