@@ -39,10 +39,19 @@ target_compile_definitions(orvane_options INTERFACE
 
 # orvane_add_library(NAME SOURCES ... [DEPENDS ...]): one area of the application library, built as a
 # static, position-independent library that the shared `app` library takes in whole.
+# With ORVANE_SHARED_AREAS each area is a shared library instead and `app` only links them: every test program
+# then holds its own code alone, not a sanitized copy of the whole application (about 300 MB each, 9 GB in all,
+# and most of a cold build's link time).
+option(ORVANE_SHARED_AREAS "Build each area as its own shared library" OFF)
+if(ORVANE_SHARED_AREAS)
+    set(ORVANE_AREA_LIBRARY_TYPE SHARED)
+else()
+    set(ORVANE_AREA_LIBRARY_TYPE STATIC)
+endif()
 set_property(GLOBAL PROPERTY ORVANE_AREA_LIBRARIES "")
 function(orvane_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} ${ORVANE_AREA_LIBRARY_TYPE} ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC orvane_options ${ARG_DEPENDS})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     set_property(GLOBAL APPEND PROPERTY ORVANE_AREA_LIBRARIES ${name})
