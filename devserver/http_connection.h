@@ -45,7 +45,7 @@ public:
     // After a refusal that leaves part of a request unread, the rest is read and dropped so that the client
     // gets to read the answer (closing with unread bytes resets the connection under it): until it has sent
     // nothing for this long, or more than kMaxDrainBytes, then the connection closes.
-    static constexpr int kDrainMs = 2 * 1000;
+    static constexpr int kDrainMs = 5 * 1000;
     static constexpr qint64 kMaxDrainBytes = 256LL * 1024 * 1024;
 
 private:

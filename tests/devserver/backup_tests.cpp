@@ -507,7 +507,7 @@ protected:
         bool answeredWhileHeld = false;
         QObject::connect(posted.get(), &QNetworkReply::finished, posted.get(),
                          [&] { answeredWhileHeld = m_holding.load(); });
-        EXPECT_TRUE(waitUntil([&] { return posted->isFinished(); }, 60000));
+        EXPECT_TRUE(waitUntil([&] { return posted->isFinished(); }));
         return {posted->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), answeredWhileHeld};
     }
 

@@ -318,7 +318,7 @@ TEST_F(HttpTest, TheSignInIsJudgedFromTheHeadBeforeAnyOfTheBodyIsRead)
         RawClient client(m_port);
         client.send(request("POST", c.path, c.authorization + "Content-Length: " + QByteArray::number(c.length)
                                                 + "\r\n"));
-        const auto answer = client.answer(5000);
+        const auto answer = client.answer();
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->status, c.status);
         EXPECT_TRUE(answer->closes());
@@ -351,7 +351,7 @@ TEST_F(HttpTest, ARestoreFromACallerWhoMayNotRestoreIsAnsweredFromItsHead)
         RawClient client(m_port);
         client.send(request("POST", "/firms/restore",
                             "Content-Length: " + QByteArray::number(100LL * 1024 * 1024) + "\r\n"));
-        const auto answer = client.answer(5000);
+        const auto answer = client.answer();
         ASSERT_TRUE(answer.has_value()) << "the body was waited for";
         EXPECT_EQ(answer->status, 403);
         EXPECT_TRUE(answer->closes());
@@ -570,7 +570,7 @@ TEST_F(HttpBodyTest, ALargeBodyIsKeptInAFileAsItArrivesAndTheFileGoesWithItsRequ
     EXPECT_TRUE(waitUntil([this] { return spooledBytes() >= 2 * 1024 * 1024; }))
         << "the part sent is not in a file but " << spooledBytes() << " bytes";
     client.send(body.mid(2 * 1024 * 1024));
-    const auto answer = client.answer(30000);
+    const auto answer = client.answer();
     ASSERT_TRUE(answer.has_value());
     // Read whole from its file and judged by the route.
     EXPECT_EQ(answer->status, 400);
@@ -601,13 +601,13 @@ TEST_F(HttpBodyTest, BodiesBeingHandledTakeNoMoreMemoryThanTheServiceAllows)
     ASSERT_LT(backup.size(), kBodyMemory / 4);
     RawClient restore(m_port);
     restore.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", backup));
-    ASSERT_TRUE(waitUntil([this] { return m_held.load(); }, 60000)) << "the restore did not come to its hold";
+    ASSERT_TRUE(waitUntil([this] { return m_held.load(); })) << "the restore did not come to its hold";
 
     // A body that would fit alone does not fit beside it.
     const QByteArray large = "{\"backup\":\"" + QByteArray(kBodyMemory - backup.size() / 2, 'a') + "\"}";
     RawClient refused(m_port);
     refused.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", large));
-    const auto busy = refused.answer(20000);
+    const auto busy = refused.answer();
     ASSERT_TRUE(busy.has_value()) << "the body was taken and waits";
     EXPECT_EQ(busy->status, 503);
     EXPECT_EQ(errorOf(busy->body),
@@ -618,12 +618,12 @@ TEST_F(HttpBodyTest, BodiesBeingHandledTakeNoMoreMemoryThanTheServiceAllows)
 
     // Once the restore is done its share is free again.
     m_letGo.release();
-    const auto restored = restore.answer(60000);
+    const auto restored = restore.answer();
     ASSERT_TRUE(restored.has_value());
     EXPECT_EQ(restored->status, 201);
     RawClient again(m_port);
     again.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", large));
-    const auto judged = again.answer(30000);
+    const auto judged = again.answer();
     ASSERT_TRUE(judged.has_value());
     EXPECT_EQ(judged->status, 400);
     EXPECT_TRUE(waitUntil([this] { return spooledFiles().isEmpty() && spool().isEmpty(QDir::Files); }));
