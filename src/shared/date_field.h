@@ -12,7 +12,7 @@ class QLabel;
 namespace orvane {
 
 // A read-only looking input with a label and a calendar icon that shows a "yyyy-MM-dd" date as
-// "dd/MM/yyyy". Clicking it, or Enter, Space or F4 on it, opens a calendar limited to 1 January 2000 to
+// "dd/MM/yyyy". Clicking it, or Space, F4 or Alt+Down on it, opens a calendar limited to 1 January 2000 to
 // 1 January 2100; a picked day reaches `onChanged` as "yyyy-MM-dd". Cancelling changes nothing.
 class DateField : public QWidget
 {
