@@ -227,10 +227,10 @@ public:
     std::optional<QString> locationOf(const PageCase &page)
     {
         const AppUser *owner = m_services->session()->state().currentUser();
-        const PageSpec *spec = appPages().find(page.pattern);
+        const PageSpec *registered = appPages().find(page.pattern);
         const QString location = page.location.isEmpty() ? filled(page.pattern) : page.location;
-        if (!spec || location.isEmpty() || !appPages().allows(owner, location)
-            || !accessAllows(PageRegistry::accessAt(*spec, location), owner))
+        if (!registered || location.isEmpty() || !appPages().allows(owner, location)
+            || !accessAllows(PageRegistry::accessAt(*registered, location), owner))
             return std::nullopt;
         return location;
     }
