@@ -59,6 +59,13 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, const std::optio
     layout->addStretch();
 }
 
+void EmptyState::makeTabStop()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title());
+    setAccessibleDescription(message());
+}
+
 QString EmptyState::title() const
 {
     return m_title->text();

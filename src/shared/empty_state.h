@@ -30,6 +30,9 @@ public:
     void setTitle(const QString &title);
     QString message() const; // empty when none
     QPushButton *actionButton() const { return m_button; }
+    // Lets the keyboard stop on the view, which reads out its title and message: for a page that has nothing
+    // else to stop at, so that it still takes the focus when it opens and Tab goes on from it.
+    void makeTabStop();
 
 private:
     QLabel *m_title = nullptr;

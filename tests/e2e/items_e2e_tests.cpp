@@ -1,7 +1,9 @@
+#include "core/keyboard/keyboard_scope.h"
 #include "core/routing/router.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/items_repository.h"
 #include "features/items/adjust_stock_dialog.h"
+#include "features/items/category_tab.h"
 #include "features/items/item_form_dialog.h"
 #include "features/items/items_screen.h"
 #include "features/items/items_tab.h"
@@ -17,7 +19,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,55 @@ TEST_F(ItemsEndToEnd, AProductWithOpeningStockIsAdjustedAndMovedToANewGodown)
         },
         kWait));
     EXPECT_EQ(godowns->holder().state().items.size(), 2);
+}
+
+// A salesman signed in: the service refuses him changes to items, to their categories and to units, so the
+// items screen offers him none: no Edit or More on the products tab nor their keys, no Edit or Delete on a
+// category, no unit delete.
+TEST_F(ItemsEndToEnd, ASalesmansItemsScreenOffersNoEditOrDelete)
+{
+    ItemsRepository items(m_services->client(), m_services->bus());
+    test::runTask(items.saveCategory(std::nullopt, QStringLiteral("Pulses")), kServerWait);
+    test::runTask(items.createUnit(QStringLiteral("Bags"), QStringLiteral("BAG")), kServerWait);
+    AuthBloc &session = *m_services->session();
+    session.add(AuthLogoutRequested {});
+    ASSERT_TRUE(test::waitUntil([&] { return session.state().currentUser() == nullptr; }, kWait));
+    signIn(seed().salesmanEmail, kDemoPassword);
+    ASSERT_TRUE(session.state().currentUser()->isSalesman());
+
+    auto *screen = go<ItemsScreen>(QStringLiteral("/items"));
+    ASSERT_NE(screen, nullptr);
+    auto *products = qobject_cast<ItemsTab *>(screen->currentContent());
+    ASSERT_NE(products, nullptr);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return products->holder().state().selectedId.has_value()
+                && products->findChild<QWidget *>(QStringLiteral("itemRow")) != nullptr;
+        },
+        kWait));
+    for (const AppCommand command : {AppCommand::edit, AppCommand::editSelected, AppCommand::delete_})
+        EXPECT_FALSE(products->scope()->answers(command)) << command.label().toStdString();
+    const auto offered = [](const QWidget *tab, const QStringList &names) {
+        QStringList shown;
+        for (auto *button : tab->findChildren<QToolButton *>()) {
+            if (button->isVisibleTo(tab) && names.contains(button->accessibleName().section(u' ', 0, 1)))
+                shown << button->accessibleName();
+        }
+        return shown.join(u", ").toStdString();
+    };
+    EXPECT_EQ(offered(products, {QStringLiteral("Edit item"), QStringLiteral("More")}), "");
+
+    screen->tabs()->setCurrentIndex(2);
+    auto *categories = qobject_cast<CategoryTab *>(screen->currentContent());
+    ASSERT_NE(categories, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return categories->chosen().has_value(); }, kWait));
+    EXPECT_EQ(offered(categories, {QStringLiteral("More")}), "");
+
+    screen->tabs()->setCurrentIndex(3);
+    QWidget *units = screen->currentContent();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return units->findChild<QWidget *>(QStringLiteral("unitsCard")) != nullptr; }, kWait));
+    EXPECT_EQ(offered(units, {QStringLiteral("Delete unit")}), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every key the shortcut overlay lists on a page works there: each page the router shows the owner is opened
 // against the local service with rows to act on, the overlay is asked what it lists (on the page as it
-// opens, and with the focus on the page's list), and each listed key is pressed on a freshly opened page.
+// opens, and with the focus on the page's list), and each listed key is pressed on the page as it opened.
+// One program and service, seeded once, serve every case of the executable: each page is a case of its own.
 #include "core/api_client.h"
 #include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
@@ -17,6 +18,7 @@
 #include "data/repositories/firm_repository.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
+#include "data/repositories/loans_repository.h"
 #include "data/repositories/parties_repository.h"
 #include "data/repositories/payments_repository.h"
 #include "data/repositories/reports_repository.h"
@@ -46,6 +48,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -85,10 +88,62 @@ QString describe(const QWidget *w)
         + QString::number(quintptr(w), 16);
 }
 
-class ListedKeysEndToEnd : public test::E2eFixture
+// One page to walk: the page's pattern and the location it is opened at (a sidebar entry's, for a page with
+// several; empty: the pattern with the seeded records filled in).
+struct PageCase
 {
-protected:
-    void SetUp() override
+    QString pattern;
+    QString location;
+    std::string name;
+};
+
+void PrintTo(const PageCase &page, std::ostream *out)
+{
+    *out << page.name;
+}
+
+std::vector<PageCase> pageCases()
+{
+    std::vector<PageCase> out;
+    QStringList names;
+    for (const PageSpec &page : appPages().pages()) {
+        if (page.signIn || page.redirectTo || page.pattern == QLatin1String("/splash"))
+            continue;
+        QStringList here;
+        for (const SidebarEntry &entry : page.sidebar) {
+            const QString location = entry.location.isEmpty() ? page.pattern : entry.location;
+            if (!here.contains(location))
+                here << location;
+        }
+        if (here.isEmpty())
+            here << QString();
+        for (const QString &location : here) {
+            QString name = (location.isEmpty() ? page.pattern : location);
+            name.replace(QRegularExpression(s("[^A-Za-z0-9]+")), s("_"));
+            name = name.mid(name.startsWith(u'_') ? 1 : 0);
+            if (name.isEmpty())
+                name = s("home");
+            while (names.contains(name))
+                name += u'_';
+            names << name;
+            out.push_back({page.pattern, location, name.toStdString()});
+        }
+    }
+    return out;
+}
+
+// The program signed in as the owner against the local service, with rows to act on, and what the cases
+// ask of it. Made once for all the cases of the executable.
+class KeysRig : public test::E2eFixture
+{
+public:
+    using E2eFixture::m_app;
+    using E2eFixture::m_services;
+
+    void TestBody() override { }
+    void finish() { TearDown(); }
+
+    void prepare()
     {
         ServiceSetup setup;
         setup.documentData = true;
@@ -98,9 +153,9 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         showHome(1600, 900);
         ASSERT_FALSE(HasFatalFailure());
-        auto *network = m_services->client().findChild<QNetworkAccessManager *>();
-        ASSERT_NE(network, nullptr);
-        QObject::connect(network, &QNetworkAccessManager::finished, [this] { ++m_replies; });
+        m_network = m_services->client().findChild<QNetworkAccessManager *>();
+        ASSERT_NE(m_network, nullptr);
+        QObject::connect(m_network, &QNetworkAccessManager::finished, [this] { ++m_replies; });
     }
 
     // Two documents of each kind, so that a list has a row to act on and a first and last row apart.
@@ -157,36 +212,27 @@ protected:
                                     {u"lines"_s, QJsonArray {line}}};
             m_expenseId = test::runTask(expenses.save(std::nullopt, body)).id;
         }
+        LoansRepository loans(client, bus);
+        test::runTask(loans.save(std::nullopt,
+                                 QJsonObject {{u"name"_s, u"Vehicle Loan"_s},
+                                              {u"openingBalance"_s, 50000},
+                                              {u"balanceDate"_s, today}}));
         ReportsRepository reports(client);
         const auto catalog = test::runTask(reports.catalog());
         if (!catalog.isEmpty())
             m_reportId = catalog.first().id;
     }
 
-    // The locations of every page the owner may open: a page's sidebar entries (the settings tabs), or its
-    // pattern with the seeded records filled in.
-    QStringList locations()
+    // Where the case's page is opened, when the owner may open it.
+    std::optional<QString> locationOf(const PageCase &page)
     {
-        QStringList out;
         const AppUser *owner = m_services->session()->state().currentUser();
-        for (const PageSpec &page : appPages().pages()) {
-            if (page.signIn || page.redirectTo || page.pattern == QLatin1String("/splash"))
-                continue;
-            QStringList here;
-            for (const SidebarEntry &entry : page.sidebar) {
-                const QString location = entry.location.isEmpty() ? page.pattern : entry.location;
-                if (!here.contains(location))
-                    here << location;
-            }
-            if (here.isEmpty())
-                here << filled(page.pattern);
-            for (const QString &location : here) {
-                if (!location.isEmpty() && appPages().allows(owner, location)
-                    && accessAllows(PageRegistry::accessAt(page, location), owner))
-                    out << location;
-            }
-        }
-        return out;
+        const PageSpec *registered = appPages().find(page.pattern);
+        const QString location = page.location.isEmpty() ? filled(page.pattern) : page.location;
+        if (!registered || location.isEmpty() || !appPages().allows(owner, location)
+            || !accessAllows(PageRegistry::accessAt(*registered, location), owner))
+            return std::nullopt;
+        return location;
     }
 
     QString filled(const QString &pattern) const
@@ -218,11 +264,23 @@ protected:
     bool open(const QString &location)
     {
         closeDialogs();
-        const QString away = location == QLatin1String("/") ? s("/keyboard/playbook") : s("/");
-        m_app->go(away);
-        if (!test::waitUntil([&] { return m_app->router().currentLocation() == away; }, kRigWait))
-            return false;
-        settle();
+        // A page opened afresh shows no notice of what was done before it: the same message shown again
+        // would otherwise leave the screen as it was.
+        for (QLabel *notice : m_app->findChildren<QLabel *>(u"orvaneNotice"_s, Qt::FindDirectChildrenOnly))
+            delete notice;
+        // A page is made afresh when the router comes to it from elsewhere: from the page itself (or another
+        // location of it) by way of a page that loads nothing.
+        const auto path = [](const QString &l) {
+            return l.section(u'?', 0, 0);
+        };
+        if (path(m_app->router().currentLocation()) == path(location)) {
+            const QString away =
+                location == QLatin1String("/keyboard/playbook") ? s("/keyboard") : s("/keyboard/playbook");
+            m_app->go(away);
+            if (!test::waitUntil([&] { return m_app->router().currentLocation() == away; }, kRigWait))
+                return false;
+            settle();
+        }
         m_app->go(location);
         if (!test::waitUntil(
                 [&] { return m_app->router().currentLocation() == location && m_app->currentPage(); },
@@ -232,22 +290,39 @@ protected:
         return true;
     }
 
-    // Waits until the screen has stopped changing (loads answered, focus placed).
+    // Whether a request of the program is under way.
+    bool loading() const
+    {
+        for (const QNetworkReply *reply : m_network->findChildren<QNetworkReply *>()) {
+            if (!reply->isFinished())
+                return true;
+        }
+        return false;
+    }
+
+    // Waits until the screen has stopped changing: no request under way and what the user sees the same for a
+    // moment (what an answer brings is drawn, and the focus placed, on the next turns of the event loop).
     void settle()
     {
         QStringList last = snapshot();
         QElapsedTimer still;
         still.start();
-        QElapsedTimer total;
-        total.start();
-        while (still.elapsed() < 200 && total.elapsed() < 8000) {
-            QTest::qWait(30);
-            const QStringList now = snapshot();
-            if (now != last) {
-                last = now;
-                still.restart();
-            }
-        }
+        QElapsedTimer tick;
+        tick.start();
+        test::waitUntil(
+            [&] {
+                if (!tick.hasExpired(kTick))
+                    return false;
+                tick.restart();
+                QStringList now = snapshot();
+                if (loading() || now != last) {
+                    last = std::move(now);
+                    still.restart();
+                    return false;
+                }
+                return still.elapsed() >= 100;
+            },
+            kRigWait);
     }
 
     static QList<QWidget *> windows()
@@ -260,30 +335,42 @@ protected:
         return out;
     }
 
-    void closeDialogs()
+    // The windows and dialogs shown over the program's window.
+    QList<QWidget *> covering() const
     {
+        QList<QWidget *> out;
+        for (QWidget *w : windows()) {
+            if (w != m_app.get())
+                out << w;
+        }
+        for (QDialog *d : m_app->findChildren<QDialog *>()) {
+            if (d->isVisible() && !out.contains(d))
+                out << d;
+        }
+        return out;
+    }
+
+    // Closes what covers the program's window (a dialog closing may show another); tells whether there was
+    // any.
+    bool closeDialogs()
+    {
+        bool any = false;
         for (int round = 0; round < 5; ++round) {
-            bool any = false;
-            for (QWidget *w : windows()) {
-                if (w == m_app.get())
-                    continue;
+            const QList<QWidget *> shown = covering();
+            if (shown.isEmpty())
+                break;
+            any = true;
+            for (QWidget *w : shown) {
                 if (auto *d = qobject_cast<QDialog *>(w))
                     d->reject();
                 else
                     w->close();
-                any = true;
             }
-            for (QDialog *d : m_app->findChildren<QDialog *>()) {
-                if (d->isVisible()) {
-                    d->reject();
-                    any = true;
-                }
-            }
-            if (!any)
-                break;
-            QTest::qWait(30);
+            test::waitUntil([&] { return covering() != shown; }, kRigWait);
         }
+        EXPECT_TRUE(covering().isEmpty()) << "left open: " << describe(covering().value(0)).toStdString();
         QApplication::setActiveWindow(m_app.get());
+        return any;
     }
 
     // What the user can see change: where the router is, the windows and dialogs up, the focus, the lists'
@@ -388,7 +475,7 @@ protected:
         } else {
             list.rows.at(row)->setFocus(Qt::OtherFocusReason);
         }
-        QTest::qWait(20);
+        settle();
         return true;
     }
 
@@ -402,12 +489,22 @@ protected:
         const int replies = m_replies;
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get();
         QTest::keyClick(target, Qt::Key(key->first), key->second);
-        if (snapshot() != before)
-            return true;
-        // A reload is seen by the service's answer, which a busy machine may take a while to give.
-        return test::waitUntil(
-            [&] { return snapshot() != before || (command == AppCommand::refresh && m_replies > replies); },
-            command == AppCommand::refresh ? 5000 : 1500);
+        // A key may be held until the focus move of the one before is done, and a reload is seen by the
+        // service's answer: a busy machine may take a while over either.
+        QElapsedTimer tick;
+        tick.start();
+        const bool acted = test::waitUntil(
+            [&] {
+                if (!tick.hasExpired(kTick))
+                    return false;
+                tick.restart();
+                // A reload asked for while one is under way joins it.
+                return snapshot() != before
+                    || (command == AppCommand::refresh && (m_replies > replies || loading()));
+            },
+            kActWait);
+        settle();
+        return acted;
     }
 
     QHash<QString, QString> m_documentIds; // by the kind's route
@@ -415,137 +512,190 @@ protected:
     QString m_expenseId;
     QString m_reportId;
     int m_replies = 0;
+    QNetworkAccessManager *m_network = nullptr;
+    // How long a pressed key may take to show what it does.
+    static constexpr int kActWait = 15000;
+    // How often the screen is looked at while waiting: more often only costs the program time.
+    static constexpr int kTick = 10;
 };
 
-// On every page, where the page puts the focus and on its list: each command the overlay lists there does
-// something when its key is pressed.
-// Not yet run: the walk over every page does not finish within the executable's time (a run of over ten
-// minutes had not ended); it is run by hand with --gtest_also_run_disabled_tests until it does.
-TEST_F(ListedKeysEndToEnd, DISABLED_EveryKeyTheOverlayListsOnAPageActsThere)
+// The cases share one program: made by the first case that needs it, ended after the last.
+class ListedKeysEndToEnd : public testing::Test
 {
-    const QStringList pages = locations();
-    ASSERT_GT(pages.size(), 60);
+public:
+    static void endRig()
+    {
+        if (!s_rig)
+            return;
+        s_rig->closeDialogs();
+        s_rig->finish();
+        s_rig.reset();
+    }
+
+protected:
+    void SetUp() override
+    {
+        if (!s_rig && !s_broken) {
+            s_broken = true;
+            s_rig = std::make_unique<KeysRig>();
+            s_rig->prepare();
+            s_broken = HasFailure();
+        }
+        ASSERT_FALSE(s_broken) << "the program did not start with its rows";
+        // Each case starts on its own: nothing the case before left open is over the window.
+        s_rig->closeDialogs();
+    }
+
+    static KeysRig &rig() { return *s_rig; }
+
+    static inline std::unique_ptr<KeysRig> s_rig;
+    static inline bool s_broken = false;
+};
+
+class RigEnd : public testing::Environment
+{
+public:
+    void TearDown() override { ListedKeysEndToEnd::endRig(); }
+};
+[[maybe_unused]] testing::Environment *const rigEnd = testing::AddGlobalTestEnvironment(new RigEnd);
+
+class ListedKeysOnPage : public ListedKeysEndToEnd, public testing::WithParamInterface<PageCase>
+{ };
+
+// Where the page puts the focus and on its list: each command the overlay lists there does something when its
+// key is pressed.
+TEST_P(ListedKeysOnPage, EveryKeyTheOverlayListsActsThere)
+{
+    KeysRig &r = rig();
+    const std::optional<QString> at = r.locationOf(GetParam());
+    if (!at) {
+        GTEST_SKIP() << "not a page the owner opens";
+    }
+    const QString location = *at;
+    ASSERT_TRUE(r.open(location)) << "did not open " << location.toStdString();
     QStringList dead;
-    for (const QString &location : pages) {
-        SCOPED_TRACE(location.toStdString());
-        ASSERT_TRUE(open(location)) << "did not open " << location.toStdString();
-        for (const bool onList : {false, true}) {
-            if (onList && !focusList(AppCommand::lastRecord))
+    for (const bool onList : {false, true}) {
+        if (onList && !r.focusList(AppCommand::lastRecord))
+            continue;
+        const QList<AppCommand> commands = r.listed();
+        QPointer<QWidget> start = QApplication::focusWidget();
+        QStringList initial = r.snapshot();
+        for (const AppCommand command : commands) {
+            if (r.prefs().keysOf(command).isEmpty())
                 continue;
-            const QList<AppCommand> commands = listed();
-            QPointer<QWidget> start = QApplication::focusWidget();
-            const QStringList initial = snapshot();
-            for (const AppCommand command : commands) {
-                if (prefs().keysOf(command).isEmpty())
-                    continue;
-                // Each key on the page as it was: opened afresh unless the last key left no trace once its
-                // dialogs were closed and the focus put back.
-                closeDialogs();
-                if (start && start->isVisible())
-                    start->setFocus(Qt::OtherFocusReason);
-                settle();
-                if (!start || snapshot() != initial) {
-                    ASSERT_TRUE(open(location));
-                    if (onList)
-                        focusList(AppCommand::lastRecord);
-                    start = QApplication::focusWidget();
-                }
-                // The first and last record are asked for from the other end of the list.
-                const bool ends = command == AppCommand::firstRecord || command == AppCommand::lastRecord;
-                if (onList
-                    || (ends && QApplication::focusWidget() && insideList(QApplication::focusWidget())))
-                    focusList(command);
-                settle();
-                const QString where = location + (onList ? u" (list)"_s : QString()) + u": "_s
-                    + prefs().keysOf(command).first().label() + u" ("_s + command.label() + u')';
-                if (!acts(command))
-                    dead << where;
+            // Each key on the page as it was: opened afresh unless the last key left no trace once its
+            // dialogs were closed and the focus put back.
+            const bool closed = r.closeDialogs();
+            if (onList)
+                r.focusList(AppCommand::lastRecord);
+            else if (start && start->isVisible() && QApplication::focusWidget() != start)
+                start->setFocus(Qt::OtherFocusReason);
+            if (closed || r.snapshot() != initial)
+                r.settle();
+            if (!start || r.snapshot() != initial) {
+                ASSERT_TRUE(r.open(location));
+                if (onList)
+                    r.focusList(AppCommand::lastRecord);
+                start = QApplication::focusWidget();
+                initial = r.snapshot();
             }
-            if (!onList) {
-                closeDialogs();
-                ASSERT_TRUE(open(location));
-            }
+            // The first and last record are asked for from the other end of the list.
+            const bool ends = command == AppCommand::firstRecord || command == AppCommand::lastRecord;
+            if (onList ? command == AppCommand::firstRecord
+                       : ends && KeysRig::insideList(QApplication::focusWidget()))
+                r.focusList(command);
+            const QString where = (onList ? u"on the list: "_s : QString())
+                + r.prefs().keysOf(command).first().label() + u" ("_s + command.label() + u')';
+            if (!r.acts(command))
+                dead << where;
+        }
+        if (!onList) {
+            ASSERT_TRUE(r.open(location));
         }
     }
-    closeDialogs();
-    EXPECT_TRUE(dead.isEmpty()) << "listed keys that do nothing:\n" << dead.join(u'\n').toStdString();
+    EXPECT_TRUE(dead.isEmpty()) << location.toStdString() << ": listed keys that do nothing:\n"
+                                << dead.join(u'\n').toStdString();
 }
 
-// From every page of the shell, Tab reaches the sidebar's list of entries after the page and the app bar,
-// before the footer under the list: nothing on a page keeps Tab to itself, and the sidebar is not reached
-// only by walking back through the footer.
-// Not yet run: from /reports, /cheques and /setup Tab reaches the sidebar's footer before its entries (the page
-// leaves nothing focused), and on /settings?tab=general Tab does not leave the page.
-TEST_F(ListedKeysEndToEnd, DISABLED_TabFromEveryPageReachesTheSidebarBeforeItsFooter)
+INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysOnPage, testing::ValuesIn(pageCases()),
+                         [](const testing::TestParamInfo<PageCase> &info) { return info.param.name; });
+
+class TabFromPage : public ListedKeysEndToEnd, public testing::WithParamInterface<PageCase>
+{ };
+
+// From the page, Tab reaches the sidebar's list of entries after the page and the app bar, before the footer
+// under the list: nothing on the page keeps Tab to itself, and the sidebar is not reached only by walking
+// back through the footer.
+TEST_P(TabFromPage, ReachesTheSidebarBeforeItsFooter)
 {
-    const QStringList pages = locations();
-    ASSERT_GT(pages.size(), 60);
-    QStringList wrong;
-    int walked = 0;
-    for (const QString &location : pages) {
-        SCOPED_TRACE(location.toStdString());
-        ASSERT_TRUE(open(location)) << "did not open " << location.toStdString();
-        auto *shell = m_app->findChild<AppShell *>();
-        if (!shell || !shell->isVisible() || !shell->isAncestorOf(m_app->currentPage()))
-            continue; // a page over the whole window has no sidebar
-        Sidebar *bar = shell->sidebarColumn();
-        ASSERT_TRUE(bar->isVisible());
-        ++walked;
-        // From the page's first stop, or from where the page put the focus.
-        QWidget *page = m_app->currentPage();
-        if (!QApplication::focusWidget() || !page->isAncestorOf(QApplication::focusWidget())) {
-            for (QWidget *w : tabSequence(m_app.get())) {
-                if (page->isAncestorOf(w)) {
-                    w->setFocus(Qt::TabFocusReason);
-                    break;
-                }
-            }
-        }
-        // A page with nothing to stop at is walked from wherever the focus is.
-        const auto part = [&](QWidget *w) {
-            if (!w || !bar->isAncestorOf(w))
-                return 0;
-            for (QWidget *p = w; p != bar; p = p->parentWidget()) {
-                if (qobject_cast<QScrollArea *>(p))
-                    return 1; // the list of entries
-            }
-            return 2; // the footer
-        };
-        int reached = 0;
-        for (int i = 0; i < 400 && reached == 0; ++i) {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : m_app.get(), Qt::Key_Tab);
-            reached = part(QApplication::focusWidget());
-            if (!reached && QApplication::activeModalWidget())
-                break; // Tab opened something: reported below
-        }
-        if (reached != 1)
-            wrong << location
-                    + (reached == 2 ? u": the footer comes first"_s : u": never reached, stuck at "_s)
-                    + (reached == 2 ? QString() : describe(QApplication::focusWidget()));
+    KeysRig &r = rig();
+    const std::optional<QString> at = r.locationOf(GetParam());
+    if (!at) {
+        GTEST_SKIP() << "not a page the owner opens";
     }
-    closeDialogs();
-    EXPECT_GT(walked, 50);
-    EXPECT_TRUE(wrong.isEmpty()) << "pages from which Tab does not reach the sidebar:\n"
-                                 << wrong.join(u'\n').toStdString();
+    const QString location = *at;
+    ASSERT_TRUE(r.open(location)) << "did not open " << location.toStdString();
+    auto *shell = r.m_app->findChild<AppShell *>();
+    if (!shell || !shell->isVisible() || !shell->isAncestorOf(r.m_app->currentPage())) {
+        GTEST_SKIP() << "a page over the whole window has no sidebar";
+    }
+    Sidebar *bar = shell->sidebarColumn();
+    ASSERT_TRUE(bar->isVisible());
+    // From where the page put the focus, or from its first stop: every page has one once it has loaded.
+    QWidget *page = r.m_app->currentPage();
+    QWidget *first = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QWidget *w : tabSequence(r.m_app.get())) {
+            if (page->isAncestorOf(w))
+                return (first = w) != nullptr;
+        }
+        return false;
+    })) << location.toStdString()
+        << ": nothing on the page to stop at";
+    if (!QApplication::focusWidget() || !page->isAncestorOf(QApplication::focusWidget()))
+        first->setFocus(Qt::TabFocusReason);
+    const auto part = [&](QWidget *w) {
+        if (!w || !bar->isAncestorOf(w))
+            return 0;
+        for (QWidget *p = w; p != bar; p = p->parentWidget()) {
+            if (qobject_cast<QScrollArea *>(p))
+                return 1; // the list of entries
+        }
+        return 2; // the footer
+    };
+    int reached = 0;
+    for (int i = 0; i < 400 && reached == 0; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : r.m_app.get(), Qt::Key_Tab);
+        reached = part(QApplication::focusWidget());
+        if (!reached && QApplication::activeModalWidget())
+            break; // Tab opened something: reported below
+    }
+    EXPECT_NE(reached, 2) << location.toStdString() << ": the footer comes first";
+    EXPECT_NE(reached, 0) << location.toStdString() << ": never reached, stuck at "
+                          << describe(QApplication::focusWidget()).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, TabFromPage, testing::ValuesIn(pageCases()),
+                         [](const testing::TestParamInfo<PageCase> &info) { return info.param.name; });
 
 // The document editor in the program: Enter in "Scan or type item code" looks the typed code up and adds the
 // item; Enter in the empty box moves on to the next field.
 TEST_F(ListedKeysEndToEnd, EnterInTheEditorsScanBoxLooksTheCodeUp)
 {
-    ItemsRepository items(m_services->client(), m_services->bus());
+    KeysRig &r = rig();
+    ItemsRepository items(r.m_services->client(), r.m_services->bus());
     std::optional<Item> coded;
     for (const Item &item : test::runTask(items.list(s("product")))) {
         if (item.itemCode && !item.itemCode->isEmpty() && !coded)
             coded = item;
     }
     ASSERT_TRUE(coded.has_value());
-    ASSERT_TRUE(open(s("/sale-invoices/new")));
-    auto *editor = m_app->findChild<InvoiceFormScreen *>();
+    ASSERT_TRUE(r.open(s("/sale-invoices/new")));
+    auto *editor = r.m_app->findChild<InvoiceFormScreen *>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return editor->body() != nullptr; }));
-    settle();
+    r.settle();
     ScanField *box = editor->body()->lines()->barcode();
     box->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(box, *coded->itemCode);
@@ -560,29 +710,30 @@ TEST_F(ListedKeysEndToEnd, EnterInTheEditorsScanBoxLooksTheCodeUp)
     EXPECT_TRUE(test::waitUntil(taken))
         << "the code " << coded->itemCode->toStdString() << " was not looked up";
     EXPECT_TRUE(box->text().isEmpty());
-    settle();
+    r.settle();
     box->setFocus(Qt::TabFocusReason);
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_TRUE(test::waitUntil([&] {
         return QApplication::focusWidget() && QApplication::focusWidget() != box;
     })) << "Enter in the empty box moves on";
-    closeDialogs();
+    r.closeDialogs();
 }
 
 // The journal entry dialog opened with the new-record key on the journals page: Enter goes from the number,
 // and from the date, to the narration.
 TEST_F(ListedKeysEndToEnd, TheJournalsEnterOrderReachesTheNarration)
 {
+    KeysRig &r = rig();
     for (const bool fromDate : {false, true}) {
         SCOPED_TRACE(fromDate ? "from the date" : "from the number");
-        ASSERT_TRUE(open(s("/journals")));
-        const auto key = qtKeyOf(prefs().keysOf(AppCommand::newRecord).first());
+        ASSERT_TRUE(r.open(s("/journals")));
+        const auto key = qtKeyOf(r.prefs().keysOf(AppCommand::newRecord).first());
         ASSERT_TRUE(key.has_value());
-        QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get();
+        QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : r.m_app.get();
         QTest::keyClick(at, Qt::Key(key->first), key->second);
         JournalDialog *dialog = nullptr;
         ASSERT_TRUE(test::waitUntil([&] {
-            dialog = m_app->findChild<JournalDialog *>();
+            dialog = r.m_app->findChild<JournalDialog *>();
             return dialog && dialog->isVisible() && dialog->numberBox()
                 && QApplication::focusWidget() == dialog->numberBox();
         }));
@@ -591,7 +742,7 @@ TEST_F(ListedKeysEndToEnd, TheJournalsEnterOrderReachesTheNarration)
         QTest::keyClick(start, Qt::Key_Return);
         EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == dialog->narrationBox(); }))
             << "the focus went to " << describe(QApplication::focusWidget()).toStdString();
-        closeDialogs();
+        r.closeDialogs();
     }
 }
 

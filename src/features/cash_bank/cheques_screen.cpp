@@ -29,8 +29,11 @@ ChequesScreen::ChequesScreen(CashBankDeps deps, QWidget *parent)
     parts.exportTitle = u"Cheques"_s;
     parts.header = header;
     parts.makeEmpty = [] {
-        return new EmptyState(AppIcons::named(u"receipt_long"_s), u"No Cheques to Show"_s,
-                              u"You haven't added any cheque transactions yet."_s);
+        // The page's only content then: the keyboard stops on it.
+        auto *empty = new EmptyState(AppIcons::named(u"receipt_long"_s), u"No Cheques to Show"_s,
+                                     u"You haven't added any cheque transactions yet."_s);
+        empty->makeTabStop();
+        return empty;
     };
     parts.makeTable = [this](const MoneyListState &s) {
         return new MoneyTxnTable(s.txns, m_deps.links, {},

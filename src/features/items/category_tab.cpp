@@ -156,19 +156,23 @@ void CategoryTab::render()
         rowLayout->setContentsMargins(8, 6, 4, 6);
         rowLayout->addWidget(new QLabel(c.name, row), 1);
         rowLayout->addWidget(new QLabel(QString::number(c.itemCount, 'g', 12), row));
-        auto *more = new QToolButton(row);
-        more->setIcon(AppIcons::named(u"more_vert"_s));
-        more->setToolTip(u"More"_s);
-        more->setAccessibleName(u"More"_s);
-        more->setAutoRaise(true);
-        more->setPopupMode(QToolButton::InstantPopup);
-        AppSurface::set(more, AppSurface::Kind::bareMenuButton);
-        auto *menu = new QMenu(more);
-        const Category copy = c;
-        menu->addAction(u"Edit"_s, this, [this, copy] { showCategoryDialog(this, *m_services.items, copy); });
-        menu->addAction(u"Delete"_s, this, [this, copy] { deleteCategory(copy); });
-        more->setMenu(menu);
-        rowLayout->addWidget(more);
+        // A salesman may not change or delete categories (the service refuses him): no menu for him.
+        if (!m_services.salesman) {
+            auto *more = new QToolButton(row);
+            more->setIcon(AppIcons::named(u"more_vert"_s));
+            more->setToolTip(u"More"_s);
+            more->setAccessibleName(u"More"_s);
+            more->setAutoRaise(true);
+            more->setPopupMode(QToolButton::InstantPopup);
+            AppSurface::set(more, AppSurface::Kind::bareMenuButton);
+            auto *menu = new QMenu(more);
+            const Category copy = c;
+            menu->addAction(u"Edit"_s, this,
+                            [this, copy] { showCategoryDialog(this, *m_services.items, copy); });
+            menu->addAction(u"Delete"_s, this, [this, copy] { deleteCategory(copy); });
+            more->setMenu(menu);
+            rowLayout->addWidget(more);
+        }
         leftLayout->addWidget(row);
     }
     leftLayout->addStretch();

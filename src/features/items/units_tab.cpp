@@ -86,15 +86,18 @@ void UnitsTab::render()
         auto *shortName = new QLabel(unit.shortName, frame);
         shortName->setFixedWidth(120);
         grid->addWidget(shortName, row, 1);
-        auto *remove = new QToolButton(frame);
-        remove->setObjectName(u"deleteUnit:"_s + unit.id);
-        remove->setIcon(AppIcons::named(u"delete"_s));
-        remove->setToolTip(u"Delete unit"_s);
-        remove->setAccessibleName(u"Delete unit "_s + unit.name);
-        remove->setAutoRaise(true);
-        const Unit copy = unit;
-        connect(remove, &QToolButton::clicked, this, [this, copy] { deleteUnit(copy); });
-        grid->addWidget(remove, row, 2);
+        // A salesman may not delete units (the service refuses him).
+        if (!m_services.salesman) {
+            auto *remove = new QToolButton(frame);
+            remove->setObjectName(u"deleteUnit:"_s + unit.id);
+            remove->setIcon(AppIcons::named(u"delete"_s));
+            remove->setToolTip(u"Delete unit"_s);
+            remove->setAccessibleName(u"Delete unit "_s + unit.name);
+            remove->setAutoRaise(true);
+            const Unit copy = unit;
+            connect(remove, &QToolButton::clicked, this, [this, copy] { deleteUnit(copy); });
+            grid->addWidget(remove, row, 2);
+        }
         ++row;
     }
     grid->setColumnStretch(0, 1);

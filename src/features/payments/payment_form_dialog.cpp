@@ -24,6 +24,7 @@
 #include "shared/format.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/number_input.h"
 #include "shared/open_dialog.h"
 #include "shared/split_parts_binding.h"
 #include "shared/split_parts_editor.h"
@@ -225,7 +226,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     m_currency = new QComboBox(m_currencyRow);
     currencyLayout->addWidget(captioned(u"Currency"_s, m_currency, m_currencyRow));
     m_rate = new QLineEdit(m_currencyRow);
-    m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(m_rate);
     auto *rateColumn = captioned(u"Rate"_s, m_rate, m_currencyRow);
     m_rateLabel = rateColumn->findChild<QLabel *>();
     currencyLayout->addWidget(rateColumn);
@@ -242,7 +243,7 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
 
     m_amount = new QLineEdit(m_form);
     m_amount->setAlignment(Qt::AlignRight);
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(m_amount);
     m_amount->setAccessibleName(u"Amount"_s);
     if (payment)
         m_amount->setText(numText(payment->amount));
@@ -496,7 +497,7 @@ void PaymentFormDialog::renderLinks(const PaymentFormState &s)
             auto *box = new QLineEdit(row.amount);
             box->setFixedWidth(120);
             box->setAlignment(Qt::AlignRight);
-            box->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            acceptOnlyNumbers(box);
             box->setAccessibleName(u"This payment for "_s + row.number);
             box->setProperty("invoiceId", row.invoiceId);
             const QString id = row.invoiceId;

@@ -199,7 +199,10 @@ void ReportViewScreen::build()
     column->addWidget(m_body, 1);
 
     // The result: summary figures, then the chart and the table (dimmed while a new run loads).
-    m_result = new QWidget;
+    // Kept by the switcher, which shows it once there is a result: a page left before (awaiting a selection,
+    // or still loading) takes it away with itself.
+    m_result = new QWidget(m_body);
+    m_result->hide();
     auto *result = new QVBoxLayout(m_result);
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(12);

@@ -42,11 +42,14 @@ void ReportsScreen::render()
             m_switcher->show(QStringLiteral("loading"), new LoadingView);
         return;
     }
-    if (m_switcher->key() != QLatin1String("rest"))
-        m_switcher->show(
-            QStringLiteral("rest"),
+    if (m_switcher->key() != QLatin1String("rest")) {
+        // The page's only content: the keyboard stops on it.
+        auto *empty =
             new EmptyState(AppIcons::named(QStringLiteral("bar_chart")), QStringLiteral("Reports"),
-                           QStringLiteral("Open Reports in the menu and pick a group, then a report.")));
+                           QStringLiteral("Open Reports in the menu and pick a group, then a report."));
+        empty->makeTabStop();
+        m_switcher->show(QStringLiteral("rest"), empty);
+    }
 }
 
 } // namespace orvane

@@ -98,7 +98,9 @@ AccountRows::AccountRows(std::shared_ptr<LockCubit> lock, std::shared_ptr<AuthBl
     connect(m_setPin, &QPushButton::clicked, this, [pin] { pin(false); });
     connect(m_remove, &QPushButton::clicked, this, [pin] { pin(true); });
 
-    auto *password = new QPushButton(QStringLiteral("Change"));
+    // Made inside the rows: shown on its own before its row takes it, it would be a window of its own for a
+    // moment and take the activation from the program's window.
+    auto *password = new QPushButton(QStringLiteral("Change"), this);
     password->setObjectName(QStringLiteral("changePassword"));
     password->setAccessibleName(QStringLiteral("Change password"));
     password->setVisible(bool(m_actions.changePassword));

@@ -89,6 +89,9 @@ void SetupScreen::render(const ListState<SetupStep> &state)
     const auto done = std::count_if(steps.begin(), steps.end(), [](const SetupStep &s) { return s.done; });
     m_subtitle->setText(progressText(steps));
     m_progress->setValue(steps.isEmpty() ? 0 : int(done * 1000 / steps.size()));
+    // With no step left to do the page has no button: the keyboard stops on the progress instead, so that the
+    // page still takes the focus and Tab goes on from it.
+    m_progress->setFocusPolicy(done == steps.size() ? Qt::StrongFocus : Qt::NoFocus);
     QStringList keys;
     for (const SetupStep &step : steps)
         keys << step.id + (step.done ? u":done"_s : u":open"_s);

@@ -274,6 +274,21 @@ TEST_F(PaymentDialogTest, LinkPanelKeepsTypedTextAndShowsWhatIsLeft)
     EXPECT_EQ(dialog->linkBox(s("b"))->text(), s("200"));
 }
 
+// The amount and each link amount take only what reads as an amount: letters and a second decimal point are
+// not kept, digits, grouping commas and one point are.
+TEST_F(PaymentDialogTest, TheAmountAndTheLinkAmountsTakeOnlyNumbers)
+{
+    rig.givenUnpaid(s("sale"), s("p1"), {test::docJson(s("a"), s("sale"), s("2024-04-01"), 600)});
+    PaymentFormDialog *dialog = open(s("p1"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->linkBox(s("a")) != nullptr; }));
+    for (QLineEdit *box : {dialog->amountBox(), dialog->linkBox(s("a"))}) {
+        SCOPED_TRACE(box->accessibleName().toStdString());
+        box->clear();
+        QTest::keyClicks(box, s("2k5,0o0.7.5"));
+        EXPECT_EQ(box->text().toStdString(), "25,00.75");
+    }
+}
+
 // After switching to a party with fewer open documents, a link amount typed key by key keeps all its digits
 // (the boxes are not rebuilt under the keys) and the payment is saved linked for what was typed.
 TEST_F(PaymentDialogTest, ALinkAmountTypedAfterSwitchingToAPartyWithFewerDocumentsKeepsItsDigits)
