@@ -176,6 +176,14 @@ void ApiClient::setOnline(bool online, quint64 sent)
         this, [this, online] { Q_EMIT onlineChanged(online); }, Qt::QueuedConnection);
 }
 
+ApiException ApiClient::failureOf(std::exception_ptr failure, quint64 sent)
+{
+    ApiException error = ApiException::from(failure);
+    if (error.offline())
+        setOnline(false, sent);
+    return error;
+}
+
 QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, QueryMap query,
                                         std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                         std::optional<QString> token, RequestScope::Ticket ticket,
@@ -356,9 +364,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bo
     } catch (...) {
         failure = std::current_exception();
     }
-    ApiException error = ApiException::from(failure);
+    ApiException error = failureOf(failure, sent);
     if (error.offline()) {
-        setOnline(false, sent);
         if (!cacheScope.isEmpty()) {
             std::optional<QJsonValue> cached = m_cache->get(cacheScope, path, query);
             if (cached)
@@ -382,10 +389,7 @@ QCoro::Task<QByteArray> ApiClient::getText(QString path, QueryMap query)
     } catch (...) {
         failure = std::current_exception();
     }
-    ApiException error = ApiException::from(failure);
-    if (error.offline())
-        setOnline(false, sent);
-    throw error;
+    throw failureOf(failure, sent);
 }
 
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonValue> body)
@@ -452,10 +456,9 @@ QCoro::Task<QJsonValue> ApiClient::postQueueable(QJsonObject body, QString label
     } catch (...) {
         failure = std::current_exception();
     }
-    ApiException error = ApiException::from(failure);
+    ApiException error = failureOf(failure, sent);
     if (!error.offline())
         throw error;
-    setOnline(false, sent);
 
     // The bill belongs to the firm of the token it was posted with.
     PendingSave entry;
@@ -507,10 +510,7 @@ QCoro::Task<> ApiClient::replay(PendingSave entry)
     } catch (...) {
         failure = std::current_exception();
     }
-    ApiException error = ApiException::from(failure);
-    if (error.offline())
-        setOnline(false, sent);
-    throw error;
+    throw failureOf(failure, sent);
 }
 
 QCoro::Task<QString> ApiClient::scope()

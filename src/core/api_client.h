@@ -13,6 +13,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -21,6 +22,7 @@ class QNetworkRequest;
 
 namespace orvane {
 
+class ApiException;
 class ResponseCache;
 class SyncQueue;
 class TokenStore;
@@ -116,6 +118,8 @@ private:
     // What an exchange that went out `sent`-th says about the connection; an older exchange's news never
     // overrides a newer one's.
     void setOnline(bool online, quint64 sent);
+    // The error an exchange that went out `sent`-th failed with; one that found no connection says so.
+    ApiException failureOf(std::exception_ptr failure, quint64 sent);
 
     TokenStore *m_tokens;
     ResponseCache *m_cache;

@@ -3,6 +3,7 @@
 #include "core/api_result.h"
 #include "core/change_bus.h"
 #include "core/state/bloc.h"
+#include "core/state_marks.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -147,12 +148,8 @@ protected:
             return this->request(action);
         };
         ApiResult<void> done = co_await attempt(start);
-        if (done || this->isClosed())
-            co_return;
-        S failed = this->state();
-        failed.error = done.message();
-        ++failed.errorRev;
-        this->emit(std::move(failed));
+        if (!done && !this->isClosed())
+            this->emit(withNewError(this->state(), done.message()));
     }
 
 private:

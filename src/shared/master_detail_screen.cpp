@@ -154,6 +154,20 @@ QScrollArea *MasterDetailScreen::detailColumn(QWidget *parent)
     return scroll;
 }
 
+QVBoxLayout *MasterDetailScreen::detailPane(QBoxLayout *master, ContentParts &parts)
+{
+    QScrollArea *scroll = detailColumn(master->parentWidget());
+    auto *page = new QWidget(scroll);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *holder = new QVBoxLayout;
+    column->addLayout(holder);
+    parts.detail = Slot(holder);
+    scroll->setWidget(page);
+    master->addWidget(scroll, 1);
+    return column;
+}
+
 void MasterDetailScreen::attachRefresh(QWidget *page)
 {
     RefreshScope::attach(

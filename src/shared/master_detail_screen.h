@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orvane {
 
@@ -165,6 +166,9 @@ protected:
     QWidget *backBar(QWidget *page);
     QFrame *listCard(QWidget *parent);
     QScrollArea *detailColumn(QWidget *parent);
+    // The detail column added to `master` after the list: a page scrolled in it whose column holds the
+    // parts' `detail` at the top. Returns that column, for what goes under the detail.
+    QVBoxLayout *detailPane(QBoxLayout *master, ContentParts &parts);
     void attachRefresh(QWidget *page);
     static QFrame *card(QWidget *parent);
     // A record card's top line: the name in bold, then the tool buttons added to it.

@@ -3,6 +3,7 @@
 #include "core/api_result.h"
 #include "core/change_bus.h"
 #include "core/state/bloc.h"
+#include "core/state_marks.h"
 #include "shared/period_range.h"
 
 #include <QList>
@@ -108,12 +109,8 @@ private:
         auto self = this->template selfAs<PeriodListBloc>();
         auto pending = this->request(&PeriodListBloc::erase, this, std::move(id));
         ApiResult<void> done = co_await attempt(std::move(pending));
-        if (done || this->isClosed())
-            co_return;
-        S failed = this->state();
-        failed.error = done.message();
-        ++failed.errorRev;
-        this->emit(std::move(failed));
+        if (!done && !this->isClosed())
+            this->emit(withNewError(this->state(), done.message()));
     }
 
     QList<R> S::*m_records;

@@ -13,6 +13,7 @@
 #include "shared/notices.h"
 #include "shared/paged_data_table.h"
 #include "shared/period_filter_bar.h"
+#include "shared/plain_scroll_area.h"
 #include "shared/refresh_scope.h"
 #include "shared/reload_and_wait.h"
 #include "shared/table_rows_model.h"
@@ -69,9 +70,7 @@ void PeriodListScreen::setUp(Setup setup)
     m_setup = std::move(setup);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = plainScrollArea(this);
     auto *page = new QWidget(scroll);
     auto *layout = new QVBoxLayout(page);
 

@@ -33,7 +33,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -210,14 +209,8 @@ QWidget *BankAccountsScreen::buildContent()
     p.list = Slot(listLayout, 1);
     master->addWidget(listCard);
 
-    QScrollArea *scroll = detailColumn(p.master);
-    auto *detailPage = new QWidget(scroll);
-    auto *detailColumn = new QVBoxLayout(detailPage);
-    detailColumn->setContentsMargins(0, 0, 0, 0);
-    auto *detailHolder = new QVBoxLayout;
-    detailColumn->addLayout(detailHolder);
-    p.detail = Slot(detailHolder);
-    auto *txnCard = card(detailPage);
+    QVBoxLayout *detailColumn = detailPane(master, p);
+    auto *txnCard = card(detailColumn->parentWidget());
     auto *txnLayout = new QVBoxLayout(txnCard);
     auto *txnHeader = new QHBoxLayout;
     auto *txnTitle = new QLabel(u"Transactions"_s, txnCard);
@@ -240,8 +233,6 @@ QWidget *BankAccountsScreen::buildContent()
     txnLayout->addLayout(txnHolder, 1);
     p.txns = Slot(txnHolder);
     detailColumn->addWidget(txnCard, 1);
-    scroll->setWidget(detailPage);
-    master->addWidget(scroll, 1);
     layout->addWidget(p.master, 1);
 
     attachRefresh(page);

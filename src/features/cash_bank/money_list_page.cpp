@@ -7,6 +7,7 @@
 #include "shared/export_menu.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/plain_scroll_area.h"
 #include "shared/refresh_scope.h"
 
 #include <QFrame>
@@ -26,9 +27,7 @@ MoneyListPage::MoneyListPage(std::shared_ptr<MoneyListCubit> cubit, Parts parts,
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = plainScrollArea(this);
     auto *page = new QWidget(scroll);
     auto *layout = new QVBoxLayout(page);
     if (m_parts.header) {

@@ -1,6 +1,7 @@
 #include "features/company/company_cubit.h"
 
 #include "core/api_result.h"
+#include "core/state_marks.h"
 #include "data/repositories/firm_repository.h"
 #include "session/auth_bloc.h"
 
@@ -17,10 +18,7 @@ CompanyCubit::CompanyCubit(FirmRepository &repository, std::shared_ptr<AuthBloc>
 QCoro::Task<> CompanyCubit::load()
 {
     auto self = selfAs<CompanyCubit>();
-    auto loading = state();
-    loading.loadStatus = LoadStatus::loading;
-    loading.error.reset();
-    emit(std::move(loading));
+    emit(reloading(state()));
     auto pending = request([this] { return m_repository->get(); });
     ApiResult<Firm> firm = co_await attempt(std::move(pending));
     if (firm) {

@@ -7,11 +7,10 @@
 #include "features/dashboard/stat_card.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
-#include "shared/error_retry.h"
 #include "shared/format.h"
-#include "shared/loading_view.h"
 #include "shared/pull_to_refresh.h"
 #include "shared/state_switcher.h"
+#include "shared/waiting_view.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
@@ -89,14 +88,7 @@ void DashboardScreen::render()
 {
     const DashboardState &s = m_cubit->state();
     if (!s.summary) {
-        if (s.status == LoadStatus::failure) {
-            auto cubit = m_cubit.shared();
-            m_switcher->show(QStringLiteral("failure"),
-                             new ErrorRetry(s.error.value_or(QStringLiteral("Could not load")),
-                                            [cubit] { cubit->load(); }));
-        } else if (m_switcher->key() != QLatin1String("loading")) {
-            m_switcher->show(QStringLiteral("loading"), new LoadingView);
-        }
+        showWaiting(*m_switcher, s.status, s.error, [cubit = m_cubit.shared()] { cubit->load(); });
         return;
     }
     if (!m_content)

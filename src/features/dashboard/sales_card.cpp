@@ -1,6 +1,7 @@
 #include "features/dashboard/sales_card.h"
 
 #include "features/dashboard/dashboard_layout.h"
+#include "features/reports/quiet_axis.h"
 #include "shared/compact_number.h"
 #include "shared/design/app_colors.h"
 #include "shared/design/app_surface.h"
@@ -22,24 +23,6 @@
 #include <utility>
 
 namespace orvane {
-
-namespace {
-
-QCategoryAxis *quietAxis()
-{
-    auto *axis = new QCategoryAxis;
-    axis->setStartValue(-1);
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axis->setLabelsColor(AppColors::muted());
-    QFont font = axis->labelsFont();
-    font.setPointSizeF(8);
-    axis->setLabelsFont(font);
-    axis->setGridLineColor(AppColors::hairline());
-    axis->setLineVisible(false);
-    return axis;
-}
-
-} // namespace
 
 SalesCard::SalesCard(QWidget *parent)
     : QFrame(parent)
@@ -118,11 +101,11 @@ void SalesCard::setSummary(const DashboardSummary &summary)
     chart->addSeries(area);
     chart->addSeries(line);
 
-    auto *x = quietAxis();
+    auto *x = quietAxis(-1);
     for (int i = 0; i < sales.days.size(); i += 3)
         x->append(sales.days[i].toString(QStringLiteral("d MMM")), i);
     x->setRange(0, std::max<qsizetype>(1, sales.days.size() - 1));
-    auto *y = quietAxis();
+    auto *y = quietAxis(-1);
     const int steps = 4;
     for (int i = 0; i < steps; ++i) {
         // The label at the top of the axis is left out.

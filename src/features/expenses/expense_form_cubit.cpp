@@ -210,22 +210,22 @@ void ExpenseFormCubit::change(const std::function<void(ExpenseFormState &)> &edi
     emit(std::move(next));
 }
 
+void ExpenseFormCubit::changePayment(std::function<void(ExpenseFormState &)> edit)
+{
+    change(edit);
+}
+
+int ExpenseFormCubit::newPartKey()
+{
+    return m_counter++;
+}
+
 void ExpenseFormCubit::changeLine(int id, const std::function<void(ExpenseLineDraft &)> &edit)
 {
     change([&](ExpenseFormState &s) {
         for (ExpenseLineDraft &line : s.lines) {
             if (line.id == id)
                 edit(line);
-        }
-    });
-}
-
-void ExpenseFormCubit::changePart(int key, const std::function<void(PartDraft &)> &edit)
-{
-    change([&](ExpenseFormState &s) {
-        for (PartDraft &part : s.extraParts) {
-            if (part.key == key)
-                edit(part);
         }
     });
 }
@@ -243,50 +243,6 @@ void ExpenseFormCubit::numberChanged(const QString &text)
 void ExpenseFormCubit::dateChanged(const QString &iso)
 {
     change([&](ExpenseFormState &s) { s.date = iso; });
-}
-
-void ExpenseFormCubit::paymentModeChanged(const QString &mode)
-{
-    change([&](ExpenseFormState &s) {
-        s.paymentMode = mode;
-        s.bankAccountId = bankAccountForMode(mode, s.bankAccountId, s.bankAccounts);
-    });
-}
-
-void ExpenseFormCubit::bankAccountChanged(const std::optional<QString> &id)
-{
-    change([&](ExpenseFormState &s) { s.bankAccountId = id; });
-}
-
-void ExpenseFormCubit::addPart()
-{
-    const int key = m_counter++;
-    change([&](ExpenseFormState &s) {
-        s.extraParts << split_parts::newPart(key, s.paymentMode, s.extraParts, s.bankAccounts);
-    });
-}
-
-void ExpenseFormCubit::removePart(int key)
-{
-    change([&](ExpenseFormState &s) {
-        s.extraParts.removeIf([key](const PartDraft &p) { return p.key == key; });
-    });
-}
-
-void ExpenseFormCubit::partModeChanged(int key, const QString &mode)
-{
-    const QList<BankAccount> accounts = state().bankAccounts;
-    changePart(key, [&](PartDraft &p) { p = split_parts::withMode(p, mode, accounts); });
-}
-
-void ExpenseFormCubit::partBankAccountChanged(int key, const std::optional<QString> &id)
-{
-    changePart(key, [&](PartDraft &p) { p.bankAccountId = id; });
-}
-
-void ExpenseFormCubit::partAmountChanged(int key, const QString &text)
-{
-    changePart(key, [&](PartDraft &p) { p.amount = text; });
 }
 
 void ExpenseFormCubit::addLine()

@@ -2,6 +2,7 @@
 
 #include "core/state/cubit.h"
 #include "features/expenses/expense_form_state.h"
+#include "shared/split_payment_edits.h"
 
 #include <QJsonObject>
 #include <QMetaObject>
@@ -22,9 +23,11 @@ class FirmRepository;
 // Loads the categories, bank accounts, expense items, the firm's GST flag and the expense, computes every
 // figure from the typed texts, checks in a fixed order and saves. Every expenses notice reloads the
 // categories and expense items, nothing else.
-class ExpenseFormCubit : public Cubit<ExpenseFormState>
+class ExpenseFormCubit : public Cubit<ExpenseFormState>,
+                         public SplitPaymentEdits<ExpenseFormCubit, ExpenseFormState>
 {
     Q_OBJECT
+    friend class SplitPaymentEdits<ExpenseFormCubit, ExpenseFormState>;
 
 public:
     ExpenseFormCubit(ExpensesRepository &expenses, CashBankRepository &cashBank, ChangeBus &bus,
@@ -39,13 +42,6 @@ public:
     void categoryChanged(const std::optional<QString> &id);
     void numberChanged(const QString &text);
     void dateChanged(const QString &iso);
-    void paymentModeChanged(const QString &mode);
-    void bankAccountChanged(const std::optional<QString> &id);
-    void addPart();
-    void removePart(int key);
-    void partModeChanged(int key, const QString &mode);
-    void partBankAccountChanged(int key, const std::optional<QString> &id);
-    void partAmountChanged(int key, const QString &text);
     void addLine();
     void removeLine(int id);
     void lineNameChanged(int id, const QString &text);
@@ -70,7 +66,9 @@ protected:
 private:
     void change(const std::function<void(ExpenseFormState &)> &edit);
     void changeLine(int id, const std::function<void(ExpenseLineDraft &)> &edit);
-    void changePart(int key, const std::function<void(PartDraft &)> &edit);
+    // The split payment's edits, made as every other edit of the form.
+    void changePayment(std::function<void(ExpenseFormState &)> edit);
+    int newPartKey();
     ExpenseLineDraft blankLine();
     QCoro::Task<> reloadLists();
 

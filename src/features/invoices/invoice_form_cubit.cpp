@@ -84,6 +84,53 @@ LineDraft InvoiceFormCubit::blank()
     return line;
 }
 
+struct InvoiceFormCubit::Lookups
+{
+    ApiResult<QList<Party>> parties;
+    ApiResult<QList<Item>> items;
+    ApiResult<QList<Unit>> units;
+    ApiResult<QList<BankAccount>> accounts;
+
+    // The first failure's message, in the order above.
+    std::optional<QString> failure() const
+    {
+        if (!parties)
+            return parties.message();
+        if (!items)
+            return items.message();
+        if (!units)
+            return units.message();
+        if (!accounts)
+            return accounts.message();
+        return std::nullopt;
+    }
+
+    // Only when none failed.
+    void applyTo(InvoiceFormState &s) const
+    {
+        s.parties = parties.value();
+        s.partyKeys = partySuggestionKeys(s.parties);
+        s.items = items.value();
+        s.itemKeys = itemSuggestionKeys(s.items);
+        s.units = units.value();
+        s.bankAccounts = accounts.value();
+    }
+};
+
+QCoro::Task<InvoiceFormCubit::Lookups> InvoiceFormCubit::fetchLookups()
+{
+    // The four run together.
+    auto partiesTask = request([this] { return m_repos.parties->list(); });
+    auto itemsTask = request([this] { return m_repos.items->list(QStringLiteral("all")); });
+    auto unitsTask = request([this] { return m_repos.items->units(); });
+    auto accountsTask = request([this] { return m_repos.cashBank->accounts(); });
+    ApiResult<QList<Party>> parties = co_await attempt(std::move(partiesTask));
+    ApiResult<QList<Item>> items = co_await attempt(std::move(itemsTask));
+    ApiResult<QList<Unit>> units = co_await attempt(std::move(unitsTask));
+    ApiResult<QList<BankAccount>> accounts = co_await attempt(std::move(accountsTask));
+    co_return Lookups {std::move(parties), std::move(items), std::move(units), std::move(accounts)};
+}
+
 QCoro::Task<> InvoiceFormCubit::load()
 {
     auto self = selfAs<InvoiceFormCubit>();
@@ -93,31 +140,16 @@ QCoro::Task<> InvoiceFormCubit::load()
     loading.issue.reset();
     emit(std::move(loading));
 
-    // The four lookups run together; a failure reported is the failing request's own.
-    auto partiesTask = request([this] { return m_repos.parties->list(); });
-    auto itemsTask = request([this] { return m_repos.items->list(QStringLiteral("all")); });
-    auto unitsTask = request([this] { return m_repos.items->units(); });
-    auto accountsTask = request([this] { return m_repos.cashBank->accounts(); });
-    ApiResult<QList<Party>> parties = co_await attempt(std::move(partiesTask));
-    ApiResult<QList<Item>> items = co_await attempt(std::move(itemsTask));
-    ApiResult<QList<Unit>> units = co_await attempt(std::move(unitsTask));
-    ApiResult<QList<BankAccount>> accounts = co_await attempt(std::move(accountsTask));
+    // A failure reported is the failing request's own.
+    Lookups lookups = co_await fetchLookups();
     if (isClosed())
         co_return;
 
-    std::optional<QString> failure;
+    std::optional<QString> failure = lookups.failure();
     const auto failWith = [&failure](const QString &message) {
         if (!failure)
             failure = message;
     };
-    if (!parties)
-        failWith(parties.message());
-    if (!items)
-        failWith(items.message());
-    if (!units)
-        failWith(units.message());
-    if (!accounts)
-        failWith(accounts.message());
 
     std::optional<Firm> firm;
     if (!failure) {
@@ -188,12 +220,7 @@ QCoro::Task<> InvoiceFormCubit::load()
     }
     const FirmSettings &settings = firm->settings;
     s.loadStatus = LoadStatus::success;
-    s.parties = parties.value();
-    s.partyKeys = partySuggestionKeys(s.parties);
-    s.items = items.value();
-    s.itemKeys = itemSuggestionKeys(s.items);
-    s.units = units.value();
-    s.bankAccounts = accounts.value();
+    lookups.applyTo(s);
     s.gstEnabled = settings.gstEnabled;
     s.settings = settings;
     s.firmState = firm->stateCode.value_or(QString());
@@ -339,25 +366,13 @@ InvoiceFormState InvoiceFormCubit::loaded(InvoiceFormState s, const Invoice &doc
 QCoro::Task<> InvoiceFormCubit::reloadLookups()
 {
     auto self = selfAs<InvoiceFormCubit>();
-    auto partiesTask = request([this] { return m_repos.parties->list(); });
-    auto itemsTask = request([this] { return m_repos.items->list(QStringLiteral("all")); });
-    auto unitsTask = request([this] { return m_repos.items->units(); });
-    auto accountsTask = request([this] { return m_repos.cashBank->accounts(); });
-    ApiResult<QList<Party>> parties = co_await attempt(std::move(partiesTask));
-    ApiResult<QList<Item>> items = co_await attempt(std::move(itemsTask));
-    ApiResult<QList<Unit>> units = co_await attempt(std::move(unitsTask));
-    ApiResult<QList<BankAccount>> accounts = co_await attempt(std::move(accountsTask));
-    if (isClosed() || !parties || !items || !units || !accounts)
+    Lookups lookups = co_await fetchLookups();
+    if (isClosed() || lookups.failure())
         co_return;
     // A refresh in the background is not an edit: a message on show (such as the next number that could
     // not be fetched after a save) stays.
     auto s = state();
-    s.parties = parties.value();
-    s.partyKeys = partySuggestionKeys(s.parties);
-    s.items = items.value();
-    s.itemKeys = itemSuggestionKeys(s.items);
-    s.units = units.value();
-    s.bankAccounts = accounts.value();
+    lookups.applyTo(s);
     // A bank payment with no account chosen takes the firm's only account, such as one just added from
     // the editor; a chosen account stays.
     const auto unchosen = [](const std::optional<QString> &id) {

@@ -133,6 +133,10 @@ protected:
     void onClose() override;
 
 private:
+    struct Lookups;
+
+    // The parties, items, units and bank accounts the form chooses from, fetched together.
+    QCoro::Task<Lookups> fetchLookups();
     // Publishes `next`; a loaded state with a new form revision becomes the baseline of hasChanges.
     void emit(InvoiceFormState next);
     // A copy of the state with the last failure cleared, changed by `edit`, published.

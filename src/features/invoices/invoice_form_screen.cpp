@@ -22,6 +22,7 @@
 #include "shared/loading_view.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "shared/stack_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -316,13 +317,7 @@ void InvoiceFormScreen::renderBody(const InvoiceFormState &s)
             auto task = m_cubit->load();
             Q_UNUSED(task);
         });
-        if (m_failure) {
-            m_stack->removeWidget(m_failure);
-            m_failure->deleteLater();
-        }
-        m_failure = failure;
-        m_stack->addWidget(failure);
-        m_stack->setCurrentWidget(failure);
+        replaceStackPage(*m_stack, m_failure, failure);
         releaseEarlyKeys(failure);
         return;
     }

@@ -28,9 +28,7 @@ namespace orvane {
 
 InvoiceLineCard::InvoiceLineCard(InvoiceFormCubit &cubit, InvoiceFormFocus &focus, KeyboardPrefsCubit *prefs,
                                  std::function<void(const QString &)> showError, QWidget *parent)
-    : QWidget(parent)
-    , m_cubit(cubit)
-    , m_focus(focus)
+    : InvoiceFormSection(cubit, focus, parent)
     , m_prefs(prefs)
 {
     auto *layout = new QVBoxLayout(this);

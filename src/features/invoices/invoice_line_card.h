@@ -1,7 +1,8 @@
 #pragma once
 
+#include "features/invoices/invoice_form_section.h"
+
 #include <QHash>
-#include <QWidget>
 
 #include <functional>
 
@@ -12,8 +13,6 @@ class QVBoxLayout;
 
 namespace orvane {
 
-class InvoiceFormCubit;
-class InvoiceFormFocus;
 class InvoiceLineRow;
 class KeyboardPrefsCubit;
 class ScanField;
@@ -21,7 +20,7 @@ struct InvoiceFormState;
 
 // The lines of the document: the barcode box, whether prices include tax, the header (wide), one row per
 // line, "ADD ROW" and the running total.
-class InvoiceLineCard : public QWidget
+class InvoiceLineCard : public InvoiceFormSection
 {
     Q_OBJECT
 
@@ -47,8 +46,6 @@ private:
     void fitColumns(const InvoiceFormState &state);
     void renderHeader(const InvoiceFormState &state);
 
-    InvoiceFormCubit &m_cubit;
-    InvoiceFormFocus &m_focus;
     KeyboardPrefsCubit *m_prefs;
     bool m_wide = true;
     int m_scanned = -1;

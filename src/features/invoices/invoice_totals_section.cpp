@@ -33,9 +33,7 @@ QString mainModeLabel(const QString &mode)
 } // namespace
 
 InvoiceTotalsSection::InvoiceTotalsSection(InvoiceFormCubit &cubit, InvoiceFormFocus &focus, QWidget *parent)
-    : QWidget(parent)
-    , m_cubit(cubit)
-    , m_focus(focus)
+    : InvoiceFormSection(cubit, focus, parent)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

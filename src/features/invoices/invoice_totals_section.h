@@ -1,7 +1,8 @@
 #pragma once
 
+#include "features/invoices/invoice_form_section.h"
+
 #include <QHash>
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -11,15 +12,13 @@ class QVBoxLayout;
 
 namespace orvane {
 
-class InvoiceFormCubit;
-class InvoiceFormFocus;
 class SeededLineEdit;
 struct InvoiceFormState;
 
 // The figures of the document and the document-level inputs: tax summary, bill discount, charges, TCS,
 // round-off, total, TDS, loyalty points, the home-currency total and, where the kind takes payments, the
 // received row and the balance.
-class InvoiceTotalsSection : public QWidget
+class InvoiceTotalsSection : public InvoiceFormSection
 {
     Q_OBJECT
 
@@ -49,8 +48,6 @@ private:
     QLabel *addFigure(const QString &caption);
     void renderCharges(const InvoiceFormState &state);
 
-    InvoiceFormCubit &m_cubit;
-    InvoiceFormFocus &m_focus;
     QVBoxLayout *m_layout;
     QHash<QString, QWidget *> m_rows;
     QHash<QString, QLabel *> m_figures;

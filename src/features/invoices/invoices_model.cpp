@@ -94,29 +94,17 @@ QVariant InvoicesModel::sortValue(const InvoiceSummary &doc, int column) const
         const qlonglong value = doc.number.trimmed().toLongLong(&whole);
         return whole ? QVariant(value) : QVariant(doc.number);
     }
-    case party:
-        return doc.partyName;
     default:
         break;
     }
-    if (convertible()) {
-        if (column == 3)
-            return doc.total;
-        if (column == 4)
-            return statusText(doc);
-        return {};
-    }
-    switch (column) {
-    case 3:
-    case 4:
-        return display(doc, column); // text sorts as it reads
-    case 5:
+    // The amounts sort by their value; the text columns (all but the actions) as they read.
+    if (column == (convertible() ? 3 : 5))
         return doc.total;
-    case 6:
+    if (!convertible() && column == 6)
         return doc.balance;
-    default:
-        return {};
-    }
+    if (column < actionsColumn())
+        return display(doc, column);
+    return {};
 }
 
 QString InvoicesModel::searchText(const InvoiceSummary &doc) const

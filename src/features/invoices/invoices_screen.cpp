@@ -42,7 +42,7 @@ QString shownDate(const QString &iso)
 } // namespace
 
 InvoicesScreen::InvoicesScreen(InvoiceKind kind, Services services, QWidget *parent)
-    : PeriodListScreen(parent)
+    : RecordListScreen(parent)
     , m_kind(std::move(kind))
     , m_services(std::move(services))
     , m_bloc(std::make_shared<InvoicesBloc>(*m_services.invoices, m_services.bus, m_kind.type))
@@ -50,7 +50,6 @@ InvoicesScreen::InvoicesScreen(InvoiceKind kind, Services services, QWidget *par
     setObjectName(u"invoicesScreen"_s);
     InvoicesBloc *bloc = m_bloc.get();
     QPointer<InvoicesScreen> self(this);
-    std::weak_ptr<InvoicesBloc> weak = m_bloc.shared();
     Setup setup;
     setup.title = m_kind.listTitle;
     setup.addText = u"Add "_s + m_kind.label;
@@ -71,11 +70,7 @@ InvoicesScreen::InvoicesScreen(InvoiceKind kind, Services services, QWidget *par
     };
     setup.dialogs = m_services.dialogs;
     setup.firmName = m_services.firmName;
-    setup.reload = [weak] {
-        if (auto holder = weak.lock())
-            holder->add(InvoicesRequested {});
-    };
-    setup.holder = weak;
+    reloadWith(setup, m_bloc.shared(), InvoicesRequested {});
     setup.handlers = {
         {AppCommand::newRecord,
          [this] {
@@ -162,25 +157,19 @@ void InvoicesScreen::addRecord()
     go(m_kind.route + u"/new"_s);
 }
 
-QAbstractItemModel *InvoicesScreen::createModel(QWidget *parent)
+RecordTableModel<InvoiceSummary> *InvoicesScreen::makeModel(QWidget *parent)
 {
-    m_model = new InvoicesModel(m_kind, parent);
-    return m_model;
+    return new InvoicesModel(m_kind, parent);
 }
 
-void InvoicesScreen::fillModel()
+QList<InvoiceSummary> InvoicesScreen::visibleRecords() const
 {
-    m_model->setRecords(m_bloc->state().visible());
+    return m_bloc->state().visible();
 }
 
-void InvoicesScreen::activateRecord(int record)
+void InvoicesScreen::activate(const InvoiceSummary &doc)
 {
-    choose(m_model->records().at(record), InvoiceAction::edit);
-}
-
-QMenu *InvoicesScreen::recordMenu(int record, QWidget *parent)
-{
-    return menuFor(m_model->records().at(record), parent);
+    choose(doc, InvoiceAction::edit);
 }
 
 QWidget *InvoicesScreen::narrowList()
@@ -245,7 +234,7 @@ QWidget *InvoicesScreen::narrowList()
 
 QWidget *InvoicesScreen::actionsCell(int record, QWidget *parent)
 {
-    const InvoiceSummary doc = m_model->records().at(record);
+    const InvoiceSummary doc = recordAt(record);
     auto *cell = new QWidget(parent);
     cell->setObjectName(u"actions-"_s + doc.id);
     auto *row = new QHBoxLayout(cell);
@@ -321,10 +310,7 @@ TableExport InvoicesScreen::exportData() const
 
 std::optional<InvoiceSummary> InvoicesScreen::currentDocument() const
 {
-    const int record = currentRecord();
-    if (record < 0)
-        return std::nullopt;
-    return m_model->records().at(record);
+    return currentEntry();
 }
 
 void InvoicesScreen::choose(const InvoiceSummary &doc, InvoiceAction action, const QString &target)

@@ -4,7 +4,7 @@
 #include "features/invoices/invoice_list_rules.h"
 #include "features/invoices/invoices_bloc.h"
 #include "shared/bound_holder.h"
-#include "shared/period_list_screen.h"
+#include "shared/record_list_screen.h"
 #include "shared/table_export.h"
 
 #include <functional>
@@ -15,11 +15,10 @@ class QMenu;
 namespace orvane {
 
 class FileDialogs;
-class InvoicesModel;
 
 // One kind's document list: the period, the totals card, the searchable list and each row's commands
 // (open, convert, preview, the "More" menu, delete).
-class InvoicesScreen : public PeriodListScreen
+class InvoicesScreen : public RecordListScreen<InvoiceSummary>
 {
     Q_OBJECT
 
@@ -46,7 +45,7 @@ public:
     // Does what a row offers; `target` is the kind a convert makes.
     void choose(const InvoiceSummary &doc, InvoiceAction action, const QString &target = {});
     // Builds the "More" menu of a row (owned by `parent`).
-    QMenu *menuFor(const InvoiceSummary &doc, QWidget *parent);
+    QMenu *menuFor(const InvoiceSummary &doc, QWidget *parent) override;
     // The export menu's rows: the visible documents of the period.
     TableExport exportData() const;
     // The document of the table's current row, when there is one.
@@ -54,12 +53,11 @@ public:
 
 protected:
     void addRecord() override;
-    QAbstractItemModel *createModel(QWidget *parent) override;
-    void fillModel() override;
+    RecordTableModel<InvoiceSummary> *makeModel(QWidget *parent) override;
+    QList<InvoiceSummary> visibleRecords() const override;
     QWidget *narrowList() override;
     QWidget *actionsCell(int record, QWidget *parent) override;
-    void activateRecord(int record) override;
-    QMenu *recordMenu(int record, QWidget *parent) override;
+    void activate(const InvoiceSummary &doc) override;
 
 private:
     void render(const InvoicesState &s);
@@ -71,7 +69,6 @@ private:
     InvoiceKind m_kind;
     Services m_services;
     BoundHolder<InvoicesBloc> m_bloc;
-    InvoicesModel *m_model = nullptr; // the table's, while there is a table
 };
 
 } // namespace orvane

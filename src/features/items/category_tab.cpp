@@ -5,6 +5,7 @@
 #include "features/items/catalog_cubit.h"
 #include "features/items/catalog_dialogs.h"
 #include "features/items/item_form_dialog.h"
+#include "features/items/row_more_menu.h"
 #include "shared/app_icons.h"
 #include "shared/click_row.h"
 #include "shared/confirm_delete.h"
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -158,20 +158,10 @@ void CategoryTab::render()
         rowLayout->addWidget(new QLabel(QString::number(c.itemCount, 'g', 12), row));
         // A salesman may not change or delete categories (the service refuses him): no menu for him.
         if (!m_services.salesman) {
-            auto *more = new QToolButton(row);
-            more->setIcon(AppIcons::named(u"more_vert"_s));
-            more->setToolTip(u"More"_s);
-            more->setAccessibleName(u"More"_s);
-            more->setAutoRaise(true);
-            more->setPopupMode(QToolButton::InstantPopup);
-            AppSurface::set(more, AppSurface::Kind::bareMenuButton);
-            auto *menu = new QMenu(more);
+            QMenu *menu = addRowMoreMenu(rowLayout, row);
             const Category copy = c;
-            menu->addAction(u"Edit"_s, this,
-                            [this, copy] { showCategoryDialog(this, *m_services.items, copy); });
+            menu->addAction(u"Edit"_s, this, [this, copy] { showCategoryDialog(this, *m_services.items, copy); });
             menu->addAction(u"Delete"_s, this, [this, copy] { deleteCategory(copy); });
-            more->setMenu(menu);
-            rowLayout->addWidget(more);
         }
         leftLayout->addWidget(row);
     }

@@ -5,6 +5,7 @@
 #include "features/items/catalog_cubit.h"
 #include "features/items/catalog_dialogs.h"
 #include "shared/app_icons.h"
+#include "shared/close_button.h"
 #include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
@@ -18,6 +19,7 @@
 #include "shared/inline_spinner.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "shared/plain_scroll_area.h"
 #include "shared/wheel_guard.h"
 
 #include <QButtonGroup>
@@ -189,19 +191,12 @@ void ItemFormDialog::build()
     }
     connect(m_product, &QPushButton::clicked, this, [this] { chooseType(u"product"_s); });
     connect(m_service, &QPushButton::clicked, this, [this] { chooseType(u"service"_s); });
-    auto *close = new QToolButton(this);
+    QToolButton *close = addCloseButton(header, this);
     close->setIcon(AppIcons::named(u"close"_s));
-    close->setToolTip(u"Close"_s);
-    close->setAccessibleName(u"Close"_s);
     close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus); // Esc closes; the form opens on its first field
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
     outer->addLayout(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = plainScrollArea(this);
     m_form = new QWidget(scroll);
     auto *body = new QVBoxLayout(m_form);
 

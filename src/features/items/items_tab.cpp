@@ -8,6 +8,7 @@
 #include "features/items/adjust_stock_dialog.h"
 #include "features/items/item_detail.h"
 #include "features/items/item_form_dialog.h"
+#include "features/items/row_more_menu.h"
 #include "session/firm_cubit.h"
 #include "shared/app_icons.h"
 #include "shared/click_row.h"
@@ -39,7 +40,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -369,19 +369,10 @@ QWidget *ItemsTab::rowFor(const Item &item, const FirmSettings &settings)
         highlight(row, wide() && m_bloc->state().selectedId == id);
         return row;
     }
-    auto *more = new QToolButton(row);
-    more->setIcon(AppIcons::named(u"more_vert"_s));
-    more->setToolTip(u"More"_s);
-    more->setAccessibleName(u"More"_s);
-    more->setAutoRaise(true);
-    more->setPopupMode(QToolButton::InstantPopup);
-    AppSurface::set(more, AppSurface::Kind::bareMenuButton);
-    auto *menu = new QMenu(more);
+    QMenu *menu = addRowMoreMenu(layout, row);
     const Item copy = item;
     menu->addAction(u"View/Edit"_s, this, [this, copy] { showItemForm(this, m_services, copy); });
     menu->addAction(u"Delete"_s, this, [this, copy] { deleteItem(this, *m_services.items, copy); });
-    more->setMenu(menu);
-    layout->addWidget(more);
     highlight(row, wide() && m_bloc->state().selectedId == id);
     return row;
 }

@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -267,14 +266,8 @@ QWidget *LoanAccountsScreen::buildContent()
     p.list = Slot(listLayout, 1);
     master->addWidget(listCard);
 
-    QScrollArea *scroll = detailColumn(p.master);
-    auto *detailPage = new QWidget(scroll);
-    auto *detailColumn = new QVBoxLayout(detailPage);
-    detailColumn->setContentsMargins(0, 0, 0, 0);
-    auto *detailHolder = new QVBoxLayout;
-    detailColumn->addLayout(detailHolder);
-    p.detail = Slot(detailHolder);
-    auto *statementCard = card(detailPage);
+    QVBoxLayout *detailColumn = detailPane(master, p);
+    auto *statementCard = card(detailColumn->parentWidget());
     statementCard->setObjectName(u"statementCard"_s);
     auto *statementLayout = new QVBoxLayout(statementCard);
     auto *statementTitle = new QLabel(u"Transactions"_s, statementCard);
@@ -284,8 +277,6 @@ QWidget *LoanAccountsScreen::buildContent()
     statementLayout->addLayout(statementHolder, 1);
     p.statementView = Slot(statementHolder);
     detailColumn->addWidget(statementCard, 1);
-    scroll->setWidget(detailPage);
-    master->addWidget(scroll, 1);
     layout->addWidget(p.master, 1);
 
     attachRefresh(page);

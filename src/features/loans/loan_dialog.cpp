@@ -20,13 +20,12 @@ namespace orvane {
 
 LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std::optional<LoanAccount> loan,
                        QWidget *parent)
-    : FormDialog(parent)
-    , m_cubit(std::make_shared<LoanFormCubit>(loans, cashBank,
-                                              LoanFormCubit::Options {u"payment"_s, loan, {}, {}}))
+    : LoanFormDialog(
+        std::make_shared<LoanFormCubit>(loans, cashBank, LoanFormCubit::Options {u"payment"_s, loan, {}, {}}),
+        u"Loan account saved"_s, parent)
 {
     const bool editing = loan.has_value();
     setTitle(editing ? u"Edit Loan Account"_s : u"Add Loan Account"_s);
-    setModal(true);
     setFixedWidth(560);
     QWidget *form = this->form();
     QVBoxLayout *layout = formLayout();
@@ -47,14 +46,8 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
             return u"Enter a valid number"_s;
         return std::nullopt;
     });
-    m_date = new DateField(
-        u"Balance As Of"_s, m_cubit->state().date,
-        [this](const QString &date) { m_cubit->dateChanged(date); }, form);
-    layout->addLayout(fieldPair(balanceColumn, m_date));
-    m_account = new MoneyAccountField(
-        u"Loan Received In"_s, [this](const std::optional<QString> &id) { m_cubit->bankAccountChanged(id); },
-        form);
-    layout->addWidget(m_account);
+    layout->addLayout(fieldPair(balanceColumn, addDateField(u"Balance As Of"_s)));
+    layout->addWidget(addAccountField(u"Loan Received In"_s));
     m_rate = new QLineEdit(form);
     m_rate->setPlaceholderText(u"% per annum"_s);
     m_term = new QLineEdit(form);
@@ -66,7 +59,7 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
         m_rate, Validators::number(u"Interest rate"_s, NumberOptions {false, false, true, false, 100.0}));
     FieldValidator::attach(
         m_term, Validators::number(u"Term"_s, NumberOptions {false, true, false, true, std::nullopt}));
-    m_description = addLabelledEdit(layout, u"Description"_s, form);
+    QLineEdit *description = addDescription(layout);
 
     if (loan) {
         m_name->setText(loan->name);
@@ -78,38 +71,19 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
             m_rate->setText(numText(*loan->interestRate));
         if (loan->termMonths)
             m_term->setText(QString::number(*loan->termMonths));
-        m_description->setText(loan->description.value_or(QString()));
+        description->setText(loan->description.value_or(QString()));
     }
 
-    finishForm([this] { save(); });
-    if (!editing)
-        FormKeys::focusFirstFieldOnShow(form);
-    m_cubit.bind(this, &LoanDialog::render);
-    render(m_cubit->state());
-    auto task = m_cubit->load();
-    Q_UNUSED(task);
+    finishLoanForm(!editing);
 }
 
 LoanDialog::~LoanDialog() = default;
 
-void LoanDialog::render(const LoanFormState &s)
+void LoanDialog::submit()
 {
-    m_account->update(s.accounts, s.bankAccountId);
-    if (m_date->value() != s.date)
-        m_date->setValue(s.date);
-    saveButton()->setEnabled(s.status != SubmitStatus::submitting);
-    showSaveOutcome(s.status, s.error, u"Loan account saved"_s);
-}
-
-void LoanDialog::save()
-{
-    if (!saveButton()->isEnabled())
-        return;
-    if (!validateForm(this, this))
-        return;
-    LoanAccountTexts texts {m_name->text(), m_lender->text(), m_number->text(),     m_balance->text(),
-                            m_rate->text(), m_term->text(),   m_description->text()};
-    auto task = m_cubit->saveAccount(std::move(texts));
+    LoanAccountTexts texts {m_name->text(), m_lender->text(), m_number->text(),        m_balance->text(),
+                            m_rate->text(), m_term->text(),   descriptionBox()->text()};
+    auto task = holder().saveAccount(std::move(texts));
     Q_UNUSED(task);
 }
 

@@ -54,15 +54,14 @@ QString LoanTxnDialog::titleFor(const QString &kind, const std::optional<LoanTxn
 
 LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBank, LoanAccount loan,
                              QString kind, std::optional<LoanTxn> txn, QWidget *parent)
-    : FormDialog(parent)
-    , m_cubit(std::make_shared<LoanFormCubit>(loans, cashBank,
-                                              LoanFormCubit::Options {kind, std::nullopt, txn, {}, loan.id}))
+    : LoanFormDialog(std::make_shared<LoanFormCubit>(
+                         loans, cashBank, LoanFormCubit::Options {kind, std::nullopt, txn, {}, loan.id}),
+                     u"Saved"_s, parent)
     , m_loan(std::move(loan))
 {
-    const QString shownKind = m_cubit->state().kind;
+    const QString shownKind = holder().state().kind;
     const KindTexts texts = textsOf(shownKind);
     setTitle(titleFor(shownKind, txn));
-    setModal(true);
     setFixedWidth(460);
     QWidget *form = this->form();
     QVBoxLayout *layout = formLayout();
@@ -94,54 +93,28 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
         });
 
     auto *dateRow = new QHBoxLayout;
-    m_date = new DateField(
-        u"Date"_s, m_cubit->state().date, [this](const QString &date) { m_cubit->dateChanged(date); }, form);
-    dateRow->addWidget(m_date, 1);
-    if (!texts.account.isEmpty()) {
-        m_account = new MoneyAccountField(
-            texts.account, [this](const std::optional<QString> &id) { m_cubit->bankAccountChanged(id); },
-            form);
-        dateRow->addWidget(m_account, 1);
-    }
+    dateRow->addWidget(addDateField(u"Date"_s), 1);
+    if (!texts.account.isEmpty())
+        dateRow->addWidget(addAccountField(texts.account), 1);
     layout->addLayout(dateRow);
-    m_description = addLabelledEdit(layout, u"Description"_s, form);
+    QLineEdit *description = addDescription(layout);
 
     if (txn) {
         m_principal->setText(filled(txn->principal));
         if (m_interest)
             m_interest->setText(filled(txn->interest));
-        m_description->setText(txn->description.value_or(QString()));
+        description->setText(txn->description.value_or(QString()));
     }
 
-    finishForm([this] { save(); });
-    if (!txn)
-        FormKeys::focusFirstFieldOnShow(form);
-    m_cubit.bind(this, &LoanTxnDialog::render);
-    render(m_cubit->state());
-    auto task = m_cubit->load();
-    Q_UNUSED(task);
+    finishLoanForm(!txn);
 }
 
 LoanTxnDialog::~LoanTxnDialog() = default;
 
-void LoanTxnDialog::render(const LoanFormState &s)
+void LoanTxnDialog::submit()
 {
-    if (m_account)
-        m_account->update(s.accounts, s.bankAccountId);
-    if (m_date->value() != s.date)
-        m_date->setValue(s.date);
-    saveButton()->setEnabled(s.status != SubmitStatus::submitting);
-    showSaveOutcome(s.status, s.error, u"Saved"_s);
-}
-
-void LoanTxnDialog::save()
-{
-    if (!saveButton()->isEnabled())
-        return;
-    if (!validateForm(this, this))
-        return;
-    auto task = m_cubit->saveTransaction(
-        {m_principal->text(), m_interest ? m_interest->text() : QString(), m_description->text()});
+    auto task = holder().saveTransaction(
+        {m_principal->text(), m_interest ? m_interest->text() : QString(), descriptionBox()->text()});
     Q_UNUSED(task);
 }
 

@@ -5,6 +5,7 @@
 #include "data/models/party_rules.h"
 #include "features/parties/party_form_cubit.h"
 #include "session/firm_cubit.h"
+#include "shared/close_button.h"
 #include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
@@ -19,6 +20,7 @@
 #include "shared/labelled_field.h"
 #include "shared/notices.h"
 #include "shared/open_dialog.h"
+#include "shared/plain_scroll_area.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -145,18 +147,10 @@ PartyFormDialog::PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSett
     AppText::setRole(title, AppText::Role::title);
     header->addWidget(title);
     header->addStretch();
-    auto *close = new QToolButton(this);
-    close->setText(u"✕"_s);
-    close->setToolTip(u"Close"_s);
-    close->setAccessibleName(u"Close"_s);
-    close->setFocusPolicy(Qt::NoFocus);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
+    addCloseButton(header, this)->setText(u"✕"_s);
     outer->addLayout(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = plainScrollArea(this);
     m_form = new QWidget(scroll);
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);

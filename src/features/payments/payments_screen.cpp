@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 
 PaymentsScreen::PaymentsScreen(PaymentKind kind, Services services, QWidget *parent)
-    : PeriodListScreen(parent)
+    : RecordListScreen(parent)
     , m_kind(std::move(kind))
     , m_services(std::move(services))
     , m_bloc(std::make_shared<PaymentsBloc>(*m_services.payments, *m_services.bus, m_kind.type))
@@ -34,7 +34,6 @@ PaymentsScreen::PaymentsScreen(PaymentKind kind, Services services, QWidget *par
     setObjectName(u"paymentsScreen"_s);
     PaymentsBloc *bloc = m_bloc.get();
     QPointer<PaymentsScreen> self(this);
-    std::weak_ptr<PaymentsBloc> weak = m_bloc.shared();
     const auto onCurrent = [this](PaymentAction action) {
         return [this, action] {
             if (auto payment = currentPayment())
@@ -63,11 +62,7 @@ PaymentsScreen::PaymentsScreen(PaymentKind kind, Services services, QWidget *par
     };
     setup.dialogs = m_services.dialogs;
     setup.firmName = m_services.firmName;
-    setup.reload = [weak] {
-        if (auto holder = weak.lock())
-            holder->add(PaymentsRequested {});
-    };
-    setup.holder = weak;
+    reloadWith(setup, m_bloc.shared(), PaymentsRequested {});
     setup.handlers = {
         {AppCommand::newRecord,
          [this] {
@@ -112,25 +107,19 @@ void PaymentsScreen::addRecord()
     openForm(std::nullopt);
 }
 
-QAbstractItemModel *PaymentsScreen::createModel(QWidget *parent)
+RecordTableModel<Payment> *PaymentsScreen::makeModel(QWidget *parent)
 {
-    m_model = new PaymentsModel(m_kind, parent);
-    return m_model;
+    return new PaymentsModel(m_kind, parent);
 }
 
-void PaymentsScreen::fillModel()
+QList<Payment> PaymentsScreen::visibleRecords() const
 {
-    m_model->setRecords(m_bloc->state().visible());
+    return m_bloc->state().visible();
 }
 
-void PaymentsScreen::activateRecord(int record)
+void PaymentsScreen::activate(const Payment &payment)
 {
-    choose(m_model->records().at(record), PaymentAction::edit);
-}
-
-QMenu *PaymentsScreen::recordMenu(int record, QWidget *parent)
-{
-    return menuFor(m_model->records().at(record), parent);
+    choose(payment, PaymentAction::edit);
 }
 
 QWidget *PaymentsScreen::narrowList()
@@ -171,7 +160,7 @@ QWidget *PaymentsScreen::narrowList()
 
 QWidget *PaymentsScreen::actionsCell(int record, QWidget *parent)
 {
-    const Payment payment = m_model->records().at(record);
+    const Payment payment = recordAt(record);
     auto *cell = new QWidget(parent);
     cell->setObjectName(u"actions-"_s + payment.id);
     auto *row = new QHBoxLayout(cell);
@@ -210,10 +199,7 @@ TableExport PaymentsScreen::exportData() const
 
 std::optional<Payment> PaymentsScreen::currentPayment() const
 {
-    const int record = currentRecord();
-    if (record < 0)
-        return std::nullopt;
-    return m_model->records().at(record);
+    return currentEntry();
 }
 
 void PaymentsScreen::choose(const Payment &payment, PaymentAction action)

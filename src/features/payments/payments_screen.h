@@ -4,7 +4,7 @@
 #include "features/payments/payment_list_rules.h"
 #include "features/payments/payments_bloc.h"
 #include "shared/bound_holder.h"
-#include "shared/period_list_screen.h"
+#include "shared/record_list_screen.h"
 #include "shared/table_export.h"
 
 #include <functional>
@@ -15,11 +15,10 @@ class QMenu;
 namespace orvane {
 
 class FileDialogs;
-class PaymentsModel;
 
 // The payments of one direction in a period: the total card, the searchable list and each row's commands
 // (view/edit, receipt, send, delete).
-class PaymentsScreen : public PeriodListScreen
+class PaymentsScreen : public RecordListScreen<Payment>
 {
     Q_OBJECT
 
@@ -46,7 +45,7 @@ public:
     // Does what a row offers.
     void choose(const Payment &payment, PaymentAction action);
     // The row menu of a payment (owned by `parent`).
-    QMenu *menuFor(const Payment &payment, QWidget *parent);
+    QMenu *menuFor(const Payment &payment, QWidget *parent) override;
     // The export menu's rows: the visible payments of the period.
     TableExport exportData() const;
     // The payment of the table's current row, when there is one.
@@ -54,12 +53,11 @@ public:
 
 protected:
     void addRecord() override;
-    QAbstractItemModel *createModel(QWidget *parent) override;
-    void fillModel() override;
+    RecordTableModel<Payment> *makeModel(QWidget *parent) override;
+    QList<Payment> visibleRecords() const override;
     QWidget *narrowList() override;
     QWidget *actionsCell(int record, QWidget *parent) override;
-    void activateRecord(int record) override;
-    QMenu *recordMenu(int record, QWidget *parent) override;
+    void activate(const Payment &payment) override;
 
 private:
     void render(const PaymentsState &s);
@@ -69,7 +67,6 @@ private:
     PaymentKind m_kind;
     Services m_services;
     BoundHolder<PaymentsBloc> m_bloc;
-    PaymentsModel *m_model = nullptr; // the table's, while there is a table
 };
 
 } // namespace orvane

@@ -66,6 +66,16 @@ void PosCubit::onClose()
     QObject::disconnect(m_subscription);
 }
 
+void PosCubit::changePayment(std::function<void(PosState &)> change)
+{
+    changeBill(std::move(change));
+}
+
+int PosCubit::newPartKey()
+{
+    return m_nextPartKey++;
+}
+
 PosState PosCubit::edited() const
 {
     PosState next = state();
@@ -273,69 +283,6 @@ void PosCubit::clear()
 void PosCubit::customerNameChanged(const QString &text)
 {
     changeBill([text](PosState &bill) { bill.customerName = text; });
-}
-
-void PosCubit::paymentModeChanged(const QString &mode)
-{
-    changeBill([mode](PosState &bill) {
-        bill.paymentMode = mode;
-        bill.bankAccountId = bankAccountForMode(mode, bill.bankAccountId, bill.bankAccounts);
-    });
-}
-
-void PosCubit::bankAccountChanged(const std::optional<QString> &id)
-{
-    changeBill([id](PosState &bill) { bill.bankAccountId = id; });
-}
-
-void PosCubit::addPart()
-{
-    changeBill([this](PosState &bill) {
-        bill.extraParts.append(
-            split_parts::newPart(m_nextPartKey++, bill.paymentMode, bill.extraParts, bill.bankAccounts));
-    });
-}
-
-void PosCubit::removePart(int key)
-{
-    changeBill([key](PosState &bill) {
-        bill.extraParts.removeIf([key](const PartDraft &part) { return part.key == key; });
-    });
-}
-
-void PosCubit::updatePart(int key, std::function<PartDraft(const PartDraft &, const PosState &)> change)
-{
-    changeBill([key, change = std::move(change)](PosState &bill) {
-        for (PartDraft &part : bill.extraParts) {
-            if (part.key == key)
-                part = change(part, bill);
-        }
-    });
-}
-
-void PosCubit::partModeChanged(int key, const QString &mode)
-{
-    updatePart(key, [mode](const PartDraft &part, const PosState &bill) {
-        return split_parts::withMode(part, mode, bill.bankAccounts);
-    });
-}
-
-void PosCubit::partBankAccountChanged(int key, const std::optional<QString> &id)
-{
-    updatePart(key, [id](const PartDraft &part, const PosState &) {
-        PartDraft changed = part;
-        changed.bankAccountId = id;
-        return changed;
-    });
-}
-
-void PosCubit::partAmountChanged(int key, const QString &text)
-{
-    updatePart(key, [text](const PartDraft &part, const PosState &) {
-        PartDraft changed = part;
-        changed.amount = text;
-        return changed;
-    });
 }
 
 std::optional<QString> PosCubit::firstIssue() const

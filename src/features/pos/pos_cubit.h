@@ -2,6 +2,7 @@
 
 #include "core/state/cubit.h"
 #include "features/pos/pos_state.h"
+#include "shared/split_payment_edits.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -29,9 +30,10 @@ class ItemsRepository;
 // content changed.
 // While a bill posts its content stays as sent; changes made meanwhile are held and made once the answer
 // is in (on the next bill after a success, on the kept bill after a failure), never dropped.
-class PosCubit : public Cubit<PosState>
+class PosCubit : public Cubit<PosState>, public SplitPaymentEdits<PosCubit, PosState>
 {
     Q_OBJECT
+    friend class SplitPaymentEdits<PosCubit, PosState>;
 
 public:
     PosCubit(InvoicesRepository &invoices, ItemsRepository &items, CashBankRepository &cashBank,
@@ -43,13 +45,6 @@ public:
     void changeQty(const Item &item, int step);
     void clear();
     void customerNameChanged(const QString &text);
-    void paymentModeChanged(const QString &mode);
-    void bankAccountChanged(const std::optional<QString> &id);
-    void addPart();
-    void removePart(int key);
-    void partModeChanged(int key, const QString &mode);
-    void partBankAccountChanged(int key, const std::optional<QString> &id);
-    void partAmountChanged(int key, const QString &text);
     QCoro::Task<> save(bool printAfterSave);
 
     // The first problem of the bill as it stands, or none.
@@ -70,7 +65,9 @@ private:
     void changeBill(std::function<void(PosState &)> change);
     // The present state with `error` cleared, to change and emit.
     PosState edited() const;
-    void updatePart(int key, std::function<PartDraft(const PartDraft &, const PosState &)> change);
+    // The split payment's edits are edits of the bill.
+    void changePayment(std::function<void(PosState &)> change);
+    int newPartKey();
     QCoro::Task<> warmNumber();
 
     InvoicesRepository *m_invoices;

@@ -10,10 +10,10 @@
 #include "shared/app_icons.h"
 #include "shared/confirm_delete.h"
 #include "shared/empty_state.h"
-#include "shared/error_retry.h"
 #include "shared/form_keys.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/stack_page.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -81,33 +81,17 @@ QString PosScreen::offlineNotice()
 
 void PosScreen::render(const PosState &state)
 {
-    switch (state.loadStatus) {
-    case LoadStatus::initial:
-    case LoadStatus::loading:
-        m_stack->setCurrentWidget(m_loading);
-        break;
-    case LoadStatus::failure: {
-        auto *failure = new ErrorRetry(state.error.value_or(u"Could not load"_s), [this] {
-            auto task = m_cubit->load();
-            Q_UNUSED(task);
-        });
-        if (m_failure) {
-            m_stack->removeWidget(m_failure);
-            m_failure->deleteLater();
-        }
-        m_failure = failure;
-        m_stack->addWidget(failure);
-        m_stack->setCurrentWidget(failure);
-        break;
-    }
-    case LoadStatus::success:
+    const auto retry = [this] {
+        auto task = m_cubit->load();
+        Q_UNUSED(task);
+    };
+    if (showStackLoadPhase(*m_stack, m_loading, m_failure, state.loadStatus, state.error, retry)) {
         if (state.items.isEmpty()) {
             m_stack->setCurrentWidget(m_empty);
         } else {
             m_view->render(state);
             m_stack->setCurrentWidget(m_view);
         }
-        break;
     }
     noticeAfterSave(state);
 }

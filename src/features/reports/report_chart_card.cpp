@@ -1,6 +1,7 @@
 #include "features/reports/report_chart_card.h"
 
 #include "features/reports/chart_choice_cubit.h"
+#include "features/reports/quiet_axis.h"
 #include "features/reports/report_chart.h"
 #include "shared/app_icons.h"
 #include "shared/compact_number.h"
@@ -61,29 +62,15 @@ QChart *quietChart()
     return chart;
 }
 
-QCategoryAxis *quietAxis()
-{
-    auto *axis = new QCategoryAxis;
-    axis->setStartValue(-1e9);
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axis->setLabelsColor(AppColors::muted());
-    QFont font = axis->labelsFont();
-    font.setPointSizeF(8);
-    axis->setLabelsFont(font);
-    axis->setGridLineColor(AppColors::hairline());
-    axis->setLineVisible(false);
-    return axis;
-}
-
 // The category axis below and the compact value axis on the left, attached to every series.
 void addAxes(QChart *chart, const ChartSpec &spec, int step)
 {
-    auto *x = quietAxis();
+    auto *x = quietAxis(-1e9);
     for (int i = 0; i < spec.points.size(); i += step)
         x->append(cutChartLabel(spec.points[i].label), i);
     x->setRange(-0.5, spec.points.size() - 0.5);
     const ValueAxis bounds = valueAxisOf(spec.points);
-    auto *y = quietAxis();
+    auto *y = quietAxis(-1e9);
     const int steps = 4;
     for (int i = 0; i < steps; ++i) {
         // The label that would fall on the top of the axis is not drawn.

@@ -22,6 +22,7 @@
 #include "shared/report_pdf.h"
 #include "shared/state_switcher.h"
 #include "shared/table_export.h"
+#include "shared/waiting_view.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -241,13 +242,7 @@ void ReportViewScreen::render()
     const ReportState &s = m_cubit->state();
     auto cubit = m_cubit.shared();
     if (!s.def) {
-        if (s.status == LoadStatus::failure) {
-            m_switcher->show(QStringLiteral("failure"),
-                             new ErrorRetry(s.error.value_or(QStringLiteral("Could not load")),
-                                            [cubit] { cubit->load(); }));
-        } else if (m_switcher->key() != QLatin1String("loading")) {
-            m_switcher->show(QStringLiteral("loading"), new LoadingView);
-        }
+        showWaiting(*m_switcher, s.status, s.error, [cubit] { cubit->load(); });
         return;
     }
     if (!m_page)

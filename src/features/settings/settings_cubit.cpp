@@ -1,6 +1,7 @@
 #include "features/settings/settings_cubit.h"
 
 #include "core/api_result.h"
+#include "core/state_marks.h"
 #include "data/repositories/firm_repository.h"
 
 #include <QJsonObject>
@@ -19,10 +20,7 @@ QCoro::Task<> SettingsCubit::load()
     auto self = selfAs<SettingsCubit>();
     if (state().loadStatus == LoadStatus::failure) {
         // A retry shows the loading view again.
-        auto loading = state();
-        loading.loadStatus = LoadStatus::loading;
-        loading.error.reset();
-        emit(std::move(loading));
+        emit(reloading(state()));
     }
     auto pending = request([this] { return m_repository->get(); });
     ApiResult<Firm> firm = co_await attempt(std::move(pending));

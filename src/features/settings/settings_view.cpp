@@ -13,10 +13,10 @@
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
-#include "shared/error_retry.h"
 #include "shared/form_keys.h"
 #include "shared/loading_view.h"
 #include "shared/notices.h"
+#include "shared/stack_page.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -288,29 +288,12 @@ void SettingsView::focusFirstControl()
 
 void SettingsView::render(const SettingsState &state)
 {
-    switch (state.loadStatus) {
-    case LoadStatus::initial:
-    case LoadStatus::loading:
-        m_stack->setCurrentWidget(m_loading);
-        break;
-    case LoadStatus::failure: {
-        if (m_failure) {
-            m_stack->removeWidget(m_failure);
-            m_failure->deleteLater();
-        }
-        m_failure = new ErrorRetry(
-            state.error.value_or(QStringLiteral("Could not load")), [this] { m_cubit->load(); }, this);
-        m_stack->addWidget(m_failure);
-        m_stack->setCurrentWidget(m_failure);
-        break;
-    }
-    case LoadStatus::success: {
+    if (showStackLoadPhase(*m_stack, m_loading, m_failure, state.loadStatus, state.error,
+                           [this] { m_cubit->load(); })) {
         if (!m_built)
             buildSections();
         m_controls->render(state);
         m_stack->setCurrentWidget(m_content);
-        break;
-    }
     }
 
     const bool dirty = state.dirty();

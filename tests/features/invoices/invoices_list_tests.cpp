@@ -308,6 +308,34 @@ TEST(InvoicesModelTest, WholeNumbersSortAsNumbersAndOthersAsText)
     EXPECT_EQ(orderOf({u"B-2"_s, u"A-10"_s, u"A-9"_s}), (QStringList {u"A-10"_s, u"A-9"_s, u"B-2"_s}));
 }
 
+TEST(InvoicesModelTest, AmountsSortByValueAndTextColumnsAsTheyRead)
+{
+    const InvoiceSummary doc =
+        summary(u"a"_s, u"7"_s, u"Mehta"_s, 1250, {{u"balance"_s, 400}, {u"status"_s, u"open"_s}});
+    const struct
+    {
+        QString kind;
+        int column;
+        QVariant sortValue;
+    } cases[] = {
+        {u"sale"_s, InvoicesModel::party, u"Mehta"_s},
+        {u"sale"_s, 3, InvoiceKind::of(u"sale"_s).label},
+        {u"sale"_s, 5, 1250.0},
+        {u"sale"_s, 6, 400.0},
+        {u"sale"_s, 7, QVariant()}, // the actions
+        {u"delivery_challan"_s, InvoicesModel::party, u"Mehta"_s},
+        {u"delivery_challan"_s, 3, 1250.0},
+        {u"delivery_challan"_s, 4, u"Open"_s},
+        {u"delivery_challan"_s, 5, QVariant()}, // the actions
+    };
+    for (const auto &c : cases) {
+        InvoicesModel model(InvoiceKind::of(c.kind));
+        model.setRecords({doc});
+        EXPECT_EQ(model.index(0, c.column).data(TableRoles::sort), c.sortValue)
+            << qPrintable(c.kind) << " column " << c.column;
+    }
+}
+
 TEST(InvoicesExport, TakesTheVisibleRowsWithReceivedAlone)
 {
     const PeriodRange range {Period::custom, u"2026-05-01"_s, u"2026-05-31"_s};
