@@ -37,8 +37,8 @@ const QString kRestoring = QStringLiteral("restoring-firm");
 QStringList collectionNames()
 {
     // Every collection of the generic mechanism, and what the books keep beside them: the stock history
-    // and stock by godown, batches and serial numbers, cheque deposits, e-invoice states and the team's
-    // positions.
+    // and stock by godown, batches and serial numbers, cheque deposits, e-invoice states, the team's
+    // positions and the numbers of deleted documents, which the company's series never give out again.
     QStringList names {QStringLiteral("stock-movements"), QStringLiteral("godown-stock"),
                        QStringLiteral("item-batches"),    QStringLiteral("item-serials"),
                        QStringLiteral("cheque-deposits"), QStringLiteral("einvoice-states"),
@@ -47,7 +47,23 @@ QStringList collectionNames()
         if (!names.contains(def.name))
             names.append(def.name);
     }
+    for (const CollectionDef &def : collectionDefs()) {
+        if (!def.numbered.isEmpty())
+            names.append(deletedNumbersOf(def));
+    }
     return names;
+}
+
+// The fields a record of `collection` is checked for on restore; none for what the service keeps itself.
+QList<FieldRule> fieldsOf(const QString &collection)
+{
+    for (const CollectionDef &def : collectionDefs()) {
+        if (def.name == collection)
+            return def.fields;
+        if (!def.numbered.isEmpty() && deletedNumbersOf(def) == collection)
+            return deletedNumberFields(def);
+    }
+    return {};
 }
 
 // Drops the oldest backups made by hand beyond kManualKept; their file names, oldest first, and the id of the
@@ -324,7 +340,7 @@ struct BackupRoutes::Restore
     qsizetype row = 0;
     qsizetype stored = 0; // records stored so far
     QSet<QString> ids; // of that collection, while checking
-    const CollectionDef *def = nullptr;
+    QList<FieldRule> fields; // of that collection's records
 };
 
 Reply BackupRoutes::restore(const Request &request, const Caller &caller)
@@ -432,11 +448,7 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             if (!records.isArray())
                 throwNotABackup();
             w.rows = records.toArray();
-            const QList<CollectionDef> &defs = collectionDefs();
-            const auto def = std::find_if(defs.begin(), defs.end(), [&collection](const CollectionDef &d) {
-                return d.name == collection;
-            });
-            w.def = def == defs.end() ? nullptr : &*def;
+            w.fields = fieldsOf(collection);
             continue;
         }
         const QString &collection = w.names[w.collection];
@@ -449,9 +461,8 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             if (!row.isObject() || id.isEmpty() || id.size() > 64 || w.ids.contains(id))
                 throwNotABackup();
             w.ids.insert(id);
-            if (w.def)
-                checkFields(w.def->fields, row.toObject(),
-                            collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
+            checkFields(w.fields, row.toObject(),
+                        collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
             if (collection != QLatin1String("files"))
                 checkRecordSize(row.toObject());
         }

@@ -205,6 +205,67 @@ TEST_F(BackupTest, ARestoredCompanyBacksUpToTheSameRecordsItCameFrom)
               call("GET", QStringLiteral("/bank-accounts/") + bank, owner).object()[QStringLiteral("balance")]);
 }
 
+// A deleted bill's number stays spent in the company a backup of it restores, whichever way the backup was
+// taken; a backup written before the deleted numbers were kept still restores.
+TEST_F(BackupTest, ADeletedNumberStaysSpentInTheRestoredCompany)
+{
+    const QString owner = ownerToken();
+    const auto bill = [&](const QString &token) {
+        return call("POST", QStringLiteral("/invoices"), token,
+                    QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                 {QStringLiteral("isCash"), true},
+                                 {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                                 {QStringLiteral("lines"), linesComingTo(100)}});
+    };
+    ASSERT_EQ(bill(owner).status, 201);
+    const Answer second = bill(owner);
+    ASSERT_EQ(second.status, 201) << qPrintable(second.errorMessage());
+    const QString deleted = second.object().value(QStringLiteral("number")).toString();
+    ASSERT_FALSE(deleted.isEmpty());
+    ASSERT_EQ(call("DELETE", QStringLiteral("/invoices/") + idOf(second), owner).status, 200);
+
+    const Answer made = call("POST", QStringLiteral("/backups"), owner);
+    ASSERT_EQ(made.status, 201) << qPrintable(made.errorMessage());
+    const QString keptId = made.array().first().toObject().value(QStringLiteral("id")).toString();
+    const QJsonObject kept = call("GET", QStringLiteral("/backups/") + keptId, owner)
+                                 .object()
+                                 .value(QStringLiteral("backup"))
+                                 .toObject();
+    const QJsonObject downloaded = call("GET", QStringLiteral("/backup"), owner).object();
+    // The next bill of the company restored from `backup`.
+    const auto billInRestored = [&](const QJsonObject &backup) {
+        const Answer restored = call("POST", QStringLiteral("/firms/restore"), owner,
+                                     QJsonObject {{QStringLiteral("backup"), backup}});
+        EXPECT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+        return bill(switchFirm(owner, idOf(restored))).object().value(QStringLiteral("number")).toString();
+    };
+    for (const QJsonObject &backup : {downloaded, kept})
+        EXPECT_NE(billInRestored(backup), deleted);
+
+    QJsonObject older = downloaded;
+    QJsonObject tables = older.value(QStringLiteral("tables")).toObject();
+    ASSERT_EQ(tables.value(QStringLiteral("deleted-numbers-invoices")).toArray().size(), 1);
+    for (const QString &name : tables.keys()) {
+        if (name.startsWith(QLatin1String("deleted-numbers-")))
+            tables.remove(name);
+    }
+    older.insert(QStringLiteral("tables"), tables);
+    EXPECT_EQ(billInRestored(older), deleted);
+
+    // A kept number is checked like the document's own.
+    QJsonObject forged = downloaded;
+    tables = forged.value(QStringLiteral("tables")).toObject();
+    tables.insert(QStringLiteral("deleted-numbers-invoices"),
+                  QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("d1")},
+                                           {QStringLiteral("number"), 999999},
+                                           {QStringLiteral("type"), QStringLiteral("sale")}}});
+    forged.insert(QStringLiteral("tables"), tables);
+    const Answer refused = call("POST", QStringLiteral("/firms/restore"), owner,
+                                QJsonObject {{QStringLiteral("backup"), forged}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.errorMessage(), QStringLiteral("deleted-numbers-invoices[0].number must be text."));
+}
+
 TEST_F(BackupTest, AHandMadeBackupIsCheckedLikeAnyWriteBeforeAnythingIsStored)
 {
     const QString owner = ownerToken();
