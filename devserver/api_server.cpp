@@ -194,17 +194,30 @@ public:
     void answer(Request request, QString authorization, QObject *receiver,
                 std::function<void(HttpResponse)> done)
     {
+        run<HttpResponse>(
+            [this, request = std::move(request), authorization = std::move(authorization)](ApiServer &api) {
+                return toResponse(m_kind == Kind::LongWork
+                                      ? api.runLongWork(request, authorization, &m_stopping)
+                                      : api.handle(request, authorization));
+            },
+            receiver, std::move(done));
+    }
+
+    // Runs `work` with this thread's service and hands its result to `done` on the thread of `receiver`.
+    template<typename Result>
+    void run(std::function<Result(ApiServer &)> work, QObject *receiver, std::function<void(Result)> done)
+    {
         m_pending.fetchAndAddRelaxed(1);
         QMetaObject::invokeMethod(
             m_context,
-            [this, request = std::move(request), authorization = std::move(authorization), receiver,
-             done = std::move(done)]() mutable {
-                HttpResponse response = toResponse(
-                    m_kind == Kind::LongWork ? m_api->runLongWork(request, authorization, &m_stopping)
-                                             : m_api->handle(request, authorization));
+            [this, work = std::move(work), receiver, done = std::move(done)]() mutable {
+                Result result = work(*m_api);
                 m_pending.fetchAndSubRelaxed(1);
                 QMetaObject::invokeMethod(
-                    receiver, [done = std::move(done), response = std::move(response)]() { done(response); },
+                    receiver,
+                    [done = std::move(done), result = std::move(result)]() mutable {
+                        done(std::move(result));
+                    },
                     Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
@@ -409,6 +422,9 @@ bool ApiServer::onlyReads(const Request &request)
     // request thread.
     if (request.segments.size() == 1 && request.segments.first() == QLatin1String("backup"))
         return true;
+    // A kept backup's content.
+    if (request.segments.size() == 2 && request.segments.first() == QLatin1String("backups"))
+        return true;
     static const QSet<QString> areas = [] {
         QSet<QString> result {QStringLiteral("dashboard"), QStringLiteral("search"),
                               QStringLiteral("reminders"), QStringLiteral("reports")};
@@ -548,16 +564,34 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         responder.send(toResponse(handle(request, authorization)));
         return;
     }
-    if (!m_readers.empty() && onlyReads(request)) {
-        // The first reader with the least work waiting: one client's requests, one after another, stay on
-        // one connection, whose pages are already at hand, while requests at once spread over the others.
+    // The first reader with the least work waiting: one client's requests, one after another, stay on one
+    // connection, whose pages are already at hand, while requests at once spread over the others.
+    const auto leastBusyReader = [this] {
         RequestThread *reader = m_readers.front().get();
         for (const auto &other : m_readers) {
             if (other->pending() < reader->pending())
                 reader = other.get();
         }
-        reader->answer(std::move(request), authorization, this,
-                       [responder](HttpResponse response) { responder.send(std::move(response)); });
+        return reader;
+    };
+    if (!m_readers.empty() && onlyReads(request)) {
+        leastBusyReader()->answer(
+            std::move(request), authorization, this,
+            [responder](HttpResponse response) { responder.send(std::move(response)); });
+        return;
+    }
+    if (!m_readers.empty() && mayKeepBackup(request)) {
+        // The backup is read on a reader, beside the writes; only storing it waits for the turn here.
+        auto read = [request, authorization](ApiServer &api) {
+            return api.readBefore(request, authorization);
+        };
+        leastBusyReader()->run<std::shared_ptr<const QByteArray>>(
+            std::move(read), this,
+            [this, request = std::move(request), authorization,
+             responder](std::shared_ptr<const QByteArray> content) mutable {
+                request.readBefore = std::move(content);
+                responder.send(toResponse(handle(request, authorization)));
+            });
         return;
     }
     if (isLongWork(request)) {
@@ -593,6 +627,22 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         return;
     }
     runPasswordWork(std::move(request), authorization, std::move(*work), responder);
+}
+
+bool ApiServer::mayKeepBackup(const Request &request)
+{
+    return isPath(request.segments, {"backups"})
+        && (request.method == QLatin1String("POST") || request.method == QLatin1String("GET"));
+}
+
+std::shared_ptr<const QByteArray> ApiServer::readBefore(const Request &request, const QString &authorization)
+{
+    try {
+        checkBodyShape(request.body);
+        return m_backups->readBeforeKeeping(request, authenticate(authorization));
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 bool ApiServer::isLongWork(const Request &request)
@@ -791,7 +841,8 @@ std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &reques
 
 Reply ApiServer::handle(const Request &request, const QString &authorization)
 {
-    const bool writes = request.method != QLatin1String("GET");
+    // The listing of kept backups may keep one (the schedule's).
+    const bool writes = request.method != QLatin1String("GET") || mayKeepBackup(request);
     // Beside long work, every request here waits for the turn (a read here may write, as the schedule of
     // kept backups does).
     if (m_turns)

@@ -120,6 +120,12 @@ private:
     static bool onlyReads(const Request &request);
     // Whether a read is so cheap that this thread answers it at once rather than through a reader.
     static bool answeredHere(const Request &request);
+    // Whether a request may keep a backup on the server (made by hand, or by the schedule when a listing
+    // finds one due): the backup is then read on a reader before the request is handled here.
+    static bool mayKeepBackup(const Request &request);
+    // What the request needs read before it is handled: on a reader, from one snapshot. None when it needs
+    // nothing, or is refused (the refusal is answered when it is handled).
+    std::shared_ptr<const QByteArray> readBefore(const Request &request, const QString &authorization);
 
     Store &m_store;
     ServiceLimits m_limits;

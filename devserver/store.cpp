@@ -947,6 +947,18 @@ std::optional<QJsonObject> Store::record(const QString &firmId, const QString &c
     return record;
 }
 
+std::optional<QByteArray> Store::recordJson(const QString &firmId, const QString &collection,
+                                            const QString &id)
+{
+    std::optional<QByteArray> json;
+    runStatement(QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
+                 {firmId, collection, id}, [&json](sqlite3_stmt *row) {
+                     json = QByteArray(static_cast<const char *>(sqlite3_column_blob(row, 0)),
+                                       sqlite3_column_bytes(row, 0));
+                 });
+    return json;
+}
+
 void Store::insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
                          const QByteArray &json)
 {

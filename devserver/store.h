@@ -138,6 +138,8 @@ public:
                                      const RecordQuery &scope,
                                      const std::function<bool(const QJsonObject &)> &accept, int limit);
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
+    // The same record as its stored JSON, not decoded.
+    std::optional<QByteArray> recordJson(const QString &firmId, const QString &collection, const QString &id);
     // `json`, when given, is `body` already written out as compact JSON, so that it is not written out again.
     void insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
                       const QByteArray &json = {});

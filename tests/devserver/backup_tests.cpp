@@ -363,6 +363,10 @@ TEST_F(BackupTest, HandMadeBackupsAreCappedTheOldestDroppedAndSaidInTheAnswer)
     EXPECT_FALSE(listed.contains(made[1]));
     EXPECT_TRUE(listed.contains(made[11]));
     EXPECT_EQ(call("GET", QStringLiteral("/backups/") + made[0], owner).status, 404);
+    // What a dropped backup held goes with it.
+    EXPECT_EQ(countIn(databasePath(),
+                      QStringLiteral("SELECT COUNT(*) FROM records WHERE collection LIKE 'server-backup%'")),
+              2 * 10);
 }
 
 TEST_F(BackupTest, AnAutomaticBackupIsMadeOnceWhenDueAndNotWhileOff)
@@ -577,8 +581,9 @@ protected:
     {
         m_letGo.release();
         EXPECT_TRUE(waitUntil([&] { return work->isFinished(); }, 120000));
+        const QJsonDocument answer = QJsonDocument::fromJson(work->readAll());
         return Answer {work->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                       QJsonDocument::fromJson(work->readAll()).object()};
+                       answer.isArray() ? QJsonValue(answer.array()) : QJsonValue(answer.object())};
     }
 
     std::atomic<bool> m_held {false}; // the restore came to its hold
@@ -701,6 +706,48 @@ TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileTheBackupIsReadFromOneSnapshot)
     ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
     const QString inNew = switchFirm(owner, restored.object().value(QStringLiteral("id")));
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array(), partiesBefore);
+}
+
+// A till bill is answered while a backup kept on the server is read, made by hand or by the schedule when a
+// listing finds it due, and the kept backup is the company as it was when it began.
+TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileAKeptBackupIsRead)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("autoBackup"), QStringLiteral("daily")}}}})
+                  .status,
+              200);
+    const struct
+    {
+        QByteArray method;
+        int status;
+        const char *kind;
+    } cases[] = {{"GET", 200, "auto"}, {"POST", 201, "manual"}};
+    for (const auto &keeping : cases) {
+        SCOPED_TRACE(keeping.kind);
+        m_held = false;
+        const int invoicesBefore = call("GET", QStringLiteral("/invoices"), owner).array().size();
+        const std::unique_ptr<QNetworkReply> kept = startHeld(keeping.method, QStringLiteral("/backups"), owner);
+
+        const auto [status, answeredWhileHeld] = tillBill(salesman);
+        EXPECT_EQ(status, 201);
+        EXPECT_TRUE(answeredWhileHeld) << "the bill waited for the backup";
+
+        const Answer listed = finish(kept.get());
+        ASSERT_EQ(listed.status, keeping.status) << qPrintable(listed.errorMessage());
+        QString id;
+        for (const QJsonValue &backup : listed.array()) {
+            if (backup[QStringLiteral("kind")].toString() == QLatin1String(keeping.kind))
+                id = backup[QStringLiteral("id")].toString();
+        }
+        ASSERT_FALSE(id.isEmpty());
+        const QJsonObject backup =
+            call("GET", QStringLiteral("/backups/") + id, owner).object().value(QStringLiteral("backup")).toObject();
+        EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("invoices")].toArray().size(),
+                  invoicesBefore);
+    }
 }
 
 // An import is committed a part at a time; one cut short by a stop is taken away whole on the next start.
