@@ -191,13 +191,15 @@ public:
     }
 
     // Answers the request on this thread and hands the answer to `done` on the thread of `receiver`.
+    // Long work gives up at its next step once `callerGone` is set (ApiServer::runLongWork).
     void answer(Request request, QString authorization, QObject *receiver,
-                std::function<void(HttpResponse)> done)
+                std::function<void(HttpResponse)> done, std::shared_ptr<const QAtomicInt> callerGone = {})
     {
         run<HttpResponse>(
-            [this, request = std::move(request), authorization = std::move(authorization)](ApiServer &api) {
+            [this, request = std::move(request), authorization = std::move(authorization),
+             callerGone = std::move(callerGone)](ApiServer &api) {
                 return toResponse(m_kind == Kind::LongWork
-                                      ? api.runLongWork(request, authorization, &m_stopping)
+                                      ? api.runLongWork(request, authorization, &m_stopping, callerGone.get())
                                       : api.handle(request, authorization));
             },
             receiver, std::move(done));
@@ -676,16 +678,27 @@ void ApiServer::startLongWork(Request request, QString authorization, const Http
         responder.send(toResponse(runLongWork(request, authorization, nullptr)));
         return;
     }
+    // The work learns that its caller went away (closed the connection) at its next step.
+    auto callerGone = std::make_shared<QAtomicInt>();
+    const QMetaObject::Connection watch = responder.whenGone(this, [this, callerGone] {
+        callerGone->storeRelaxed(1);
+        if (m_limits.longWorkCallerGone)
+            m_limits.longWorkCallerGone();
+    });
     m_longWorkRunning = true;
-    m_longWorker->answer(std::move(request), std::move(authorization), this,
-                         [this, responder](HttpResponse response) {
-                             m_longWorkRunning = false;
-                             responder.send(std::move(response));
-                             runWaiting();
-                         });
+    m_longWorker->answer(
+        std::move(request), std::move(authorization), this,
+        [this, responder, watch](HttpResponse response) {
+            QObject::disconnect(watch);
+            m_longWorkRunning = false;
+            responder.send(std::move(response));
+            runWaiting();
+        },
+        callerGone);
 }
 
-Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping)
+Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping,
+                             const QAtomicInt *callerGone)
 {
     // The turn to write, held for a part of the work and given up between parts.
     struct Turn
@@ -707,6 +720,28 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         ~Turn() { give(); }
     } turn {m_turns.get()};
     turn.take();
+    Steps steps;
+    bool partCommitted = false;
+    // Ends the work that failed or was given up: what its committed parts stored goes again.
+    const auto takeBack = [&] {
+        m_store.rollback();
+        if (!partCommitted || !steps.undo)
+            return;
+        turn.take();
+        m_store.begin();
+        try {
+            steps.undo();
+            m_store.commit();
+        } catch (const std::exception &error) {
+            // Taken away on the next start instead.
+            m_store.rollback();
+            qWarning().noquote() << "Long work not taken back:" << QString::fromLocal8Bit(error.what());
+        }
+    };
+    // A restore goes on without its caller: the company it makes is listed whether or not the caller waits
+    // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
+    // so none of it stays.
+    const bool endsWithCaller = callerGone && !isPath(request.segments, {"firms", "restore"});
     m_store.begin();
     try {
         checkBodyShape(request.body);
@@ -715,7 +750,6 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
             m_store.commit();
             return std::move(*replayed);
         }
-        Steps steps;
         if (isPath(request.segments, {"firms", "restore"})) {
             steps = m_backups->restoreSteps(request, caller);
         } else {
@@ -728,7 +762,10 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         QElapsedTimer part;
         part.start();
         qint64 changedBefore = m_store.changes();
-        while (!(reply = steps())) {
+        while (!(reply = steps.next())) {
+            if (endsWithCaller && callerGone->loadRelaxed())
+                throw HttpError(400, QStringLiteral("The request was given up by its sender."),
+                                QStringLiteral("cancelled"));
             if (stopping && stopping->loadRelaxed()) {
                 // The service stops: what the work committed so far goes on the next start.
                 m_store.rollback();
@@ -742,6 +779,7 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
                 continue;
             // The part is committed, and a write waiting has its turn before the next part.
             m_store.commit();
+            partCommitted = partCommitted || changed > 0;
             turn.give();
             if (changed > 0 && m_limits.longWorkPartDone)
                 m_limits.longWorkPartDone();
@@ -754,10 +792,10 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         m_store.commit();
         return std::move(*reply);
     } catch (const HttpError &error) {
-        m_store.rollback();
+        takeBack();
         return errorReply(error);
     } catch (const std::exception &error) {
-        m_store.rollback();
+        takeBack();
         qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
                              << QString::fromLocal8Bit(error.what());
         return Reply {

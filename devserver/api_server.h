@@ -78,8 +78,10 @@ public:
     // empty).
     Reply handle(const Request &request, const QString &authorization);
     // Does long work (a restore, an import) to the end on this thread and answers it, giving up without
-    // committing more once `stopping` is set.
-    Reply runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping);
+    // committing more once `stopping` is set. An import is also given up, and what it stored taken back, once
+    // `callerGone` is set.
+    Reply runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping,
+                      const QAtomicInt *callerGone = nullptr);
 
     // How many password jobs went to the worker threads since the start.
     qint64 passwordJobs() const { return m_passwordJobs; }

@@ -437,23 +437,17 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
     work->name = name;
     work->ownerId = caller.userId;
     work->collections = tablesIn(backup).toObject();
-    return [this, work]() -> std::optional<Reply> {
-        Restore &w = *work;
-        if (!w.storing)
-            return restoreShare(w);
-        try {
-            return restoreShare(w);
-        } catch (...) {
-            // What was committed of it goes again.
-            m_store.rollback();
-            m_store.begin();
-            m_store.deleteFirm(w.firmId);
-            m_store.setMeta(kRestoring, QByteArray(""));
-            m_store.commit();
-            m_store.begin();
-            throw;
-        }
+    Steps steps;
+    steps.next = [this, work] {
+        return restoreShare(*work);
     };
+    steps.undo = [this, work] {
+        if (!work->storing)
+            return;
+        m_store.deleteFirm(work->firmId);
+        m_store.setMeta(kRestoring, QByteArray(""));
+    };
+    return steps;
 }
 
 std::optional<Reply> BackupRoutes::restoreShare(Restore &w)

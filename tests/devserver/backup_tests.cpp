@@ -530,6 +530,9 @@ protected:
             m_letGo.tryAcquire(1, 20000);
             m_holding = false;
         };
+        m_limits.longWorkCallerGone = [this] {
+            m_callerGone = true;
+        };
     }
 
     void TearDown() override
@@ -588,6 +591,7 @@ protected:
 
     std::atomic<bool> m_held {false}; // the restore came to its hold
     std::atomic<bool> m_holding {false}; // and is held there now
+    std::atomic<bool> m_callerGone {false}; // the service saw the caller of the work go away
     QSemaphore m_letGo;
 };
 
@@ -748,6 +752,37 @@ TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileAKeptBackupIsRead)
         EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("invoices")].toArray().size(),
                   invoicesBefore);
     }
+}
+
+// An import whose sender gives up on it (the screen closed, or its wait for the answer ran out) leaves
+// nothing behind: the user saw it fail, so what its parts committed meanwhile goes again.
+TEST_F(HeldLongWorkTest, AnImportItsSenderGaveUpOnLeavesNothingBehind)
+{
+    const QString owner = ownerToken();
+    const int partiesBefore = call("GET", QStringLiteral("/parties"), owner).array().size();
+    QJsonArray parties;
+    for (int i = 0; i < 3000; ++i)
+        parties.append(QJsonObject {{QStringLiteral("name"), QStringLiteral("Imported %1").arg(i)}});
+    const std::unique_ptr<QNetworkReply> import =
+        startHeld("POST", QStringLiteral("/parties/import"), owner, {{QStringLiteral("parties"), parties}});
+    const QString importedSql = QStringLiteral(
+        "SELECT COUNT(*) FROM records WHERE collection = 'parties' AND body LIKE '%Imported %'");
+    ASSERT_GT(countIn(databasePath(), importedSql), 0) << "no part was committed before the hold";
+
+    import->abort();
+    ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
+    m_letGo.release();
+    // Once its notes of what it stored are gone, the import has ended.
+    ASSERT_TRUE(waitUntil(
+        [&] { return countIn(databasePath(), QStringLiteral("SELECT COUNT(*) FROM work_rows")) == 0; },
+        120000));
+    EXPECT_EQ(countIn(databasePath(), importedSql), 0);
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), partiesBefore);
+    // The service goes on taking imports.
+    const Answer next = call("POST", QStringLiteral("/parties/import"), owner,
+                             QJsonObject {{QStringLiteral("parties"), QJsonArray {parties.first()}}});
+    ASSERT_EQ(next.status, 200) << qPrintable(next.errorMessage());
+    EXPECT_EQ(next.object().value(QStringLiteral("created")).toInt(), 1);
 }
 
 // An import is committed a part at a time; one cut short by a stop is taken away whole on the next start.
