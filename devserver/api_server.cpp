@@ -39,6 +39,7 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -272,9 +273,11 @@ private:
 class WalCheckpointer : public QThread
 {
 public:
-    WalCheckpointer(QString databasePath, qint64 walBytes)
+    // `longReads`: how many whole backups are being read; the log is not started over meanwhile.
+    WalCheckpointer(QString databasePath, qint64 walBytes, std::shared_ptr<const std::atomic<int>> longReads)
         : m_databasePath(std::move(databasePath))
         , m_walBytes(walBytes)
+        , m_longReads(std::move(longReads))
     {
         start();
     }
@@ -300,6 +303,13 @@ protected:
                 if (query.exec(QStringLiteral("PRAGMA page_size")) && query.next())
                     pageBytes = query.value(0).toLongLong();
                 query.finish();
+                // The start-over below holds the writes while it waits for the reads under way: it goes on
+                // the moment they end.
+                Store::BusyWait busyWait;
+                const QVariant handle = db.driver()->handle();
+                const bool waitsBriefly = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0;
+                if (waitsBriefly)
+                    Store::waitBrieflyWhenBusy(*static_cast<sqlite3 *const *>(handle.constData()), &busyWait);
                 QElapsedTimer sinceStartOver;
                 int waitMs = kStartOverWaitMs;
                 while (!m_stop.tryAcquire(1, kCheckpointEveryMs)) {
@@ -313,11 +323,16 @@ protected:
                     // a moment a write could start it over, and would grow without end. Past its bound it is
                     // folded in whole and started over from here, the writes waiting while the reads that use
                     // it end, and its file cut back.
+                    // A whole backup being read keeps the log in use from its start to its end: the
+                    // start-over would hold the writes in vain until it gives up.
                     if (frames * pageBytes <= m_walBytes
-                        || (sinceStartOver.isValid() && sinceStartOver.elapsed() < 2 * waitMs))
+                        || (sinceStartOver.isValid() && sinceStartOver.elapsed() < 2 * waitMs)
+                        || m_longReads->load() > 0)
                         continue;
                     sinceStartOver.start();
-                    query.exec(QStringLiteral("PRAGMA busy_timeout=") + QString::number(waitMs));
+                    busyWait.ms = waitMs;
+                    if (!waitsBriefly)
+                        query.exec(QStringLiteral("PRAGMA busy_timeout=") + QString::number(waitMs));
                     const bool startedOver = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
                         && query.next() && query.value(0).toInt() == 0;
                     query.finish();
@@ -334,6 +349,7 @@ protected:
 private:
     QString m_databasePath;
     qint64 m_walBytes;
+    std::shared_ptr<const std::atomic<int>> m_longReads;
     QSemaphore m_stop;
 };
 
@@ -412,7 +428,7 @@ void ApiServer::startReaders(const QString &databasePath)
     m_store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     // This connection answers the writes and the cheapest reads.
     m_store.warmUp();
-    m_checkpointer = std::make_unique<WalCheckpointer>(databasePath, m_limits.walBytes);
+    m_checkpointer = std::make_unique<WalCheckpointer>(databasePath, m_limits.walBytes, m_longReads);
 }
 
 bool ApiServer::onlyReads(const Request &request)
@@ -577,12 +593,19 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         return reader;
     };
     if (!m_readers.empty() && onlyReads(request)) {
-        leastBusyReader()->answer(
-            std::move(request), authorization, this,
-            [responder](HttpResponse response) { responder.send(std::move(response)); });
+        const bool longRead = isPath(request.segments, {"backup"});
+        if (longRead)
+            ++*m_longReads;
+        leastBusyReader()->answer(std::move(request), authorization, this,
+                                  [this, responder, longRead](HttpResponse response) {
+                                      if (longRead)
+                                          --*m_longReads;
+                                      responder.send(std::move(response));
+                                  });
         return;
     }
     if (!m_readers.empty() && mayKeepBackup(request)) {
+        ++*m_longReads;
         // The backup is read on a reader, beside the writes; only storing it waits for the turn here.
         auto read = [request, authorization](ApiServer &api) {
             return api.readBefore(request, authorization);
@@ -591,6 +614,7 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
             std::move(read), this,
             [this, request = std::move(request), authorization,
              responder](std::shared_ptr<const QByteArray> content) mutable {
+                --*m_longReads;
                 request.readBefore = std::move(content);
                 responder.send(toResponse(handle(request, authorization)));
             });

@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QObject>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -160,6 +161,8 @@ private:
     // Shared by this thread's writes and the long work's parts, once the thread of long work is started.
     std::shared_ptr<WriteTurns> m_turns;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
+    // Whole backups being read on the readers: the log cannot be started over while they read.
+    std::shared_ptr<std::atomic<int>> m_longReads = std::make_shared<std::atomic<int>>(0);
     std::vector<std::unique_ptr<RequestThread>> m_readers;
     std::unique_ptr<RequestThread> m_longWorker; // does the long work, when started
     HttpServer *m_http;
