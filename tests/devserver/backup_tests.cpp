@@ -328,6 +328,50 @@ TEST_F(BackupTest, AKeptBackupIsListedReadRestoredAndDeleted)
     EXPECT_TRUE(call("GET", QStringLiteral("/backups"), owner).array().isEmpty());
 }
 
+// A backup kept before the content was kept apart from the list, with its content inside, is still read and
+// restored.
+TEST_F(BackupTest, ABackupKeptWithItsContentInsideIsStillReadAndRestored)
+{
+    const QString owner = ownerToken();
+    const Answer made = call("POST", QStringLiteral("/backups"), owner);
+    ASSERT_EQ(made.status, 201);
+    const QString id = made.array().first()[QStringLiteral("id")].toString();
+    stopService();
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-older"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral(
+            "UPDATE records SET body = json_set(body, '$.backup', json((SELECT body FROM records WHERE "
+            "collection = 'server-backup-contents' AND id = :id))) WHERE collection = 'server-backups' AND "
+            "id = :id"));
+        query.bindValue(QStringLiteral(":id"), id);
+        EXPECT_TRUE(query.exec());
+        EXPECT_EQ(query.numRowsAffected(), 1);
+        query.prepare(QStringLiteral("DELETE FROM records WHERE collection = 'server-backup-contents'"));
+        EXPECT_TRUE(query.exec());
+        EXPECT_EQ(query.numRowsAffected(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup-older"));
+    startService();
+
+    const QJsonArray listed = call("GET", QStringLiteral("/backups"), owner).array();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_FALSE(listed.first().toObject().contains(QStringLiteral("backup")));
+    const QJsonObject backup = call("GET", QStringLiteral("/backups/") + id, owner)
+                                   .object()
+                                   .value(QStringLiteral("backup"))
+                                   .toObject();
+    EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("parties")].toArray(),
+              call("GET", QStringLiteral("/parties"), owner).array());
+    EXPECT_EQ(call("POST", QStringLiteral("/firms/restore"), owner,
+                   QJsonObject {{QStringLiteral("backup"), backup}})
+                  .status,
+              201);
+}
+
 // Each backup holds the whole company: those made by hand are capped per company, the oldest dropped, and
 // the answer names what was dropped.
 TEST_F(BackupTest, HandMadeBackupsAreCappedTheOldestDroppedAndSaidInTheAnswer)
