@@ -4,8 +4,8 @@
 // p99 of each, and keeps each database for the Python peer of scripts/bench-service (see there for the
 // bounds); also a party's statement over a year and its list of transactions. At 10,000 invoices also: 20
 // clients at once, and the items listed and till bills posted while another client restores a company of
-// 400,000 parties, reads the whole backup and imports 100,000 parties; at 100,000 invoices the same while
-// the backup is read.
+// 400,000 parties, reads the whole backup, keeps a backup on the server by hand and imports 100,000 parties;
+// at 100,000 invoices the same while the backup is read and while one is kept by hand.
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "local_service.h"
@@ -534,6 +534,8 @@ QJsonObject measure(const QString &dir, int count)
     if (count == 10000 || count == 100000) {
         result.insert(QStringLiteral("duringBackup"),
                       duringLongWork(client.base, client.token, "GET", QStringLiteral("/backup"), {}, 200));
+        result.insert(QStringLiteral("duringManualBackup"),
+                      duringLongWork(client.base, client.token, "POST", QStringLiteral("/backups"), {}, 201));
     }
     if (count == 10000) {
         const int parties = qEnvironmentVariableIntValue("ORVANE_BENCH_IMPORT_PARTIES");

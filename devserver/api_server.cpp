@@ -39,6 +39,7 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -191,20 +192,35 @@ public:
     }
 
     // Answers the request on this thread and hands the answer to `done` on the thread of `receiver`.
+    // Long work gives up at its next step once `callerGone` is set (ApiServer::runLongWork).
     void answer(Request request, QString authorization, QObject *receiver,
-                std::function<void(HttpResponse)> done)
+                std::function<void(HttpResponse)> done, std::shared_ptr<const QAtomicInt> callerGone = {})
+    {
+        run<HttpResponse>(
+            [this, request = std::move(request), authorization = std::move(authorization),
+             callerGone = std::move(callerGone)](ApiServer &api) {
+                return toResponse(m_kind == Kind::LongWork
+                                      ? api.runLongWork(request, authorization, &m_stopping, callerGone.get())
+                                      : api.handle(request, authorization));
+            },
+            receiver, std::move(done));
+    }
+
+    // Runs `work` with this thread's service and hands its result to `done` on the thread of `receiver`.
+    template<typename Result>
+    void run(std::function<Result(ApiServer &)> work, QObject *receiver, std::function<void(Result)> done)
     {
         m_pending.fetchAndAddRelaxed(1);
         QMetaObject::invokeMethod(
             m_context,
-            [this, request = std::move(request), authorization = std::move(authorization), receiver,
-             done = std::move(done)]() mutable {
-                HttpResponse response = toResponse(
-                    m_kind == Kind::LongWork ? m_api->runLongWork(request, authorization, &m_stopping)
-                                             : m_api->handle(request, authorization));
+            [this, work = std::move(work), receiver, done = std::move(done)]() mutable {
+                Result result = work(*m_api);
                 m_pending.fetchAndSubRelaxed(1);
                 QMetaObject::invokeMethod(
-                    receiver, [done = std::move(done), response = std::move(response)]() { done(response); },
+                    receiver,
+                    [done = std::move(done), result = std::move(result)]() mutable {
+                        done(std::move(result));
+                    },
                     Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
@@ -257,9 +273,11 @@ private:
 class WalCheckpointer : public QThread
 {
 public:
-    WalCheckpointer(QString databasePath, qint64 walBytes)
+    // `longReads`: how many whole backups are being read; the log is not started over meanwhile.
+    WalCheckpointer(QString databasePath, qint64 walBytes, std::shared_ptr<const std::atomic<int>> longReads)
         : m_databasePath(std::move(databasePath))
         , m_walBytes(walBytes)
+        , m_longReads(std::move(longReads))
     {
         start();
     }
@@ -285,6 +303,13 @@ protected:
                 if (query.exec(QStringLiteral("PRAGMA page_size")) && query.next())
                     pageBytes = query.value(0).toLongLong();
                 query.finish();
+                // The start-over below holds the writes while it waits for the reads under way: it goes on
+                // the moment they end.
+                Store::BusyWait busyWait;
+                const QVariant handle = db.driver()->handle();
+                const bool waitsBriefly = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0;
+                if (waitsBriefly)
+                    Store::waitBrieflyWhenBusy(*static_cast<sqlite3 *const *>(handle.constData()), &busyWait);
                 QElapsedTimer sinceStartOver;
                 int waitMs = kStartOverWaitMs;
                 while (!m_stop.tryAcquire(1, kCheckpointEveryMs)) {
@@ -298,11 +323,16 @@ protected:
                     // a moment a write could start it over, and would grow without end. Past its bound it is
                     // folded in whole and started over from here, the writes waiting while the reads that use
                     // it end, and its file cut back.
+                    // A whole backup being read keeps the log in use from its start to its end: the
+                    // start-over would hold the writes in vain until it gives up.
                     if (frames * pageBytes <= m_walBytes
-                        || (sinceStartOver.isValid() && sinceStartOver.elapsed() < 2 * waitMs))
+                        || (sinceStartOver.isValid() && sinceStartOver.elapsed() < 2 * waitMs)
+                        || m_longReads->load() > 0)
                         continue;
                     sinceStartOver.start();
-                    query.exec(QStringLiteral("PRAGMA busy_timeout=") + QString::number(waitMs));
+                    busyWait.ms = waitMs;
+                    if (!waitsBriefly)
+                        query.exec(QStringLiteral("PRAGMA busy_timeout=") + QString::number(waitMs));
                     const bool startedOver = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
                         && query.next() && query.value(0).toInt() == 0;
                     query.finish();
@@ -319,6 +349,7 @@ protected:
 private:
     QString m_databasePath;
     qint64 m_walBytes;
+    std::shared_ptr<const std::atomic<int>> m_longReads;
     QSemaphore m_stop;
 };
 
@@ -397,7 +428,7 @@ void ApiServer::startReaders(const QString &databasePath)
     m_store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     // This connection answers the writes and the cheapest reads.
     m_store.warmUp();
-    m_checkpointer = std::make_unique<WalCheckpointer>(databasePath, m_limits.walBytes);
+    m_checkpointer = std::make_unique<WalCheckpointer>(databasePath, m_limits.walBytes, m_longReads);
 }
 
 bool ApiServer::onlyReads(const Request &request)
@@ -408,6 +439,9 @@ bool ApiServer::onlyReads(const Request &request)
     // snapshot); what keeps work in progress (imports, the Tally link, kept backups, messages) stays on the
     // request thread.
     if (request.segments.size() == 1 && request.segments.first() == QLatin1String("backup"))
+        return true;
+    // A kept backup's content.
+    if (request.segments.size() == 2 && request.segments.first() == QLatin1String("backups"))
         return true;
     static const QSet<QString> areas = [] {
         QSet<QString> result {QStringLiteral("dashboard"), QStringLiteral("search"),
@@ -548,16 +582,42 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         responder.send(toResponse(handle(request, authorization)));
         return;
     }
-    if (!m_readers.empty() && onlyReads(request)) {
-        // The first reader with the least work waiting: one client's requests, one after another, stay on
-        // one connection, whose pages are already at hand, while requests at once spread over the others.
+    // The first reader with the least work waiting: one client's requests, one after another, stay on one
+    // connection, whose pages are already at hand, while requests at once spread over the others.
+    const auto leastBusyReader = [this] {
         RequestThread *reader = m_readers.front().get();
         for (const auto &other : m_readers) {
             if (other->pending() < reader->pending())
                 reader = other.get();
         }
-        reader->answer(std::move(request), authorization, this,
-                       [responder](HttpResponse response) { responder.send(std::move(response)); });
+        return reader;
+    };
+    if (!m_readers.empty() && onlyReads(request)) {
+        const bool longRead = isPath(request.segments, {"backup"});
+        if (longRead)
+            ++*m_longReads;
+        leastBusyReader()->answer(std::move(request), authorization, this,
+                                  [this, responder, longRead](HttpResponse response) {
+                                      if (longRead)
+                                          --*m_longReads;
+                                      responder.send(std::move(response));
+                                  });
+        return;
+    }
+    if (!m_readers.empty() && mayKeepBackup(request)) {
+        ++*m_longReads;
+        // The backup is read on a reader, beside the writes; only storing it waits for the turn here.
+        auto read = [request, authorization](ApiServer &api) {
+            return api.readBefore(request, authorization);
+        };
+        leastBusyReader()->run<std::shared_ptr<const QByteArray>>(
+            std::move(read), this,
+            [this, request = std::move(request), authorization,
+             responder](std::shared_ptr<const QByteArray> content) mutable {
+                --*m_longReads;
+                request.readBefore = std::move(content);
+                responder.send(toResponse(handle(request, authorization)));
+            });
         return;
     }
     if (isLongWork(request)) {
@@ -595,6 +655,22 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
     runPasswordWork(std::move(request), authorization, std::move(*work), responder);
 }
 
+bool ApiServer::mayKeepBackup(const Request &request)
+{
+    return isPath(request.segments, {"backups"})
+        && (request.method == QLatin1String("POST") || request.method == QLatin1String("GET"));
+}
+
+std::shared_ptr<const QByteArray> ApiServer::readBefore(const Request &request, const QString &authorization)
+{
+    try {
+        checkBodyShape(request.body);
+        return m_backups->readBeforeKeeping(request, authenticate(authorization));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 bool ApiServer::isLongWork(const Request &request)
 {
     return request.method == QLatin1String("POST")
@@ -626,16 +702,27 @@ void ApiServer::startLongWork(Request request, QString authorization, const Http
         responder.send(toResponse(runLongWork(request, authorization, nullptr)));
         return;
     }
+    // The work learns that its caller went away (closed the connection) at its next step.
+    auto callerGone = std::make_shared<QAtomicInt>();
+    const QMetaObject::Connection watch = responder.whenGone(this, [this, callerGone] {
+        callerGone->storeRelaxed(1);
+        if (m_limits.longWorkCallerGone)
+            m_limits.longWorkCallerGone();
+    });
     m_longWorkRunning = true;
-    m_longWorker->answer(std::move(request), std::move(authorization), this,
-                         [this, responder](HttpResponse response) {
-                             m_longWorkRunning = false;
-                             responder.send(std::move(response));
-                             runWaiting();
-                         });
+    m_longWorker->answer(
+        std::move(request), std::move(authorization), this,
+        [this, responder, watch](HttpResponse response) {
+            QObject::disconnect(watch);
+            m_longWorkRunning = false;
+            responder.send(std::move(response));
+            runWaiting();
+        },
+        callerGone);
 }
 
-Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping)
+Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping,
+                             const QAtomicInt *callerGone)
 {
     // The turn to write, held for a part of the work and given up between parts.
     struct Turn
@@ -657,6 +744,28 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         ~Turn() { give(); }
     } turn {m_turns.get()};
     turn.take();
+    Steps steps;
+    bool partCommitted = false;
+    // Ends the work that failed or was given up: what its committed parts stored goes again.
+    const auto takeBack = [&] {
+        m_store.rollback();
+        if (!partCommitted || !steps.undo)
+            return;
+        turn.take();
+        m_store.begin();
+        try {
+            steps.undo();
+            m_store.commit();
+        } catch (const std::exception &error) {
+            // Taken away on the next start instead.
+            m_store.rollback();
+            qWarning().noquote() << "Long work not taken back:" << QString::fromLocal8Bit(error.what());
+        }
+    };
+    // A restore goes on without its caller: the company it makes is listed whether or not the caller waits
+    // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
+    // so none of it stays.
+    const bool endsWithCaller = callerGone && !isPath(request.segments, {"firms", "restore"});
     m_store.begin();
     try {
         checkBodyShape(request.body);
@@ -665,7 +774,6 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
             m_store.commit();
             return std::move(*replayed);
         }
-        Steps steps;
         if (isPath(request.segments, {"firms", "restore"})) {
             steps = m_backups->restoreSteps(request, caller);
         } else {
@@ -678,7 +786,10 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         QElapsedTimer part;
         part.start();
         qint64 changedBefore = m_store.changes();
-        while (!(reply = steps())) {
+        while (!(reply = steps.next())) {
+            if (endsWithCaller && callerGone->loadRelaxed())
+                throw HttpError(400, QStringLiteral("The request was given up by its sender."),
+                                QStringLiteral("cancelled"));
             if (stopping && stopping->loadRelaxed()) {
                 // The service stops: what the work committed so far goes on the next start.
                 m_store.rollback();
@@ -692,6 +803,7 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
                 continue;
             // The part is committed, and a write waiting has its turn before the next part.
             m_store.commit();
+            partCommitted = partCommitted || changed > 0;
             turn.give();
             if (changed > 0 && m_limits.longWorkPartDone)
                 m_limits.longWorkPartDone();
@@ -704,10 +816,10 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         m_store.commit();
         return std::move(*reply);
     } catch (const HttpError &error) {
-        m_store.rollback();
+        takeBack();
         return errorReply(error);
     } catch (const std::exception &error) {
-        m_store.rollback();
+        takeBack();
         qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
                              << QString::fromLocal8Bit(error.what());
         return Reply {
@@ -791,7 +903,8 @@ std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &reques
 
 Reply ApiServer::handle(const Request &request, const QString &authorization)
 {
-    const bool writes = request.method != QLatin1String("GET");
+    // The listing of kept backups may keep one (the schedule's).
+    const bool writes = request.method != QLatin1String("GET") || mayKeepBackup(request);
     // Beside long work, every request here waits for the turn (a read here may write, as the schedule of
     // kept backups does).
     if (m_turns)

@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QObject>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -78,8 +79,10 @@ public:
     // empty).
     Reply handle(const Request &request, const QString &authorization);
     // Does long work (a restore, an import) to the end on this thread and answers it, giving up without
-    // committing more once `stopping` is set.
-    Reply runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping);
+    // committing more once `stopping` is set. An import is also given up, and what it stored taken back, once
+    // `callerGone` is set.
+    Reply runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping,
+                      const QAtomicInt *callerGone = nullptr);
 
     // How many password jobs went to the worker threads since the start.
     qint64 passwordJobs() const { return m_passwordJobs; }
@@ -120,6 +123,12 @@ private:
     static bool onlyReads(const Request &request);
     // Whether a read is so cheap that this thread answers it at once rather than through a reader.
     static bool answeredHere(const Request &request);
+    // Whether a request may keep a backup on the server (made by hand, or by the schedule when a listing
+    // finds one due): the backup is then read on a reader before the request is handled here.
+    static bool mayKeepBackup(const Request &request);
+    // What the request needs read before it is handled: on a reader, from one snapshot. None when it needs
+    // nothing, or is refused (the refusal is answered when it is handled).
+    std::shared_ptr<const QByteArray> readBefore(const Request &request, const QString &authorization);
 
     Store &m_store;
     ServiceLimits m_limits;
@@ -152,6 +161,8 @@ private:
     // Shared by this thread's writes and the long work's parts, once the thread of long work is started.
     std::shared_ptr<WriteTurns> m_turns;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
+    // Whole backups being read on the readers: the log cannot be started over while they read.
+    std::shared_ptr<std::atomic<int>> m_longReads = std::make_shared<std::atomic<int>>(0);
     std::vector<std::unique_ptr<RequestThread>> m_readers;
     std::unique_ptr<RequestThread> m_longWorker; // does the long work, when started
     HttpServer *m_http;

@@ -25,6 +25,10 @@ const QString kFormat = QStringLiteral("orvane-backup");
 const int kVersion = 1;
 // The backups kept on the server, beside the firm's records but never part of a backup themselves.
 const QString kKept = QStringLiteral("server-backups");
+// The content of each kept backup, apart from the list of them so that listing them reads none: a record
+// under the kept backup's id whose stored JSON is the backup as it goes out. Backups kept before were stored
+// with their content inside, under "backup".
+const QString kKeptContent = QStringLiteral("server-backup-contents");
 // When the schedule last made an automatic backup, kept apart from the backups themselves: deleting an
 // automatic backup does not make the next one due at once.
 const QString kRuns = QStringLiteral("server-backup-runs");
@@ -37,8 +41,8 @@ const QString kRestoring = QStringLiteral("restoring-firm");
 QStringList collectionNames()
 {
     // Every collection of the generic mechanism, and what the books keep beside them: the stock history
-    // and stock by godown, batches and serial numbers, cheque deposits, e-invoice states and the team's
-    // positions.
+    // and stock by godown, batches and serial numbers, cheque deposits, e-invoice states, the team's
+    // positions and the numbers of deleted documents, which the company's series never give out again.
     QStringList names {QStringLiteral("stock-movements"), QStringLiteral("godown-stock"),
                        QStringLiteral("item-batches"),    QStringLiteral("item-serials"),
                        QStringLiteral("cheque-deposits"), QStringLiteral("einvoice-states"),
@@ -47,7 +51,29 @@ QStringList collectionNames()
         if (!names.contains(def.name))
             names.append(def.name);
     }
+    for (const CollectionDef &def : collectionDefs()) {
+        if (!def.numbered.isEmpty())
+            names.append(deletedNumbersOf(def));
+    }
     return names;
+}
+
+// The fields a record of `collection` is checked for on restore; none for what the service keeps itself.
+QList<FieldRule> fieldsOf(const QString &collection)
+{
+    for (const CollectionDef &def : collectionDefs()) {
+        if (def.name == collection)
+            return def.fields;
+        if (!def.numbered.isEmpty() && deletedNumbersOf(def) == collection)
+            return deletedNumberFields(def);
+    }
+    return {};
+}
+
+void dropKept(Store &store, const QString &firmId, const QString &id)
+{
+    store.deleteRecord(firmId, kKept, id);
+    store.deleteRecord(firmId, kKeptContent, id);
 }
 
 // Drops the oldest backups made by hand beyond kManualKept; their file names, oldest first, and the id of the
@@ -65,7 +91,7 @@ std::pair<QStringList, QString> dropOldestManual(Store &store, const QString &fi
     });
     QStringList dropped;
     for (qsizetype i = 0; i + kManualKept < manual.size(); ++i) {
-        store.deleteRecord(firmId, kKept, manual[i].value(QStringLiteral("id")).toString());
+        dropKept(store, firmId, manual[i].value(QStringLiteral("id")).toString());
         dropped.append(manual[i].value(QStringLiteral("fileName")).toString());
     }
     return {dropped, manual.isEmpty() ? QString() : manual.last().value(QStringLiteral("id")).toString()};
@@ -107,11 +133,11 @@ std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &c
     if (s.size() >= 2 && s[1] == QLatin1String("drive"))
         return drive(request, caller);
     if (s.size() == 1 && request.method == QLatin1String("GET")) {
-        runSchedule(caller.firmId);
+        runSchedule(caller.firmId, request.readBefore);
         return Reply {200, keptBackups(caller.firmId)};
     }
     if (s.size() == 1 && request.method == QLatin1String("POST")) {
-        keepBackup(caller.firmId, QStringLiteral("manual"));
+        keepBackup(caller.firmId, QStringLiteral("manual"), request.readBefore);
         // The answer says which old backups made room: the new one names them.
         const auto [dropped, madeId] = dropOldestManual(m_store, caller.firmId);
         QJsonArray kept = keptBackups(caller.firmId);
@@ -129,11 +155,9 @@ std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &c
         if (!kept)
             throwNotFound();
         if (request.method == QLatin1String("GET"))
-            return Reply {200,
-                          QJsonObject {{QStringLiteral("fileName"), kept->value(QStringLiteral("fileName"))},
-                                       {QStringLiteral("backup"), kept->value(QStringLiteral("backup"))}}};
+            return keptBackup(caller.firmId, *kept);
         if (request.method == QLatin1String("DELETE")) {
-            m_store.deleteRecord(caller.firmId, kKept, s[1]);
+            dropKept(m_store, caller.firmId, s[1]);
             return Reply {204, QJsonValue()};
         }
     }
@@ -183,19 +207,37 @@ QJsonArray BackupRoutes::keptBackups(const QString &firmId)
     return list;
 }
 
-void BackupRoutes::keepBackup(const QString &firmId, const QString &kind)
+Reply BackupRoutes::keptBackup(const QString &firmId, const QJsonObject &kept)
 {
-    const QJsonObject content = backupOf(firmId);
+    const QJsonValue fileName = kept.value(QStringLiteral("fileName"));
+    const std::optional<QByteArray> content =
+        m_store.recordJson(firmId, kKeptContent, kept.value(QStringLiteral("id")).toString());
+    if (!content)
+        return Reply {200,
+                      QJsonObject {{QStringLiteral("fileName"), fileName},
+                                   {QStringLiteral("backup"), kept.value(QStringLiteral("backup"))}}};
+    Reply reply {200, QJsonValue()};
+    reply.raw =
+        QJsonDocument(QJsonObject {{QStringLiteral("fileName"), fileName}}).toJson(QJsonDocument::Compact);
+    reply.raw.chop(1);
+    reply.raw += ",\"backup\":" + *content + '}';
+    return reply;
+}
+
+void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
+                              const std::shared_ptr<const QByteArray> &read)
+{
+    const QByteArray bytes = read ? *read : contentOf(firmId);
+    const QString id = Store::newId();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QString base = m_store.firm(firmId)->value(QStringLiteral("name")).toString();
     base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
     base.remove(QRegularExpression(QStringLiteral("^-+|-+$")));
     if (base.isEmpty())
         base = QStringLiteral("company");
-    const QByteArray bytes = QJsonDocument(content).toJson(QJsonDocument::Compact);
     m_store.insertRecord(
         firmId, kKept,
-        QJsonObject {{QStringLiteral("id"), Store::newId()},
+        QJsonObject {{QStringLiteral("id"), id},
                      {QStringLiteral("fileName"),
                       QString(base + QStringLiteral("-backup-")
                               + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".json"))},
@@ -203,67 +245,87 @@ void BackupRoutes::keepBackup(const QString &firmId, const QString &kind)
                      {QStringLiteral("kind"), kind},
                      {QStringLiteral("createdAt"), now.toString(Qt::ISODateWithMs)},
                      {QStringLiteral("onDrive"), false},
-                     {QStringLiteral("driveError"), QJsonValue()},
-                     {QStringLiteral("backup"), content}});
+                     {QStringLiteral("driveError"), QJsonValue()}});
+    m_store.insertRecord(firmId, kKeptContent, QJsonObject {{QStringLiteral("id"), id}}, bytes);
 }
 
-void BackupRoutes::runSchedule(const QString &firmId)
+QList<QJsonObject> BackupRoutes::automaticBackups(const QString &firmId)
 {
-    const QJsonObject settings = m_store.firm(firmId)->value(QStringLiteral("settings")).toObject();
-    const QString schedule = settings.value(QStringLiteral("autoBackup")).toString(QStringLiteral("off"));
-    if (schedule == QLatin1String("off"))
-        return;
-    const qint64 keep = std::max<qint64>(1, settings.value(QStringLiteral("autoBackupKeep")).toInteger(7));
-    const qint64 everyDays = schedule == QLatin1String("daily") ? 1 : 7;
     QList<QJsonObject> automatic;
     for (const QJsonObject &backup : m_store.records(firmId, kKept)) {
         if (backup.value(QStringLiteral("kind")).toString() == QLatin1String("auto"))
             automatic.append(backup);
     }
-    const auto newestFirst = [](const QJsonObject &a, const QJsonObject &b) {
+    std::sort(automatic.begin(), automatic.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value(QStringLiteral("createdAt")).toString()
             > b.value(QStringLiteral("createdAt")).toString();
-    };
-    std::sort(automatic.begin(), automatic.end(), newestFirst);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const std::optional<QJsonObject> run = m_store.record(firmId, kRuns, kAutoRun);
-    const QString lastRun = run ? run->value(QStringLiteral("at")).toString()
-        : automatic.isEmpty()   ? QString()
-                                : automatic.first().value(QStringLiteral("createdAt")).toString();
-    const bool due =
-        lastRun.isEmpty() || QDateTime::fromString(lastRun, Qt::ISODateWithMs).addDays(everyDays) <= now;
-    if (!run && !due) // automatic backups made before the runs were noted: the newest one is the last run
-        m_store.insertRecord(firmId, kRuns,
-                             QJsonObject {{QStringLiteral("id"), kAutoRun}, {QStringLiteral("at"), lastRun}});
-    if (due) {
-        keepBackup(firmId, QStringLiteral("auto"));
-        const QJsonObject ran {{QStringLiteral("id"), kAutoRun},
-                               {QStringLiteral("at"), now.toString(Qt::ISODateWithMs)}};
-        if (run)
+    });
+    return automatic;
+}
+
+std::optional<BackupRoutes::Schedule> BackupRoutes::scheduleOf(const QString &firmId)
+{
+    const std::optional<QJsonObject> firm = m_store.firm(firmId);
+    if (!firm)
+        return std::nullopt;
+    const QJsonObject settings = firm->value(QStringLiteral("settings")).toObject();
+    const QString every = settings.value(QStringLiteral("autoBackup")).toString(QStringLiteral("off"));
+    if (every == QLatin1String("off"))
+        return std::nullopt;
+    Schedule schedule;
+    schedule.keep = std::max<qint64>(1, settings.value(QStringLiteral("autoBackupKeep")).toInteger(7));
+    schedule.automatic = automaticBackups(firmId);
+    schedule.run = m_store.record(firmId, kRuns, kAutoRun);
+    schedule.lastRun = schedule.run ? schedule.run->value(QStringLiteral("at")).toString()
+        : schedule.automatic.isEmpty()
+        ? QString()
+        : schedule.automatic.first().value(QStringLiteral("createdAt")).toString();
+    schedule.due = schedule.lastRun.isEmpty()
+        || QDateTime::fromString(schedule.lastRun, Qt::ISODateWithMs)
+                .addDays(every == QLatin1String("daily") ? 1 : 7)
+            <= QDateTime::currentDateTimeUtc();
+    return schedule;
+}
+
+void BackupRoutes::runSchedule(const QString &firmId, const std::shared_ptr<const QByteArray> &read)
+{
+    std::optional<Schedule> schedule = scheduleOf(firmId);
+    if (!schedule)
+        return;
+    if (!schedule->run && !schedule->due) // automatic backups made before the runs were noted: the newest one
+                                          // is the last run
+        m_store.insertRecord(
+            firmId, kRuns,
+            QJsonObject {{QStringLiteral("id"), kAutoRun}, {QStringLiteral("at"), schedule->lastRun}});
+    if (schedule->due) {
+        keepBackup(firmId, QStringLiteral("auto"), read);
+        const QJsonObject ran {
+            {QStringLiteral("id"), kAutoRun},
+            {QStringLiteral("at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
+        if (schedule->run)
             m_store.updateRecord(firmId, kRuns, ran);
         else
             m_store.insertRecord(firmId, kRuns, ran);
-        automatic.clear();
-        for (const QJsonObject &backup : m_store.records(firmId, kKept)) {
-            if (backup.value(QStringLiteral("kind")).toString() == QLatin1String("auto"))
-                automatic.append(backup);
-        }
-        std::sort(automatic.begin(), automatic.end(), newestFirst);
+        schedule->automatic = automaticBackups(firmId);
     }
-    for (qsizetype i = keep; i < automatic.size(); ++i)
-        m_store.deleteRecord(firmId, kKept, automatic.at(i).value(QStringLiteral("id")).toString());
+    for (qsizetype i = schedule->keep; i < schedule->automatic.size(); ++i)
+        dropKept(m_store, firmId, schedule->automatic.at(i).value(QStringLiteral("id")).toString());
 }
 
-QJsonObject BackupRoutes::tablesOf(const QString &firmId)
+std::shared_ptr<const QByteArray> BackupRoutes::readBeforeKeeping(const Request &request,
+                                                                  const Caller &caller)
 {
-    QJsonObject collections;
-    for (const QString &name : collectionNames()) {
-        QJsonArray records;
-        for (const QJsonObject &record : m_store.records(firmId, name))
-            records.append(record);
-        collections.insert(name, records);
+    if (request.segments != QStringList {QStringLiteral("backups")} || caller.master || !caller.isAdmin())
+        return {};
+    const bool byHand = request.method == QLatin1String("POST");
+    m_store.beginRead();
+    const auto endRead = qScopeGuard([this] { m_store.rollback(); });
+    if (!byHand) {
+        const std::optional<Schedule> schedule = scheduleOf(caller.firmId);
+        if (!schedule || !schedule->due)
+            return {};
     }
-    return collections;
+    return std::make_shared<const QByteArray>(contentOf(caller.firmId));
 }
 
 Reply BackupRoutes::backup(const Caller &caller)
@@ -271,10 +333,17 @@ Reply BackupRoutes::backup(const Caller &caller)
     if (caller.master || !caller.isAdmin())
         throwForbidden();
     // Read from one snapshot of the database, which writes meanwhile do not change (a reader's connection
-    // answers it, beside the writes), the records spliced from their stored JSON as a list is.
+    // answers it, beside the writes).
     m_store.beginRead();
     const auto endRead = qScopeGuard([this] { m_store.rollback(); });
-    const std::optional<QJsonObject> firm = m_store.firm(caller.firmId);
+    Reply reply {200, QJsonValue()};
+    reply.raw = contentOf(caller.firmId);
+    return reply;
+}
+
+QByteArray BackupRoutes::contentOf(const QString &firmId)
+{
+    const std::optional<QJsonObject> firm = m_store.firm(firmId);
     if (!firm)
         throwNotFound();
     const QJsonObject head {
@@ -282,6 +351,7 @@ Reply BackupRoutes::backup(const Caller &caller)
         {QStringLiteral("version"), kVersion},
         {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
         {QStringLiteral("firm"), *firm}};
+    // The records spliced from their stored JSON as a list is.
     QByteArray json = QJsonDocument(head).toJson(QJsonDocument::Compact);
     json.chop(1); // the closing brace; the tables follow
     json += ",\"tables\":{";
@@ -291,24 +361,14 @@ Reply BackupRoutes::backup(const Caller &caller)
             json += ',';
         json += QJsonDocument(QJsonArray {names[i]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
         json += ':';
-        json += m_store.findRecordsJson(caller.firmId, names[i], {});
+        json += m_store.findRecordsJson(firmId, names[i], {});
         if (i == 0 && m_partRead)
             m_partRead();
     }
     json += "}}";
-    Reply reply {200, QJsonValue()};
-    reply.raw = std::move(json);
-    return reply;
+    return json;
 }
 
-QJsonObject BackupRoutes::backupOf(const QString &firmId)
-{
-    return QJsonObject {{QStringLiteral("format"), kFormat},
-                        {QStringLiteral("version"), kVersion},
-                        {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                        {QStringLiteral("firm"), *m_store.firm(firmId)},
-                        {QStringLiteral("tables"), tablesOf(firmId)}};
-}
 // A restore in progress: the new company, and where the checking or the storing of its records has come to.
 struct BackupRoutes::Restore
 {
@@ -324,7 +384,7 @@ struct BackupRoutes::Restore
     qsizetype row = 0;
     qsizetype stored = 0; // records stored so far
     QSet<QString> ids; // of that collection, while checking
-    const CollectionDef *def = nullptr;
+    QList<FieldRule> fields; // of that collection's records
 };
 
 Reply BackupRoutes::restore(const Request &request, const Caller &caller)
@@ -347,7 +407,8 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
     QJsonObject firm = backup.value(QStringLiteral("firm")).toObject();
     QString name = firm.value(QStringLiteral("name")).toString().trimmed();
     const QJsonValue settings = firm.value(QStringLiteral("settings"));
-    if (name.isEmpty() || name.size() > 200 || !(settings.isObject() || settings.isUndefined() || settings.isNull()))
+    if (name.isEmpty() || name.size() > 200
+        || !(settings.isObject() || settings.isUndefined() || settings.isNull()))
         throwNotABackup();
     if (!settings.isObject())
         firm.insert(QStringLiteral("settings"), QJsonObject());
@@ -376,23 +437,17 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
     work->name = name;
     work->ownerId = caller.userId;
     work->collections = tablesIn(backup).toObject();
-    return [this, work]() -> std::optional<Reply> {
-        Restore &w = *work;
-        if (!w.storing)
-            return restoreShare(w);
-        try {
-            return restoreShare(w);
-        } catch (...) {
-            // What was committed of it goes again.
-            m_store.rollback();
-            m_store.begin();
-            m_store.deleteFirm(w.firmId);
-            m_store.setMeta(kRestoring, QByteArray(""));
-            m_store.commit();
-            m_store.begin();
-            throw;
-        }
+    Steps steps;
+    steps.next = [this, work] {
+        return restoreShare(*work);
     };
+    steps.undo = [this, work] {
+        if (!work->storing)
+            return;
+        m_store.deleteFirm(work->firmId);
+        m_store.setMeta(kRestoring, QByteArray(""));
+    };
+    return steps;
 }
 
 std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
@@ -405,8 +460,9 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             if (++w.collection >= w.names.size()) {
                 if (w.storing) {
                     w.name = m_store.unusedFirmName(
-                        w.name, QStringLiteral("restored ")
-                                    + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+                        w.name,
+                        QStringLiteral("restored ")
+                            + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
                     w.firm.insert(QStringLiteral("name"), w.name);
                     m_store.saveFirm(w.firm);
                     m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
@@ -432,11 +488,7 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             if (!records.isArray())
                 throwNotABackup();
             w.rows = records.toArray();
-            const QList<CollectionDef> &defs = collectionDefs();
-            const auto def = std::find_if(defs.begin(), defs.end(), [&collection](const CollectionDef &d) {
-                return d.name == collection;
-            });
-            w.def = def == defs.end() ? nullptr : &*def;
+            w.fields = fieldsOf(collection);
             continue;
         }
         const QString &collection = w.names[w.collection];
@@ -449,9 +501,8 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             if (!row.isObject() || id.isEmpty() || id.size() > 64 || w.ids.contains(id))
                 throwNotABackup();
             w.ids.insert(id);
-            if (w.def)
-                checkFields(w.def->fields, row.toObject(),
-                            collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
+            checkFields(w.fields, row.toObject(),
+                        collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
             if (collection != QLatin1String("files"))
                 checkRecordSize(row.toObject());
         }

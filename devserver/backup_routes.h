@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane::devserver {
@@ -30,6 +31,10 @@ public:
     static void finishCutRestore(Store &store);
     // Whether `caller` may restore a backup (as a company of their own).
     static bool mayRestore(const Caller &caller);
+    // The content of the backup a request to the kept backups would keep (one made by hand, or the automatic
+    // one a listing finds due), read from one snapshot, in a read of its own, before the request is handled;
+    // none when it keeps none.
+    std::shared_ptr<const QByteArray> readBeforeKeeping(const Request &request, const Caller &caller);
 
 private:
     struct Restore;
@@ -38,13 +43,32 @@ private:
     Reply backup(const Caller &caller);
     Reply restore(const Request &request, const Caller &caller);
     std::optional<Reply> drive(const Request &request, const Caller &caller);
-    QJsonObject backupOf(const QString &firmId);
-    QJsonObject tablesOf(const QString &firmId);
+    // The firm's whole backup as it goes out, read in the transaction under way.
+    QByteArray contentOf(const QString &firmId);
     // The kept backups, newest first, without their content.
     QJsonArray keptBackups(const QString &firmId);
-    void keepBackup(const QString &firmId, const QString &kind);
-    // Makes the automatic backup that is due, then drops automatic ones beyond the number kept.
-    void runSchedule(const QString &firmId);
+    // A kept backup's file name and content.
+    Reply keptBackup(const QString &firmId, const QJsonObject &kept);
+    // Keeps a backup of the firm: `read`, the content read before, or what this connection reads now.
+    void keepBackup(const QString &firmId, const QString &kind,
+                    const std::shared_ptr<const QByteArray> &read);
+    // The automatic backups kept, newest first.
+    QList<QJsonObject> automaticBackups(const QString &firmId);
+    // The schedule of automatic backups as it stands: how many are kept, the automatic backups newest first,
+    // the last run noted (as noted, or the newest backup's time) and whether a run is due now. None while the
+    // firm has it off.
+    struct Schedule
+    {
+        qint64 keep = 7;
+        QList<QJsonObject> automatic;
+        std::optional<QJsonObject> run;
+        QString lastRun;
+        bool due = false;
+    };
+    std::optional<Schedule> scheduleOf(const QString &firmId);
+    // Makes the automatic backup that is due (of `read` when given), then drops automatic ones beyond the
+    // number kept.
+    void runSchedule(const QString &firmId, const std::shared_ptr<const QByteArray> &read);
 
     Store &m_store;
     QString m_driveClientId;

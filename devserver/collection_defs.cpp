@@ -495,4 +495,17 @@ const CollectionDef &collectionDef(const QString &name)
     throw std::logic_error("no such collection");
 }
 
+QString deletedNumbersOf(const CollectionDef &def)
+{
+    return s("deleted-numbers-") + def.name;
+}
+
+QList<FieldRule> deletedNumberFields(const CollectionDef &def)
+{
+    QList<FieldRule> fields {text("number", kNumber)};
+    if (!def.typeKey.isEmpty())
+        fields.append(choice("type", def.types));
+    return fields;
+}
+
 } // namespace orvane::devserver

@@ -83,4 +83,10 @@ const QList<CollectionDef> &collectionDefs();
 // The collection stored under `name`; throws std::logic_error when there is none.
 const CollectionDef &collectionDef(const QString &name);
 
+// Where the numbers of the deleted records of a numbered collection are kept, so that its series never gives
+// one out again: records of their own beside the live ones ({"id", "number", "type"}), in backups like them.
+QString deletedNumbersOf(const CollectionDef &def);
+// What a kept deleted number of the collection holds: a number as the collection's own, and one of its kinds.
+QList<FieldRule> deletedNumberFields(const CollectionDef &def);
+
 } // namespace orvane::devserver

@@ -224,13 +224,6 @@ void Collections::checkRequired(const CollectionDef &def, const QJsonObject &rec
     }
 }
 
-// Where the numbers of deleted records of a numbered collection are kept, so that a series never gives a
-// number out twice: records of their own collection beside the live ones, numbered and typed alike.
-static QString deletedNumbers(const CollectionDef &def)
-{
-    return QStringLiteral("deleted-numbers-") + def.name;
-}
-
 void Collections::keepDeletedNumber(const QString &firmId, const CollectionDef &def,
                                     const QJsonObject &deleted)
 {
@@ -240,7 +233,7 @@ void Collections::keepDeletedNumber(const QString &firmId, const CollectionDef &
     QJsonObject kept {{kId, Store::newId()}, {QStringLiteral("number"), number}};
     if (!def.typeKey.isEmpty())
         kept.insert(QStringLiteral("type"), deleted.value(def.typeKey));
-    m_store.insertRecord(firmId, deletedNumbers(def), kept);
+    m_store.insertRecord(firmId, deletedNumbersOf(def), kept);
 }
 
 void Collections::auditDeletion(const Caller &caller, const CollectionDef &def, const QJsonObject &deleted)
@@ -279,7 +272,7 @@ QString Collections::nextNumber(const QString &firmId, const CollectionDef &def,
     // The highest number of the series ever given, deleted ones included.
     const QString series = def.typeKey.isEmpty() ? QString() : type;
     const qint64 highest = std::max(m_store.highestNumber(firmId, def.name, series, prefix),
-                                    m_store.highestNumber(firmId, deletedNumbers(def), series, prefix));
+                                    m_store.highestNumber(firmId, deletedNumbersOf(def), series, prefix));
     return prefix + QString::number(highest + 1);
 }
 

@@ -92,10 +92,10 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &ha
     m_bodyDeadline->setSingleShot(true);
     connect(m_bodyDeadline, &QTimer::timeout, this, &HttpConnection::checkBodyDeadline);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
-    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::close);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
-            deleteLater();
+            close();
     });
     m_idle->start();
     if (m_socket->bytesAvailable() > 0)
@@ -103,6 +103,15 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &ha
 }
 
 HttpConnection::~HttpConnection() = default;
+
+void HttpConnection::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Q_EMIT closed();
+    deleteLater();
+}
 
 void HttpConnection::readInput()
 {

@@ -36,6 +36,8 @@ public:
 
     // Writes the answer of request `serial`; ignored unless that request is the one waiting for it.
     void respond(quint64 serial, HttpResponse response);
+    // Whether the client closed the connection (it goes once that is handled).
+    bool isClosed() const { return m_closed; }
 
     // A request head (request line and headers) may be at most this long.
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
@@ -48,7 +50,12 @@ public:
     static constexpr int kDrainMs = 5 * 1000;
     static constexpr qint64 kMaxDrainBytes = 256LL * 1024 * 1024;
 
+Q_SIGNALS:
+    // The connection closed, by the client or by us.
+    void closed();
+
 private:
+    void close();
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Handling, Draining };
 
     void readInput();
@@ -95,6 +102,7 @@ private:
     std::unique_ptr<QTemporaryFile> m_spool; // the body, once it is kept in a file
     qsizetype m_trailerBytes = 0;
     quint64 m_serial = 0;
+    bool m_closed = false;
 };
 
 } // namespace orvane::devserver

@@ -16,4 +16,13 @@ void HttpResponder::send(HttpResponse response) const
         m_connection->respond(m_serial, std::move(response));
 }
 
+QMetaObject::Connection HttpResponder::whenGone(QObject *context, std::function<void()> gone) const
+{
+    if (!m_connection || m_connection->isClosed()) {
+        gone();
+        return {};
+    }
+    return QObject::connect(m_connection.data(), &HttpConnection::closed, context, std::move(gone));
+}
+
 } // namespace orvane::devserver

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace orvane::devserver {
@@ -20,6 +21,9 @@ public:
     HttpResponder(HttpConnection *connection, quint64 serial, std::shared_ptr<void> held = {});
 
     void send(HttpResponse response) const;
+    // Calls `gone` once the client closes the connection before the answer is sent (at once when it has), as
+    // long as `context` lives; the connection returned ends the watch.
+    QMetaObject::Connection whenGone(QObject *context, std::function<void()> gone) const;
 
 private:
     QPointer<HttpConnection> m_connection;

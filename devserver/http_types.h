@@ -30,6 +30,9 @@ struct Request
     // Password hashing this request needs, done on a worker thread before it was handled; none when the
     // request needs none or is handled directly (the routes then do the work themselves).
     std::shared_ptr<const PasswordWork> passwords;
+    // What a reader read for this request before it was handled (the content of a backup it keeps, read from
+    // one snapshot); none when nothing was.
+    std::shared_ptr<const QByteArray> readBefore;
 
     // The value of a query parameter, or the empty text when it is absent or bare.
     QString queryValue(const QString &name) const;

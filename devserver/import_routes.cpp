@@ -84,7 +84,11 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
     work->caller = caller;
     work->collection = collection;
     work->records = list.toArray();
-    return [this, work]() -> std::optional<Reply> {
+    Steps steps;
+    steps.undo = [this, work] {
+        takeAway(m_store, work->work);
+    };
+    steps.next = [this, work]() -> std::optional<Reply> {
         Import &w = *work;
         if (w.namesAfter >= 0) {
             constexpr int kNamesPerPage = 2000;
@@ -102,18 +106,9 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
                 w.namesAfter = -1;
             return std::nullopt;
         }
-        try {
-            return importShare(w);
-        } catch (...) {
-            // What its parts committed goes again.
-            m_store.rollback();
-            m_store.begin();
-            takeAway(m_store, w.work);
-            m_store.commit();
-            m_store.begin();
-            throw;
-        }
+        return importShare(w);
     };
+    return steps;
 }
 
 void ImportRoutes::takeAway(Store &store, const QString &work)

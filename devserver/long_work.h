@@ -12,16 +12,22 @@
 
 namespace orvane::devserver {
 
-// Long work (a restore, a big import) done a share at a time: each call does a bounded share of it and gives
-// the answer once all is done, so that the thread doing it can give up in between when the service stops. A
-// share may throw HttpError like any route.
-using Steps = std::function<std::optional<Reply>()>;
+// Long work (a restore, a big import) done a share at a time: each call of `next` does a bounded share of it
+// and gives the answer once all is done, so that the thread doing it can give up in between when the service
+// stops. A share may throw HttpError like any route. Its caller may commit what the shares stored a part at a
+// time; `undo` then takes away what the committed parts stored, in a transaction of the caller's, when the
+// work fails or is given up.
+struct Steps
+{
+    std::function<std::optional<Reply>()> next;
+    std::function<void()> undo;
+};
 
-// Runs the steps to the end at once.
+// Runs the steps to the end at once, in the caller's one transaction.
 inline Reply runToEnd(const Steps &steps)
 {
     for (;;) {
-        if (std::optional<Reply> reply = steps())
+        if (std::optional<Reply> reply = steps.next())
             return std::move(*reply);
     }
 }

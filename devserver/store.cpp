@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
@@ -196,6 +197,7 @@ Store::Store(const QString &path)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0
         || !(m_database = *static_cast<sqlite3 *const *>(handle.constData())))
         throw std::runtime_error("The database " + path.toStdString() + " has no SQLite handle.");
+    waitBrieflyWhenBusy(m_database, &m_busyWait);
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // Pages are read with a copy, not mapped in memory: a connection that begins reading after another wrote
@@ -204,6 +206,22 @@ Store::Store(const QString &path)
     exec(QStringLiteral("PRAGMA mmap_size=0"));
     createSchema();
     createTokenSchema();
+}
+
+void Store::waitBrieflyWhenBusy(sqlite3 *database, BusyWait *wait)
+{
+    sqlite3_busy_handler(
+        database,
+        [](void *arg, int tries) {
+            BusyWait *wait = static_cast<BusyWait *>(arg);
+            if (tries == 0)
+                wait->since.start();
+            if (wait->since.elapsed() >= wait->ms)
+                return 0;
+            QThread::usleep(250);
+            return 1;
+        },
+        wait);
 }
 
 Store::~Store()
@@ -945,6 +963,18 @@ std::optional<QJsonObject> Store::record(const QString &firmId, const QString &c
     runStatement(QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
                  {firmId, collection, id}, [&record](sqlite3_stmt *row) { record = objectOf(row, 0); });
     return record;
+}
+
+std::optional<QByteArray> Store::recordJson(const QString &firmId, const QString &collection,
+                                            const QString &id)
+{
+    std::optional<QByteArray> json;
+    runStatement(QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND id = ?"),
+                 {firmId, collection, id}, [&json](sqlite3_stmt *row) {
+                     json = QByteArray(static_cast<const char *>(sqlite3_column_blob(row, 0)),
+                                       sqlite3_column_bytes(row, 0));
+                 });
+    return json;
 }
 
 void Store::insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body,

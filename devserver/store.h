@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -67,6 +68,19 @@ public:
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
+
+    // How long a connection waits for a lock another holds (the write lock, or the log a checkpoint starts
+    // over) before its statement fails as busy.
+    struct BusyWait
+    {
+        int ms = 5000;
+        QElapsedTimer since; // the wait under way
+    };
+    // Makes `database` wait for a lock by trying again every quarter of a millisecond, for at most
+    // `wait->ms`, rather than in SQLite's own steps of up to 100 ms: a write held up by a checkpoint goes on
+    // as soon as the checkpoint ends, and a checkpoint that waits for the reads under way starts over the log
+    // as soon as they end. `wait` must outlive the connection's use of it.
+    static void waitBrieflyWhenBusy(sqlite3 *database, BusyWait *wait);
 
     // Runs one statement with positional values; throws std::runtime_error when it fails.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
@@ -138,6 +152,8 @@ public:
                                      const RecordQuery &scope,
                                      const std::function<bool(const QJsonObject &)> &accept, int limit);
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
+    // The same record as its stored JSON, not decoded.
+    std::optional<QByteArray> recordJson(const QString &firmId, const QString &collection, const QString &id);
     // `json`, when given, is `body` already written out as compact JSON, so that it is not written out again.
     void insertRecord(const QString &firmId, const QString &collection, const QJsonObject &body,
                       const QByteArray &json = {});
@@ -203,6 +219,7 @@ private:
     QHash<QString, std::optional<QJsonObject>> m_firmsRead;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_kept; // by their SQL
     sqlite3 *m_database = nullptr; // the connection's own handle
+    BusyWait m_busyWait;
     QHash<QString, sqlite3_stmt *> m_statements; // by their SQL
 
 public:

@@ -205,6 +205,67 @@ TEST_F(BackupTest, ARestoredCompanyBacksUpToTheSameRecordsItCameFrom)
               call("GET", QStringLiteral("/bank-accounts/") + bank, owner).object()[QStringLiteral("balance")]);
 }
 
+// A deleted bill's number stays spent in the company a backup of it restores, whichever way the backup was
+// taken; a backup written before the deleted numbers were kept still restores.
+TEST_F(BackupTest, ADeletedNumberStaysSpentInTheRestoredCompany)
+{
+    const QString owner = ownerToken();
+    const auto bill = [&](const QString &token) {
+        return call("POST", QStringLiteral("/invoices"), token,
+                    QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                 {QStringLiteral("isCash"), true},
+                                 {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                                 {QStringLiteral("lines"), linesComingTo(100)}});
+    };
+    ASSERT_EQ(bill(owner).status, 201);
+    const Answer second = bill(owner);
+    ASSERT_EQ(second.status, 201) << qPrintable(second.errorMessage());
+    const QString deleted = second.object().value(QStringLiteral("number")).toString();
+    ASSERT_FALSE(deleted.isEmpty());
+    ASSERT_EQ(call("DELETE", QStringLiteral("/invoices/") + idOf(second), owner).status, 200);
+
+    const Answer made = call("POST", QStringLiteral("/backups"), owner);
+    ASSERT_EQ(made.status, 201) << qPrintable(made.errorMessage());
+    const QString keptId = made.array().first().toObject().value(QStringLiteral("id")).toString();
+    const QJsonObject kept = call("GET", QStringLiteral("/backups/") + keptId, owner)
+                                 .object()
+                                 .value(QStringLiteral("backup"))
+                                 .toObject();
+    const QJsonObject downloaded = call("GET", QStringLiteral("/backup"), owner).object();
+    // The next bill of the company restored from `backup`.
+    const auto billInRestored = [&](const QJsonObject &backup) {
+        const Answer restored = call("POST", QStringLiteral("/firms/restore"), owner,
+                                     QJsonObject {{QStringLiteral("backup"), backup}});
+        EXPECT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+        return bill(switchFirm(owner, idOf(restored))).object().value(QStringLiteral("number")).toString();
+    };
+    for (const QJsonObject &backup : {downloaded, kept})
+        EXPECT_NE(billInRestored(backup), deleted);
+
+    QJsonObject older = downloaded;
+    QJsonObject tables = older.value(QStringLiteral("tables")).toObject();
+    ASSERT_EQ(tables.value(QStringLiteral("deleted-numbers-invoices")).toArray().size(), 1);
+    for (const QString &name : tables.keys()) {
+        if (name.startsWith(QLatin1String("deleted-numbers-")))
+            tables.remove(name);
+    }
+    older.insert(QStringLiteral("tables"), tables);
+    EXPECT_EQ(billInRestored(older), deleted);
+
+    // A kept number is checked like the document's own.
+    QJsonObject forged = downloaded;
+    tables = forged.value(QStringLiteral("tables")).toObject();
+    tables.insert(QStringLiteral("deleted-numbers-invoices"),
+                  QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("d1")},
+                                           {QStringLiteral("number"), 999999},
+                                           {QStringLiteral("type"), QStringLiteral("sale")}}});
+    forged.insert(QStringLiteral("tables"), tables);
+    const Answer refused = call("POST", QStringLiteral("/firms/restore"), owner,
+                                QJsonObject {{QStringLiteral("backup"), forged}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.errorMessage(), QStringLiteral("deleted-numbers-invoices[0].number must be text."));
+}
+
 TEST_F(BackupTest, AHandMadeBackupIsCheckedLikeAnyWriteBeforeAnythingIsStored)
 {
     const QString owner = ownerToken();
@@ -267,6 +328,50 @@ TEST_F(BackupTest, AKeptBackupIsListedReadRestoredAndDeleted)
     EXPECT_TRUE(call("GET", QStringLiteral("/backups"), owner).array().isEmpty());
 }
 
+// A backup kept before the content was kept apart from the list, with its content inside, is still read and
+// restored.
+TEST_F(BackupTest, ABackupKeptWithItsContentInsideIsStillReadAndRestored)
+{
+    const QString owner = ownerToken();
+    const Answer made = call("POST", QStringLiteral("/backups"), owner);
+    ASSERT_EQ(made.status, 201);
+    const QString id = made.array().first()[QStringLiteral("id")].toString();
+    stopService();
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-older"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral(
+            "UPDATE records SET body = json_set(body, '$.backup', json((SELECT body FROM records WHERE "
+            "collection = 'server-backup-contents' AND id = :id))) WHERE collection = 'server-backups' AND "
+            "id = :id"));
+        query.bindValue(QStringLiteral(":id"), id);
+        EXPECT_TRUE(query.exec());
+        EXPECT_EQ(query.numRowsAffected(), 1);
+        query.prepare(QStringLiteral("DELETE FROM records WHERE collection = 'server-backup-contents'"));
+        EXPECT_TRUE(query.exec());
+        EXPECT_EQ(query.numRowsAffected(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup-older"));
+    startService();
+
+    const QJsonArray listed = call("GET", QStringLiteral("/backups"), owner).array();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_FALSE(listed.first().toObject().contains(QStringLiteral("backup")));
+    const QJsonObject backup = call("GET", QStringLiteral("/backups/") + id, owner)
+                                   .object()
+                                   .value(QStringLiteral("backup"))
+                                   .toObject();
+    EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("parties")].toArray(),
+              call("GET", QStringLiteral("/parties"), owner).array());
+    EXPECT_EQ(call("POST", QStringLiteral("/firms/restore"), owner,
+                   QJsonObject {{QStringLiteral("backup"), backup}})
+                  .status,
+              201);
+}
+
 // Each backup holds the whole company: those made by hand are capped per company, the oldest dropped, and
 // the answer names what was dropped.
 TEST_F(BackupTest, HandMadeBackupsAreCappedTheOldestDroppedAndSaidInTheAnswer)
@@ -302,6 +407,10 @@ TEST_F(BackupTest, HandMadeBackupsAreCappedTheOldestDroppedAndSaidInTheAnswer)
     EXPECT_FALSE(listed.contains(made[1]));
     EXPECT_TRUE(listed.contains(made[11]));
     EXPECT_EQ(call("GET", QStringLiteral("/backups/") + made[0], owner).status, 404);
+    // What a dropped backup held goes with it.
+    EXPECT_EQ(countIn(databasePath(),
+                      QStringLiteral("SELECT COUNT(*) FROM records WHERE collection LIKE 'server-backup%'")),
+              2 * 10);
 }
 
 TEST_F(BackupTest, AnAutomaticBackupIsMadeOnceWhenDueAndNotWhileOff)
@@ -465,6 +574,9 @@ protected:
             m_letGo.tryAcquire(1, 20000);
             m_holding = false;
         };
+        m_limits.longWorkCallerGone = [this] {
+            m_callerGone = true;
+        };
     }
 
     void TearDown() override
@@ -516,12 +628,14 @@ protected:
     {
         m_letGo.release();
         EXPECT_TRUE(waitUntil([&] { return work->isFinished(); }, 120000));
+        const QJsonDocument answer = QJsonDocument::fromJson(work->readAll());
         return Answer {work->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                       QJsonDocument::fromJson(work->readAll()).object()};
+                       answer.isArray() ? QJsonValue(answer.array()) : QJsonValue(answer.object())};
     }
 
     std::atomic<bool> m_held {false}; // the restore came to its hold
     std::atomic<bool> m_holding {false}; // and is held there now
+    std::atomic<bool> m_callerGone {false}; // the service saw the caller of the work go away
     QSemaphore m_letGo;
 };
 
@@ -640,6 +754,79 @@ TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileTheBackupIsReadFromOneSnapshot)
     ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
     const QString inNew = switchFirm(owner, restored.object().value(QStringLiteral("id")));
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array(), partiesBefore);
+}
+
+// A till bill is answered while a backup kept on the server is read, made by hand or by the schedule when a
+// listing finds it due, and the kept backup is the company as it was when it began.
+TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileAKeptBackupIsRead)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("autoBackup"), QStringLiteral("daily")}}}})
+                  .status,
+              200);
+    const struct
+    {
+        QByteArray method;
+        int status;
+        const char *kind;
+    } cases[] = {{"GET", 200, "auto"}, {"POST", 201, "manual"}};
+    for (const auto &keeping : cases) {
+        SCOPED_TRACE(keeping.kind);
+        m_held = false;
+        const int invoicesBefore = call("GET", QStringLiteral("/invoices"), owner).array().size();
+        const std::unique_ptr<QNetworkReply> kept = startHeld(keeping.method, QStringLiteral("/backups"), owner);
+
+        const auto [status, answeredWhileHeld] = tillBill(salesman);
+        EXPECT_EQ(status, 201);
+        EXPECT_TRUE(answeredWhileHeld) << "the bill waited for the backup";
+
+        const Answer listed = finish(kept.get());
+        ASSERT_EQ(listed.status, keeping.status) << qPrintable(listed.errorMessage());
+        QString id;
+        for (const QJsonValue &backup : listed.array()) {
+            if (backup[QStringLiteral("kind")].toString() == QLatin1String(keeping.kind))
+                id = backup[QStringLiteral("id")].toString();
+        }
+        ASSERT_FALSE(id.isEmpty());
+        const QJsonObject backup =
+            call("GET", QStringLiteral("/backups/") + id, owner).object().value(QStringLiteral("backup")).toObject();
+        EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("invoices")].toArray().size(),
+                  invoicesBefore);
+    }
+}
+
+// An import whose sender gives up on it (the screen closed, or its wait for the answer ran out) leaves
+// nothing behind: the user saw it fail, so what its parts committed meanwhile goes again.
+TEST_F(HeldLongWorkTest, AnImportItsSenderGaveUpOnLeavesNothingBehind)
+{
+    const QString owner = ownerToken();
+    const int partiesBefore = call("GET", QStringLiteral("/parties"), owner).array().size();
+    QJsonArray parties;
+    for (int i = 0; i < 3000; ++i)
+        parties.append(QJsonObject {{QStringLiteral("name"), QStringLiteral("Imported %1").arg(i)}});
+    const std::unique_ptr<QNetworkReply> import =
+        startHeld("POST", QStringLiteral("/parties/import"), owner, {{QStringLiteral("parties"), parties}});
+    const QString importedSql = QStringLiteral(
+        "SELECT COUNT(*) FROM records WHERE collection = 'parties' AND body LIKE '%Imported %'");
+    ASSERT_GT(countIn(databasePath(), importedSql), 0) << "no part was committed before the hold";
+
+    import->abort();
+    ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
+    m_letGo.release();
+    // Once its notes of what it stored are gone, the import has ended.
+    ASSERT_TRUE(waitUntil(
+        [&] { return countIn(databasePath(), QStringLiteral("SELECT COUNT(*) FROM work_rows")) == 0; },
+        120000));
+    EXPECT_EQ(countIn(databasePath(), importedSql), 0);
+    EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), partiesBefore);
+    // The service goes on taking imports.
+    const Answer next = call("POST", QStringLiteral("/parties/import"), owner,
+                             QJsonObject {{QStringLiteral("parties"), QJsonArray {parties.first()}}});
+    ASSERT_EQ(next.status, 200) << qPrintable(next.errorMessage());
+    EXPECT_EQ(next.object().value(QStringLiteral("created")).toInt(), 1);
 }
 
 // An import is committed a part at a time; one cut short by a stop is taken away whole on the next start.
