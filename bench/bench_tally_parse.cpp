@@ -1,7 +1,8 @@
 // Reading a month of vouchers out of a Tally answer: decode, clean and parse into voucher records, streamed
 // from the file in pieces. `generate N FILE` writes an answer of N vouchers (two stock lines and three ledger
 // lines each, UTF-16LE with a byte-order mark, as Tally sends it); `parse FILE` reads it and prints the
-// count, the time and the peak resident memory. scripts/bench-tally runs it beside the Python peer.
+// count, the time, the peak resident memory and the resident memory before the file was opened.
+// scripts/bench-tally runs it beside the Python peer.
 #include "data/tally/tally_decoder.h"
 #include "data/tally/tally_readers.h"
 #include "data/tally/tally_scanner.h"
@@ -72,8 +73,26 @@ int generate(int count, const QString &path)
     return 0;
 }
 
+// The resident memory now, in KiB (the peak is what getrusage gives); read with the C library, so that
+// measuring it brings in no more of Qt than the reading itself does.
+long residentKb()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %ld", &kb) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kb;
+}
+
 int parse(const QString &path)
 {
+    const long baseKb = residentKb();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
@@ -102,8 +121,8 @@ int parse(const QString &path)
     const double seconds = timer.nsecsElapsed() / 1e9;
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("vouchers=%lld seconds=%.3f rss_kb=%ld checksum=%.2f\n", static_cast<long long>(count),
-                seconds, usage.ru_maxrss, checksum);
+    std::printf("vouchers=%lld seconds=%.3f rss_kb=%ld base_kb=%ld checksum=%.2f\n",
+                static_cast<long long>(count), seconds, usage.ru_maxrss, baseKb, checksum);
     return 0;
 }
 

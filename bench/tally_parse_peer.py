@@ -76,7 +76,16 @@ def voucher_of(v):
             "narration": text(v, "NARRATION") or None, "entries": entries, "bills": bills, "items": items}
 
 
+def resident_kb():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
 def main(path):
+    base = resident_kb()
     start = time.perf_counter()
     parser = etree.XMLPullParser(events=("end",), tag="VOUCHER", resolve_entities=False, no_network=True)
     count, checksum = 0, 0.0
@@ -112,7 +121,7 @@ def main(path):
     parser.close()
     seconds = time.perf_counter() - start
     rss = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print(f"vouchers={count} seconds={seconds:.3f} rss_kb={rss} checksum={checksum:.2f}")
+    print(f"vouchers={count} seconds={seconds:.3f} rss_kb={rss} base_kb={base} checksum={checksum:.2f}")
 
 
 if __name__ == "__main__":

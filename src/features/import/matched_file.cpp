@@ -74,6 +74,27 @@ qsizetype csvLines(QByteArrayView bytes)
     return qsizetype(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
+// A count in seven bits a byte, the lowest first, the top bit set on every byte but the last.
+void appendCount(QByteArray &out, quint64 value)
+{
+    while (value >= 0x80) {
+        out.append(char(0x80 | (value & 0x7F)));
+        value >>= 7;
+    }
+    out.append(char(value));
+}
+
+quint64 takeCount(const char *&p)
+{
+    quint64 value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = quint8(*p++);
+        value |= quint64(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return value;
+    }
+}
+
 } // namespace
 
 void ReadRows::append(const QStringList &row)
@@ -89,7 +110,7 @@ void ReadRows::append(const QStringList &row)
         if (!cell.isEmpty())
             keepCell(c, cell.toUtf8());
     }
-    m_rowEnds.append(m_cellEnds.size());
+    m_rowEnds.append(m_cells.size());
 }
 
 void ReadRows::keepCsv(const QByteArray &bytes, const QStringList &header)
@@ -101,25 +122,23 @@ void ReadRows::keepCsv(const QByteArray &bytes, const QStringList &header)
 
 void ReadRows::keepCell(qsizetype column, QByteArrayView utf8)
 {
-    m_text += utf8;
-    m_cellEnds.append(m_text.size());
-    m_cellColumns.append(qint32(column));
+    appendCount(m_cells, quint64(column));
+    appendCount(m_cells, quint64(utf8.size()));
+    m_cells.append(utf8.data(), utf8.size());
 }
 
 void ReadRows::row(qsizetype index, const QList<bool> &wanted, QStringList &out) const
 {
-    const qsizetype first = index == 0 ? 0 : m_rowEnds.at(index - 1);
-    const qsizetype end = m_rowEnds.at(index);
+    const char *p = m_cells.constData() + (index == 0 ? 0 : m_rowEnds.at(index - 1));
+    const char *const end = m_cells.constData() + m_rowEnds.at(index);
     out.clear();
-    if (first == end)
-        return;
-    out.resize(m_cellColumns.at(end - 1) + 1);
-    for (qsizetype k = first; k < end; ++k) {
-        const qint32 column = m_cellColumns.at(k);
-        if (column < wanted.size() && wanted.at(column)) {
-            const qsizetype from = k == 0 ? 0 : m_cellEnds.at(k - 1);
-            out[column] = QString::fromUtf8(m_text.constData() + from, m_cellEnds.at(k) - from);
-        }
+    while (p < end) {
+        const auto column = qsizetype(takeCount(p));
+        const auto length = qsizetype(takeCount(p));
+        out.resize(column + 1); // the cells come in column order; the row ends at its last one
+        if (column < wanted.size() && wanted.at(column))
+            out[column] = QString::fromUtf8(p, length);
+        p += length;
     }
 }
 

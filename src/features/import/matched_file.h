@@ -28,7 +28,8 @@ struct MatchedFile
 // The rows of a file as read, its header first, kept to match again without reading the file. A CSV file's
 // rows are its own bytes (shared with the file's buffer, so they cost nothing more), read again in place.
 // A workbook's are each data row's non-empty cells left of the header's end (no match can pick a column
-// the header lacks), as UTF-8 with their columns, all in one buffer.
+// the header lacks), all in one buffer: each cell its column and length (seven bits a byte) and its UTF-8,
+// so that a kept cell costs its text and two bytes more.
 class ReadRows
 {
 public:
@@ -51,10 +52,8 @@ private:
     QStringList m_header;
     bool m_started = false;
     std::optional<QByteArray> m_csv;
-    QByteArray m_text;
-    QList<qsizetype> m_cellEnds; // into m_text, per cell kept
-    QList<qint32> m_cellColumns;
-    QList<qsizetype> m_rowEnds; // into m_cellEnds, per data row
+    QByteArray m_cells;
+    QList<qsizetype> m_rowEnds; // into m_cells, per data row
 };
 
 // Reads a CSV file or a workbook as readTable does (and throws as it does), matches its columns with

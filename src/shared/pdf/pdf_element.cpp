@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace orvane::pdf {
 
@@ -30,33 +32,44 @@ namespace {
 
 constexpr double kUnbounded = 1e6;
 
+bool hasRightToLeft(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO
+            || d == QChar::DirRLI;
+    });
+}
+
 class TextElement : public Element
 {
 public:
     TextElement(QList<Span> spans, Qt::Alignment align)
         : m_align(align)
     {
+        // One run needs no formats: the layout's own font and the pen's colour draw it.
+        const bool formatted = spans.size() > 1;
         for (Span &span : spans) {
             QString piece = span.text;
             piece.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
             piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
-            QTextLayout::FormatRange range;
-            range.start = static_cast<int>(m_text.size());
-            range.length = static_cast<int>(piece.size());
-            range.format.setFont(span.style.font(), QTextCharFormat::FontPropertiesAll);
-            range.format.setForeground(span.style.color);
-            m_text += piece;
-            m_formats.append(range);
-            if (m_formats.size() == 1) {
-                m_base = span.style.font();
+            const QFont font = span.style.font();
+            if (formatted) {
+                QTextLayout::FormatRange range;
+                range.start = static_cast<int>(m_text.size());
+                range.length = static_cast<int>(piece.size());
+                range.format.setFont(font, QTextCharFormat::FontPropertiesAll);
+                range.format.setForeground(span.style.color);
+                m_formats.append(range);
+            }
+            if (&span == &spans.front()) {
+                m_base = font;
                 m_color = span.style.color;
             }
+            m_text += piece;
         }
-        if (m_formats.isEmpty())
+        if (spans.isEmpty())
             m_base = PdfTextStyle {}.font();
-        // One run needs no formats: the layout's own font and the pen's colour draw it.
-        if (m_formats.size() == 1)
-            m_formats.clear();
     }
 
     double height(double width) const override
@@ -112,6 +125,7 @@ public:
             const auto isSpace = [](QChar c) {
                 return c.isSpace() || c == QChar::LineSeparator;
             };
+            std::vector<std::pair<qsizetype, qsizetype>> runs;
             qsizetype start = 0;
             for (qsizetype i = 0; i <= m_text.size(); ++i) {
                 if (i < m_text.size() && !isSpace(m_text[i]))
@@ -122,8 +136,27 @@ public:
                     sign = m_text[k].category() == QChar::Symbol_Currency;
                 if (sign && i < m_text.size() && m_text[i] == QLatin1Char(' '))
                     continue;
-                measure(start, i);
+                runs.emplace_back(start, i);
                 start = i + 1;
+            }
+            // A text of one run in one face measures as the paragraph does: its natural width.
+            if (m_formats.isEmpty() && runs.size() == 1 && runs.front().first == 0) {
+                m_min = naturalWidth();
+                return m_min;
+            }
+            if (m_formats.isEmpty() && !hasRightToLeft(m_text)) {
+                // Left to right in one face: each run's width on the paragraph's own line, as its line
+                // breaking sees it, without shaping the run again.
+                lay(kUnbounded);
+                for (const auto &[from, to] : runs) {
+                    const QTextLine line = m_layout->lineForTextPosition(static_cast<int>(from));
+                    if (to > from && line.isValid())
+                        w = std::max(
+                            w, line.cursorToX(static_cast<int>(to)) - line.cursorToX(static_cast<int>(from)));
+                }
+            } else {
+                for (const auto &[from, to] : runs)
+                    measure(from, to);
             }
             m_min = std::min(naturalWidth(), std::ceil(w * 100) / 100 + 0.01);
         }

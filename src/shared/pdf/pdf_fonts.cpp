@@ -1,10 +1,11 @@
 #include "shared/pdf/pdf_fonts.h"
 
+#include "shared/pdf/pdf_font_file.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
 
-#include <mutex>
 #include <stdexcept>
 
 static void initFontResources()
@@ -21,7 +22,7 @@ int loadFont(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    return QFontDatabase::addApplicationFontFromData(file.readAll());
+    return QFontDatabase::addApplicationFontFromData(preparedPdfFont(file.readAll(), PdfFonts::ownFamily()));
 }
 
 } // namespace

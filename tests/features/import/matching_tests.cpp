@@ -303,6 +303,38 @@ TEST(MatchRows, GivesWhatReadingTheFileAgainGives)
     }
 }
 
+// A kept row gives back its cells as read, where a column number or a cell's length takes more than one byte
+// too; the cells not asked for are empty, and the row ends at its last cell kept.
+TEST(ReadRows, GivesBackFarColumnsAndLongCells)
+{
+    QStringList header;
+    for (int c = 0; c < 20000; ++c)
+        header.append(QStringLiteral("H%1").arg(c));
+    const QString longCell = QString(300, QLatin1Char('x')) + QStringLiteral("ई");
+    QStringList wide(16500);
+    wide[0] = QStringLiteral("A");
+    wide[127] = QStringLiteral("edge");
+    wide[128] = longCell;
+    wide[16400] = QStringLiteral("far");
+    ReadRows kept;
+    kept.append(header);
+    kept.append(wide);
+    kept.append({QString(), QStringLiteral("B")});
+    ASSERT_EQ(kept.dataRows(), 2);
+
+    QStringList row;
+    kept.row(0, QList<bool>(header.size(), true), row);
+    EXPECT_EQ(row, wide.mid(0, 16401));
+    QList<bool> some(header.size(), false);
+    some[128] = true;
+    kept.row(0, some, row);
+    ASSERT_EQ(row.size(), 16401);
+    EXPECT_EQ(row[128], longCell);
+    EXPECT_EQ(row.count(QString()), 16400);
+    kept.row(1, QList<bool>(header.size(), true), row);
+    EXPECT_EQ(row, (QStringList {QString(), QStringLiteral("B")}));
+}
+
 TEST(SampleFiles, ReadBackAsValidRows)
 {
     for (const ImportSpec *spec : {&partyImportSpec(), &itemImportSpec()}) {
