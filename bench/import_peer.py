@@ -10,6 +10,8 @@ import resource
 import sys
 import time
 
+from resident import resident_kb
+
 ITEM_COLUMNS = ["Item Name", "Type", "Item Code", "HSN", "Unit", "Category", "Sale Price",
                 "Purchase Price", "GST Rate", "Opening Stock", "Min Stock"]
 NUMBER_COLUMNS = {"Sale Price", "Purchase Price", "Opening Stock", "Min Stock", "GST Rate"}
@@ -165,14 +167,6 @@ def tally(path):
 
     records = [record for parent, record in pending if under(parent) and valid(record)]
     return len(records), sum(r["openingBalance"] for r in records)
-
-
-def resident_kb():
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
 
 
 def main():

@@ -8,6 +8,8 @@ import time
 
 from lxml import etree
 
+from resident import resident_kb
+
 CONTROL = re.compile(r"&#(?:[0-8]|1[1-2]|1[4-9]|2\d|3[01]);")
 NUMBER = re.compile(r"^\s*(-?)\s*([\d,]*\.?\d+)\s*(Dr|Cr)?", re.IGNORECASE)
 QTY = re.compile(r"^\s*(-?)\s*([\d,]*\.?\d+)\s*([^\d\s=]*)")
@@ -74,14 +76,6 @@ def voucher_of(v):
     return {"guid": guid, "date": f"{date[:4]}-{date[4:6]}-{date[6:]}", "type": text(v, "VOUCHERTYPENAME"),
             "number": text(v, "VOUCHERNUMBER") or None, "party": text(v, "PARTYLEDGERNAME") or None,
             "narration": text(v, "NARRATION") or None, "entries": entries, "bills": bills, "items": items}
-
-
-def resident_kb():
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
 
 
 def main(path):

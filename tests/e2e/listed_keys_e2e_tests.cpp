@@ -546,6 +546,17 @@ protected:
         s_rig->closeDialogs();
     }
 
+    // Opens the case's page; `opened` stays empty when the case ends here (skipped, or the page did not open).
+    void openPage(const PageCase &page, std::optional<QString> &opened)
+    {
+        const std::optional<QString> at = rig().locationOf(page);
+        if (!at) {
+            GTEST_SKIP() << "not a page the owner opens";
+        }
+        ASSERT_TRUE(rig().open(*at)) << "did not open " << at->toStdString();
+        opened = at;
+    }
+
     static KeysRig &rig() { return *s_rig; }
 
     static inline std::unique_ptr<KeysRig> s_rig;
@@ -567,12 +578,11 @@ class ListedKeysOnPage : public ListedKeysEndToEnd, public testing::WithParamInt
 TEST_P(ListedKeysOnPage, EveryKeyTheOverlayListsActsThere)
 {
     KeysRig &r = rig();
-    const std::optional<QString> at = r.locationOf(GetParam());
-    if (!at) {
-        GTEST_SKIP() << "not a page the owner opens";
-    }
-    const QString location = *at;
-    ASSERT_TRUE(r.open(location)) << "did not open " << location.toStdString();
+    std::optional<QString> opened;
+    openPage(GetParam(), opened);
+    if (!opened)
+        return;
+    const QString location = *opened;
     QStringList dead;
     for (const bool onList : {false, true}) {
         if (onList && !r.focusList(AppCommand::lastRecord))
@@ -629,12 +639,11 @@ class TabFromPage : public ListedKeysEndToEnd, public testing::WithParamInterfac
 TEST_P(TabFromPage, ReachesTheSidebarBeforeItsFooter)
 {
     KeysRig &r = rig();
-    const std::optional<QString> at = r.locationOf(GetParam());
-    if (!at) {
-        GTEST_SKIP() << "not a page the owner opens";
-    }
-    const QString location = *at;
-    ASSERT_TRUE(r.open(location)) << "did not open " << location.toStdString();
+    std::optional<QString> opened;
+    openPage(GetParam(), opened);
+    if (!opened)
+        return;
+    const QString location = *opened;
     auto *shell = r.m_app->findChild<AppShell *>();
     if (!shell || !shell->isVisible() || !shell->isAncestorOf(r.m_app->currentPage())) {
         GTEST_SKIP() << "a page over the whole window has no sidebar";
