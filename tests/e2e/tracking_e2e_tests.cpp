@@ -196,13 +196,9 @@ TEST_F(TrackingEndToEnd, AnOverdueCustomerLeavesThePaymentRemindersOnceTheirPaym
                   kServerWait);
 
     NoDialogs dialogs;
-    PaymentRemindersScreen screen({utilities,
-                                   m_services->bus(),
-                                   dialogs,
+    PaymentRemindersScreen screen({{utilities, m_services->bus(), dialogs, m_services->session(), m_links,
+                                    m_clipboard},
                                    m_services->firm(),
-                                   m_services->session(),
-                                   m_links,
-                                   m_clipboard,
                                    {},
                                    [&](QWidget *, const QString &party) {
                                        // What the payment dialog saves for the row's customer.

@@ -13,6 +13,26 @@
 
 namespace orvane {
 
+// The uploader's operations, listed once for the interface (`virtual` ... `= 0`) and for each class that
+// carries them out (... `override`). postVouchers answers the number of vouchers the server holds
+// for the company afterwards.
+#define ORVANE_TALLY_UPLOADER_OPERATIONS(before, after)                                                      \
+    before QCoro::Task<TallyCompany> link(TallyCompanyInfo companyInfo, std::optional<QString> tallyVersion) \
+        after;                                                                                               \
+    before QCoro::Task<> putMasters(QString companyId, QList<TallyLedger> ledgers,                           \
+                                    QList<TallyStockItem> stockItems, QList<TallyStockValue> stockValues)    \
+        after;                                                                                               \
+    before QCoro::Task<qint64> postVouchers(QString companyId, QList<TallyVoucher> vouchers) after;          \
+    before QCoro::Task<qint64> prune(QString companyId, QStringList keep) after;                             \
+    before QCoro::Task<TallyCompany> syncDone(QString companyId, qint64 altMstId, qint64 altVchId,           \
+                                              qint64 syncedAlterId, std::optional<QString> tallyVersion)     \
+        after;                                                                                               \
+    before QCoro::Task<> syncFailed(QString companyId, QString error) after;                                 \
+    before QCoro::Task<QList<TallyOutboxClaim>> claimOutbox(QString companyId) after;                        \
+    before QCoro::Task<> reportOutbox(QString companyId, QString jobId, bool ok,                             \
+                                      std::optional<QString> error = std::nullopt,                           \
+                                      std::optional<QString> masterId = std::nullopt) after;
+
 // The service's side as the company sync and the outbox push see it: linking a Tally company, uploading
 // its masters and vouchers, recording the sync's outcome, and claiming and reporting outbox jobs.
 class TallyUploader
@@ -20,21 +40,7 @@ class TallyUploader
 public:
     virtual ~TallyUploader() = default;
 
-    virtual QCoro::Task<TallyCompany> link(TallyCompanyInfo companyInfo,
-                                           std::optional<QString> tallyVersion) = 0;
-    virtual QCoro::Task<> putMasters(QString companyId, QList<TallyLedger> ledgers,
-                                     QList<TallyStockItem> stockItems,
-                                     QList<TallyStockValue> stockValues) = 0;
-    // The number of vouchers the server holds for the company afterwards.
-    virtual QCoro::Task<qint64> postVouchers(QString companyId, QList<TallyVoucher> vouchers) = 0;
-    virtual QCoro::Task<qint64> prune(QString companyId, QStringList keep) = 0;
-    virtual QCoro::Task<TallyCompany> syncDone(QString companyId, qint64 altMstId, qint64 altVchId,
-                                               qint64 syncedAlterId, std::optional<QString> tallyVersion) = 0;
-    virtual QCoro::Task<> syncFailed(QString companyId, QString error) = 0;
-    virtual QCoro::Task<QList<TallyOutboxClaim>> claimOutbox(QString companyId) = 0;
-    virtual QCoro::Task<> reportOutbox(QString companyId, QString jobId, bool ok,
-                                       std::optional<QString> error = std::nullopt,
-                                       std::optional<QString> masterId = std::nullopt) = 0;
+    ORVANE_TALLY_UPLOADER_OPERATIONS(virtual, = 0)
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widget_forwards.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -7,14 +9,6 @@
 
 #include <memory>
 #include <optional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QToolButton;
-class QVBoxLayout;
 
 namespace orvane {
 

@@ -128,16 +128,20 @@ QJsonObject ItemFormCubit::body(const ItemTypedValues &values) const
     return b;
 }
 
+void ItemFormCubit::startSubmitting()
+{
+    change([](ItemFormState &next) {
+        next.status = SubmitStatus::submitting;
+        next.result = ItemFormResult::none;
+    });
+}
+
 QCoro::Task<> ItemFormCubit::save(ItemTypedValues values, bool andNew)
 {
     auto self = selfAs<ItemFormCubit>();
     if (state().status == SubmitStatus::submitting)
         co_return;
-    ItemFormState submitting = state();
-    submitting.status = SubmitStatus::submitting;
-    submitting.result = ItemFormResult::none;
-    submitting.error.reset();
-    emit(std::move(submitting));
+    startSubmitting();
 
     const QJsonObject requestBody = body(values);
     std::optional<QString> id;
@@ -173,11 +177,7 @@ QCoro::Task<> ItemFormCubit::remove()
     auto self = selfAs<ItemFormCubit>();
     if (!m_item)
         co_return;
-    ItemFormState submitting = state();
-    submitting.status = SubmitStatus::submitting;
-    submitting.result = ItemFormResult::none;
-    submitting.error.reset();
-    emit(std::move(submitting));
+    startSubmitting();
     ApiResult<void> done = co_await attempt(request(&ItemsRepository::del, m_repository, m_item->id));
     if (isClosed())
         co_return;

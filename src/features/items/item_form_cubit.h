@@ -66,6 +66,8 @@ private:
         next.error.reset();
         emit(std::move(next));
     }
+    // A save or deletion under way: no outcome and no error shown yet.
+    void startSubmitting();
 
     ItemsRepository *m_repository;
     std::optional<Item> m_item;

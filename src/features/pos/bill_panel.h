@@ -1,17 +1,11 @@
 #pragma once
 
 #include "features/pos/pos_state.h"
+#include "shared/widget_forwards.h"
 
 #include <QWidget>
 
 #include <functional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace orvane {
 

@@ -2,14 +2,32 @@
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace orvane {
 
+class AuthBloc;
+class ChangeBus;
 class Clipboard;
+class FileDialogs;
 class UrlOpener;
+class UtilitiesRepository;
+
+// What each list of reminders needs: its reminders, the changes it reloads on, the export's file dialogs,
+// who is signed in, and the two ways a ready message leaves.
+struct ReminderListDeps
+{
+    UtilitiesRepository &utilities;
+    ChangeBus &bus;
+    FileDialogs &dialogs;
+    std::shared_ptr<AuthBloc> session;
+    UrlOpener &links;
+    Clipboard &clipboard;
+};
 
 // The two message buttons of a reminder row, in this order: "Remind on WhatsApp" and "Copy message".
 // `links` and `clipboard` must outlive the buttons.

@@ -32,15 +32,9 @@ class PaymentRemindersScreen : public QWidget
     Q_OBJECT
 
 public:
-    struct Deps
+    struct Deps : ReminderListDeps
     {
-        UtilitiesRepository &utilities;
-        ChangeBus &bus;
-        FileDialogs &dialogs;
         std::shared_ptr<FirmCubit> firm;
-        std::shared_ptr<AuthBloc> session;
-        UrlOpener &links;
-        Clipboard &clipboard;
         std::function<void(const QString &)> go;
         // Opens the payment dialog for a payment-in from the party; none hides "Record payment".
         std::function<void(QWidget *context, const QString &partyId)> recordPayment;

@@ -60,9 +60,12 @@ void registerRemindersPages(PageRegistry &pages)
                          std::move(action));
             };
         }
-        return new PaymentRemindersScreen({app->area<RemindersArea>().utilities, app->bus(), app->dialogs(),
-                                           app->firm(), app->session(), app->links(), app->clipboard(), r.go,
-                                           std::move(record), std::move(send)});
+        return new PaymentRemindersScreen({{app->area<RemindersArea>().utilities, app->bus(), app->dialogs(),
+                                            app->session(), app->links(), app->clipboard()},
+                                           app->firm(),
+                                           r.go,
+                                           std::move(record),
+                                           std::move(send)});
     };
     pages.add(std::move(payments));
 
@@ -74,12 +77,13 @@ void registerRemindersPages(PageRegistry &pages)
                                       [](const FirmSettings &s) { return s.serviceRemindersEnabled; })};
     services.factory = [](const PageRequest &r) -> QWidget * {
         QPointer<Router> router = &r.router;
-        return new ServiceRemindersScreen({r.app.area<RemindersArea>().utilities, r.app.bus(),
-                                           r.app.dialogs(), r.app.session(), r.app.links(), r.app.clipboard(),
-                                           [router](const QString &l) {
-                                               if (router)
-                                                   router->push(l);
-                                           }});
+        return new ServiceRemindersScreen(
+            {{r.app.area<RemindersArea>().utilities, r.app.bus(), r.app.dialogs(), r.app.session(),
+              r.app.links(), r.app.clipboard()},
+             [router](const QString &l) {
+                 if (router)
+                     router->push(l);
+             }});
     };
     pages.add(std::move(services));
 }

@@ -27,14 +27,8 @@ class ServiceRemindersScreen : public QWidget
     Q_OBJECT
 
 public:
-    struct Deps
+    struct Deps : ReminderListDeps
     {
-        UtilitiesRepository &utilities;
-        ChangeBus &bus;
-        FileDialogs &dialogs;
-        std::shared_ptr<AuthBloc> session;
-        UrlOpener &links;
-        Clipboard &clipboard;
         std::function<void(const QString &)> push; // opens a page over this one
     };
 

@@ -186,7 +186,7 @@ QWidget *TeamLocationsScreen::rowFor(const TeamMemberLocation &member)
 
 void TeamLocationsScreen::showTrail(const TeamMemberLocation &member)
 {
-    openDialog(new TrailDialog({m_deps.location, m_deps.map, m_deps.links}, member, this), this);
+    openDialog(new TrailDialog(m_deps, member, this), this);
 }
 
 void TeamLocationsScreen::showZones()

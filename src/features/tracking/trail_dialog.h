@@ -24,12 +24,8 @@ class TrailDialog : public QDialog
     Q_OBJECT
 
 public:
-    struct Deps
-    {
-        LocationRepository &location;
-        MapView::Options map;
-        UrlOpener &links;
-    };
+    // What the team's screen it opens from has.
+    using Deps = TeamLocationsScreen::Deps;
 
     TrailDialog(Deps deps, TeamMemberLocation member, QWidget *parent = nullptr);
     ~TrailDialog() override;

@@ -171,7 +171,7 @@ TEST(ServiceReminders, TwoQuickPressesOnMarkAsDonePostOnce)
     FakeUrlOpener links;
     FakeClipboard clipboard;
     ServiceRemindersScreen screen(
-        {backend.utilities, backend.bus, backend.dialogs, nullptr, links, clipboard, [&](const QString &l) {
+        {{backend.utilities, backend.bus, backend.dialogs, nullptr, links, clipboard}, [&](const QString &l) {
              pushed << l;
          }});
     screen.resize(900, 600);
@@ -199,17 +199,13 @@ TEST(PaymentReminders, RowsShowTheAmountsAndRecordPaymentOpensForTheParty)
     QStringList recorded;
     FakeUrlOpener links;
     FakeClipboard clipboard;
-    PaymentRemindersScreen screen({backend.utilities,
-                                   backend.bus,
-                                   backend.dialogs,
-                                   nullptr,
-                                   nullptr,
-                                   links,
-                                   clipboard,
-                                   {},
-                                   [&](QWidget *, const QString &partyId) {
-                                       recorded << partyId;
-                                   }});
+    PaymentRemindersScreen screen(
+        {{backend.utilities, backend.bus, backend.dialogs, nullptr, links, clipboard},
+         nullptr,
+         {},
+         [&](QWidget *, const QString &partyId) {
+             recorded << partyId;
+         }});
     screen.resize(900, 600);
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return screen.findChild<QLabel *>(u"owed"_s) != nullptr; }));
@@ -238,7 +234,7 @@ TEST(PaymentReminders, SendFromTheAppShowsOnlyWithASenderAndHandsItTheRowAndMess
         FakeUrlOpener links;
         FakeClipboard clipboard;
         PaymentRemindersScreen::Deps deps {
-            backend.utilities, backend.bus, backend.dialogs, nullptr, nullptr, links, clipboard, {}, {}};
+            {backend.utilities, backend.bus, backend.dialogs, nullptr, links, clipboard}, nullptr, {}, {}};
         if (withSender) {
             deps.sendReminder = [&](QWidget *, const PaymentReminder &reminder, const QString &message) {
                 sent << reminder;
