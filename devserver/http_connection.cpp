@@ -326,7 +326,8 @@ bool HttpConnection::appendBody(const char *data, qsizetype size)
         m_request.body.append(data, size);
         return true;
     }
-    if (m_spool->write(data, size) == size)
+    // Written through at once: what has arrived is in the file, not some of it in the file's buffer.
+    if (m_spool->write(data, size) == size && m_spool->flush())
         return true;
     qWarning().noquote() << "A request body cannot be kept in" << m_spool->fileName() << ":"
                          << m_spool->errorString();
