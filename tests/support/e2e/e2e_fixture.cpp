@@ -30,9 +30,9 @@ void E2eFixture::startProgram(const std::function<void(AppServices &)> &beforeSt
     m_programSecrets = secrets.get();
     m_services = std::make_unique<AppServices>(
         std::move(prefs), std::move(secrets), QUrl(m_service->baseUrl()),
-        // The tests of a stopped service find it offline by the connect time-out: long enough for a busy
-        // machine, short enough for those tests.
-        ApiClient::Timeouts {std::chrono::milliseconds(5000), std::chrono::milliseconds(kRigWait)});
+        // Neither time-out is what a test waits for: a stopped service refuses the connection at once, and on a
+        // machine loaded far beyond its cores a request can take seconds to be sent.
+        ApiClient::Timeouts {std::chrono::milliseconds(kRigWait), std::chrono::milliseconds(kRigWait)});
     if (beforeStart)
         beforeStart(*m_services);
     m_services->start();
