@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <vector>
 
 using namespace orvane;
 
@@ -93,8 +94,9 @@ long residentKb()
 int parse(const QString &path)
 {
     const long baseKb = residentKb();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read with the C library, as the peer reads with its own: the reader is what is measured.
+    std::FILE *file = std::fopen(path.toLocal8Bit().constData(), "rb");
+    if (!file) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         return 1;
     }
@@ -113,9 +115,11 @@ int parse(const QString &path)
         }
     });
     TallyDecoder decoder;
-    QByteArray chunk;
-    while (!(chunk = file.read(64 * 1024)).isEmpty())
-        scanner.add(decoder.add(chunk));
+    std::vector<char> chunk(64 * 1024);
+    size_t read = 0;
+    while ((read = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
+        scanner.add(decoder.add(QByteArrayView(chunk.data(), qsizetype(read))));
+    std::fclose(file);
     scanner.add(decoder.finish());
     scanner.finish();
     const double seconds = timer.nsecsElapsed() / 1e9;

@@ -4,6 +4,9 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -11,6 +14,7 @@ namespace orvane {
 namespace {
 
 constexpr qsizetype kMaxRootText = 1 << 20; // a RESPONSE root's text kept for the message
+constexpr qsizetype kParseSlice = 8 * 1024; // characters cleaned and parsed at a time
 
 bool isDigit(QChar c)
 {
@@ -85,20 +89,34 @@ TallyScanner::~TallyScanner() = default;
 
 void TallyScanner::add(QStringView text)
 {
-    if (m_failed || text.isEmpty())
-        return;
-    QString piece = m_tail.isEmpty() ? text.toString() : std::exchange(m_tail, {}) + text;
-    // Hold back a possible reference cut at the end of the piece, and half of a surrogate pair.
-    const qsizetype amp = piece.lastIndexOf(u'&');
-    if (amp >= 0 && couldBeReference(QStringView(piece).mid(amp))) {
-        m_tail = piece.mid(amp);
-        piece.truncate(amp);
+    // A slice at a time: what is cleaned and handed to the parser (which keeps its own copy, as UTF-8 and
+    // again decoded) stays small however big the piece is.
+    while (!m_failed && !text.isEmpty()) {
+        const qsizetype take = std::min(text.size(), kParseSlice);
+        addSlice(text.first(take));
+        text = text.sliced(take);
     }
-    if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
-        m_tail.prepend(piece.back());
-        piece.chop(1);
+}
+
+void TallyScanner::addSlice(QStringView text)
+{
+    QString joined;
+    if (!m_tail.isEmpty()) {
+        joined = std::exchange(m_tail, {}) + text;
+        text = joined;
     }
-    feed(cleaned(piece));
+    // Hold back a possible reference cut at the end of the slice, and half of a surrogate pair.
+    const qsizetype last = std::max<qsizetype>(0, text.size() - 4);
+    const qsizetype amp = text.sliced(last).lastIndexOf(u'&');
+    if (amp >= 0 && couldBeReference(text.sliced(last + amp))) {
+        m_tail = text.sliced(last + amp).toString();
+        text = text.first(last + amp);
+    }
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        m_tail.prepend(text.back());
+        text.chop(1);
+    }
+    feed(cleaned(text));
 }
 
 void TallyScanner::feed(QString text)

@@ -38,6 +38,7 @@ public:
     QString xmlError() const;
 
 private:
+    void addSlice(QStringView text);
     void feed(QString cleaned);
     void pump();
     void startElement();

@@ -182,8 +182,8 @@ public:
     }
 
 private:
-    // Lays the text out `width` wide on the one layout of this element, unless it already is; the
-    // shaping is kept between widths. Returns the height.
+    // Lays the text out `width` wide on the one layout of this element, unless it already is. Returns the
+    // height.
     double lay(double width) const
     {
         if (!m_layout) {
@@ -198,6 +198,16 @@ private:
         }
         if (width == m_laidWidth)
             return m_laidHeight;
+        // Laying out again starts from nothing, shaping included. A text laid out on one line that fits the
+        // new width keeps that line: only its width (which places it when aligned) changes.
+        if (m_laidWidth >= 0 && m_layout->lineCount() == 1) {
+            QTextLine line = m_layout->lineAt(0);
+            if (line.textLength() == m_text.size() && line.naturalTextWidth() <= width) {
+                line.setLineWidth(width);
+                m_laidWidth = width;
+                return m_laidHeight;
+            }
+        }
         double y = 0;
         m_layout->beginLayout();
         for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {

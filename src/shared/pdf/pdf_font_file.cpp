@@ -276,6 +276,11 @@ QByteArray preparedPdfFont(const QByteArray &ttf, const QString &family)
     }
     if (r.bad() || count == 0)
         return ttf;
+    const auto has = [&tables](quint32 name) {
+        return std::any_of(tables.begin(), tables.end(), [name](const Table &t) { return t.tag == name; });
+    };
+    if (has(tag("glyf")) && !has(tag("fpgm")) && !has(tag("prep")) && !has(tag("cvt ")))
+        tables.push_back({tag("prep"), QByteArray(1, '\0')}); // SVTCA[y]: sets a vector, moves nothing
     for (Table &table : tables) {
         std::optional<QByteArray> changed;
         if (table.tag == tag("cmap"))
@@ -294,17 +299,18 @@ QByteArray preparedPdfFont(const QByteArray &ttf, const QString &family)
     // The offset table and the directory as the format has them, then each table on a four-byte boundary.
     QByteArray out;
     put32(out, r.u32(0));
-    put16(out, count);
+    const auto tableCount = quint16(tables.size());
+    put16(out, tableCount);
     quint16 power = 1;
     quint16 log = 0;
-    while (power * 2 <= count) {
+    while (power * 2 <= tableCount) {
         power *= 2;
         ++log;
     }
     put16(out, quint16(power * 16));
     put16(out, log);
-    put16(out, quint16(count * 16 - power * 16));
-    qsizetype offset = 12 + 16 * qsizetype(count);
+    put16(out, quint16(tableCount * 16 - power * 16));
+    qsizetype offset = 12 + 16 * qsizetype(tableCount);
     qsizetype headAt = -1;
     for (const Table &table : tables) {
         put32(out, table.tag);

@@ -141,5 +141,25 @@ TEST(TallyScannerPieces, CutAnywhereReadsTheSame)
     }
 }
 
+// One big piece is parsed a slice at a time: a reference or a surrogate pair that a slice's end cuts is put
+// back together too (slices of any power of two from 4,096 to 65,536 characters are met).
+TEST(TallyScannerPieces, OneBigPieceReadsTheSameWhereverItsSlicesEnd)
+{
+    const QString head = u"<E><LEDGER NAME=\"X\"><PARENT>"_s;
+    for (qsizetype slice = 4096; slice <= 65536; slice *= 2) {
+        for (qsizetype at = slice - 7; at <= slice + 1; ++at) {
+            const QString filler(at - head.size(), u'a');
+            const QString text = head + filler + u"&#4;\U0001F600&#13;</PARENT></LEDGER></E>"_s;
+            QStringList parents;
+            TallyScanner scanner({u"LEDGER"_s}, [&parents](const TallyNode &node) {
+                parents.append(node.childText(u"PARENT"));
+            });
+            scanner.add(text);
+            scanner.finish();
+            EXPECT_EQ(parents, QStringList {filler + u"\U0001F600"_s}) << "reference at " << at;
+        }
+    }
+}
+
 } // namespace
 } // namespace orvane
