@@ -322,7 +322,10 @@ protected:
                     // Under writes that never stop, with reads beside them, the log is never all folded in at
                     // a moment a write could start it over, and would grow without end. Past its bound it is
                     // folded in whole and started over from here, the writes waiting while the reads that use
-                    // it end, and its file cut back.
+                    // it end. Its file is not cut to nothing: freeing tens of megabytes held the writes for
+                    // longer than all the rest, and the next writes would only have to make the file grow
+                    // again. The writes fill it again from its start, and the first of them cuts it back to
+                    // the bound (journal_size_limit) when it grew past that.
                     // A whole backup being read keeps the log in use from its start to its end: the
                     // start-over would hold the writes in vain until it gives up.
                     if (frames * pageBytes <= m_walBytes
@@ -333,7 +336,7 @@ protected:
                     busyWait.ms = waitMs;
                     if (!waitsBriefly)
                         query.exec(QStringLiteral("PRAGMA busy_timeout=") + QString::number(waitMs));
-                    const bool startedOver = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
+                    const bool startedOver = query.exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"))
                         && query.next() && query.value(0).toInt() == 0;
                     query.finish();
                     waitMs = startedOver ? kStartOverWaitMs : std::min(waitMs * 2, kStartOverMaxWaitMs);
