@@ -719,6 +719,24 @@ void Store::rollback()
     QSqlDatabase::database(m_connection, false).rollback();
 }
 
+void Store::beginPart()
+{
+    exec(QStringLiteral("SAVEPOINT part"));
+}
+
+void Store::endPart()
+{
+    exec(QStringLiteral("RELEASE part"));
+}
+
+void Store::takeBackPart()
+{
+    // What was read of the firms may have been read after a change taken back now.
+    m_firmsRead.clear();
+    exec(QStringLiteral("ROLLBACK TO part"));
+    exec(QStringLiteral("RELEASE part"));
+}
+
 qint64 Store::changes() const
 {
     return sqlite3_total_changes64(m_database);
