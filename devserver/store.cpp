@@ -189,6 +189,11 @@ QJsonObject objectOf(sqlite3_stmt *statement, int column)
 Store::Store(const QString &path)
     : m_connection(QStringLiteral("orvane-devserver-") + QString::number(++g_connectionCounter))
 {
+    // SQLite counts the memory it takes under one lock of the whole process, which every allocation of
+    // every connection takes: the service's threads would wait for one another on it. Said before the first
+    // connection opens; once SQLite is started it keeps counting.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(uncounted);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     if (!db.open())
