@@ -6,6 +6,7 @@
 // clients at once, and the items listed and till bills posted while another client restores a company of
 // 400,000 parties, reads the whole backup, keeps a backup on the server by hand and imports 100,000 parties;
 // at 100,000 invoices the same while the backup is read and while one is kept by hand.
+// ORVANE_BENCH_MIXED_ONLY set: at 10,000 invoices, nothing after the 20 clients.
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "local_service.h"
@@ -524,6 +525,8 @@ QJsonObject measure(const QString &dir, int count)
         result.insert(QStringLiteral("mixed"),
                       mixedLoad(client.base, client.token, partyId, listPath, dashboardPath,
                                 perClient > 0 ? perClient : 5000));
+        if (qEnvironmentVariableIsSet("ORVANE_BENCH_MIXED_ONLY"))
+            return result;
         const int parties = qEnvironmentVariableIntValue("ORVANE_BENCH_RESTORE_PARTIES");
         QJsonObject restore =
             duringLongWork(client.base, client.token, "POST", QStringLiteral("/firms/restore"),

@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -142,6 +143,30 @@ void setUpForWrites(Store &store, const ServiceLimits &limits)
     store.exec(QStringLiteral("PRAGMA cache_size=-65536"));
 }
 
+// Sets a connection up for the requests' writes, which are small: what one statement changes, kept to undo
+// just that statement, stays in memory rather than going through a file made and removed again on nearly
+// every write; and the pages every request reads are read before the first request.
+void setUpForRequestWrites(Store &store, const ServiceLimits &limits)
+{
+    setUpForWrites(store, limits);
+    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    store.warmUp();
+}
+
+// The first segments of the collections' paths.
+const QSet<QString> &collectionAreas()
+{
+    static const QSet<QString> areas = [] {
+        QSet<QString> result;
+        for (const CollectionDef &def : collectionDefs()) {
+            if (!def.path.contains(QLatin1Char('/')))
+                result.insert(def.path);
+        }
+        return result;
+    }();
+    return areas;
+}
+
 int passwordThreads(const ServiceLimits &limits)
 {
     if (limits.passwordThreads > 0)
@@ -151,15 +176,15 @@ int passwordThreads(const ServiceLimits &limits)
 
 } // namespace
 
-// One thread with its own connection to the database and its own routes, answering reads, or doing long work
-// (a restore, an import) so that the request thread and the readers never wait behind it; everything it
-// owns is made and ended on it.
+// One thread with its own connection to the database and its own routes, answering reads, or writes, or doing
+// long work (a restore, an import) so that the request thread and the readers never wait behind it;
+// everything it owns is made and ended on it.
 class RequestThread : public QThread
 {
 public:
-    enum class Kind { Reads, LongWork };
+    enum class Kind { Reads, Writes, LongWork };
 
-    // Long work writes in `turns` with the request thread.
+    // Writes and long work take turns to write in `turns`.
     RequestThread(QString databasePath, ServiceLimits limits, Kind kind,
                   std::shared_ptr<WriteTurns> turns = {})
         : m_databasePath(std::move(databasePath))
@@ -226,6 +251,24 @@ public:
             Qt::QueuedConnection);
     }
 
+    // Writes the request on this thread with the other writes that wait meanwhile, all in one transaction,
+    // and hands its answer to `done` on the thread of `receiver` once that is committed.
+    void writeTogether(Request request, QString authorization, QObject *receiver,
+                       std::function<void(HttpResponse)> done)
+    {
+        m_pending.fetchAndAddRelaxed(1);
+        bool post = false;
+        {
+            std::lock_guard lock(m_writesMutex);
+            m_writes.push_back({std::move(request), std::move(authorization), receiver, std::move(done)});
+            post = !m_writesPosted;
+            m_writesPosted = true;
+        }
+        if (post)
+            QMetaObject::invokeMethod(
+                m_context, [this] { writeWaiting(); }, Qt::QueuedConnection);
+    }
+
     int pending() const { return m_pending.loadRelaxed(); }
 
 protected:
@@ -235,6 +278,8 @@ protected:
             Store store(m_databasePath);
             if (m_kind == Kind::LongWork)
                 setUpForWrites(store, m_limits);
+            else if (m_kind == Kind::Writes)
+                setUpForRequestWrites(store, m_limits);
             else
                 store.warmUp();
             ServiceLimits limits = m_limits;
@@ -255,6 +300,47 @@ protected:
     }
 
 private:
+    struct Write
+    {
+        Request request;
+        QString authorization;
+        QObject *receiver;
+        std::function<void(HttpResponse)> done;
+    };
+
+    void writeWaiting()
+    {
+        std::vector<Write> writes;
+        bool more = false;
+        {
+            std::lock_guard lock(m_writesMutex);
+            const auto end = m_writes.begin() + std::min<qsizetype>(m_writes.size(), kMostWritesTogether);
+            writes.assign(std::make_move_iterator(m_writes.begin()), std::make_move_iterator(end));
+            m_writes.erase(m_writes.begin(), end);
+            more = m_writesPosted = !m_writes.empty();
+        }
+        // The rest after what else waits on this thread.
+        if (more)
+            QMetaObject::invokeMethod(
+                m_context, [this] { writeWaiting(); }, Qt::QueuedConnection);
+        std::vector<std::pair<const Request *, const QString *>> requests;
+        for (const Write &write : writes)
+            requests.emplace_back(&write.request, &write.authorization);
+        std::vector<Reply> replies = m_api->handleTogether(requests);
+        m_pending.fetchAndSubRelaxed(static_cast<int>(writes.size()));
+        for (size_t i = 0; i < writes.size(); ++i) {
+            QMetaObject::invokeMethod(
+                writes[i].receiver,
+                [done = std::move(writes[i].done), response = toResponse(replies[i])]() mutable {
+                    done(std::move(response));
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    // Bounds the writes of one transaction, so that the first of them is not answered much later.
+    static constexpr qsizetype kMostWritesTogether = 32;
+
     QString m_databasePath;
     ServiceLimits m_limits;
     Kind m_kind;
@@ -265,6 +351,9 @@ private:
     ApiServer *m_api = nullptr;
     QObject *m_context = nullptr;
     QAtomicInt m_pending;
+    std::mutex m_writesMutex;
+    std::deque<Write> m_writes; // waiting to be written together
+    bool m_writesPosted = false; // whether writeWaiting is on its way
 };
 
 // Folds the write-ahead log into the database now and then on a connection of its own, so that no write
@@ -322,7 +411,10 @@ protected:
                     // Under writes that never stop, with reads beside them, the log is never all folded in at
                     // a moment a write could start it over, and would grow without end. Past its bound it is
                     // folded in whole and started over from here, the writes waiting while the reads that use
-                    // it end, and its file cut back.
+                    // it end. Its file is not cut to nothing: freeing tens of megabytes held the writes for
+                    // longer than all the rest, and the next writes would only have to make the file grow
+                    // again. The writes fill it again from its start, and the first of them cuts it back to
+                    // the bound (journal_size_limit) when it grew past that.
                     // A whole backup being read keeps the log in use from its start to its end: the
                     // start-over would hold the writes in vain until it gives up.
                     if (frames * pageBytes <= m_walBytes
@@ -333,7 +425,7 @@ protected:
                     busyWait.ms = waitMs;
                     if (!waitsBriefly)
                         query.exec(QStringLiteral("PRAGMA busy_timeout=") + QString::number(waitMs));
-                    const bool startedOver = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
+                    const bool startedOver = query.exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"))
                         && query.next() && query.value(0).toInt() == 0;
                     query.finish();
                     waitMs = startedOver ? kStartOverWaitMs : std::min(waitMs * 2, kStartOverMaxWaitMs);
@@ -393,6 +485,7 @@ ApiServer::~ApiServer()
 {
     // Answers still on their way back to this object are dropped with it; long work not done is not
     // committed further.
+    m_writer.reset();
     m_readers.clear();
     m_longWorker.reset();
     // A job still running posts its result to this object; wait for it, and the posted results go with us.
@@ -422,12 +515,10 @@ void ApiServer::startReaders(const QString &databasePath)
     m_longWorker =
         std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork, m_turns);
     m_longWorker->open();
-    setUpForWrites(m_store, m_limits);
-    // The writes here are small: what one statement changes, kept to undo just that statement, stays in
-    // memory rather than going through a file made and removed again on nearly every write.
-    m_store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-    // This connection answers the writes and the cheapest reads.
-    m_store.warmUp();
+    m_writer = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Writes, m_turns);
+    m_writer->open();
+    // This connection answers the sign-ins and the cheapest reads.
+    setUpForRequestWrites(m_store, m_limits);
     m_checkpointer = std::make_unique<WalCheckpointer>(databasePath, m_limits.walBytes, m_longReads);
 }
 
@@ -443,15 +534,9 @@ bool ApiServer::onlyReads(const Request &request)
     // A kept backup's content.
     if (request.segments.size() == 2 && request.segments.first() == QLatin1String("backups"))
         return true;
-    static const QSet<QString> areas = [] {
-        QSet<QString> result {QStringLiteral("dashboard"), QStringLiteral("search"),
-                              QStringLiteral("reminders"), QStringLiteral("reports")};
-        for (const CollectionDef &def : collectionDefs()) {
-            if (!def.path.contains(QLatin1Char('/')))
-                result.insert(def.path);
-        }
-        return result;
-    }();
+    static const QSet<QString> areas = collectionAreas()
+        + QSet<QString> {QStringLiteral("dashboard"), QStringLiteral("search"), QStringLiteral("reminders"),
+                         QStringLiteral("reports")};
     return areas.contains(request.segments.first());
 }
 
@@ -576,9 +661,8 @@ std::optional<HttpResponse> ApiServer::parseBody(const QByteArray &body, Request
 void ApiServer::proceed(Request request, QString authorization, const HttpResponder &responder)
 {
     if (!m_readers.empty() && answeredHere(request)) {
-        // Under the write-ahead log this connection reads the last committed state like a reader's does: the
-        // writes run to their commit on this thread before the next request is taken, and long work writes
-        // on a connection of its own.
+        // Under the write-ahead log this connection reads the last committed state like a reader's does: a
+        // write is answered once it is committed, on whichever connection it ran.
         responder.send(toResponse(handle(request, authorization)));
         return;
     }
@@ -616,7 +700,7 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
              responder](std::shared_ptr<const QByteArray> content) mutable {
                 --*m_longReads;
                 request.readBefore = std::move(content);
-                responder.send(toResponse(handle(request, authorization)));
+                write(std::move(request), std::move(authorization), responder);
             });
         return;
     }
@@ -642,7 +726,7 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         return;
     }
     if (!work) {
-        responder.send(toResponse(handle(request, authorization)));
+        write(std::move(request), authorization, responder);
         return;
     }
     if (m_pendingPasswordJobs >= m_limits.maxPendingPasswordJobs) {
@@ -653,6 +737,81 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         return;
     }
     runPasswordWork(std::move(request), authorization, std::move(*work), responder);
+}
+
+void ApiServer::write(Request request, QString authorization, const HttpResponder &responder)
+{
+    // The sign-ins and the registrations keep their count of failures and of registrations in the routes
+    // of this thread, which judged them before their passwords were hashed.
+    const bool countsSignIns =
+        !request.segments.isEmpty() && request.segments.first() == QLatin1String("auth");
+    if (!m_writer || countsSignIns) {
+        responder.send(toResponse(handle(request, authorization)));
+        return;
+    }
+    auto done = [responder](HttpResponse response) {
+        responder.send(std::move(response));
+    };
+    if (writtenTogether(request))
+        m_writer->writeTogether(std::move(request), std::move(authorization), this, std::move(done));
+    else
+        m_writer->answer(std::move(request), std::move(authorization), this, std::move(done));
+}
+
+bool ApiServer::writtenTogether(const Request &request)
+{
+    // The records of the collections (documents, parties, items and the like), written by the routes
+    // within the transaction they are given; nothing that keeps a backup, signs in or needs a password.
+    if (request.method == QLatin1String("GET") || request.segments.isEmpty() || request.passwords)
+        return false;
+    return collectionAreas().contains(request.segments.first());
+}
+
+std::vector<Reply>
+ApiServer::handleTogether(const std::vector<std::pair<const Request *, const QString *>> &requests)
+{
+    // One commit for them all: each write stores far fewer pages of the indexes and the search text, and the
+    // writes that wait behind one another are answered sooner. Each is a part of the transaction that is
+    // taken back alone when it is refused or fails, and each is answered once all are committed.
+    if (m_turns)
+        m_turns->takeForRequest();
+    const auto giveTurn = qScopeGuard([this] {
+        if (m_turns)
+            m_turns->give(true);
+    });
+    std::vector<Reply> replies;
+    replies.reserve(requests.size());
+    const auto failed = [](const Request &request, const std::exception &error) {
+        qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
+                             << QString::fromLocal8Bit(error.what());
+        return Reply {
+            500,
+            HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal")).toJson()};
+    };
+    try {
+        m_store.begin();
+        for (const auto &[request, authorization] : requests) {
+            m_store.beginPart();
+            try {
+                replies.push_back(dispatch(*request, *authorization));
+                m_store.endPart();
+            } catch (const HttpError &error) {
+                m_store.takeBackPart();
+                replies.push_back(errorReply(error));
+            } catch (const std::exception &error) {
+                m_store.takeBackPart();
+                replies.push_back(failed(*request, error));
+            }
+        }
+        m_store.commit();
+    } catch (const std::exception &error) {
+        // Nothing of them stays.
+        m_store.rollback();
+        replies.clear();
+        for (const auto &[request, authorization] : requests)
+            replies.push_back(failed(*request, error));
+    }
+    return replies;
 }
 
 bool ApiServer::mayKeepBackup(const Request &request)
@@ -841,9 +1000,10 @@ void ApiServer::runPasswordWork(Request request, QString authorization, Password
         shared->run();
         QMetaObject::invokeMethod(
             this,
-            [this, request = std::move(request), authorization = std::move(authorization), responder] {
+            [this, request = std::move(request), authorization = std::move(authorization),
+             responder]() mutable {
                 --m_pendingPasswordJobs;
-                responder.send(toResponse(handle(request, authorization)));
+                write(std::move(request), std::move(authorization), responder);
             },
             Qt::QueuedConnection);
     });
@@ -906,11 +1066,13 @@ Reply ApiServer::handle(const Request &request, const QString &authorization)
     // The listing of kept backups may keep one (the schedule's).
     const bool writes = request.method != QLatin1String("GET") || mayKeepBackup(request);
     // Beside long work, every request here waits for the turn (a read here may write, as the schedule of
-    // kept backups does).
-    if (m_turns)
+    // kept backups does), but for the cheap reads that this thread answers at once, which write nothing and
+    // would only wait behind a write on the thread of writes.
+    const bool takesTurn = m_turns && !(!m_readers.empty() && answeredHere(request));
+    if (takesTurn)
         m_turns->takeForRequest();
-    const auto giveTurn = qScopeGuard([this] {
-        if (m_turns)
+    const auto giveTurn = qScopeGuard([this, takesTurn] {
+        if (takesTurn)
             m_turns->give(true);
     });
     try {

@@ -53,12 +53,16 @@ struct PasswordWork;
 
 // The service's HTTP front: takes every request under "/api/v1", checks the access token, sends the request
 // to the routes that own its path and writes the JSON answer, or the error body {"error": {"message",
-// "code"}}. Writes run in one database transaction each; an "Idempotency-Key" belongs to the firm: a POST
-// under a key that already succeeded in the firm is never done again (see replayOf). Requests that check or
-// hash a password have that done on worker threads first, so the other requests keep moving. Reads (and the
-// whole backup, read from one snapshot) go to reader threads; long work (a restore, a big import) runs on a
-// thread of its own, one at a time, in parts of a short transaction each: a write that comes meanwhile takes
-// its turn between two parts (WriteTurns), so that it never waits for the whole work.
+// "code"}}. Writes run in one database transaction each (the records' writes that wait at once, in one
+// transaction together, each in a part that is taken back alone); an "Idempotency-Key" belongs to the firm: a
+// POST under a key that already succeeded in the firm is never done again (see replayOf). Requests that check
+// or hash a password have that done on worker threads first, so the other requests keep moving. Reads (and
+// the whole backup, read from one snapshot) go to reader threads, and writes to a thread of their own, so
+// that the thread that takes the requests never waits for the database's write lock (held a moment now and
+// then while the log starts over); sign-ins and registrations stay on it, beside their count of failures.
+// Long work (a restore, a big import) runs on a thread of its own, one at a time, in parts of a short
+// transaction each: a write that comes meanwhile takes its turn between two parts (WriteTurns), so that it
+// never waits for the whole work.
 class ApiServer : public QObject
 {
     Q_OBJECT
@@ -69,10 +73,10 @@ public:
 
     // Listens on `address`; `port` 0 takes a free one. Returns the port, 0 when it cannot listen.
     quint16 listen(const QHostAddress &address, quint16 port);
-    // Opens the reader threads (ServiceLimits::readerThreads) and the thread of long work on the database at
-    // `databasePath`, which the store of this server keeps in write-ahead-log mode; reads and long work then
-    // go to them. The log is then folded into the database by a thread of its own instead of by the write
-    // that fills it.
+    // Opens the reader threads (ServiceLimits::readerThreads), the thread of writes and the thread of long
+    // work on the database at `databasePath`, which the store of this server keeps in write-ahead-log mode;
+    // reads, writes and long work then go to them. The log is then folded into the database by a thread of
+    // its own instead of by the write that fills it.
     void startReaders(const QString &databasePath);
 
     // Answers one request on this thread; `authorization` is the "Authorization" header as sent (may be
@@ -102,6 +106,13 @@ private:
     void whenFree(std::function<void()> work);
     void runWaiting();
     void startLongWork(Request request, QString authorization, const HttpResponder &responder);
+    // Handles a request that may write: on the thread of writes when there is one, or here.
+    void write(Request request, QString authorization, const HttpResponder &responder);
+    // Whether a write goes into one transaction with the others that wait on the thread of writes.
+    static bool writtenTogether(const Request &request);
+    // Handles writes one after the other in one transaction; the answers in the same order.
+    std::vector<Reply>
+    handleTogether(const std::vector<std::pair<const Request *, const QString *>> &requests);
     // Whether the answer to a request is kept under its "Idempotency-Key".
     static bool remembers(const Request &request, const Caller &caller);
     static QByteArray idempotencyKey(const Request &request);
@@ -165,6 +176,7 @@ private:
     std::shared_ptr<std::atomic<int>> m_longReads = std::make_shared<std::atomic<int>>(0);
     std::vector<std::unique_ptr<RequestThread>> m_readers;
     std::unique_ptr<RequestThread> m_longWorker; // does the long work, when started
+    std::unique_ptr<RequestThread> m_writer; // answers the writes, when started
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;
     qint64 m_passwordJobs = 0;

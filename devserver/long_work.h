@@ -32,17 +32,18 @@ inline Reply runToEnd(const Steps &steps)
     }
 }
 
-// Whose turn it is to write to the database: the request thread's (one request's transaction) or a part of
-// long work (a run of shares in a transaction of its own). The two never write at once, so neither is ever
-// refused for the other's lock, and a request never waits for more than the part under way: long work asks
-// `requestWaiting` between shares and, when a request waits, commits what it has and gives the turn up.
-// Every change of hands costs both connections what they had read (a commit on one connection makes the
-// other read its pages afresh), so long work takes its turn back only once the request thread has had a
-// moment without a write (`kRequestsQuietFor`), and the requests that came meanwhile go one after another.
+// Whose turn it is to write to the database: the requests' (one transaction, on the thread of writes or, for
+// a sign-in, on the request thread) or a part of long work (a run of shares in a transaction of its own). No
+// two write at once, so none is ever refused for another's lock, and a request never waits for more than the
+// write or the part under way: long work asks `requestWaiting` between shares and, when a request waits,
+// commits what it has and gives the turn up. Every change of hands costs the connections what they had read
+// (a commit on one connection makes the others read its pages afresh), so long work takes its turn back only
+// once the requests have had a moment without a write (`kRequestsQuietFor`), and the requests that came
+// meanwhile go one after another.
 class WriteTurns
 {
 public:
-    // The request thread's turn: waits for the part of long work under way, never for more.
+    // A request's turn: waits for the write or the part of long work under way, never for more.
     void takeForRequest()
     {
         std::unique_lock lock(m_mutex);

@@ -80,7 +80,7 @@ struct ServiceLimits
     qint64 maxOpenBodyBytes = 64 * 1024;
     // The database's write-ahead log: once it holds more than this, it is folded into the database whole and
     // started over as soon as the reads that use it have ended (the writes waiting for that a moment), and
-    // its file is cut back; so it stays near this size under steady writes and reads.
+    // its file is cut back to this size; so it stays near this size under steady writes and reads.
     qint64 walBytes = 64LL * 1024 * 1024;
     ConnectionLimits connections;
     ThrottleLimits signIn;

@@ -189,6 +189,11 @@ QJsonObject objectOf(sqlite3_stmt *statement, int column)
 Store::Store(const QString &path)
     : m_connection(QStringLiteral("orvane-devserver-") + QString::number(++g_connectionCounter))
 {
+    // SQLite counts the memory it takes under one lock of the whole process, which every allocation of
+    // every connection takes: the service's threads would wait for one another on it. Said before the first
+    // connection opens; once SQLite is started it keeps counting.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(uncounted);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     if (!db.open())
@@ -717,6 +722,24 @@ void Store::rollback()
     m_inTransaction = false;
     m_firmsRead.clear();
     QSqlDatabase::database(m_connection, false).rollback();
+}
+
+void Store::beginPart()
+{
+    exec(QStringLiteral("SAVEPOINT part"));
+}
+
+void Store::endPart()
+{
+    exec(QStringLiteral("RELEASE part"));
+}
+
+void Store::takeBackPart()
+{
+    // What was read of the firms may have been read after a change taken back now.
+    m_firmsRead.clear();
+    exec(QStringLiteral("ROLLBACK TO part"));
+    exec(QStringLiteral("RELEASE part"));
 }
 
 qint64 Store::changes() const

@@ -89,6 +89,11 @@ public:
     void beginRead();
     void commit();
     void rollback();
+    // A part of the transaction under way that can be taken back alone: several requests written in one
+    // transaction, each in a part of its own.
+    void beginPart();
+    void endPart();
+    void takeBackPart();
 
     static QString newId();
     // Rows written (inserted, changed or deleted) on this connection since it opened.

@@ -6,8 +6,11 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "support/run_task.h"
 
@@ -48,6 +51,75 @@ TEST_F(PersistenceTest, RecordsSessionsAndIdempotentAnswersSurviveARestart)
              QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")}}, "9999888877776666");
     EXPECT_EQ(replay.object(), first.object());
     EXPECT_EQ(call("GET", QStringLiteral("/invoices"), token).array().size(), 1);
+}
+
+// --- Writes sent at once
+// ------------------------------------------------------------------------------------
+
+// Till bills sent at the same moment, each twice under its own key (its answer lost and sent again at once),
+// among bills the service refuses: the writes that wait together are stored together, yet each bill is
+// stored once under a number of its own, a bill sent again gets the first one's answer, and a refused one
+// stores nothing and takes nothing from the others.
+TEST_F(PersistenceTest, BillsSentAtOnceAreEachStoredOnceOrRefusedAlone)
+{
+    const QString token = ownerToken();
+    const int before = call("GET", QStringLiteral("/invoices?type=sale"), token).array().size();
+    constexpr int kBills = 30;
+    constexpr int kRefused = 10;
+    const auto bill = [](int i, const QString &mode) {
+        return QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                          {QStringLiteral("isCash"), true},
+                                          {QStringLiteral("paymentMode"), mode},
+                                          {QStringLiteral("lines"), linesComingTo(100 + i)}})
+            .toJson(QJsonDocument::Compact);
+    };
+    struct Sent
+    {
+        int bill; // -1 for a refused one
+        QNetworkReply *reply;
+    };
+    std::vector<Sent> sent;
+    const auto send = [&](int i, const QByteArray &body, const QByteArray &key) {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/invoices").arg(m_port)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        if (!key.isEmpty())
+            request.setRawHeader("Idempotency-Key", key);
+        sent.push_back({i, m_network.post(request, body)});
+    };
+    for (int i = 0; i < kBills; ++i) {
+        const QByteArray key = "till-bill-key-" + QByteArray::number(i);
+        send(i, bill(i, QStringLiteral("cash")), key);
+        send(i, bill(i, QStringLiteral("cash")), key);
+        if (i < kRefused)
+            send(-1, bill(i, QStringLiteral("bitcoin")), {});
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(sent.begin(), sent.end(), [](const Sent &s) { return s.reply->isFinished(); });
+    }));
+
+    std::vector<QJsonObject> first(kBills);
+    for (const Sent &s : sent) {
+        const int status = s.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QJsonObject answer = QJsonDocument::fromJson(s.reply->readAll()).object();
+        s.reply->deleteLater();
+        if (s.bill < 0) {
+            EXPECT_EQ(status, 400);
+            continue;
+        }
+        ASSERT_EQ(status, 201) << "bill " << s.bill;
+        if (first[s.bill].isEmpty())
+            first[s.bill] = answer;
+        else
+            EXPECT_EQ(answer.value(QStringLiteral("id")), first[s.bill].value(QStringLiteral("id")))
+                << "bill " << s.bill << " was stored twice";
+    }
+    const QJsonArray stored = call("GET", QStringLiteral("/invoices?type=sale"), token).array();
+    EXPECT_EQ(stored.size(), before + kBills);
+    QSet<QString> numbers;
+    for (const QJsonObject &answer : first)
+        numbers.insert(answer.value(QStringLiteral("number")).toString());
+    EXPECT_EQ(numbers.size(), kBills) << "two bills share a number";
 }
 
 // --- The write-ahead log
