@@ -570,7 +570,20 @@ public:
 };
 [[maybe_unused]] testing::Environment *const rigEnd = testing::AddGlobalTestEnvironment(new RigEnd);
 
-class ListedKeysOnPage : public ListedKeysEndToEnd, public testing::WithParamInterface<PageCase>
+// One case for each page.
+class OnEachPage : public ListedKeysEndToEnd, public testing::WithParamInterface<PageCase>
+{
+protected:
+    // Opens this case's page: its location, or none when the case ends here.
+    std::optional<QString> openCase()
+    {
+        std::optional<QString> opened;
+        openPage(GetParam(), opened);
+        return opened;
+    }
+};
+
+class ListedKeysOnPage : public OnEachPage
 { };
 
 // Where the page puts the focus and on its list: each command the overlay lists there does something when its
@@ -578,8 +591,7 @@ class ListedKeysOnPage : public ListedKeysEndToEnd, public testing::WithParamInt
 TEST_P(ListedKeysOnPage, EveryKeyTheOverlayListsActsThere)
 {
     KeysRig &r = rig();
-    std::optional<QString> opened;
-    openPage(GetParam(), opened);
+    const std::optional<QString> opened = openCase();
     if (!opened)
         return;
     const QString location = *opened;
@@ -630,7 +642,7 @@ TEST_P(ListedKeysOnPage, EveryKeyTheOverlayListsActsThere)
 INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysOnPage, testing::ValuesIn(pageCases()),
                          [](const testing::TestParamInfo<PageCase> &info) { return info.param.name; });
 
-class TabFromPage : public ListedKeysEndToEnd, public testing::WithParamInterface<PageCase>
+class TabFromPage : public OnEachPage
 { };
 
 // From the page, Tab reaches the sidebar's list of entries after the page and the app bar, before the footer
@@ -639,8 +651,7 @@ class TabFromPage : public ListedKeysEndToEnd, public testing::WithParamInterfac
 TEST_P(TabFromPage, ReachesTheSidebarBeforeItsFooter)
 {
     KeysRig &r = rig();
-    std::optional<QString> opened;
-    openPage(GetParam(), opened);
+    const std::optional<QString> opened = openCase();
     if (!opened)
         return;
     const QString location = *opened;
