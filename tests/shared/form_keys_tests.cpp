@@ -1,6 +1,7 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "shared/app_icons.h"
+#include "shared/confirm_delete.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
 #include "shared/open_dialog.h"
@@ -303,3 +304,28 @@ TEST(FieldMessages, AnEmailIsJudgedOnLeavingAndTheMessageKeepsItsRoom)
 }
 
 } // namespace
+
+// Ctrl+S while "Discard changes?" asks over a form neither discards nor leaves the question: a destructive
+// button is never the main action the save keys press.
+TEST_F(FormKeysTest, TheSaveKeysOnTheDiscardQuestionDiscardNothing)
+{
+    QDialog form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *name = new QLineEdit(&form);
+    layout->addWidget(name);
+    activate(&form);
+    bool discarded = false;
+    QPointer<QDialog> question = confirmDiscard(&form, [&] { discarded = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return question && question->isVisible(); }));
+    activate(question);
+    auto *keepEditing = question->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    ASSERT_NE(keepEditing, nullptr);
+    keepEditing->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == keepEditing; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(discarded) << "Ctrl+S pressed Discard";
+    EXPECT_TRUE(form.isVisible());
+    if (question)
+        question->reject();
+}

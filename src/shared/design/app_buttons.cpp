@@ -1,5 +1,7 @@
 #include "shared/design/app_buttons.h"
 
+#include "core/keyboard/focus_markers.h"
+
 #include "shared/design/app_colors.h"
 #include "shared/design/app_focus.h"
 #include "shared/design/theme_follow.h"
@@ -86,6 +88,11 @@ void AppButtons::apply(QAbstractButton *button, Style style)
     const QString kit = sheet + focus + checked;
     button->setProperty(kSheetProperty, kit);
     button->setProperty(kStyleProperty, static_cast<int>(style));
+    // What the keys need to know: a destructive action is never the main one the save keys press.
+    if (style == Style::destructive)
+        setButtonStyle(button, ButtonStyle::destructive);
+    else if (style == Style::destructiveOutlined)
+        setButtonStyle(button, ButtonStyle::destructiveOutlined);
     button->setStyleSheet(kit + own);
     if (following)
         return;
