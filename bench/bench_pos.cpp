@@ -164,7 +164,8 @@ int main(int argc, char **argv)
     const QByteArray bytes = answer();
 
     // Every item ready to bill, as the till reads the whole list on a thread away from the screen's: the
-    // first round's peak memory, then the median of the rounds' times.
+    // first round's peak memory, then the median of the rounds' times (the first round's printed beside: a
+    // till reads its list once, into memory the process has not used before).
     const bool peakKept = resetPeak();
     std::vector<double> readyTimes;
     double readyPeak = 0;
@@ -174,8 +175,9 @@ int main(int argc, char **argv)
         QList<Item> whole;
         std::shared_ptr<const PosSearchIndex> keys;
         std::thread reader([&] {
-            whole = readItems(bytes);
-            keys = PosSearchIndex::of(whole);
+            PosItemsRead read = readItems(bytes);
+            whole = std::move(read.items);
+            keys = std::move(read.index);
         });
         reader.join();
         readyTimes.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -231,7 +233,7 @@ int main(int argc, char **argv)
     loaded.loadStatus = LoadStatus::success;
     loaded.items = readItemsHead(bytes, kFirstScreen).items;
     QList<Item> rest;
-    std::thread mapper([&bytes, &rest] { rest = readItems(bytes); });
+    std::thread mapper([&bytes, &rest] { rest = readItems(bytes).items; });
     loaded.index = PosSearchIndex::of(loaded.items);
     ItemGridModel model;
     QListView grid;
@@ -287,8 +289,9 @@ int main(int argc, char **argv)
         firstPaintMs, firstPaintMs <= 500 ? "ok" : "OVER", allMappedMs);
     const double ready = median(readyTimes);
     std::printf("till answer to every item ready to bill (mapped and its keys made, on %d threads): %.1f ms "
-                "(bound 500 ms) %s\n",
-                std::max(1, int(std::thread::hardware_concurrency())), ready, ready <= 500 ? "ok" : "OVER");
+                "(bound 500 ms) %s; the first round %.1f ms\n",
+                std::max(1, int(std::thread::hardware_concurrency())), ready, ready <= 500 ? "ok" : "OVER",
+                readyTimes.front());
     const double peerPeak = peerTimes.value(QStringLiteral("peak")).toDouble();
     const double peakRatio = readyPeak / peerPeak;
     const bool peakOk = peakKept && peakRatio <= 1.0;

@@ -175,8 +175,9 @@ QCoro::Task<> PosCubit::load()
         job->answer = answer.value();
         QThread *thread = QThread::create([job] {
             try {
-                job->items = readItems(job->answer);
-                job->index = PosSearchIndex::of(job->items);
+                PosItemsRead read = readItems(job->answer);
+                job->items = std::move(read.items);
+                job->index = std::move(read.index);
             } catch (...) {
                 job->failure = std::current_exception();
             }

@@ -2,14 +2,20 @@
 
 #include "core/api_client.h"
 #include "core/json_text.h"
+#include "data/models/item_list_reader.h"
 #include "data/models/json_reader.h"
 #include "data/models/money.h"
 
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -20,7 +26,7 @@ namespace {
 const QChar kKeySeparator(0x01);
 
 // The elements read by one thread at a time: small enough that the decoded slice is a passing cost.
-constexpr qsizetype kSliceElements = 1000;
+constexpr qsizetype kSliceElements = 250;
 
 template<typename Text>
 void share(Text &text, const Text &before)
@@ -46,6 +52,28 @@ void shareRepeated(Item *items, qsizetype count)
     }
 }
 
+// What the scan box's text is looked for in: the name and the code, in lower case.
+QString searchKey(const Item &item)
+{
+    return item.name.toLower() + kKeySeparator + item.itemCode.value_or(QString()).toLower();
+}
+
+// A long list's records fill tens of megabytes of fresh memory at once; where the system gives large pages
+// only on request, asking for them spares most of the page faults, which are much of the read's time.
+void preferLargePages(void *data, size_t bytes)
+{
+#ifdef Q_OS_LINUX
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (std::uintptr_t(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + bytes) & ~(kLargePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
 } // namespace
 
 PosItemsHead readItemsHead(const QByteArray &answer, qsizetype count)
@@ -55,7 +83,7 @@ PosItemsHead readItemsHead(const QByteArray &answer, qsizetype count)
     return {JsonReader::listOf<Item>(asList(decodeAnswer(answer))), true};
 }
 
-QList<Item> readItems(const QByteArray &answer)
+PosItemsRead readItems(const QByteArray &answer)
 {
     const std::vector<qsizetype> bounds = scanJsonList(answer).bounds;
     const qsizetype count = qsizetype(bounds.size()) - 1;
@@ -63,35 +91,45 @@ QList<Item> readItems(const QByteArray &answer)
     // A short list, or one the quick pass cannot split, is read whole; so is one with a fault anywhere, so
     // that the fault is told as for any answer (with the element's place in the whole list).
     const auto readWhole = [&answer] {
-        return JsonReader::listOf<Item>(asList(decodeAnswer(answer)));
+        PosItemsRead whole;
+        whole.items = JsonReader::listOf<Item>(asList(decodeAnswer(answer)));
+        whole.index = PosSearchIndex::of(whole.items);
+        return whole;
     };
     if (slices < 2)
         return readWhole();
 
-    QList<Item> items(count);
+    QList<Item> items;
+    items.reserve(count);
+    preferLargePages(items.data(), size_t(count) * sizeof(Item));
+    items.resize(count);
     Item *out = items.data();
+    auto index = std::make_shared<PosSearchIndex>();
+    index->keys.resize(count);
+    QString *keys = index->keys.data();
     std::atomic<qsizetype> next = 0;
     std::atomic_bool failed = false;
+    // Each thread reads a slice straight into records (keeping its working memory from slice to slice), puts
+    // them in their places and makes their search keys.
     const auto work = [&] {
+        DirectItemReader reader;
+        QByteArray text;
         for (qsizetype slice; !failed && (slice = next++) < slices;) {
             const qsizetype from = slice * kSliceElements;
             const qsizetype to = std::min(from + kSliceElements, count);
             const qsizetype begin = bounds[size_t(from)];
             const qsizetype end = bounds[size_t(to)] - 1;
-            QByteArray text;
-            text.reserve(end - begin + 2);
+            text.resize(0); // keeps its room for the next slice
             text.append('[').append(answer.constData() + begin, end - begin).append(']');
-            try {
-                const QJsonArray list = asList(decodeAnswer(text));
-                if (list.size() != to - from) {
-                    failed = true;
-                    return;
-                }
-                QList<Item> read = JsonReader::listOf<Item>(list);
-                shareRepeated(read.data(), read.size());
-                std::move(read.begin(), read.end(), out + from);
-            } catch (...) {
+            std::optional<QList<Item>> read = reader.read(text);
+            if (!read || read->size() != to - from) {
                 failed = true;
+                return;
+            }
+            shareRepeated(read->data(), read->size());
+            for (qsizetype i = 0; i < read->size(); ++i) {
+                keys[from + i] = searchKey(read->at(i));
+                out[from + i] = std::move((*read)[i]);
             }
         }
     };
@@ -104,7 +142,7 @@ QList<Item> readItems(const QByteArray &answer)
         helper.join();
     if (failed)
         return readWhole();
-    return items;
+    return {std::move(items), std::move(index)};
 }
 
 std::shared_ptr<const PosSearchIndex> PosSearchIndex::of(const QList<Item> &items)
@@ -112,7 +150,7 @@ std::shared_ptr<const PosSearchIndex> PosSearchIndex::of(const QList<Item> &item
     auto index = std::make_shared<PosSearchIndex>();
     index->keys.reserve(items.size());
     for (const Item &item : items)
-        index->keys.append(item.name.toLower() + kKeySeparator + item.itemCode.value_or(QString()).toLower());
+        index->keys.append(searchKey(item));
     return index;
 }
 

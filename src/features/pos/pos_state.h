@@ -34,9 +34,14 @@ struct PosItemsHead
     bool whole = false;
 };
 PosItemsHead readItemsHead(const QByteArray &answer, qsizetype count);
-// The records of a whole item list answer, read in slices of its elements on as many threads as the machine
-// has (for a thread away from the screen's). Throws as readItemsHead does.
-QList<Item> readItems(const QByteArray &answer);
+// The records of a whole item list answer and their search keys, read in slices of its elements on as many
+// threads as the machine has (for a thread away from the screen's). Throws as readItemsHead does.
+struct PosItemsRead
+{
+    QList<Item> items;
+    std::shared_ptr<const PosSearchIndex> index;
+};
+PosItemsRead readItems(const QByteArray &answer);
 
 // Everything the till shows: the firm's items and bank accounts, the bill being rung up and how the last
 // save went. Compared by value; a change of any field but `error` clears `error` (the holder does it).

@@ -1,4 +1,5 @@
 #include "data/models/item.h"
+#include "data/models/item_list_reader.h"
 #include "data/models/stock.h"
 #include "record_check.h"
 
@@ -68,6 +69,69 @@ TEST(ItemRecord, ReadsRequiresAndDefaults)
     EXPECT_NE(plain, item);
     EXPECT_NE(Item::fromJson(with(full, u"gstRate"_s, 0)), plain);
     EXPECT_NE(Item::fromJson(with(full, u"imageFileId"_s, u"f-2"_s)), item);
+}
+
+// The direct reader of long lists reads each list exactly as the record reader does, or gives nothing (and
+// the list is then read the usual way); it never reads a record the record reader would refuse or read
+// otherwise.
+TEST(ItemRecord, TheDirectListReaderReadsAsTheRecordReaderOrNotAtAll)
+{
+    const QByteArray item = QByteArray(kItem).replace('\n', ' ');
+    const auto listOf = [](const QByteArrayList &elements) -> QByteArray {
+        return '[' + elements.join(',') + ']';
+    };
+    const auto edited = [&item](const char *from, const char *to) {
+        QByteArray changed = item;
+        EXPECT_TRUE(changed.contains(from)) << from;
+        return changed.replace(from, to);
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray list;
+        bool direct; // read directly; else given back to the usual reader
+    };
+    const QList<Case> cases = {
+        {"every field", listOf({item, item}), true},
+        {"escapes and text beyond ASCII",
+         listOf({edited(R"("Steel bolt M8")", R"("Bolt \"M8\"\n\u00e9\ud83d\ude00 \u20b9 घी")")}), true},
+        {"optional fields null or missing",
+         listOf({edited(R"("gstRate": 18,)", R"("gstRate": null,)"), edited(R"("hsnCode": "7318",)", "")}),
+         true},
+        {"numbers in every spelling",
+         listOf({edited("12.75", "-1.275e1"), edited("3616.2", "9007199254740993"),
+                 edited("430.5", "18446744073709551615")}),
+         true},
+        {"keys it does not read, nested",
+         listOf({edited(R"("id")", R"("extra": {"a": [1, {"b": null}]}, "id")")}), true},
+        {"an empty list", "[]", true},
+        {"a text where a number goes", listOf({item, edited("12.75", "\"12.75\"")}), false},
+        {"a number where a text goes", listOf({edited(R"("Steel bolt M8")", "7")}), false},
+        {"a required key null", listOf({edited(R"("openingDate": "2026-04-01")", R"("openingDate": null)")}),
+         false},
+        {"a required key missing", listOf({edited(R"("lowStock": false)", R"("other": false)")}), false},
+        {"a key given twice", listOf({edited(R"("id": "it-1",)", R"("id": "it-1", "id": "it-2",)")}), false},
+        {"a whole number out of range", listOf({edited("90.6", "1e30")}), false},
+        {"an element that is not an object", listOf({item, "7"}), false},
+        {"not a list", item, false},
+        {"a broken value under a key it does not read", listOf({edited(R"("id")", R"("extra": tru, "id")")}),
+         false},
+        {"bytes after the list", listOf({item}) + " x", false},
+        {"bytes that are not UTF-8", listOf({edited("Steel", "St\xff\xfe")}), false},
+        {"a cut list", listOf({item, item}).chopped(9), false},
+    };
+    DirectItemReader reader; // one reader for every case, as a thread reads slice after slice
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QList<Item>> direct = reader.read(c.list);
+        ASSERT_EQ(direct.has_value(), c.direct);
+        if (!direct)
+            continue;
+        QJsonParseError error;
+        const QJsonDocument usual = QJsonDocument::fromJson(c.list, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError);
+        EXPECT_EQ(*direct, JsonReader::listOf<Item>(usual.array()));
+    }
 }
 
 TEST(ItemRecord, ItemByCode)
