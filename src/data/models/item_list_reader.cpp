@@ -17,9 +17,9 @@ QString fromUtf8(std::string_view s)
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-// Each setter reads one value that is present and not null into its field, as the record reader does; false
-// when the value has another type.
-template<QString Item::*field>
+// Each setter reads one value that is present and not null into its field (required or optional), as the
+// record reader does; false when the value has another type.
+template<auto field>
 bool text(Item &item, element value)
 {
     std::string_view s;
@@ -29,24 +29,8 @@ bool text(Item &item, element value)
     return true;
 }
 
-template<std::optional<QString> Item::*field>
-bool optText(Item &item, element value)
-{
-    std::string_view s;
-    if (value.get_string().get(s))
-        return false;
-    item.*field = fromUtf8(s);
-    return true;
-}
-
-template<double Item::*field>
+template<auto field>
 bool number(Item &item, element value)
-{
-    return !value.get_double().get(item.*field);
-}
-
-template<std::optional<double> Item::*field>
-bool optNumber(Item &item, element value)
 {
     double d;
     if (value.get_double().get(d))
@@ -55,10 +39,14 @@ bool optNumber(Item &item, element value)
     return true;
 }
 
-template<bool Item::*field>
+template<auto field>
 bool flag(Item &item, element value)
 {
-    return !value.get_bool().get(item.*field);
+    bool b;
+    if (value.get_bool().get(b))
+        return false;
+    item.*field = b;
+    return true;
 }
 
 // A number made whole by dropping its fraction; one with no 64-bit whole number to become is refused.
@@ -87,28 +75,28 @@ constexpr Field kFields[] = {
     {"id", true, text<&Item::id>},
     {"type", true, text<&Item::type>},
     {"name", true, text<&Item::name>},
-    {"hsnCode", false, optText<&Item::hsnCode>},
-    {"unit", false, optText<&Item::unit>},
-    {"categoryId", false, optText<&Item::categoryId>},
-    {"categoryName", false, optText<&Item::categoryName>},
-    {"itemCode", false, optText<&Item::itemCode>},
+    {"hsnCode", false, text<&Item::hsnCode>},
+    {"unit", false, text<&Item::unit>},
+    {"categoryId", false, text<&Item::categoryId>},
+    {"categoryName", false, text<&Item::categoryName>},
+    {"itemCode", false, text<&Item::itemCode>},
     {"salePrice", true, number<&Item::salePrice>},
     {"salePriceIncludesTax", true, flag<&Item::salePriceIncludesTax>},
     {"saleDiscount", true, number<&Item::saleDiscount>},
     {"saleDiscountType", true, text<&Item::saleDiscountType>},
-    {"wholesalePrice", false, optNumber<&Item::wholesalePrice>},
-    {"wholesaleMinQty", false, optNumber<&Item::wholesaleMinQty>},
+    {"wholesalePrice", false, number<&Item::wholesalePrice>},
+    {"wholesaleMinQty", false, number<&Item::wholesaleMinQty>},
     {"purchasePrice", true, number<&Item::purchasePrice>},
     {"purchasePriceIncludesTax", true, flag<&Item::purchasePriceIncludesTax>},
-    {"gstRate", false, optNumber<&Item::gstRate>},
+    {"gstRate", false, number<&Item::gstRate>},
     {"openingQty", true, number<&Item::openingQty>},
-    {"openingPrice", false, optNumber<&Item::openingPrice>},
+    {"openingPrice", false, number<&Item::openingPrice>},
     {"openingDate", true, text<&Item::openingDate>},
-    {"minStock", false, optNumber<&Item::minStock>},
-    {"location", false, optText<&Item::location>},
-    {"imageFileId", false, optText<&Item::imageFileId>},
-    {"cessRate", false, optNumber<&Item::cessRate>},
-    {"mrp", false, optNumber<&Item::mrp>},
+    {"minStock", false, number<&Item::minStock>},
+    {"location", false, text<&Item::location>},
+    {"imageFileId", false, text<&Item::imageFileId>},
+    {"cessRate", false, number<&Item::cessRate>},
+    {"mrp", false, number<&Item::mrp>},
     {"serviceReminderDays", false, optInteger<&Item::serviceReminderDays>},
     {"stockQty", true, number<&Item::stockQty>},
     {"stockValue", true, number<&Item::stockValue>},
