@@ -84,7 +84,7 @@ TEST_F(TwoConnectors, OneWorksTheOtherWatchesAndTakesOver)
                             u"--password"_s,   kDemoPassword,
                             u"--tally-port"_s, QString::number(tally.port()),
                             u"--lock-dir"_s,   m_dir.path(),
-                            u"--ticks"_s,      u"16"_s,
+                            u"--ticks"_s,      u"1000"_s,
                             u"--every-ms"_s,   u"400"_s};
     Probe a;
     Probe b;
@@ -112,22 +112,40 @@ TEST_F(TwoConnectors, OneWorksTheOtherWatchesAndTakesOver)
     watcher.read();
     const qsizetype killedAt = watcher.ticks.size();
 
+    // The watcher takes the work over (however late a loaded machine started either of them, each ticks on
+    // until it is stopped) and finishes what the worker left; it is stopped once every voucher is in Tally
+    // and it has ticked twice more.
+    qsizetype tookOver = -1;
     ASSERT_TRUE(waitUntil(
         [&] {
             watcher.read();
-            return watcher.process.state() == QProcess::NotRunning;
+            tookOver = watcher.ticks.indexOf(u"held"_s, killedAt);
+            return tookOver >= 0 || watcher.process.state() == QProcess::NotRunning;
         },
         kWait));
-    watcher.read();
-    EXPECT_EQ(watcher.process.exitCode(), 0);
-    const qsizetype tookOver = watcher.ticks.indexOf(u"held"_s, killedAt);
     ASSERT_GE(tookOver, 0) << "the watcher never took over";
     EXPECT_LE(tookOver - killedAt, 2) << "taken over within a tick or two (30 seconds each)";
+    const auto appVouchers = [&tally] {
+        int app = 0;
+        for (const FakeTallyVoucher &v : tally.liveVouchers(kCompany))
+            app += v.number.startsWith(u"APP-"_s) ? 1 : 0;
+        return app;
+    };
+    qsizetype doneAt = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            watcher.read();
+            if (doneAt < 0 && appVouchers() >= 12)
+                doneAt = watcher.ticks.size();
+            return (doneAt >= 0 && watcher.ticks.size() >= doneAt + 2)
+                || watcher.process.state() == QProcess::NotRunning;
+        },
+        kWait));
+    EXPECT_EQ(watcher.process.state(), QProcess::Running) << "the watcher stopped by itself";
+    watcher.process.kill();
+    watcher.process.waitForFinished(5000);
 
-    int app = 0;
-    for (const FakeTallyVoucher &v : tally.liveVouchers(kCompany))
-        app += v.number.startsWith(u"APP-"_s) ? 1 : 0;
-    EXPECT_EQ(app, 12) << "every voucher lands in Tally once";
+    EXPECT_EQ(appVouchers(), 12) << "every voucher lands in Tally once";
     EXPECT_TRUE(runTask(repository.outbox(company.id), kWait).isEmpty());
 }
 
