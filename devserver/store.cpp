@@ -1238,6 +1238,31 @@ void Store::warmUp()
     }
 }
 
+void Store::warmUpWrites()
+{
+    // Of no firm, with every column a document fills; nothing of it stays.
+    const QJsonObject document {{QStringLiteral("id"), newId()},
+                                {QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("number"), QStringLiteral("1")},
+                                {QStringLiteral("partyId"), newId()},
+                                {QStringLiteral("partyName"), QStringLiteral("-")},
+                                {QStringLiteral("invoiceDate"), QDate::currentDate().toString(Qt::ISODate)},
+                                {QStringLiteral("dueDate"), QDate::currentDate().toString(Qt::ISODate)},
+                                {QStringLiteral("total"), 2},
+                                {QStringLiteral("received"), 1},
+                                {QStringLiteral("balance"), 1},
+                                {QStringLiteral("paymentMode"), QStringLiteral("cash")}};
+    begin();
+    try {
+        insertRecord(QStringLiteral(""), QStringLiteral("invoices"), document);
+        updateRecord(QStringLiteral(""), QStringLiteral("invoices"), document);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    rollback();
+}
+
 sqlite3_stmt *Store::keptStatement(const QString &sql)
 {
     sqlite3_stmt *&slot = m_statements[sql];

@@ -107,6 +107,9 @@ public:
     // Reads what the first requests on a new connection would otherwise read cold: the indexes of the lists
     // and numbers, and the newest documents.
     void warmUp();
+    // Writes a document and takes it back, so that the first document a request writes on this connection
+    // finds its statements, with the triggers that keep the totals, prepared.
+    void warmUpWrites();
 
     std::optional<QByteArray> meta(const QString &key);
     void setMeta(const QString &key, const QByteArray &value);
