@@ -145,12 +145,13 @@ void setUpForWrites(Store &store, const ServiceLimits &limits)
 
 // Sets a connection up for the requests' writes, which are small: what one statement changes, kept to undo
 // just that statement, stays in memory rather than going through a file made and removed again on nearly
-// every write; and the pages every request reads are read before the first request.
+// every write. The pages of the lists are not read ahead on it: the first write of another connection (a
+// sign-in, a document) has it let go of every page it holds, and letting go of a cache that full held the
+// request that came upon it for milliseconds.
 void setUpForRequestWrites(Store &store, const ServiceLimits &limits)
 {
     setUpForWrites(store, limits);
     store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-    store.warmUp();
 }
 
 // The first segments of the collections' paths.
@@ -276,12 +277,14 @@ protected:
     {
         try {
             Store store(m_databasePath);
-            if (m_kind == Kind::LongWork)
+            if (m_kind == Kind::LongWork) {
                 setUpForWrites(store, m_limits);
-            else if (m_kind == Kind::Writes)
+            } else if (m_kind == Kind::Writes) {
                 setUpForRequestWrites(store, m_limits);
-            else
+                store.warmUpWrites();
+            } else {
                 store.warmUp();
+            }
             ServiceLimits limits = m_limits;
             limits.readerThreads = -1;
             ApiServer api(store, limits);

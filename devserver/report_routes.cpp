@@ -10,12 +10,15 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
 #include <QMap>
 #include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace orvane::devserver {
 
@@ -181,6 +184,92 @@ RecordQuery periodQuery(const QString &from, const QString &to)
     return period;
 }
 
+// A report's rows written straight out as a JSON array of objects, as QJsonDocument writes them: each key
+// given in the order of the keys, numbers at their shortest, texts in UTF-8.
+class JsonRows
+{
+public:
+    JsonRows() { m_json.append('['); }
+
+    void begin()
+    {
+        if (m_json.size() > 1)
+            m_json.append(',');
+        m_json.append('{');
+        m_first = true;
+    }
+    void end() { m_json.append('}'); }
+
+    void money(const char *key, double value)
+    {
+        this->key(key);
+        m_json.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    }
+    void text(const char *key, const QString &value)
+    {
+        this->key(key);
+        m_json.append('"');
+        const QByteArray utf8 = value.toUtf8();
+        for (const char c : utf8) {
+            switch (c) {
+            case '"':
+                m_json.append("\\\"");
+                break;
+            case '\\':
+                m_json.append("\\\\");
+                break;
+            case '\b':
+                m_json.append("\\b");
+                break;
+            case '\f':
+                m_json.append("\\f");
+                break;
+            case '\n':
+                m_json.append("\\n");
+                break;
+            case '\r':
+                m_json.append("\\r");
+                break;
+            case '\t':
+                m_json.append("\\t");
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[7];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    m_json.append(escaped, 6);
+                } else {
+                    m_json.append(c);
+                }
+            }
+        }
+        m_json.append('"');
+    }
+    void flag(const char *key)
+    {
+        this->key(key);
+        m_json.append("true");
+    }
+
+    QByteArray finish()
+    {
+        m_json.append(']');
+        return std::move(m_json);
+    }
+
+private:
+    void key(const char *key)
+    {
+        if (!m_first)
+            m_json.append(',');
+        m_first = false;
+        m_json.append('"').append(key).append("\":");
+    }
+
+    QByteArray m_json;
+    bool m_first = true;
+};
+
 } // namespace
 
 ReportRoutes::ReportRoutes(Store &store)
@@ -203,10 +292,10 @@ std::optional<Reply> ReportRoutes::route(const Request &request, const Caller &c
                                      {QStringLiteral("params"), QJsonArray::fromStringList(d.params)}});
         return Reply {200, list};
     }
-    return Reply {200, run(request.segments.at(1), request, caller)};
+    return run(request.segments.at(1), request, caller);
 }
 
-QJsonObject ReportRoutes::run(const QString &id, const Request &request, const Caller &caller)
+Reply ReportRoutes::run(const QString &id, const Request &request, const Caller &caller)
 {
     const Def *def = nullptr;
     for (const Def &d : catalogue()) {
@@ -239,6 +328,7 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
     documents.partyId = partyId;
     QJsonArray columns;
     QJsonArray rows;
+    QByteArray rowsWritten; // the rows already written out as JSON, in place of `rows`
     QJsonArray summary;
 
     if (id == QLatin1String("sales-by-party")) {
@@ -346,14 +436,14 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
                    figure(QStringLiteral("Open receivable"), roundMoney(receivable), "money"),
                    figure(QStringLiteral("Open payable"), roundMoney(payable), "money")};
     } else if (id == QLatin1String("party-statement")) {
-        rows = partyStatement(caller.firmId, partyId, from, to);
+        double closing = 0;
+        rowsWritten = partyStatement(caller.firmId, partyId, from, to, &closing);
         // The chart plots each entry's amount by its particulars; a running balance summed up would be
         // no figure at all.
         columns = {column("date", "Date", "date"),        column("number", "Number", "text"),
                    column("type", "Particulars", "text"), column("amount", "Amount", "money"),
                    column("debit", "Debit", "money"),     column("credit", "Credit", "money"),
                    column("balance", "Balance", "money")};
-        const double closing = rows.last().toObject().value(QStringLiteral("balance")).toDouble();
         summary = {figure(QStringLiteral("Closing balance"), closing, "money")};
     } else if (id == QLatin1String("gstr1-summary")) {
         columns = gstr1(caller.firmId, from, to, rows, summary);
@@ -425,105 +515,83 @@ QJsonObject ReportRoutes::run(const QString &id, const Request &request, const C
                              {QStringLiteral("value"), stock * number(*item, "purchasePrice")}}};
         summary = {figure(QStringLiteral("In stock"), stock, "qty")};
     }
-    return {{QStringLiteral("id"), id},           {QStringLiteral("title"), QString::fromLatin1(def->title)},
-            {QStringLiteral("subtitle"), period}, {QStringLiteral("columns"), columns},
-            {QStringLiteral("rows"), rows},       {QStringLiteral("summary"), summary}};
+    const QJsonObject answer {
+        {QStringLiteral("id"), id},           {QStringLiteral("title"), QString::fromLatin1(def->title)},
+        {QStringLiteral("subtitle"), period}, {QStringLiteral("columns"), columns},
+        {QStringLiteral("rows"), rows},       {QStringLiteral("summary"), summary}};
+    if (rowsWritten.isEmpty())
+        return Reply {200, answer};
+    // The rows written out take the place of the empty list in the rest of the answer written out.
+    Reply reply;
+    reply.raw = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    const QByteArray empty = QByteArrayLiteral("\"rows\":[]");
+    reply.raw.replace(reply.raw.indexOf(empty) + empty.size() - 2, 2, rowsWritten);
+    return reply;
 }
 
-QJsonArray ReportRoutes::partyStatement(const QString &firmId, const QString &partyId, const QString &from,
-                                        const QString &to)
+QByteArray ReportRoutes::partyStatement(const QString &firmId, const QString &partyId, const QString &from,
+                                        const QString &to, double *closing)
 {
     const std::optional<QJsonObject> party = m_store.record(firmId, QStringLiteral("parties"), partyId);
     if (!party)
         throwBadRequest(QStringLiteral("Choose a party."));
     // Every entry that moves what the party owes, as the books move it: a document by what is left unpaid
-    // at its saving (its total one way, what was paid with it the other), a payment by its amount. All of it
-    // is read from the indexed columns (records_party_books), only the numbers of the period's entries from
-    // the records themselves: the balance brought into the period is added up in the database.
-    const QString documents = QStringLiteral(
-        "firm_id = ? AND collection = 'invoices' AND party_id = ? AND kind IN ('sale', 'purchase', "
-        "'credit_note', 'debit_note')");
-    const QString payments = QStringLiteral("firm_id = ? AND collection = 'payments' AND party_id = ?");
-    // What an entry moves the balance by.
-    const QString moved = QStringLiteral(
-        "CASE WHEN collection = 'payments' THEN (CASE WHEN kind = 'out' THEN 1 ELSE -1 END) * "
-        "IFNULL(amount_paid, 0) ELSE (CASE WHEN kind IN ('sale', 'debit_note') THEN 1 ELSE -1 END) * "
-        "(IFNULL(amount_total, 0) - IFNULL(amount_paid, 0)) END");
-    double balance = number(*party, "openingBalance");
-    if (!from.isEmpty()) {
-        const QString movedBefore = QStringLiteral("SELECT ") + moved
-            + QStringLiteral(" AS m FROM records INDEXED BY records_party_books WHERE ");
-        QSqlQuery before = m_store.exec(QStringLiteral("SELECT TOTAL(m) FROM (") + movedBefore + documents
-                                            + QStringLiteral(" AND doc_date < ? UNION ALL ") + movedBefore
-                                            + payments + QStringLiteral(" AND doc_date < ?)"),
-                                        {firmId, partyId, from, firmId, partyId, from});
-        if (before.next())
-            balance += before.value(0).toDouble();
-    }
-    // The period's entries by date; on one day the documents first, each kind in the order written.
-    QString within;
-    QVariantList dates;
-    if (!from.isEmpty()) {
-        within += QStringLiteral(" AND doc_date >= ?");
-        dates.append(from);
-    }
-    if (!to.isEmpty()) {
-        within += QStringLiteral(" AND doc_date <= ?");
-        dates.append(to);
-    }
-    const QString columns = QStringLiteral(
-        "SELECT doc_date, %1, seq, collection, kind, IFNULL(amount_total, 0), IFNULL(amount_paid, 0), CASE "
-        "json_type(body, '$.number') WHEN 'text' THEN json_extract(body, '$.number') ELSE '' END FROM "
-        "records INDEXED BY records_party_books WHERE ");
-    QSqlQuery entries =
-        m_store.exec(columns.arg(0) + documents + within + QStringLiteral(" UNION ALL ") + columns.arg(1)
-                         + payments + within + QStringLiteral(" ORDER BY 1, 2, 3"),
-                     QVariantList {firmId, partyId} + dates + QVariantList {firmId, partyId} + dates);
-    QJsonArray rows {QJsonObject {{QStringLiteral("date"), from},
-                                  {QStringLiteral("type"), QStringLiteral("Opening balance")},
-                                  {QStringLiteral("balance"), roundMoney(balance)}}};
+    // at its saving (its total one way, what was paid with it the other), a payment by its amount. The
+    // balance brought into the period is added up in the database.
+    double balance = number(*party, "openingBalance") + m_store.partyMovedBefore(firmId, partyId, from);
+    // The rows are written out as they are worked out: thousands of them, each made an object first and
+    // then written out, took longer than all the rest.
+    JsonRows rows;
+    rows.begin();
+    rows.money("balance", roundMoney(balance));
+    rows.text("date", from);
+    rows.text("type", QStringLiteral("Opening balance"));
+    rows.end();
     double debits = 0;
     double credits = 0;
-    while (entries.next()) {
-        const QString kind = entries.value(4).toString();
-        const double total = entries.value(5).toDouble();
-        const double paid = entries.value(6).toDouble();
+    for (const Store::PartyBooksEntry &entry : m_store.partyBooks(firmId, partyId, from, to)) {
         double debit = 0;
         double credit = 0;
-        double amount = total; // the document's total or the payment's amount
+        double amount = entry.total; // the document's total or the payment's amount
         QString particulars;
-        if (entries.value(3).toString() == QLatin1String("payments")) {
-            const bool out = kind == QLatin1String("out");
+        if (entry.payment) {
+            const bool out = entry.kind == QLatin1String("out");
             particulars = out ? QStringLiteral("Payment Out") : QStringLiteral("Payment In");
-            (out ? debit : credit) = paid;
-            amount = paid;
+            (out ? debit : credit) = entry.paid;
+            amount = entry.paid;
         } else {
-            const bool owes = kind == QLatin1String("sale") || kind == QLatin1String("debit_note");
-            particulars = typeLabel(kind);
-            debit = owes ? total : paid;
-            credit = owes ? paid : total;
+            const bool owes =
+                entry.kind == QLatin1String("sale") || entry.kind == QLatin1String("debit_note");
+            particulars = typeLabel(entry.kind);
+            debit = owes ? entry.total : entry.paid;
+            credit = owes ? entry.paid : entry.total;
         }
         balance += debit - credit;
         debits += debit;
         credits += credit;
-        QJsonObject row {{QStringLiteral("date"), entries.value(0).toString()},
-                         {QStringLiteral("number"), entries.value(7).toString()},
-                         {QStringLiteral("type"), particulars},
-                         {QStringLiteral("amount"), roundMoney(amount)},
-                         {QStringLiteral("balance"), roundMoney(balance)}};
-        if (debit != 0)
-            row.insert(QStringLiteral("debit"), roundMoney(debit));
+        // In the order of the keys, as every other answer writes them.
+        rows.begin();
+        rows.money("amount", roundMoney(amount));
+        rows.money("balance", roundMoney(balance));
         if (credit != 0)
-            row.insert(QStringLiteral("credit"), roundMoney(credit));
-        rows.append(row);
+            rows.money("credit", roundMoney(credit));
+        rows.text("date", entry.date);
+        if (debit != 0)
+            rows.money("debit", roundMoney(debit));
+        rows.text("number", entry.number);
+        rows.text("type", particulars);
+        rows.end();
     }
-    rows.append(QJsonObject {{QStringLiteral("date"), to},
-                             {QStringLiteral("type"), QStringLiteral("Closing balance")},
-                             {QStringLiteral("debit"), roundMoney(debits)},
-                             {QStringLiteral("credit"), roundMoney(credits)},
-                             {QStringLiteral("balance"), roundMoney(balance)},
-                             {QStringLiteral("_bold"), true}});
-    return rows;
+    rows.begin();
+    rows.flag("_bold");
+    rows.money("balance", roundMoney(balance));
+    rows.money("credit", roundMoney(credits));
+    rows.text("date", to);
+    rows.money("debit", roundMoney(debits));
+    rows.text("type", QStringLiteral("Closing balance"));
+    rows.end();
+    *closing = roundMoney(balance);
+    return rows.finish();
 }
 
 QJsonArray ReportRoutes::gstr1(const QString &firmId, const QString &from, const QString &to,

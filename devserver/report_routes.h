@@ -22,11 +22,12 @@ public:
     std::optional<Reply> route(const Request &request, const Caller &caller);
 
 private:
-    QJsonObject run(const QString &id, const Request &request, const Caller &caller);
+    Reply run(const QString &id, const Request &request, const Caller &caller);
     // The party's entries from `from` to `to` with the balance after each, between an opening and a
-    // closing row; the closing balance of a period that reaches the last entry is the party's balance.
-    QJsonArray partyStatement(const QString &firmId, const QString &partyId, const QString &from,
-                              const QString &to);
+    // closing row, as a JSON array; the closing balance of a period that reaches the last entry is the
+    // party's balance, and goes to `closing`.
+    QByteArray partyStatement(const QString &firmId, const QString &partyId, const QString &from,
+                              const QString &to, double *closing);
     // The GST summaries: each fills the rows and summary figures and answers its columns.
     QJsonArray gstr1(const QString &firmId, const QString &from, const QString &to, QJsonArray &rows,
                      QJsonArray &summary);

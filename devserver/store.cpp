@@ -30,9 +30,9 @@ std::atomic_int g_connectionCounter {0};
 
 // The layout of the records table this build writes; a database of an older layout gets its indexed columns
 // filled on open.
-const QByteArray kRecordsLayout = QByteArrayLiteral("5");
+const QByteArray kRecordsLayout = QByteArrayLiteral("6");
 // The layout of the documents' running totals (Store::createTotals).
-const QByteArray kTotalsLayout = QByteArrayLiteral("3");
+const QByteArray kTotalsLayout = QByteArrayLiteral("4");
 
 // Columns kept beside each record's body so that lists and look-ups use indexes, in the order of
 // kRecordColumns.
@@ -42,7 +42,7 @@ const QStringList kRecordColumns {
     QStringLiteral("created_by"),  QStringLiteral("assigned_to"), QStringLiteral("parent_id"),
     QStringLiteral("amount_total"), QStringLiteral("amount_open"), QStringLiteral("due_date"),
     QStringLiteral("amount_received"), QStringLiteral("pay_mode"), QStringLiteral("pay_bank"),
-    QStringLiteral("split_parts"), QStringLiteral("amount_paid")};
+    QStringLiteral("split_parts"), QStringLiteral("amount_paid"), QStringLiteral("number_text")};
 
 QString columnType(const QString &column)
 {
@@ -305,10 +305,10 @@ void Store::createSchema()
         "number_head, number_tail) WHERE number_head IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq) WHERE "
         "party_id IS NOT NULL",
-        // What each document and payment moved a party's balance by, by day: a party's balance at a date is
-        // added up from this index alone, without reading a record.
+        // What each document and payment moved a party's balance by, by day in the order written, with its
+        // number: a party's statement is read from this index alone, in its order, without reading a record.
         "CREATE INDEX IF NOT EXISTS records_party_books ON records (firm_id, collection, party_id, doc_date, "
-        "kind, amount_total, amount_paid) WHERE party_id IS NOT NULL",
+        "seq, kind, amount_total, amount_paid, number_text) WHERE party_id IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq) WHERE "
         "created_by IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq) "
@@ -368,7 +368,30 @@ QString unpaidSale(const QString &row)
         .arg(row);
 }
 
-// The statements that add the document in `row` ("NEW" or "OLD") to the running totals with `sign`.
+// Whether the record in `row` moves its party's balance in the books: a sale, a purchase or a return of
+// either, or a payment, with a party and a business date.
+QString partyBooksEntry(const QString &row)
+{
+    return QStringLiteral(
+               "%1.party_id IS NOT NULL AND %1.doc_date IS NOT NULL AND (%1.collection = 'payments' OR "
+               "(%1.collection = 'invoices' AND (%1.kind = 'sale' OR %1.kind = 'purchase' OR %1.kind = "
+               "'credit_note' OR %1.kind = 'debit_note')))")
+        .arg(row);
+}
+
+// What the record in `row` moves its party's balance by: a document what it left unpaid at its saving (its
+// total less what was paid with it), owed to the firm for a sale or a debit note and by it otherwise; a
+// payment its amount, paid out to the party or received from it.
+QString partyBooksMoved(const QString &row)
+{
+    return QStringLiteral(
+               "CASE WHEN %1.collection = 'payments' THEN (CASE WHEN %1.kind = 'out' THEN 1 ELSE -1 END) "
+               "* IFNULL(%1.amount_paid, 0) ELSE (CASE WHEN %1.kind = 'sale' OR %1.kind = 'debit_note' "
+               "THEN 1 ELSE -1 END) * (IFNULL(%1.amount_total, 0) - IFNULL(%1.amount_paid, 0)) END")
+        .arg(row);
+}
+
+// The statements that add the record in `row` ("NEW" or "OLD") to the running totals with `sign`.
 QString addToTotals(const QString &row, const QString &sign)
 {
     // The kinds compared one by one: a list after IN would have the database build a table of it, and take it
@@ -396,8 +419,11 @@ QString addToTotals(const QString &row, const QString &sign)
                "%1.firm_id, IFNULL(%1.created_by, ''), %1.party_id, IFNULL(%1.doc_date, ''), "
                "IFNULL(%1.due_date, ''), %2 * %1.amount_open, %2 WHERE %5 ON CONFLICT (firm_id, created_by, "
                "party_id, doc_date, due_date) DO UPDATE SET open = open + excluded.open, invoices = invoices + "
-               "excluded.invoices;")
-               .arg(row, sign, owedBy(row), open, unpaidSale(row))
+               "excluded.invoices; "
+               "INSERT INTO totals_party_months (firm_id, party_id, month, moved) SELECT %1.firm_id, "
+               "%1.party_id, substr(%1.doc_date, 1, 7), %2 * (%6) WHERE %7 ON CONFLICT (firm_id, party_id, "
+               "month) DO UPDATE SET moved = moved + excluded.moved;")
+               .arg(row, sign, owedBy(row), open, unpaidSale(row), partyBooksMoved(row), partyBooksEntry(row))
         // A day's row that no longer counts an invoice goes.
         + (sign == QLatin1String("-1")
                ? QStringLiteral(" DELETE FROM totals_due WHERE firm_id = %1.firm_id AND created_by = "
@@ -415,8 +441,8 @@ void Store::createTotals(bool refill)
     // were indexed afresh.
     QSqlQuery parts = exec(QStringLiteral(
         "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('totals_owed', 'totals_alone', 'totals_received', "
-        "'totals_due', 'totals_on_insert', 'totals_on_delete', 'totals_on_update')"));
-    const bool whole = parts.next() && parts.value(0).toInt() == 7;
+        "'totals_due', 'totals_party_months', 'totals_on_insert', 'totals_on_delete', 'totals_on_update')"));
+    const bool whole = parts.next() && parts.value(0).toInt() == 8;
     parts.finish();
     if (whole && !refill && meta(QStringLiteral("records-totals")) == kTotalsLayout)
         return;
@@ -428,7 +454,8 @@ void Store::createTotals(bool refill)
     try {
         for (const char *trigger : {"totals_on_insert", "totals_on_delete", "totals_on_update"})
             exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
-        for (const char *table : {"totals_owed", "totals_alone", "totals_received", "totals_due"})
+        for (const char *table :
+             {"totals_owed", "totals_alone", "totals_received", "totals_due", "totals_party_months"})
             exec(QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(table));
         exec(QStringLiteral("CREATE TABLE totals_owed (firm_id TEXT NOT NULL, created_by TEXT NOT NULL, party_id "
                             "TEXT NOT NULL, owed REAL NOT NULL, PRIMARY KEY (firm_id, created_by, party_id)) "
@@ -460,18 +487,28 @@ void Store::createTotals(bool refill)
                             "AS c, ")
              + owed + QStringLiteral(" AS o FROM records WHERE ") + open
              + QStringLiteral(" AND party_id IS NULL) GROUP BY 1, 2"));
+        // What each party's documents and payments moved its balance by, by month of their business date: the
+        // balance a statement brings in reads a row a month, and the entries of the month it starts in.
+        exec(QStringLiteral("CREATE TABLE totals_party_months (firm_id TEXT NOT NULL, party_id TEXT NOT NULL, "
+                            "month TEXT NOT NULL, moved REAL NOT NULL, PRIMARY KEY (firm_id, party_id, month)) "
+                            "WITHOUT ROWID"));
+        exec(QStringLiteral("INSERT INTO totals_party_months SELECT firm_id, party_id, substr(doc_date, 1, 7), TOTAL(")
+             + partyBooksMoved(QStringLiteral("records")) + QStringLiteral(") FROM records WHERE ")
+             + partyBooksEntry(QStringLiteral("records")) + QStringLiteral(" GROUP BY 1, 2, 3"));
         exec(QStringLiteral("INSERT INTO totals_received SELECT firm_id, kind, IFNULL(pay_mode, ''), "
                             "IFNULL(pay_bank, ''), TOTAL(amount_received) FROM records WHERE collection = "
                             "'invoices' AND kind IS NOT NULL AND split_parts = 0 AND amount_received > 0 AND "
                             "(pay_mode IS NULL OR pay_mode <> 'cheque') GROUP BY 1, 2, 3, 4"));
+        // The payments count only in the parties' months; the other totals ask for a document themselves.
         exec(QStringLiteral("CREATE TRIGGER totals_on_insert AFTER INSERT ON records WHEN NEW.collection = "
-                            "'invoices' BEGIN ")
+                            "'invoices' OR NEW.collection = 'payments' BEGIN ")
              + addToTotals(QStringLiteral("NEW"), QStringLiteral("1")) + QStringLiteral(" END"));
         exec(QStringLiteral("CREATE TRIGGER totals_on_delete AFTER DELETE ON records WHEN OLD.collection = "
-                            "'invoices' BEGIN ")
+                            "'invoices' OR OLD.collection = 'payments' BEGIN ")
              + addToTotals(QStringLiteral("OLD"), QStringLiteral("-1")) + QStringLiteral(" END"));
         exec(QStringLiteral("CREATE TRIGGER totals_on_update AFTER UPDATE ON records WHEN OLD.collection = "
-                            "'invoices' OR NEW.collection = 'invoices' BEGIN ")
+                            "'invoices' OR NEW.collection = 'invoices' OR OLD.collection = 'payments' OR "
+                            "NEW.collection = 'payments' BEGIN ")
              + addToTotals(QStringLiteral("OLD"), QStringLiteral("-1"))
              + addToTotals(QStringLiteral("NEW"), QStringLiteral("1")) + QStringLiteral(" END"));
         setMeta(QStringLiteral("records-totals"), kTotalsLayout);
@@ -578,7 +615,8 @@ QVariantList Store::recordColumns(const QString &collection, const QJsonObject &
             textOrNull(body.value(QStringLiteral("paymentMode"))),
             textOrNull(body.value(QStringLiteral("bankAccountId"))),
             body.value(QStringLiteral("payments")).toArray().size(),
-            paid};
+            paid,
+            number.isString() ? QVariant(number.toString()) : QVariant()};
 }
 
 const QStringList &searchedKeys(const QString &collection)
@@ -900,6 +938,67 @@ QString Store::unusedFirmName(const QString &base, const QString &mark, const QS
     return freeName(base, mark, taken);
 }
 
+double Store::partyMovedBefore(const QString &firmId, const QString &partyId, const QString &date)
+{
+    // The months before the date's month from their totals, and that month's days before it from the index of
+    // the entries: a text sorts before the month ("yyyy-MM") exactly when its first seven characters do.
+    static const QString inMonth = []() -> QString {
+        const QString entries =
+            QStringLiteral("SELECT ") + partyBooksMoved(QStringLiteral("records"))
+            + QStringLiteral(
+                " AS m FROM records INDEXED BY records_party_books WHERE firm_id = ?1 AND collection "
+                "= '%1' AND party_id = ?2 AND doc_date >= substr(?3, 1, 7) AND doc_date < ?3");
+        return QStringLiteral("SELECT (SELECT TOTAL(moved) FROM totals_party_months WHERE firm_id = ?1 AND "
+                              "party_id = ?2 AND month < substr(?3, 1, 7)) + (SELECT TOTAL(m) FROM (")
+            + entries.arg(QStringLiteral("invoices"))
+            + QStringLiteral(" AND kind IN ('sale', 'purchase', 'credit_note', 'debit_note') UNION ALL ")
+            + entries.arg(QStringLiteral("payments")) + QStringLiteral("))");
+    }();
+    double moved = 0;
+    runStatement(inMonth, {firmId, partyId, date},
+                 [&moved](sqlite3_stmt *statement) { moved = sqlite3_column_double(statement, 0); });
+    return moved;
+}
+
+std::vector<Store::PartyBooksEntry> Store::partyBooks(const QString &firmId, const QString &partyId,
+                                                      const QString &from, const QString &to)
+{
+    // The documents and the payments each come in the index's order, by day and then as written, and are
+    // merged here: a sort of their union would hold every row before giving the first.
+    const auto read = [&](bool payments) {
+        static const QString sql = QStringLiteral(
+            "SELECT doc_date, kind, IFNULL(amount_total, 0), IFNULL(amount_paid, 0), IFNULL(number_text, '') "
+            "FROM "
+            "records INDEXED BY records_party_books WHERE firm_id = ? AND collection = ? AND party_id = ? "
+            "AND "
+            "doc_date >= ? AND doc_date <= ? AND (collection = 'payments' OR kind IN ('sale', 'purchase', "
+            "'credit_note', 'debit_note')) ORDER BY doc_date, seq");
+        std::vector<PartyBooksEntry> entries;
+        runStatement(
+            sql,
+            {firmId, payments ? QStringLiteral("payments") : QStringLiteral("invoices"), partyId, from, to},
+            [&entries, payments](sqlite3_stmt *statement) {
+                entries.push_back({columnText(statement, 0), payments, columnText(statement, 1),
+                                   sqlite3_column_double(statement, 2), sqlite3_column_double(statement, 3),
+                                   columnText(statement, 4)});
+            });
+        return entries;
+    };
+    std::vector<PartyBooksEntry> documents = read(false);
+    std::vector<PartyBooksEntry> payments = read(true);
+    std::vector<PartyBooksEntry> merged;
+    merged.reserve(documents.size() + payments.size());
+    auto document = documents.begin();
+    auto payment = payments.begin();
+    while (document != documents.end() || payment != payments.end()) {
+        if (payment == payments.end() || (document != documents.end() && document->date <= payment->date))
+            merged.push_back(std::move(*document++));
+        else
+            merged.push_back(std::move(*payment++));
+    }
+    return merged;
+}
+
 void Store::saveFirm(const QJsonObject &firm)
 {
     m_firmsRead.clear();
@@ -917,7 +1016,8 @@ void Store::deleteFirm(const QString &id)
                  + QStringLiteral(" WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ? AND collection = ?)"),
              {id, it.key()});
     exec(QStringLiteral("DELETE FROM records WHERE firm_id = ?"), {id});
-    for (const char *totals : {"totals_owed", "totals_alone", "totals_received", "totals_due"})
+    for (const char *totals :
+         {"totals_owed", "totals_alone", "totals_received", "totals_due", "totals_party_months"})
         exec(QStringLiteral("DELETE FROM ") + QLatin1String(totals) + QStringLiteral(" WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM idempotency WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
@@ -1136,6 +1236,31 @@ void Store::warmUp()
         }
         sqlite3_reset(statement);
     }
+}
+
+void Store::warmUpWrites()
+{
+    // Of no firm, with every column a document fills; nothing of it stays.
+    const QJsonObject document {{QStringLiteral("id"), newId()},
+                                {QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("number"), QStringLiteral("1")},
+                                {QStringLiteral("partyId"), newId()},
+                                {QStringLiteral("partyName"), QStringLiteral("-")},
+                                {QStringLiteral("invoiceDate"), QDate::currentDate().toString(Qt::ISODate)},
+                                {QStringLiteral("dueDate"), QDate::currentDate().toString(Qt::ISODate)},
+                                {QStringLiteral("total"), 2},
+                                {QStringLiteral("received"), 1},
+                                {QStringLiteral("balance"), 1},
+                                {QStringLiteral("paymentMode"), QStringLiteral("cash")}};
+    begin();
+    try {
+        insertRecord(QStringLiteral(""), QStringLiteral("invoices"), document);
+        updateRecord(QStringLiteral(""), QStringLiteral("invoices"), document);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    rollback();
 }
 
 sqlite3_stmt *Store::keptStatement(const QString &sql)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -106,6 +107,9 @@ public:
     // Reads what the first requests on a new connection would otherwise read cold: the indexes of the lists
     // and numbers, and the newest documents.
     void warmUp();
+    // Writes a document and takes it back, so that the first document a request writes on this connection
+    // finds its statements, with the triggers that keep the totals, prepared.
+    void warmUpWrites();
 
     std::optional<QByteArray> meta(const QString &key);
     void setMeta(const QString &key, const QByteArray &value);
@@ -156,6 +160,23 @@ public:
     QList<QJsonObject> searchRecords(const QString &firmId, const QString &collection, const QString &text,
                                      const RecordQuery &scope,
                                      const std::function<bool(const QJsonObject &)> &accept, int limit);
+    // What the party's sales, purchases, their returns and its payments dated before `date` ("yyyy-MM-dd")
+    // moved its balance by, as its statement runs: a document by what it left unpaid at its saving, owed to
+    // the firm or by it, a payment by its amount.
+    double partyMovedBefore(const QString &firmId, const QString &partyId, const QString &date);
+    // The party's sales, purchases, their returns and payments dated from `from` to `to` (both included),
+    // by date; on one day the documents first, each kind in the order written. Read from an index alone.
+    struct PartyBooksEntry
+    {
+        QString date;
+        bool payment = false;
+        QString kind; // the document's type, or the payment's "in" or "out"
+        double total = 0; // a document's total
+        double paid = 0; // what was paid with a document when saved, or the payment's amount
+        QString number;
+    };
+    std::vector<PartyBooksEntry> partyBooks(const QString &firmId, const QString &partyId,
+                                            const QString &from, const QString &to);
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
     // The same record as its stored JSON, not decoded.
     std::optional<QByteArray> recordJson(const QString &firmId, const QString &collection, const QString &id);

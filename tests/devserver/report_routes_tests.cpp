@@ -373,6 +373,69 @@ TEST_F(GstBooksTest, APartyStatementBringsInTheBalanceOfEverythingBeforeItsPerio
     EXPECT_DOUBLE_EQ(period.last().toObject().value(QStringLiteral("balance")).toDouble(), balance);
 }
 
+// The balance brought in follows the documents and payments before the period as they stand now: changed,
+// moved to another day or deleted after they were written, in the months before the period and in the days
+// of its first month before it begins.
+TEST_F(GstBooksTest, APartyStatementBringsInWhatEarlierEntriesMoveAfterTheyChange)
+{
+    const QDate lastMonth = QDate::currentDate().addMonths(-1);
+    const QString from = QDate(lastMonth.year(), lastMonth.month(), 15).toString(Qt::ISODate);
+    const QString earlyInMonth = QDate(lastMonth.year(), lastMonth.month(), 2).toString(Qt::ISODate);
+    const QString monthsBefore = QDate::currentDate().addMonths(-3).toString(Qt::ISODate);
+    const auto dated = [](const QString &date) {
+        return QJsonObject {{QStringLiteral("invoiceDate"), date}};
+    };
+    QJsonObject moved = document(QStringLiteral("sale"), local, {line("Rice", 2, 500, 18, "1006", "BAG")}, 0,
+                                 dated(monthsBefore)); // 1,180
+    const QJsonObject dropped = document(QStringLiteral("sale"), local,
+                                         {line("Tea", 1, 300, 0, "0902", "PCS")}, 0, dated(earlyInMonth));
+    document(QStringLiteral("purchase"), local, {line("Dal", 1, 400, 5, "0713", "KG")}, 0,
+             dated(earlyInMonth)); // 420 owed by the firm
+    QStringList payments;
+    for (const QString &date : {monthsBefore, earlyInMonth}) {
+        const Answer paid = call("POST", QStringLiteral("/payments"), token,
+                                 QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                              {QStringLiteral("partyId"), local},
+                                              {QStringLiteral("paymentDate"), date},
+                                              {QStringLiteral("amount"), 250},
+                                              {QStringLiteral("paymentMode"), QStringLiteral("cash")}});
+        ASSERT_EQ(paid.status, 201) << paid.errorMessage().toStdString();
+        payments << paid.object().value(QStringLiteral("id")).toString();
+    }
+    const auto statement = [&](const QString &start, const QString &end) {
+        const Answer answer = call("GET",
+                                   QStringLiteral("/reports/party-statement?partyId=") + local
+                                       + QStringLiteral("&from=") + start + QStringLiteral("&to=") + end,
+                                   token);
+        EXPECT_EQ(answer.status, 200) << answer.errorMessage().toStdString();
+        return answer.object().value(QStringLiteral("rows")).toArray();
+    };
+    const auto brought = [&] {
+        return statement(from, today).first().toObject().value(QStringLiteral("balance")).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(brought(), 100 + 1180 + 300 - 420 - 250 - 250);
+
+    // The first sale, paid 180 of, moves into the days before the period's start; the Tea sale and the
+    // earlier payment go.
+    moved.insert(QStringLiteral("received"), 180);
+    moved.insert(QStringLiteral("invoiceDate"), earlyInMonth);
+    const Answer changed = call(
+        "PUT", QStringLiteral("/invoices/") + moved.value(QStringLiteral("id")).toString(), token, moved);
+    ASSERT_EQ(changed.status, 200) << changed.errorMessage().toStdString();
+    ASSERT_EQ(
+        call("DELETE", QStringLiteral("/invoices/") + dropped.value(QStringLiteral("id")).toString(), token)
+            .status,
+        200);
+    ASSERT_EQ(call("DELETE", QStringLiteral("/payments/") + payments.first(), token).status, 200);
+    EXPECT_DOUBLE_EQ(brought(), 100 + 1000 - 420 - 250);
+    // The days before the period run to the same balance.
+    const QJsonArray before =
+        statement(QDate::currentDate().addYears(-1).toString(Qt::ISODate),
+                  QDate::fromString(from, Qt::ISODate).addDays(-1).toString(Qt::ISODate));
+    ASSERT_EQ(before.size(), 5); // opening, the moved sale, the purchase, the payment, closing
+    EXPECT_DOUBLE_EQ(before.last().toObject().value(QStringLiteral("balance")).toDouble(), brought());
+}
+
 TEST_F(GstBooksTest, GstSummariesAddUpTheDocumentsAndExpensesOfThePeriod)
 {
     document(QStringLiteral("sale"), local, {line("Laptop", 2, 500, 18, "8471", "PCS")});
