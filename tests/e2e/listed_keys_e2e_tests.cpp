@@ -488,24 +488,39 @@ public:
         const QStringList before = snapshot();
         const int replies = m_replies;
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_app.get();
+        // Told when the key does nothing: read now, as the key may delete what it was pressed on.
+        const QString pressedOn = describe(target) + u" in "_s + describe(QApplication::activeWindow());
         QTest::keyClick(target, Qt::Key(key->first), key->second);
         // A key may be held until the focus move of the one before is done, and a reload is seen by the
         // service's answer: a busy machine may take a while over either.
         QElapsedTimer tick;
         tick.start();
+        const auto changed = [&] {
+            // A reload asked for while one is under way joins it.
+            return snapshot() != before
+                || (command == AppCommand::refresh && (m_replies > replies || loading()));
+        };
+        // The screen is looked at once more when the wait ends: what the last turns of the loop brought
+        // counts too.
         const bool acted = test::waitUntil(
-            [&] {
-                if (!tick.hasExpired(kTick))
-                    return false;
-                tick.restart();
-                // A reload asked for while one is under way joins it.
-                return snapshot() != before
-                    || (command == AppCommand::refresh && (m_replies > replies || loading()));
-            },
-            kActWait);
+                               [&] {
+                                   if (!tick.hasExpired(kTick))
+                                       return false;
+                                   tick.restart();
+                                   return changed();
+                               },
+                               kActWait)
+            || changed();
+        if (!acted) {
+            m_deadKey = u"pressed on "_s + pressedOn + u", focus now on "_s
+                + describe(QApplication::focusWidget()) + u" in "_s + describe(QApplication::activeWindow());
+        }
         settle();
         return acted;
     }
+
+    // Where the last key that did nothing was pressed, and where the keyboard was then.
+    QString m_deadKey;
 
     QHash<QString, QString> m_documentIds; // by the kind's route
     QHash<QString, QString> m_paymentIds; // by the kind's route
@@ -629,7 +644,7 @@ TEST_P(ListedKeysOnPage, EveryKeyTheOverlayListsActsThere)
             const QString where = (onList ? u"on the list: "_s : QString())
                 + r.prefs().keysOf(command).first().label() + u" ("_s + command.label() + u')';
             if (!r.acts(command))
-                dead << where;
+                dead << where + u" — "_s + r.m_deadKey;
         }
         if (!onList) {
             ASSERT_TRUE(r.open(location));

@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -257,6 +258,15 @@ void InvoiceFormScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_body)
         m_body->applyWidth(window()->width());
+}
+
+void InvoiceFormScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A form left while it loads (its page hidden, to be deleted later) keeps none of the window's keys: what
+    // is typed now is for the page that took its place.
+    if (!event->spontaneous())
+        delete std::exchange(m_earlyKeys, nullptr);
 }
 
 void InvoiceFormScreen::render(const InvoiceFormState &s)

@@ -500,6 +500,36 @@ TEST_F(EditorTest, KeysTypedWhileANewFormLoadsLandInItsParty)
     screen = nullptr;
 }
 
+// A form left while it still loads keeps nothing of what is typed afterwards: the keys go to the page that
+// took its place in the window, however long the form's page lingers before it is deleted.
+TEST_F(EditorTest, AFormLeftWhileLoadingHoldsNoKeysOfTheWindow)
+{
+    useKeyboard();
+    rig.rig.service.on("GET", s("/invoices/next-number"), FakeAnswer::never());
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *next = new QLineEdit(&window);
+    next->hide();
+    layout->addWidget(next);
+    window.resize(1280, 760);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    build(s("sale"));
+    layout->addWidget(screen, 1);
+    ASSERT_TRUE(waitUntil([this] { return screen->isVisible(); }));
+    ASSERT_EQ(screen->body(), nullptr) << "still loading";
+    // Left, as the shell leaves a page: hidden, its deletion still to come.
+    screen->hide();
+    next->show();
+    next->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return focus() == next; }));
+    QTest::keyClicks(next, u"Asha"_s);
+    EXPECT_EQ(next->text(), u"Asha"_s);
+    delete screen;
+    screen = nullptr;
+}
+
 TEST_F(EditorTest, ANewSaleIsFilledAndSavedFromTheKeyboard)
 {
     useKeyboard();
