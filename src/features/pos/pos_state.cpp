@@ -25,7 +25,8 @@ namespace {
 
 const QChar kKeySeparator(0x01);
 
-// The elements read by one thread at a time: small enough that the decoded slice is a passing cost.
+// The elements read by one thread at a time: small enough that each thread's working memory for a slice (its
+// text, the reader's buffers, the slice's records before they are put in place) stays a few hundred kilobytes.
 constexpr qsizetype kSliceElements = 250;
 
 template<typename Text>
