@@ -111,6 +111,44 @@ QJsonArray closedOpening(const OpeningFigure &opening, const QString &lock,
         QStringLiteral("number_taken"));
 }
 
+// Refuses to delete a party or an item that documents (or, for a party, payments) name: they would be left
+// naming nobody.
+void refuseWhileNamed(Store &store, const QString &firmId, const CollectionDef &def,
+                      const QJsonObject &stored)
+{
+    const QString id = stored.value(kId).toString();
+    const QString name = stored.value(QStringLiteral("name")).toString();
+    // "Rice is named by 2 documents. Delete them first."
+    const auto refuse = [&name](qsizetype count, const QString &one, const QString &many) {
+        throw HttpError(409,
+                        name + QStringLiteral(" is named by ")
+                            + (count == 1 ? QString(one + QStringLiteral(". Delete it first."))
+                                          : QString::number(count) + QLatin1Char(' ') + many
+                                       + QStringLiteral(". Delete them first.")),
+                        QStringLiteral("in_use"));
+    };
+    if (def.name == QLatin1String("parties")) {
+        const int count =
+            store.countRecords(firmId, QStringLiteral("invoices"), QStringLiteral("partyId"), id)
+            + store.countRecords(firmId, QStringLiteral("payments"), QStringLiteral("partyId"), id);
+        if (count > 0)
+            refuse(count, QStringLiteral("a document or payment"), QStringLiteral("documents and payments"));
+    } else if (def.name == QLatin1String("items")) {
+        // Most items are on no document at all: their id is then nowhere in the documents' text.
+        if (!store.findRecordsJson(firmId, QStringLiteral("invoices"), {}).contains(id.toUtf8()))
+            return;
+        qsizetype count = 0;
+        for (const QJsonObject &document : store.records(firmId, QStringLiteral("invoices"))) {
+            const QJsonArray lines = document.value(QStringLiteral("lines")).toArray();
+            count += std::any_of(lines.begin(), lines.end(), [&id](const QJsonValue &line) {
+                return line.toObject().value(QStringLiteral("itemId")).toString() == id;
+            });
+        }
+        if (count > 0)
+            refuse(count, QStringLiteral("a document"), QStringLiteral("documents"));
+    }
+}
+
 } // namespace
 
 Collections::Collections(Store &store)
@@ -347,7 +385,8 @@ bool visibleTo(Store &store, const Caller &caller, const QString &collection, co
             return true;
         RecordQuery attached;
         attached.equal.append({QStringLiteral("fileId"), id});
-        const QList<QJsonObject> attachments = store.findRecords(caller.firmId, QStringLiteral("attachments"), attached);
+        const QList<QJsonObject> attachments =
+            store.findRecords(caller.firmId, QStringLiteral("attachments"), attached);
         return std::any_of(attachments.begin(), attachments.end(), [&](const QJsonObject &attachment) {
             return visibleTo(store, caller, QStringLiteral("attachments"), attachment);
         });
@@ -823,6 +862,7 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     checkType(caller, def, *stored, false);
     checkBooksOpen(caller.firmId, def, *stored);
     checkOpeningHeld(caller.firmId, def, stored, std::nullopt);
+    refuseWhileNamed(m_store, caller.firmId, def, *stored);
     m_store.deleteRecord(caller.firmId, def.name, id);
     keepDeletedNumber(caller.firmId, def, *stored);
     if (isDocument(def))

@@ -1,11 +1,13 @@
 #include "godown_routes.h"
 
 #include "body_checks.h"
+#include "books_lock.h"
 #include "collection_defs.h"
 #include "stock_figures.h"
 #include "store.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QLocale>
 
@@ -16,6 +18,7 @@ namespace {
 const QString kItems = QStringLiteral("items");
 const QString kGodowns = QStringLiteral("godowns");
 const QString kHoldings = QStringLiteral("godown-stock");
+const QString kStockEntries = QStringLiteral("stock-movements");
 const QString kMain = QStringLiteral("main");
 const QString kMainName = QStringLiteral("Main Store");
 
@@ -63,11 +66,16 @@ std::optional<Reply> GodownRoutes::route(const Request &request, const Caller &c
         return itemStores(caller, s[1]);
     if (s.first() == kItems && s.size() == 2 && method == QLatin1String("DELETE")
         && allows(Access::NotSalesman, caller)) {
-        // The item's store rows go with it; the item itself is the collection's to delete.
+        // The item's store rows and its own stock entries (adjustments, transfers) go with it; the item
+        // itself is the collection's to delete, which refuses while documents name it.
         for (const QJsonObject &row : m_store.records(caller.firmId, kHoldings)) {
             if (row.value(QStringLiteral("itemId")).toString() == s[1])
                 m_store.deleteRecord(caller.firmId, kHoldings, idOf(row));
         }
+        RecordQuery own;
+        own.parentId = s[1];
+        for (const QJsonObject &movement : m_store.findRecords(caller.firmId, kStockEntries, own))
+            m_store.deleteRecord(caller.firmId, kStockEntries, idOf(movement));
         return std::nullopt;
     }
     if (s.first() == QLatin1String("categories") && s.size() == 2
@@ -196,9 +204,12 @@ Reply GodownRoutes::transfer(const Request &request, const Caller &caller)
     if (!quantityValue.isDouble() || quantityValue.toDouble() <= 0)
         throwBadRequest(QStringLiteral("Quantity must be greater than 0."));
     const double quantity = quantityValue.toDouble();
-    const QString date = body.value(QStringLiteral("date")).toString();
-    if (!date.isEmpty())
-        requireBusinessDay(QStringLiteral("date"), body.value(QStringLiteral("date")));
+    // Sent without a date, the stock moves today.
+    const QJsonValue dateValue = body.value(QStringLiteral("date"));
+    const QString date = dateValue.isUndefined() || dateValue.isNull() || dateValue == QJsonValue(QString())
+        ? QDate::currentDate().toString(Qt::ISODate)
+        : requireBusinessDay(QStringLiteral("date"), dateValue).toString(Qt::ISODate);
+    requireBooksOpen(m_store, caller.firmId, date);
     const QHash<QString, double> held = holdings(caller.firmId, *item);
     const double available = held.value(from);
     if (quantity > available + 1e-9) {
@@ -231,6 +242,29 @@ Reply GodownRoutes::transfer(const Request &request, const Caller &caller)
         setHolding(caller.firmId, idOf(*item), from, held.value(from) - quantity);
     if (!to.isEmpty())
         setHolding(caller.firmId, idOf(*item), to, held.value(to) + quantity);
+    // The item's history shows the stock leaving one store and coming into the other on the day it was
+    // sent; the two add up to nothing, as the item's total stock does not change.
+    const auto storeName = [&](const QString &godownId) {
+        return godownId.isEmpty()
+            ? kMainName
+            : m_store.record(caller.firmId, kGodowns, godownId)->value(QStringLiteral("name")).toString();
+    };
+    const QString createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    const auto record = [&](const QString &type, double moved, const QString &godownId,
+                            const QString &notes) {
+        QJsonObject movement {
+            {QStringLiteral("id"), Store::newId()},  {QStringLiteral("itemId"), idOf(*item)},
+            {QStringLiteral("type"), type},          {QStringLiteral("quantity"), moved},
+            {QStringLiteral("date"), date},          {QStringLiteral("notes"), notes},
+            {QStringLiteral("createdAt"), createdAt}};
+        if (!godownId.isEmpty())
+            movement.insert(QStringLiteral("godownId"), godownId);
+        if (!batchNo.isEmpty())
+            movement.insert(QStringLiteral("batchNo"), batchNo);
+        m_store.insertRecord(caller.firmId, kStockEntries, movement);
+    };
+    record(QStringLiteral("Transfer Out"), -quantity, from, QStringLiteral("To ") + storeName(to));
+    record(QStringLiteral("Transfer In"), quantity, to, QStringLiteral("From ") + storeName(from));
     return Reply {201, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 

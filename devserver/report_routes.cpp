@@ -9,6 +9,7 @@
 #include "data/models/money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -37,6 +38,7 @@ const QList<Def> &catalogue()
     static const QList<Def> defs {
         {"sales-by-party", "Sales by Party", "Sales", {QStringLiteral("period"), QStringLiteral("party?")}},
         {"daily-sales", "Daily Sales", "Sales", {QStringLiteral("period")}},
+        {"sale-by-user", "Sale by User", "Sales", {QStringLiteral("period")}},
         {"documents-by-type",
          "Documents by Type",
          "Sales",
@@ -84,6 +86,9 @@ QString typeLabel(const QString &type)
         {QStringLiteral("debit_note"), QStringLiteral("Debit Note")},
         {QStringLiteral("estimate"), QStringLiteral("Estimate")},
         {QStringLiteral("sale_order"), QStringLiteral("Sale Order")},
+        {QStringLiteral("delivery_challan"), QStringLiteral("Delivery Challan")},
+        {QStringLiteral("proforma"), QStringLiteral("Proforma Invoice")},
+        {QStringLiteral("purchase_order"), QStringLiteral("Purchase Order")},
     };
     return labels.value(type, type);
 }
@@ -102,6 +107,40 @@ bool movesBalance(const QString &type)
 {
     return type == QLatin1String("sale") || type == QLatin1String("purchase")
         || type == QLatin1String("credit_note") || type == QLatin1String("debit_note");
+}
+
+// Sales counted and added up under the label `labelOf` gives each, in the order the labels first come, with
+// a total row; the columns are the label column, the count and the total.
+template<typename LabelOf>
+QJsonArray salesBy(const QJsonObject &labelColumn, const QList<QJsonObject> &sales, LabelOf labelOf,
+                   QJsonArray &rows, QJsonArray &summary)
+{
+    const QString key = labelColumn.value(QStringLiteral("key")).toString();
+    QHash<QString, QPair<int, double>> byLabel;
+    QStringList order;
+    for (const QJsonObject &doc : sales) {
+        const QString label = labelOf(doc);
+        if (!byLabel.contains(label))
+            order.append(label);
+        byLabel[label].first += 1;
+        byLabel[label].second += number(doc, "total");
+    }
+    int count = 0;
+    double total = 0;
+    for (const QString &label : order) {
+        rows.append(QJsonObject {{key, label},
+                                 {QStringLiteral("count"), byLabel[label].first},
+                                 {QStringLiteral("total"), roundMoney(byLabel[label].second)}});
+        count += byLabel[label].first;
+        total += byLabel[label].second;
+    }
+    rows.append(QJsonObject {{key, QStringLiteral("Total")},
+                             {QStringLiteral("count"), count},
+                             {QStringLiteral("total"), roundMoney(total)},
+                             {QStringLiteral("_bold"), true}});
+    summary = {figure(QStringLiteral("Total Sales"), roundMoney(total), "money"),
+               figure(QStringLiteral("Invoices"), count, "number")};
+    return {labelColumn, column("count", "Invoices", "number"), column("total", "Total", "money")};
 }
 
 // The taxable value and the four taxes of a document, a line or an expense, added up.
@@ -332,35 +371,37 @@ Reply ReportRoutes::run(const QString &id, const Request &request, const Caller 
     QJsonArray summary;
 
     if (id == QLatin1String("sales-by-party")) {
-        columns = {column("party", "Party Name", "text"), column("count", "Invoices", "number"),
-                   column("total", "Total", "money")};
         documents.type = QStringLiteral("sale");
-        QMap<QString, QPair<int, double>> byParty;
-        QStringList order;
-        for (const QJsonObject &doc :
-             m_store.findRecords(caller.firmId, QStringLiteral("invoices"), documents)) {
-            const QString name =
-                text(doc, "partyName").isEmpty() ? QStringLiteral("Cash Sale") : text(doc, "partyName");
-            if (!byParty.contains(name))
-                order.append(name);
-            byParty[name].first += 1;
-            byParty[name].second += number(doc, "total");
-        }
-        int count = 0;
-        double total = 0;
-        for (const QString &name : order) {
-            rows.append(QJsonObject {{QStringLiteral("party"), name},
-                                     {QStringLiteral("count"), byParty[name].first},
-                                     {QStringLiteral("total"), byParty[name].second}});
-            count += byParty[name].first;
-            total += byParty[name].second;
-        }
-        rows.append(QJsonObject {{QStringLiteral("party"), QStringLiteral("Total")},
-                                 {QStringLiteral("count"), count},
-                                 {QStringLiteral("total"), total},
-                                 {QStringLiteral("_bold"), true}});
-        summary = {figure(QStringLiteral("Total Sales"), total, "money"),
-                   figure(QStringLiteral("Invoices"), count, "number")};
+        columns = salesBy(
+            column("party", "Party Name", "text"),
+            m_store.findRecords(caller.firmId, QStringLiteral("invoices"), documents),
+            [](const QJsonObject &doc) {
+                return text(doc, "partyName").isEmpty() ? QStringLiteral("Cash Sale")
+                                                        : text(doc, "partyName");
+            },
+            rows, summary);
+    } else if (id == QLatin1String("sale-by-user")) {
+        documents.type = QStringLiteral("sale");
+        // Each sale under the login that entered it; one entered before logins were noted stands apart.
+        QHash<QString, QString> names;
+        columns = salesBy(
+            column("user", "User", "text"),
+            m_store.findRecords(caller.firmId, QStringLiteral("invoices"), documents),
+            [this, &names](const QJsonObject &doc) {
+                const QString userId = text(doc, "createdBy");
+                if (userId.isEmpty())
+                    return QStringLiteral("Not recorded");
+                auto name = names.constFind(userId);
+                if (name == names.cend()) {
+                    const std::optional<UserRow> user = m_store.userById(userId);
+                    name = names.insert(userId,
+                                        !user ? QStringLiteral("Unknown user")
+                                            : user->fullName.trimmed().isEmpty() ? user->email
+                                                                                 : user->fullName.trimmed());
+                }
+                return *name;
+            },
+            rows, summary);
     } else if (id == QLatin1String("daily-sales")) {
         columns = {column("date", "Date", "date"), column("count", "Invoices", "number"),
                    column("amount", "Amount", "money")};
@@ -380,55 +421,65 @@ Reply ReportRoutes::run(const QString &id, const Request &request, const Caller 
         }
         summary = {figure(QStringLiteral("Total Sales"), total, "money")};
     } else if (id == QLatin1String("documents-by-type")) {
-        columns = {column("date", "Date", "date"),    column("number", "Number", "text"),
-                   column("party", "Party", "text"),  column("type", "Type", "text"),
-                   column("total", "Total", "money"), column("balance", "Balance", "money")};
+        // The chart draws one bar per kind: an estimate, the order made from it and the invoice made from
+        // that are one deal told three times, and a credit note takes away from sales rather than adding to
+        // them, so no figure of one party across kinds means anything. The party column is therefore named
+        // so that the chart's labels come from the Type column.
+        columns = {column("date", "Date", "date"),
+                   column("number", "Number", "text"),
+                   column("customer", "Customer / Supplier", "text"),
+                   column("type", "Type", "text"),
+                   column("status", "Status", "text"),
+                   column("total", "Total", "money"),
+                   column("balance", "Balance", "money")};
         QMap<QString, QList<QJsonObject>> byType;
         for (const QJsonObject &doc :
              m_store.findRecords(caller.firmId, QStringLiteral("invoices"), documents))
             byType[typeLabel(text(doc, "type"))].append(doc);
         // Each kind has its own total: sales and purchases added together would be no figure at all. What
-        // is left open is owed to the firm (sales less credit notes) or by it (purchases less debit notes).
+        // is left open is owed to the firm (sales less credit notes) or by it (purchases less debit notes);
+        // only those kinds have a balance.
         double receivable = 0;
         double payable = 0;
         int count = 0;
         for (auto it = byType.cbegin(); it != byType.cend(); ++it) {
             double subtotal = 0;
             double open = 0;
+            const bool balanced = movesBalance(text(it->first(), "type"));
             for (const QJsonObject &doc : *it) {
-                // A converted estimate or order lives on as the document made from it: listed, but
-                // neither counted again nor open.
-                const bool converted = text(doc, "status") == QLatin1String("converted");
-                const double balance = converted ? 0.0 : number(doc, "balance");
-                rows.append(QJsonObject {{QStringLiteral("date"), text(doc, "invoiceDate")},
-                                         {QStringLiteral("number"), text(doc, "number")},
-                                         {QStringLiteral("party"), text(doc, "partyName")},
-                                         {QStringLiteral("type"),
-                                          converted ? it.key() + QStringLiteral(" (converted)") : it.key()},
-                                         {QStringLiteral("total"), number(doc, "total")},
-                                         {QStringLiteral("balance"), balance}});
-                if (converted)
-                    continue;
+                QJsonObject row {{QStringLiteral("date"), text(doc, "invoiceDate")},
+                                 {QStringLiteral("number"), text(doc, "number")},
+                                 {QStringLiteral("customer"), text(doc, "partyName")},
+                                 {QStringLiteral("type"), it.key()},
+                                 {QStringLiteral("total"), number(doc, "total")}};
+                // A converted estimate or order lives on as the document made from it.
+                if (text(doc, "status") == QLatin1String("converted"))
+                    row.insert(
+                        QStringLiteral("status"),
+                        QString(QStringLiteral("Converted to ") + typeLabel(text(doc, "convertedType"))));
                 ++count;
                 subtotal += number(doc, "total");
-                const QString type = text(doc, "type");
-                if (!movesBalance(type))
-                    continue;
-                open += balance;
-                if (type == QLatin1String("sale"))
-                    receivable += balance;
-                else if (type == QLatin1String("credit_note"))
-                    receivable -= balance;
-                else if (type == QLatin1String("purchase"))
-                    payable += balance;
-                else
-                    payable -= balance;
+                if (balanced) {
+                    const double balance = number(doc, "balance");
+                    row.insert(QStringLiteral("balance"), balance);
+                    open += balance;
+                    const QString type = text(doc, "type");
+                    if (type == QLatin1String("sale"))
+                        receivable += balance;
+                    else if (type == QLatin1String("credit_note"))
+                        receivable -= balance;
+                    else if (type == QLatin1String("purchase"))
+                        payable += balance;
+                    else
+                        payable -= balance;
+                }
+                rows.append(row);
             }
-            QJsonObject total {{QStringLiteral("party"), QString(it.key() + QStringLiteral(" total"))},
+            QJsonObject total {{QStringLiteral("customer"), QString(it.key() + QStringLiteral(" total"))},
                                {QStringLiteral("type"), it.key()},
                                {QStringLiteral("total"), roundMoney(subtotal)},
                                {QStringLiteral("_bold"), true}};
-            if (movesBalance(text(it->first(), "type")))
+            if (balanced)
                 total.insert(QStringLiteral("balance"), roundMoney(open));
             rows.append(total);
         }
@@ -606,52 +657,56 @@ QJsonArray ReportRoutes::gstr1(const QString &firmId, const QString &from, const
         QSet<QString> documents;
         TaxSums sums;
     };
-    // Outward supplies only: B2B by buyer GSTIN; B2C by place of supply and rate; the credit notes given to
-    // buyers by GSTIN. A debit note here is a return to a supplier, an inward supply: it has no place in the
-    // return of what the firm supplied.
-    QMap<QString, Group> b2b;
+    // Outward supplies only: B2B by buyer GSTIN and rate; B2C by place of supply and rate; the credit notes
+    // given to buyers by GSTIN. A debit note here is a return to a supplier, an inward supply: it has no
+    // place in the return of what the firm supplied.
+    QMap<std::pair<QString, double>, Group> b2b;
     QMap<std::pair<QString, double>, Group> b2c;
     QMap<QString, Group> notes;
+    // Each line under its own rate; a document kept with its figures alone (an import) under the rate its
+    // tax shows.
+    const auto byRate = [](QMap<std::pair<QString, double>, Group> &groups, const QString &key,
+                           const QJsonObject &doc, const QString &label) {
+        const QString docId = text(doc, "id");
+        const QJsonArray lines = doc.value(QStringLiteral("lines")).toArray();
+        if (lines.isEmpty()) {
+            const TaxSums sums = documentSums(doc);
+            const double rate = sums.taxable > 0
+                ? std::round((sums.cgst + sums.sgst + sums.igst) / sums.taxable * 10000) / 100
+                : 0;
+            Group &g = groups[{key, rate}];
+            g.label = label;
+            g.documents.insert(docId);
+            g.sums.add(sums);
+            return;
+        }
+        for (const QJsonValue &value : lines) {
+            const QJsonObject line = value.toObject();
+            Group &g = groups[{key, number(line, "gstRate")}];
+            g.label = label;
+            g.documents.insert(docId);
+            g.sums.add(line);
+        }
+    };
     for (const QJsonObject &doc : m_store.findRecords(firmId, QStringLiteral("invoices"), period)) {
         const QString type = text(doc, "type");
         const QString gstin = text(doc, "partyGstin").trimmed().toUpper();
-        const QString docId = text(doc, "id");
         if (type == QLatin1String("credit_note")) {
             Group &g = notes[gstin];
             g.label = gstin.isEmpty() ? QStringLiteral("Unregistered")
                                       : gstin + QLatin1Char(' ') + text(doc, "partyName");
-            g.documents.insert(docId);
+            g.documents.insert(text(doc, "id"));
             g.sums.add(documentSums(doc));
             continue;
         }
         if (type != QLatin1String("sale"))
             continue;
         if (!gstin.isEmpty()) {
-            Group &g = b2b[gstin];
-            g.label = gstin + QLatin1Char(' ') + text(doc, "partyName");
-            g.documents.insert(docId);
-            g.sums.add(documentSums(doc));
+            byRate(b2b, gstin, doc, gstin + QLatin1Char(' ') + text(doc, "partyName"));
             continue;
         }
         const QString place = text(doc, "stateOfSupply").isEmpty() ? firmState : text(doc, "stateOfSupply");
-        const QJsonArray lines = doc.value(QStringLiteral("lines")).toArray();
-        if (lines.isEmpty()) {
-            // A document kept with its figures alone (an import): under the rate its tax shows.
-            const TaxSums sums = documentSums(doc);
-            const double rate = sums.taxable > 0
-                ? std::round((sums.cgst + sums.sgst + sums.igst) / sums.taxable * 10000) / 100
-                : 0;
-            Group &g = b2c[{place, rate}];
-            g.documents.insert(docId);
-            g.sums.add(sums);
-            continue;
-        }
-        for (const QJsonValue &value : lines) {
-            const QJsonObject line = value.toObject();
-            Group &g = b2c[{place, number(line, "gstRate")}];
-            g.documents.insert(docId);
-            g.sums.add(line);
-        }
+        byRate(b2c, place, doc, placeText(place));
     }
     const auto add = [&rows](const QString &section, const QString &recipient, const QJsonValue &rate,
                              qsizetype count, const TaxSums &sums, bool bold) {
@@ -666,22 +721,21 @@ QJsonArray ReportRoutes::gstr1(const QString &firmId, const QString &from, const
         rows.append(row);
     };
     TaxSums b2bTotal, b2cTotal, notesTotal;
-    qsizetype b2bCount = 0, b2cCount = 0, notesCount = 0;
-    for (const Group &g : b2b) {
-        add(QStringLiteral("B2B"), g.label, QJsonValue::Undefined, g.documents.size(), g.sums, false);
-        b2bTotal.add(g.sums);
-        b2bCount += g.documents.size();
-    }
-    add(QStringLiteral("B2B"), QStringLiteral("B2B total"), QJsonValue::Undefined, b2bCount, b2bTotal, true);
-    QSet<QString> b2cDocuments;
-    for (auto it = b2c.cbegin(); it != b2c.cend(); ++it) {
-        add(QStringLiteral("B2C"), placeText(it.key().first), rateText(it.key().second), it->documents.size(),
-            it->sums, false);
-        b2cTotal.add(it->sums);
-        b2cDocuments.unite(it->documents);
-    }
-    b2cCount = b2cDocuments.size();
-    add(QStringLiteral("B2C"), QStringLiteral("B2C total"), QJsonValue::Undefined, b2cCount, b2cTotal, true);
+    qsizetype notesCount = 0;
+    // A document of several rates is on a row of each, and counted once in the section's total.
+    const auto section = [&](const QString &name, const QMap<std::pair<QString, double>, Group> &groups,
+                             TaxSums &total) {
+        QSet<QString> documents;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            add(name, it->label, rateText(it.key().second), it->documents.size(), it->sums, false);
+            total.add(it->sums);
+            documents.unite(it->documents);
+        }
+        add(name, name + QStringLiteral(" total"), QJsonValue::Undefined, documents.size(), total, true);
+        return documents.size();
+    };
+    const qsizetype b2bCount = section(QStringLiteral("B2B"), b2b, b2bTotal);
+    const qsizetype b2cCount = section(QStringLiteral("B2C"), b2c, b2cTotal);
     for (const Group &g : notes) {
         add(QStringLiteral("Credit notes"), g.label, QJsonValue::Undefined, g.documents.size(), g.sums,
             false);

@@ -7,6 +7,7 @@
 #include "store.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 #include <QDate>
@@ -246,11 +247,57 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
                                      .arg(twoPlaces(stored), twoPlaces(expected))));
     }
 
+    // Entries that name a party or an item the firm no longer has.
+    QSet<QString> parties;
+    for (const QJsonObject &party : m_store.records(firmId, QStringLiteral("parties")))
+        parties.insert(party.value(QStringLiteral("id")).toString());
+    QSet<QString> items;
+    for (const QJsonObject &item : m_store.records(firmId, QStringLiteral("items")))
+        items.insert(item.value(QStringLiteral("id")).toString());
+    const auto gone = [](const QSet<QString> &known, const QJsonValue &id) {
+        return !id.toString().isEmpty() && !known.contains(id.toString());
+    };
+    const auto nameOf = [](const QJsonObject &o, const char *key) {
+        const QString name = o.value(QLatin1String(key)).toString().trimmed();
+        return name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')');
+    };
+    QJsonArray missingIssues;
+    const auto partyGone = [&](const QJsonObject &entry, const QString &label) {
+        if (gone(parties, entry.value(QStringLiteral("partyId"))))
+            missingIssues.append(issue(label,
+                                       QStringLiteral("Names a party that no longer exists")
+                                           + nameOf(entry, "partyName") + QLatin1Char('.')));
+    };
+    for (const QJsonObject &payment : m_store.records(firmId, QStringLiteral("payments")))
+        partyGone(payment,
+                  (payment.value(QStringLiteral("type")).toString() == QLatin1String("out")
+                       ? QStringLiteral("Payment-Out ")
+                       : QStringLiteral("Payment-In "))
+                      + documentLabel(payment));
+    for (const QJsonObject &movement : m_store.records(firmId, QStringLiteral("stock-movements"))) {
+        if (gone(items, movement.value(QStringLiteral("itemId"))))
+            missingIssues.append(
+                issue(QStringLiteral("Stock entry of ")
+                          + QDate::fromString(movement.value(QStringLiteral("date")).toString(), Qt::ISODate)
+                                .toString(QStringLiteral("dd/MM/yyyy")),
+                      QStringLiteral("Names an item that no longer exists.")));
+    }
+
     // Documents: the total against the lines, and the balance against what was received.
     QJsonArray totalIssues;
     QJsonArray balanceIssues;
     DocumentRules rules(m_store);
     for (QJsonObject document : m_store.records(firmId, QStringLiteral("invoices"))) {
+        partyGone(document, documentLabel(document));
+        const QJsonArray lines = document.value(QStringLiteral("lines")).toArray();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QJsonObject line = lines[i].toObject();
+            if (gone(items, line.value(QStringLiteral("itemId"))))
+                missingIssues.append(
+                    issue(documentLabel(document),
+                          QStringLiteral("Line %1 names an item that no longer exists").arg(i + 1)
+                              + nameOf(line, "name") + QLatin1Char('.')));
+        }
         if (!document.value(QStringLiteral("lines")).toArray().isEmpty()) {
             QJsonObject worked = asSent(document);
             try {
@@ -286,7 +333,9 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
         check(QStringLiteral("balances"), QStringLiteral("Amounts received and balances"), true,
               balanceIssues),
         check(QStringLiteral("totals"), QStringLiteral("Document totals match their lines"), false,
-              totalIssues)};
+              totalIssues),
+        check(QStringLiteral("references"), QStringLiteral("Entries name parties and items that exist"),
+              false, missingIssues)};
 }
 
 QJsonArray UtilitiesRoutes::setupSteps(const QString &firmId)

@@ -101,6 +101,19 @@ TEST_F(GodownTest, StockMovesBetweenStoresAndAStoreHoldingStockCannotGo)
     EXPECT_EQ(backRow.value(QStringLiteral("itemCount")).toDouble(), 1);
     EXPECT_EQ(backRow.value(QStringLiteral("stockValue")).toDouble(),
               2 * rice.value(QStringLiteral("purchasePrice")).toDouble());
+    // The item's history shows the stock leaving one store and coming into the other on the day it was sent.
+    QStringList moved;
+    for (const QJsonValue &v :
+         call("GET", QStringLiteral("/items/") + riceId + QStringLiteral("/movements"), owner).array()) {
+        const QJsonObject m = v.toObject();
+        if (m.value(QStringLiteral("date")).toString() == QLatin1String("2030-01-02"))
+            moved << m.value(QStringLiteral("type")).toString() + QLatin1Char(' ')
+                    + QString::number(m.value(QStringLiteral("quantity")).toDouble()) + QLatin1Char(' ')
+                    + m.value(QStringLiteral("notes")).toString();
+    }
+    EXPECT_EQ(moved,
+              (QStringList {QStringLiteral("Transfer In 2 From Main Store"),
+                            QStringLiteral("Transfer Out -2 To Back Room")}));
     // The item's total stays what it was.
     EXPECT_EQ(call("GET", QStringLiteral("/items/") + riceId, owner)
                   .object()

@@ -151,5 +151,39 @@ TEST_F(PartyRoutesTest, TheStatementEndsOnThePartysBalance)
     EXPECT_DOUBLE_EQ(rows.last().toObject().value(u"balance"_s).toDouble(), balance);
 }
 
+TEST_F(PartyRoutesTest, APartyOrItemThatADocumentNamesIsNotDeleted)
+{
+    const QString owner = ownerToken();
+    const Answer party = call("POST", u"/parties"_s, owner, QJsonObject {{u"name"_s, u"Lone Buyer"_s}});
+    const Answer item = call("POST", u"/items"_s, owner,
+                             QJsonObject {{u"type"_s, u"product"_s}, {u"name"_s, u"Lone Widget"_s}});
+    ASSERT_EQ(party.status, 201);
+    ASSERT_EQ(item.status, 201);
+    const Answer sale = call("POST", u"/invoices"_s, owner,
+                             QJsonObject {{u"type"_s, u"sale"_s},
+                                          {u"partyId"_s, idOf(party)},
+                                          {u"invoiceDate"_s, u"2026-05-04"_s},
+                                          {u"lines"_s,
+                                           QJsonArray {QJsonObject {{u"itemId"_s, idOf(item)},
+                                                                    {u"name"_s, u"Lone Widget"_s},
+                                                                    {u"quantity"_s, 1},
+                                                                    {u"price"_s, 100}}}}});
+    ASSERT_EQ(sale.status, 201) << sale.errorMessage().toStdString();
+
+    const Answer partyKept = call("DELETE", u"/parties/"_s + idOf(party), owner);
+    EXPECT_EQ(partyKept.status, 409);
+    EXPECT_EQ(partyKept.errorMessage(), u"Lone Buyer is named by a document or payment. Delete it first."_s);
+    const Answer itemKept = call("DELETE", u"/items/"_s + idOf(item), owner);
+    EXPECT_EQ(itemKept.status, 409);
+    EXPECT_EQ(itemKept.errorMessage(), u"Lone Widget is named by a document. Delete it first."_s);
+    EXPECT_EQ(call("GET", u"/parties/"_s + idOf(party), owner).status, 200);
+    EXPECT_EQ(call("GET", u"/items/"_s + idOf(item), owner).status, 200);
+
+    // Once the sale is gone, nothing names them.
+    ASSERT_EQ(call("DELETE", u"/invoices/"_s + idOf(sale), owner).status, 200);
+    EXPECT_EQ(call("DELETE", u"/parties/"_s + idOf(party), owner).status, 200);
+    EXPECT_EQ(call("DELETE", u"/items/"_s + idOf(item), owner).status, 200);
+}
+
 } // namespace
 } // namespace orvane::test

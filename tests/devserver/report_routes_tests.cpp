@@ -314,13 +314,10 @@ TEST_F(GstBooksTest, PartyStatementRunsToThePartysBalanceAndConvertedEstimatesCo
     EXPECT_EQ(rows.last().toObject().value(QStringLiteral("balance")).toDouble(), balance);
 
     const QJsonObject byType = report(QStringLiteral("documents-by-type"));
-    const QJsonObject sales = rowWhere(byType, "party", QStringLiteral("Sale total"));
+    const QJsonObject sales = rowWhere(byType, "customer", QStringLiteral("Sale total"));
     EXPECT_EQ(sales.value(QStringLiteral("total")).toDouble(), 1180 + 210);
     EXPECT_EQ(sales.value(QStringLiteral("balance")).toDouble(), 1000 + 210);
-    EXPECT_EQ(rowWhere(byType, "type", QStringLiteral("Estimate (converted)"))
-                  .value(QStringLiteral("balance"))
-                  .toDouble(),
-              0);
+    EXPECT_FALSE(rowWhere(byType, "status", QStringLiteral("Converted to Sale")).contains(u"balance"_s));
 }
 
 // The balance a statement brings into its period is what the documents and payments before it moved, as the
@@ -494,13 +491,22 @@ TEST_F(GstBooksTest, GstSummariesAddUpTheDocumentsAndExpensesOfThePeriod)
               (QStringList {QStringLiteral("gstr1-summary"), QStringLiteral("hsn-summary"),
                             QStringLiteral("gstr3b-summary")}));
 
-    // GSTR-1: B2B by buyer GSTIN (count, taxable, CGST, SGST, IGST, cess), B2C by place and rate, notes.
+    // GSTR-1: B2B by buyer GSTIN and rate (count, taxable, CGST, SGST, IGST, cess), B2C by place and rate,
+    // notes.
     const QJsonObject gstr1 = report(QStringLiteral("gstr1-summary"));
     using F = std::vector<double>;
-    EXPECT_EQ(figures(rowWhere(gstr1, "recipient", QStringLiteral("29AAAPK1111A1Z5 Kaveri Stores")), true),
-              (F {2, 1200, 95, 95, 0, 0}));
-    EXPECT_EQ(figures(rowWhere(gstr1, "recipient", QStringLiteral("27BBBPS2222B1Z6 Sahyadri Mart")), true),
-              (F {1, 1000, 0, 0, 120, 0}));
+    QMap<QString, F> b2b;
+    for (const QJsonValue &row : gstr1.value(QStringLiteral("rows")).toArray()) {
+        if (row.toObject().value(QStringLiteral("section")) == QStringLiteral("B2B")
+            && !row.toObject().contains(QStringLiteral("_bold")))
+            b2b.insert(row.toObject().value(QStringLiteral("recipient")).toString() + QStringLiteral(" @ ")
+                           + row.toObject().value(QStringLiteral("rate")).toString(),
+                       figures(row.toObject(), true));
+    }
+    EXPECT_EQ(b2b,
+              (QMap<QString, F> {{u"29AAAPK1111A1Z5 Kaveri Stores @ 5%"_s, F {1, 200, 5, 5, 0, 0}},
+                                 {u"29AAAPK1111A1Z5 Kaveri Stores @ 18%"_s, F {1, 1000, 90, 90, 0, 0}},
+                                 {u"27BBBPS2222B1Z6 Sahyadri Mart @ 12%"_s, F {1, 1000, 0, 0, 120, 0}}}));
     EXPECT_EQ(figures(rowWhere(gstr1, "recipient", QStringLiteral("B2B total")), true),
               (F {3, 2200, 95, 95, 120, 0}));
     QList<QJsonObject> b2c;
@@ -595,14 +601,16 @@ TEST_F(GstBooksTest, DocumentsByTypeTotalsEachKindApartAndTheStatementGivesEachE
     const QJsonArray rows = byType.value(QStringLiteral("rows")).toArray();
     for (const QJsonValue &row : rows) {
         EXPECT_NE(row.toObject().value(QStringLiteral("total")).toDouble(), 1600) << "a grand total of both";
-        EXPECT_NE(row.toObject().value(QStringLiteral("party")).toString(), QStringLiteral("Total"));
+        EXPECT_NE(row.toObject().value(QStringLiteral("customer")).toString(), QStringLiteral("Total"));
     }
-    EXPECT_EQ(
-        rowWhere(byType, "party", QStringLiteral("Purchase total")).value(QStringLiteral("total")).toDouble(),
-        600);
-    EXPECT_EQ(
-        rowWhere(byType, "party", QStringLiteral("Sale total")).value(QStringLiteral("balance")).toDouble(),
-        600);
+    EXPECT_EQ(rowWhere(byType, "customer", QStringLiteral("Purchase total"))
+                  .value(QStringLiteral("total"))
+                  .toDouble(),
+              600);
+    EXPECT_EQ(rowWhere(byType, "customer", QStringLiteral("Sale total"))
+                  .value(QStringLiteral("balance"))
+                  .toDouble(),
+              600);
     QStringList figures;
     for (const QJsonValue &f : byType.value(QStringLiteral("summary")).toArray())
         figures << f.toObject().value(QStringLiteral("label")).toString() + QLatin1Char('=')
@@ -633,6 +641,115 @@ TEST_F(GstBooksTest, DocumentsByTypeTotalsEachKindApartAndTheStatementGivesEachE
         250);
     EXPECT_FALSE(
         rowWhere(statement, "type", QStringLiteral("Opening balance")).contains(QStringLiteral("amount")));
+}
+
+// What the report viewer's chart draws from a report: the first text column (not a date) whose key or label
+// holds the first of its label words that finds one, and likewise the first numeric column for its value
+// words; the values added up per label over the rows that are not totals.
+QMap<QString, double> chartOf(const QJsonObject &report)
+{
+    static const QStringList labelWords {u"party"_s,   u"name"_s,       u"item"_s,        u"category"_s,
+                                         u"account"_s, u"particular"_s, u"user"_s,        u"type"_s,
+                                         u"hsn"_s,     u"sac"_s,        u"description"_s, u"head"_s};
+    static const QStringList valueWords {u"total"_s, u"amount"_s,  u"balance"_s, u"value"_s, u"closing"_s,
+                                         u"net"_s,   u"taxable"_s, u"profit"_s,  u"sale"_s,  u"quantity"_s};
+    const QJsonArray columns = report.value(QStringLiteral("columns")).toArray();
+    const auto pick = [&columns](const QStringList &words, bool numeric) {
+        for (const QString &word : words) {
+            for (const QJsonValue &c : columns) {
+                const QString type = c.toObject().value(QStringLiteral("type")).toString();
+                const bool isNumber = type == u"money"_s || type == u"qty"_s || type == u"number"_s;
+                if (isNumber == numeric && type != u"date"_s
+                    && (c.toObject().value(QStringLiteral("key")).toString().toLower().contains(word)
+                        || c.toObject().value(QStringLiteral("label")).toString().toLower().contains(word)))
+                    return c.toObject().value(QStringLiteral("key")).toString();
+            }
+        }
+        return QString();
+    };
+    const QString label = pick(labelWords, false);
+    const QString value = pick(valueWords, true);
+    QMap<QString, double> points;
+    for (const QJsonValue &row : report.value(QStringLiteral("rows")).toArray()) {
+        if (!row.toObject().value(QStringLiteral("_bold")).toBool())
+            points[row.toObject().value(label).toString()] += row.toObject().value(value).toDouble();
+    }
+    return points;
+}
+
+// One deal told three times (estimate, order, invoice), a credit note against it, and a challan.
+TEST_F(GstBooksTest, DocumentsByTypeNamesEachKindAddsUpItsRowsAndChartsTheKindsApart)
+{
+    const QJsonArray cement {line("Cement", 100, 500, 5, "2523", "BAG")}; // 52,500
+    const QJsonObject estimate = document(u"estimate"_s, local, cement);
+    const QJsonObject order =
+        document(u"sale_order"_s, local, cement, 0, {{u"fromDocumentId"_s, estimate.value(u"id")}});
+    document(u"sale"_s, local, cement, 2500, {{u"fromDocumentId"_s, order.value(u"id")}});
+    document(u"credit_note"_s, local, {line("Cement", 10, 500, 5, "2523", "BAG")}); // 5,250
+    document(u"delivery_challan"_s, far, {line("Cement", 20, 500, 0, "2523", "BAG")}); // 10,000
+
+    const QJsonObject byType = report(u"documents-by-type"_s);
+    const QStringList labels {u"Sale"_s,        u"Purchase"_s,         u"Estimate"_s,
+                              u"Sale Order"_s,  u"Delivery Challan"_s, u"Proforma Invoice"_s,
+                              u"Credit Note"_s, u"Purchase Order"_s,   u"Debit Note"_s};
+    QMap<QString, std::pair<double, double>> above; // per kind: the totals and balances of its rows so far
+    QStringList subtotals;
+    for (const QJsonValue &value : byType.value(QStringLiteral("rows")).toArray()) {
+        const QJsonObject row = value.toObject();
+        const QString kind = row.value(QStringLiteral("type")).toString();
+        EXPECT_TRUE(labels.contains(kind)) << kind.toStdString();
+        if (!row.value(QStringLiteral("_bold")).toBool()) {
+            above[kind].first += row.value(QStringLiteral("total")).toDouble();
+            above[kind].second += row.value(QStringLiteral("balance")).toDouble();
+            continue;
+        }
+        subtotals << kind;
+        EXPECT_DOUBLE_EQ(row.value(QStringLiteral("total")).toDouble(), above[kind].first)
+            << kind.toStdString();
+        EXPECT_DOUBLE_EQ(row.value(QStringLiteral("balance")).toDouble(), above[kind].second)
+            << kind.toStdString();
+    }
+    EXPECT_EQ(subtotals.size(), 5);
+    EXPECT_EQ(rowWhere(byType, "number", order.value(u"number").toString()).value(u"status").toString(),
+              u"Converted to Sale"_s);
+
+    // One bar per kind: the deal is not added up three times, nor the credit note onto the sale.
+    EXPECT_EQ(chartOf(byType),
+              (QMap<QString, double> {{u"Credit Note"_s, 5250},
+                                      {u"Delivery Challan"_s, 10000},
+                                      {u"Estimate"_s, 52500},
+                                      {u"Sale"_s, 52500},
+                                      {u"Sale Order"_s, 52500}}));
+}
+
+TEST_F(ReportRoutesTest, SaleByUserAddsUpTheSalesEachLoginEntered)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    QStringList titles;
+    for (const QJsonValue &def : call("GET", QStringLiteral("/reports"), owner).array())
+        titles << def.toObject().value(QStringLiteral("title")).toString();
+    EXPECT_TRUE(titles.contains(u"Sale by User"_s)) << titles.join(u", "_s).toStdString();
+
+    const auto sale = [this](const QString &token, double total) {
+        const Answer saved = call("POST", QStringLiteral("/invoices"), token,
+                                  QJsonObject {{u"type"_s, u"sale"_s},
+                                               {u"invoiceDate"_s, u"2026-05-04"_s},
+                                               {u"lines"_s, linesComingTo(total)}});
+        EXPECT_EQ(saved.status, 201) << saved.errorMessage().toStdString();
+    };
+    sale(owner, 500);
+    sale(salesman, 300);
+    sale(owner, 250);
+    const Answer byUser =
+        call("GET", QStringLiteral("/reports/sale-by-user?from=2026-05-01&to=2026-05-31"), owner);
+    ASSERT_EQ(byUser.status, 200) << byUser.errorMessage().toStdString();
+    QStringList rows;
+    for (const QJsonValue &row : byUser.object().value(QStringLiteral("rows")).toArray())
+        rows << row.toObject().value(QStringLiteral("user")).toString() + QLatin1Char(' ')
+                + QString::number(row.toObject().value(QStringLiteral("count")).toDouble()) + QLatin1Char(' ')
+                + QString::number(row.toObject().value(QStringLiteral("total")).toDouble());
+    EXPECT_EQ(rows, (QStringList {u"Demo Owner 2 750"_s, u"Demo Salesman 1 300"_s, u"Total 3 1050"_s}));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "devserver_fixture.h"
 
 #include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <functional>
@@ -312,8 +314,12 @@ TEST_F(ClosedBooksTest, TakeOnlyRealDaysWrittenYearMonthDaySoNoSpellingSlipsPast
 
     // Days inside the closed year spelt otherwise, and days that do not exist.
     const QString spellings[] = {
-        QStringLiteral("2026/02/01"), QStringLiteral("2026.02.01"), QStringLiteral("2026_02_01"),
-        QStringLiteral("2026\u201002\u201001"), QStringLiteral("2026-2-01 "), QStringLiteral("2026-02-30"),
+        QStringLiteral("2026/02/01"),
+        QStringLiteral("2026.02.01"),
+        QStringLiteral("2026_02_01"),
+        QStringLiteral("2026\u201002\u201001"),
+        QStringLiteral("2026-2-01 "),
+        QStringLiteral("2026-02-30"),
         QStringLiteral("\u0662\u0660\u0662\u0666-02-01"),
     };
     for (const QString &spelling : spellings) {
@@ -549,6 +555,77 @@ TEST_F(VerifyTest, AForeignCurrencyDocumentIsCheckedInItsOwnPrices)
     EXPECT_TRUE(
         issuesOf(call("GET", QStringLiteral("/utilities/verify"), owner).object(), QStringLiteral("totals"))
             .isEmpty());
+}
+
+// A party or an item gone from under its entries (a deletion the service once let through, an old backup):
+// the entries that still name it are reported, each with what it names.
+TEST_F(VerifyTest, EntriesNamingAPartyOrItemNoLongerKeptAreReported)
+{
+    const QString owner = ownerToken();
+    const auto made = [&](const char *path, const QJsonObject &body) {
+        const Answer answer = call("POST", QString::fromLatin1(path), owner, body);
+        EXPECT_EQ(answer.status, 201) << path << ": " << answer.errorMessage().toStdString();
+        return answer.object();
+    };
+    const QJsonObject party = made("/parties", {{QStringLiteral("name"), QStringLiteral("Gone Buyer")}});
+    const QJsonObject item = made("/items",
+                                  {{QStringLiteral("type"), QStringLiteral("product")},
+                                   {QStringLiteral("name"), QStringLiteral("Gone Widget")},
+                                   {QStringLiteral("openingQty"), 10}});
+    QJsonObject sold = sale(QStringLiteral("GW-1"), QStringLiteral("2026-05-04"));
+    sold.insert(QStringLiteral("partyId"), party.value(QStringLiteral("id")));
+    sold.insert(QStringLiteral("lines"),
+                QJsonArray {QJsonObject {{QStringLiteral("itemId"), item.value(QStringLiteral("id"))},
+                                         {QStringLiteral("name"), QStringLiteral("Gone Widget")},
+                                         {QStringLiteral("quantity"), 2},
+                                         {QStringLiteral("price"), 100}}});
+    made("/invoices", sold);
+    const QJsonObject paid = made("/payments",
+                                  {{QStringLiteral("type"), QStringLiteral("in")},
+                                   {QStringLiteral("partyId"), party.value(QStringLiteral("id"))},
+                                   {QStringLiteral("paymentDate"), QStringLiteral("2026-05-05")},
+                                   {QStringLiteral("amount"), 50},
+                                   {QStringLiteral("paymentMode"), QStringLiteral("cash")}});
+    // An item on no document goes with its own stock entries: nothing is left naming it.
+    const QJsonObject brief = made("/items",
+                                   {{QStringLiteral("type"), QStringLiteral("product")},
+                                    {QStringLiteral("name"), QStringLiteral("Brief Widget")}});
+    const QString briefPath = QStringLiteral("/items/") + brief.value(QStringLiteral("id")).toString();
+    made(qPrintable(briefPath + QStringLiteral("/adjust")),
+         {{QStringLiteral("type"), QStringLiteral("add")}, {QStringLiteral("quantity"), 3}});
+    ASSERT_EQ(call("DELETE", briefPath, owner).status, 200);
+    EXPECT_TRUE(issuesOf(call("GET", QStringLiteral("/utilities/verify"), owner).object(),
+                         QStringLiteral("references"))
+                    .isEmpty());
+
+    stopService();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("verify-gone"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("DELETE FROM records WHERE id IN (:party, :item)"));
+        query.bindValue(QStringLiteral(":party"), party.value(QStringLiteral("id")).toString());
+        query.bindValue(QStringLiteral(":item"), item.value(QStringLiteral("id")).toString());
+        EXPECT_TRUE(query.exec());
+        EXPECT_EQ(query.numRowsAffected(), 2);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("verify-gone"));
+    startService();
+
+    QStringList found;
+    for (const QJsonValue &issue : issuesOf(call("GET", QStringLiteral("/utilities/verify"), owner).object(),
+                                            QStringLiteral("references")))
+        found << issue.toObject().value(QStringLiteral("label")).toString() + QStringLiteral(" — ")
+                + issue.toObject().value(QStringLiteral("detail")).toString();
+    found.sort();
+    EXPECT_EQ(
+        found,
+        (QStringList {QStringLiteral("GW-1 — Line 1 names an item that no longer exists (Gone Widget)."),
+                      QStringLiteral("GW-1 — Names a party that no longer exists (Gone Buyer)."),
+                      QStringLiteral("Payment-In ") + paid.value(QStringLiteral("number")).toString()
+                          + QStringLiteral(" — Names a party that no longer exists (Gone Buyer)."),
+                      QStringLiteral("Stock entry of 04/05/2026 — Names an item that no longer exists.")}));
 }
 
 TEST_F(UtilitiesTest, TheSetUpStepsFollowWhatTheFirmHas)
