@@ -1,5 +1,6 @@
 #include "report_routes.h"
 
+#include "body_checks.h"
 #include "books_statements.h"
 #include "cash_bank_routes.h"
 #include "expense_routes.h"
@@ -348,8 +349,8 @@ Reply ReportRoutes::run(const QString &id, const Request &request, const Caller 
     if (def->params.contains(QStringLiteral("period"))) {
         from = request.queryValue(QStringLiteral("from"));
         to = request.queryValue(QStringLiteral("to"));
-        if (!QDate::fromString(from, Qt::ISODate).isValid() || !QDate::fromString(to, Qt::ISODate).isValid()
-            || from > to)
+        // Only a day written as the records write theirs, so that the period compared is the one named.
+        if (!businessDay(from).isValid() || !businessDay(to).isValid() || from > to)
             throwBadRequest(QStringLiteral("from and to must be dates, from not after to."));
     }
     const QString partyId = request.queryValue(QStringLiteral("partyId"));

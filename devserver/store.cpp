@@ -1396,27 +1396,6 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
     QVariantList values {firmId, collection};
     if (!type.isEmpty())
         values.append(type);
-    if (prefix.isEmpty() || !prefix.back().isDigit()) {
-        // No prefix is the empty head: a null text would bind as NULL, which equals nothing.
-        values.append(prefix.isEmpty() ? QStringLiteral("") : prefix);
-        qint64 highest = 0;
-        runKept(QStringLiteral("SELECT MAX(number_tail) FROM records WHERE firm_id = ? AND collection = ? AND ")
-                    + typeCondition + QStringLiteral(" AND number_head = ?"),
-                values, [&highest](QSqlQuery &query) {
-                    if (query.next())
-                        highest = query.value(0).toLongLong();
-                });
-        return highest;
-    }
-    // A number that begins with the prefix and goes on in digits has the prefix's own head, and its last
-    // run of digits begins with the prefix's own digits.
-    const QString head = splitNumber(prefix).head;
-    const QString digits = prefix.mid(head.size());
-    values.append(head.isEmpty() ? QStringLiteral("") : head);
-    const QString numbers =
-        QStringLiteral("SELECT json_extract(body, '$.number') FROM records WHERE firm_id = ? AND collection = ? AND ")
-        + typeCondition + QStringLiteral(" AND number_head = ?");
-    qint64 highest = 0;
     // The whole number after the prefix, when it is all digits; -1 otherwise.
     const auto after = [&prefix](const QString &number) -> qint64 {
         if (!number.startsWith(prefix))
@@ -1429,6 +1408,34 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
         });
         return ok && allDigits ? value : -1;
     };
+    if (prefix.isEmpty() || !prefix.back().isDigit()) {
+        // No prefix is the empty head: a null text would bind as NULL, which equals nothing.
+        values.append(prefix.isEmpty() ? QStringLiteral("") : prefix);
+        const QString condition = QStringLiteral(" FROM records WHERE firm_id = ? AND collection = ? AND ")
+            + typeCondition + QStringLiteral(" AND number_head = ?");
+        qint64 highest = 0;
+        runKept(QStringLiteral("SELECT MAX(number_tail)") + condition, values, [&highest](QSqlQuery &query) {
+            if (query.next())
+                highest = query.value(0).toLongLong();
+        });
+        // A tail of 19 digits is too long for the index but may still be a whole number: read one by one.
+        runKept(QStringLiteral("SELECT json_extract(body, '$.number')") + condition
+                    + QStringLiteral(" AND number_tail IS NULL"),
+                values, [&](QSqlQuery &query) {
+                    while (query.next())
+                        highest = std::max(highest, after(query.value(0).toString()));
+                });
+        return highest;
+    }
+    // A number that begins with the prefix and goes on in digits has the prefix's own head, and its last
+    // run of digits begins with the prefix's own digits.
+    const QString head = splitNumber(prefix).head;
+    const QString digits = prefix.mid(head.size());
+    values.append(head.isEmpty() ? QStringLiteral("") : head);
+    const QString numbers =
+        QStringLiteral("SELECT json_extract(body, '$.number') FROM records WHERE firm_id = ? AND collection = ? AND ")
+        + typeCondition + QStringLiteral(" AND number_head = ?");
+    qint64 highest = 0;
     const auto readAll = [&](const QString &sql, const QVariantList &bound, bool firstOnly) {
         QSqlQuery query = exec(sql, bound);
         while (query.next()) {

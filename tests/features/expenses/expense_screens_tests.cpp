@@ -406,6 +406,28 @@ TEST_F(ExpenseFormScreenTest, TaxIsShownAsCgstAndSgstOrFromAnotherStateAsIgst)
     EXPECT_EQ(shown(), (QStringList {u"cgst ₹ 9.01"_s, u"sgst ₹ 9.01"_s}));
 }
 
+TEST_F(ExpenseFormScreenTest, WithinTheStateTheGstIsTwoEqualHalvesAsOnASale)
+{
+    ExpenseFormScreen *screen = open(u"c1"_s); // the firm is in state 27
+    const int first = screen->holder().state().lines.at(0).id;
+    screen->holder().pricesIncludeTaxChanged(true);
+    screen->holder().roundOffToggled(false);
+    screen->holder().lineNameChanged(first, u"Petrol"_s);
+    screen->holder().lineQtyChanged(first, u"1"_s);
+    screen->holder().linePriceChanged(first, u"14.91"_s);
+    screen->holder().lineGstRateChanged(first, 18);
+    const auto text = [&](const QString &name) {
+        auto *label = screen->findChild<QLabel *>(name);
+        return label ? label->text() : QString();
+    };
+    // 2.27 of tax in the price would split 1.14 and 1.13: the halves are rounded alike, as a sale's are.
+    EXPECT_EQ(text(u"cgst"_s), u"₹ 1.14"_s);
+    EXPECT_EQ(text(u"sgst"_s), u"₹ 1.14"_s);
+    EXPECT_EQ(text(u"total"_s), u"₹ 14.91"_s);
+    screen->holder().supplierStateChanged(u"29"_s);
+    EXPECT_EQ(text(u"igst"_s), u"₹ 2.27"_s);
+}
+
 TEST(ExpensesScreenRoutes, AreEncoded)
 {
     EXPECT_EQ(ExpensesScreen::newExpenseLocation(std::nullopt), u"/expenses/new"_s);
