@@ -566,10 +566,12 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
     // Everything else needs a valid sign-in, checked before any of the body is read; the large body of a
     // restore is let in only for a caller who may restore.
     const bool restore = head.method == "POST" && route == QLatin1String("firms/restore");
+    QString account;
     try {
         const Caller caller = authenticate(QString::fromLatin1(head.header("Authorization")));
         if (restore && !BackupRoutes::mayRestore(caller))
             throwForbidden();
+        account = caller.firmId.isEmpty() ? QStringLiteral("user:") + caller.userId : caller.firmId;
     } catch (const HttpError &error) {
         return {0, toResponse(errorReply(error))};
     } catch (const std::exception &error) {
@@ -577,7 +579,7 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         return {0, toResponse(errorReply(
                        HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))))};
     }
-    return {restore ? m_limits.maxRestoreBytes : m_limits.maxBodyBytes, {}};
+    return {restore ? m_limits.maxRestoreBytes : m_limits.maxBodyBytes, {}, account};
 }
 
 void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &responder)
