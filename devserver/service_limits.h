@@ -105,6 +105,9 @@ struct ServiceLimits
     // part of what it stores, with the turn to write given up; the whole backup on its reader after reading
     // its first table. Tests hold the work there.
     std::function<void()> longWorkPartDone;
+    // Called on the thread of writes each time writes have taken the turn to write, before they write. Tests
+    // hold the turn there.
+    std::function<void()> writeTurnTaken;
     // Called on the service's thread when the caller of long work under way went away; an import is then
     // given up at its next step. Tests wait for it.
     std::function<void()> longWorkCallerGone;
