@@ -3,9 +3,9 @@
 // of that month, a search and the payment reminders. Prints one JSON object per size with the p50, p95 and
 // p99 of each, and keeps each database for the Python peer of scripts/bench-service (see there for the
 // bounds); also a party's statement over a year and its list of transactions. At 10,000 invoices also: 20
-// clients at once, and the items listed and till bills posted while another client restores a company of
-// 400,000 parties, reads the whole backup, keeps a backup on the server by hand and imports 100,000 parties;
-// at 100,000 invoices the same while the backup is read and while one is kept by hand.
+// clients at once, and the items listed, till bills posted and sign-ins made while another client restores a
+// company of 400,000 parties, reads the whole backup, keeps a backup on the server by hand and imports
+// 100,000 parties; at 100,000 invoices the same while the backup is read and while one is kept by hand.
 // ORVANE_BENCH_MIXED_ONLY set: at 10,000 invoices, nothing after the 20 clients.
 // Usage: bench_devserver <work-dir> [sizes...]
 
@@ -186,11 +186,10 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
     int running = kClients;
     int failures = 0;
     QEventLoop loop;
-    const QByteArray createBody =
-        QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
-                                   {QStringLiteral("partyId"), partyId},
-                                   {QStringLiteral("lines"), linesOf(1)}})
-            .toJson(QJsonDocument::Compact);
+    const QByteArray createBody = QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                                             {QStringLiteral("partyId"), partyId},
+                                                             {QStringLiteral("lines"), linesOf(1)}})
+                                      .toJson(QJsonDocument::Compact);
     std::function<void(Runner *)> next = [&](Runner *runner) {
         if (runner->sent == perClient) {
             if (--running == 0)
@@ -230,10 +229,8 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
             if (status / 100 != 2)
                 ++failures;
             if (kind < 3)
-                runner->lastId = QJsonDocument::fromJson(reply->readAll())
-                                     .object()
-                                     .value(QStringLiteral("id"))
-                                     .toString();
+                runner->lastId =
+                    QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("id")).toString();
             reply->deleteLater();
             next(runner);
         });
@@ -276,8 +273,8 @@ QByteArray backupWithParties(int parties)
     for (int i = 0; i < parties; ++i) {
         if (i > 0)
             body += ',';
-        body += "{\"id\":\"bp" + QByteArray::number(i) + "\",\"name\":\"Bench Party "
-            + QByteArray::number(i) + "\",\"phone\":\"9" + QByteArray::number(100000000 + i)
+        body += "{\"id\":\"bp" + QByteArray::number(i) + "\",\"name\":\"Bench Party " + QByteArray::number(i)
+            + "\",\"phone\":\"9" + QByteArray::number(100000000 + i)
             + "\",\"gstType\":\"unregistered\",\"city\":\"Pune\",\"openingBalance\":0,"
               "\"openingBalanceDate\":\"2026-01-01\",\"balance\":0,\"loyaltyPoints\":0}";
     }
@@ -309,6 +306,7 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
     QNetworkAccessManager working;
     QNetworkAccessManager reading;
     QNetworkAccessManager billing;
+    QNetworkAccessManager signing;
     const auto requestFor = [&](const QString &at) {
         QNetworkRequest request(QUrl(base + at));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -324,7 +322,7 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
     QEventLoop loop;
     bool done = false;
     int status = 0;
-    int running = 2;
+    int running = 3;
     QElapsedTimer workTimer;
     workTimer.start();
     QNetworkReply *work = working.sendCustomRequest(requestFor(path), method, body);
@@ -337,10 +335,15 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
         std::vector<double> times;
         int failures = 0;
     };
-    Series reads, bills;
-    // Sends one request after another on `network` until the work is answered.
-    std::function<void(QNetworkAccessManager *, Series *, bool)> next = [&](QNetworkAccessManager *network,
-                                                                            Series *series, bool posts) {
+    Series reads, bills, signIns;
+    const QByteArray signIn =
+        QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("owner@demo.local")},
+                                   {QStringLiteral("password"), kPassword}})
+            .toJson(QJsonDocument::Compact);
+    // Sends one request after another on `network` until the work is answered: `send` sends the next.
+    using Send = std::function<QNetworkReply *(QNetworkAccessManager *)>;
+    std::function<void(QNetworkAccessManager *, Series *, Send)> next = [&](QNetworkAccessManager *network,
+                                                                            Series *series, Send send) {
         if (done) {
             if (--running == 0)
                 loop.quit();
@@ -348,18 +351,23 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
         }
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
-        QNetworkReply *reply = posts ? network->post(requestFor(QStringLiteral("/invoices")), bill)
-                                     : network->get(requestFor(QStringLiteral("/items")));
-        QObject::connect(reply, &QNetworkReply::finished, reply, [&, network, series, posts, reply, timer] {
+        QNetworkReply *reply = send(network);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, network, series, send, reply, timer] {
             series->times.push_back(timer->nsecsElapsed() / 1e6);
             if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 != 2)
                 ++series->failures;
             reply->deleteLater();
-            next(network, series, posts);
+            next(network, series, send);
         });
     };
-    next(&reading, &reads, false);
-    next(&billing, &bills, true);
+    next(&reading, &reads,
+         [&](QNetworkAccessManager *network) { return network->get(requestFor(QStringLiteral("/items"))); });
+    next(&billing, &bills, [&](QNetworkAccessManager *network) {
+        return network->post(requestFor(QStringLiteral("/invoices")), bill);
+    });
+    next(&signing, &signIns, [&](QNetworkAccessManager *network) {
+        return network->post(requestFor(QStringLiteral("/auth/login")), signIn);
+    });
     loop.exec();
     const double seconds = workTimer.nsecsElapsed() / 1e9;
     delete work;
@@ -376,7 +384,8 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
     };
     return QJsonObject {{QStringLiteral("seconds"), seconds},
                         {QStringLiteral("list"), summary(reads)},
-                        {QStringLiteral("bill"), summary(bills)}};
+                        {QStringLiteral("bill"), summary(bills)},
+                        {QStringLiteral("signIn"), summary(signIns)}};
 }
 
 void fill(const QString &path, int count)
@@ -454,14 +463,15 @@ QJsonObject measure(const QString &dir, int count)
 
     // Reads first, so that the peer reads the same rows.
     QByteArray reply;
-    const std::vector<double> lists =
-        timeRequests(client, "listing", 60, [&](int) { return listPath; }, &reply);
+    const std::vector<double> lists = timeRequests(
+        client, "listing", 60, [&](int) { return listPath; }, &reply);
     const qsizetype rows = QJsonDocument::fromJson(reply).array().size();
     const QString dashboardPath = QStringLiteral("/dashboard?from=") + from + QStringLiteral("&to=") + to;
     const std::vector<double> dashboards =
         timeRequests(client, "dashboard", 60, [&](int) { return dashboardPath; });
     // A party's name, and a number in the middle of the year's invoices.
-    const QStringList searches {QStringLiteral("sharma"), QStringLiteral("INV-") + QString::number(count / 2)};
+    const QStringList searches {QStringLiteral("sharma"),
+                                QStringLiteral("INV-") + QString::number(count / 2)};
     const std::vector<double> finds = timeRequests(client, "search", 60, [&](int run) -> QString {
         return QStringLiteral("/search?q=") + searches[run % searches.size()];
     });

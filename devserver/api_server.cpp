@@ -271,6 +271,8 @@ public:
     }
 
     int pending() const { return m_pending.loadRelaxed(); }
+    // Counts sign-ins and registrations in `throttle`, as another thread does; before open().
+    void shareThrottle(std::shared_ptr<SignInThrottle> throttle) { m_throttle = std::move(throttle); }
 
 protected:
     void run() override
@@ -289,6 +291,8 @@ protected:
             limits.readerThreads = -1;
             ApiServer api(store, limits);
             api.m_turns = m_turns;
+            if (m_throttle)
+                api.m_accounts->shareThrottle(m_throttle);
             QObject context;
             m_api = &api;
             m_context = &context;
@@ -348,6 +352,7 @@ private:
     ServiceLimits m_limits;
     Kind m_kind;
     std::shared_ptr<WriteTurns> m_turns;
+    std::shared_ptr<SignInThrottle> m_throttle;
     QAtomicInt m_stopping;
     QSemaphore m_ready;
     std::string m_error;
@@ -519,6 +524,7 @@ void ApiServer::startReaders(const QString &databasePath)
         std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork, m_turns);
     m_longWorker->open();
     m_writer = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Writes, m_turns);
+    m_writer->shareThrottle(m_accounts->throttle());
     m_writer->open();
     // This connection answers the sign-ins and the cheapest reads.
     setUpForRequestWrites(m_store, m_limits);
@@ -566,10 +572,12 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
     // Everything else needs a valid sign-in, checked before any of the body is read; the large body of a
     // restore is let in only for a caller who may restore.
     const bool restore = head.method == "POST" && route == QLatin1String("firms/restore");
+    QString account;
     try {
         const Caller caller = authenticate(QString::fromLatin1(head.header("Authorization")));
         if (restore && !BackupRoutes::mayRestore(caller))
             throwForbidden();
+        account = caller.firmId.isEmpty() ? QStringLiteral("user:") + caller.userId : caller.firmId;
     } catch (const HttpError &error) {
         return {0, toResponse(errorReply(error))};
     } catch (const std::exception &error) {
@@ -577,7 +585,7 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         return {0, toResponse(errorReply(
                        HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))))};
     }
-    return {restore ? m_limits.maxRestoreBytes : m_limits.maxBodyBytes, {}};
+    return {restore ? m_limits.maxRestoreBytes : m_limits.maxBodyBytes, {}, account};
 }
 
 void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &responder)
@@ -744,11 +752,9 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
 
 void ApiServer::write(Request request, QString authorization, const HttpResponder &responder)
 {
-    // The sign-ins and the registrations keep their count of failures and of registrations in the routes
-    // of this thread, which judged them before their passwords were hashed.
-    const bool countsSignIns =
-        !request.segments.isEmpty() && request.segments.first() == QLatin1String("auth");
-    if (!m_writer || countsSignIns) {
+    // Sign-ins, registrations and password changes too: their counts of failures and of registrations are
+    // shared with the routes of the thread of writes, so that this thread never waits for the turn to write.
+    if (!m_writer) {
         responder.send(toResponse(handle(request, authorization)));
         return;
     }
@@ -782,6 +788,8 @@ ApiServer::handleTogether(const std::vector<std::pair<const Request *, const QSt
         if (m_turns)
             m_turns->give(true);
     });
+    if (m_limits.writeTurnTaken)
+        m_limits.writeTurnTaken();
     std::vector<Reply> replies;
     replies.reserve(requests.size());
     const auto failed = [](const Request &request, const std::exception &error) {

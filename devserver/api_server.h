@@ -59,7 +59,7 @@ struct PasswordWork;
 // or hash a password have that done on worker threads first, so the other requests keep moving. Reads (and
 // the whole backup, read from one snapshot) go to reader threads, and writes to a thread of their own, so
 // that the thread that takes the requests never waits for the database's write lock (held a moment now and
-// then while the log starts over); sign-ins and registrations stay on it, beside their count of failures.
+// then while the log starts over) nor for the turn to write, sign-ins and registrations included.
 // Long work (a restore, a big import) runs on a thread of its own, one at a time, in parts of a short
 // transaction each: a write that comes meanwhile takes its turn between two parts (WriteTurns), so that it
 // never waits for the whole work.
