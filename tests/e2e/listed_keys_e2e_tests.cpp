@@ -748,11 +748,22 @@ TEST_F(ListedKeysEndToEnd, EnterInTheEditorsScanBoxLooksTheCodeUp)
         << "the code " << coded->itemCode->toStdString() << " was not looked up";
     EXPECT_TRUE(box->text().isEmpty());
     r.settle();
+    // The next field after the box in Tab order: a box one can type in, or a drop-down (buttons are passed).
+    const QList<QWidget *> stops = tabSequence(box->window());
+    QWidget *next = nullptr;
+    for (qsizetype i = stops.indexOf(box) + 1; i > 0 && i < stops.size() && !next; ++i) {
+        QWidget *w = stops.at(i);
+        auto *line = qobject_cast<QLineEdit *>(w);
+        if (w->isVisible() && w->isEnabled()
+            && ((line && !line->isReadOnly()) || qobject_cast<QComboBox *>(w)))
+            next = w;
+    }
+    ASSERT_NE(next, nullptr);
     box->setFocus(Qt::TabFocusReason);
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_TRUE(test::waitUntil([&] {
-        return QApplication::focusWidget() && QApplication::focusWidget() != box;
-    })) << "Enter in the empty box moves on";
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == next; }))
+        << "Enter in the empty box moves on to " << describe(next).toStdString() << ", not to "
+        << describe(QApplication::focusWidget()).toStdString();
     r.closeDialogs();
 }
 
