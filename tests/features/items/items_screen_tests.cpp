@@ -552,6 +552,35 @@ void typeThroughX(xcb_connection_t *x, xcb_window_t window, const QString &text)
 // On a real X server: a window manager gives the X input focus to a dialog some milliseconds after it opens,
 // so the keys typed right after Ctrl+N still come for the main window, which the dialog blocks. They land in
 // the dialog's name field all the same, whether the focus has not moved yet or has just been taken back.
+// The new-record key adds an item while the list loads and on an empty list, as it does on a full one.
+TEST_F(ItemsScreens, TheNewRecordKeyAddsAnItemBeforeTheListLoadsAndOnAnEmptyList)
+{
+    test::ProgramKeys keys;
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "empty list" : "loading");
+        backend.service.on("GET", QStringLiteral("/items?type=product"),
+                           FakeAnswer::json(QJsonArray {}).after(loaded ? 0 : 3000));
+        ItemsTab products(services, QStringLiteral("product"), std::nullopt, &page);
+        products.resize(1200, 700);
+        products.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        if (loaded) {
+            ASSERT_TRUE(
+                test::waitUntil([&] { return products.holder().state().status == LoadStatus::success; }));
+        }
+        QWidget *at = QApplication::focusWidget() && products.isAncestorOf(QApplication::focusWidget())
+            ? QApplication::focusWidget()
+            : &products;
+        QTest::keyClick(at, Qt::Key_N, Qt::ControlModifier);
+        ItemFormDialog *dialog = products.findChild<ItemFormDialog *>();
+        EXPECT_TRUE(dialog && dialog->isVisible()) << "the new-record key did nothing";
+        if (dialog)
+            dialog->done(QDialog::Rejected);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // The first item of a firm, added from the empty list with the keyboard: once it is saved the list that
 // replaced "Add Your First Item" has the focus, and the new-record key adds the next item at once.
 TEST_F(ItemsScreens, AfterTheFirstItemIsSavedTheNewRecordKeyAddsTheNext)
