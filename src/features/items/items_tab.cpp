@@ -102,7 +102,23 @@ ItemsTab::ItemsTab(ItemsServices services, const QString &type, std::optional<QS
     setObjectName(type == u"product"_s ? u"productsTab"_s : u"servicesTab"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_switcher);
+    // The tab's keys answer in every state of the list: a new item also while it loads and when it is empty.
+    KeyboardScope::Handlers handlers {
+        {AppCommand::newRecord,
+         [this] {
+             addItem();
+         }},
+        {AppCommand::addRow,
+         [this] {
+             addItem();
+         }},
+        {AppCommand::refresh,
+         [this] {
+             m_bloc->add(ItemsRequested {});
+         }},
+    };
+    m_scope = new KeyboardScope(type == u"product"_s ? u"Items"_s : u"Services"_s, handlers, m_switcher);
+    layout->addWidget(m_scope);
     m_bloc.bind(this, &ItemsTab::render);
     if (m_services.firm)
         connect(m_services.firm.get(), &HolderBase::changed, this, &ItemsTab::render);
@@ -124,7 +140,6 @@ bool ItemsTab::showsDetailPage() const
 
 QWidget *ItemsTab::buildContent()
 {
-    const bool product = m_type == u"product"_s;
     m_content = new QWidget;
     auto *outer = new QHBoxLayout(m_content);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -205,23 +220,8 @@ QWidget *ItemsTab::buildContent()
     wideLayout->addWidget(detailScroll, 1);
     outer->addWidget(m_narrow);
 
-    KeyboardScope::Handlers handlers {
-        {AppCommand::newRecord,
-         [this] {
-             addItem();
-         }},
-        {AppCommand::addRow,
-         [this] {
-             addItem();
-         }},
-        {AppCommand::refresh,
-         [this] {
-             m_bloc->add(ItemsRequested {});
-         }},
-    };
-    m_scope = new KeyboardScope(product ? u"Items"_s : u"Services"_s, handlers, m_content);
     placeDetail();
-    return m_scope;
+    return m_content;
 }
 
 void ItemsTab::placeDetail()
@@ -270,6 +270,24 @@ void ItemsTab::render()
         if (!listed)
             m_narrow->setCurrentIndex(0);
     }
+    // The commands that need a selection are there only while one is.
+    const std::optional<Item> selected = s.selected();
+    const bool changeable = selected && !m_services.salesman;
+    m_scope->setHandler(AppCommand::editSelected,
+                        changeable ? KeyboardScope::Action([this] { editSelected(); })
+                                   : KeyboardScope::Action());
+    m_scope->setHandler(AppCommand::edit,
+                        changeable ? KeyboardScope::Action([this] { editSelected(); })
+                                   : KeyboardScope::Action());
+    m_scope->setHandler(AppCommand::delete_,
+                        changeable ? KeyboardScope::Action([this] { deleteSelected(); })
+                                   : KeyboardScope::Action());
+    const bool canAdjust =
+        selected && selected->type == u"product"_s && settings.stockMaintenance && !m_services.salesman;
+    m_scope->setHandler(AppCommand::adjustStock,
+                        canAdjust ? KeyboardScope::Action([this] { adjustSelected(); })
+                                  : KeyboardScope::Action());
+
     if (s.status == LoadStatus::initial || s.status == LoadStatus::loading) {
         if (m_switcher->key() != u"loading"_s)
             m_switcher->show(u"loading"_s, new LoadingView);
@@ -300,25 +318,7 @@ void ItemsTab::render()
     }
     if (!m_content)
         buildContent();
-    m_switcher->showKept(u"content"_s, m_scope);
-
-    // The commands that need a selection are there only while one is.
-    const std::optional<Item> selected = s.selected();
-    const bool changeable = selected && !m_services.salesman;
-    m_scope->setHandler(AppCommand::editSelected,
-                        changeable ? KeyboardScope::Action([this] { editSelected(); })
-                                   : KeyboardScope::Action());
-    m_scope->setHandler(AppCommand::edit,
-                        changeable ? KeyboardScope::Action([this] { editSelected(); })
-                                   : KeyboardScope::Action());
-    m_scope->setHandler(AppCommand::delete_,
-                        changeable ? KeyboardScope::Action([this] { deleteSelected(); })
-                                   : KeyboardScope::Action());
-    const bool canAdjust =
-        selected && selected->type == u"product"_s && settings.stockMaintenance && !m_services.salesman;
-    m_scope->setHandler(AppCommand::adjustStock,
-                        canAdjust ? KeyboardScope::Action([this] { adjustSelected(); })
-                                  : KeyboardScope::Action());
+    m_switcher->showKept(u"content"_s, m_content);
 
     renderList(s, settings);
     m_detail->render(s, settings);

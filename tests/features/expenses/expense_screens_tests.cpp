@@ -340,6 +340,39 @@ TEST_F(ExpenseFormScreenTest, AddingACategoryFromTheChoiceSelectsItAndCancelKeep
     ASSERT_TRUE(test::waitUntil([&] { return category->currentText() == u"Travel"_s; }));
 }
 
+// A firm with no categories yet: the choice offers "+ Add new category", and from the keyboard alone the
+// category added there is the expense's.
+TEST_F(ExpenseFormScreenTest, WithNoCategoriesTheChoiceAddsTheFirstFromTheKeyboard)
+{
+    test::ProgramKeys keys;
+    backend.givenLists({}, {}, {}, true);
+    ExpenseFormScreen *screen = open();
+    QApplication::setActiveWindow(&window);
+    QComboBox *category = screen->categoryBox();
+    ASSERT_EQ(category->count(), 1);
+    EXPECT_EQ(category->itemText(0), u"+ Add new category"_s);
+
+    backend.service.on("POST", u"/expense-categories"_s,
+                       FakeAnswer::json(ExpensesBackend::category(u"c2"_s, u"Travel"_s), 201));
+    backend.service.on("GET", u"/expense-categories"_s,
+                       FakeAnswer::json(QJsonArray {ExpensesBackend::category(u"c2"_s, u"Travel"_s)}));
+    ASSERT_TRUE(test::waitUntil([&] { return category->hasFocus(); }));
+    QTest::keyClick(category, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return category->view()->isVisible(); }));
+    QWidget *list = QApplication::focusWidget() ? QApplication::focusWidget() : category->view();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return);
+    QDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), u"Add Expense Category"_s);
+    auto *nameBox = dialog->findChild<QLineEdit *>(u"expenseCategoryName"_s);
+    ASSERT_NE(nameBox, nullptr);
+    QTest::keyClicks(nameBox, u"Travel"_s);
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().categoryId == u"c2"_s; }));
+    EXPECT_TRUE(test::waitUntil([&] { return category->currentText() == u"Travel"_s; }));
+}
+
 TEST_F(ExpenseFormScreenTest, AFailedCheckFramesTheRowWithoutSending)
 {
     ExpenseFormScreen *screen = open(u"c1"_s);

@@ -552,6 +552,89 @@ void typeThroughX(xcb_connection_t *x, xcb_window_t window, const QString &text)
 // On a real X server: a window manager gives the X input focus to a dialog some milliseconds after it opens,
 // so the keys typed right after Ctrl+N still come for the main window, which the dialog blocks. They land in
 // the dialog's name field all the same, whether the focus has not moved yet or has just been taken back.
+// The new-record key adds an item while the list loads and on an empty list, as it does on a full one.
+TEST_F(ItemsScreens, TheNewRecordKeyAddsAnItemBeforeTheListLoadsAndOnAnEmptyList)
+{
+    test::ProgramKeys keys;
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "empty list" : "loading");
+        backend.service.on("GET", QStringLiteral("/items?type=product"),
+                           FakeAnswer::json(QJsonArray {}).after(loaded ? 0 : 3000));
+        ItemsTab products(services, QStringLiteral("product"), std::nullopt, &page);
+        products.resize(1200, 700);
+        products.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        if (loaded) {
+            ASSERT_TRUE(
+                test::waitUntil([&] { return products.holder().state().status == LoadStatus::success; }));
+        }
+        QWidget *at = QApplication::focusWidget() && products.isAncestorOf(QApplication::focusWidget())
+            ? QApplication::focusWidget()
+            : &products;
+        QTest::keyClick(at, Qt::Key_N, Qt::ControlModifier);
+        ItemFormDialog *dialog = products.findChild<ItemFormDialog *>();
+        EXPECT_TRUE(dialog && dialog->isVisible()) << "the new-record key did nothing";
+        if (dialog)
+            dialog->done(QDialog::Rejected);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The first item of a firm, added from the empty list with the keyboard: once it is saved the list that
+// replaced "Add Your First Item" has the focus, and the new-record key adds the next item at once.
+TEST_F(ItemsScreens, AfterTheFirstItemIsSavedTheNewRecordKeyAddsTheNext)
+{
+    test::ProgramKeys keys;
+    backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {}));
+    ItemsTab products(services, QStringLiteral("product"), std::nullopt, &page);
+    products.resize(1200, 700);
+    products.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QPushButton *first = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QPushButton *b : products.findChildren<QPushButton *>()) {
+            if (b->isVisible() && b->text() == QStringLiteral("Add Your First Item"))
+                first = b;
+        }
+        return first != nullptr;
+    }));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Space);
+    QPointer<ItemFormDialog> dialog;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = products.findChild<ItemFormDialog *>();
+        return dialog && dialog->isVisible() && dialog->box(QStringLiteral("name"))->hasFocus();
+    }));
+    const QJsonObject shirt =
+        ItemsBackend::item(QStringLiteral("p9"), QStringLiteral("Cotton Shirt"), QStringLiteral("product"));
+    backend.service.on("POST", QStringLiteral("/items"), FakeAnswer::json(shirt, 201));
+    backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {shirt}));
+    backend.service.on("GET", QStringLiteral("/items/p9/movements"), FakeAnswer::json(QJsonArray {}));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cotton Shirt"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); })) << "not saved";
+    ASSERT_TRUE(test::waitUntil([&] { return products.listPane() && products.listPane()->isVisible(); }));
+    page.activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && products.isAncestorOf(focus);
+    })) << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : &page;
+    QTest::keyClick(at, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (ItemFormDialog *d : products.findChildren<ItemFormDialog *>()) {
+            if (d->isVisible())
+                return true;
+        }
+        return false;
+    })) << "the new-record key did nothing";
+    for (ItemFormDialog *d : products.findChildren<ItemFormDialog *>())
+        d->done(QDialog::Rejected);
+}
+
 TEST_F(ItemsScreens, KeysTypedWhileTheAddItemDialogTakesTheFocusLandInIt)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
