@@ -532,8 +532,7 @@ void ApiServer::startReaders(const QString &databasePath)
 {
     // The readers open (and read their first pages) side by side.
     for (int i = readerCount(m_limits); i > 0; --i) {
-        m_readers.push_back(
-            std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
+        m_readers.push_back(std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
         m_readers.back()->start();
     }
     for (const auto &reader : m_readers)
@@ -607,9 +606,8 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         return {0, toResponse(errorReply(error))};
     } catch (const std::exception &error) {
         qWarning().noquote() << "Request head failed:" << QString::fromLocal8Bit(error.what());
-        return {0,
-                toResponse(errorReply(HttpError(500, QStringLiteral("The server had a problem."),
-                                                QStringLiteral("internal"))))};
+        return {0, toResponse(errorReply(
+                       HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))))};
     }
     const bool import = head.method == "POST"
         && (route == QLatin1String("parties/import") || route == QLatin1String("items/import"));

@@ -126,8 +126,7 @@ private:
     // of the firm (409) or another request under the key (422); none for a key the firm has not used.
     std::optional<Reply> replayOf(const Request &request, const Caller &caller);
     void rememberAnswer(const Request &request, const Caller &caller, const Reply &reply);
-    // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid
-    // sign-in.
+    // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid sign-in.
     HeadVerdict checkHead(const HttpRequest &head);
     std::optional<PasswordWork> plannedPasswordWork(const Request &request, const QString &authorization);
     void runPasswordWork(Request request, QString authorization, PasswordWork work,

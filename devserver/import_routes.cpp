@@ -126,8 +126,7 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
         if (w.namesAfter >= 0) {
             constexpr int kNamesPerPage = 2000;
             QSqlQuery names = m_store.exec(
-                s("SELECT seq, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, '$.name') "
-                  "END FROM records WHERE firm_id = ? AND collection = ? "
+                s("SELECT seq, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, '$.name') END FROM records WHERE firm_id = ? AND collection = ? "
                   "AND seq > ? ORDER BY seq LIMIT ?"),
                 {w.caller.firmId, w.collection, w.namesAfter, kNamesPerPage});
             int read = 0;
