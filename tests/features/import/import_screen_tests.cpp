@@ -107,7 +107,7 @@ TEST(ImportScreenLongWork, TheReviewNamesUnmatchedColumnsAndALongImportIsWaitedF
 {
     test::ImportBackend backend(test::ClientStores::shortTimeouts());
     backend.prepare(QStringLiteral("p.csv"),
-                    "Party Name,Selling Price (incl. GST),Phone,\nAsha,105,98,x\nBina,,,\n");
+                    "Party Name,Selling Price (incl. GST),Phone,\nAsha,105,9810000001,x\nBina,,,\n");
     ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
     screen.resize(900, 700);
     screen.show();
