@@ -157,6 +157,15 @@ void setUpForRequestWrites(Store &store, const ServiceLimits &limits)
     store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
+// Sets a connection up for long work (an import, a restore), whose parts write many small statements: what
+// one statement changes, kept to undo just that statement, stays in memory as on the requests' connection
+// rather than going through a file written again for every record.
+void setUpForLongWork(Store &store, const ServiceLimits &limits)
+{
+    setUpForWrites(store, limits);
+    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+}
+
 // The first segments of the collections' paths.
 const QSet<QString> &collectionAreas()
 {
@@ -301,7 +310,7 @@ protected:
         try {
             Store store(m_databasePath);
             if (m_kind == Kind::LongWork) {
-                setUpForWrites(store, m_limits);
+                setUpForLongWork(store, m_limits);
             } else if (m_kind == Kind::Writes) {
                 setUpForRequestWrites(store, m_limits);
                 store.warmUpWrites();

@@ -20,7 +20,7 @@ namespace {
 
 constexpr qsizetype kMaxImportRecords = 100'000;
 // Records created in one share of an import: few enough that a write waiting is let in soon.
-constexpr qsizetype kRecordsPerShare = 32;
+constexpr qsizetype kRecordsPerShare = 256;
 
 } // namespace
 
@@ -249,6 +249,8 @@ std::optional<Reply> ImportRoutes::importShare(Import &w)
     // No other write runs beside a share of long work, so the records it stores take one run of seq.
     const qint64 before = m_store.lastRecordSeq();
     Request &create = w.request;
+    // The searched texts go into the text index together when the part of the work is committed.
+    m_store.holdTexts();
     for (qsizetype done = 0; done < kRecordsPerShare && w.next < w.records.size(); ++done) {
         const qsizetype i = w.next++;
         QJsonObject record = w.records.at(i).toObject();
