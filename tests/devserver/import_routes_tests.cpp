@@ -230,9 +230,8 @@ protected:
     QSemaphore m_letGo;
 };
 
-// Another firm's small import is done while a big one is held between its parts, and each firm sees how
-// far its own import has come.
-TEST_F(HeldImportTest, AnotherFirmsImportIsNotHeldBehindALongOne)
+// Each firm sees how far its own import under way has come.
+TEST_F(HeldImportTest, AnImportSaysHowFarItHasCome)
 {
     const QString owner = ownerToken();
     const QString other = registerBusiness(u"second@shop.example"_s);
@@ -246,6 +245,18 @@ TEST_F(HeldImportTest, AnotherFirmsImportIsNotHeldBehindALongOne)
     EXPECT_LT(progress.object().value(u"done"_s).toInt(), 3000);
     EXPECT_FALSE(call("GET", u"/imports/progress"_s, other).object().value(u"running"_s).toBool());
 
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return big->isFinished(); }, 120000));
+    EXPECT_FALSE(call("GET", u"/imports/progress"_s, owner).object().value(u"running"_s).toBool());
+}
+
+// Another firm's small import is done while a big one is held between its parts.
+TEST_F(HeldImportTest, AnotherFirmsImportIsNotHeldBehindALongOne)
+{
+    const QString owner = ownerToken();
+    const QString other = registerBusiness(u"second@shop.example"_s);
+    const std::unique_ptr<QNetworkReply> big = startHeldImport(owner, u"Imported"_s, 3000);
+
     QNetworkAccessManager network;
     const std::unique_ptr<QNetworkReply> small = postImport(network, other, u"Small"_s, 5);
     bool answeredWhileHeld = false;
@@ -258,7 +269,6 @@ TEST_F(HeldImportTest, AnotherFirmsImportIsNotHeldBehindALongOne)
     m_letGo.release();
     ASSERT_TRUE(waitUntil([&] { return big->isFinished(); }, 120000));
     EXPECT_EQ(QJsonDocument::fromJson(big->readAll()).object().value(u"created"_s).toInt(), 3000);
-    EXPECT_FALSE(call("GET", u"/imports/progress"_s, owner).object().value(u"running"_s).toBool());
 }
 
 // An import taken back (its sender gave up) leaves the records others made use of meanwhile: one renamed
