@@ -66,9 +66,11 @@ const QLatin1String kBasePath("/api/v1/");
 constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
 // A part of long work, committed in one transaction, ends after this long or this many rows changed, or
 // once a write waits and it has run for the least time: short enough that its commit is quick and a write
-// waits little, long enough that commits and changes of hands are few.
-constexpr qint64 kLongWorkPartMs = 100;
-constexpr qint64 kLongWorkPartRows = 2048;
+// waits little, long enough that commits and changes of hands are few. A write that waits ends the part
+// early, so the longer bounds only matter while nobody else writes: every commit writes the pages the
+// indexes share again, and an import of 100,000 parties took a third longer in parts of 100 ms.
+constexpr qint64 kLongWorkPartMs = 300;
+constexpr qint64 kLongWorkPartRows = 8192;
 constexpr qint64 kLongWorkLeastPartMs = 20;
 // Threads doing long work: other firms' imports and restores go beside one another, a part at a time each.
 constexpr int kLongWorkers = 3;
