@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -563,6 +564,62 @@ QJsonObject measure(const QString &dir, int count)
 
 } // namespace
 
+// --- Import speed
+// An import of `parties` parties as wide as the import screen's sample row (a GSTIN, an e-mail address, an
+// address), posted by the owner of an otherwise idle service: how long it takes over HTTP. The database as
+// it was before the import is kept for the Python peer of scripts/bench-service, which writes the same rows
+// with their search text in one transaction.
+QJsonObject measureImport(const QString &dir, int parties)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("import.sqlite"));
+    const QString before = QDir(dir).filePath(QStringLiteral("import-before.sqlite"));
+    SeedOptions options;
+    options.demoPassword = kPassword;
+    options.masterPassword = kPassword;
+    {
+        LocalService seeding(path, options);
+        seeding.start();
+    }
+    QFile::remove(before);
+    QFile::copy(path, before);
+    QByteArray body = QByteArrayLiteral("{\"parties\":[");
+    body.reserve(parties * 240 + 64);
+    for (int i = 0; i < parties; ++i) {
+        if (i > 0)
+            body += ',';
+        const QByteArray n = QByteArray::number(i);
+        body += "{\"name\":\"Sharma General Store " + n + "\",\"phone\":\"9"
+            + QByteArray::number(876000000 + i) + "\",\"email\":\"accounts" + n
+            + "@sharmastore.example\",\"gstin\":\"07AAGCS1234L1Z9\",\"stateCode\":\"07\","
+              "\"billingAddress\":\"12 Main Bazaar, Chandni Chowk, Delhi\",\"openingBalance\":1500,"
+              "\"balanceType\":\"receive\"}";
+    }
+    body += "]}";
+    ServiceThread service(path, options);
+    Client client;
+    client.base = service.baseUrl();
+    QByteArray answer;
+    client.send("POST", QStringLiteral("/auth/login"),
+                QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("owner@demo.local")},
+                                           {QStringLiteral("password"), kPassword}})
+                    .toJson(QJsonDocument::Compact),
+                &answer);
+    client.token =
+        QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    const int status = client.send("POST", QStringLiteral("/parties/import"), body, &answer);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const int created = QJsonDocument::fromJson(answer).object().value(QStringLiteral("created")).toInt();
+    if (status != 200 || created != parties)
+        qFatal("The import failed: %d, %d created", status, created);
+    return QJsonObject {{QStringLiteral("import"),
+                         QJsonObject {{QStringLiteral("parties"), parties},
+                                      {QStringLiteral("bytes"), static_cast<double>(body.size())},
+                                      {QStringLiteral("seconds"), seconds},
+                                      {QStringLiteral("database"), before}}}};
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -571,9 +628,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Usage: bench_devserver <work-dir> [sizes...]\n");
         return 2;
     }
+    // "import" (or "import=N" parties) measures an import instead of a size.
     QList<int> sizes;
-    for (qsizetype i = 2; i < args.size(); ++i)
+    for (qsizetype i = 2; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1String("import"))) {
+            const int parties = args[i].section(QLatin1Char('='), 1).toInt();
+            const QJsonObject result = measureImport(args[1], parties > 0 ? parties : 100'000);
+            std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+            std::fflush(stdout);
+            continue;
+        }
         sizes.append(args[i].toInt());
+    }
+    if (sizes.isEmpty() && args.size() > 2)
+        return 0;
     if (sizes.isEmpty())
         sizes = {1000, 10000, 100000};
     for (const int count : sizes) {

@@ -11,6 +11,7 @@
 #include "godown_routes.h"
 #include "http_responder.h"
 #include "http_server.h"
+#include "import_progress.h"
 #include "import_routes.h"
 #include "integration_routes.h"
 #include "item_lot_routes.h"
@@ -65,10 +66,14 @@ const QLatin1String kBasePath("/api/v1/");
 constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
 // A part of long work, committed in one transaction, ends after this long or this many rows changed, or
 // once a write waits and it has run for the least time: short enough that its commit is quick and a write
-// waits little, long enough that commits and changes of hands are few.
-constexpr qint64 kLongWorkPartMs = 100;
-constexpr qint64 kLongWorkPartRows = 2048;
+// waits little, long enough that commits and changes of hands are few. A write that waits ends the part
+// early, so the longer bounds only matter while nobody else writes: every commit writes the pages the
+// indexes share again, and an import of 100,000 parties took a third longer in parts of 100 ms.
+constexpr qint64 kLongWorkPartMs = 300;
+constexpr qint64 kLongWorkPartRows = 8192;
 constexpr qint64 kLongWorkLeastPartMs = 20;
+// Threads doing long work: other firms' imports and restores go beside one another, a part at a time each.
+constexpr int kLongWorkers = 3;
 // How often the write-ahead log is folded into the database.
 constexpr int kCheckpointEveryMs = 200;
 // How long the log's start-over waits at most for the write and the reads under way to end. When they have
@@ -154,6 +159,15 @@ void setUpForRequestWrites(Store &store, const ServiceLimits &limits)
     store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
+// Sets a connection up for long work (an import, a restore), whose parts write many small statements: what
+// one statement changes, kept to undo just that statement, stays in memory as on the requests' connection
+// rather than going through a file written again for every record.
+void setUpForLongWork(Store &store, const ServiceLimits &limits)
+{
+    setUpForWrites(store, limits);
+    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+}
+
 // The first segments of the collections' paths.
 const QSet<QString> &collectionAreas()
 {
@@ -166,6 +180,26 @@ const QSet<QString> &collectionAreas()
         return result;
     }();
     return areas;
+}
+
+// The limits with the progress of imports that the service's threads share.
+ServiceLimits withImportProgress(ServiceLimits limits)
+{
+    if (!limits.importProgress)
+        limits.importProgress = std::make_shared<ImportProgress>();
+    return limits;
+}
+
+// The failure of long work with what its taking back left in place, when it left any.
+Reply withKept(Reply reply, const Steps &steps)
+{
+    const QJsonArray kept = steps.kept ? steps.kept() : QJsonArray();
+    if (!kept.isEmpty()) {
+        QJsonObject body = reply.body.toObject();
+        body.insert(QStringLiteral("kept"), kept);
+        reply.body = body;
+    }
+    return reply;
 }
 
 int passwordThreads(const ServiceLimits &limits)
@@ -280,7 +314,7 @@ protected:
         try {
             Store store(m_databasePath);
             if (m_kind == Kind::LongWork) {
-                setUpForWrites(store, m_limits);
+                setUpForLongWork(store, m_limits);
             } else if (m_kind == Kind::Writes) {
                 setUpForRequestWrites(store, m_limits);
                 store.warmUpWrites();
@@ -456,7 +490,7 @@ private:
 ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_limits(limits)
+    , m_limits(withImportProgress(limits))
     , m_signer(std::make_unique<TokenSigner>(signingKey(store)))
     , m_accounts(std::make_unique<AccountRoutes>(store, *m_signer, limits.signIn))
     , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId, limits.longWorkPartDone))
@@ -476,7 +510,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_reports(std::make_unique<ReportRoutes>(store))
     , m_tax(std::make_unique<TaxRoutes>(store))
     , m_cashBank(std::make_unique<CashBankRoutes>(store))
-    , m_imports(std::make_unique<ImportRoutes>(store, *m_collections))
+    , m_imports(std::make_unique<ImportRoutes>(store, *m_collections, m_limits.importProgress))
     , m_locations(std::make_unique<LocationRoutes>(store))
     , m_integrations(std::make_unique<IntegrationRoutes>(store, *m_collections, limits.integrationTestRoutes))
     , m_passwordPool(std::make_unique<QThreadPool>())
@@ -495,7 +529,7 @@ ApiServer::~ApiServer()
     // committed further.
     m_writer.reset();
     m_readers.clear();
-    m_longWorker.reset();
+    m_longWorkers.clear();
     // A job still running posts its result to this object; wait for it, and the posted results go with us.
     m_passwordPool->clear();
     m_passwordPool->waitForDone();
@@ -520,9 +554,15 @@ void ApiServer::startReaders(const QString &databasePath)
     for (const auto &reader : m_readers)
         reader->waitUntilOpen();
     m_turns = std::make_shared<WriteTurns>();
-    m_longWorker =
-        std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork, m_turns);
-    m_longWorker->open();
+    for (int i = 0; i < kLongWorkers; ++i) {
+        m_longWorkers.push_back(
+            std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork, m_turns));
+        m_longWorkers.back()->start();
+    }
+    for (const auto &worker : m_longWorkers) {
+        worker->waitUntilOpen();
+        m_freeLongWorkers.push_back(worker.get());
+    }
     m_writer = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Writes, m_turns);
     m_writer->shareThrottle(m_accounts->throttle());
     m_writer->open();
@@ -553,6 +593,9 @@ bool ApiServer::answeredHere(const Request &request)
 {
     // The next number is one look-up in an index: handing it to a reader and the answer back costs more
     // than it does.
+    // So is how far an import has come, which its sender asks while it waits.
+    if (request.method == QLatin1String("GET") && isPath(request.segments, {"imports", "progress"}))
+        return true;
     return request.method == QLatin1String("GET") && request.segments.size() == 2
         && request.segments[1] == QLatin1String("next-number") && onlyReads(request);
 }
@@ -585,7 +628,13 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         return {0, toResponse(errorReply(
                        HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))))};
     }
-    return {restore ? m_limits.maxRestoreBytes : m_limits.maxBodyBytes, {}, account};
+    const bool import = head.method == "POST"
+        && (route == QLatin1String("parties/import") || route == QLatin1String("items/import"));
+    return {restore      ? m_limits.maxRestoreBytes
+                : import ? m_limits.maxImportBytes
+                         : m_limits.maxBodyBytes,
+            {},
+            account};
 }
 
 void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &responder)
@@ -715,11 +764,23 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
             });
         return;
     }
+    if (isLongWork(request) && m_longWorkers.empty()) {
+        responder.send(toResponse(runLongWork(request, authorization, nullptr)));
+        return;
+    }
     if (isLongWork(request)) {
-        // Writes that come meanwhile do not wait for it.
-        whenFree([this, request = std::move(request), authorization = std::move(authorization), responder] {
-            startLongWork(request, authorization, responder);
-        });
+        // Writes that come meanwhile do not wait for it, nor does another firm's long work.
+        QString key;
+        try {
+            key = authenticate(authorization).firmId;
+        } catch (const std::exception &) {
+            // Refused by the work itself.
+        }
+        whenFree(key,
+                 [this, key, request = std::move(request), authorization = std::move(authorization),
+                  responder](RequestThread &worker) {
+                     startLongWork(worker, key, request, authorization, responder);
+                 });
         return;
     }
 
@@ -848,30 +909,36 @@ bool ApiServer::isLongWork(const Request &request)
             || isPath(request.segments, {"items", "import"}));
 }
 
-void ApiServer::whenFree(std::function<void()> work)
+void ApiServer::whenFree(const QString &key, std::function<void(RequestThread &)> work)
 {
-    if (!m_longWorkRunning && m_waiting.empty()) {
-        work();
-        return;
-    }
-    m_waiting.push_back(std::move(work));
+    m_waiting.push_back({key, std::move(work)});
+    runWaiting();
 }
 
 void ApiServer::runWaiting()
 {
-    while (!m_longWorkRunning && !m_waiting.empty()) {
-        std::function<void()> work = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        work();
+    // The first that waits for no firm's work before it; long work of a firm keeps its order.
+    QSet<QString> passed;
+    for (auto it = m_waiting.begin(); it != m_waiting.end() && !m_freeLongWorkers.empty();) {
+        if (m_longWorkKeys.contains(it->key) || passed.contains(it->key)) {
+            passed.insert(it->key);
+            ++it;
+            continue;
+        }
+        std::function<void(RequestThread &)> start = std::move(it->start);
+        m_longWorkKeys.insert(it->key);
+        it = m_waiting.erase(it);
+        RequestThread *worker = m_freeLongWorkers.back();
+        m_freeLongWorkers.pop_back();
+        start(*worker);
+        it = m_waiting.begin();
+        passed.clear();
     }
 }
 
-void ApiServer::startLongWork(Request request, QString authorization, const HttpResponder &responder)
+void ApiServer::startLongWork(RequestThread &worker, const QString &key, Request request,
+                              QString authorization, const HttpResponder &responder)
 {
-    if (!m_longWorker) {
-        responder.send(toResponse(runLongWork(request, authorization, nullptr)));
-        return;
-    }
     // The work learns that its caller went away (closed the connection) at its next step.
     auto callerGone = std::make_shared<QAtomicInt>();
     const QMetaObject::Connection watch = responder.whenGone(this, [this, callerGone] {
@@ -879,12 +946,12 @@ void ApiServer::startLongWork(Request request, QString authorization, const Http
         if (m_limits.longWorkCallerGone)
             m_limits.longWorkCallerGone();
     });
-    m_longWorkRunning = true;
-    m_longWorker->answer(
+    worker.answer(
         std::move(request), std::move(authorization), this,
-        [this, responder, watch](HttpResponse response) {
+        [this, responder, watch, key, worker = &worker](HttpResponse response) {
             QObject::disconnect(watch);
-            m_longWorkRunning = false;
+            m_longWorkKeys.remove(key);
+            m_freeLongWorkers.push_back(worker);
             responder.send(std::move(response));
             runWaiting();
         },
@@ -987,14 +1054,16 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         return std::move(*reply);
     } catch (const HttpError &error) {
         takeBack();
-        return errorReply(error);
+        return withKept(errorReply(error), steps);
     } catch (const std::exception &error) {
         takeBack();
         qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
                              << QString::fromLocal8Bit(error.what());
-        return Reply {
-            500,
-            HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal")).toJson()};
+        return withKept(
+            Reply {500,
+                   HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))
+                       .toJson()},
+            steps);
     }
 }
 

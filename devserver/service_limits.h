@@ -5,8 +5,11 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 namespace orvane::devserver {
+
+class ImportProgress;
 
 // How failed sign-ins are slowed down. Failures are counted per e-mail and per client address; once a key
 // has `free…` failures, sign-ins for it are refused with 429 for `firstLockMs`, doubling with each further
@@ -77,6 +80,9 @@ struct ServiceLimits
     qint64 maxBodyBytes = 16 * 1024 * 1024;
     // The body of a restore, which carries a whole company's backup.
     qint64 maxRestoreBytes = 128 * 1024 * 1024;
+    // The body of an import ("/parties/import", "/items/import"): the most records one takes (100,000) as
+    // the program sends them from the widest files it reads.
+    qint64 maxImportBytes = 128 * 1024 * 1024;
     // Threads that hash passwords (≈ 230 ms each) away from the thread that answers requests; 0 picks
     // half the processor's threads, between 1 and 4.
     int passwordThreads = 0;
@@ -111,6 +117,9 @@ struct ServiceLimits
     // Called on the service's thread when the caller of long work under way went away; an import is then
     // given up at its next step. Tests wait for it.
     std::function<void()> longWorkCallerGone;
+    // How far the imports under way have come, shared by the service's threads; the service makes it when
+    // none is given.
+    std::shared_ptr<ImportProgress> importProgress;
 };
 
 } // namespace orvane::devserver

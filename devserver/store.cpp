@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -626,10 +627,33 @@ const QStringList &searchedKeys(const QString &collection)
     return it == searchedCollections().cend() ? none : *it;
 }
 
+void Store::holdTexts()
+{
+    m_holdingTexts = true;
+}
+
+void Store::writeHeldTexts()
+{
+    m_holdingTexts = false;
+    std::vector<HeldText> held = std::exchange(m_heldTexts, {});
+    for (const HeldText &text : held)
+        runStatement(QStringLiteral("INSERT INTO ") + textTable(text.collection)
+                         + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
+                     {text.seq, text.text});
+}
+
+void Store::dropHeldTexts()
+{
+    m_holdingTexts = false;
+    m_heldTexts.clear();
+}
+
 void Store::writeText(qint64 seq, const QString &collection, const QJsonObject &body)
 {
     const QStringList &keys = searchedKeys(collection);
-    if (!keys.isEmpty())
+    if (!keys.isEmpty() && m_holdingTexts)
+        m_heldTexts.push_back({seq, collection, searchedText(keys, body)});
+    else if (!keys.isEmpty())
         runStatement(QStringLiteral("INSERT INTO ") + textTable(collection)
                          + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
                      {seq, searchedText(keys, body)});
@@ -749,6 +773,8 @@ void Store::beginRead()
 
 void Store::commit()
 {
+    if (m_holdingTexts)
+        writeHeldTexts();
     m_inTransaction = false;
     m_firmsRead.clear();
     if (!QSqlDatabase::database(m_connection, false).commit())
@@ -757,6 +783,7 @@ void Store::commit()
 
 void Store::rollback()
 {
+    dropHeldTexts();
     m_inTransaction = false;
     m_firmsRead.clear();
     QSqlDatabase::database(m_connection, false).rollback();

@@ -103,6 +103,14 @@ public:
     qint64 lastRecordSeq();
     // Takes away the firm's records whose seq lies from `first` to `last`, with their searched texts.
     void deleteRecordsBetween(const QString &firmId, qint64 first, qint64 last);
+    // From holdTexts() on, the searched texts of the records inserted are kept back until writeHeldTexts()
+    // or the commit writes them together (the rollback forgets them): the text index then takes a whole run
+    // of inserts at once. A statement that may need taking back alone (one with triggers, as every insert of
+    // a record is) makes the text index write out what it holds, so writing each record's text after it
+    // wrote the index a record at a time. Nothing read before then finds the held records by their text.
+    void holdTexts();
+    void writeHeldTexts();
+    void dropHeldTexts();
 
     // Reads what the first requests on a new connection would otherwise read cold: the indexes of the lists
     // and numbers, and the newest documents.
@@ -247,6 +255,14 @@ private:
     sqlite3 *m_database = nullptr; // the connection's own handle
     BusyWait m_busyWait;
     QHash<QString, sqlite3_stmt *> m_statements; // by their SQL
+    bool m_holdingTexts = false;
+    struct HeldText
+    {
+        qint64 seq;
+        QString collection;
+        QString text;
+    };
+    std::vector<HeldText> m_heldTexts; // written by writeHeldTexts()
 
 public:
     // Access tokens of a login: a token counts while it carries the login's current generation, or is the

@@ -114,6 +114,7 @@ bool ResponseCache::cacheable(const QString &path)
         QStringLiteral("/google-profile"),
         QStringLiteral("/online-payments"),
         QStringLiteral("/utilities/backup"),
+        QStringLiteral("/imports"), // how far an import has come, asked again and again while it runs
     };
     return std::none_of(never.cbegin(), never.cend(),
                         [&](const QString &prefix) { return path.startsWith(prefix); });
