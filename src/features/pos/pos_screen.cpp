@@ -67,7 +67,7 @@ PosScreen::PosScreen(Services services, QWidget *parent)
 
 void PosScreen::leave(std::function<void()> then)
 {
-    if (m_cubit->state().cart.isEmpty()) {
+    if (m_cubit->state().cart.isEmpty() && m_cubit->state().nextCart.isEmpty()) {
         then();
         return;
     }
