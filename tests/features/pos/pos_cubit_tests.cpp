@@ -492,20 +492,25 @@ TEST_F(PosCubitTest, WhileABillIsSentOnlyWhatIsScannedOrTypedGoesToTheNextBill)
 TEST_F(PosCubitTest, AnUnreadableSecureStoreIsSaidPlainly)
 {
     b.serve({PosBackend::item(u"r"_s, u"Rice"_s)});
-    auto h = b.holder();
-    loadFirm(h);
-    h->add(rice);
-    b.secure.refuseReads = true;
-    runTask(h->save(false));
-    EXPECT_EQ(h->state().submitStatus, SubmitStatus::failure);
-    EXPECT_EQ(h->state().error, TokenStore::unreadableMessage());
-    EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
-    EXPECT_TRUE(b.queue.all().isEmpty()) << "not kept as an offline bill";
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "answering later" : "answering at once");
+        b.secure.slowReads = slow;
+        b.secure.refuseReads = false;
+        auto h = b.holder();
+        loadFirm(h);
+        h->add(rice);
+        b.secure.refuseReads = true;
+        runTask(h->save(false));
+        EXPECT_EQ(h->state().submitStatus, SubmitStatus::failure);
+        EXPECT_EQ(h->state().error, TokenStore::unreadableMessage());
+        EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
+        EXPECT_TRUE(b.queue.all().isEmpty()) << "not kept as an offline bill";
 
-    auto fresh = b.holder();
-    runTask(fresh->load());
-    EXPECT_EQ(fresh->state().loadStatus, LoadStatus::failure);
-    EXPECT_EQ(fresh->state().error, TokenStore::unreadableMessage());
+        auto fresh = b.holder();
+        runTask(fresh->load());
+        EXPECT_EQ(fresh->state().loadStatus, LoadStatus::failure);
+        EXPECT_EQ(fresh->state().error, TokenStore::unreadableMessage());
+    }
 }
 
 TEST_F(PosCubitTest, AnswerLostToTheReceiveTimeoutIsRetriedUnderTheSameKey)
