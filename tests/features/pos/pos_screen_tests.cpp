@@ -409,8 +409,10 @@ TEST_F(PosScreenTest, WhileABillIsSentTheScreenKeepsItAsSentAndShowsTheNextBillA
     const QImage saveEnabled = bill()->saveButton()->grab().toImage();
 
     b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)).heldBack());
-    QTest::mouseClick(bill()->saveButton(), Qt::LeftButton);
+    bill()->saveButton()->setFocus();
+    QTest::keyClick(bill()->saveButton(), Qt::Key_Space);
     ASSERT_EQ(screen->holder().state().submitStatus, SubmitStatus::submitting);
+    EXPECT_TRUE(scan()->hasFocus()) << "the next customer's items can be scanned at once";
     EXPECT_FALSE(bill()->saveButton()->isEnabled());
     EXPECT_NE(bill()->saveButton()->grab().toImage(), saveEnabled) << "Save Bill looks disabled";
     EXPECT_FALSE(bill()->clearButton()->isEnabled());
