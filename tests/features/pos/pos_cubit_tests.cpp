@@ -496,12 +496,22 @@ TEST_F(PosCubitTest, AnUnreadableSecureStoreIsSaidPlainly)
         SCOPED_TRACE(slow ? "answering later" : "answering at once");
         b.secure.slowReads = slow;
         b.secure.refuseReads = false;
+        b.service.clearRequests();
+        b.service.on("POST", u"/invoices"_s, FakeAnswer::bare(502));
         auto h = b.holder();
         loadFirm(h);
         h->add(rice);
         b.secure.refuseReads = true;
         runTask(h->save(false));
         EXPECT_EQ(h->state().submitStatus, SubmitStatus::failure);
+        EXPECT_EQ(h->state().error, TokenStore::unreadableMessage());
+        // A retry, which posts with the number of its first attempt without asking for one.
+        b.secure.refuseReads = false;
+        runTask(h->save(false));
+        ASSERT_EQ(b.service.requestsTo("POST", u"/invoices"_s).size(), 1);
+        b.secure.refuseReads = true;
+        runTask(h->save(false));
+        EXPECT_EQ(b.service.requestsTo("POST", u"/invoices"_s).size(), 1);
         EXPECT_EQ(h->state().error, TokenStore::unreadableMessage());
         EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
         EXPECT_TRUE(b.queue.all().isEmpty()) << "not kept as an offline bill";
