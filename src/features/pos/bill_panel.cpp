@@ -6,6 +6,7 @@
 #include "shared/bank_account_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/split_parts_editor.h"
@@ -106,9 +107,8 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
     m_next->setObjectName(u"PosNextBill"_s);
     m_next->setAccessibleName(u"Next bill"_s);
     m_next->setWordWrap(true);
-    m_next->setStyleSheet(
-        u"QLabel { background: %1; color: %2; border-radius: 6px; padding: 6px 8px; }"_s.arg(
-            AppColors::primarySoft().name(), AppColors::primaryDark().name()));
+    AppSurface::set(m_next, AppSurface::Kind::accentBox);
+    AppText::setRole(m_next, AppText::Role::accent);
     m_next->hide();
 
     // The payment area: at most half the window high (the page sets it), scrolling when longer.
