@@ -85,12 +85,12 @@ TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
     ASSERT_TRUE(test::waitUntil(
         [&] { return screen->txnTable() && screen->holder().state().selectedId == QStringLiteral("b"); }));
     EXPECT_EQ(screen->detail()->findChildren<InfoField *>().size(), 2); // Balance and IFSC
-    // A balance below 0 shows without its sign: its colour carries it, in the list and in the detail.
+    // A balance below 0 keeps its minus, in the list and in the detail, as the dashboard shows it.
     QStringList rowTexts;
     for (QLabel *label : second->findChildren<QLabel *>())
         rowTexts << label->text();
-    EXPECT_TRUE(rowTexts.contains(QStringLiteral("₹ 20.00"))) << rowTexts.join(u'|').toStdString();
-    EXPECT_EQ(screen->detail()->findChildren<InfoField *>().first()->value(), QStringLiteral("₹ 20.00"));
+    EXPECT_TRUE(rowTexts.contains(QStringLiteral("-₹ 20.00"))) << rowTexts.join(u'|').toStdString();
+    EXPECT_EQ(screen->detail()->findChildren<InfoField *>().first()->value(), QStringLiteral("-₹ 20.00"));
     EXPECT_EQ(screen->txnTable()->txns().size(), 1);
     EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
 }
@@ -284,7 +284,7 @@ TEST(CashInHandScreenTest, ShowsTheBalanceInColourAndTheEmptyView)
     EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("₹ 0.00"));
     EXPECT_TRUE(AppText::has(screen->balanceLabel(), AppText::Role::positive));
     ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().status == LoadStatus::success; }));
-    EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("₹ 75.00")) << "the colour carries the sign";
+    EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("-₹ 75.00"));
     EXPECT_TRUE(AppText::has(screen->balanceLabel(), AppText::Role::negative));
     EXPECT_FALSE(screen->page()->exportMenu()->isVisible());
     EXPECT_EQ(screen->page()->table(), nullptr);
