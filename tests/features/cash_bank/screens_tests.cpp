@@ -1,5 +1,6 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_shortcuts.h"
+#include "features/cash_bank/bank_account_dialog.h"
 #include "features/cash_bank/bank_accounts_bloc.h"
 #include "features/cash_bank/bank_accounts_screen.h"
 #include "features/cash_bank/cash_cubit.h"
@@ -267,6 +268,27 @@ TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
     EXPECT_FALSE(sbi->isVisibleTo(&window));
     screen->closeNarrowDetail();
     EXPECT_TRUE(screen->accountRows().at(1)->isVisibleTo(&window));
+}
+
+// The opening balance takes only a number as it is typed; below zero too, for an overdrawn account.
+TEST(BankAccountDialogTest, OpeningBalanceHoldsOnlyASignedNumber)
+{
+    MoneyBackend backend;
+    QWidget window;
+    window.show();
+    BankAccountDialog *dialog = showBankAccountForm(&window, backend.cashBank);
+    ASSERT_TRUE(dialog);
+    const struct
+    {
+        const char *typed, *held;
+    } cases[] = {
+        {"-87,973.33", "-87,973.33"}, {"12x.5", "12.5"}, {"5-", "5"}, {"1.2.3", "1.23"}, {"abc", ""}};
+    for (const auto &c : cases) {
+        dialog->openingBox()->clear();
+        QTest::keyClicks(dialog->openingBox(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(dialog->openingBox()->text(), QString::fromUtf8(c.held)) << c.typed;
+    }
+    dialog->reject();
 }
 
 TEST(CashInHandScreenTest, ShowsTheBalanceInColourAndTheEmptyView)
