@@ -330,7 +330,7 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
 QCoro::Task<QByteArray> ApiClient::getUndecoded(QString path, QueryMap query)
 {
     Answer answer = co_await fetch(std::move(path), std::move(query), false);
-    if (!answer.value.isUndefined()) // empty, or from the cache
+    if (!answer.value.isUndefined()) // an empty answer
         co_return encodeJson(answer.value);
     co_return std::move(answer.text);
 }
@@ -344,8 +344,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bo
     std::exception_ptr failure;
     const quint64 sent = ++m_sent;
     try {
-        Answer answer =
-            co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token, ticket, {}, decode);
+        Answer answer = co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token,
+                                          ticket, {}, decode);
         setOnline(true, sent);
         if (!cacheScope.isEmpty() && !answer.value.isNull() && ResponseCache::cacheable(path)) {
             // The caller has the answer first; the cache write follows from the event loop. The text is
@@ -370,7 +370,12 @@ QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bo
     }
     ApiException error = failureOf(failure, sent);
     if (error.offline()) {
-        if (!cacheScope.isEmpty()) {
+        if (!cacheScope.isEmpty() && !decode) {
+            // Undecoded, as the caller asked: the text as the server wrote it, its keys in their order.
+            std::optional<QByteArray> text = m_cache->getText(cacheScope, path, query);
+            if (text && !decodeJson(*text).value_or(QJsonValue(QJsonValue::Null)).isNull())
+                co_return Answer {QJsonValue(QJsonValue::Undefined), std::move(*text)};
+        } else if (!cacheScope.isEmpty()) {
             std::optional<QJsonValue> cached = m_cache->get(cacheScope, path, query);
             if (cached)
                 co_return Answer {std::move(*cached), {}};

@@ -103,20 +103,17 @@ ItemsTab::ItemsTab(ItemsServices services, const QString &type, std::optional<QS
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The tab's keys answer in every state of the list: a new item also while it loads and when it is empty.
+    // A salesman may not add items: the keys that would are not his.
     KeyboardScope::Handlers handlers {
-        {AppCommand::newRecord,
-         [this] {
-             addItem();
-         }},
-        {AppCommand::addRow,
-         [this] {
-             addItem();
-         }},
         {AppCommand::refresh,
          [this] {
              m_bloc->add(ItemsRequested {});
          }},
     };
+    if (!m_services.salesman) {
+        handlers.insert(AppCommand::newRecord, [this] { addItem(); });
+        handlers.insert(AppCommand::addRow, [this] { addItem(); });
+    }
     m_scope = new KeyboardScope(type == u"product"_s ? u"Items"_s : u"Services"_s, handlers, m_switcher);
     layout->addWidget(m_scope);
     m_bloc.bind(this, &ItemsTab::render);
@@ -164,14 +161,18 @@ QWidget *ItemsTab::buildContent()
     top->addWidget(exportMenu);
     m_add = new QPushButton(m_listColumn);
     AppButtons::apply(m_add, AppButtons::Style::filled);
-    // The key of a new record shows beside "Add" from Keyboard First on.
+    // The key of a new record shows beside "Add" from Keyboard First on. The plus is drawn in the text's
+    // white: in the accent colour it would not show on the filled button.
     auto *addLabel =
         new ShortcutLabel(u"Add"_s, AppCommand::newRecord, m_services.keyboard.get(), true, false);
-    addLabel->placeIn(m_add, AppIcons::named(u"add"_s));
+    addLabel->setSpokenText(product ? u"Add item"_s : u"Add service"_s);
+    addLabel->placeIn(m_add, AppIcons::named(u"add"_s, Qt::white));
     for (QLabel *text : addLabel->findChildren<QLabel *>())
         AppText::setRoles(text, {AppText::Role::inverse, AppText::Role::strong});
     connect(m_add, &QPushButton::clicked, this, &ItemsTab::addItem);
     top->addWidget(m_add);
+    // The service adds items for the other roles only: a salesman is not offered it.
+    m_add->setVisible(!m_services.salesman);
     column->addLayout(top);
     m_listHolder = new QWidget;
     auto *holderLayout = new QVBoxLayout(m_listHolder);
@@ -303,16 +304,20 @@ void ItemsTab::render()
     }
     if (s.items.isEmpty()) {
         if (m_switcher->key() != u"empty"_s) {
+            std::optional<EmptyState::Action> first;
+            if (!m_services.salesman) {
+                first = EmptyState::Action {product ? u"Add Your First Item"_s : u"Add Your First Service"_s,
+                                            [this] {
+                                                addItem();
+                                            }};
+            }
             m_switcher->show(
                 u"empty"_s,
                 new EmptyState(AppIcons::named(product ? u"inventory_2"_s : u"design_services"_s),
                                product ? u"No products yet"_s : u"No services yet"_s,
                                product ? u"Add the products you sell to track prices and stock."_s
                                        : u"Add the services you offer to bill them quickly."_s,
-                               EmptyState::Action {
-                                   product ? u"Add Your First Item"_s : u"Add Your First Service"_s, [this] {
-                                       addItem();
-                                   }}));
+                               std::move(first)));
         }
         return;
     }
