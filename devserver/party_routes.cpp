@@ -3,11 +3,16 @@
 #include "collection_defs.h"
 #include "collections.h"
 #include "http_types.h"
+#include "json_rows.h"
 #include "store.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
+
+#include "data/models/money.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -122,77 +127,100 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     if (!party || (ownOnly && party->value(s("assignedUserId")).toString() != caller.userId))
         throwNotFound();
 
-    struct Row
+    // The party's documents and payments, each read from the index of the parties' books alone in its
+    // order (by day, then as written) and merged: no record is read.
+    struct Entry
     {
-        QJsonObject json;
-        double movement = 0;
+        qint64 seq = 0;
         QString date;
-        QString written;
+        QString id;
+        QString kind;
+        QString number;
+        bool numbered = false;
+        double total = 0; // a document's total, a payment's amount
+        double paid = 0; // what was paid with a document; a payment's amount in rupees
     };
-    QList<Row> rows;
-    RecordQuery query;
-    query.partyId = partyId;
-    if (ownOnly)
-        query.createdBy = caller.userId;
-    for (const QJsonObject &doc : m_store.findRecords(caller.firmId, s("invoices"), query)) {
-        const QString type = doc.value(s("type")).toString();
-        const DocumentKind *kind = documentKind(type);
-        if (!kind)
-            continue;
-        const double total = doc.value(s("total")).toDouble();
-        const double received = doc.value(s("received")).toDouble();
-        Row row;
-        row.date = doc.value(s("invoiceDate")).toString();
-        row.written = doc.value(s("createdAt")).toString();
-        // What the document moved the party's balance by: TDS withheld and loyalty redeemed are settled too.
-        row.movement = kind->sign
-            * (total - received - doc.value(s("tdsAmount")).toDouble()
-               - doc.value(s("loyaltyAmount")).toDouble());
-        row.json = QJsonObject {{s("id"), doc.value(s("id"))},
-                                {s("kind"), type},
-                                {s("type"), QString::fromLatin1(kind->label)},
-                                {s("number"), doc.value(s("number"))},
-                                {s("date"), row.date},
-                                {s("total"), total}};
-        rows.append(row);
-    }
-    for (const QJsonObject &payment : m_store.findRecords(caller.firmId, s("payments"), query)) {
-        const bool in = payment.value(s("type")).toString() == QLatin1String("in");
-        const double amount = payment.value(s("amount")).toDouble();
-        // A payment in another currency moves the balance by its value in rupees.
-        const QJsonValue base = payment.value(s("baseAmount"));
-        const double rupees = base.isDouble() ? base.toDouble() : amount;
-        Row row;
-        row.date = payment.value(s("paymentDate")).toString();
-        row.written = payment.value(s("createdAt")).toString();
-        row.movement = in ? -rupees : rupees;
-        row.json = QJsonObject {{s("id"), payment.value(s("id"))},
-                                {s("kind"), in ? s("payment_in") : s("payment_out")},
-                                {s("type"), in ? s("Payment-In") : s("Payment-Out")},
-                                {s("number"), payment.value(s("number"))},
-                                {s("date"), row.date},
-                                {s("total"), amount}};
-        rows.append(row);
-    }
-    // Oldest first; on one day in the order written.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        return a.date != b.date ? a.date < b.date : a.written < b.written;
-    });
+    const auto read = [&](const QString &collection) {
+        std::vector<Entry> entries;
+        m_store.runStatement(
+            ownOnly ? s(
+                "SELECT seq, IFNULL(doc_date, ''), id, IFNULL(kind, ''), number_text, IFNULL(amount_total, "
+                "0), IFNULL(amount_paid, 0) FROM records INDEXED BY records_party_books WHERE firm_id = ? "
+                "AND collection = ? AND party_id = ? AND created_by = ? ORDER BY doc_date, seq")
+                    : s("SELECT seq, IFNULL(doc_date, ''), id, IFNULL(kind, ''), number_text, "
+                        "IFNULL(amount_total, "
+                        "0), IFNULL(amount_paid, 0) FROM records INDEXED BY records_party_books WHERE "
+                        "firm_id = ? "
+                        "AND collection = ? AND party_id = ? ORDER BY doc_date, seq"),
+            ownOnly ? QVariantList {caller.firmId, collection, partyId, caller.userId}
+                    : QVariantList {caller.firmId, collection, partyId},
+            [&entries](sqlite3_stmt *row) {
+                const auto text = [row](int column) {
+                    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                                             sqlite3_column_bytes(row, column));
+                };
+                entries.push_back({sqlite3_column_int64(row, 0), text(1), text(2), text(3), text(4),
+                                   sqlite3_column_type(row, 4) != SQLITE_NULL, sqlite3_column_double(row, 5),
+                                   sqlite3_column_double(row, 6)});
+            });
+        return entries;
+    };
+    const std::vector<Entry> documents = read(s("invoices"));
+    const std::vector<Entry> payments = read(s("payments"));
 
     const double opening = party->value(s("openingBalance")).toDouble();
     double balance = opening;
-    QJsonArray answer;
-    answer.append(QJsonObject {{s("kind"), s("opening")},
-                               {s("type"), s("Opening Balance")},
-                               {s("date"), party->value(s("openingBalanceDate"))},
-                               {s("total"), std::abs(opening)},
-                               {s("balance"), opening}});
-    for (Row &row : rows) {
-        balance += row.movement;
-        row.json.insert(s("balance"), balance);
-        answer.append(row.json);
+    // Written out as they are worked out, with their keys in order as every other answer writes them.
+    JsonRows rows;
+    rows.begin();
+    rows.money("balance", opening);
+    const QJsonValue openingDate = party->value(s("openingBalanceDate"));
+    if (openingDate.isString())
+        rows.text("date", openingDate.toString());
+    else if (openingDate.isNull())
+        rows.null("date");
+    rows.text("kind", s("opening"));
+    rows.money("total", std::abs(opening));
+    rows.text("type", s("Opening Balance"));
+    rows.end();
+    const auto write = [&](const Entry &entry, const char *kind, const char *type, double movement) {
+        balance += movement;
+        rows.begin();
+        rows.money("balance", roundMoney(balance));
+        rows.text("date", entry.date);
+        rows.text("id", entry.id);
+        rows.text("kind", QLatin1String(kind));
+        if (entry.numbered)
+            rows.text("number", entry.number);
+        rows.money("total", entry.total);
+        rows.text("type", QLatin1String(type));
+        rows.end();
+    };
+    auto document = documents.cbegin();
+    auto payment = payments.cbegin();
+    while (document != documents.cend() || payment != payments.cend()) {
+        const bool takeDocument = payment == payments.cend()
+            || (document != documents.cend()
+                && (document->date != payment->date ? document->date < payment->date
+                                                    : document->seq < payment->seq));
+        if (takeDocument) {
+            const Entry &entry = *document++;
+            const DocumentKind *kind = documentKind(entry.kind);
+            // What the document moved the party's balance by: TDS withheld and loyalty redeemed are settled
+            // with what was received.
+            if (kind)
+                write(entry, kind->type, kind->label, kind->sign * (entry.total - entry.paid));
+        } else {
+            const Entry &entry = *payment++;
+            // A payment in another currency moves the balance by its value in rupees.
+            const bool in = entry.kind == QLatin1String("in");
+            write(entry, in ? "payment_in" : "payment_out", in ? "Payment-In" : "Payment-Out",
+                  in ? -entry.paid : entry.paid);
+        }
     }
-    return Reply {200, answer};
+    Reply reply;
+    reply.raw = rows.finish();
+    return reply;
 }
 
 } // namespace orvane::devserver
