@@ -33,6 +33,14 @@ public:
     QJsonArray dayBook(const QString &from, const QString &to, QJsonArray &rows, QJsonArray &summary);
 
 private:
+    // Reads the records into the books: `documents` (in the order written) and every other record that
+    // moves an account.
+    void read(const QList<QJsonObject> &documents);
+    void readForBalances(const QString &from, const QString &to);
+    void readForDays(const QString &from, const QString &to);
+
+    Store &m_store;
+    QString m_firmId;
     struct Books;
     std::unique_ptr<Books> m_books;
 };

@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include "books_totals.h"
 #include "collection_defs.h"
 #include "record_keys.h"
 
@@ -348,6 +349,7 @@ void Store::createSchema()
     if (indexed)
         indexRecords();
     createTotals(indexed);
+    keepBooksTotals(*this, indexed);
 }
 
 namespace {

@@ -241,6 +241,65 @@ TEST_F(BooksStatementsTest, TheMonthsStatementsComeFromItsRecordsAndAJournalMove
     expectBalanced(u"2026-06-01"_s, today);
 }
 
+// A document rounded to a whole rupee: the round-off stands on a line of its own, so that Sales and Purchases
+// are the documents' taxable values as the GST returns read them. One sale is paid by cheque, whose money the
+// books read apart from the others'.
+TEST_F(BooksStatementsTest, RoundOffStandsApartFromSalesAndPurchases)
+{
+    const QString buyer =
+        made(u"/parties"_s, QJsonObject {{u"name"_s, u"Kaveri Stores"_s}, {u"stateCode"_s, u"29"_s}});
+    const QString supplier =
+        made(u"/parties"_s, QJsonObject {{u"name"_s, u"Tunga Traders"_s}, {u"stateCode"_s, u"29"_s}});
+    const auto rounded = [&](const QString &type, const QString &party, double price,
+                             const QJsonObject &paid) {
+        QJsonObject body {
+            {u"type"_s, type},
+            {u"partyId"_s, party},
+            {u"invoiceDate"_s, u"2026-05-10"_s},
+            {u"roundOff"_s, true},
+            {u"lines"_s,
+             QJsonArray {QJsonObject {
+                 {u"name"_s, u"Areca"_s}, {u"quantity"_s, 1}, {u"price"_s, price}, {u"gstRate"_s, 18}}}}};
+        for (auto it = paid.begin(); it != paid.end(); ++it)
+            body.insert(it.key(), it.value());
+        return created(u"/invoices"_s, body).toObject();
+    };
+    const QJsonObject sale = rounded(u"sale"_s, buyer, 100.45, {});
+    const QJsonObject byCheque =
+        rounded(u"sale"_s, buyer, 210.10, {{u"received"_s, 248}, {u"paymentMode"_s, u"cheque"_s}});
+    const QJsonObject purchase = rounded(u"purchase"_s, supplier, 50.30, {});
+    ASSERT_FALSE(HasFailure());
+    const double roundOff = sale[u"roundOff"_s].toDouble() + byCheque[u"roundOff"_s].toDouble()
+        - purchase[u"roundOff"_s].toDouble();
+    ASSERT_NE(sale[u"roundOff"_s].toDouble(), 0);
+    ASSERT_NE(purchase[u"roundOff"_s].toDouble(), 0);
+
+    const QString may = u"2026-05-01"_s, mayEnd = u"2026-05-31"_s;
+    const QJsonObject pl = report(u"profit-loss"_s, may, mayEnd);
+    const QJsonObject gstr1 = report(u"gstr1-summary"_s, may, mayEnd);
+    EXPECT_EQ(gstr1[u"summary"_s][1][u"label"_s].toString(), u"Taxable value"_s);
+    EXPECT_NEAR(amount(pl, u"Sales"_s), gstr1[u"summary"_s][1][u"value"_s].toDouble(), 0.001);
+    EXPECT_NEAR(amount(pl, u"Sales"_s), 310.55, 0.001);
+    double purchasesTaxable = -1;
+    for (const QJsonValue &row : report(u"gstr3b-summary"_s, may, mayEnd)[u"rows"_s].toArray()) {
+        if (row[u"particulars"_s].toString() == u"4(A)(5) Input tax credit: purchases"_s)
+            purchasesTaxable = row[u"taxable"_s].toDouble();
+    }
+    EXPECT_NEAR(amount(pl, u"Purchases"_s), purchasesTaxable, 0.001);
+    EXPECT_NEAR(amount(pl, u"Purchases"_s), 50.30, 0.001);
+    EXPECT_NEAR(amount(pl, u"Round off"_s), roundOff, 0.001);
+    EXPECT_NEAR(amount(pl, u"Total income"_s), 310.55 + roundOff, 0.001);
+
+    // The Day Book posts each document's round-off to the same account.
+    double dayBookRoundOff = 0;
+    for (const QJsonValue &row : report(u"day-book"_s, may, mayEnd)[u"rows"_s].toArray()) {
+        if (row[u"account"_s].toString() == u"Round off"_s)
+            dayBookRoundOff += row[u"credit"_s].toDouble() - row[u"debit"_s].toDouble();
+    }
+    EXPECT_NEAR(dayBookRoundOff, roundOff, 0.001);
+    expectBalanced(may, mayEnd);
+}
+
 TEST_F(BooksStatementsTest, StockInHandIsCountedAtEachEndOfThePeriod)
 {
     // Ten in stock from April at 50 each; in May four sold at 80 and six bought at 50, all for cash.
