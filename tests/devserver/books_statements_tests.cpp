@@ -300,6 +300,49 @@ TEST_F(BooksStatementsTest, RoundOffStandsApartFromSalesAndPurchases)
     expectBalanced(may, mayEnd);
 }
 
+// What a document posts follows it when it is changed or deleted: moved to another month, paid another way
+// or gone, the statements read as if it had been written so.
+TEST_F(BooksStatementsTest, AChangedOrDeletedDocumentMovesTheStatementsWithIt)
+{
+    const QString bank = made(u"/bank-accounts"_s, QJsonObject {{u"name"_s, u"Canara"_s}});
+    const QString buyer =
+        made(u"/parties"_s, QJsonObject {{u"name"_s, u"Kaveri Stores"_s}, {u"stateCode"_s, u"29"_s}});
+    const auto sale = [&](const QString &date, double price, const QJsonObject &paid) {
+        QJsonObject body {
+            {u"type"_s, u"sale"_s},
+            {u"partyId"_s, buyer},
+            {u"invoiceDate"_s, date},
+            {u"lines"_s,
+             QJsonArray {QJsonObject {
+                 {u"name"_s, u"Areca"_s}, {u"quantity"_s, 1}, {u"price"_s, price}, {u"gstRate"_s, 0}}}}};
+        for (auto it = paid.begin(); it != paid.end(); ++it)
+            body.insert(it.key(), it.value());
+        return created(u"/invoices"_s, body).toObject();
+    };
+    const QJsonObject moved =
+        sale(u"2026-05-10"_s, 1000, {{u"received"_s, 400}, {u"paymentMode"_s, u"cash"_s}});
+    const QJsonObject gone = sale(u"2026-05-12"_s, 300, {});
+    sale(u"2026-06-02"_s, 50, {});
+    ASSERT_FALSE(HasFailure());
+    EXPECT_DOUBLE_EQ(amount(report(u"profit-loss"_s, u"2026-05-01"_s, u"2026-05-31"_s), u"Sales"_s), 1300);
+
+    QJsonObject changed = moved;
+    changed.insert(u"invoiceDate"_s, u"2026-06-05"_s);
+    changed.insert(u"paymentMode"_s, u"bank"_s);
+    changed.insert(u"bankAccountId"_s, bank);
+    changed.insert(u"received"_s, 1000);
+    ASSERT_EQ(call("PUT", u"/invoices/"_s + moved[u"id"_s].toString(), token, changed).status, 200);
+    ASSERT_EQ(call("DELETE", u"/invoices/"_s + gone[u"id"_s].toString(), token).status, 200);
+
+    EXPECT_DOUBLE_EQ(amount(report(u"profit-loss"_s, u"2026-05-01"_s, u"2026-05-31"_s), u"Sales"_s), 0);
+    const QJsonObject june = report(u"balance-sheet"_s, u"2026-06-01"_s, u"2026-06-30"_s);
+    EXPECT_DOUBLE_EQ(amount(june, u"Cash in hand"_s), 0);
+    EXPECT_DOUBLE_EQ(amount(june, u"Canara"_s), 1000);
+    EXPECT_DOUBLE_EQ(amount(june, u"Sundry debtors"_s), 50);
+    EXPECT_DOUBLE_EQ(amount(june, u"Profit for the period"_s), 1050);
+    expectBalanced(u"2026-06-01"_s, u"2026-06-30"_s);
+}
+
 TEST_F(BooksStatementsTest, StockInHandIsCountedAtEachEndOfThePeriod)
 {
     // Ten in stock from April at 50 each; in May four sold at 80 and six bought at 50, all for cash.
