@@ -3,6 +3,7 @@
 #include "books_totals.h"
 #include "cash_bank_routes.h"
 #include "http_types.h"
+#include "json_rows.h"
 #include "stock_figures.h"
 #include "store.h"
 
@@ -185,8 +186,10 @@ const QString kBookOpenings = s("opening");
 const QString kBookRoundOff = s("round-off");
 const QString kBookBank = s("bank:");
 
-// The documents of the books paid in parts or by cheque, with their seq.
-const QString kDocumentsApart = s("SELECT seq, body FROM records INDEXED BY records_money_apart WHERE "
+// The documents of the books paid in parts or by cheque, with their seq; without their lines, which the books
+// never read.
+const QString kDocumentsApart = s("SELECT seq, json_remove(body, '$.lines') FROM records INDEXED BY "
+                                  "records_money_apart WHERE "
                                   "firm_id = ? AND collection = 'invoices' "
                                   "AND (split_parts > 0 OR (amount_received > 0 AND pay_mode = 'cheque'))");
 
@@ -612,11 +615,10 @@ void BooksStatements::readForDays(const QString &from, const QString &to)
 {
     m_books->totals = booksTotals(m_store, m_firmId, from, to);
     QMap<qint64, QByteArray> bodies;
-    readDocuments(
-        m_store,
-        s("SELECT seq, body FROM records WHERE firm_id = ? AND collection = 'invoices' AND doc_date >= ? "
-          "AND doc_date <= ?"),
-        {m_firmId, from, to}, bodies);
+    readDocuments(m_store,
+                  s("SELECT seq, json_remove(body, '$.lines') FROM records WHERE firm_id = ? AND "
+                    "collection = 'invoices' AND doc_date >= ? AND doc_date <= ?"),
+                  {m_firmId, from, to}, bodies);
     readDocuments(m_store, kDocumentsApart, {m_firmId}, bodies);
     read(decoded(bodies));
 }
@@ -716,32 +718,39 @@ QJsonArray BooksStatements::trialBalance(const QString &from, const QString &to,
             bookColumn("debit", "Debit", "money"), bookColumn("credit", "Credit", "money")};
 }
 
-QJsonArray BooksStatements::dayBook(const QString &from, const QString &to, QJsonArray &rows,
+QJsonArray BooksStatements::dayBook(const QString &from, const QString &to, QByteArray &rows,
                                     QJsonArray &summary)
 {
     qint64 debits = 0;
     qint64 credits = 0;
     int count = 0;
     readForDays(from, to);
+    // Thousands of rows: written out as they are worked out, with their keys in order as every other answer
+    // writes them.
+    JsonRows written;
     for (const BookVoucher &v : m_books->vouchers) {
         if (v.date < from || v.date > to)
             continue;
         ++count;
         for (const BookPosting &p : v.lines) {
-            QJsonObject row {{s("date"), v.date},
-                             {s("type"), v.type},
-                             {s("number"), v.number},
-                             {s("particular"), v.particulars},
-                             {s("account"), m_books->accounts.value(p.account).name}};
-            row.insert(p.amount > 0 ? s("debit") : s("credit"), fromBookPaise(std::llabs(p.amount)));
+            written.begin();
+            written.text("account", m_books->accounts.value(p.account).name);
+            written.money(p.amount > 0 ? "debit" : "credit", fromBookPaise(std::llabs(p.amount)));
+            written.text("date", v.date);
+            written.text("number", v.number);
+            written.text("particular", v.particulars);
+            written.text("type", v.type);
+            written.end();
             (p.amount > 0 ? debits : credits) += std::llabs(p.amount);
-            rows.append(row);
         }
     }
-    rows.append(QJsonObject {{s("account"), s("Total")},
-                             {s("debit"), fromBookPaise(debits)},
-                             {s("credit"), fromBookPaise(credits)},
-                             {s("_bold"), true}});
+    written.begin();
+    written.flag("_bold");
+    written.text("account", s("Total"));
+    written.money("credit", fromBookPaise(credits));
+    written.money("debit", fromBookPaise(debits));
+    written.end();
+    rows = written.finish();
     summary = {bookFigure("Vouchers", count, "number"), bookFigure("Total", fromBookPaise(debits), "money")};
     return {bookColumn("date", "Date", "date"),       bookColumn("type", "Voucher Type", "text"),
             bookColumn("number", "Number", "text"),   bookColumn("particular", "Particulars", "text"),

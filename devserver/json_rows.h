@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
 
@@ -29,12 +30,19 @@ public:
         this->key(key);
         m_json.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
     }
-    void text(const char *key, const QString &value)
+    void text(const char *key, const QString &value) { text(key, QByteArrayView(value.toUtf8())); }
+    // A text given in UTF-8.
+    void text(const char *key, QByteArrayView utf8)
     {
         this->key(key);
         m_json.append('"');
-        const QByteArray utf8 = value.toUtf8();
-        for (const char c : utf8) {
+        qsizetype plain = 0; // the start of what needs no escape
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const char c = utf8[i];
+            if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+                continue;
+            m_json.append(utf8.sliced(plain, i - plain));
+            plain = i + 1;
             switch (c) {
             case '"':
                 m_json.append("\\\"");
@@ -57,16 +65,14 @@ public:
             case '\t':
                 m_json.append("\\t");
                 break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[7];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    m_json.append(escaped, 6);
-                } else {
-                    m_json.append(c);
-                }
+            default: {
+                char escaped[7];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                m_json.append(escaped, 6);
+            }
             }
         }
+        m_json.append(utf8.sliced(plain));
         m_json.append('"');
     }
     void flag(const char *key)

@@ -44,10 +44,10 @@ constexpr DocumentKind kDocumentKinds[] = {
     {"debit_note", "Debit Note", 1},
 };
 
-const DocumentKind *documentKind(const QString &type)
+const DocumentKind *documentKind(QByteArrayView type)
 {
     for (const DocumentKind &kind : kDocumentKinds) {
-        if (type == QLatin1String(kind.type))
+        if (type == QByteArrayView(kind.type))
             return &kind;
     }
     return nullptr;
@@ -127,47 +127,6 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     if (!party || (ownOnly && party->value(s("assignedUserId")).toString() != caller.userId))
         throwNotFound();
 
-    // The party's documents and payments, each read from the index of the parties' books alone in its
-    // order (by day, then as written) and merged: no record is read.
-    struct Entry
-    {
-        qint64 seq = 0;
-        QString date;
-        QString id;
-        QString kind;
-        QString number;
-        bool numbered = false;
-        double total = 0; // a document's total, a payment's amount
-        double paid = 0; // what was paid with a document; a payment's amount in rupees
-    };
-    const auto read = [&](const QString &collection) {
-        std::vector<Entry> entries;
-        m_store.runStatement(
-            ownOnly ? s(
-                "SELECT seq, IFNULL(doc_date, ''), id, IFNULL(kind, ''), number_text, IFNULL(amount_total, "
-                "0), IFNULL(amount_paid, 0) FROM records INDEXED BY records_party_books WHERE firm_id = ? "
-                "AND collection = ? AND party_id = ? AND created_by = ? ORDER BY doc_date, seq")
-                    : s("SELECT seq, IFNULL(doc_date, ''), id, IFNULL(kind, ''), number_text, "
-                        "IFNULL(amount_total, "
-                        "0), IFNULL(amount_paid, 0) FROM records INDEXED BY records_party_books WHERE "
-                        "firm_id = ? "
-                        "AND collection = ? AND party_id = ? ORDER BY doc_date, seq"),
-            ownOnly ? QVariantList {caller.firmId, collection, partyId, caller.userId}
-                    : QVariantList {caller.firmId, collection, partyId},
-            [&entries](sqlite3_stmt *row) {
-                const auto text = [row](int column) {
-                    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
-                                             sqlite3_column_bytes(row, column));
-                };
-                entries.push_back({sqlite3_column_int64(row, 0), text(1), text(2), text(3), text(4),
-                                   sqlite3_column_type(row, 4) != SQLITE_NULL, sqlite3_column_double(row, 5),
-                                   sqlite3_column_double(row, 6)});
-            });
-        return entries;
-    };
-    const std::vector<Entry> documents = read(s("invoices"));
-    const std::vector<Entry> payments = read(s("payments"));
-
     const double opening = party->value(s("openingBalance")).toDouble();
     double balance = opening;
     // Written out as they are worked out, with their keys in order as every other answer writes them.
@@ -183,41 +142,59 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     rows.money("total", std::abs(opening));
     rows.text("type", s("Opening Balance"));
     rows.end();
-    const auto write = [&](const Entry &entry, const char *kind, const char *type, double movement) {
-        balance += movement;
-        rows.begin();
-        rows.money("balance", roundMoney(balance));
-        rows.text("date", entry.date);
-        rows.text("id", entry.id);
-        rows.text("kind", QLatin1String(kind));
-        if (entry.numbered)
-            rows.text("number", entry.number);
-        rows.money("total", entry.total);
-        rows.text("type", QLatin1String(type));
-        rows.end();
+
+    // The party's documents and payments, each read from the index of the parties' books alone in its order
+    // (by day, then as written), the two merged by the database: no record is read. The columns are read as
+    // the index holds them (no value stands for an empty text or for nothing), so that its order serves.
+    const QString from =
+        s("SELECT doc_date, seq, collection, id, kind, number_text, amount_total, amount_paid FROM "
+          "records INDEXED BY records_party_books WHERE firm_id = ? AND collection = ? AND "
+          "party_id = ?")
+        + (ownOnly ? s(" AND created_by = ?") : QString());
+    QVariantList values {caller.firmId, s("invoices"), partyId};
+    if (ownOnly)
+        values.append(caller.userId);
+    values += QVariantList {caller.firmId, s("payments"), partyId};
+    if (ownOnly)
+        values.append(caller.userId);
+    const auto utf8 = [](sqlite3_stmt *row, int column) {
+        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                              sqlite3_column_bytes(row, column));
     };
-    auto document = documents.cbegin();
-    auto payment = payments.cbegin();
-    while (document != documents.cend() || payment != payments.cend()) {
-        const bool takeDocument = payment == payments.cend()
-            || (document != documents.cend()
-                && (document->date != payment->date ? document->date < payment->date
-                                                    : document->seq < payment->seq));
-        if (takeDocument) {
-            const Entry &entry = *document++;
-            const DocumentKind *kind = documentKind(entry.kind);
-            // What the document moved the party's balance by: TDS withheld and loyalty redeemed are settled
-            // with what was received.
-            if (kind)
-                write(entry, kind->type, kind->label, kind->sign * (entry.total - entry.paid));
-        } else {
-            const Entry &entry = *payment++;
-            // A payment in another currency moves the balance by its value in rupees.
-            const bool in = entry.kind == QLatin1String("in");
-            write(entry, in ? "payment_in" : "payment_out", in ? "Payment-In" : "Payment-Out",
-                  in ? -entry.paid : entry.paid);
-        }
-    }
+    m_store.runStatement(
+        from + s(" UNION ALL ") + from + s(" ORDER BY 1, 2"), values, [&](sqlite3_stmt *row) {
+            const QByteArrayView kind = utf8(row, 4);
+            const double total = sqlite3_column_double(row, 6); // a document's total, a payment's amount
+            const double paid = sqlite3_column_double(row, 7); // paid with a document; a payment in rupees
+            const char *kindName;
+            const char *label;
+            if (utf8(row, 2) == QByteArrayView("payments")) {
+                // A payment in another currency moves the balance by its value in rupees.
+                const bool in = kind == QByteArrayView("in");
+                kindName = in ? "payment_in" : "payment_out";
+                label = in ? "Payment-In" : "Payment-Out";
+                balance += in ? -paid : paid;
+            } else {
+                const DocumentKind *document = documentKind(kind);
+                if (!document)
+                    return;
+                kindName = document->type;
+                label = document->label;
+                // What the document moved the party's balance by: TDS withheld and loyalty redeemed are
+                // settled with what was received.
+                balance += document->sign * (total - paid);
+            }
+            rows.begin();
+            rows.money("balance", roundMoney(balance));
+            rows.text("date", utf8(row, 0));
+            rows.text("id", utf8(row, 3));
+            rows.text("kind", QByteArrayView(kindName));
+            if (sqlite3_column_type(row, 5) != SQLITE_NULL)
+                rows.text("number", utf8(row, 5));
+            rows.money("total", total);
+            rows.text("type", QByteArrayView(label));
+            rows.end();
+        });
     Reply reply;
     reply.raw = rows.finish();
     return reply;

@@ -371,7 +371,7 @@ Reply ReportRoutes::run(const QString &id, const Request &request, const Caller 
     } else if (id == QLatin1String("trial-balance")) {
         columns = BooksStatements(m_store, caller.firmId).trialBalance(from, to, rows, summary);
     } else if (id == QLatin1String("day-book")) {
-        columns = BooksStatements(m_store, caller.firmId).dayBook(from, to, rows, summary);
+        columns = BooksStatements(m_store, caller.firmId).dayBook(from, to, rowsWritten, summary);
     } else if (id == QLatin1String("bank-statement")) {
         const QString accountId = request.queryValue(QStringLiteral("bankAccountId"));
         const std::optional<QJsonObject> account =
