@@ -53,6 +53,22 @@ protected:
                                                        {u"price"_s, price},
                                                        {u"gstRate"_s, 18}}}}});
     }
+    // A document of one line of Areca dated `date`, with the keys of `more` besides; the document as saved.
+    QJsonObject saved(const QString &type, const QString &party, const QString &date, double price,
+                      double gstRate, const QJsonObject &more = {})
+    {
+        QJsonObject body {{u"type"_s, type},
+                          {u"partyId"_s, party},
+                          {u"invoiceDate"_s, date},
+                          {u"lines"_s,
+                           QJsonArray {QJsonObject {{u"name"_s, u"Areca"_s},
+                                                    {u"quantity"_s, 1},
+                                                    {u"price"_s, price},
+                                                    {u"gstRate"_s, gstRate}}}}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            body.insert(it.key(), it.value());
+        return created(u"/invoices"_s, body).toObject();
+    }
     QString journal(const QString &number, const QJsonObject &debit, const QJsonObject &credit)
     {
         return made(u"/journals"_s,
@@ -250,24 +266,12 @@ TEST_F(BooksStatementsTest, RoundOffStandsApartFromSalesAndPurchases)
         made(u"/parties"_s, QJsonObject {{u"name"_s, u"Kaveri Stores"_s}, {u"stateCode"_s, u"29"_s}});
     const QString supplier =
         made(u"/parties"_s, QJsonObject {{u"name"_s, u"Tunga Traders"_s}, {u"stateCode"_s, u"29"_s}});
-    const auto rounded = [&](const QString &type, const QString &party, double price,
-                             const QJsonObject &paid) {
-        QJsonObject body {
-            {u"type"_s, type},
-            {u"partyId"_s, party},
-            {u"invoiceDate"_s, u"2026-05-10"_s},
-            {u"roundOff"_s, true},
-            {u"lines"_s,
-             QJsonArray {QJsonObject {
-                 {u"name"_s, u"Areca"_s}, {u"quantity"_s, 1}, {u"price"_s, price}, {u"gstRate"_s, 18}}}}};
-        for (auto it = paid.begin(); it != paid.end(); ++it)
-            body.insert(it.key(), it.value());
-        return created(u"/invoices"_s, body).toObject();
-    };
-    const QJsonObject sale = rounded(u"sale"_s, buyer, 100.45, {});
+    const QJsonObject rounding {{u"roundOff"_s, true}};
+    const QJsonObject sale = saved(u"sale"_s, buyer, u"2026-05-10"_s, 100.45, 18, rounding);
     const QJsonObject byCheque =
-        rounded(u"sale"_s, buyer, 210.10, {{u"received"_s, 248}, {u"paymentMode"_s, u"cheque"_s}});
-    const QJsonObject purchase = rounded(u"purchase"_s, supplier, 50.30, {});
+        saved(u"sale"_s, buyer, u"2026-05-10"_s, 210.10, 18,
+              {{u"roundOff"_s, true}, {u"received"_s, 248}, {u"paymentMode"_s, u"cheque"_s}});
+    const QJsonObject purchase = saved(u"purchase"_s, supplier, u"2026-05-10"_s, 50.30, 18, rounding);
     ASSERT_FALSE(HasFailure());
     const double roundOff = sale[u"roundOff"_s].toDouble() + byCheque[u"roundOff"_s].toDouble()
         - purchase[u"roundOff"_s].toDouble();
@@ -307,22 +311,10 @@ TEST_F(BooksStatementsTest, AChangedOrDeletedDocumentMovesTheStatementsWithIt)
     const QString bank = made(u"/bank-accounts"_s, QJsonObject {{u"name"_s, u"Canara"_s}});
     const QString buyer =
         made(u"/parties"_s, QJsonObject {{u"name"_s, u"Kaveri Stores"_s}, {u"stateCode"_s, u"29"_s}});
-    const auto sale = [&](const QString &date, double price, const QJsonObject &paid) {
-        QJsonObject body {
-            {u"type"_s, u"sale"_s},
-            {u"partyId"_s, buyer},
-            {u"invoiceDate"_s, date},
-            {u"lines"_s,
-             QJsonArray {QJsonObject {
-                 {u"name"_s, u"Areca"_s}, {u"quantity"_s, 1}, {u"price"_s, price}, {u"gstRate"_s, 0}}}}};
-        for (auto it = paid.begin(); it != paid.end(); ++it)
-            body.insert(it.key(), it.value());
-        return created(u"/invoices"_s, body).toObject();
-    };
-    const QJsonObject moved =
-        sale(u"2026-05-10"_s, 1000, {{u"received"_s, 400}, {u"paymentMode"_s, u"cash"_s}});
-    const QJsonObject gone = sale(u"2026-05-12"_s, 300, {});
-    sale(u"2026-06-02"_s, 50, {});
+    const QJsonObject moved = saved(u"sale"_s, buyer, u"2026-05-10"_s, 1000, 0,
+                                    {{u"received"_s, 400}, {u"paymentMode"_s, u"cash"_s}});
+    const QJsonObject gone = saved(u"sale"_s, buyer, u"2026-05-12"_s, 300, 0);
+    saved(u"sale"_s, buyer, u"2026-06-02"_s, 50, 0);
     ASSERT_FALSE(HasFailure());
     EXPECT_DOUBLE_EQ(amount(report(u"profit-loss"_s, u"2026-05-01"_s, u"2026-05-31"_s), u"Sales"_s), 1300);
 
