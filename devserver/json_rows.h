@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
 
 namespace orvane::devserver {
@@ -28,6 +29,23 @@ public:
     void money(const char *key, double value)
     {
         this->key(key);
+        // Whole paise below a hundred billion rupees are written as their digits: the shortest form that
+        // reads back as the same number, as the general writer would give it, without its cost.
+        const double hundredths = std::round(value * 100);
+        if (value != 0 && std::abs(hundredths) < 1e13 && hundredths / 100 == value) {
+            qint64 paise = static_cast<qint64>(hundredths);
+            if (paise < 0) {
+                m_json.append('-');
+                paise = -paise;
+            }
+            m_json.append(QByteArray::number(paise / 100));
+            const int cents = static_cast<int>(paise % 100);
+            if (cents != 0) {
+                const char digits[] = {'.', char('0' + cents / 10), char('0' + cents % 10)};
+                m_json.append(digits, cents % 10 == 0 ? 2 : 3);
+            }
+            return;
+        }
         m_json.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
     }
     void text(const char *key, const QString &value) { text(key, QByteArrayView(value.toUtf8())); }
