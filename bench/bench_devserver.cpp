@@ -263,6 +263,127 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
     return result;
 }
 
+// The service's resident memory, from /proc (kB): now, and at its peak since the peak was last reset.
+double residentKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+// Makes the peak resident memory start again from what is resident now.
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// `clients` clients at once, each running `rounds` statements one after another (the paths in turn), while
+// another lists the items again and again: the statements' and the lists' times, and the lists' failures.
+QJsonObject listsBesideStatements(const QString &base, const QByteArray &token, const QStringList &paths,
+                                  int clients, int rounds)
+{
+    struct Runner
+    {
+        QNetworkAccessManager network;
+        int sent = 0;
+    };
+    std::vector<std::unique_ptr<Runner>> runners;
+    std::vector<double> statements, lists;
+    int running = clients;
+    int failures = 0;
+    QEventLoop loop;
+    const auto requestFor = [&](const QString &at) {
+        QNetworkRequest request(QUrl(base + at));
+        request.setRawHeader("Authorization", "Bearer " + token);
+        return request;
+    };
+    const auto send = [&](QNetworkAccessManager &network, const QString &path, std::vector<double> &times,
+                          std::function<void()> then) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        QNetworkReply *reply = network.get(requestFor(path));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, timer, then = std::move(then)] {
+            times.push_back(timer->nsecsElapsed() / 1e6);
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                ++failures;
+            reply->deleteLater();
+            then();
+        });
+    };
+    std::function<void(Runner *, int)> next = [&](Runner *runner, int first) {
+        if (runner->sent == rounds) {
+            if (--running == 0)
+                loop.quit();
+            return;
+        }
+        const QString path = paths[(first + runner->sent++) % paths.size()];
+        send(runner->network, path, statements, [&, runner, first] { next(runner, first); });
+    };
+    QNetworkAccessManager listing;
+    bool listBusy = false; // a list on its way
+    std::function<void()> list = [&] {
+        listBusy = running > 0;
+        if (listBusy)
+            send(listing, QStringLiteral("/items"), lists, list);
+    };
+    for (int i = 0; i < clients; ++i) {
+        runners.push_back(std::make_unique<Runner>());
+        next(runners.back().get(), i);
+    }
+    list();
+    loop.exec();
+    // The last list still on its way is waited for, so that nothing is left running.
+    while (listBusy)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QJsonObject result {{QStringLiteral("statements"), percentiles(statements)},
+                        {QStringLiteral("lists"), percentiles(lists)},
+                        {QStringLiteral("listed"), static_cast<double>(lists.size())},
+                        {QStringLiteral("failures"), failures}};
+    return result;
+}
+
+// The statements of the books over the financial year that ends with the invoices (`yearStart` on): each
+// one's p50 and p99 alone; the items listed while 8 clients run statements; the service's peak resident
+// memory while 8 clients run Day Books, beside what it held before.
+QJsonObject statementFigures(Client &client, const QDate &yearStart)
+{
+    const QString period = QStringLiteral("?from=") + yearStart.toString(Qt::ISODate) + QStringLiteral("&to=")
+        + yearStart.addYears(1).addDays(-1).toString(Qt::ISODate);
+    const QStringList ids {QStringLiteral("profit-loss"), QStringLiteral("balance-sheet"),
+                           QStringLiteral("trial-balance"), QStringLiteral("day-book")};
+    QStringList paths;
+    QJsonObject result;
+    for (const QString &id : ids) {
+        const QString path = QStringLiteral("/reports/") + id + period;
+        paths.append(path);
+        QByteArray answer;
+        const std::vector<double> times = timeRequests(
+            client, "statement", 20, [&](int) { return path; }, &answer);
+        QJsonObject figures = percentiles(times);
+        figures.insert(
+            QStringLiteral("rows"),
+            static_cast<double>(
+                QJsonDocument::fromJson(answer).object().value(QStringLiteral("rows")).toArray().size()));
+        result.insert(id, figures);
+    }
+    result.insert(QStringLiteral("period"), period);
+    result.insert(QStringLiteral("beside"), listsBesideStatements(client.base, client.token, paths, 8, 4));
+    const double before = residentKb("VmRSS:");
+    resetPeakResident();
+    QJsonObject dayBooks = listsBesideStatements(client.base, client.token, {paths.last()}, 8, 3);
+    dayBooks.insert(QStringLiteral("beforeMb"), before / 1024);
+    dayBooks.insert(QStringLiteral("peakMb"), residentKb("VmHWM:") / 1024);
+    result.insert(QStringLiteral("dayBooks"), dayBooks);
+    return result;
+}
+
 // A backup of a company with `parties` parties, written straight as JSON text.
 QByteArray backupWithParties(int parties)
 {
@@ -531,6 +652,8 @@ QJsonObject measure(const QString &dir, int count)
                         {QStringLiteral("statementRows"), static_cast<double>(statementRows)},
                         {QStringLiteral("statement"), percentiles(statements)},
                         {QStringLiteral("partyTransactions"), percentiles(partyTransactions)}};
+    if (count == 100000)
+        result.insert(QStringLiteral("books"), statementFigures(client, yearStart));
     if (count == 10000) {
         const int perClient = qEnvironmentVariableIntValue("ORVANE_BENCH_MIXED_PER_CLIENT");
         result.insert(QStringLiteral("mixed"),

@@ -131,6 +131,9 @@ bool isPath(const QStringList &segments, std::initializer_list<const char *> par
     return true;
 }
 
+// The threads that read the reports (beside the readers of everything else).
+constexpr int kReportReaders = 2;
+
 int readerCount(const ServiceLimits &limits)
 {
     if (limits.readerThreads != 0)
@@ -529,6 +532,7 @@ ApiServer::~ApiServer()
     // committed further.
     m_writer.reset();
     m_readers.clear();
+    m_reportReaders.clear();
     m_longWorkers.clear();
     // A job still running posts its result to this object; wait for it, and the posted results go with us.
     m_passwordPool->clear();
@@ -551,7 +555,16 @@ void ApiServer::startReaders(const QString &databasePath)
         m_readers.push_back(std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
         m_readers.back()->start();
     }
+    if (readerCount(m_limits) > 0) {
+        for (int i = kReportReaders; i > 0; --i) {
+            m_reportReaders.push_back(
+                std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
+            m_reportReaders.back()->start();
+        }
+    }
     for (const auto &reader : m_readers)
+        reader->waitUntilOpen();
+    for (const auto &reader : m_reportReaders)
         reader->waitUntilOpen();
     m_turns = std::make_shared<WriteTurns>();
     for (int i = 0; i < kLongWorkers; ++i) {
@@ -728,14 +741,24 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
     }
     // The first reader with the least work waiting: one client's requests, one after another, stay on one
     // connection, whose pages are already at hand, while requests at once spread over the others.
-    const auto leastBusyReader = [this] {
-        RequestThread *reader = m_readers.front().get();
-        for (const auto &other : m_readers) {
+    const auto leastBusy = [](const std::vector<std::unique_ptr<RequestThread>> &threads) {
+        RequestThread *reader = threads.front().get();
+        for (const auto &other : threads) {
             if (other->pending() < reader->pending())
                 reader = other.get();
         }
         return reader;
     };
+    const auto leastBusyReader = [&] {
+        return leastBusy(m_readers);
+    };
+    if (!m_reportReaders.empty() && request.method == QLatin1String("GET") && request.segments.size() == 2
+        && request.segments.first() == QLatin1String("reports")) {
+        leastBusy(m_reportReaders)
+            ->answer(std::move(request), authorization, this,
+                     [responder](HttpResponse response) { responder.send(std::move(response)); });
+        return;
+    }
     if (!m_readers.empty() && onlyReads(request)) {
         const bool longRead = isPath(request.segments, {"backup"});
         if (longRead)

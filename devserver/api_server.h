@@ -184,6 +184,9 @@ private:
     // Whole backups being read on the readers: the log cannot be started over while they read.
     std::shared_ptr<std::atomic<int>> m_longReads = std::make_shared<std::atomic<int>>(0);
     std::vector<std::unique_ptr<RequestThread>> m_readers;
+    // The reports, each of which reads a period's or the whole books' records: on threads of their own, so
+    // that the lists never wait behind them and no more than these are read at once.
+    std::vector<std::unique_ptr<RequestThread>> m_reportReaders;
     std::vector<std::unique_ptr<RequestThread>> m_longWorkers; // do the long work, when started
     std::vector<RequestThread *> m_freeLongWorkers;
     std::unique_ptr<RequestThread> m_writer; // answers the writes, when started

@@ -615,9 +615,9 @@ QJsonArray CashBankRoutes::accountMovements(Store &store, const QString &firmId,
     return newestFirst(rows);
 }
 
-QJsonArray CashBankRoutes::allMovements(Store &store, const QString &firmId)
+QJsonArray CashBankRoutes::movementsApart(Store &store, const QString &firmId)
 {
-    const Ledger ledger(store, firmId);
+    const Ledger ledger(store, firmId, true);
     QJsonArray rows;
     for (const Movement &m : ledger.movements())
         rows.append(m.toJson());

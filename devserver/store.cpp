@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include "books_totals.h"
 #include "collection_defs.h"
 #include "record_keys.h"
 
@@ -31,7 +32,7 @@ std::atomic_int g_connectionCounter {0};
 
 // The layout of the records table this build writes; a database of an older layout gets its indexed columns
 // filled on open.
-const QByteArray kRecordsLayout = QByteArrayLiteral("6");
+const QByteArray kRecordsLayout = QByteArrayLiteral("7");
 // The layout of the documents' running totals (Store::createTotals).
 const QByteArray kTotalsLayout = QByteArrayLiteral("4");
 
@@ -307,9 +308,10 @@ void Store::createSchema()
         "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq) WHERE "
         "party_id IS NOT NULL",
         // What each document and payment moved a party's balance by, by day in the order written, with its
-        // number: a party's statement is read from this index alone, in its order, without reading a record.
+        // number, id and creator: a party's statement and its transactions are read from this index alone, in
+        // its order, without reading a record.
         "CREATE INDEX IF NOT EXISTS records_party_books ON records (firm_id, collection, party_id, doc_date, "
-        "seq, kind, amount_total, amount_paid, number_text) WHERE party_id IS NOT NULL",
+        "seq, kind, amount_total, amount_paid, number_text, id, created_by) WHERE party_id IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq) WHERE "
         "created_by IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq) "
@@ -348,6 +350,7 @@ void Store::createSchema()
     if (indexed)
         indexRecords();
     createTotals(indexed);
+    keepBooksTotals(*this, indexed);
 }
 
 namespace {
@@ -607,7 +610,9 @@ QVariantList Store::recordColumns(const QString &collection, const QJsonObject &
             textOrNull(body.value(QStringLiteral("createdBy"))),
             textOrNull(body.value(QStringLiteral("assignedUserId"))),
             parentKey.isEmpty() ? QVariant() : textOrNull(body.value(parentKey)),
-            numberOrNull(body.value(QStringLiteral("total"))),
+            // A document's total, a payment's amount as it was made.
+            numberOrNull(body.value(collection == QLatin1String("payments") ? QStringLiteral("amount")
+                                                                           : QStringLiteral("total"))),
             numberOrNull(body.value(QStringLiteral("balance"))),
             QDate::fromString(body.value(QStringLiteral("dueDate")).toString(), Qt::ISODate).isValid()
                 ? QVariant(body.value(QStringLiteral("dueDate")).toString())

@@ -185,6 +185,12 @@ public:
     };
     std::vector<PartyBooksEntry> partyBooks(const QString &firmId, const QString &partyId,
                                             const QString &from, const QString &to);
+    // Runs a statement, prepared once and kept, with positional values bound as the Qt driver binds them,
+    // except that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement, with
+    // no value made of each column. The statement is let go of before this returns. Throws
+    // std::runtime_error when it fails.
+    void runStatement(const QString &sql, const QVariantList &values,
+                      const std::function<void(sqlite3_stmt *)> &row = {});
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
     // The same record as its stored JSON, not decoded.
     std::optional<QByteArray> recordJson(const QString &firmId, const QString &collection, const QString &id);
@@ -232,11 +238,6 @@ private:
     // A statement prepared once straight on the database and kept, for reading rows without a value made of
     // each; the caller resets it when done.
     sqlite3_stmt *keptStatement(const QString &sql);
-    // Runs a kept statement (keptStatement) with positional values bound as the Qt driver binds them, except
-    // that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement. The
-    // statement is let go of before this returns. Throws std::runtime_error when it fails.
-    void runStatement(const QString &sql, const QVariantList &values,
-                      const std::function<void(sqlite3_stmt *)> &row = {});
     void indexRecords(); // fills the indexed columns of records written before they existed
     // The documents' running totals (totals_*), kept by triggers; filled from the records when made, and
     // made again when a part is missing or `refill`.
