@@ -632,33 +632,10 @@ TEST_F(BackupTest, OtherClientsAreAnsweredWhileALargeRestoreRuns)
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), inNew).array().size(), kParties);
 }
 
-// The service with long work (a restore, an import, the whole backup) held once its first part is done, until
-// the test lets it go on.
-class HeldLongWorkTest : public DevServerTest
+// Restores, imports and the whole backup held between their parts, with other clients' requests beside them.
+class HeldLongWorkTest : public HeldLongWorkTestBase
 {
 protected:
-    HeldLongWorkTest()
-    {
-        m_limits.longWorkPartDone = [this] {
-            if (m_held.exchange(true))
-                return;
-            m_holding = true;
-            // Bounded, so that a restore held where the test cannot let it go ends the test rather than
-            // hangs.
-            m_letGo.tryAcquire(1, 20000);
-            m_holding = false;
-        };
-        m_limits.longWorkCallerGone = [this] {
-            m_callerGone = true;
-        };
-    }
-
-    void TearDown() override
-    {
-        m_letGo.release();
-        DevServerTest::TearDown();
-    }
-
     QNetworkRequest request(const QString &path, const QString &token) const
     {
         QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1%2").arg(m_port).arg(path)));
@@ -706,11 +683,6 @@ protected:
         return Answer {work->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                        answer.isArray() ? QJsonValue(answer.array()) : QJsonValue(answer.object())};
     }
-
-    std::atomic<bool> m_held {false}; // the restore came to its hold
-    std::atomic<bool> m_holding {false}; // and is held there now
-    std::atomic<bool> m_callerGone {false}; // the service saw the caller of the work go away
-    QSemaphore m_letGo;
 };
 
 // Another client's read does not wait behind a restore, whatever a part of its storing takes, and the

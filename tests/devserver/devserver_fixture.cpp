@@ -129,4 +129,25 @@ QJsonObject tokenPayload(const QString &token)
     return QJsonDocument::fromJson(json).object();
 }
 
+HeldLongWorkTestBase::HeldLongWorkTestBase()
+{
+    m_limits.longWorkPartDone = [this] {
+        if (m_held.exchange(true))
+            return;
+        m_holding = true;
+        // Bounded, so that work held where the test cannot let it go ends the test rather than hangs.
+        m_letGo.tryAcquire(1, 20000);
+        m_holding = false;
+    };
+    m_limits.longWorkCallerGone = [this] {
+        m_callerGone = true;
+    };
+}
+
+void HeldLongWorkTestBase::TearDown()
+{
+    m_letGo.release();
+    DevServerTest::TearDown();
+}
+
 } // namespace orvane::test

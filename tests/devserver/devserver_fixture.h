@@ -6,11 +6,13 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace orvane::devserver {
@@ -92,6 +94,20 @@ protected:
     std::unique_ptr<devserver::LocalService> m_service;
     quint16 m_port = 0;
     QNetworkAccessManager m_network;
+};
+
+// The service with its long work (a restore, an import, the whole backup) held once its first part is done,
+// until the test lets it go on.
+class HeldLongWorkTestBase : public DevServerTest
+{
+protected:
+    HeldLongWorkTestBase();
+    void TearDown() override;
+
+    std::atomic<bool> m_held {false}; // the work came to its hold
+    std::atomic<bool> m_holding {false}; // and is held there now
+    std::atomic<bool> m_callerGone {false}; // the service saw the caller of the work go away
+    QSemaphore m_letGo;
 };
 
 // The JSON object in the middle part of an access token.

@@ -168,30 +168,10 @@ TEST_F(ImportRoutesTest, ExportedItemsSoldBeyondTheirStockImportIntoAnotherFirmW
 // --- Long imports beside other work
 // -----------------------------------------------------------------------------------
 
-// The service with an import held once its first part is committed, until the test lets it go on.
-class HeldImportTest : public DevServerTest
+// Imports held once their first part is committed, with other firms' work beside them.
+class HeldImportTest : public HeldLongWorkTestBase
 {
 protected:
-    HeldImportTest()
-    {
-        m_limits.longWorkPartDone = [this] {
-            if (m_held.exchange(true))
-                return;
-            m_holding = true;
-            m_letGo.tryAcquire(1, 20000);
-            m_holding = false;
-        };
-        m_limits.longWorkCallerGone = [this] {
-            m_callerGone = true;
-        };
-    }
-
-    void TearDown() override
-    {
-        m_letGo.release();
-        DevServerTest::TearDown();
-    }
-
     // Posts an import of `count` parties named "<prefix> <n>" and waits until it comes to its hold.
     std::unique_ptr<QNetworkReply> startHeldImport(const QString &token, const QString &prefix, int count)
     {
@@ -223,11 +203,6 @@ protected:
         }
         return {};
     }
-
-    std::atomic<bool> m_held {false};
-    std::atomic<bool> m_holding {false};
-    std::atomic<bool> m_callerGone {false};
-    QSemaphore m_letGo;
 };
 
 // Each firm sees how far its own import under way has come.
