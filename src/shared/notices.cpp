@@ -3,13 +3,23 @@
 #include "core/api_exception.h"
 #include "shared/design/app_surface.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvane {
@@ -47,8 +57,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
+        if (watched == parentWidget()
+            && (event->type() == QEvent::Resize || (m_outside && event->type() == QEvent::Move)))
             place();
+        else if (watched == parentWidget() && m_outside && event->type() == QEvent::Hide)
+            hide();
         else if (userActsHere(watched, event)) {
             hide();
             deleteLater();
@@ -58,6 +71,7 @@ protected:
 
 private:
     static constexpr int kShownMs = 4000;
+    bool m_outside = false; // a window of its own beside its dialog
 
     // A key (not a lone modifier) or a mouse button pressed in the notice's own window.
     bool userActsHere(QObject *watched, QEvent *event) const
@@ -87,7 +101,61 @@ private:
         const int width = std::min(560, std::max(200, w->width() - 32));
         setFixedWidth(width);
         adjustSize();
-        move((w->width() - width) / 2, std::max(0, w->height() - height() - 24));
+        const int x = (w->width() - width) / 2;
+        const int foot = std::max(0, w->height() - height() - 24);
+        // At the foot of the window. A dialog's buttons stand there: over a dialog, the notice stands as near
+        // the foot as it covers no button or field, else just below the dialog (above it when the screen has
+        // no room below), and at the foot only when the screen has no room either.
+        if (!qobject_cast<QDialog *>(w)) {
+            move(x, foot);
+            return;
+        }
+        if (!m_outside) {
+            const QList<QRect> taken = controlsOf(w);
+            for (int y = foot; y >= 0; y -= 2) {
+                const QRect rect(x, y, width, height());
+                if (std::none_of(taken.cbegin(), taken.cend(),
+                                 [&rect](const QRect &r) { return r.intersects(rect); })) {
+                    move(x, y);
+                    return;
+                }
+            }
+        }
+        const QRect frame = w->frameGeometry();
+        const QRect room = w->screen() ? w->screen()->availableGeometry() : QRect();
+        const int gap = 8;
+        int y = frame.bottom() + 1 + gap;
+        if (room.isValid() && y + height() > room.bottom() + 1)
+            y = frame.top() - gap - height();
+        if (room.isValid() && y < room.top()) {
+            move(x, foot);
+            return;
+        }
+        if (!m_outside) {
+            // A window of its own, which takes no focus from the dialog.
+            m_outside = true;
+            const bool shown = isVisible();
+            setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+            setAttribute(Qt::WA_ShowWithoutActivating);
+            if (shown)
+                show();
+        }
+        move(frame.left() + (frame.width() - width) / 2, y);
+    }
+
+    // Where the window's visible buttons and fields stand, in its coordinates.
+    static QList<QRect> controlsOf(QWidget *window)
+    {
+        QList<QRect> taken;
+        for (QWidget *child : window->findChildren<QWidget *>()) {
+            const bool control = qobject_cast<QAbstractButton *>(child) || qobject_cast<QLineEdit *>(child)
+                || qobject_cast<QComboBox *>(child) || qobject_cast<QAbstractSpinBox *>(child)
+                || qobject_cast<QTextEdit *>(child) || qobject_cast<QPlainTextEdit *>(child)
+                || qobject_cast<QAbstractItemView *>(child);
+            if (control && child->isVisibleTo(window) && child->window() == window)
+                taken << QRect(child->mapTo(window, QPoint(0, 0)), child->size());
+        }
+        return taken;
     }
 };
 

@@ -114,8 +114,21 @@ void SidebarRow::elide()
         room -= trailingSize + 4;
     QStringList out;
     const QFontMetrics metrics(font());
-    for (const QString &line : m_lines)
-        out << sidebarShownTitle(room > 0 ? metrics.elidedText(line, Qt::ElideRight, room) : line);
+    const QString separator = QStringLiteral(" · ");
+    for (const QString &line : m_lines) {
+        if (room <= 0) {
+            out << sidebarShownTitle(line);
+            continue;
+        }
+        // "Name · Role": the name is shortened, the role after it is always read whole.
+        const qsizetype tail = line.lastIndexOf(separator);
+        const int tailWidth = tail > 0 ? metrics.horizontalAdvance(line.mid(tail)) : 0;
+        if (tail > 0 && metrics.horizontalAdvance(line) > room && tailWidth < room / 2)
+            out << sidebarShownTitle(metrics.elidedText(line.left(tail), Qt::ElideRight, room - tailWidth)
+                                     + line.mid(tail));
+        else
+            out << sidebarShownTitle(metrics.elidedText(line, Qt::ElideRight, room));
+    }
     const QString text = out.join(QLatin1Char('\n'));
     if (text != QPushButton::text())
         setText(text);

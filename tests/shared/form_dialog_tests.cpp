@@ -4,6 +4,7 @@
 #include "shared/open_dialog.h"
 #include "support/run_task.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,6 +94,49 @@ TEST_F(FormDialogTest, ASaveOutcomeIsShownOncePerStatus)
     EXPECT_EQ(currentNoticeText(&page), QStringLiteral("Godown saved")) << "shown over the page below";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull()) << "accepted, the dialog deletes itself";
+}
+
+// A refused save's notice stands where the user reads it without losing a button or a field: a compact
+// dialog has no free band, a tall one has room above its buttons.
+TEST_F(FormDialogTest, AFailureNoticeCoversNoButtonOrField)
+{
+    page.resize(1000, 700);
+    page.show();
+    for (const int extraFields : {0, 3}) {
+        SCOPED_TRACE(extraFields);
+        CountingDialog *dialog = open();
+        for (int i = 0; i < extraFields; ++i)
+            dialog->formLayout()->insertWidget(0, new QComboBox(dialog->form()));
+        if (extraFields > 0)
+            dialog->resize(dialog->width(), dialog->height() + 160); // room under the fields
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        dialog->showSaveOutcome(
+            SubmitStatus::failure,
+            QStringLiteral("Opening stock must be a number of whole units, not a fraction"),
+            QStringLiteral("Saved"));
+        QLabel *notice = nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>(QStringLiteral("orvaneNotice")))
+            notice = label;
+        ASSERT_TRUE(notice && notice->isVisible());
+        const QRect shown(notice->mapToGlobal(QPoint(0, 0)), notice->size());
+        QList<QWidget *> controls;
+        for (QWidget *w : dialog->findChildren<QWidget *>()) {
+            if (w->isVisible()
+                && (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                    || qobject_cast<QComboBox *>(w)))
+                controls << w;
+        }
+        ASSERT_GE(controls.size(), 3 + extraFields);
+        for (QWidget *w : controls) {
+            EXPECT_FALSE(shown.intersects(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
+                << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+        }
+        if (extraFields > 0) {
+            EXPECT_TRUE(notice->window() == dialog) << "the tall dialog holds it above its buttons";
+        }
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The lock closed the dialog while its save was out: the late success closes nothing and tells no one.
@@ -219,7 +263,9 @@ TEST_F(FormDialogTest, TheWindowUnderAnOpenDialogIsDimmedAndTheDialogHasAnEdge)
     page.resize(800, 600);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    const auto scrim = [this] { return page.findChild<QWidget *>(QStringLiteral("dialogScrim")); };
+    const auto scrim = [this] {
+        return page.findChild<QWidget *>(QStringLiteral("dialogScrim"));
+    };
     ASSERT_EQ(scrim(), nullptr);
 
     CountingDialog *dialog = open();

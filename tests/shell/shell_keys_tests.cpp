@@ -457,7 +457,7 @@ TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)
     EXPECT_EQ(focused(), shell->addSaleButton());
 }
 
-TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisAndNothingScrollsSideways)
+TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisTheRoleStaysWholeAndNothingScrollsSideways)
 {
     signIn(QStringLiteral("owner"), QStringLiteral("Sri Venkateswara Wholesale Textiles and Garments"),
            QStringLiteral("Venkataramanan Subramaniam Iyer"));
@@ -468,7 +468,9 @@ TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisAndNothingScrollsSideways)
     const QStringList shown = footer->text().split(QLatin1Char('\n'));
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown.at(0).endsWith(QChar(0x2026))) << qPrintable(shown.at(0));
-    EXPECT_TRUE(shown.at(1).endsWith(QChar(0x2026))) << qPrintable(shown.at(1));
+    // The user's long name is shortened; the role after it is read whole.
+    EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("Venkat"))) << qPrintable(shown.at(1));
+    EXPECT_TRUE(shown.at(1).endsWith(QStringLiteral("\u2026 · Owner"))) << qPrintable(shown.at(1));
     EXPECT_TRUE(shown.at(0).startsWith(QStringLiteral("Sri Ven")));
     // Both lines have room in height too.
     EXPECT_GE(footer->height(), 2 * footer->fontMetrics().lineSpacing() + 12) << footer->height();

@@ -470,7 +470,11 @@ public:
         double x = rect.left();
         for (size_t i = 0; i < m_children.size(); ++i) {
             const double h = m_children[i].element->height(widths[i]);
-            const double y = m_align == RowAlign::centre ? rect.top() + (rect.height() - h) / 2 : rect.top();
+            double y = rect.top();
+            if (m_align == RowAlign::centre)
+                y += (rect.height() - h) / 2;
+            else if (m_align == RowAlign::bottom)
+                y += rect.height() - h;
             m_children[i].element->paint(painter, QRectF(x, y, widths[i], h));
             x += widths[i];
         }

@@ -80,7 +80,7 @@ struct RowChild
 RowChild natural(ElementPtr element);
 RowChild fixed(ElementPtr element, double width);
 RowChild flex(ElementPtr element, double weight = 1);
-enum class RowAlign { top, centre };
+enum class RowAlign { top, centre, bottom };
 // Children side by side: natural and fixed widths first, flexible children share what is left.
 ElementPtr row(std::vector<RowChild> children, RowAlign align = RowAlign::top);
 // Items placed left to right at their natural widths with `gap` between neighbours, wrapping onto a new

@@ -426,6 +426,78 @@ TEST(InvoicePdfPages, ATwoLineSaleWithEveryBlockFitsOnePage)
     }
 }
 
+// Five lines at five GST rates: the tax summary has a row for each. With short names the page holds terms and
+// the UPI code as well.
+Invoice fiveRateSale(bool shortNames)
+{
+    Invoice sale = test::printSale();
+    sale.lines.clear();
+    sale.taxableAmount = sale.subtotal = sale.cgst = sale.sgst = 0;
+    const double rates[] = {3, 5, 12, 18, 28};
+    for (int i = 0; i < 5; ++i) {
+        InvoiceLine line = test::printLine(
+            shortNames ? u"Item %1"_s.arg(i + 1) : u"Cold pressed groundnut oil tin %1 litre"_s.arg(i + 1),
+            2 + i, 1250.5 * (i + 1));
+        line.hsnCode = u"1508"_s;
+        line.gstRate = rates[i];
+        line.cgst = line.sgst = std::round(line.taxableValue * rates[i] / 2) / 100;
+        line.amount = line.taxableValue + line.cgst + line.sgst;
+        sale.taxableAmount += line.taxableValue;
+        sale.cgst += line.cgst;
+        sale.sgst += line.sgst;
+        sale.lines.append(line);
+    }
+    sale.subtotal = sale.taxableAmount;
+    sale.total = sale.balance = sale.taxableAmount + sale.cgst + sale.sgst;
+    return sale;
+}
+
+TEST(InvoicePdfPages, AFiveLineInvoiceFitsOnePageAndALongOneKeepsItsClosingBlockWhole)
+{
+    PrintOptions options;
+    options.logo = test::pngOf(Qt::darkRed, 64, 64);
+    options.signature = test::pngOf(Qt::darkBlue, 120, 40);
+    // The summary's rows in order; the signature may stand beside them.
+    const auto closingMissing = [](const QString &page) {
+        QString missing =
+            missingInOrder(page, {u"Tax Summary"_s, u"3%"_s, u"5%"_s, u"12%"_s, u"18%"_s, u"28%"_s});
+        for (const QString &line : {u"For Asha Traders"_s, u"Authorized Signatory"_s}) {
+            if (missing.isEmpty() && !page.contains(line))
+                missing = line;
+        }
+        return missing;
+    };
+    for (const bool extras : {false, true}) {
+        Firm firm = test::printFirm();
+        if (extras) {
+            firm.settings.invoiceTerms =
+                u"Goods once sold are not taken back.\nInterest at 18% after 30 days."_s;
+            firm.settings.upiQrOnInvoice = true;
+            firm.settings.upiId = u"asha@okbank"_s;
+        }
+        for (const QString &style : {u"classic"_s, u"modern"_s, u"minimal"_s}) {
+            SCOPED_TRACE(QString(style + (extras ? u" with terms and UPI"_s : QString())).toStdString());
+            options.style = style;
+            const PdfProbe shortOne(invoicePdf(fiveRateSale(extras), firm, options));
+            EXPECT_EQ(shortOne.pageCount(), 1);
+            EXPECT_EQ(closingMissing(shortOne.text(1)), QString());
+
+            // A long bill runs on; its closing block (summary header, every rate's row, the signature)
+            // stands whole on the last page.
+            Invoice longOne = fiveRateSale(extras);
+            for (int i = 0; i < 25; ++i)
+                longOne.lines.append(longOne.lines.at(i % 5));
+            const PdfProbe flowing(invoicePdf(longOne, firm, options));
+            ASSERT_GE(flowing.pageCount(), 2);
+            const QString last = flowing.text(flowing.pageCount());
+            EXPECT_EQ(closingMissing(last), QString()) << last.toStdString();
+            if (extras) {
+                EXPECT_EQ(missingInOrder(last, {u"Terms and Conditions"_s, u"Scan to pay"_s}), QString());
+            }
+        }
+    }
+}
+
 // --- codes
 
 TEST(InvoicePdfCodes, UpiAndEinvoiceCodesScanExactly)

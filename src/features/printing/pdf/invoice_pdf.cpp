@@ -343,18 +343,13 @@ QByteArray buildInvoicePdf(const Invoice &invoice, const Firm &firm, const Print
         sums[2] += line.sgst;
         sums[3] += line.igst;
     }
-    // The closing blocks (terms, codes, signature) keep together, so that the signature never stands on a
-    // page alone; without terms or codes it keeps with what comes before it (the tax summary's last row,
-    // else the totals).
-    constexpr auto kept = FlowDocument::Keep::withNext;
-    constexpr auto free = FlowDocument::Keep::free;
     const ElementPtr codes = paymentAndIrn(invoice, firm);
     const QString terms = print::printedTerms(firm, kind);
-    const bool closingAlone = terms.isEmpty() && !codes;
-    doc.add(wordsAndTotals, byRate.empty() && closingAlone ? kept : free);
+    std::shared_ptr<Grid> summary;
+    std::vector<double> summaryNeeds; // each column's widest cell, padded
+    double summaryWidth = 0; // the summary's widest cells side by side: no heading or figure in it wraps
     if (!byRate.empty()) {
-        doc.add(column({space(14), style.heading(QStringLiteral("Tax Summary")), space(4)}), kept);
-        auto summary = std::make_shared<Grid>();
+        summary = std::make_shared<Grid>();
         tableLook(*summary);
         QStringList heads {QStringLiteral("GST Rate"), QStringLiteral("Taxable Amount")};
         if (invoice.interState)
@@ -378,18 +373,69 @@ QByteArray buildInvoicePdf(const Invoice &invoice, const Firm &firm, const Print
             cells.push_back(cell(a.m(sums[1] + sums[2] + sums[3]), Qt::AlignRight));
             summary->rows.push_back(std::move(cells));
         }
-        doc.add(summary, closingAlone ? kept : free);
+        for (size_t c = 0; c < summary->columns.size(); ++c) {
+            double widest = summary->header[c]->naturalWidth();
+            for (const auto &cells : summary->rows)
+                widest = std::max(widest, cells[c]->naturalWidth());
+            summaryNeeds.push_back(widest + summary->cellPadding.left() + summary->cellPadding.right());
+            summaryWidth += summaryNeeds.back();
+        }
+    }
+    const ElementPtr summaryHeading =
+        column({space(14), style.heading(QStringLiteral("Tax Summary")), space(4)});
+    const ElementPtr termsBlock = terms.isEmpty()
+        ? nullptr
+        : column({space(14), style.heading(QStringLiteral("Terms and Conditions")), text(terms, plain())});
+    const ElementPtr signatureBlock = column({space(28), signature(firm, options.signature)}, Cross::right);
+
+    // The closing blocks side by side: the summary, the terms and the codes at the left, the signature at the
+    // bottom right beside them (a UPI code alone stands above it). Stacked, a short bill's signature and the
+    // summary's last row took a second page of their own while page 1 had room for them beside each other.
+    // A closing block this way is one piece: it moves to the next page whole.
+    std::vector<ElementPtr> closingLeft;
+    if (summary)
+        closingLeft.push_back(column({summaryHeading, summary}));
+    if (termsBlock)
+        closingLeft.push_back(termsBlock);
+    const double width = doc.contentWidth();
+    const bool codesAtRight = codes && codes->naturalWidth() <= width / 4;
+    if (codes && !codesAtRight)
+        closingLeft.push_back(codes);
+    if (!closingLeft.empty()) {
+        const ElementPtr side = codesAtRight ? column({codes, signatureBlock}, Cross::right) : signatureBlock;
+        constexpr double gap = 24;
+        const double leftWidth = width - gap - side->naturalWidth();
+        const ElementPtr closing =
+            row({flex(column(closingLeft)), fixed(space(0), gap), natural(side)}, RowAlign::bottom);
+        const double pageHeight = setup.pageSize.height() - setup.margins.top() - setup.margins.bottom();
+        if (side->naturalWidth() <= width * 0.4 && summaryWidth <= leftWidth) {
+            // Narrowed, the summary's columns share its width by what they hold, so that none wraps.
+            for (size_t c = 0; summary && c < summary->columns.size(); ++c)
+                summary->columns[c].value = summaryNeeds[c];
+            if (closing->height(width) <= pageHeight / 2) {
+                doc.add(wordsAndTotals);
+                doc.add(closing);
+                return doc.render();
+            }
+        }
     }
 
-    // Terms, codes and signature.
-    if (!terms.isEmpty()) {
-        doc.add(column({space(14), style.heading(QStringLiteral("Terms and Conditions"))}), kept);
-        doc.add(text(terms, plain()), kept);
+    // Stacked (a wide signature, a long summary or long terms): the closing blocks keep together, so that the
+    // signature never stands on a page alone; without terms or codes it keeps with what comes before it (the
+    // tax summary's last row, else the totals).
+    constexpr auto kept = FlowDocument::Keep::withNext;
+    constexpr auto free = FlowDocument::Keep::free;
+    const bool closingAlone = terms.isEmpty() && !codes;
+    doc.add(wordsAndTotals, !summary && closingAlone ? kept : free);
+    if (summary) {
+        for (GridColumn &column : summary->columns)
+            column.value = 1;
+        doc.add(summaryHeading, kept);
+        doc.add(summary, closingAlone ? kept : free);
     }
-    // The payment and e-invoice codes stand at the left of the signature, not above it: stacked, the closing
-    // blocks of a short bill with terms and a UPI code no longer fitted under its tax summary, and a two-line
-    // bill took a second page for them.
-    const ElementPtr signatureBlock = column({space(28), signature(firm, options.signature)}, Cross::right);
+    if (termsBlock)
+        doc.add(termsBlock, kept);
+    // The payment and e-invoice codes stand at the left of the signature, not above it.
     if (codes)
         doc.add(row({flex(codes), fixed(space(0), 24), natural(signatureBlock)}));
     else
