@@ -355,11 +355,13 @@ void AppShell::setPage(QWidget *page, const QString &location)
         m_focusNoted = inSidebar;
         m_focusAtSwap = inSidebar ? had : nullptr;
         m_focusWait->start();
-        // Until the page has a stop to take it, the focus waits on the shell's scope, not nowhere: the keys
-        // typed meanwhile reach the page's commands through it.
+        // Until the page has a stop to take it, the focus waits on the page itself, not nowhere: the keys
+        // typed meanwhile reach the page's own commands (New among them) through it.
         QWidget *now = window()->focusWidget();
-        if (!now || !now->isVisible())
-            m_scope->setFocus(Qt::OtherFocusReason);
+        if (!now || !now->isVisible()) {
+            m_page->show();
+            m_page->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -379,8 +381,9 @@ void AppShell::settleFocus()
         m_focusNoted = true;
         m_focusAtSwap = now;
     }
-    // Done when the page placed the focus itself, a window over the shell holds it, or the user moved it.
-    const bool placed = now && (m_page->isAncestorOf(now) || now != m_focusAtSwap);
+    // Done when the page placed the focus itself, a window over the shell holds it, or the user moved it. The
+    // page holding it itself is where it waits for the page's first stop.
+    const bool placed = now && now != m_page && (m_page->isAncestorOf(now) || now != m_focusAtSwap);
     if (placed || (QApplication::activeWindow() && QApplication::activeWindow() != window())) {
         m_focusWait->stop();
         return;

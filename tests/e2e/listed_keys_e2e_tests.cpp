@@ -712,7 +712,9 @@ TEST_P(ListedKeysWhileLoading, EveryKeyTheOverlayListsActsBeforeTheListHasLoaded
                                 << dead.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysWhileLoading, testing::Values("/items"),
+INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysWhileLoading,
+                         testing::Values("/items", "/parties", "/sale-invoices", "/payment-in", "/journals",
+                                         "/loan-accounts", "/bank-accounts"),
                          [](const testing::TestParamInfo<std::string> &info) {
                              std::string name = info.param.substr(1);
                              std::replace(name.begin(), name.end(), '-', '_');
