@@ -566,14 +566,20 @@ void HttpConnection::refuseWith(const HttpResponse &response)
         m_drainEnd = new QTimer(this);
         m_drainEnd->setSingleShot(true);
         m_drainEnd->setInterval(kDrainMs);
-        for (QTimer *timer : {m_drain, m_drainEnd}) {
-            connect(timer, &QTimer::timeout, this, [this] {
-                m_drain->stop();
-                m_drainEnd->stop();
-                m_socket->disconnectFromHost();
-            });
-        }
+        const auto close = [this] {
+            m_drain->stop();
+            m_drainEnd->stop();
+            m_socket->disconnectFromHost();
+        };
+        connect(m_drain, &QTimer::timeout, this, close);
+        connect(m_drainEnd, &QTimer::timeout, this, [this, close] {
+            if (m_drained - m_drainedBefore < kDrainSteadyBytes)
+                return close();
+            m_drainedBefore = m_drained;
+            m_drainEnd->start();
+        });
     }
+    m_drainedBefore = m_drained;
     m_drain->start();
     m_drainEnd->start();
     // The place it took is another client's from now on.

@@ -51,10 +51,12 @@ public:
     static constexpr int kIdleMs = 60 * 1000;
     // After a refusal that leaves part of a request unread, the rest is read and dropped so that the client
     // gets to read the answer (closing with unread bytes resets the connection under it): until it has sent
-    // nothing for kDrainQuietMs, or more than kMaxDrainBytes, and for kDrainMs at most however it trickles;
-    // then the connection closes.
+    // nothing for kDrainQuietMs, or more than kMaxDrainBytes, and for kDrainMs at most however it trickles,
+    // unless it sent kDrainSteadyBytes or more in that time (a client sending its whole body before it reads,
+    // as most do, and not a trickle), when it has kDrainMs more; then the connection closes.
     static constexpr int kDrainQuietMs = 1000;
     static constexpr int kDrainMs = 5 * 1000;
+    static constexpr qint64 kDrainSteadyBytes = 1024 * 1024;
     static constexpr qint64 kMaxDrainBytes = 256LL * 1024 * 1024;
 
 Q_SIGNALS:
@@ -102,6 +104,7 @@ private:
     QTimer *m_drain = nullptr; // after a refusal: closes once the client has gone quiet
     QTimer *m_drainEnd = nullptr; // after a refusal: closes however the client trickles
     qint64 m_drained = 0;
+    qint64 m_drainedBefore = 0; // what was drained when m_drainEnd last started
     State m_state = State::Head;
     QByteArray m_buffer; // received and not yet parsed
     HttpRequest m_request;

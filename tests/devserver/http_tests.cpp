@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <atomic>
 
 #include <memory>
@@ -567,6 +568,38 @@ TEST_F(HttpLimitsTest, ARefusedConnectionLetsItsPlaceGoAtOnce)
         },
         3 * 5000))
         << "a refused connection stays open while its sender trickles";
+}
+
+// A refused body that keeps coming at a steady pace is read to its end, however long that takes, so that a
+// client sending its whole body before it reads (as most do) gets its answer rather than a reset; a trickle
+// is still cut off (above).
+TEST_F(HttpTest, ARefusedBodySentSteadilyIsReadToItsEnd)
+{
+    m_token = ownerToken().toLatin1();
+    RawClient client(m_port);
+    const QByteArray chunk(256 * 1024, ' ');
+    constexpr int kChunks = 40; // 10 MiB, sent over about 8 s
+    client.send("POST /api/v1/parties HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + m_token
+                + "\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(m_limits.maxBodyBytes + kChunks * chunk.size()) + "\r\n\r\n");
+    const auto answer = client.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 413);
+    QElapsedTimer pace;
+    pace.start();
+    qint64 longestGap = 0;
+    bool cutOff = false;
+    for (int sent = 0; sent < kChunks && !cutOff; ++sent) {
+        client.send(chunk);
+        const qint64 before = pace.elapsed();
+        cutOff = client.closedByServer(200);
+        longestGap = std::max(longestGap, pace.elapsed() - before);
+    }
+    if (longestGap > 700)
+        GTEST_SKIP() << "the test itself stalled for " << longestGap << " ms between two parts of the body";
+    EXPECT_FALSE(cutOff) << "the connection was closed under a client still sending its body steadily";
+    // Once it has gone quiet, the connection closes.
+    EXPECT_TRUE(client.closedByServer());
 }
 
 class HttpFullTest : public HttpTest
