@@ -166,7 +166,7 @@ QWidget *ItemsTab::buildContent()
     // white: in the accent colour it would not show on the filled button.
     auto *addLabel =
         new ShortcutLabel(u"Add"_s, AppCommand::newRecord, m_services.keyboard.get(), true, false);
-    addLabel->setSpokenText(product ? u"Add item"_s : u"Add service"_s);
+    addLabel->setSpokenText(m_type == u"product"_s ? u"Add item"_s : u"Add service"_s);
     addLabel->placeIn(m_add, AppIcons::named(u"add"_s, Qt::white));
     for (QLabel *text : addLabel->findChildren<QLabel *>())
         AppText::setRoles(text, {AppText::Role::inverse, AppText::Role::strong});
