@@ -137,7 +137,6 @@ bool ItemsTab::showsDetailPage() const
 
 QWidget *ItemsTab::buildContent()
 {
-    const bool product = m_type == u"product"_s;
     m_content = new QWidget;
     auto *outer = new QHBoxLayout(m_content);
     outer->setContentsMargins(0, 0, 0, 0);
