@@ -760,5 +760,25 @@ TEST_F(ItemsScreens, TheNewRecordKeyAddsAnItemFromTheTabHeadingsAndFromBesideThe
     delete shell;
 }
 
+// Enter from the item code goes on to the sale price; the "Assign Code" button inside the box is not a
+// field, and a second Enter there would be needed for nothing.
+TEST_F(ItemsScreens, EnterInTheItemCodeGoesOnToTheSalePrice)
+{
+    test::ProgramKeys keys;
+    auto *dialog = showItemForm(&page, services);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QLineEdit *code = dialog->box(QStringLiteral("itemCode"));
+    code->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == code; }));
+    QTest::keyClicks(code, QStringLiteral("BOT18"));
+    QTest::keyClick(code, Qt::Key_Return);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, dialog->box(QStringLiteral("salePrice")))
+        << "the focus is on " << (focus ? focus->objectName().toStdString() : "nothing");
+    EXPECT_EQ(code->text(), QStringLiteral("BOT18"));
+    dialog->reject();
+}
+
 } // namespace
 } // namespace orvane
