@@ -29,13 +29,13 @@ ItemsScreen::ItemsScreen(ItemsServices services, std::optional<QString> open, st
         m_tabs->addTab(page, title);
     }
     // The tab headings lie outside every tab's own keys, and the focus rests on them after the first item
-    // of an empty list is saved: the page hands the products' and services' keys on to the tab shown.
+    // of an empty list is saved: the page answers every key the products' or services' tab shown answers.
     auto *scope = new KeyboardScope(u"Items page"_s, {}, m_tabs);
     const auto shownTabAnswering = [this](AppCommand command) -> KeyboardScope * {
         auto *tab = qobject_cast<ItemsTab *>(m_current);
         return tab && tab->scope() && tab->scope()->answers(command) ? tab->scope() : nullptr;
     };
-    for (const AppCommand command : {AppCommand::newRecord, AppCommand::addRow, AppCommand::refresh}) {
+    for (const AppCommand command : AppCommand::values()) {
         scope->setHandler(command, [shownTabAnswering, command] {
             if (KeyboardScope *tab = shownTabAnswering(command))
                 tab->handlers().value(command)();

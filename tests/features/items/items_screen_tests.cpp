@@ -760,6 +760,31 @@ TEST_F(ItemsScreens, TheNewRecordKeyAddsAnItemFromTheTabHeadingsAndFromBesideThe
     delete shell;
 }
 
+// From the tab headings the selected item is edited with the edit key, as from the list.
+TEST_F(ItemsScreens, TheEditKeyOpensTheSelectedItemFromTheTabHeadings)
+{
+    test::ProgramKeys keys;
+    ItemsScreen screen(services, std::nullopt, std::nullopt, &page);
+    screen.resize(1200, 700);
+    screen.QWidget::show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *tab = qobject_cast<ItemsTab *>(screen.currentContent());
+        return tab && tab->holder().state().selectedId;
+    }));
+    QWidget *headings = screen.tabs()->tabBar();
+    headings->setFocus();
+    QTest::keyClick(headings, Qt::Key_F2);
+    QPointer<ItemFormDialog> dialog;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = screen.findChild<ItemFormDialog *>();
+        return dialog && dialog->isVisible();
+    })) << "the edit key did nothing";
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Item"));
+    dialog->reject();
+}
+
 // Enter from the item code goes on to the sale price; the "Assign Code" button inside the box is not a
 // field, and a second Enter there would be needed for nothing.
 TEST_F(ItemsScreens, EnterInTheItemCodeGoesOnToTheSalePrice)
