@@ -1,6 +1,7 @@
 #include "features/items/item_form_dialog.h"
 
 #include "core/keyboard/keyboard_scope.h"
+#include "core/keyboard/skip_on_enter.h"
 #include "data/models/gst.h"
 #include "features/items/catalog_cubit.h"
 #include "features/items/catalog_dialogs.h"
@@ -228,7 +229,9 @@ void ItemFormDialog::build()
     auto *codeLayout = new QHBoxLayout(code);
     codeLayout->setContentsMargins(0, 0, 2, 0);
     codeLayout->addStretch();
-    codeLayout->addWidget(assign);
+    // Inside the box the button would pass for the box itself: Enter goes on from the code to the sale
+    // price, Tab still reaches the button.
+    codeLayout->addWidget(new SkipOnEnter(assign, code));
     code->setTextMargins(0, 0, assign->sizeHint().width(), 0);
     connect(assign, &QPushButton::clicked, this, &ItemFormDialog::assignCode);
     auto *reminderRow = new QHBoxLayout;

@@ -4,6 +4,8 @@
 #include "features/items/items_tab.h"
 #include "features/items/units_tab.h"
 
+#include "core/keyboard/keyboard_scope.h"
+
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -26,7 +28,22 @@ ItemsScreen::ItemsScreen(ItemsServices services, std::optional<QString> open, st
         pageLayout->setContentsMargins(0, 8, 0, 0);
         m_tabs->addTab(page, title);
     }
-    layout->addWidget(m_tabs);
+    // The tab headings lie outside every tab's own keys, and the focus rests on them after the first item
+    // of an empty list is saved: the page answers every key the products' or services' tab shown answers.
+    auto *scope = new KeyboardScope(u"Items page"_s, {}, m_tabs);
+    const auto shownTabAnswering = [this](AppCommand command) -> KeyboardScope * {
+        auto *tab = qobject_cast<ItemsTab *>(m_current);
+        return tab && tab->scope() && tab->scope()->answers(command) ? tab->scope() : nullptr;
+    };
+    for (const AppCommand command : AppCommand::values()) {
+        scope->setHandler(command, [shownTabAnswering, command] {
+            if (KeyboardScope *tab = shownTabAnswering(command))
+                tab->handlers().value(command)();
+        });
+        scope->setAvailableWhen({command},
+                                [shownTabAnswering, command] { return shownTabAnswering(command); });
+    }
+    layout->addWidget(scope);
     const int start = type == u"service"_s ? 1 : 0;
     m_tabs->setCurrentIndex(start);
     connect(m_tabs, &QTabWidget::currentChanged, this, &ItemsScreen::show);

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -713,6 +715,94 @@ TEST_F(ItemsScreens, KeysTypedWhileTheAddItemDialogTakesTheFocusLandInIt)
         page.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     }
+}
+
+// The items page in a shell: a new firm's first item is added from the keyboard wherever the focus stands on
+// the page or beside it. After the save the focus lands on the tab headings, outside any tab's own keys.
+TEST_F(ItemsScreens, TheNewRecordKeyAddsAnItemFromTheTabHeadingsAndFromBesideThePage)
+{
+    test::ProgramKeys keys;
+    backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {}));
+    auto *frame = new QWidget;
+    auto *row = new QHBoxLayout(frame);
+    auto *nav = new QPushButton(QStringLiteral("Items"));
+    auto *screen = new ItemsScreen(services, std::nullopt, std::nullopt);
+    row->addWidget(nav);
+    row->addWidget(screen, 1);
+    // The shell's scope lends the page's keys to the sidebar beside it.
+    auto *shell = new KeyboardScope(QStringLiteral("App"), {}, frame, &page);
+    shell->setCommandSource(screen);
+    shell->resize(1200, 700);
+    shell->show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *tab = qobject_cast<ItemsTab *>(screen->currentContent());
+        return tab && tab->holder().state().status == LoadStatus::success;
+    }));
+    const struct
+    {
+        const char *where;
+        QWidget *at;
+    } cases[] = {{"the tab headings", screen->tabs()->tabBar()}, {"beside the page", nav}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        c.at->setFocus();
+        QTest::keyClick(c.at, Qt::Key_N, Qt::ControlModifier);
+        bool opened = false;
+        for (ItemFormDialog *d : page.findChildren<ItemFormDialog *>()) {
+            opened = opened || d->isVisible();
+            d->done(QDialog::Rejected);
+        }
+        EXPECT_TRUE(opened) << "the new-record key did nothing";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    delete shell;
+}
+
+// From the tab headings the selected item is edited with the edit key, as from the list.
+TEST_F(ItemsScreens, TheEditKeyOpensTheSelectedItemFromTheTabHeadings)
+{
+    test::ProgramKeys keys;
+    ItemsScreen screen(services, std::nullopt, std::nullopt, &page);
+    screen.resize(1200, 700);
+    screen.QWidget::show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *tab = qobject_cast<ItemsTab *>(screen.currentContent());
+        return tab && tab->holder().state().selectedId;
+    }));
+    QWidget *headings = screen.tabs()->tabBar();
+    headings->setFocus();
+    QTest::keyClick(headings, Qt::Key_F2);
+    QPointer<ItemFormDialog> dialog;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = screen.findChild<ItemFormDialog *>();
+        return dialog && dialog->isVisible();
+    })) << "the edit key did nothing";
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Item"));
+    dialog->reject();
+}
+
+// Enter from the item code goes on to the sale price; the "Assign Code" button inside the box is not a
+// field, and a second Enter there would be needed for nothing.
+TEST_F(ItemsScreens, EnterInTheItemCodeGoesOnToTheSalePrice)
+{
+    test::ProgramKeys keys;
+    auto *dialog = showItemForm(&page, services);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QLineEdit *code = dialog->box(QStringLiteral("itemCode"));
+    code->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == code; }));
+    QTest::keyClicks(code, QStringLiteral("BOT18"));
+    QTest::keyClick(code, Qt::Key_Return);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, dialog->box(QStringLiteral("salePrice")))
+        << "the focus is on " << (focus ? focus->objectName().toStdString() : "nothing");
+    EXPECT_EQ(code->text(), QStringLiteral("BOT18"));
+    dialog->reject();
 }
 
 } // namespace
