@@ -3,9 +3,9 @@
 // of that month, a search and the payment reminders. Prints one JSON object per size with the p50, p95 and
 // p99 of each, and keeps each database for the Python peer of scripts/bench-service (see there for the
 // bounds); also a party's statement over a year and its list of transactions. At 10,000 invoices also: 20
-// clients at once, and the items listed and till bills posted while another client restores a company of
-// 400,000 parties, reads the whole backup, keeps a backup on the server by hand and imports 100,000 parties;
-// at 100,000 invoices the same while the backup is read and while one is kept by hand.
+// clients at once, and the items listed, till bills posted and sign-ins made while another client restores a
+// company of 400,000 parties, reads the whole backup, keeps a backup on the server by hand and imports
+// 100,000 parties; at 100,000 invoices the same while the backup is read and while one is kept by hand.
 // ORVANE_BENCH_MIXED_ONLY set: at 10,000 invoices, nothing after the 20 clients.
 // Usage: bench_devserver <work-dir> [sizes...]
 
@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -186,11 +187,10 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
     int running = kClients;
     int failures = 0;
     QEventLoop loop;
-    const QByteArray createBody =
-        QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
-                                   {QStringLiteral("partyId"), partyId},
-                                   {QStringLiteral("lines"), linesOf(1)}})
-            .toJson(QJsonDocument::Compact);
+    const QByteArray createBody = QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                                             {QStringLiteral("partyId"), partyId},
+                                                             {QStringLiteral("lines"), linesOf(1)}})
+                                      .toJson(QJsonDocument::Compact);
     std::function<void(Runner *)> next = [&](Runner *runner) {
         if (runner->sent == perClient) {
             if (--running == 0)
@@ -230,10 +230,8 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
             if (status / 100 != 2)
                 ++failures;
             if (kind < 3)
-                runner->lastId = QJsonDocument::fromJson(reply->readAll())
-                                     .object()
-                                     .value(QStringLiteral("id"))
-                                     .toString();
+                runner->lastId =
+                    QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("id")).toString();
             reply->deleteLater();
             next(runner);
         });
@@ -265,6 +263,127 @@ QJsonObject mixedLoad(const QString &base, const QByteArray &token, const QStrin
     return result;
 }
 
+// The service's resident memory, from /proc (kB): now, and at its peak since the peak was last reset.
+double residentKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+// Makes the peak resident memory start again from what is resident now.
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// `clients` clients at once, each running `rounds` statements one after another (the paths in turn), while
+// another lists the items again and again: the statements' and the lists' times, and the lists' failures.
+QJsonObject listsBesideStatements(const QString &base, const QByteArray &token, const QStringList &paths,
+                                  int clients, int rounds)
+{
+    struct Runner
+    {
+        QNetworkAccessManager network;
+        int sent = 0;
+    };
+    std::vector<std::unique_ptr<Runner>> runners;
+    std::vector<double> statements, lists;
+    int running = clients;
+    int failures = 0;
+    QEventLoop loop;
+    const auto requestFor = [&](const QString &at) {
+        QNetworkRequest request(QUrl(base + at));
+        request.setRawHeader("Authorization", "Bearer " + token);
+        return request;
+    };
+    const auto send = [&](QNetworkAccessManager &network, const QString &path, std::vector<double> &times,
+                          std::function<void()> then) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        QNetworkReply *reply = network.get(requestFor(path));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, timer, then = std::move(then)] {
+            times.push_back(timer->nsecsElapsed() / 1e6);
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                ++failures;
+            reply->deleteLater();
+            then();
+        });
+    };
+    std::function<void(Runner *, int)> next = [&](Runner *runner, int first) {
+        if (runner->sent == rounds) {
+            if (--running == 0)
+                loop.quit();
+            return;
+        }
+        const QString path = paths[(first + runner->sent++) % paths.size()];
+        send(runner->network, path, statements, [&, runner, first] { next(runner, first); });
+    };
+    QNetworkAccessManager listing;
+    bool listBusy = false; // a list on its way
+    std::function<void()> list = [&] {
+        listBusy = running > 0;
+        if (listBusy)
+            send(listing, QStringLiteral("/items"), lists, list);
+    };
+    for (int i = 0; i < clients; ++i) {
+        runners.push_back(std::make_unique<Runner>());
+        next(runners.back().get(), i);
+    }
+    list();
+    loop.exec();
+    // The last list still on its way is waited for, so that nothing is left running.
+    while (listBusy)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QJsonObject result {{QStringLiteral("statements"), percentiles(statements)},
+                        {QStringLiteral("lists"), percentiles(lists)},
+                        {QStringLiteral("listed"), static_cast<double>(lists.size())},
+                        {QStringLiteral("failures"), failures}};
+    return result;
+}
+
+// The statements of the books over the financial year that ends with the invoices (`yearStart` on): each
+// one's p50 and p99 alone; the items listed while 8 clients run statements; the service's peak resident
+// memory while 8 clients run Day Books, beside what it held before.
+QJsonObject statementFigures(Client &client, const QDate &yearStart)
+{
+    const QString period = QStringLiteral("?from=") + yearStart.toString(Qt::ISODate) + QStringLiteral("&to=")
+        + yearStart.addYears(1).addDays(-1).toString(Qt::ISODate);
+    const QStringList ids {QStringLiteral("profit-loss"), QStringLiteral("balance-sheet"),
+                           QStringLiteral("trial-balance"), QStringLiteral("day-book")};
+    QStringList paths;
+    QJsonObject result;
+    for (const QString &id : ids) {
+        const QString path = QStringLiteral("/reports/") + id + period;
+        paths.append(path);
+        QByteArray answer;
+        const std::vector<double> times = timeRequests(
+            client, "statement", 20, [&](int) { return path; }, &answer);
+        QJsonObject figures = percentiles(times);
+        figures.insert(
+            QStringLiteral("rows"),
+            static_cast<double>(
+                QJsonDocument::fromJson(answer).object().value(QStringLiteral("rows")).toArray().size()));
+        result.insert(id, figures);
+    }
+    result.insert(QStringLiteral("period"), period);
+    result.insert(QStringLiteral("beside"), listsBesideStatements(client.base, client.token, paths, 8, 4));
+    const double before = residentKb("VmRSS:");
+    resetPeakResident();
+    QJsonObject dayBooks = listsBesideStatements(client.base, client.token, {paths.last()}, 8, 3);
+    dayBooks.insert(QStringLiteral("beforeMb"), before / 1024);
+    dayBooks.insert(QStringLiteral("peakMb"), residentKb("VmHWM:") / 1024);
+    result.insert(QStringLiteral("dayBooks"), dayBooks);
+    return result;
+}
+
 // A backup of a company with `parties` parties, written straight as JSON text.
 QByteArray backupWithParties(int parties)
 {
@@ -276,8 +395,8 @@ QByteArray backupWithParties(int parties)
     for (int i = 0; i < parties; ++i) {
         if (i > 0)
             body += ',';
-        body += "{\"id\":\"bp" + QByteArray::number(i) + "\",\"name\":\"Bench Party "
-            + QByteArray::number(i) + "\",\"phone\":\"9" + QByteArray::number(100000000 + i)
+        body += "{\"id\":\"bp" + QByteArray::number(i) + "\",\"name\":\"Bench Party " + QByteArray::number(i)
+            + "\",\"phone\":\"9" + QByteArray::number(100000000 + i)
             + "\",\"gstType\":\"unregistered\",\"city\":\"Pune\",\"openingBalance\":0,"
               "\"openingBalanceDate\":\"2026-01-01\",\"balance\":0,\"loyaltyPoints\":0}";
     }
@@ -309,6 +428,7 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
     QNetworkAccessManager working;
     QNetworkAccessManager reading;
     QNetworkAccessManager billing;
+    QNetworkAccessManager signing;
     const auto requestFor = [&](const QString &at) {
         QNetworkRequest request(QUrl(base + at));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -324,7 +444,7 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
     QEventLoop loop;
     bool done = false;
     int status = 0;
-    int running = 2;
+    int running = 3;
     QElapsedTimer workTimer;
     workTimer.start();
     QNetworkReply *work = working.sendCustomRequest(requestFor(path), method, body);
@@ -337,10 +457,15 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
         std::vector<double> times;
         int failures = 0;
     };
-    Series reads, bills;
-    // Sends one request after another on `network` until the work is answered.
-    std::function<void(QNetworkAccessManager *, Series *, bool)> next = [&](QNetworkAccessManager *network,
-                                                                            Series *series, bool posts) {
+    Series reads, bills, signIns;
+    const QByteArray signIn =
+        QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("owner@demo.local")},
+                                   {QStringLiteral("password"), kPassword}})
+            .toJson(QJsonDocument::Compact);
+    // Sends one request after another on `network` until the work is answered: `send` sends the next.
+    using Send = std::function<QNetworkReply *(QNetworkAccessManager *)>;
+    std::function<void(QNetworkAccessManager *, Series *, Send)> next = [&](QNetworkAccessManager *network,
+                                                                            Series *series, Send send) {
         if (done) {
             if (--running == 0)
                 loop.quit();
@@ -348,18 +473,23 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
         }
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
-        QNetworkReply *reply = posts ? network->post(requestFor(QStringLiteral("/invoices")), bill)
-                                     : network->get(requestFor(QStringLiteral("/items")));
-        QObject::connect(reply, &QNetworkReply::finished, reply, [&, network, series, posts, reply, timer] {
+        QNetworkReply *reply = send(network);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, network, series, send, reply, timer] {
             series->times.push_back(timer->nsecsElapsed() / 1e6);
             if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 != 2)
                 ++series->failures;
             reply->deleteLater();
-            next(network, series, posts);
+            next(network, series, send);
         });
     };
-    next(&reading, &reads, false);
-    next(&billing, &bills, true);
+    next(&reading, &reads,
+         [&](QNetworkAccessManager *network) { return network->get(requestFor(QStringLiteral("/items"))); });
+    next(&billing, &bills, [&](QNetworkAccessManager *network) {
+        return network->post(requestFor(QStringLiteral("/invoices")), bill);
+    });
+    next(&signing, &signIns, [&](QNetworkAccessManager *network) {
+        return network->post(requestFor(QStringLiteral("/auth/login")), signIn);
+    });
     loop.exec();
     const double seconds = workTimer.nsecsElapsed() / 1e9;
     delete work;
@@ -376,7 +506,8 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
     };
     return QJsonObject {{QStringLiteral("seconds"), seconds},
                         {QStringLiteral("list"), summary(reads)},
-                        {QStringLiteral("bill"), summary(bills)}};
+                        {QStringLiteral("bill"), summary(bills)},
+                        {QStringLiteral("signIn"), summary(signIns)}};
 }
 
 void fill(const QString &path, int count)
@@ -454,14 +585,15 @@ QJsonObject measure(const QString &dir, int count)
 
     // Reads first, so that the peer reads the same rows.
     QByteArray reply;
-    const std::vector<double> lists =
-        timeRequests(client, "listing", 60, [&](int) { return listPath; }, &reply);
+    const std::vector<double> lists = timeRequests(
+        client, "listing", 60, [&](int) { return listPath; }, &reply);
     const qsizetype rows = QJsonDocument::fromJson(reply).array().size();
     const QString dashboardPath = QStringLiteral("/dashboard?from=") + from + QStringLiteral("&to=") + to;
     const std::vector<double> dashboards =
         timeRequests(client, "dashboard", 60, [&](int) { return dashboardPath; });
     // A party's name, and a number in the middle of the year's invoices.
-    const QStringList searches {QStringLiteral("sharma"), QStringLiteral("INV-") + QString::number(count / 2)};
+    const QStringList searches {QStringLiteral("sharma"),
+                                QStringLiteral("INV-") + QString::number(count / 2)};
     const std::vector<double> finds = timeRequests(client, "search", 60, [&](int run) -> QString {
         return QStringLiteral("/search?q=") + searches[run % searches.size()];
     });
@@ -520,6 +652,8 @@ QJsonObject measure(const QString &dir, int count)
                         {QStringLiteral("statementRows"), static_cast<double>(statementRows)},
                         {QStringLiteral("statement"), percentiles(statements)},
                         {QStringLiteral("partyTransactions"), percentiles(partyTransactions)}};
+    if (count == 100000)
+        result.insert(QStringLiteral("books"), statementFigures(client, yearStart));
     if (count == 10000) {
         const int perClient = qEnvironmentVariableIntValue("ORVANE_BENCH_MIXED_PER_CLIENT");
         result.insert(QStringLiteral("mixed"),
@@ -553,6 +687,62 @@ QJsonObject measure(const QString &dir, int count)
 
 } // namespace
 
+// --- Import speed
+// An import of `parties` parties as wide as the import screen's sample row (a GSTIN, an e-mail address, an
+// address), posted by the owner of an otherwise idle service: how long it takes over HTTP. The database as
+// it was before the import is kept for the Python peer of scripts/bench-service, which writes the same rows
+// with their search text in one transaction.
+QJsonObject measureImport(const QString &dir, int parties)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("import.sqlite"));
+    const QString before = QDir(dir).filePath(QStringLiteral("import-before.sqlite"));
+    SeedOptions options;
+    options.demoPassword = kPassword;
+    options.masterPassword = kPassword;
+    {
+        LocalService seeding(path, options);
+        seeding.start();
+    }
+    QFile::remove(before);
+    QFile::copy(path, before);
+    QByteArray body = QByteArrayLiteral("{\"parties\":[");
+    body.reserve(parties * 240 + 64);
+    for (int i = 0; i < parties; ++i) {
+        if (i > 0)
+            body += ',';
+        const QByteArray n = QByteArray::number(i);
+        body += "{\"name\":\"Sharma General Store " + n + "\",\"phone\":\"9"
+            + QByteArray::number(876000000 + i) + "\",\"email\":\"accounts" + n
+            + "@sharmastore.example\",\"gstin\":\"07AAGCS1234L1Z9\",\"stateCode\":\"07\","
+              "\"billingAddress\":\"12 Main Bazaar, Chandni Chowk, Delhi\",\"openingBalance\":1500,"
+              "\"balanceType\":\"receive\"}";
+    }
+    body += "]}";
+    ServiceThread service(path, options);
+    Client client;
+    client.base = service.baseUrl();
+    QByteArray answer;
+    client.send("POST", QStringLiteral("/auth/login"),
+                QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("owner@demo.local")},
+                                           {QStringLiteral("password"), kPassword}})
+                    .toJson(QJsonDocument::Compact),
+                &answer);
+    client.token =
+        QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    const int status = client.send("POST", QStringLiteral("/parties/import"), body, &answer);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const int created = QJsonDocument::fromJson(answer).object().value(QStringLiteral("created")).toInt();
+    if (status != 200 || created != parties)
+        qFatal("The import failed: %d, %d created", status, created);
+    return QJsonObject {{QStringLiteral("import"),
+                         QJsonObject {{QStringLiteral("parties"), parties},
+                                      {QStringLiteral("bytes"), static_cast<double>(body.size())},
+                                      {QStringLiteral("seconds"), seconds},
+                                      {QStringLiteral("database"), before}}}};
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -561,9 +751,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Usage: bench_devserver <work-dir> [sizes...]\n");
         return 2;
     }
+    // "import" (or "import=N" parties) measures an import instead of a size.
     QList<int> sizes;
-    for (qsizetype i = 2; i < args.size(); ++i)
+    for (qsizetype i = 2; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1String("import"))) {
+            const int parties = args[i].section(QLatin1Char('='), 1).toInt();
+            const QJsonObject result = measureImport(args[1], parties > 0 ? parties : 100'000);
+            std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+            std::fflush(stdout);
+            continue;
+        }
         sizes.append(args[i].toInt());
+    }
+    if (sizes.isEmpty() && args.size() > 2)
+        return 0;
     if (sizes.isEmpty())
         sizes = {1000, 10000, 100000};
     for (const int count : sizes) {

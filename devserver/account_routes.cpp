@@ -147,18 +147,18 @@ QJsonObject userJson(Store &store, const UserRow &user, const QString &firmId, c
 AccountRoutes::AccountRoutes(Store &store, const TokenSigner &signer, ThrottleLimits throttle)
     : m_store(store)
     , m_signer(signer)
-    , m_throttle(throttle)
+    , m_throttle(std::make_shared<SignInThrottle>(throttle))
 { }
 
 void AccountRoutes::requireNotThrottled(const QString &email, const Request &request)
 {
-    if (const int seconds = m_throttle.retryAfter(email, request.clientAddress); seconds > 0)
+    if (const int seconds = m_throttle->retryAfter(email, request.clientAddress); seconds > 0)
         throwTooManyRequests(seconds);
 }
 
 void AccountRoutes::requireRegistrationAllowed(const Request &request)
 {
-    const int seconds = m_throttle.registrationRetryAfter(request.clientAddress);
+    const int seconds = m_throttle->registrationRetryAfter(request.clientAddress);
     if (seconds <= 0)
         return;
     HttpError error(429,
@@ -297,10 +297,10 @@ Reply AccountRoutes::login(const Request &request, bool master)
     // the answer does not tell them apart.
     const bool passwordOk = passwordMatches(request, password, user ? user->password : QString());
     if (!user || !passwordOk || user->master != master) {
-        m_throttle.failed(email, request.clientAddress);
+        m_throttle->failed(email, request.clientAddress);
         throwBadCredentials();
     }
-    m_throttle.succeeded(email);
+    m_throttle->succeeded(email);
     if (user->disabled)
         throw HttpError(403, QStringLiteral("This login is disabled. Ask the service's administrator."),
                         QStringLiteral("login_disabled"));
@@ -335,7 +335,7 @@ Reply AccountRoutes::registerBusiness(const Request &request)
     const QString &firmName = business.firmName;
     m_store.audit(email, QStringLiteral("tenant.created"), firmId, firmName, email,
                   QJsonObject {{QStringLiteral("via"), QStringLiteral("register")}});
-    m_throttle.registered(request.clientAddress);
+    m_throttle->registered(request.clientAddress);
     return sessionAnswer(user, firmId);
 }
 
@@ -360,7 +360,7 @@ Reply AccountRoutes::changePassword(const Request &request, const Caller &caller
     const auto user = m_store.userById(caller.userId);
     requireNotThrottled(user->email, request);
     if (!passwordMatches(request, current, user->password)) {
-        m_throttle.failed(user->email, request.clientAddress);
+        m_throttle->failed(user->email, request.clientAddress);
         throw HttpError(400, QStringLiteral("The current password is not correct."),
                         QStringLiteral("wrong_password"));
     }

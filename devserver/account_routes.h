@@ -5,6 +5,7 @@
 #include "sign_in_throttle.h"
 #include "store.h"
 
+#include <memory>
 #include <optional>
 
 namespace orvane::devserver {
@@ -33,6 +34,10 @@ public:
     // Refuses with 429 (before any hashing) while the client's address has registered as many businesses
     // within the hour as it may.
     void requireRegistrationAllowed(const Request &request);
+    // The counts of failed sign-ins and of registrations, which the routes of every thread that signs in
+    // share.
+    std::shared_ptr<SignInThrottle> throttle() const { return m_throttle; }
+    void shareThrottle(std::shared_ptr<SignInThrottle> throttle) { m_throttle = std::move(throttle); }
 
 private:
     Reply login(const Request &request, bool master);
@@ -56,7 +61,7 @@ private:
 
     Store &m_store;
     const TokenSigner &m_signer;
-    SignInThrottle m_throttle;
+    std::shared_ptr<SignInThrottle> m_throttle;
 };
 
 // Shared by registration, new companies and the master console.

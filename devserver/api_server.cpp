@@ -11,6 +11,7 @@
 #include "godown_routes.h"
 #include "http_responder.h"
 #include "http_server.h"
+#include "import_progress.h"
 #include "import_routes.h"
 #include "integration_routes.h"
 #include "item_lot_routes.h"
@@ -65,10 +66,14 @@ const QLatin1String kBasePath("/api/v1/");
 constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
 // A part of long work, committed in one transaction, ends after this long or this many rows changed, or
 // once a write waits and it has run for the least time: short enough that its commit is quick and a write
-// waits little, long enough that commits and changes of hands are few.
-constexpr qint64 kLongWorkPartMs = 100;
-constexpr qint64 kLongWorkPartRows = 2048;
+// waits little, long enough that commits and changes of hands are few. A write that waits ends the part
+// early, so the longer bounds only matter while nobody else writes: every commit writes the pages the
+// indexes share again, and an import of 100,000 parties took a third longer in parts of 100 ms.
+constexpr qint64 kLongWorkPartMs = 300;
+constexpr qint64 kLongWorkPartRows = 8192;
 constexpr qint64 kLongWorkLeastPartMs = 20;
+// Threads doing long work: other firms' imports and restores go beside one another, a part at a time each.
+constexpr int kLongWorkers = 3;
 // How often the write-ahead log is folded into the database.
 constexpr int kCheckpointEveryMs = 200;
 // How long the log's start-over waits at most for the write and the reads under way to end. When they have
@@ -126,6 +131,9 @@ bool isPath(const QStringList &segments, std::initializer_list<const char *> par
     return true;
 }
 
+// The threads that read the reports (beside the readers of everything else).
+constexpr int kReportReaders = 2;
+
 int readerCount(const ServiceLimits &limits)
 {
     if (limits.readerThreads != 0)
@@ -154,6 +162,15 @@ void setUpForRequestWrites(Store &store, const ServiceLimits &limits)
     store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
+// Sets a connection up for long work (an import, a restore), whose parts write many small statements: what
+// one statement changes, kept to undo just that statement, stays in memory as on the requests' connection
+// rather than going through a file written again for every record.
+void setUpForLongWork(Store &store, const ServiceLimits &limits)
+{
+    setUpForWrites(store, limits);
+    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+}
+
 // The first segments of the collections' paths.
 const QSet<QString> &collectionAreas()
 {
@@ -166,6 +183,26 @@ const QSet<QString> &collectionAreas()
         return result;
     }();
     return areas;
+}
+
+// The limits with the progress of imports that the service's threads share.
+ServiceLimits withImportProgress(ServiceLimits limits)
+{
+    if (!limits.importProgress)
+        limits.importProgress = std::make_shared<ImportProgress>();
+    return limits;
+}
+
+// The failure of long work with what its taking back left in place, when it left any.
+Reply withKept(Reply reply, const Steps &steps)
+{
+    const QJsonArray kept = steps.kept ? steps.kept() : QJsonArray();
+    if (!kept.isEmpty()) {
+        QJsonObject body = reply.body.toObject();
+        body.insert(QStringLiteral("kept"), kept);
+        reply.body = body;
+    }
+    return reply;
 }
 
 int passwordThreads(const ServiceLimits &limits)
@@ -271,6 +308,8 @@ public:
     }
 
     int pending() const { return m_pending.loadRelaxed(); }
+    // Counts sign-ins and registrations in `throttle`, as another thread does; before open().
+    void shareThrottle(std::shared_ptr<SignInThrottle> throttle) { m_throttle = std::move(throttle); }
 
 protected:
     void run() override
@@ -278,7 +317,7 @@ protected:
         try {
             Store store(m_databasePath);
             if (m_kind == Kind::LongWork) {
-                setUpForWrites(store, m_limits);
+                setUpForLongWork(store, m_limits);
             } else if (m_kind == Kind::Writes) {
                 setUpForRequestWrites(store, m_limits);
                 store.warmUpWrites();
@@ -289,6 +328,8 @@ protected:
             limits.readerThreads = -1;
             ApiServer api(store, limits);
             api.m_turns = m_turns;
+            if (m_throttle)
+                api.m_accounts->shareThrottle(m_throttle);
             QObject context;
             m_api = &api;
             m_context = &context;
@@ -348,6 +389,7 @@ private:
     ServiceLimits m_limits;
     Kind m_kind;
     std::shared_ptr<WriteTurns> m_turns;
+    std::shared_ptr<SignInThrottle> m_throttle;
     QAtomicInt m_stopping;
     QSemaphore m_ready;
     std::string m_error;
@@ -451,7 +493,7 @@ private:
 ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_limits(limits)
+    , m_limits(withImportProgress(limits))
     , m_signer(std::make_unique<TokenSigner>(signingKey(store)))
     , m_accounts(std::make_unique<AccountRoutes>(store, *m_signer, limits.signIn))
     , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId, limits.longWorkPartDone))
@@ -471,7 +513,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_reports(std::make_unique<ReportRoutes>(store))
     , m_tax(std::make_unique<TaxRoutes>(store))
     , m_cashBank(std::make_unique<CashBankRoutes>(store))
-    , m_imports(std::make_unique<ImportRoutes>(store, *m_collections))
+    , m_imports(std::make_unique<ImportRoutes>(store, *m_collections, m_limits.importProgress))
     , m_locations(std::make_unique<LocationRoutes>(store))
     , m_integrations(std::make_unique<IntegrationRoutes>(store, *m_collections, limits.integrationTestRoutes))
     , m_passwordPool(std::make_unique<QThreadPool>())
@@ -490,7 +532,8 @@ ApiServer::~ApiServer()
     // committed further.
     m_writer.reset();
     m_readers.clear();
-    m_longWorker.reset();
+    m_reportReaders.clear();
+    m_longWorkers.clear();
     // A job still running posts its result to this object; wait for it, and the posted results go with us.
     m_passwordPool->clear();
     m_passwordPool->waitForDone();
@@ -512,13 +555,29 @@ void ApiServer::startReaders(const QString &databasePath)
         m_readers.push_back(std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
         m_readers.back()->start();
     }
+    if (readerCount(m_limits) > 0) {
+        for (int i = kReportReaders; i > 0; --i) {
+            m_reportReaders.push_back(
+                std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
+            m_reportReaders.back()->start();
+        }
+    }
     for (const auto &reader : m_readers)
         reader->waitUntilOpen();
+    for (const auto &reader : m_reportReaders)
+        reader->waitUntilOpen();
     m_turns = std::make_shared<WriteTurns>();
-    m_longWorker =
-        std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork, m_turns);
-    m_longWorker->open();
+    for (int i = 0; i < kLongWorkers; ++i) {
+        m_longWorkers.push_back(
+            std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::LongWork, m_turns));
+        m_longWorkers.back()->start();
+    }
+    for (const auto &worker : m_longWorkers) {
+        worker->waitUntilOpen();
+        m_freeLongWorkers.push_back(worker.get());
+    }
     m_writer = std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Writes, m_turns);
+    m_writer->shareThrottle(m_accounts->throttle());
     m_writer->open();
     // This connection answers the sign-ins and the cheapest reads.
     setUpForRequestWrites(m_store, m_limits);
@@ -547,6 +606,9 @@ bool ApiServer::answeredHere(const Request &request)
 {
     // The next number is one look-up in an index: handing it to a reader and the answer back costs more
     // than it does.
+    // So is how far an import has come, which its sender asks while it waits.
+    if (request.method == QLatin1String("GET") && isPath(request.segments, {"imports", "progress"}))
+        return true;
     return request.method == QLatin1String("GET") && request.segments.size() == 2
         && request.segments[1] == QLatin1String("next-number") && onlyReads(request);
 }
@@ -566,10 +628,12 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
     // Everything else needs a valid sign-in, checked before any of the body is read; the large body of a
     // restore is let in only for a caller who may restore.
     const bool restore = head.method == "POST" && route == QLatin1String("firms/restore");
+    QString account;
     try {
         const Caller caller = authenticate(QString::fromLatin1(head.header("Authorization")));
         if (restore && !BackupRoutes::mayRestore(caller))
             throwForbidden();
+        account = caller.firmId.isEmpty() ? QStringLiteral("user:") + caller.userId : caller.firmId;
     } catch (const HttpError &error) {
         return {0, toResponse(errorReply(error))};
     } catch (const std::exception &error) {
@@ -577,7 +641,13 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         return {0, toResponse(errorReply(
                        HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))))};
     }
-    return {restore ? m_limits.maxRestoreBytes : m_limits.maxBodyBytes, {}};
+    const bool import = head.method == "POST"
+        && (route == QLatin1String("parties/import") || route == QLatin1String("items/import"));
+    return {restore      ? m_limits.maxRestoreBytes
+                : import ? m_limits.maxImportBytes
+                         : m_limits.maxBodyBytes,
+            {},
+            account};
 }
 
 void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &responder)
@@ -671,14 +741,24 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
     }
     // The first reader with the least work waiting: one client's requests, one after another, stay on one
     // connection, whose pages are already at hand, while requests at once spread over the others.
-    const auto leastBusyReader = [this] {
-        RequestThread *reader = m_readers.front().get();
-        for (const auto &other : m_readers) {
+    const auto leastBusy = [](const std::vector<std::unique_ptr<RequestThread>> &threads) {
+        RequestThread *reader = threads.front().get();
+        for (const auto &other : threads) {
             if (other->pending() < reader->pending())
                 reader = other.get();
         }
         return reader;
     };
+    const auto leastBusyReader = [&] {
+        return leastBusy(m_readers);
+    };
+    if (!m_reportReaders.empty() && request.method == QLatin1String("GET") && request.segments.size() == 2
+        && request.segments.first() == QLatin1String("reports")) {
+        leastBusy(m_reportReaders)
+            ->answer(std::move(request), authorization, this,
+                     [responder](HttpResponse response) { responder.send(std::move(response)); });
+        return;
+    }
     if (!m_readers.empty() && onlyReads(request)) {
         const bool longRead = isPath(request.segments, {"backup"});
         if (longRead)
@@ -707,11 +787,23 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
             });
         return;
     }
+    if (isLongWork(request) && m_longWorkers.empty()) {
+        responder.send(toResponse(runLongWork(request, authorization, nullptr)));
+        return;
+    }
     if (isLongWork(request)) {
-        // Writes that come meanwhile do not wait for it.
-        whenFree([this, request = std::move(request), authorization = std::move(authorization), responder] {
-            startLongWork(request, authorization, responder);
-        });
+        // Writes that come meanwhile do not wait for it, nor does another firm's long work.
+        QString key;
+        try {
+            key = authenticate(authorization).firmId;
+        } catch (const std::exception &) {
+            // Refused by the work itself.
+        }
+        whenFree(key,
+                 [this, key, request = std::move(request), authorization = std::move(authorization),
+                  responder](RequestThread &worker) {
+                     startLongWork(worker, key, request, authorization, responder);
+                 });
         return;
     }
 
@@ -744,11 +836,9 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
 
 void ApiServer::write(Request request, QString authorization, const HttpResponder &responder)
 {
-    // The sign-ins and the registrations keep their count of failures and of registrations in the routes
-    // of this thread, which judged them before their passwords were hashed.
-    const bool countsSignIns =
-        !request.segments.isEmpty() && request.segments.first() == QLatin1String("auth");
-    if (!m_writer || countsSignIns) {
+    // Sign-ins, registrations and password changes too: their counts of failures and of registrations are
+    // shared with the routes of the thread of writes, so that this thread never waits for the turn to write.
+    if (!m_writer) {
         responder.send(toResponse(handle(request, authorization)));
         return;
     }
@@ -782,6 +872,8 @@ ApiServer::handleTogether(const std::vector<std::pair<const Request *, const QSt
         if (m_turns)
             m_turns->give(true);
     });
+    if (m_limits.writeTurnTaken)
+        m_limits.writeTurnTaken();
     std::vector<Reply> replies;
     replies.reserve(requests.size());
     const auto failed = [](const Request &request, const std::exception &error) {
@@ -840,30 +932,36 @@ bool ApiServer::isLongWork(const Request &request)
             || isPath(request.segments, {"items", "import"}));
 }
 
-void ApiServer::whenFree(std::function<void()> work)
+void ApiServer::whenFree(const QString &key, std::function<void(RequestThread &)> work)
 {
-    if (!m_longWorkRunning && m_waiting.empty()) {
-        work();
-        return;
-    }
-    m_waiting.push_back(std::move(work));
+    m_waiting.push_back({key, std::move(work)});
+    runWaiting();
 }
 
 void ApiServer::runWaiting()
 {
-    while (!m_longWorkRunning && !m_waiting.empty()) {
-        std::function<void()> work = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        work();
+    // The first that waits for no firm's work before it; long work of a firm keeps its order.
+    QSet<QString> passed;
+    for (auto it = m_waiting.begin(); it != m_waiting.end() && !m_freeLongWorkers.empty();) {
+        if (m_longWorkKeys.contains(it->key) || passed.contains(it->key)) {
+            passed.insert(it->key);
+            ++it;
+            continue;
+        }
+        std::function<void(RequestThread &)> start = std::move(it->start);
+        m_longWorkKeys.insert(it->key);
+        it = m_waiting.erase(it);
+        RequestThread *worker = m_freeLongWorkers.back();
+        m_freeLongWorkers.pop_back();
+        start(*worker);
+        it = m_waiting.begin();
+        passed.clear();
     }
 }
 
-void ApiServer::startLongWork(Request request, QString authorization, const HttpResponder &responder)
+void ApiServer::startLongWork(RequestThread &worker, const QString &key, Request request,
+                              QString authorization, const HttpResponder &responder)
 {
-    if (!m_longWorker) {
-        responder.send(toResponse(runLongWork(request, authorization, nullptr)));
-        return;
-    }
     // The work learns that its caller went away (closed the connection) at its next step.
     auto callerGone = std::make_shared<QAtomicInt>();
     const QMetaObject::Connection watch = responder.whenGone(this, [this, callerGone] {
@@ -871,12 +969,12 @@ void ApiServer::startLongWork(Request request, QString authorization, const Http
         if (m_limits.longWorkCallerGone)
             m_limits.longWorkCallerGone();
     });
-    m_longWorkRunning = true;
-    m_longWorker->answer(
+    worker.answer(
         std::move(request), std::move(authorization), this,
-        [this, responder, watch](HttpResponse response) {
+        [this, responder, watch, key, worker = &worker](HttpResponse response) {
             QObject::disconnect(watch);
-            m_longWorkRunning = false;
+            m_longWorkKeys.remove(key);
+            m_freeLongWorkers.push_back(worker);
             responder.send(std::move(response));
             runWaiting();
         },
@@ -979,14 +1077,16 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         return std::move(*reply);
     } catch (const HttpError &error) {
         takeBack();
-        return errorReply(error);
+        return withKept(errorReply(error), steps);
     } catch (const std::exception &error) {
         takeBack();
         qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
                              << QString::fromLocal8Bit(error.what());
-        return Reply {
-            500,
-            HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal")).toJson()};
+        return withKept(
+            Reply {500,
+                   HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))
+                       .toJson()},
+            steps);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QObject>
+#include <QSet>
 
 #include <atomic>
 #include <deque>
@@ -59,7 +60,7 @@ struct PasswordWork;
 // or hash a password have that done on worker threads first, so the other requests keep moving. Reads (and
 // the whole backup, read from one snapshot) go to reader threads, and writes to a thread of their own, so
 // that the thread that takes the requests never waits for the database's write lock (held a moment now and
-// then while the log starts over); sign-ins and registrations stay on it, beside their count of failures.
+// then while the log starts over) nor for the turn to write, sign-ins and registrations included.
 // Long work (a restore, a big import) runs on a thread of its own, one at a time, in parts of a short
 // transaction each: a write that comes meanwhile takes its turn between two parts (WriteTurns), so that it
 // never waits for the whole work.
@@ -102,10 +103,13 @@ private:
     static std::optional<HttpResponse> parseFile(QFile &file, Request &request);
     // Whether a request is long work (a restore, an import), done a share at a time.
     static bool isLongWork(const Request &request);
-    // Starts long work now, or after the long work in progress and what waits for it.
-    void whenFree(std::function<void()> work);
+    // Starts long work on a free thread of long work now, or once one is free and the long work of the
+    // same firm (`key`) before it has ended: one firm's imports go one after another, other firms' beside
+    // them.
+    void whenFree(const QString &key, std::function<void(RequestThread &)> work);
     void runWaiting();
-    void startLongWork(Request request, QString authorization, const HttpResponder &responder);
+    void startLongWork(RequestThread &worker, const QString &key, Request request, QString authorization,
+                       const HttpResponder &responder);
     // Handles a request that may write: on the thread of writes when there is one, or here.
     void write(Request request, QString authorization, const HttpResponder &responder);
     // Whether a write goes into one transaction with the others that wait on the thread of writes.
@@ -167,15 +171,24 @@ private:
     std::unique_ptr<IntegrationRoutes> m_integrations;
     std::unique_ptr<QThreadPool> m_passwordPool;
     std::unique_ptr<QThreadPool> m_parsePool; // reads large request bodies
-    bool m_longWorkRunning = false;
-    std::deque<std::function<void()>> m_waiting; // long work that waits for it, in the order it came
+    struct WaitingWork
+    {
+        QString key;
+        std::function<void(RequestThread &)> start;
+    };
+    QSet<QString> m_longWorkKeys; // the firms whose long work runs
+    std::deque<WaitingWork> m_waiting; // long work that waits for a thread or its firm, in the order it came
     // Shared by this thread's writes and the long work's parts, once the thread of long work is started.
     std::shared_ptr<WriteTurns> m_turns;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
     // Whole backups being read on the readers: the log cannot be started over while they read.
     std::shared_ptr<std::atomic<int>> m_longReads = std::make_shared<std::atomic<int>>(0);
     std::vector<std::unique_ptr<RequestThread>> m_readers;
-    std::unique_ptr<RequestThread> m_longWorker; // does the long work, when started
+    // The reports, each of which reads a period's or the whole books' records: on threads of their own, so
+    // that the lists never wait behind them and no more than these are read at once.
+    std::vector<std::unique_ptr<RequestThread>> m_reportReaders;
+    std::vector<std::unique_ptr<RequestThread>> m_longWorkers; // do the long work, when started
+    std::vector<RequestThread *> m_freeLongWorkers;
     std::unique_ptr<RequestThread> m_writer; // answers the writes, when started
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;

@@ -2,10 +2,12 @@
 
 #include "body_checks.h"
 #include "collection_defs.h"
+#include "journal_routes.h"
 #include "store.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -385,6 +387,8 @@ struct BackupRoutes::Restore
     qsizetype stored = 0; // records stored so far
     QSet<QString> ids; // of that collection, while checking
     QList<FieldRule> fields; // of that collection's records
+    // The backup's ledger and bank accounts, by id with their names, once a journal needs them.
+    std::optional<std::pair<QHash<QString, QString>, QHash<QString, QString>>> accounts;
 };
 
 Reply BackupRoutes::restore(const Request &request, const Caller &caller)
@@ -505,11 +509,38 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
                         collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
             if (collection != QLatin1String("files"))
                 checkRecordSize(row.toObject());
+            if (collection == QLatin1String("journals"))
+                checkJournal(w, row.toObject());
         }
         ++w.row;
         ++done;
     }
     return std::nullopt;
+}
+
+void BackupRoutes::checkJournal(Restore &w, const QJsonObject &entry)
+{
+    // An entry is checked as a save checks it, against the accounts the backup itself holds: one that does
+    // not balance would put the restored company's books out by its difference.
+    if (!w.accounts) {
+        const auto namesIn = [&w](const QString &collection) {
+            QHash<QString, QString> names;
+            for (const QJsonValue &record : w.collections.value(collection).toArray())
+                names.insert(record[QStringLiteral("id")].toString(),
+                             record[QStringLiteral("name")].toString());
+            return names;
+        };
+        w.accounts.emplace(namesIn(QStringLiteral("ledger-accounts")),
+                           namesIn(QStringLiteral("bank-accounts")));
+    }
+    try {
+        checkedJournalEntry(entry, w.accounts->first, w.accounts->second);
+    } catch (const HttpError &refused) {
+        throw HttpError(400,
+                        QStringLiteral("journals[") + QString::number(w.row) + QStringLiteral("]: ")
+                            + refused.message(),
+                        QStringLiteral("invalid_backup"));
+    }
 }
 
 bool BackupRoutes::mayRestore(const Caller &caller)

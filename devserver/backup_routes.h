@@ -40,6 +40,8 @@ private:
     struct Restore;
     // Checks, then stores, the next share of a restore's records; the answer once all are stored.
     std::optional<Reply> restoreShare(Restore &work);
+    // Refuses a restored journal entry that a save would refuse.
+    static void checkJournal(Restore &work, const QJsonObject &entry);
     Reply backup(const Caller &caller);
     Reply restore(const Request &request, const Caller &caller);
     std::optional<Reply> drive(const Request &request, const Caller &caller);

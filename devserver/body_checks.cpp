@@ -47,6 +47,15 @@ void checkShape(const QJsonValue &value, int depth, const QString &where)
 
 } // namespace
 
+double requireQuantity(const QJsonValue &value)
+{
+    if (!value.isDouble() || !(value.toDouble() > 0))
+        throwBadRequest(QStringLiteral("Quantity must be greater than 0."));
+    if (value.toDouble() < kLeastQuantity)
+        throwBadRequest(QStringLiteral("Quantity must be at least 0.001."));
+    return value.toDouble();
+}
+
 QDate businessDay(const QString &text)
 {
     if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))

@@ -20,6 +20,9 @@ constexpr qsizetype kMaxRecordBytes = 1024 * 1024;
 // The least quantity a document or expense line may carry: three decimals, as quantities are shown.
 constexpr double kLeastQuantity = 0.001;
 
+// The quantity a stock movement names: refuses with 400 anything but a number of at least kLeastQuantity.
+double requireQuantity(const QJsonValue &value);
+
 // The calendar day `text` names when it is written exactly "yyyy-MM-dd" (ASCII digits, "-" between them) and
 // that day exists; otherwise an invalid date. Other spellings ("2024/02/01", "2024.02.01") are not dates here.
 QDate businessDay(const QString &text);

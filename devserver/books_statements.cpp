@@ -1,18 +1,24 @@
 #include "books_statements.h"
 
+#include "books_totals.h"
 #include "cash_bank_routes.h"
 #include "http_types.h"
+#include "json_rows.h"
 #include "stock_figures.h"
 #include "store.h"
 
 #include <QDate>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace orvane::devserver {
 
@@ -177,6 +183,58 @@ const QString kBookStock = s("stock");
 const QString kBookOpeningStock = s("stock-opening");
 const QString kBookClosingStock = s("stock-closing");
 const QString kBookOpenings = s("opening");
+const QString kBookRoundOff = s("round-off");
+const QString kBookBank = s("bank:");
+
+// The documents of the books paid in parts or by cheque, with their seq; without their lines, which the books
+// never read.
+const QString kDocumentsApart = s("SELECT seq, json_remove(body, '$.lines') FROM records INDEXED BY "
+                                  "records_money_apart WHERE "
+                                  "firm_id = ? AND collection = 'invoices' "
+                                  "AND (split_parts > 0 OR (amount_received > 0 AND pay_mode = 'cheque'))");
+
+// Whether a document's money is read one by one: paid in parts, or by a cheque that waits for its deposit.
+bool paidApart(const QJsonObject &doc)
+{
+    return !doc.value(s("payments")).toArray().isEmpty()
+        || (bookNumber(doc, "received") > 0 && bookText(doc, "paymentMode") == QLatin1String("cheque"));
+}
+
+// What a document paid whole in one mode other than a cheque moved, as the cash and bank books take it: the
+// money `sign` brought in, into cash or the bank account (none when a bank mode names no account).
+QList<QJsonObject> paidWhole(const QJsonObject &doc, qint64 sign)
+{
+    const double received = bookNumber(doc, "received");
+    const QString mode = bookText(doc, "paymentMode");
+    const QString bank = bookText(doc, "bankAccountId");
+    if (received <= 0 || (modeUsesBank(mode) && bank.isEmpty()))
+        return {};
+    QJsonObject movement {{s("amount"), paise(double(sign) * received)},
+                          {s("date"), bookText(doc, "invoiceDate")}};
+    if (modeUsesBank(mode))
+        movement.insert(s("bankAccountId"), bank);
+    return {movement};
+}
+
+// Stored documents as read by `sql` (their seq and body) with `values`, by seq.
+void readDocuments(Store &store, const QString &sql, const QVariantList &values,
+                   QMap<qint64, QByteArray> &into)
+{
+    store.runStatement(sql, values, [&into](sqlite3_stmt *row) {
+        into.insert(
+            sqlite3_column_int64(row, 0),
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(row, 1)), sqlite3_column_bytes(row, 1)));
+    });
+}
+
+QList<QJsonObject> decoded(const QMap<qint64, QByteArray> &bodies)
+{
+    QList<QJsonObject> documents;
+    documents.reserve(bodies.size());
+    for (const QByteArray &body : bodies)
+        documents.append(QJsonDocument::fromJson(body).object());
+    return documents;
+}
 
 } // namespace
 
@@ -185,6 +243,8 @@ struct BooksStatements::Books
     QHash<QString, BookAccount> accounts;
     QList<BookVoucher> vouchers;
     QList<StockHistory> stock;
+    // What the documents that are not among the vouchers posted (books_totals.h).
+    QList<BooksTotal> totals;
 
     void define(const QString &key, const QString &name, AccountKind kind, int order)
     {
@@ -241,6 +301,14 @@ struct BooksStatements::Books
                 sums[result && v.date < from ? kBookBroughtForward : p.account] += p.amount;
             }
         }
+        for (const BooksTotal &total : totals) {
+            if (inProfitAndLoss(accounts.value(total.account).kind)) {
+                sums[kBookBroughtForward] += total.before;
+                sums[total.account] += total.within;
+            } else {
+                sums[total.account] += total.before + total.within;
+            }
+        }
         QHash<QString, qint64> answer;
         for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
             if (it.key().startsWith(kBookParty))
@@ -286,7 +354,9 @@ struct BooksStatements::Books
 };
 
 BooksStatements::BooksStatements(Store &store, const QString &firmId)
-    : m_books(std::make_unique<Books>())
+    : m_store(store)
+    , m_firmId(firmId)
+    , m_books(std::make_unique<Books>())
 {
     Books &b = *m_books;
     b.define(s("cash"), s("Cash in hand"), AccountKind::Asset, 10);
@@ -308,11 +378,19 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
     b.define(kBookBroughtForward, s("Profit brought forward"), AccountKind::Capital, 32);
     b.define(s("sales"), s("Sales"), AccountKind::Income, 40);
     b.define(s("sales-returns"), s("Sales returns"), AccountKind::Income, 41);
+    b.define(kBookRoundOff, s("Round off"), AccountKind::Income, 42);
     b.define(s("purchases"), s("Purchases"), AccountKind::Expense, 40);
     b.define(s("purchase-returns"), s("Purchase returns"), AccountKind::Expense, 41);
     b.define(s("loyalty"), s("Loyalty points redeemed"), AccountKind::Expense, 46);
     b.define(s("loan-interest"), s("Interest on loans"), AccountKind::Expense, 47);
     b.define(s("loan-charges"), s("Charges on loans"), AccountKind::Expense, 48);
+}
+
+void BooksStatements::read(const QList<QJsonObject> &documents)
+{
+    Store &store = m_store;
+    const QString &firmId = m_firmId;
+    Books &b = *m_books;
 
     QHash<QString, qsizetype> products;
     for (const QJsonObject &item : store.records(firmId, s("items"))) {
@@ -329,9 +407,10 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
                 {bookText(movement, "date"), bookNumber(movement, "quantity")});
     }
 
-    // What moved cash, a bank account or a cheque, by the record that moved it.
+    // What moved cash, a bank account or a cheque, by the record that moved it; a document paid whole in one
+    // mode other than a cheque moved it as it says itself.
     QHash<QString, QList<QJsonObject>> moved;
-    for (const QJsonValue &value : CashBankRoutes::allMovements(store, firmId)) {
+    for (const QJsonValue &value : CashBankRoutes::movementsApart(store, firmId)) {
         const QJsonObject m = value.toObject();
         moved[bookText(m, "source") + QLatin1Char('/') + bookText(m, "id")].append(m);
     }
@@ -363,13 +442,20 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
             b.vouchers.append(opening);
     }
 
+    // A bank account no longer kept, as the money of the documents paid whole names it, before the firm's
+    // own journals do.
+    for (const BooksTotal &total : std::as_const(b.totals)) {
+        if (total.account.startsWith(kBookBank))
+            b.define(total.account, s("Bank account"), AccountKind::Asset, 11);
+    }
+
     // Documents: the party owes (or is owed) the total; the goods go to sales or purchases, the tax to GST
     // and TCS; TDS and loyalty points settle part of it; what was paid with the document settles the rest.
     static const QHash<QString, QString> documentLabels {{s("sale"), s("Sale")},
                                                          {s("purchase"), s("Purchase")},
                                                          {s("credit_note"), s("Credit Note")},
                                                          {s("debit_note"), s("Debit Note")}};
-    for (const QJsonObject &doc : store.records(firmId, s("invoices"))) {
+    for (const QJsonObject &doc : documents) {
         const QString type = bookText(doc, "type");
         if (!documentLabels.contains(type))
             continue;
@@ -387,25 +473,28 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
         const qint64 tax = toBookPaise(bookNumber(doc, "cgst")) + toBookPaise(bookNumber(doc, "sgst"))
             + toBookPaise(bookNumber(doc, "igst")) + toBookPaise(bookNumber(doc, "cess"));
         const qint64 tcs = toBookPaise(bookNumber(doc, "tcsAmount"));
+        // The round-off stands apart, so that the goods are the document's taxable value.
+        const qint64 rounding = toBookPaise(bookNumber(doc, "roundOff"));
         v.post(party, owes * total);
         if (outward) {
             v.post(s("gst-out"), -owes * tax);
             v.post(s("tcs-out"), -owes * tcs);
             v.post(type == QLatin1String("sale") ? s("sales") : s("sales-returns"),
-                   -owes * (total - tax - tcs));
+                   -owes * (total - tax - tcs - rounding));
         } else {
             v.post(s("gst-in"), -owes * tax);
             v.post(s("tcs-in"), -owes * tcs);
             v.post(type == QLatin1String("purchase") ? s("purchases") : s("purchase-returns"),
-                   -owes * (total - tax - tcs));
+                   -owes * (total - tax - tcs - rounding));
         }
+        v.post(kBookRoundOff, -owes * rounding);
         const qint64 tds = toBookPaise(bookNumber(doc, "tdsAmount"));
         v.post(party, -owes * tds);
         v.post(outward ? s("tds-in") : s("tds-out"), owes * tds);
         const qint64 loyalty = toBookPaise(bookNumber(doc, "loyaltyAmount"));
         v.post(party, -owes * loyalty);
         v.post(s("loyalty"), owes * loyalty);
-        b.settle(v, movementsOf(type, bookText(doc, "id")), party);
+        b.settle(v, paidApart(doc) ? movementsOf(type, bookText(doc, "id")) : paidWhole(doc, owes), party);
     }
 
     for (const QJsonObject &payment : store.records(firmId, s("payments"))) {
@@ -511,9 +600,33 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
 
 BooksStatements::~BooksStatements() = default;
 
+// The documents whose money is read one by one, of every day; the others come in through the running totals.
+void BooksStatements::readForBalances(const QString &from, const QString &to)
+{
+    m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    QMap<qint64, QByteArray> bodies;
+    readDocuments(m_store, kDocumentsApart, {m_firmId}, bodies);
+    read(decoded(bodies));
+}
+
+// The documents of the period, and those whose money is read one by one (a cheque deposited within it), in
+// the order written.
+void BooksStatements::readForDays(const QString &from, const QString &to)
+{
+    m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    QMap<qint64, QByteArray> bodies;
+    readDocuments(m_store,
+                  s("SELECT seq, json_remove(body, '$.lines') FROM records WHERE firm_id = ? AND "
+                    "collection = 'invoices' AND doc_date >= ? AND doc_date <= ?"),
+                  {m_firmId, from, to}, bodies);
+    readDocuments(m_store, kDocumentsApart, {m_firmId}, bodies);
+    read(decoded(bodies));
+}
+
 QJsonArray BooksStatements::profitAndLoss(const QString &from, const QString &to, QJsonArray &rows,
                                           QJsonArray &summary)
 {
+    readForBalances(from, to);
     const QHash<QString, qint64> balances = m_books->balances(from, to);
     qint64 income = 0;
     qint64 expenses = 0;
@@ -544,6 +657,7 @@ QJsonArray BooksStatements::profitAndLoss(const QString &from, const QString &to
 QJsonArray BooksStatements::balanceSheet(const QString &from, const QString &to, QJsonArray &rows,
                                          QJsonArray &summary)
 {
+    readForBalances(from, to);
     const QHash<QString, qint64> balances = m_books->balances(from, to);
     qint64 profit = 0; // of the period: what income and expenses within it leave
     for (auto it = balances.cbegin(); it != balances.cend(); ++it) {
@@ -582,6 +696,7 @@ QJsonArray BooksStatements::balanceSheet(const QString &from, const QString &to,
 QJsonArray BooksStatements::trialBalance(const QString &from, const QString &to, QJsonArray &rows,
                                          QJsonArray &summary)
 {
+    readForBalances(from, to);
     const QHash<QString, qint64> balances = m_books->balances(from, to, false);
     qint64 debits = 0;
     qint64 credits = 0;
@@ -603,31 +718,39 @@ QJsonArray BooksStatements::trialBalance(const QString &from, const QString &to,
             bookColumn("debit", "Debit", "money"), bookColumn("credit", "Credit", "money")};
 }
 
-QJsonArray BooksStatements::dayBook(const QString &from, const QString &to, QJsonArray &rows,
+QJsonArray BooksStatements::dayBook(const QString &from, const QString &to, QByteArray &rows,
                                     QJsonArray &summary)
 {
     qint64 debits = 0;
     qint64 credits = 0;
     int count = 0;
+    readForDays(from, to);
+    // Thousands of rows: written out as they are worked out, with their keys in order as every other answer
+    // writes them.
+    JsonRows written;
     for (const BookVoucher &v : m_books->vouchers) {
         if (v.date < from || v.date > to)
             continue;
         ++count;
         for (const BookPosting &p : v.lines) {
-            QJsonObject row {{s("date"), v.date},
-                             {s("type"), v.type},
-                             {s("number"), v.number},
-                             {s("particular"), v.particulars},
-                             {s("account"), m_books->accounts.value(p.account).name}};
-            row.insert(p.amount > 0 ? s("debit") : s("credit"), fromBookPaise(std::llabs(p.amount)));
+            written.begin();
+            written.text("account", m_books->accounts.value(p.account).name);
+            written.money(p.amount > 0 ? "debit" : "credit", fromBookPaise(std::llabs(p.amount)));
+            written.text("date", v.date);
+            written.text("number", v.number);
+            written.text("particular", v.particulars);
+            written.text("type", v.type);
+            written.end();
             (p.amount > 0 ? debits : credits) += std::llabs(p.amount);
-            rows.append(row);
         }
     }
-    rows.append(QJsonObject {{s("account"), s("Total")},
-                             {s("debit"), fromBookPaise(debits)},
-                             {s("credit"), fromBookPaise(credits)},
-                             {s("_bold"), true}});
+    written.begin();
+    written.flag("_bold");
+    written.text("account", s("Total"));
+    written.money("credit", fromBookPaise(credits));
+    written.money("debit", fromBookPaise(debits));
+    written.end();
+    rows = written.finish();
     summary = {bookFigure("Vouchers", count, "number"), bookFigure("Total", fromBookPaise(debits), "money")};
     return {bookColumn("date", "Date", "date"),       bookColumn("type", "Voucher Type", "text"),
             bookColumn("number", "Number", "text"),   bookColumn("particular", "Particulars", "text"),

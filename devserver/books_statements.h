@@ -29,10 +29,18 @@ public:
     QJsonArray profitAndLoss(const QString &from, const QString &to, QJsonArray &rows, QJsonArray &summary);
     QJsonArray balanceSheet(const QString &from, const QString &to, QJsonArray &rows, QJsonArray &summary);
     QJsonArray trialBalance(const QString &from, const QString &to, QJsonArray &rows, QJsonArray &summary);
-    // Every voucher dated within the period, one row per account it moves.
-    QJsonArray dayBook(const QString &from, const QString &to, QJsonArray &rows, QJsonArray &summary);
+    // Every voucher dated within the period, one row per account it moves; the rows written out as JSON.
+    QJsonArray dayBook(const QString &from, const QString &to, QByteArray &rows, QJsonArray &summary);
 
 private:
+    // Reads the records into the books: `documents` (in the order written) and every other record that
+    // moves an account.
+    void read(const QList<QJsonObject> &documents);
+    void readForBalances(const QString &from, const QString &to);
+    void readForDays(const QString &from, const QString &to);
+
+    Store &m_store;
+    QString m_firmId;
     struct Books;
     std::unique_ptr<Books> m_books;
 };

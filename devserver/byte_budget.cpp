@@ -2,32 +2,66 @@
 
 namespace orvane::devserver {
 
-ByteBudget::ByteBudget(qint64 limit)
-    : m_limit(limit)
-{ }
+namespace {
 
-std::unique_ptr<ByteBudget::Hold> ByteBudget::hold()
+void add(QHash<QString, qint64> &shares, const QString &key, qint64 bytes)
 {
-    return std::make_unique<Hold>(shared_from_this());
+    if (key.isEmpty())
+        return;
+    qint64 &share = shares[key];
+    share += bytes;
+    if (share <= 0)
+        shares.remove(key);
 }
 
-bool ByteBudget::take(qint64 bytes)
+} // namespace
+
+ByteBudget::ByteBudget(qint64 limit, qint64 perAccount, qint64 perAddress)
+    : m_limit(limit)
+    , m_perAccount(perAccount)
+    , m_perAddress(perAddress)
+{ }
+
+std::unique_ptr<ByteBudget::Hold> ByteBudget::hold(const QString &account, const QString &address)
 {
-    qint64 used = m_used.load();
-    do {
-        if (bytes > m_limit - used)
+    return std::make_unique<Hold>(shared_from_this(), account, address);
+}
+
+qint64 ByteBudget::used() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_used;
+}
+
+bool ByteBudget::take(const Hold &hold, qint64 bytes, bool always)
+{
+    std::lock_guard lock(m_mutex);
+    if (!always) {
+        const auto over = [bytes](const QHash<QString, qint64> &shares, const QString &key, qint64 limit) {
+            return !key.isEmpty() && bytes > limit - shares.value(key);
+        };
+        if (bytes > m_limit - m_used || over(m_byAccount, hold.m_account, m_perAccount)
+            || over(m_byAddress, hold.m_address, m_perAddress))
             return false;
-    } while (!m_used.compare_exchange_weak(used, used + bytes));
+    }
+    m_used += bytes;
+    add(m_byAccount, hold.m_account, bytes);
+    add(m_byAddress, hold.m_address, bytes);
     return true;
 }
 
-void ByteBudget::giveBack(qint64 bytes)
+void ByteBudget::giveBack(const Hold &hold, qint64 bytes)
 {
-    m_used.fetch_sub(bytes);
+    std::lock_guard lock(m_mutex);
+    m_used -= bytes;
+    add(m_byAccount, hold.m_account, -bytes);
+    add(m_byAddress, hold.m_address, -bytes);
 }
 
-ByteBudget::Hold::Hold(std::shared_ptr<ByteBudget> budget)
+ByteBudget::Hold::Hold(std::shared_ptr<ByteBudget> budget, QString account, QString address)
     : m_budget(std::move(budget))
+    , m_account(std::move(account))
+    , m_address(std::move(address))
 { }
 
 ByteBudget::Hold::~Hold()
@@ -39,15 +73,24 @@ bool ByteBudget::Hold::grow(qint64 bytes)
 {
     if (bytes <= 0)
         return true;
-    if (!m_budget->take(bytes))
+    if (!m_budget->take(*this, bytes, false))
         return false;
     m_bytes += bytes;
     return true;
 }
 
+void ByteBudget::Hold::force(qint64 bytes)
+{
+    if (bytes <= 0)
+        return;
+    m_budget->take(*this, bytes, true);
+    m_bytes += bytes;
+}
+
 void ByteBudget::Hold::release()
 {
-    m_budget->giveBack(m_bytes);
+    if (m_bytes > 0)
+        m_budget->giveBack(*this, m_bytes);
     m_bytes = 0;
 }
 

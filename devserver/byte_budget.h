@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QtGlobal>
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace orvane::devserver {
 
-// A number of bytes shared by every connection of the service (the request bodies held in memory, say). A
-// share is taken through a hold, which gives it back when it goes; holds may go on any thread.
+// A number of bytes shared by every connection of the service (the request bodies held in memory, say), of
+// which one account and one client address may take a share at most, so that neither can take it all from
+// the others. A share is taken through a hold, which gives it back when it goes; holds may go on any thread.
 class ByteBudget : public std::enable_shared_from_this<ByteBudget>
 {
 public:
@@ -16,35 +19,48 @@ public:
     class Hold
     {
     public:
-        explicit Hold(std::shared_ptr<ByteBudget> budget);
+        Hold(std::shared_ptr<ByteBudget> budget, QString account, QString address);
         ~Hold();
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
 
-        // Takes `bytes` more; false, taking nothing, when the budget has not that much left.
+        // Takes `bytes` more; false, taking nothing, when the budget, the account's share or the address's
+        // share has not that much left.
         bool grow(qint64 bytes);
+        // Takes `bytes` more whatever is left: for what is too small to be refused.
+        void force(qint64 bytes);
         // Gives back all it holds.
         void release();
         qint64 bytes() const { return m_bytes; }
 
     private:
+        friend class ByteBudget;
+
         std::shared_ptr<ByteBudget> m_budget;
+        QString m_account;
+        QString m_address;
         qint64 m_bytes = 0;
     };
 
-    explicit ByteBudget(qint64 limit);
+    // `perAccount` and `perAddress`: what one account and one client address may hold at most.
+    ByteBudget(qint64 limit, qint64 perAccount, qint64 perAddress);
 
-    // A hold of nothing yet on this budget.
-    std::unique_ptr<Hold> hold();
-    qint64 used() const { return m_used.load(); }
+    // A hold of nothing yet on this budget, for a request of `account` (empty: of no account) from `address`.
+    std::unique_ptr<Hold> hold(const QString &account = {}, const QString &address = {});
+    qint64 used() const;
     qint64 limit() const { return m_limit; }
 
 private:
-    bool take(qint64 bytes);
-    void giveBack(qint64 bytes);
+    bool take(const Hold &hold, qint64 bytes, bool always);
+    void giveBack(const Hold &hold, qint64 bytes);
 
     const qint64 m_limit;
-    std::atomic<qint64> m_used {0};
+    const qint64 m_perAccount;
+    const qint64 m_perAddress;
+    mutable std::mutex m_mutex;
+    qint64 m_used = 0;
+    QHash<QString, qint64> m_byAccount;
+    QHash<QString, qint64> m_byAddress;
 };
 
 } // namespace orvane::devserver

@@ -5,6 +5,7 @@
 #include "collection_defs.h"
 #include "http_types.h"
 #include "journal_routes.h"
+#include "money_audit.h"
 #include "store.h"
 
 #include <QDate>
@@ -614,9 +615,9 @@ QJsonArray CashBankRoutes::accountMovements(Store &store, const QString &firmId,
     return newestFirst(rows);
 }
 
-QJsonArray CashBankRoutes::allMovements(Store &store, const QString &firmId)
+QJsonArray CashBankRoutes::movementsApart(Store &store, const QString &firmId)
 {
-    const Ledger ledger(store, firmId);
+    const Ledger ledger(store, firmId, true);
     QJsonArray rows;
     for (const Movement &m : ledger.movements())
         rows.append(m.toJson());
@@ -681,6 +682,29 @@ Reply CashBankRoutes::deposit(const Request &request, const Caller &caller, cons
     return Reply {200, record};
 }
 
+namespace {
+
+DeletedEntry depositEntry(Store &store, const QString &firmId, const QJsonObject &deposit)
+{
+    // What the deposit banked: the cheque it closed, named by the record the cheque came with.
+    DeletedEntry entry;
+    entry.kind = s("cheque_deposit");
+    entry.date = deposit.value(s("date"));
+    entry.id = deposit.value(s("id"));
+    const Ledger ledger(store, firmId);
+    for (const Movement &m : ledger.movements()) {
+        if (m.cheque && m.source == textOf(deposit, "source") && m.id == textOf(deposit, "sourceId")) {
+            entry.number = m.number;
+            entry.total = std::abs(m.amount);
+            entry.partyName = m.name;
+            break;
+        }
+    }
+    return entry;
+}
+
+} // namespace
+
 Reply CashBankRoutes::reopen(const Caller &caller, const QString &source, const QString &id)
 {
     requireNotSalesman(caller);
@@ -690,6 +714,7 @@ Reply CashBankRoutes::reopen(const Caller &caller, const QString &source, const 
             // Re-opening undoes the deposit, which is dated the day it was made.
             requireBooksOpen(m_store, caller.firmId, textOf(d, "date"));
             m_store.deleteRecord(caller.firmId, kDeposits, textOf(d, "id"));
+            auditDeletion(m_store, caller, depositEntry(m_store, caller.firmId, d));
             found = true;
         }
     }
@@ -794,6 +819,7 @@ void CashBankRoutes::removeLoanTransactions(const Caller &caller, const QString 
     for (const QJsonObject &t : m_store.findRecords(caller.firmId, kLoanTxns, query)) {
         requireBooksOpen(m_store, caller.firmId, textOf(t, "date"));
         m_store.deleteRecord(caller.firmId, kLoanTxns, textOf(t, "id"));
+        auditDeletion(m_store, caller, *deletedEntryOf(collectionDef(kLoanTxns), t));
     }
 }
 

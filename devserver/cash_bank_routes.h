@@ -59,9 +59,10 @@ public:
     static QJsonArray accountMovements(Store &store, const QString &firmId, const QJsonObject &account);
     // Every movement of money the records make, cash, bank and cheques alike, each with "source", "id",
     // "date" and the signed "amount", a bank account's "bankAccountId", a loan's "loanAccountId", and a
-    // cheque's "status" ("open" until deposited: then it moves no account yet). Opening balances of bank
+    // cheque's "status" ("open" until deposited: then it moves no account yet); but for the documents paid
+    // whole in one mode other than a cheque, whose money the running totals hold. Opening balances of bank
     // accounts are not movements.
-    static QJsonArray allMovements(Store &store, const QString &firmId);
+    static QJsonArray movementsApart(Store &store, const QString &firmId);
 
     // Cash in hand and the bank accounts' total as the records make them now, each in paise.
     struct Balances

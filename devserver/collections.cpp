@@ -6,6 +6,7 @@
 #include "books_lock.h"
 #include "collection_defs.h"
 #include "document_rules.h"
+#include "money_audit.h"
 #include "record_keys.h"
 #include "stock_figures.h"
 #include "store.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvane::devserver {
 
@@ -274,27 +276,6 @@ void Collections::keepDeletedNumber(const QString &firmId, const CollectionDef &
     m_store.insertRecord(firmId, deletedNumbersOf(def), kept);
 }
 
-void Collections::auditDeletion(const Caller &caller, const CollectionDef &def, const QJsonObject &deleted)
-{
-    const QJsonObject firm = m_store.firm(caller.firmId).value_or(QJsonObject());
-    const QString kind = def.name == QLatin1String("payments")
-        ? QStringLiteral("payment_") + text(deleted.value(QStringLiteral("type")))
-        : text(deleted.value(QStringLiteral("type")));
-    const QJsonValue total = def.name == QLatin1String("payments") ? deleted.value(QStringLiteral("amount"))
-                                                                   : deleted.value(QStringLiteral("total"));
-    m_store.audit(caller.email, QStringLiteral("document.deleted"), caller.firmId,
-                  firm.value(QStringLiteral("name")).toString(),
-                  text(deleted.value(QStringLiteral("number"))),
-                  QJsonObject {{QStringLiteral("kind"), kind},
-                               {QStringLiteral("number"), deleted.value(QStringLiteral("number"))},
-                               {QStringLiteral("total"), total.isDouble() ? total : QJsonValue(0)},
-                               {QStringLiteral("date"), deleted.value(def.dateKey)},
-                               {QStringLiteral("partyName"), deleted.value(QStringLiteral("partyName"))},
-                               {QStringLiteral("documentId"), deleted.value(kId)},
-                               {QStringLiteral("userId"), caller.userId},
-                               {QStringLiteral("role"), caller.role}});
-}
-
 QString Collections::nextNumber(const QString &firmId, const CollectionDef &def, const QString &type)
 {
     QString prefix;
@@ -307,11 +288,27 @@ QString Collections::nextNumber(const QString &firmId, const CollectionDef &def,
         if (prefix.isEmpty() && type == QLatin1String("sale"))
             prefix = settings.value(QStringLiteral("invoicePrefix")).toString();
     }
-    // The highest number of the series ever given, deleted ones included.
+    // After the highest number of the series ever given, deleted ones included, the first that no document
+    // holds in any spelling ("inv-8" is INV-8).
     const QString series = def.typeKey.isEmpty() ? QString() : type;
-    const qint64 highest = std::max(m_store.highestNumber(firmId, def.name, series, prefix),
-                                    m_store.highestNumber(firmId, deletedNumbersOf(def), series, prefix));
-    return prefix + QString::number(highest + 1);
+    qint64 highest = std::max(m_store.highestNumber(firmId, def.name, series, prefix),
+                              m_store.highestNumber(firmId, deletedNumbersOf(def), series, prefix));
+    for (;;) {
+        if (highest == std::numeric_limits<qint64>::max())
+            throwInvalid(QStringLiteral("The numbers of this series have run out. Type the number by hand."));
+        const QString number = prefix + QString::number(++highest);
+        if (!numberSpent(firmId, def, series, number))
+            return number;
+    }
+}
+
+bool Collections::numberSpent(const QString &firmId, const CollectionDef &def, const QString &type,
+                              const QString &number, const QString &exceptId)
+{
+    // An empty id, never a null one: a null text binds as NULL, which no id differs from.
+    const QString other = exceptId.isNull() ? QStringLiteral("") : exceptId;
+    return m_store.numberTaken(firmId, def.name, type, number, other)
+        || m_store.numberTaken(firmId, deletedNumbersOf(def), type, number, QStringLiteral(""));
 }
 
 void Collections::checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record)
@@ -327,7 +324,13 @@ void Collections::checkNumber(const QString &firmId, const CollectionDef &def, Q
         return;
     }
     record.insert(QStringLiteral("number"), number);
-    if (m_store.numberTaken(firmId, def.name, type, number, record.value(kId).toString()))
+    // A purchase carries its supplier's number, which the firm's series neither gives nor keeps apart; a
+    // number of the firm's own series that a deleted or renumbered document used stays spent.
+    const QString id = record.value(kId).toString();
+    const bool spent = type == QLatin1String("purchase")
+        ? m_store.numberTaken(firmId, def.name, type, number, id)
+        : numberSpent(firmId, def, type, number, id);
+    if (spent)
         throwNumberUsed(number);
 }
 
@@ -817,6 +820,10 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     record.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     const QByteArray json = checkRecord(def, record);
     m_store.updateRecord(caller.firmId, def.name, record, json);
+    // A renumbered document's old number stays spent, as a deleted one's does.
+    if (numberKey(text(stored->value(QStringLiteral("number"))))
+        != numberKey(text(record.value(QStringLiteral("number")))))
+        keepDeletedNumber(caller.firmId, def, *stored);
     queueTallyVoucher(m_store, caller.firmId, def.name, stored, record);
     if (def.name == QLatin1String("invoices"))
         DocumentRules(m_store).post(caller.firmId, stored, record);
@@ -865,8 +872,8 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     refuseWhileNamed(m_store, caller.firmId, def, *stored);
     m_store.deleteRecord(caller.firmId, def.name, id);
     keepDeletedNumber(caller.firmId, def, *stored);
-    if (isDocument(def))
-        auditDeletion(caller, def, *stored);
+    if (const std::optional<DeletedEntry> entry = deletedEntryOf(def, *stored))
+        auditDeletion(m_store, caller, *entry);
     queueTallyVoucher(m_store, caller.firmId, def.name, stored, std::nullopt);
     if (def.name == QLatin1String("invoices")) {
         DocumentRules(m_store).post(caller.firmId, stored, std::nullopt);

@@ -34,9 +34,6 @@ public:
     QString nextNumber(const QString &firmId, const CollectionDef &def, const QString &type);
     // Keeps a deleted record's number, which its series never gives out again.
     void keepDeletedNumber(const QString &firmId, const CollectionDef &def, const QJsonObject &deleted);
-    // Writes a deleted document or payment to the service's audit log: who, when, the firm, its kind,
-    // number and total.
-    void auditDeletion(const Caller &caller, const CollectionDef &def, const QJsonObject &deleted);
 
 private:
     Reply list(const Request &request, const Caller &caller, const CollectionDef &def,
@@ -59,6 +56,10 @@ private:
     void checkOpeningHeld(const QString &firmId, const CollectionDef &def,
                           const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    // Whether a document other than `exceptId` holds `number` in the series, or a deleted or renumbered one
+    // held it.
+    bool numberSpent(const QString &firmId, const CollectionDef &def, const QString &type,
+                     const QString &number, const QString &exceptId = {});
     // Refuses converting from a document that is not there for the caller, cannot become the new kind or
     // was converted already.
     void checkConversion(const Caller &caller, const CollectionDef &def, const QJsonObject &record);

@@ -43,14 +43,13 @@ QString nameKey(const QString &name)
 
 void splitExpenseTax(QJsonObject &expense, const QString &firmState)
 {
-    const QString supplier = expense.value(s("supplierState")).toString();
-    const bool interState = expenseInterState(supplier, firmState);
+    const GstSplit split = gstSplitOf(expense.value(s("supplierState")).toString(), firmState);
     double cgst = 0, sgst = 0, igst = 0;
     QJsonArray lines;
     for (const QJsonValue &value : expense.value(s("lines")).toArray()) {
         QJsonObject line = value.toObject();
         const double tax = line.value(s("tax")).toDouble();
-        const auto [lineCgst, lineSgst, lineIgst] = expenseTaxSplit(tax, interState);
+        const auto [lineCgst, lineSgst, lineIgst] = expenseTaxSplit(tax, split);
         line.insert(s("cgst"), lineCgst);
         line.insert(s("sgst"), lineSgst);
         line.insert(s("igst"), lineIgst);
@@ -63,7 +62,7 @@ void splitExpenseTax(QJsonObject &expense, const QString &firmState)
     expense.insert(s("cgst"), roundMoney(cgst));
     expense.insert(s("sgst"), roundMoney(sgst));
     expense.insert(s("igst"), roundMoney(igst));
-    expense.insert(s("interState"), interState);
+    expense.insert(s("interState"), split == GstSplit::igst);
 }
 
 ExpenseRoutes::ExpenseRoutes(Store &store, Collections &collections)
@@ -104,6 +103,8 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &sent, const QString
     if (!category)
         throwInvalid(s("Select an expense category."));
     const bool withTax = body.value(s("pricesIncludeTax")).toBool();
+    const QString firmState = m_store.firm(firmId).value_or(QJsonObject()).value(s("stateCode")).toString();
+    const GstSplit split = gstSplitOf(body.value(s("supplierState")).toString(), firmState);
     const QJsonValue linesValue = body.value(s("lines"));
     if (!linesValue.isArray() || linesValue.toArray().isEmpty())
         throwInvalid(s("Add at least one item."));
@@ -127,7 +128,7 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &sent, const QString
         const double rate = figure(line, "gstRate", row + s(": enter a valid GST rate."));
         if (rate < 0 || rate > 100)
             throwInvalid(row + s(": enter a valid GST rate."));
-        const ExpenseLineFigures f = expenseLineFigures(quantity, price, rate, withTax);
+        const ExpenseLineFigures f = expenseLineFigures(quantity, price, rate, withTax, split);
         figures << f;
         QJsonObject kept {{s("name"), name},
                           {s("quantity"), quantity},
@@ -180,7 +181,7 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &sent, const QString
     expense.insert(s("taxAmount"), totals.taxTotal);
     expense.insert(s("roundOff"), totals.roundOffValue);
     expense.insert(s("total"), totals.total);
-    splitExpenseTax(expense, m_store.firm(firmId).value_or(QJsonObject()).value(s("stateCode")).toString());
+    splitExpenseTax(expense, firmState);
     return expense;
 }
 

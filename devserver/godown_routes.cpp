@@ -200,10 +200,7 @@ Reply GodownRoutes::transfer(const Request &request, const Caller &caller)
     const QString to = storeOf("toGodownId");
     if (from == to)
         throwBadRequest(QStringLiteral("The two stores must be different"));
-    const QJsonValue quantityValue = body.value(QStringLiteral("quantity"));
-    if (!quantityValue.isDouble() || quantityValue.toDouble() <= 0)
-        throwBadRequest(QStringLiteral("Quantity must be greater than 0."));
-    const double quantity = quantityValue.toDouble();
+    const double quantity = requireQuantity(body.value(QStringLiteral("quantity")));
     // Sent without a date, the stock moves today.
     const QJsonValue dateValue = body.value(QStringLiteral("date"));
     const QString date = dateValue.isUndefined() || dateValue.isNull() || dateValue == QJsonValue(QString())

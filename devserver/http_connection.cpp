@@ -109,8 +109,36 @@ void HttpConnection::close()
     if (m_closed)
         return;
     m_closed = true;
+    release();
     Q_EMIT closed();
     deleteLater();
+}
+
+void HttpConnection::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    Q_EMIT released();
+}
+
+bool HttpConnection::waitsOnClient() const
+{
+    return !m_closed && m_state != State::Handling && m_state != State::Draining;
+}
+
+void HttpConnection::makeRoom()
+{
+    if (!waitsOnClient())
+        return;
+    if (m_state == State::Head && m_buffer.isEmpty() && m_socket->bytesAvailable() == 0) {
+        // Between requests: an ordinary close, which the client takes as such.
+        m_state = State::Draining;
+        release();
+        m_socket->disconnectFromHost();
+        return;
+    }
+    refuseBusy();
 }
 
 void HttpConnection::readInput()
@@ -119,7 +147,7 @@ void HttpConnection::readInput()
         m_drained += m_socket->readAll().size();
         if (m_drained > kMaxDrainBytes)
             m_socket->disconnectFromHost();
-        else if (m_drain)
+        else if (m_drain && m_drain->isActive())
             m_drain->start();
         return;
     }
@@ -265,10 +293,13 @@ bool HttpConnection::parseHead(const QByteArray &head)
     m_trailerBytes = 0;
     m_bodyBytes = 0;
     m_spool.reset();
-    m_memoryHold = m_budgets.memory->hold();
-    m_fileHold = m_budgets.files->hold();
-    // A body of known length gets its room before any of it is read: a file for a large one.
-    if (m_remaining > 0 && !makeRoomForBody(m_remaining))
+    // The room for the body is taken as its bytes arrive, not as the head announces them: a head alone
+    // holds none of it.
+    const QString address = m_request.peer.toString();
+    m_memoryHold = m_budgets.memory->hold(verdict.account, address);
+    m_fileHold = m_budgets.files->hold(verdict.account, address);
+    // A large body of known length goes to a file from its first byte.
+    if (m_remaining > m_limits.spoolAboveBytes && !spool())
         return false;
     if ((chunked || m_remaining > 0)
         && m_request.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)
@@ -291,21 +322,15 @@ void HttpConnection::startBody()
     m_state = State::Body;
 }
 
-bool HttpConnection::makeRoomForBody(qint64 total)
+bool HttpConnection::spool()
 {
-    if (!m_spool && total <= m_limits.spoolAboveBytes && m_memoryHold->grow(total - m_memoryHold->bytes()))
+    if (m_spool)
         return true;
-    return spoolFor(total);
-}
-
-bool HttpConnection::spoolFor(qint64 total)
-{
-    if (!m_fileHold->grow(total - m_fileHold->bytes())) {
+    // What arrived so far moves from memory to the file, and its room with it.
+    if (!m_fileHold->grow(m_request.body.size())) {
         refuseBusy();
         return false;
     }
-    if (m_spool)
-        return true;
     const QString folder = m_limits.spoolDirectory.isEmpty() ? QDir::tempPath() : m_limits.spoolDirectory;
     auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/orvane-body-XXXXXX"));
     if (!file->open() || file->write(m_request.body) != m_request.body.size()) {
@@ -321,10 +346,20 @@ bool HttpConnection::spoolFor(qint64 total)
 
 bool HttpConnection::appendBody(const char *data, qsizetype size)
 {
+    if (size <= 0)
+        return true;
+    if (!m_spool && m_bodyBytes + size > m_limits.spoolAboveBytes && !spool())
+        return false;
     m_bodyBytes += size;
     if (!m_spool) {
+        // Small: counted, never refused for what other requests hold.
+        m_memoryHold->force(size);
         m_request.body.append(data, size);
         return true;
+    }
+    if (!m_fileHold->grow(size)) {
+        refuseBusy();
+        return false;
     }
     // Written through at once: what has arrived is in the file, not some of it in the file's buffer.
     if (m_spool->write(data, size) == size && m_spool->flush())
@@ -394,8 +429,6 @@ bool HttpConnection::takeChunks()
             refuse(413, QStringLiteral("That file or request is too large."), QStringLiteral("too_large"));
             return false;
         }
-        if (!makeRoomForBody(m_bodyBytes + bytes))
-            return false;
         m_remaining = bytes;
         m_state = State::ChunkData;
         return true;
@@ -529,12 +562,22 @@ void HttpConnection::refuseWith(const HttpResponse &response)
     if (!m_drain) {
         m_drain = new QTimer(this);
         m_drain->setSingleShot(true);
-        m_drain->setInterval(kDrainMs);
-        connect(m_drain, &QTimer::timeout, this, [this] { m_socket->disconnectFromHost(); });
+        m_drain->setInterval(kDrainQuietMs);
+        m_drainEnd = new QTimer(this);
+        m_drainEnd->setSingleShot(true);
+        m_drainEnd->setInterval(kDrainMs);
+        for (QTimer *timer : {m_drain, m_drainEnd}) {
+            connect(timer, &QTimer::timeout, this, [this] {
+                m_drain->stop();
+                m_drainEnd->stop();
+                m_socket->disconnectFromHost();
+            });
+        }
     }
     m_drain->start();
-    // However it trickles, a refused request holds its connection no longer than an idle one.
-    QTimer::singleShot(kIdleMs, this, [this] { m_socket->disconnectFromHost(); });
+    m_drainEnd->start();
+    // The place it took is another client's from now on.
+    release();
 }
 
 void HttpConnection::write(const HttpResponse &response, bool keepAlive)

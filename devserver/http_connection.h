@@ -38,6 +38,11 @@ public:
     void respond(quint64 serial, HttpResponse response);
     // Whether the client closed the connection (it goes once that is handled).
     bool isClosed() const { return m_closed; }
+    // Whether it waits for its client (between requests, or while a request arrives) rather than on an
+    // answer being made or an answer given.
+    bool waitsOnClient() const;
+    // Closes to make room for another client: at once when it is between requests, otherwise with a 503.
+    void makeRoom();
 
     // A request head (request line and headers) may be at most this long.
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
@@ -46,11 +51,16 @@ public:
     static constexpr int kIdleMs = 60 * 1000;
     // After a refusal that leaves part of a request unread, the rest is read and dropped so that the client
     // gets to read the answer (closing with unread bytes resets the connection under it): until it has sent
-    // nothing for this long, or more than kMaxDrainBytes, then the connection closes.
+    // nothing for kDrainQuietMs, or more than kMaxDrainBytes, and for kDrainMs at most however it trickles;
+    // then the connection closes.
+    static constexpr int kDrainQuietMs = 1000;
     static constexpr int kDrainMs = 5 * 1000;
     static constexpr qint64 kMaxDrainBytes = 256LL * 1024 * 1024;
 
 Q_SIGNALS:
+    // The connection no longer takes one of the server's places: its request was refused (what is left of
+    // it is dropped for a moment) or it closed. Emitted once.
+    void released();
     // The connection closed, by the client or by us.
     void closed();
 
@@ -64,10 +74,10 @@ private:
     void startBody();
     bool takeBody();
     bool takeChunks();
-    // Makes room for a body of `total` bytes: in memory while it is small and the memory budget has room,
-    // in a temporary file otherwise. False, the request refused, when there is no room for it.
-    bool makeRoomForBody(qint64 total);
-    bool spoolFor(qint64 total);
+    // Moves the body to a temporary file from here on. False, the request refused, when there is no room.
+    bool spool();
+    // Keeps the next bytes of the body (in memory while it is small, in its file otherwise), taking their
+    // room of the budgets as they arrive. False, the request refused, when there is no room for them.
     bool appendBody(const char *data, qsizetype size);
     void checkBodyDeadline();
     void dispatch();
@@ -78,6 +88,7 @@ private:
     void refuseWith(const HttpResponse &response);
     void write(const HttpResponse &response, bool keepAlive);
     void resume();
+    void release();
 
     QTcpSocket *m_socket;
     const HttpServer::Handler &m_handler;
@@ -89,6 +100,7 @@ private:
     QTimer *m_bodyDeadline; // runs while a request body arrives (checkBodyDeadline)
     QElapsedTimer m_bodyClock; // since the head of the body that arrives
     QTimer *m_drain = nullptr; // after a refusal: closes once the client has gone quiet
+    QTimer *m_drainEnd = nullptr; // after a refusal: closes however the client trickles
     qint64 m_drained = 0;
     State m_state = State::Head;
     QByteArray m_buffer; // received and not yet parsed
@@ -103,6 +115,7 @@ private:
     qsizetype m_trailerBytes = 0;
     quint64 m_serial = 0;
     bool m_closed = false;
+    bool m_released = false;
 };
 
 } // namespace orvane::devserver

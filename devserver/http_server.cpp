@@ -14,8 +14,11 @@ HttpServer::HttpServer(Handler handler, HeadCheck headCheck, ConnectionLimits li
     , m_headCheck(std::move(headCheck))
     , m_limits(limits)
     , m_server(new QTcpServer(this))
-    , m_bodyMemory(std::make_shared<ByteBudget>(limits.maxBodyMemoryBytes))
-    , m_bodyFiles(std::make_shared<ByteBudget>(limits.maxSpooledBytes))
+    , m_bodyMemory(std::make_shared<ByteBudget>(limits.maxBodyMemoryBytes,
+                                                limits.maxBodyMemoryPerAccountBytes,
+                                                limits.maxBodyMemoryPerAddressBytes))
+    , m_bodyFiles(std::make_shared<ByteBudget>(limits.maxSpooledBytes, limits.maxSpooledPerAccountBytes,
+                                               limits.maxSpooledPerAddressBytes))
 {
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptPending);
 }
@@ -32,22 +35,61 @@ quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
 void HttpServer::acceptPending()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        // One client address cannot take every connection from the others.
+        // One client address cannot take every connection from the others: at its own bound it is turned
+        // away, and when all are taken one of the address that holds the most makes room.
         const QHostAddress peer = socket->peerAddress();
-        if (m_connections >= m_limits.maxConnections || m_perAddress.value(peer) >= m_limits.maxPerAddress) {
+        if (m_perAddress.value(peer).size() >= m_limits.maxPerAddress
+            || (m_connections >= m_limits.maxConnections && !makeRoomFor(peer))) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         ++m_connections;
-        ++m_perAddress[peer];
         auto *connection = new HttpConnection(socket, m_handler, m_headCheck, m_limits,
                                               HttpConnection::Budgets {m_bodyMemory, m_bodyFiles}, this);
-        connect(connection, &QObject::destroyed, this, [this, peer] {
+        m_perAddress[peer].append(connection);
+        connect(connection, &HttpConnection::released, this, [this, peer, connection] {
             --m_connections;
-            if (--m_perAddress[peer] <= 0)
+            QList<HttpConnection *> &held = m_perAddress[peer];
+            held.removeOne(connection);
+            if (held.isEmpty())
                 m_perAddress.remove(peer);
+            if (connection->isClosed())
+                return;
+            // What is left of a refused request is dropped for a moment, unless too many do that already.
+            if (m_draining >= std::max(m_limits.maxConnections / 4, 1)) {
+                connection->deleteLater();
+                return;
+            }
+            ++m_draining;
+            connect(connection, &QObject::destroyed, this, [this] { --m_draining; });
         });
+    }
+}
+
+bool HttpServer::makeRoomFor(const QHostAddress &peer)
+{
+    const qsizetype after = m_perAddress.value(peer).size() + 1;
+    for (;;) {
+        QList<HttpConnection *> *most = nullptr;
+        for (auto it = m_perAddress.begin(); it != m_perAddress.end(); ++it) {
+            if (!most || it->size() > most->size())
+                most = &*it;
+        }
+        if (!most || most->size() <= after)
+            return false;
+        // The oldest that waits on its client; one being answered is let finish.
+        const auto waiting =
+            std::find_if(most->cbegin(), most->cend(), [](HttpConnection *c) { return c->waitsOnClient(); });
+        if (waiting == most->cend())
+            return false;
+        HttpConnection *connection = *waiting;
+        connection->makeRoom();
+        if (m_connections < m_limits.maxConnections)
+            return true;
+        // It did not let its place go (it could not): try no further.
+        if (connection->waitsOnClient())
+            return false;
     }
 }
 

@@ -15,6 +15,7 @@ class QTcpServer;
 namespace orvane::devserver {
 
 class ByteBudget;
+class HttpConnection;
 class HttpResponder;
 
 // What the server makes of a request from its head alone, before any of the body is read: the most body bytes
@@ -23,6 +24,9 @@ struct HeadVerdict
 {
     qint64 bodyLimit = 0;
     std::optional<HttpResponse> refusal;
+    // Whose request it is (the company signed in to), for its share of the room for bodies; empty for one
+    // anyone may send.
+    QString account;
 };
 
 // A small HTTP/1.1 server over QTcpServer. It reads each request's head first and judges it by the head
@@ -49,6 +53,9 @@ public:
 
 private:
     void acceptPending();
+    // Closes a connection of the address that holds the most, when that is more than `peer` would hold with
+    // one more; true when one went.
+    bool makeRoomFor(const QHostAddress &peer);
 
     Handler m_handler;
     HeadCheck m_headCheck;
@@ -56,8 +63,9 @@ private:
     QTcpServer *m_server;
     std::shared_ptr<ByteBudget> m_bodyMemory; // bodies held in memory
     std::shared_ptr<ByteBudget> m_bodyFiles; // bodies kept in temporary files
-    int m_connections = 0;
-    QHash<QHostAddress, int> m_perAddress; // open connections by client address
+    int m_connections = 0; // those that take a place (not those that only drop what is left of a refusal)
+    QHash<QHostAddress, QList<HttpConnection *>> m_perAddress; // those that take a place, oldest first
+    int m_draining = 0; // refused ones that drop what is left of their request for a moment
 };
 
 } // namespace orvane::devserver

@@ -2,12 +2,16 @@
 
 #include "collections.h"
 #include "http_types.h"
+#include "import_progress.h"
 #include "store.h"
 
 #include <QJsonArray>
 #include <QSet>
 #include <QSqlQuery>
 
+#include <QDebug>
+
+#include <algorithm>
 #include <tuple>
 
 namespace orvane::devserver {
@@ -15,17 +19,31 @@ namespace orvane::devserver {
 namespace {
 
 constexpr qsizetype kMaxImportRecords = 100'000;
+// Records created in one share of an import: few enough that a write waiting is let in soon.
+constexpr qsizetype kRecordsPerShare = 256;
 
 } // namespace
 
-ImportRoutes::ImportRoutes(Store &store, Collections &collections)
+ImportRoutes::ImportRoutes(Store &store, Collections &collections, std::shared_ptr<ImportProgress> progress)
     : m_store(store)
     , m_collections(collections)
+    , m_progress(std::move(progress))
 { }
 
 std::optional<Reply> ImportRoutes::route(const Request &request, const Caller &caller)
 {
     const QStringList &seg = request.segments;
+    if (seg.size() == 2 && seg[0] == QLatin1String("imports") && seg[1] == QLatin1String("progress")
+        && request.method == QLatin1String("GET")) {
+        if (caller.master || caller.firmId.isEmpty())
+            throwForbidden();
+        const std::optional<ImportProgress::Figures> figures =
+            m_progress ? m_progress->of(caller.firmId) : std::nullopt;
+        return Reply {200,
+                      QJsonObject {{s("running"), figures.has_value()},
+                                   {s("done"), figures ? figures->done : 0},
+                                   {s("total"), figures ? figures->total : 0}}};
+    }
     if (seg.size() != 2 || seg[1] != QLatin1String("import") || request.method != QLatin1String("POST"))
         return std::nullopt;
     if (seg[0] == QLatin1String("parties") || seg[0] == QLatin1String("items"))
@@ -55,7 +73,14 @@ Reply ImportRoutes::import(const Request &request, const Caller &caller, const Q
 // a time.
 struct ImportRoutes::Import
 {
-    Request request;
+    ~Import()
+    {
+        if (progress)
+            progress->end(caller.firmId);
+    }
+
+    std::shared_ptr<ImportProgress> progress; // told how far the import has come
+    Request request; // the import's, without its body: what each record's creation is made from
     Caller caller;
     QString collection;
     QJsonArray records;
@@ -67,6 +92,7 @@ struct ImportRoutes::Import
     QString work = Store::newId(); // names its notes of the records stored (work_rows)
     qint64 firstSeq = 0; // the run of seq its last share stored, once noted
     qint64 lastSeq = -1;
+    QJsonArray kept; // what taking the import back left in place
 };
 
 Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, const QString &collection)
@@ -84,9 +110,16 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
     work->caller = caller;
     work->collection = collection;
     work->records = list.toArray();
+    work->request.segments = QStringList {collection};
+    work->progress = m_progress;
+    if (m_progress)
+        m_progress->start(caller.firmId, work->records.size());
     Steps steps;
     steps.undo = [this, work] {
-        takeAway(m_store, work->work);
+        work->kept = takeAway(m_store, work->work);
+    };
+    steps.kept = [work] {
+        return work->kept;
     };
     steps.next = [this, work]() -> std::optional<Reply> {
         Import &w = *work;
@@ -111,7 +144,7 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
     return steps;
 }
 
-void ImportRoutes::takeAway(Store &store, const QString &work)
+QJsonArray ImportRoutes::takeAway(Store &store, const QString &work)
 {
     QList<std::tuple<QString, qint64, qint64>> runs;
     QSqlQuery noted =
@@ -119,9 +152,77 @@ void ImportRoutes::takeAway(Store &store, const QString &work)
     while (noted.next())
         runs.append({noted.value(0).toString(), noted.value(1).toLongLong(), noted.value(2).toLongLong()});
     noted.finish();
-    for (const auto &[firmId, first, last] : runs)
-        store.deleteRecordsBetween(firmId, first, last);
+
+    // The import's records that are still there; those others have made use of are kept. No other write
+    // ran within a run, so every record in one is the import's.
+    store.exec(s("CREATE TEMP TABLE IF NOT EXISTS import_taken (seq INTEGER PRIMARY KEY, id TEXT NOT NULL)"));
+    store.exec(s("CREATE INDEX IF NOT EXISTS temp.import_taken_by_id ON import_taken (id)"));
+    store.exec(s("DELETE FROM temp.import_taken"));
+    QSet<QString> firms;
+    for (const auto &[firmId, first, last] : runs) {
+        store.exec(
+            s("INSERT INTO temp.import_taken (seq, id) SELECT seq, id FROM records WHERE seq BETWEEN ? "
+              "AND ? AND firm_id = ?"),
+            {first, last, firmId});
+        firms.insert(firmId);
+    }
+    QJsonArray kept;
+    QList<qint64> keptSeqs;
+    // Keeps the records `sql` finds; how many it found.
+    const auto keep = [&](const QString &sql, const QVariantList &values) {
+        QList<qint64> found;
+        QSqlQuery query = store.exec(sql, values);
+        while (query.next())
+            found.append(query.value(0).toLongLong());
+        query.finish();
+        for (const qint64 seq : found) {
+            QSqlQuery record =
+                store.exec(s("SELECT collection, id, CASE json_type(body, '$.name') WHEN 'text' THEN "
+                             "json_extract(body, '$.name') END FROM records WHERE seq = ?"),
+                           {seq});
+            if (record.next())
+                kept.append(QJsonObject {{s("collection"), record.value(0).toString()},
+                                         {s("id"), record.value(1).toString()},
+                                         {s("name"), record.value(2).toString()}});
+            record.finish();
+            store.exec(s("DELETE FROM temp.import_taken WHERE seq = ?"), {seq});
+            keptSeqs.append(seq);
+        }
+        return found.size();
+    };
+    // Edited since the import stored them.
+    keep(s("SELECT t.seq FROM temp.import_taken t JOIN records r ON r.seq = t.seq WHERE "
+           "json_type(r.body, '$.updatedAt') IS NOT NULL"),
+         {});
+    // Named by a record that stays (a sale, a payment, an item of its category, a record kept above), until
+    // no more are found.
+    for (const QString &firmId : firms) {
+        while (
+            keep(s("SELECT DISTINCT t.seq FROM records r, json_tree(r.body) j, temp.import_taken t WHERE "
+                   "r.firm_id = ? AND r.seq NOT IN (SELECT seq FROM temp.import_taken) AND j.type = 'text' "
+                   "AND t.id = j.atom"),
+                 {firmId})
+            > 0) { }
+    }
+    store.exec(s("DELETE FROM temp.import_taken"));
+
+    // Each run is taken away around what is kept in it.
+    std::sort(keptSeqs.begin(), keptSeqs.end());
+    for (const auto &[firmId, first, last] : runs) {
+        qint64 from = first;
+        for (auto it = std::lower_bound(keptSeqs.cbegin(), keptSeqs.cend(), first);
+             it != keptSeqs.cend() && *it <= last; ++it) {
+            if (*it > from)
+                store.deleteRecordsBetween(firmId, from, *it - 1);
+            from = *it + 1;
+        }
+        if (from <= last)
+            store.deleteRecordsBetween(firmId, from, last);
+    }
     store.exec(s("DELETE FROM work_rows WHERE work = ?"), {work});
+    if (!kept.isEmpty())
+        qInfo().noquote() << "An import taken back kept" << kept.size() << "records in use.";
+    return kept;
 }
 
 void ImportRoutes::finishCutImports(Store &store)
@@ -147,7 +248,9 @@ std::optional<Reply> ImportRoutes::importShare(Import &w)
 {
     // No other write runs beside a share of long work, so the records it stores take one run of seq.
     const qint64 before = m_store.lastRecordSeq();
-    constexpr qsizetype kRecordsPerShare = 4;
+    Request &create = w.request;
+    // The searched texts go into the text index together when the part of the work is committed.
+    m_store.holdTexts();
     for (qsizetype done = 0; done < kRecordsPerShare && w.next < w.records.size(); ++done) {
         const qsizetype i = w.next++;
         QJsonObject record = w.records.at(i).toObject();
@@ -169,8 +272,6 @@ std::optional<Reply> ImportRoutes::importShare(Import &w)
                 if (!category.isEmpty())
                     record.insert(s("categoryId"), categoryId(w.request, w.caller, category));
             }
-            Request create = w.request;
-            create.segments = QStringList {w.collection};
             create.body = record;
             const std::optional<Reply> reply = m_collections.route(create, w.caller);
             if (!reply || reply->status >= 300) {
@@ -197,6 +298,8 @@ std::optional<Reply> ImportRoutes::importShare(Import &w)
         }
         w.lastSeq = after;
     }
+    if (w.progress)
+        w.progress->advance(w.caller.firmId, w.next);
     if (w.next < w.records.size())
         return std::nullopt;
     m_store.exec(s("DELETE FROM work_rows WHERE work = ?"), {w.work});

@@ -88,14 +88,13 @@ std::optional<Reply> JournalRoutes::route(const Request &request, const Caller &
     return withBalances(caller, std::move(*reply));
 }
 
-QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &firmId)
+QJsonObject checkedJournalEntry(const QJsonObject &body, const QHash<QString, QString> &ledgers,
+                                const QHash<QString, QString> &banks)
 {
     const QJsonValue linesValue = body.value(s("lines"));
     const QJsonArray lines = linesValue.toArray();
     if (!linesValue.isArray() || lines.size() < 2)
         throwInvalid(s("A journal entry needs at least two lines."));
-    const QHash<QString, QString> ledgers = namesOf(m_store, firmId, kLedgers);
-    const QHash<QString, QString> banks = namesOf(m_store, firmId, kBankAccounts);
     QJsonArray stored;
     qint64 debits = 0;
     qint64 credits = 0;
@@ -145,6 +144,12 @@ QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &
     entry.insert(s("lines"), stored);
     entry.insert(s("amount"), double(debits) / 100.0);
     return entry;
+}
+
+QJsonObject JournalRoutes::checkedEntry(const QJsonObject &body, const QString &firmId)
+{
+    return checkedJournalEntry(body, namesOf(m_store, firmId, kLedgers),
+                               namesOf(m_store, firmId, kBankAccounts));
 }
 
 Reply JournalRoutes::saveJournal(const Request &request, const Caller &caller,

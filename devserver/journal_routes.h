@@ -2,6 +2,7 @@
 
 #include "http_types.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -34,6 +35,11 @@ private:
     Store &m_store;
     Collections &m_collections;
 };
+
+// A journal entry as it is stored once checked (see JournalRoutes), against the firm's ledger accounts and
+// bank accounts, each by id with its name; refuses with 422 what a save refuses.
+QJsonObject checkedJournalEntry(const QJsonObject &body, const QHash<QString, QString> &ledgers,
+                                const QHash<QString, QString> &banks);
 
 // The cash and bank movements of every journal line on cash or a bank account, shaped as the rows of the
 // cash and bank statements: "source" "journal", the entry's "id", "number" and "date", "type" "Journal",

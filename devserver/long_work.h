@@ -2,6 +2,8 @@
 
 #include "http_types.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +23,8 @@ struct Steps
 {
     std::function<std::optional<Reply>()> next;
     std::function<void()> undo;
+    // What `undo` left in place, listed in the answer of the work that failed ("kept"); none when empty.
+    std::function<QJsonArray()> kept;
 };
 
 // Runs the steps to the end at once, in the caller's one transaction.
@@ -56,12 +60,14 @@ public:
     // Long work's turn for its next part: waits while a request writes, then while requests wait or the
     // request thread wrote a moment ago, but no longer than the requests' share of the time
     // (`kRequestsShare` after long work last gave its turn up), so that a stream of writes does not hold
-    // long work back for good.
+    // long work back for good. Several pieces of long work (other firms' imports, a restore) take their
+    // parts in the order they asked, so that none waits for more than the parts of those ahead of it.
     void takeForLongWork()
     {
         std::unique_lock lock(m_mutex);
+        const quint64 ticket = m_longWorkTickets++;
         for (;;) {
-            m_changed.wait(lock, [this] { return !m_taken; });
+            m_changed.wait(lock, [this, ticket] { return !m_taken && m_longWorkServed == ticket; });
             const auto now = std::chrono::steady_clock::now();
             const auto shareEnds = m_longWorkGave + kRequestsShare;
             const auto quietFrom = m_lastRequest + kRequestsQuietFor;
@@ -70,6 +76,7 @@ public:
             m_changed.wait_until(lock, m_requestsWaiting == 0 ? std::min(quietFrom, shareEnds) : shareEnds);
         }
         m_taken = true;
+        ++m_longWorkServed;
     }
 
     // Gives the turn up; `request` when the request thread had it.
@@ -98,6 +105,8 @@ private:
     std::condition_variable m_changed;
     bool m_taken = false;
     int m_requestsWaiting = 0;
+    quint64 m_longWorkTickets = 0; // handed to long work asking for its turn, in order
+    quint64 m_longWorkServed = 0; // the ticket whose turn is next
     std::chrono::steady_clock::time_point m_lastRequest;
     std::chrono::steady_clock::time_point m_longWorkGave;
 };

@@ -3,11 +3,16 @@
 #include "collection_defs.h"
 #include "collections.h"
 #include "http_types.h"
+#include "json_rows.h"
 #include "store.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
+
+#include "data/models/money.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +44,10 @@ constexpr DocumentKind kDocumentKinds[] = {
     {"debit_note", "Debit Note", 1},
 };
 
-const DocumentKind *documentKind(const QString &type)
+const DocumentKind *documentKind(QByteArrayView type)
 {
     for (const DocumentKind &kind : kDocumentKinds) {
-        if (type == QLatin1String(kind.type))
+        if (type == QByteArrayView(kind.type))
             return &kind;
     }
     return nullptr;
@@ -122,77 +127,77 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     if (!party || (ownOnly && party->value(s("assignedUserId")).toString() != caller.userId))
         throwNotFound();
 
-    struct Row
-    {
-        QJsonObject json;
-        double movement = 0;
-        QString date;
-        QString written;
-    };
-    QList<Row> rows;
-    RecordQuery query;
-    query.partyId = partyId;
-    if (ownOnly)
-        query.createdBy = caller.userId;
-    for (const QJsonObject &doc : m_store.findRecords(caller.firmId, s("invoices"), query)) {
-        const QString type = doc.value(s("type")).toString();
-        const DocumentKind *kind = documentKind(type);
-        if (!kind)
-            continue;
-        const double total = doc.value(s("total")).toDouble();
-        const double received = doc.value(s("received")).toDouble();
-        Row row;
-        row.date = doc.value(s("invoiceDate")).toString();
-        row.written = doc.value(s("createdAt")).toString();
-        // What the document moved the party's balance by: TDS withheld and loyalty redeemed are settled too.
-        row.movement = kind->sign
-            * (total - received - doc.value(s("tdsAmount")).toDouble()
-               - doc.value(s("loyaltyAmount")).toDouble());
-        row.json = QJsonObject {{s("id"), doc.value(s("id"))},
-                                {s("kind"), type},
-                                {s("type"), QString::fromLatin1(kind->label)},
-                                {s("number"), doc.value(s("number"))},
-                                {s("date"), row.date},
-                                {s("total"), total}};
-        rows.append(row);
-    }
-    for (const QJsonObject &payment : m_store.findRecords(caller.firmId, s("payments"), query)) {
-        const bool in = payment.value(s("type")).toString() == QLatin1String("in");
-        const double amount = payment.value(s("amount")).toDouble();
-        // A payment in another currency moves the balance by its value in rupees.
-        const QJsonValue base = payment.value(s("baseAmount"));
-        const double rupees = base.isDouble() ? base.toDouble() : amount;
-        Row row;
-        row.date = payment.value(s("paymentDate")).toString();
-        row.written = payment.value(s("createdAt")).toString();
-        row.movement = in ? -rupees : rupees;
-        row.json = QJsonObject {{s("id"), payment.value(s("id"))},
-                                {s("kind"), in ? s("payment_in") : s("payment_out")},
-                                {s("type"), in ? s("Payment-In") : s("Payment-Out")},
-                                {s("number"), payment.value(s("number"))},
-                                {s("date"), row.date},
-                                {s("total"), amount}};
-        rows.append(row);
-    }
-    // Oldest first; on one day in the order written.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        return a.date != b.date ? a.date < b.date : a.written < b.written;
-    });
-
     const double opening = party->value(s("openingBalance")).toDouble();
     double balance = opening;
-    QJsonArray answer;
-    answer.append(QJsonObject {{s("kind"), s("opening")},
-                               {s("type"), s("Opening Balance")},
-                               {s("date"), party->value(s("openingBalanceDate"))},
-                               {s("total"), std::abs(opening)},
-                               {s("balance"), opening}});
-    for (Row &row : rows) {
-        balance += row.movement;
-        row.json.insert(s("balance"), balance);
-        answer.append(row.json);
-    }
-    return Reply {200, answer};
+    // Written out as they are worked out, with their keys in order as every other answer writes them.
+    JsonRows rows;
+    rows.begin();
+    rows.money("balance", opening);
+    const QJsonValue openingDate = party->value(s("openingBalanceDate"));
+    if (openingDate.isString())
+        rows.text("date", openingDate.toString());
+    else if (openingDate.isNull())
+        rows.null("date");
+    rows.text("kind", s("opening"));
+    rows.money("total", std::abs(opening));
+    rows.text("type", s("Opening Balance"));
+    rows.end();
+
+    // The party's documents and payments, each read from the index of the parties' books alone in its order
+    // (by day, then as written), the two merged by the database: no record is read. The columns are read as
+    // the index holds them (no value stands for an empty text or for nothing), so that its order serves.
+    const QString from =
+        s("SELECT doc_date, seq, collection, id, kind, number_text, amount_total, amount_paid FROM "
+          "records INDEXED BY records_party_books WHERE firm_id = ? AND collection = ? AND "
+          "party_id = ?")
+        + (ownOnly ? s(" AND created_by = ?") : QString());
+    QVariantList values {caller.firmId, s("invoices"), partyId};
+    if (ownOnly)
+        values.append(caller.userId);
+    values += QVariantList {caller.firmId, s("payments"), partyId};
+    if (ownOnly)
+        values.append(caller.userId);
+    const auto utf8 = [](sqlite3_stmt *row, int column) {
+        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                              sqlite3_column_bytes(row, column));
+    };
+    m_store.runStatement(
+        from + s(" UNION ALL ") + from + s(" ORDER BY 1, 2"), values, [&](sqlite3_stmt *row) {
+            const QByteArrayView kind = utf8(row, 4);
+            const double total = sqlite3_column_double(row, 6); // a document's total, a payment's amount
+            const double paid = sqlite3_column_double(row, 7); // paid with a document; a payment in rupees
+            const char *kindName;
+            const char *label;
+            if (utf8(row, 2) == QByteArrayView("payments")) {
+                // A payment in another currency moves the balance by its value in rupees.
+                const bool in = kind == QByteArrayView("in");
+                kindName = in ? "payment_in" : "payment_out";
+                label = in ? "Payment-In" : "Payment-Out";
+                balance += in ? -paid : paid;
+            } else {
+                const DocumentKind *document = documentKind(kind);
+                if (!document)
+                    return;
+                kindName = document->type;
+                label = document->label;
+                // What the document moved the party's balance by: TDS withheld and loyalty redeemed are
+                // settled with what was received.
+                balance += document->sign * (total - paid);
+            }
+            rows.begin();
+            rows.money("balance", roundMoney(balance));
+            rows.text("date", utf8(row, 0));
+            rows.text("id", utf8(row, 3));
+            rows.text("kind", QByteArrayView(kindName));
+            if (sqlite3_column_type(row, 5) != SQLITE_NULL)
+                rows.text("number", utf8(row, 5));
+            rows.money("total", total);
+            rows.text("type", QByteArrayView(label));
+            rows.end();
+        });
+    Reply reply;
+    reply.raw = rows.finish();
+    return reply;
 }
 
 } // namespace orvane::devserver

@@ -1,8 +1,10 @@
 #include "report_routes.h"
 
+#include "body_checks.h"
 #include "books_statements.h"
 #include "cash_bank_routes.h"
 #include "expense_routes.h"
+#include "json_rows.h"
 #include "store.h"
 
 #include "data/models/gst.h"
@@ -12,14 +14,12 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QMap>
 #include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace orvane::devserver {
 
@@ -223,92 +223,6 @@ RecordQuery periodQuery(const QString &from, const QString &to)
     return period;
 }
 
-// A report's rows written straight out as a JSON array of objects, as QJsonDocument writes them: each key
-// given in the order of the keys, numbers at their shortest, texts in UTF-8.
-class JsonRows
-{
-public:
-    JsonRows() { m_json.append('['); }
-
-    void begin()
-    {
-        if (m_json.size() > 1)
-            m_json.append(',');
-        m_json.append('{');
-        m_first = true;
-    }
-    void end() { m_json.append('}'); }
-
-    void money(const char *key, double value)
-    {
-        this->key(key);
-        m_json.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
-    }
-    void text(const char *key, const QString &value)
-    {
-        this->key(key);
-        m_json.append('"');
-        const QByteArray utf8 = value.toUtf8();
-        for (const char c : utf8) {
-            switch (c) {
-            case '"':
-                m_json.append("\\\"");
-                break;
-            case '\\':
-                m_json.append("\\\\");
-                break;
-            case '\b':
-                m_json.append("\\b");
-                break;
-            case '\f':
-                m_json.append("\\f");
-                break;
-            case '\n':
-                m_json.append("\\n");
-                break;
-            case '\r':
-                m_json.append("\\r");
-                break;
-            case '\t':
-                m_json.append("\\t");
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[7];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    m_json.append(escaped, 6);
-                } else {
-                    m_json.append(c);
-                }
-            }
-        }
-        m_json.append('"');
-    }
-    void flag(const char *key)
-    {
-        this->key(key);
-        m_json.append("true");
-    }
-
-    QByteArray finish()
-    {
-        m_json.append(']');
-        return std::move(m_json);
-    }
-
-private:
-    void key(const char *key)
-    {
-        if (!m_first)
-            m_json.append(',');
-        m_first = false;
-        m_json.append('"').append(key).append("\":");
-    }
-
-    QByteArray m_json;
-    bool m_first = true;
-};
-
 } // namespace
 
 ReportRoutes::ReportRoutes(Store &store)
@@ -348,8 +262,8 @@ Reply ReportRoutes::run(const QString &id, const Request &request, const Caller 
     if (def->params.contains(QStringLiteral("period"))) {
         from = request.queryValue(QStringLiteral("from"));
         to = request.queryValue(QStringLiteral("to"));
-        if (!QDate::fromString(from, Qt::ISODate).isValid() || !QDate::fromString(to, Qt::ISODate).isValid()
-            || from > to)
+        // Only a day written as the records write theirs, so that the period compared is the one named.
+        if (!businessDay(from).isValid() || !businessDay(to).isValid() || from > to)
             throwBadRequest(QStringLiteral("from and to must be dates, from not after to."));
     }
     const QString partyId = request.queryValue(QStringLiteral("partyId"));
@@ -509,7 +423,7 @@ Reply ReportRoutes::run(const QString &id, const Request &request, const Caller 
     } else if (id == QLatin1String("trial-balance")) {
         columns = BooksStatements(m_store, caller.firmId).trialBalance(from, to, rows, summary);
     } else if (id == QLatin1String("day-book")) {
-        columns = BooksStatements(m_store, caller.firmId).dayBook(from, to, rows, summary);
+        columns = BooksStatements(m_store, caller.firmId).dayBook(from, to, rowsWritten, summary);
     } else if (id == QLatin1String("bank-statement")) {
         const QString accountId = request.queryValue(QStringLiteral("bankAccountId"));
         const std::optional<QJsonObject> account =

@@ -5,8 +5,11 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 namespace orvane::devserver {
+
+class ImportProgress;
 
 // How failed sign-ins are slowed down. Failures are counted per e-mail and per client address; once a key
 // has `free…` failures, sign-ins for it are refused with 429 for `firstLockMs`, doubling with each further
@@ -37,8 +40,10 @@ struct TallyLimits
 // service's memory and disk the request bodies on their way in may take.
 struct ConnectionLimits
 {
-    // Connections open at most at once, and at most from one client address; further ones are closed on
-    // arrival.
+    // Connections open at most at once, and at most from one client address; further ones from an address at
+    // its bound are closed on arrival. When all are taken, one from the address that holds the most is closed
+    // to make room for one from an address that holds fewer (one that waits on its client rather than one
+    // being answered). A connection whose request is refused stops counting at once.
     int maxConnections = 512;
     int maxPerAddress = 64;
     // A request head (request line and headers) must be complete this long after its first byte arrives.
@@ -49,15 +54,23 @@ struct ConnectionLimits
     int bodyDeadlineMs = 10 * 1000;
     qint64 minBodyBytesPerSecond = 8 * 1024;
     // Bodies larger than this are kept in a temporary file in `spoolDirectory` (empty: the system's) as they
-    // arrive, not in memory.
+    // arrive, not in memory; bodies up to this size are held in memory and never refused for want of room
+    // (a connection holds one at a time, so they are bounded by the connections).
     qint64 spoolAboveBytes = 256 * 1024;
     QString spoolDirectory;
     // Request bodies held in memory at most across the service, each from its first byte until its answer is
-    // made (a body kept in a file counts once it is read): past that, a body on its way in is kept in a file,
-    // and one that would have to be read is refused with 503.
+    // made (a body kept in a file counts once it is read whole to be handled): a larger one that would have
+    // to be read past that, or past the share of its account (the company of the sign-in) or of its client
+    // address, is refused with 503. Small bodies count, but are never refused.
     qint64 maxBodyMemoryBytes = 256LL * 1024 * 1024;
-    // Request bodies kept in temporary files at most across the service; past that, one is refused with 503.
+    qint64 maxBodyMemoryPerAccountBytes = 128LL * 1024 * 1024;
+    qint64 maxBodyMemoryPerAddressBytes = 128LL * 1024 * 1024;
+    // Request bodies kept in temporary files at most across the service, and of one account and one client
+    // address, counted as their bytes arrive (not as their heads announce them); past that, a body is
+    // refused with 503.
     qint64 maxSpooledBytes = 1024LL * 1024 * 1024;
+    qint64 maxSpooledPerAccountBytes = 256LL * 1024 * 1024;
+    qint64 maxSpooledPerAddressBytes = 512LL * 1024 * 1024;
 };
 
 // The limits the service holds every client to.
@@ -67,6 +80,9 @@ struct ServiceLimits
     qint64 maxBodyBytes = 16 * 1024 * 1024;
     // The body of a restore, which carries a whole company's backup.
     qint64 maxRestoreBytes = 128 * 1024 * 1024;
+    // The body of an import ("/parties/import", "/items/import"): the most records one takes (100,000) as
+    // the program sends them from the widest files it reads.
+    qint64 maxImportBytes = 128 * 1024 * 1024;
     // Threads that hash passwords (≈ 230 ms each) away from the thread that answers requests; 0 picks
     // half the processor's threads, between 1 and 4.
     int passwordThreads = 0;
@@ -95,9 +111,15 @@ struct ServiceLimits
     // part of what it stores, with the turn to write given up; the whole backup on its reader after reading
     // its first table. Tests hold the work there.
     std::function<void()> longWorkPartDone;
+    // Called on the thread of writes each time writes have taken the turn to write, before they write. Tests
+    // hold the turn there.
+    std::function<void()> writeTurnTaken;
     // Called on the service's thread when the caller of long work under way went away; an import is then
     // given up at its next step. Tests wait for it.
     std::function<void()> longWorkCallerGone;
+    // How far the imports under way have come, shared by the service's threads; the service makes it when
+    // none is given.
+    std::shared_ptr<ImportProgress> importProgress;
 };
 
 } // namespace orvane::devserver

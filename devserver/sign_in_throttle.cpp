@@ -46,6 +46,7 @@ qint64 SignInThrottle::lockedUntil(const QString &key, qint64 now)
 
 int SignInThrottle::retryAfter(const QString &email, const QString &address)
 {
+    std::lock_guard lock(m_mutex);
     if (!m_limits.enabled)
         return 0;
     const qint64 now = m_clock();
@@ -72,6 +73,7 @@ void SignInThrottle::fail(const QString &key, int free, qint64 now)
 
 void SignInThrottle::failed(const QString &email, const QString &address)
 {
+    std::lock_guard lock(m_mutex);
     if (!m_limits.enabled)
         return;
     const qint64 now = m_clock();
@@ -83,11 +85,13 @@ void SignInThrottle::failed(const QString &email, const QString &address)
 
 void SignInThrottle::succeeded(const QString &email)
 {
+    std::lock_guard lock(m_mutex);
     m_entries.remove(emailKey(email));
 }
 
 int SignInThrottle::registrationRetryAfter(const QString &address)
 {
+    std::lock_guard lock(m_mutex);
     if (m_limits.registrationsPerHour <= 0)
         return 0;
     const auto it = m_registrations.find(address);
@@ -103,6 +107,7 @@ int SignInThrottle::registrationRetryAfter(const QString &address)
 
 void SignInThrottle::registered(const QString &address)
 {
+    std::lock_guard lock(m_mutex);
     if (m_limits.registrationsPerHour <= 0)
         return;
     const qint64 now = m_clock();

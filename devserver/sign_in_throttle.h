@@ -6,12 +6,13 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 
 namespace orvane::devserver {
 
 // Counts failed sign-ins per e-mail and per client address and says how long a key must wait, and counts the
 // businesses registered per client address (see ThrottleLimits). Kept in memory: a restart of the service
-// forgets it.
+// forgets it. May be used from several threads at once.
 class SignInThrottle
 {
 public:
@@ -41,6 +42,7 @@ private:
 
     ThrottleLimits m_limits;
     Clock m_clock;
+    std::mutex m_mutex;
     QHash<QString, Entry> m_entries;
     QHash<QString, QList<qint64>> m_registrations; // by address, the times of those of the last hour
 };

@@ -50,9 +50,7 @@ Reply StockRoutes::adjust(const Request &request, const Caller &caller, QJsonObj
     const QString type = body.value(QStringLiteral("type")).toString();
     if (type != QLatin1String("add") && type != QLatin1String("reduce"))
         throwBadRequest(QStringLiteral("type must be add or reduce."));
-    const QJsonValue quantity = body.value(QStringLiteral("quantity"));
-    if (!quantity.isDouble() || quantity.toDouble() <= 0)
-        throwBadRequest(QStringLiteral("Quantity must be greater than 0."));
+    const double quantity = requireQuantity(body.value(QStringLiteral("quantity")));
     const QJsonValue price = body.value(QStringLiteral("pricePerUnit"));
     if (!price.isUndefined() && !price.isNull() && (!price.isDouble() || price.toDouble() < 0))
         throwBadRequest(QStringLiteral("Price must not be negative."));
@@ -66,7 +64,7 @@ Reply StockRoutes::adjust(const Request &request, const Caller &caller, QJsonObj
         : requireBusinessDay(QStringLiteral("date"), dateValue).toString(Qt::ISODate);
     requireBooksOpen(m_store, caller.firmId, date);
 
-    const double signedQuantity = type == QLatin1String("add") ? quantity.toDouble() : -quantity.toDouble();
+    const double signedQuantity = type == QLatin1String("add") ? quantity : -quantity;
     QJsonObject movement {
         {QStringLiteral("id"), Store::newId()},
         {QStringLiteral("itemId"), item.value(QStringLiteral("id"))},

@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include "books_totals.h"
 #include "collection_defs.h"
 #include "record_keys.h"
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -30,7 +32,7 @@ std::atomic_int g_connectionCounter {0};
 
 // The layout of the records table this build writes; a database of an older layout gets its indexed columns
 // filled on open.
-const QByteArray kRecordsLayout = QByteArrayLiteral("6");
+const QByteArray kRecordsLayout = QByteArrayLiteral("7");
 // The layout of the documents' running totals (Store::createTotals).
 const QByteArray kTotalsLayout = QByteArrayLiteral("4");
 
@@ -306,9 +308,10 @@ void Store::createSchema()
         "CREATE INDEX IF NOT EXISTS records_by_party ON records (firm_id, collection, party_id, seq) WHERE "
         "party_id IS NOT NULL",
         // What each document and payment moved a party's balance by, by day in the order written, with its
-        // number: a party's statement is read from this index alone, in its order, without reading a record.
+        // number, id and creator: a party's statement and its transactions are read from this index alone, in
+        // its order, without reading a record.
         "CREATE INDEX IF NOT EXISTS records_party_books ON records (firm_id, collection, party_id, doc_date, "
-        "seq, kind, amount_total, amount_paid, number_text) WHERE party_id IS NOT NULL",
+        "seq, kind, amount_total, amount_paid, number_text, id, created_by) WHERE party_id IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_creator ON records (firm_id, collection, created_by, seq) WHERE "
         "created_by IS NOT NULL",
         "CREATE INDEX IF NOT EXISTS records_by_assignee ON records (firm_id, collection, assigned_to, seq) "
@@ -347,6 +350,7 @@ void Store::createSchema()
     if (indexed)
         indexRecords();
     createTotals(indexed);
+    keepBooksTotals(*this, indexed);
 }
 
 namespace {
@@ -606,7 +610,9 @@ QVariantList Store::recordColumns(const QString &collection, const QJsonObject &
             textOrNull(body.value(QStringLiteral("createdBy"))),
             textOrNull(body.value(QStringLiteral("assignedUserId"))),
             parentKey.isEmpty() ? QVariant() : textOrNull(body.value(parentKey)),
-            numberOrNull(body.value(QStringLiteral("total"))),
+            // A document's total, a payment's amount as it was made.
+            numberOrNull(body.value(collection == QLatin1String("payments") ? QStringLiteral("amount")
+                                                                           : QStringLiteral("total"))),
             numberOrNull(body.value(QStringLiteral("balance"))),
             QDate::fromString(body.value(QStringLiteral("dueDate")).toString(), Qt::ISODate).isValid()
                 ? QVariant(body.value(QStringLiteral("dueDate")).toString())
@@ -626,10 +632,33 @@ const QStringList &searchedKeys(const QString &collection)
     return it == searchedCollections().cend() ? none : *it;
 }
 
+void Store::holdTexts()
+{
+    m_holdingTexts = true;
+}
+
+void Store::writeHeldTexts()
+{
+    m_holdingTexts = false;
+    std::vector<HeldText> held = std::exchange(m_heldTexts, {});
+    for (const HeldText &text : held)
+        runStatement(QStringLiteral("INSERT INTO ") + textTable(text.collection)
+                         + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
+                     {text.seq, text.text});
+}
+
+void Store::dropHeldTexts()
+{
+    m_holdingTexts = false;
+    m_heldTexts.clear();
+}
+
 void Store::writeText(qint64 seq, const QString &collection, const QJsonObject &body)
 {
     const QStringList &keys = searchedKeys(collection);
-    if (!keys.isEmpty())
+    if (!keys.isEmpty() && m_holdingTexts)
+        m_heldTexts.push_back({seq, collection, searchedText(keys, body)});
+    else if (!keys.isEmpty())
         runStatement(QStringLiteral("INSERT INTO ") + textTable(collection)
                          + QStringLiteral(" (rowid, text) VALUES (?, ?)"),
                      {seq, searchedText(keys, body)});
@@ -749,6 +778,8 @@ void Store::beginRead()
 
 void Store::commit()
 {
+    if (m_holdingTexts)
+        writeHeldTexts();
     m_inTransaction = false;
     m_firmsRead.clear();
     if (!QSqlDatabase::database(m_connection, false).commit())
@@ -757,6 +788,7 @@ void Store::commit()
 
 void Store::rollback()
 {
+    dropHeldTexts();
     m_inTransaction = false;
     m_firmsRead.clear();
     QSqlDatabase::database(m_connection, false).rollback();
@@ -1396,27 +1428,6 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
     QVariantList values {firmId, collection};
     if (!type.isEmpty())
         values.append(type);
-    if (prefix.isEmpty() || !prefix.back().isDigit()) {
-        // No prefix is the empty head: a null text would bind as NULL, which equals nothing.
-        values.append(prefix.isEmpty() ? QStringLiteral("") : prefix);
-        qint64 highest = 0;
-        runKept(QStringLiteral("SELECT MAX(number_tail) FROM records WHERE firm_id = ? AND collection = ? AND ")
-                    + typeCondition + QStringLiteral(" AND number_head = ?"),
-                values, [&highest](QSqlQuery &query) {
-                    if (query.next())
-                        highest = query.value(0).toLongLong();
-                });
-        return highest;
-    }
-    // A number that begins with the prefix and goes on in digits has the prefix's own head, and its last
-    // run of digits begins with the prefix's own digits.
-    const QString head = splitNumber(prefix).head;
-    const QString digits = prefix.mid(head.size());
-    values.append(head.isEmpty() ? QStringLiteral("") : head);
-    const QString numbers =
-        QStringLiteral("SELECT json_extract(body, '$.number') FROM records WHERE firm_id = ? AND collection = ? AND ")
-        + typeCondition + QStringLiteral(" AND number_head = ?");
-    qint64 highest = 0;
     // The whole number after the prefix, when it is all digits; -1 otherwise.
     const auto after = [&prefix](const QString &number) -> qint64 {
         if (!number.startsWith(prefix))
@@ -1429,6 +1440,34 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
         });
         return ok && allDigits ? value : -1;
     };
+    if (prefix.isEmpty() || !prefix.back().isDigit()) {
+        // No prefix is the empty head: a null text would bind as NULL, which equals nothing.
+        values.append(prefix.isEmpty() ? QStringLiteral("") : prefix);
+        const QString condition = QStringLiteral(" FROM records WHERE firm_id = ? AND collection = ? AND ")
+            + typeCondition + QStringLiteral(" AND number_head = ?");
+        qint64 highest = 0;
+        runKept(QStringLiteral("SELECT MAX(number_tail)") + condition, values, [&highest](QSqlQuery &query) {
+            if (query.next())
+                highest = query.value(0).toLongLong();
+        });
+        // A tail of 19 digits is too long for the index but may still be a whole number: read one by one.
+        runKept(QStringLiteral("SELECT json_extract(body, '$.number')") + condition
+                    + QStringLiteral(" AND number_tail IS NULL"),
+                values, [&](QSqlQuery &query) {
+                    while (query.next())
+                        highest = std::max(highest, after(query.value(0).toString()));
+                });
+        return highest;
+    }
+    // A number that begins with the prefix and goes on in digits has the prefix's own head, and its last
+    // run of digits begins with the prefix's own digits.
+    const QString head = splitNumber(prefix).head;
+    const QString digits = prefix.mid(head.size());
+    values.append(head.isEmpty() ? QStringLiteral("") : head);
+    const QString numbers =
+        QStringLiteral("SELECT json_extract(body, '$.number') FROM records WHERE firm_id = ? AND collection = ? AND ")
+        + typeCondition + QStringLiteral(" AND number_head = ?");
+    qint64 highest = 0;
     const auto readAll = [&](const QString &sql, const QVariantList &bound, bool firstOnly) {
         QSqlQuery query = exec(sql, bound);
         while (query.next()) {

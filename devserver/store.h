@@ -103,6 +103,14 @@ public:
     qint64 lastRecordSeq();
     // Takes away the firm's records whose seq lies from `first` to `last`, with their searched texts.
     void deleteRecordsBetween(const QString &firmId, qint64 first, qint64 last);
+    // From holdTexts() on, the searched texts of the records inserted are kept back until writeHeldTexts()
+    // or the commit writes them together (the rollback forgets them): the text index then takes a whole run
+    // of inserts at once. A statement that may need taking back alone (one with triggers, as every insert of
+    // a record is) makes the text index write out what it holds, so writing each record's text after it
+    // wrote the index a record at a time. Nothing read before then finds the held records by their text.
+    void holdTexts();
+    void writeHeldTexts();
+    void dropHeldTexts();
 
     // Reads what the first requests on a new connection would otherwise read cold: the indexes of the lists
     // and numbers, and the newest documents.
@@ -177,6 +185,12 @@ public:
     };
     std::vector<PartyBooksEntry> partyBooks(const QString &firmId, const QString &partyId,
                                             const QString &from, const QString &to);
+    // Runs a statement, prepared once and kept, with positional values bound as the Qt driver binds them,
+    // except that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement, with
+    // no value made of each column. The statement is let go of before this returns. Throws
+    // std::runtime_error when it fails.
+    void runStatement(const QString &sql, const QVariantList &values,
+                      const std::function<void(sqlite3_stmt *)> &row = {});
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
     // The same record as its stored JSON, not decoded.
     std::optional<QByteArray> recordJson(const QString &firmId, const QString &collection, const QString &id);
@@ -224,11 +238,6 @@ private:
     // A statement prepared once straight on the database and kept, for reading rows without a value made of
     // each; the caller resets it when done.
     sqlite3_stmt *keptStatement(const QString &sql);
-    // Runs a kept statement (keptStatement) with positional values bound as the Qt driver binds them, except
-    // that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement. The
-    // statement is let go of before this returns. Throws std::runtime_error when it fails.
-    void runStatement(const QString &sql, const QVariantList &values,
-                      const std::function<void(sqlite3_stmt *)> &row = {});
     void indexRecords(); // fills the indexed columns of records written before they existed
     // The documents' running totals (totals_*), kept by triggers; filled from the records when made, and
     // made again when a part is missing or `refill`.
@@ -247,6 +256,14 @@ private:
     sqlite3 *m_database = nullptr; // the connection's own handle
     BusyWait m_busyWait;
     QHash<QString, sqlite3_stmt *> m_statements; // by their SQL
+    bool m_holdingTexts = false;
+    struct HeldText
+    {
+        qint64 seq;
+        QString collection;
+        QString text;
+    };
+    std::vector<HeldText> m_heldTexts; // written by writeHeldTexts()
 
 public:
     // Access tokens of a login: a token counts while it carries the login's current generation, or is the

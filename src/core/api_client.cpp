@@ -198,7 +198,8 @@ QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, QueryMap 
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path, QueryMap query,
                                                    std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                                    std::optional<QString> token, RequestScope::Ticket ticket,
-                                                   std::optional<QByteArray> rawBody, bool decode)
+                                                   std::optional<QByteArray> rawBody, bool decode,
+                                                   std::chrono::milliseconds receive)
 {
     // An owner that went away while the token was read sends nothing.
     if (ticket.ended())
@@ -209,7 +210,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     if (!idempotencyKey.isEmpty())
         request.setRawHeader("Idempotency-Key", idempotencyKey);
-    request.setTransferTimeout(static_cast<int>(m_timeouts.receive.count()));
+    request.setTransferTimeout(
+        static_cast<int>((receive.count() > 0 ? receive : m_timeouts.receive).count()));
     QByteArray payload;
     if (rawBody)
         payload = std::move(*rawBody);
@@ -291,7 +293,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QByteArray verb, QString path
 QCoro::Task<ApiClient::Answer> ApiClient::sendWithToken(QByteArray verb, QString path, QueryMap query,
                                                         std::optional<QJsonValue> body,
                                                         RequestScope::Ticket ticket,
-                                                        std::optional<QByteArray> rawBody)
+                                                        std::optional<QByteArray> rawBody,
+                                                        std::chrono::milliseconds receive)
 {
     // Every POST goes out with an idempotency key, so that one Qt sends again on a closed keep-alive
     // connection is not stored twice. The owner's scope keeps the key until a POST to the path succeeds,
@@ -305,7 +308,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendWithToken(QByteArray verb, QString
     std::exception_ptr failure;
     try {
         const std::optional<QString> token = co_await m_tokens->read();
-        Answer answer = co_await exchange(verb, path, query, body, key, token, ticket, rawBody);
+        Answer answer =
+            co_await exchange(verb, path, query, body, key, token, ticket, rawBody, true, receive);
         if (RequestScope *owner = ticket.scope(); owner && !key.isEmpty())
             owner->endPost(path, key, true);
         co_return answer;
@@ -326,7 +330,7 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryMap query)
 QCoro::Task<QByteArray> ApiClient::getUndecoded(QString path, QueryMap query)
 {
     Answer answer = co_await fetch(std::move(path), std::move(query), false);
-    if (!answer.value.isUndefined()) // empty, or from the cache
+    if (!answer.value.isUndefined()) // an empty answer
         co_return encodeJson(answer.value);
     co_return std::move(answer.text);
 }
@@ -340,8 +344,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bo
     std::exception_ptr failure;
     const quint64 sent = ++m_sent;
     try {
-        Answer answer =
-            co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token, ticket, {}, decode);
+        Answer answer = co_await exchange(QByteArrayLiteral("GET"), path, query, std::nullopt, {}, token,
+                                          ticket, {}, decode);
         setOnline(true, sent);
         if (!cacheScope.isEmpty() && !answer.value.isNull() && ResponseCache::cacheable(path)) {
             // The caller has the answer first; the cache write follows from the event loop. The text is
@@ -366,7 +370,12 @@ QCoro::Task<ApiClient::Answer> ApiClient::fetch(QString path, QueryMap query, bo
     }
     ApiException error = failureOf(failure, sent);
     if (error.offline()) {
-        if (!cacheScope.isEmpty()) {
+        if (!cacheScope.isEmpty() && !decode) {
+            // Undecoded, as the caller asked: the text as the server wrote it, its keys in their order.
+            std::optional<QByteArray> text = m_cache->getText(cacheScope, path, query);
+            if (text && !decodeJson(*text).value_or(QJsonValue(QJsonValue::Null)).isNull())
+                co_return Answer {QJsonValue(QJsonValue::Undefined), std::move(*text)};
+        } else if (!cacheScope.isEmpty()) {
             std::optional<QJsonValue> cached = m_cache->get(cacheScope, path, query);
             if (cached)
                 co_return Answer {std::move(*cached), {}};
@@ -395,6 +404,13 @@ QCoro::Task<QByteArray> ApiClient::getText(QString path, QueryMap query)
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonValue> body)
 {
     Answer answer = co_await sendWithToken(QByteArrayLiteral("POST"), path, {}, body, RequestScope::Ticket());
+    co_return std::move(answer.value);
+}
+
+QCoro::Task<QJsonValue> ApiClient::postLong(QString path, QByteArray json, std::chrono::milliseconds receive)
+{
+    Answer answer = co_await sendWithToken(QByteArrayLiteral("POST"), path, {}, std::nullopt,
+                                           RequestScope::Ticket(), std::move(json), receive);
     co_return std::move(answer.value);
 }
 

@@ -71,6 +71,9 @@ public:
     // The same, with the answer handed back as the text it came in (a record whose key order matters); it
     // fails as sendJson() does when the answer is not JSON.
     QCoro::Task<QByteArray> sendJsonText(QByteArray verb, QString path, QByteArray json);
+    // Posts `json`, already encoded, for long work on the server (an import): its answer may keep silent for
+    // up to `receive` rather than the client's receive time-out.
+    QCoro::Task<QJsonValue> postLong(QString path, QByteArray json, std::chrono::milliseconds receive);
 
     // Posts a point-of-sale bill to "/invoices" under `key` (none: a fresh idempotency key). When the server
     // cannot be reached the bill is kept in the queue under that key (and the cached next number of
@@ -105,15 +108,18 @@ private:
     QCoro::Task<Answer> exchange(QByteArray verb, QString path, QueryMap query,
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                  std::optional<QString> token, RequestScope::Ticket ticket,
-                                 std::optional<QByteArray> rawBody = std::nullopt, bool decode = true);
+                                 std::optional<QByteArray> rawBody = std::nullopt, bool decode = true,
+                                 std::chrono::milliseconds receive = {});
     QCoro::Task<Answer> fetch(QString path, QueryMap query, bool decode);
     QCoro::Task<QJsonValue> send(QByteArray verb, QString path, QueryMap query,
                                  std::optional<QJsonValue> body, QByteArray idempotencyKey,
                                  std::optional<QString> token, RequestScope::Ticket ticket,
                                  std::optional<QByteArray> rawBody = std::nullopt);
+    // `receive`: the receive time-out of this request; zero for the client's.
     QCoro::Task<Answer> sendWithToken(QByteArray verb, QString path, QueryMap query,
                                       std::optional<QJsonValue> body, RequestScope::Ticket ticket,
-                                      std::optional<QByteArray> rawBody = std::nullopt);
+                                      std::optional<QByteArray> rawBody = std::nullopt,
+                                      std::chrono::milliseconds receive = {});
     QUrl urlFor(const QString &path, const QueryMap &query) const;
     // What an exchange that went out `sent`-th says about the connection; an older exchange's news never
     // overrides a newer one's.

@@ -114,6 +114,7 @@ bool ResponseCache::cacheable(const QString &path)
         QStringLiteral("/google-profile"),
         QStringLiteral("/online-payments"),
         QStringLiteral("/utilities/backup"),
+        QStringLiteral("/imports"), // how far an import has come, asked again and again while it runs
     };
     return std::none_of(never.cbegin(), never.cend(),
                         [&](const QString &prefix) { return path.startsWith(prefix); });
@@ -139,10 +140,16 @@ QString ResponseCache::cacheKey(const QString &scope, const QString &path, const
 std::optional<QJsonValue> ResponseCache::get(const QString &scope, const QString &path,
                                              const QueryMap &query) const
 {
-    const std::optional<QByteArray> text = m_prefs->readUtf8(cacheKey(scope, path, query));
+    const std::optional<QByteArray> text = getText(scope, path, query);
     if (!text)
         return std::nullopt;
     return decodeJson(*text);
+}
+
+std::optional<QByteArray> ResponseCache::getText(const QString &scope, const QString &path,
+                                                 const QueryMap &query) const
+{
+    return m_prefs->readUtf8(cacheKey(scope, path, query));
 }
 
 QCoro::Task<> ResponseCache::put(QString scope, QString path, QueryMap query, QJsonValue answer)

@@ -28,6 +28,9 @@ public:
 
     std::optional<QJsonValue> get(const QString &scope, const QString &path,
                                   const QueryMap &query = {}) const;
+    // The stored answer's text as the server wrote it (its objects' keys in their order).
+    std::optional<QByteArray> getText(const QString &scope, const QString &path,
+                                      const QueryMap &query = {}) const;
     QCoro::Task<> put(QString scope, QString path, QueryMap query, QJsonValue answer);
     // The same with the answer's JSON text (UTF-8) as it came from the server, so that nothing is encoded
     // or converted again. The text must decode to a value other than null.

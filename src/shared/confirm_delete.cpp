@@ -30,7 +30,10 @@ QDialog *confirm(QWidget *context, const QString &message, const QString &title,
     auto *layout = new QVBoxLayout(dialog);
     auto *heading = new QLabel(title, dialog);
     AppText::setRole(heading, AppText::Role::title);
-    auto *text = new QLabel(message, dialog);
+    // A wrapped line never leaves "₹" behind at its end: the symbol stays with its figure.
+    QString shown = message;
+    shown.replace(QStringLiteral("\u20B9 "), QStringLiteral("\u20B9\u00A0"));
+    auto *text = new QLabel(shown, dialog);
     text->setTextFormat(Qt::PlainText); // the question names what the user typed
     text->setWordWrap(true);
     layout->addWidget(heading);

@@ -326,11 +326,13 @@ bool AppShell::eventFilter(QObject *watched, QEvent *event)
 void AppShell::setPage(QWidget *page, const QString &location)
 {
     // The focus of a new shell, one the user cannot see (on the shell's own scope, or nowhere), one in
-    // the page going away and one on a full-screen page that covered the shell move to the new page's first
-    // stop; one in the sidebar or the app bar stays there.
+    // the page going away, one on the sidebar entry that opened the page and one on a full-screen page that
+    // covered the shell move to the new page's first stop, so that the page's keys work at once; one in the
+    // app bar stays there.
     QWidget *had = window()->focusWidget();
+    const bool inSidebar = had && (m_column->isAncestorOf(had) || m_drawer->isAncestorOf(had));
     const bool carry =
-        !m_page || !had || !canTabTo(had) || m_page->isAncestorOf(had) || !isAncestorOf(had);
+        !m_page || !had || !canTabTo(had) || m_page->isAncestorOf(had) || !isAncestorOf(had) || inSidebar;
     if (m_page) {
         if (had && m_page->isAncestorOf(had))
             had->clearFocus(); // else hiding the page hands it to the next stop of the window
@@ -348,7 +350,10 @@ void AppShell::setPage(QWidget *page, const QString &location)
     m_focusWait->stop();
     if (carry) {
         m_focusWaited = 0;
-        m_focusNoted = false;
+        // The entry that opened the page is where the focus waits for it; a move of the user's meanwhile
+        // stands.
+        m_focusNoted = inSidebar;
+        m_focusAtSwap = inSidebar ? had : nullptr;
         m_focusWait->start();
     }
 }

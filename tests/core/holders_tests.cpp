@@ -5,8 +5,10 @@
 #include "core/list_cubit.h"
 #include "core/submit_cubit.h"
 #include "support/run_task.h"
+#include "support/signed_in_rig.h"
 
 #include <QCoroTimer>
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +311,29 @@ TEST(SubmitCubit, FailuresBecomeMessages)
         (SubmitState<int> {SubmitStatus::failure, std::nullopt, QStringLiteral("Amount must be positive")}));
     runTask(cubit->run([]() -> QCoro::Task<int> { co_return 3; }));
     EXPECT_EQ(cubit->state(), (SubmitState<int> {SubmitStatus::success, 3, std::nullopt}));
+}
+
+// A list whose GET cannot read the sign-in from the secure store (a locked keyring) says so plainly.
+QCoro::Task<QList<int>> listedIds(ApiClient &api)
+{
+    QList<int> ids;
+    for (const QJsonValue &row : (co_await api.get(QStringLiteral("/items"))).toArray())
+        ids.append(row.toInt());
+    co_return ids;
+}
+
+TEST(ListCubitOverTheClient, AnUnreadableSecureStoreIsSaidPlainly)
+{
+    SignedInRig rig;
+    rig.service.on("GET", QStringLiteral("/items"), FakeAnswer::json(QJsonArray {1, 2}));
+    auto cubit = std::make_shared<ListCubit<int>>([&rig] { return listedIds(rig.api); });
+    rig.secure.refuseReads = true;
+    runTask(cubit->load());
+    EXPECT_EQ(cubit->state().status, LoadStatus::failure);
+    EXPECT_EQ(cubit->state().error, TokenStore::unreadableMessage());
+    rig.secure.refuseReads = false;
+    runTask(cubit->load());
+    EXPECT_EQ(cubit->state().items, (QList<int> {1, 2}));
 }
 
 } // namespace

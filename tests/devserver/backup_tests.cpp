@@ -293,6 +293,80 @@ TEST_F(BackupTest, AHandMadeBackupIsCheckedLikeAnyWriteBeforeAnythingIsStored)
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
 }
 
+// A backup holding a journal with a debit of 1,000 and no credit was restored, and the company's books were
+// out by 1,000: a restored journal is checked as a saved one is.
+TEST_F(BackupTest, ARestoreRefusesAJournalItsCompanyCouldNotHaveSaved)
+{
+    const QString owner = ownerToken();
+    const QJsonObject good = call("GET", QStringLiteral("/backup"), owner).object();
+    const QString bank = call("GET", QStringLiteral("/bank-accounts"), owner)
+                             .array()
+                             .first()
+                             .toObject()
+                             .value(QStringLiteral("id"))
+                             .toString();
+    const QJsonObject cash {{QStringLiteral("moneyAccount"), QStringLiteral("cash")}};
+    const auto side = [](QJsonObject account, double debit, double credit) {
+        account.insert(QStringLiteral("debit"), debit);
+        account.insert(QStringLiteral("credit"), credit);
+        return account;
+    };
+    const QJsonObject atBank {{QStringLiteral("moneyAccount"), QStringLiteral("bank")},
+                              {QStringLiteral("bankAccountId"), bank}};
+    struct Case
+    {
+        const char *name;
+        QJsonArray lines;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a debit and no credit",
+         {side(cash, 1000, 0), side(atBank, 0, 0)},
+         QStringLiteral("Line 2: enter either a debit or a credit amount.")},
+        {"unequal sides",
+         {side(cash, 1000, 0), side(atBank, 0, 400)},
+         QStringLiteral("Debits (1000.00) and credits (400.00) must be equal.")},
+        {"one line", {side(cash, 1000, 0)}, QStringLiteral("A journal entry needs at least two lines.")},
+        {"an account the company lacks",
+         {side(cash, 1000, 0),
+          side(QJsonObject {{QStringLiteral("ledgerAccountId"), QStringLiteral("gone")}}, 0, 1000)},
+         QStringLiteral("Line 2: that account does not exist.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject backup = good;
+        QJsonObject tables = backup.value(QStringLiteral("tables")).toObject();
+        QJsonArray journals = tables.value(QStringLiteral("journals")).toArray();
+        journals.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("j-forged")},
+                                     {QStringLiteral("number"), QStringLiteral("J-1")},
+                                     {QStringLiteral("date"), QStringLiteral("2026-05-01")},
+                                     {QStringLiteral("lines"), c.lines}});
+        tables.insert(QStringLiteral("journals"), journals);
+        backup.insert(QStringLiteral("tables"), tables);
+        const Answer refused = call("POST", QStringLiteral("/firms/restore"), owner,
+                                    QJsonObject {{QStringLiteral("backup"), backup}});
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.errorMessage(),
+                  QStringLiteral("journals[%1]: ").arg(journals.size() - 1) + c.message);
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
+
+    // A balanced entry on the company's own accounts comes back with it.
+    QJsonObject backup = good;
+    QJsonObject tables = backup.value(QStringLiteral("tables")).toObject();
+    tables.insert(QStringLiteral("journals"),
+                  QJsonArray {QJsonObject {
+                      {QStringLiteral("id"), QStringLiteral("j-1")},
+                      {QStringLiteral("number"), QStringLiteral("J-1")},
+                      {QStringLiteral("date"), QStringLiteral("2026-05-01")},
+                      {QStringLiteral("lines"), QJsonArray {side(cash, 1000, 0), side(atBank, 0, 1000)}}}});
+    backup.insert(QStringLiteral("tables"), tables);
+    const Answer restored = call("POST", QStringLiteral("/firms/restore"), owner,
+                                 QJsonObject {{QStringLiteral("backup"), backup}});
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    EXPECT_EQ(call("GET", QStringLiteral("/journals"), switchFirm(owner, idOf(restored))).array().size(), 1);
+}
+
 // --- Backups kept on the server
 // --------------------------------------------------------------------
 

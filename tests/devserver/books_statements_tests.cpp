@@ -53,6 +53,22 @@ protected:
                                                        {u"price"_s, price},
                                                        {u"gstRate"_s, 18}}}}});
     }
+    // A document of one line of Areca dated `date`, with the keys of `more` besides; the document as saved.
+    QJsonObject saved(const QString &type, const QString &party, const QString &date, double price,
+                      double gstRate, const QJsonObject &more = {})
+    {
+        QJsonObject body {{u"type"_s, type},
+                          {u"partyId"_s, party},
+                          {u"invoiceDate"_s, date},
+                          {u"lines"_s,
+                           QJsonArray {QJsonObject {{u"name"_s, u"Areca"_s},
+                                                    {u"quantity"_s, 1},
+                                                    {u"price"_s, price},
+                                                    {u"gstRate"_s, gstRate}}}}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            body.insert(it.key(), it.value());
+        return created(u"/invoices"_s, body).toObject();
+    }
     QString journal(const QString &number, const QJsonObject &debit, const QJsonObject &credit)
     {
         return made(u"/journals"_s,
@@ -239,6 +255,84 @@ TEST_F(BooksStatementsTest, TheMonthsStatementsComeFromItsRecordsAndAJournalMove
     EXPECT_DOUBLE_EQ(amount(now, u"Canara"_s),
                      call("GET", u"/bank-accounts/"_s + bank, token).object()[u"balance"_s].toDouble());
     expectBalanced(u"2026-06-01"_s, today);
+}
+
+// A document rounded to a whole rupee: the round-off stands on a line of its own, so that Sales and Purchases
+// are the documents' taxable values as the GST returns read them. One sale is paid by cheque, whose money the
+// books read apart from the others'.
+TEST_F(BooksStatementsTest, RoundOffStandsApartFromSalesAndPurchases)
+{
+    const QString buyer =
+        made(u"/parties"_s, QJsonObject {{u"name"_s, u"Kaveri Stores"_s}, {u"stateCode"_s, u"29"_s}});
+    const QString supplier =
+        made(u"/parties"_s, QJsonObject {{u"name"_s, u"Tunga Traders"_s}, {u"stateCode"_s, u"29"_s}});
+    const QJsonObject rounding {{u"roundOff"_s, true}};
+    const QJsonObject sale = saved(u"sale"_s, buyer, u"2026-05-10"_s, 100.45, 18, rounding);
+    const QJsonObject byCheque =
+        saved(u"sale"_s, buyer, u"2026-05-10"_s, 210.10, 18,
+              {{u"roundOff"_s, true}, {u"received"_s, 248}, {u"paymentMode"_s, u"cheque"_s}});
+    const QJsonObject purchase = saved(u"purchase"_s, supplier, u"2026-05-10"_s, 50.30, 18, rounding);
+    ASSERT_FALSE(HasFailure());
+    const double roundOff = sale[u"roundOff"_s].toDouble() + byCheque[u"roundOff"_s].toDouble()
+        - purchase[u"roundOff"_s].toDouble();
+    ASSERT_NE(sale[u"roundOff"_s].toDouble(), 0);
+    ASSERT_NE(purchase[u"roundOff"_s].toDouble(), 0);
+
+    const QString may = u"2026-05-01"_s, mayEnd = u"2026-05-31"_s;
+    const QJsonObject pl = report(u"profit-loss"_s, may, mayEnd);
+    const QJsonObject gstr1 = report(u"gstr1-summary"_s, may, mayEnd);
+    EXPECT_EQ(gstr1[u"summary"_s][1][u"label"_s].toString(), u"Taxable value"_s);
+    EXPECT_NEAR(amount(pl, u"Sales"_s), gstr1[u"summary"_s][1][u"value"_s].toDouble(), 0.001);
+    EXPECT_NEAR(amount(pl, u"Sales"_s), 310.55, 0.001);
+    double purchasesTaxable = -1;
+    for (const QJsonValue &row : report(u"gstr3b-summary"_s, may, mayEnd)[u"rows"_s].toArray()) {
+        if (row[u"particulars"_s].toString() == u"4(A)(5) Input tax credit: purchases"_s)
+            purchasesTaxable = row[u"taxable"_s].toDouble();
+    }
+    EXPECT_NEAR(amount(pl, u"Purchases"_s), purchasesTaxable, 0.001);
+    EXPECT_NEAR(amount(pl, u"Purchases"_s), 50.30, 0.001);
+    EXPECT_NEAR(amount(pl, u"Round off"_s), roundOff, 0.001);
+    EXPECT_NEAR(amount(pl, u"Total income"_s), 310.55 + roundOff, 0.001);
+
+    // The Day Book posts each document's round-off to the same account.
+    double dayBookRoundOff = 0;
+    for (const QJsonValue &row : report(u"day-book"_s, may, mayEnd)[u"rows"_s].toArray()) {
+        if (row[u"account"_s].toString() == u"Round off"_s)
+            dayBookRoundOff += row[u"credit"_s].toDouble() - row[u"debit"_s].toDouble();
+    }
+    EXPECT_NEAR(dayBookRoundOff, roundOff, 0.001);
+    expectBalanced(may, mayEnd);
+}
+
+// What a document posts follows it when it is changed or deleted: moved to another month, paid another way
+// or gone, the statements read as if it had been written so.
+TEST_F(BooksStatementsTest, AChangedOrDeletedDocumentMovesTheStatementsWithIt)
+{
+    const QString bank = made(u"/bank-accounts"_s, QJsonObject {{u"name"_s, u"Canara"_s}});
+    const QString buyer =
+        made(u"/parties"_s, QJsonObject {{u"name"_s, u"Kaveri Stores"_s}, {u"stateCode"_s, u"29"_s}});
+    const QJsonObject moved = saved(u"sale"_s, buyer, u"2026-05-10"_s, 1000, 0,
+                                    {{u"received"_s, 400}, {u"paymentMode"_s, u"cash"_s}});
+    const QJsonObject gone = saved(u"sale"_s, buyer, u"2026-05-12"_s, 300, 0);
+    saved(u"sale"_s, buyer, u"2026-06-02"_s, 50, 0);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_DOUBLE_EQ(amount(report(u"profit-loss"_s, u"2026-05-01"_s, u"2026-05-31"_s), u"Sales"_s), 1300);
+
+    QJsonObject changed = moved;
+    changed.insert(u"invoiceDate"_s, u"2026-06-05"_s);
+    changed.insert(u"paymentMode"_s, u"bank"_s);
+    changed.insert(u"bankAccountId"_s, bank);
+    changed.insert(u"received"_s, 1000);
+    ASSERT_EQ(call("PUT", u"/invoices/"_s + moved[u"id"_s].toString(), token, changed).status, 200);
+    ASSERT_EQ(call("DELETE", u"/invoices/"_s + gone[u"id"_s].toString(), token).status, 200);
+
+    EXPECT_DOUBLE_EQ(amount(report(u"profit-loss"_s, u"2026-05-01"_s, u"2026-05-31"_s), u"Sales"_s), 0);
+    const QJsonObject june = report(u"balance-sheet"_s, u"2026-06-01"_s, u"2026-06-30"_s);
+    EXPECT_DOUBLE_EQ(amount(june, u"Cash in hand"_s), 0);
+    EXPECT_DOUBLE_EQ(amount(june, u"Canara"_s), 1000);
+    EXPECT_DOUBLE_EQ(amount(june, u"Sundry debtors"_s), 50);
+    EXPECT_DOUBLE_EQ(amount(june, u"Profit for the period"_s), 1050);
+    expectBalanced(u"2026-06-01"_s, u"2026-06-30"_s);
 }
 
 TEST_F(BooksStatementsTest, StockInHandIsCountedAtEachEndOfThePeriod)

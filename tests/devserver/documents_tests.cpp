@@ -1,6 +1,9 @@
 #include "devserver_fixture.h"
 
+#include <QDate>
 #include <QJsonDocument>
+
+#include <functional>
 
 namespace orvane::test {
 namespace {
@@ -125,6 +128,119 @@ TEST_F(DocumentsTest, ANumberAlreadyUsedIsRefusedForTheSameKindOnly)
     EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), token).array().size(), 2);
 }
 
+// After INV-999999999999999999 the next three sales were all given INV-1000000000000000000: a tail of 19
+// digits was not counted, and a number given was not checked against those taken.
+TEST_F(DocumentsTest, TwoDocumentsNeverGetOneNumberHoweverLongTheSeriesRuns)
+{
+    const QString token = salesmanToken();
+    const auto numbered = [&](const QString &number) {
+        const Answer saved = call("POST", QStringLiteral("/invoices"), token, bill(number));
+        EXPECT_EQ(saved.status, 201) << number.toStdString() << ": " << saved.errorMessage().toStdString();
+        return saved.object().value(QStringLiteral("number")).toString();
+    };
+    numbered(QStringLiteral("INV-999999999999999999"));
+    QStringList given;
+    for (int i = 0; i < 3; ++i)
+        given << numbered(QString());
+    EXPECT_EQ(
+        given,
+        (QStringList {QStringLiteral("INV-1000000000000000000"), QStringLiteral("INV-1000000000000000001"),
+                      QStringLiteral("INV-1000000000000000002")}));
+
+    // A number taken in another spelling is passed over.
+    numbered(QStringLiteral("inv-1000000000000000003"));
+    EXPECT_EQ(numbered(QString()), QStringLiteral("INV-1000000000000000004"));
+
+    // Past the last whole number the series gives none rather than one already used.
+    numbered(QStringLiteral("INV-9223372036854775807"));
+    for (const Answer &refused : {call("POST", QStringLiteral("/invoices"), token, bill(QString())),
+                                  call("GET", QStringLiteral("/invoices/next-number?type=sale"), token)}) {
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_EQ(refused.errorMessage(),
+                  QStringLiteral("The numbers of this series have run out. Type the number by hand."));
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), token).array().size(), 7);
+}
+
+// The next number skips what a deleted or renumbered document used, so typing it is refused too; a
+// purchase carries its supplier's number, which may come again.
+TEST_F(DocumentsTest, ANumberADeletedOrRenumberedDocumentUsedIsRefusedWhenTyped)
+{
+    const QString token = ownerToken();
+    const QString party = firstPartyId(token);
+    const QString bank = call("GET", QStringLiteral("/bank-accounts"), token)
+                             .array()
+                             .first()
+                             .toObject()
+                             .value(QStringLiteral("id"))
+                             .toString();
+    const auto document = [&](const char *type) {
+        return [&, type](const QString &number) {
+            QJsonObject body = bill(number);
+            body.insert(QStringLiteral("type"), QLatin1String(type));
+            body.insert(QStringLiteral("partyId"), party);
+            return body;
+        };
+    };
+    const auto payment = [&](const QString &number) {
+        return QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                            {QStringLiteral("number"), number},
+                            {QStringLiteral("partyId"), party},
+                            {QStringLiteral("amount"), 50},
+                            {QStringLiteral("paymentMode"), QStringLiteral("cash")}};
+    };
+    const auto journal = [&](const QString &number) {
+        const auto side = [&](const char *key, const QString &account) {
+            QJsonObject line {{QStringLiteral("moneyAccount"), account}, {QLatin1String(key), 10}};
+            if (account == QLatin1String("bank"))
+                line.insert(QStringLiteral("bankAccountId"), bank);
+            return line;
+        };
+        return QJsonObject {
+            {QStringLiteral("number"), number},
+            {QStringLiteral("lines"),
+             QJsonArray {side("debit", QStringLiteral("cash")), side("credit", QStringLiteral("bank"))}}};
+    };
+    struct Kind
+    {
+        const char *name;
+        QString path;
+        std::function<QJsonObject(const QString &)> body;
+        bool ownSeries;
+    };
+    const Kind kinds[] = {{"sale", QStringLiteral("/invoices"), document("sale"), true},
+                          {"credit note", QStringLiteral("/invoices"), document("credit_note"), true},
+                          {"debit note", QStringLiteral("/invoices"), document("debit_note"), true},
+                          {"estimate", QStringLiteral("/invoices"), document("estimate"), true},
+                          {"payment", QStringLiteral("/payments"), payment, true},
+                          {"journal", QStringLiteral("/journals"), journal, true},
+                          {"purchase", QStringLiteral("/invoices"), document("purchase"), false}};
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const auto save = [&](const QString &number) {
+            return call("POST", kind.path, token, kind.body(number));
+        };
+        const Answer deleted = save(QStringLiteral("K-5"));
+        ASSERT_EQ(deleted.status, 201) << deleted.errorMessage().toStdString();
+        ASSERT_EQ(call("DELETE", kind.path + QLatin1Char('/') + idOf(deleted), token).status, 200);
+        const Answer renumbered = save(QStringLiteral("K-6"));
+        ASSERT_EQ(renumbered.status, 201) << renumbered.errorMessage().toStdString();
+        ASSERT_EQ(call("PUT", kind.path + QLatin1Char('/') + idOf(renumbered), token,
+                       kind.body(QStringLiteral("K-60")))
+                      .status,
+                  200);
+        for (const QString &number : {QStringLiteral("K-5"), QStringLiteral("k-6")}) {
+            const Answer again = save(number);
+            if (kind.ownSeries) {
+                EXPECT_EQ(again.status, 409) << number.toStdString();
+                EXPECT_EQ(again.errorCode(), QStringLiteral("number_taken"));
+            } else {
+                EXPECT_EQ(again.status, 201) << number.toStdString();
+            }
+        }
+    }
+}
+
 // A salesman deleted a paid cash bill and the next bill took its number: two different bills under one
 // number. A series never gives a deleted number out again, and the deletion is in the audit log.
 TEST_F(DocumentsTest, ADeletedDocumentsNumberIsNeverGivenOutAgainAndTheDeletionIsAudited)
@@ -186,6 +302,122 @@ TEST_F(DocumentsTest, ADeletedDocumentsNumberIsNeverGivenOutAgainAndTheDeletionI
     const QJsonObject payment = deletions.first()[QStringLiteral("details")].toObject();
     EXPECT_EQ(payment[QStringLiteral("kind")].toString(), QStringLiteral("payment_in"));
     EXPECT_EQ(payment[QStringLiteral("total")].toDouble(), 50);
+}
+
+// Deleting a journal, an expense, a fund adjustment, a cheque's deposit or a loan's entry moves money as
+// deleting a bill does, and is in the audit log as that is.
+TEST_F(DocumentsTest, EveryDeletedMoneyEntryIsInTheAuditLog)
+{
+    const QString owner = ownerToken();
+    const QString bank = call("GET", QStringLiteral("/bank-accounts"), owner)
+                             .array()
+                             .first()
+                             .toObject()
+                             .value(QStringLiteral("id"))
+                             .toString();
+    const auto made = [&](const QString &path, const QJsonObject &body) {
+        const Answer saved = call("POST", path, owner, body);
+        EXPECT_TRUE(saved.status == 200 || saved.status == 201)
+            << path.toStdString() << ": " << saved.errorMessage().toStdString();
+        return saved.object();
+    };
+    const QJsonObject journal =
+        made(QStringLiteral("/journals"),
+             QJsonObject {{QStringLiteral("number"), QStringLiteral("J-9")},
+                          {QStringLiteral("date"), QStringLiteral("2030-01-02")},
+                          {QStringLiteral("lines"),
+                           QJsonArray {QJsonObject {{QStringLiteral("moneyAccount"), QStringLiteral("cash")},
+                                                    {QStringLiteral("debit"), 70}},
+                                       QJsonObject {{QStringLiteral("moneyAccount"), QStringLiteral("bank")},
+                                                    {QStringLiteral("bankAccountId"), bank},
+                                                    {QStringLiteral("credit"), 70}}}}});
+    const QString category = idOf(call("POST", QStringLiteral("/expense-categories"), owner,
+                                       QJsonObject {{QStringLiteral("name"), QStringLiteral("Rent")}}));
+    const QJsonObject expense =
+        made(QStringLiteral("/expenses"),
+             QJsonObject {{QStringLiteral("categoryId"), category},
+                          {QStringLiteral("number"), QStringLiteral("E-4")},
+                          {QStringLiteral("expenseDate"), QStringLiteral("2030-01-02")},
+                          {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                          {QStringLiteral("lines"),
+                           QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Rent")},
+                                                    {QStringLiteral("quantity"), 1},
+                                                    {QStringLiteral("price"), 800}}}}});
+    const QJsonObject adjustment = made(QStringLiteral("/fund-adjustments"),
+                                        QJsonObject {{QStringLiteral("kind"), QStringLiteral("cash_add")},
+                                                     {QStringLiteral("amount"), 30},
+                                                     {QStringLiteral("date"), QStringLiteral("2030-01-02")}});
+    const QJsonObject cheque = made(QStringLiteral("/payments"),
+                                    QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                                 {QStringLiteral("partyId"), firstPartyId(owner)},
+                                                 {QStringLiteral("amount"), 2500},
+                                                 {QStringLiteral("paymentMode"), QStringLiteral("cheque")}});
+    const QString chequePath =
+        QStringLiteral("/cheques/payment_in/") + cheque.value(QStringLiteral("id")).toString();
+    ASSERT_EQ(call("POST", chequePath + QStringLiteral("/deposit"), owner,
+                   QJsonObject {{QStringLiteral("bankAccountId"), bank}})
+                  .status,
+              200);
+    const QString loan = made(QStringLiteral("/loan-accounts"),
+                              QJsonObject {{QStringLiteral("name"), QStringLiteral("Shop loan")},
+                                           {QStringLiteral("openingBalance"), 50000},
+                                           {QStringLiteral("balanceDate"), QStringLiteral("2030-01-01")}})
+                             .value(QStringLiteral("id"))
+                             .toString();
+    const auto loanEntry = [&](double principal) {
+        return made(QStringLiteral("/loan-accounts/") + loan + QStringLiteral("/transactions"),
+                    QJsonObject {{QStringLiteral("kind"), QStringLiteral("payment")},
+                                 {QStringLiteral("principal"), principal},
+                                 {QStringLiteral("interest"), 5},
+                                 {QStringLiteral("date"), QStringLiteral("2030-01-04")}});
+    };
+    const QJsonObject repaid = loanEntry(100);
+    loanEntry(200); // goes with its loan
+
+    const auto removed = [&](const QByteArray &method, const QString &path) {
+        const Answer answer = call(method, path, owner);
+        EXPECT_EQ(answer.status, 200) << path.toStdString() << ": " << answer.errorMessage().toStdString();
+    };
+    removed("DELETE", QStringLiteral("/journals/") + journal.value(QStringLiteral("id")).toString());
+    removed("DELETE", QStringLiteral("/expenses/") + expense.value(QStringLiteral("id")).toString());
+    removed("DELETE",
+            QStringLiteral("/fund-adjustments/") + adjustment.value(QStringLiteral("id")).toString());
+    removed("POST", chequePath + QStringLiteral("/reopen"));
+    removed("DELETE", QStringLiteral("/loan-transactions/") + repaid.value(QStringLiteral("id")).toString());
+    removed("DELETE", QStringLiteral("/loan-accounts/") + loan);
+
+    const QString firmId = tokenPayload(owner).value(QStringLiteral("firmId")).toString();
+    QList<QJsonObject> deletions; // oldest first
+    for (const QJsonValue &entry :
+         call("GET", QStringLiteral("/platform/audit?limit=500&firmId=") + firmId, masterToken()).array()) {
+        if (entry[QStringLiteral("action")].toString() == QLatin1String("document.deleted"))
+            deletions.prepend(entry.toObject());
+    }
+    struct Expected
+    {
+        const char *kind;
+        QString number;
+        double total;
+        QString date;
+    };
+    const Expected expected[] = {{"journal", QStringLiteral("J-9"), 70, QStringLiteral("2030-01-02")},
+                                 {"expense", QStringLiteral("E-4"), 800, QStringLiteral("2030-01-02")},
+                                 {"adjustment_cash_add", QString(), 30, QStringLiteral("2030-01-02")},
+                                 {"cheque_deposit", cheque.value(QStringLiteral("number")).toString(), 2500,
+                                  QDate::currentDate().toString(Qt::ISODate)},
+                                 {"loan_payment", QString(), 105, QStringLiteral("2030-01-04")},
+                                 {"loan_payment", QString(), 205, QStringLiteral("2030-01-04")}};
+    ASSERT_EQ(deletions.size(), std::size(expected));
+    for (qsizetype i = 0; i < deletions.size(); ++i) {
+        const Expected &e = expected[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(deletions[i][QStringLiteral("actor")].toString(), kOwner);
+        const QJsonObject details = deletions[i][QStringLiteral("details")].toObject();
+        EXPECT_EQ(details[QStringLiteral("kind")].toString(), QLatin1String(e.kind));
+        EXPECT_EQ(details[QStringLiteral("number")].toString(), e.number);
+        EXPECT_EQ(details[QStringLiteral("total")].toDouble(), e.total);
+        EXPECT_EQ(details[QStringLiteral("date")].toString(), e.date);
+    }
 }
 
 // --- Idempotency-Key

@@ -68,8 +68,8 @@ TEST_F(ExpenseRoutesTest, StoresTheFiguresTheFormShows)
         call("POST", u"/expenses"_s, token, expense({line(u"Petrol"_s, 1, 100, 18)}, true));
     ASSERT_EQ(withTax.status, 201) << withTax.errorMessage().toStdString();
     const QJsonObject a = withTax.object();
-    EXPECT_EQ(a.value(u"taxableAmount"_s).toDouble(), 84.75);
-    EXPECT_EQ(a.value(u"taxAmount"_s).toDouble(), 15.25);
+    EXPECT_EQ(a.value(u"taxableAmount"_s).toDouble(), 84.74); // 15.25 of GST made two halves of 7.63
+    EXPECT_EQ(a.value(u"taxAmount"_s).toDouble(), 15.26);
     EXPECT_EQ(a.value(u"total"_s).toDouble(), 100);
     EXPECT_EQ(a.value(u"categoryName"_s).toString(), u"Fuel"_s);
 
@@ -167,6 +167,55 @@ TEST_F(ExpenseRoutesTest, ACategoryWithExpensesCannotBeDeleted)
     EXPECT_EQ(call("DELETE", u"/expense-categories/"_s + category, token).status, 200);
     for (const QJsonValue &v : call("GET", u"/expense-categories"_s, token).array())
         EXPECT_NE(v.toObject().value(u"id"_s).toString(), category);
+}
+
+TEST_F(ExpenseRoutesTest, WithinTheStateCgstEqualsSgstAsOnASaleOfTheSameLines)
+{
+    // 18 % on 14.91 with the tax in the price: a sale's GST is 1.14 + 1.14.
+    const double prices[] = {14.91, 14.83, 10.11, 33.37, 7.07, 99.99};
+    for (const bool withTax : {true, false}) {
+        SCOPED_TRACE(withTax);
+        QJsonArray expenseLines;
+        QJsonArray saleLines;
+        for (const double price : prices) {
+            expenseLines.append(line(u"Petrol"_s, 1, price, 18));
+            saleLines.append(QJsonObject {
+                {u"name"_s, u"Petrol"_s}, {u"quantity"_s, 1}, {u"price"_s, price}, {u"gstRate"_s, 18}});
+        }
+        const Answer bought = call("POST", u"/expenses"_s, token, expense(expenseLines, withTax, false));
+        ASSERT_EQ(bought.status, 201) << bought.errorMessage().toStdString();
+        const Answer sold = call("POST", u"/invoices"_s, token,
+                                 QJsonObject {{u"type"_s, u"sale"_s},
+                                              {u"isCash"_s, true},
+                                              {u"paymentMode"_s, u"cash"_s},
+                                              {u"pricesIncludeTax"_s, withTax},
+                                              {u"lines"_s, saleLines}});
+        ASSERT_EQ(sold.status, 201) << sold.errorMessage().toStdString();
+        const QJsonObject e = bought.object();
+        const QJsonObject sale = sold.object();
+        for (qsizetype i = 0; i < expenseLines.size(); ++i) {
+            SCOPED_TRACE(prices[i]);
+            const QJsonObject mine = e[u"lines"_s][i].toObject();
+            const QJsonObject theirs = sale[u"lines"_s][i].toObject();
+            EXPECT_EQ(mine[u"cgst"_s].toDouble(), theirs[u"cgst"_s].toDouble());
+            EXPECT_EQ(mine[u"sgst"_s].toDouble(), theirs[u"sgst"_s].toDouble());
+            EXPECT_DOUBLE_EQ(mine[u"tax"_s].toDouble(), 2 * mine[u"cgst"_s].toDouble());
+            EXPECT_EQ(mine[u"amount"_s].toDouble(), theirs[u"amount"_s].toDouble());
+        }
+        EXPECT_EQ(e[u"cgst"_s].toDouble(), sale[u"cgst"_s].toDouble());
+        EXPECT_EQ(e[u"sgst"_s].toDouble(), e[u"cgst"_s].toDouble());
+        EXPECT_EQ(e[u"taxableAmount"_s].toDouble(), sale[u"taxableAmount"_s].toDouble());
+        EXPECT_EQ(e[u"total"_s].toDouble(), sale[u"total"_s].toDouble());
+    }
+
+    // From another state the whole tax is IGST, not made even.
+    QJsonObject body = expense({line(u"Petrol"_s, 1, 14.91, 18)}, true);
+    body.insert(u"supplierState"_s, u"29"_s);
+    const Answer igst = call("POST", u"/expenses"_s, token, body);
+    ASSERT_EQ(igst.status, 201) << igst.errorMessage().toStdString();
+    EXPECT_EQ(igst.object()[u"igst"_s].toDouble(), 2.27);
+    EXPECT_EQ(igst.object()[u"cgst"_s].toDouble(), 0);
+    EXPECT_EQ(igst.object()[u"taxableAmount"_s].toDouble(), 12.64);
 }
 
 } // namespace

@@ -180,5 +180,54 @@ TEST_F(GodownTest, StockFiguresFollowEveryMovementAndCategoriesLeaveTheirItemsCl
     EXPECT_FALSE(dal.contains(QStringLiteral("categoryName")));
 }
 
+TEST_F(GodownTest, AdjustmentsAndTransfersTakeNoQuantityBelowWhatADocumentTakes)
+{
+    const QString owner = ownerToken();
+    const QJsonObject rice = firstProduct(call("GET", QStringLiteral("/items?type=product"), owner).array());
+    const QString path = QStringLiteral("/items/") + rice.value(QStringLiteral("id")).toString();
+    const double stock = rice.value(QStringLiteral("stockQty")).toDouble();
+    ASSERT_EQ(call("POST", QStringLiteral("/godowns"), owner,
+                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Back Room")}})
+                  .status,
+              201);
+    const QString back = call("GET", QStringLiteral("/godowns"), owner)
+                             .array()[1]
+                             .toObject()
+                             .value(QStringLiteral("id"))
+                             .toString();
+    ASSERT_FALSE(back.isEmpty());
+    const auto adjust = [&](double quantity) {
+        return call("POST", path + QStringLiteral("/adjust"), owner,
+                    QJsonObject {{QStringLiteral("type"), QStringLiteral("add")},
+                                 {QStringLiteral("quantity"), quantity},
+                                 {QStringLiteral("date"), QStringLiteral("2030-01-02")}});
+    };
+    const auto move = [&](double quantity) {
+        return call("POST", QStringLiteral("/godowns/transfer"), owner,
+                    transfer(rice.value(QStringLiteral("id")).toString(), QJsonValue::Null, back, quantity));
+    };
+
+    for (const double tiny : {0.0001, 1e-9, 1e-320}) {
+        SCOPED_TRACE(tiny);
+        for (const Answer &refused : {adjust(tiny), move(tiny)}) {
+            EXPECT_EQ(refused.status, 400);
+            EXPECT_EQ(refused.errorMessage(), QStringLiteral("Quantity must be at least 0.001."));
+        }
+    }
+    EXPECT_EQ(call("GET", path, owner).object().value(QStringLiteral("stockQty")).toDouble(), stock);
+    const auto inBack = [&] {
+        return quantityOf(call("GET", path + QStringLiteral("/godowns"), owner).array(),
+                          QStringLiteral("godownId"), back);
+    };
+    EXPECT_LE(inBack(), 0); // no row, or nothing held
+
+    // The least quantity itself is taken.
+    EXPECT_EQ(adjust(0.001).status, 201);
+    EXPECT_EQ(move(0.001).status, 201);
+    EXPECT_DOUBLE_EQ(call("GET", path, owner).object().value(QStringLiteral("stockQty")).toDouble(),
+                     stock + 0.001);
+    EXPECT_DOUBLE_EQ(inBack(), 0.001);
+}
+
 } // namespace
 } // namespace orvane::test

@@ -509,7 +509,8 @@ TEST_F(HostileInputTest, AnUpdateMovesADocumentInTheLookUpsOfWhatItChanges)
     EXPECT_FALSE(listed(QStringLiteral("from=2024-05-01&to=2024-05-31")));
     EXPECT_TRUE(listed(QStringLiteral("from=2024-06-01&to=2024-06-30")));
     EXPECT_TRUE(numberTaken(QStringLiteral("mv-9")));
-    EXPECT_FALSE(numberTaken(QStringLiteral("MV-7")));
+    // The old number is no longer the document's, but its series keeps it spent as a deleted one.
+    EXPECT_TRUE(numberTaken(QStringLiteral("MV-7")));
     // What is owed moved with the party and the amount received.
     const QJsonObject after = call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-06-30"), owner).object();
     EXPECT_DOUBLE_EQ(after.value(QStringLiteral("receivable")).toDouble(),

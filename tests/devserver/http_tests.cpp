@@ -1,4 +1,5 @@
 #include "devserver_fixture.h"
+#include "http_connection.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,25 @@ private:
     QByteArray m_received;
     bool m_closed = false;
 };
+
+// The body of a restore of a backup of `parties` parties.
+QByteArray restoreBody(int parties)
+{
+    QJsonArray list;
+    for (int i = 0; i < parties; ++i)
+        list.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
+                                 {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
+    return QJsonDocument(
+               QJsonObject {
+                   {QStringLiteral("backup"),
+                    QJsonObject {
+                        {QStringLiteral("format"), QStringLiteral("orvane-backup")},
+                        {QStringLiteral("version"), 1},
+                        {QStringLiteral("firm"),
+                         QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
+                        {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), list}}}}}})
+        .toJson(QJsonDocument::Compact);
+}
 
 class HttpTest : public DevServerTest
 {
@@ -504,6 +524,91 @@ TEST_F(HttpLimitsTest, OneAddressCannotTakeTheConnectionsOfTheOthers)
     }));
 }
 
+// A refused request stops taking a place at once, however its sender trickles on: the address gets in again
+// at once, and the refused connection closes soon after.
+TEST_F(HttpLimitsTest, ARefusedConnectionLetsItsPlaceGoAtOnce)
+{
+    m_token = ownerToken().toLatin1();
+    const QHostAddress from(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<RawClient>> tricklers;
+    for (int i = 0; i < 4; ++i) {
+        tricklers.push_back(std::make_unique<RawClient>(m_port, from));
+        tricklers.back()->send("POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+    }
+    for (const auto &trickler : tricklers) {
+        const auto answer = trickler->answer();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->status, 408);
+    }
+    // They go on sending a byte now and then, as a sender that never reads its answer does.
+    QElapsedTimer pace;
+    pace.start();
+    const auto trickle = [&] {
+        if (pace.elapsed() < 50)
+            return;
+        for (const auto &trickler : tricklers)
+            trickler->send("a");
+        pace.restart();
+    };
+    RawClient next(m_port, from);
+    next.send(request("GET", "/firm"));
+    std::optional<RawAnswer> answer;
+    waitUntil([&] {
+        trickle();
+        return (answer = next.answer(0)).has_value() || next.closedByServer(0);
+    });
+    ASSERT_TRUE(answer.has_value()) << "the address was turned away while its refused connections trickled";
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            trickle();
+            return std::all_of(tricklers.begin(), tricklers.end(),
+                               [](const auto &trickler) { return trickler->closedByServer(0); });
+        },
+        3 * 5000))
+        << "a refused connection stays open while its sender trickles";
+}
+
+class HttpFullTest : public HttpTest
+{
+protected:
+    HttpFullTest()
+    {
+        m_limits.connections.maxConnections = 8;
+        m_limits.connections.maxPerAddress = 4;
+    }
+};
+
+// When every connection is taken, a client from an address that holds fewer still gets in, at the cost of
+// the address that holds the most; that one cannot get more.
+TEST_F(HttpFullTest, AClientFromAnotherAddressGetsInWhenEveryConnectionIsTaken)
+{
+    m_token = ownerToken().toLatin1();
+    m_network.clearConnectionCache();
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (const char *address : {"127.0.0.2", "127.0.0.3"}) {
+        for (int i = 0; i < 4; ++i) {
+            held.push_back(std::make_unique<RawClient>(m_port, QHostAddress(QLatin1String(address))));
+            // Some in the middle of a head, some between requests.
+            if (i % 2 == 0)
+                held.back()->send("GET /api/v1/firm HTTP/1.1\r\n");
+        }
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        RawClient client(m_port, QHostAddress(QStringLiteral("127.0.0.4")));
+        client.send(request("GET", "/firm"));
+        const auto answer = client.answer();
+        ASSERT_TRUE(answer.has_value()) << "a client of an address that holds none was turned away";
+        EXPECT_EQ(answer->status, 200);
+    }
+    const auto open = [&held] {
+        return std::count_if(held.begin(), held.end(), [](const auto &c) { return !c->closedByServer(0); });
+    };
+    EXPECT_TRUE(waitUntil([&] { return open() < 8; }));
+    EXPECT_GE(open(), 4) << "more made room than were needed";
+}
+
 // --- Bodies on their way in
 // -----------------------------------------------------------------------------------
 
@@ -584,20 +689,7 @@ TEST_F(HttpBodyTest, BodiesBeingHandledTakeNoMoreMemoryThanTheServiceAllows)
     const QString owner = ownerToken();
     m_token = owner.toLatin1();
     // A restore of a few thousand parties, held while it stores them: its body is still taken.
-    QJsonArray parties;
-    for (int i = 0; i < 3000; ++i)
-        parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
-                                    {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
-    const QByteArray backup =
-        QJsonDocument(
-            QJsonObject {{QStringLiteral("backup"),
-                          QJsonObject {{QStringLiteral("format"), QStringLiteral("orvane-backup")},
-                                       {QStringLiteral("version"), 1},
-                                       {QStringLiteral("firm"),
-                                        QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
-                                       {QStringLiteral("tables"),
-                                        QJsonObject {{QStringLiteral("parties"), parties}}}}}})
-            .toJson(QJsonDocument::Compact);
+    const QByteArray backup = restoreBody(3000);
     ASSERT_LT(backup.size(), kBodyMemory / 4);
     RawClient restore(m_port);
     restore.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", backup));
@@ -627,6 +719,78 @@ TEST_F(HttpBodyTest, BodiesBeingHandledTakeNoMoreMemoryThanTheServiceAllows)
     ASSERT_TRUE(judged.has_value());
     EXPECT_EQ(judged->status, 400);
     EXPECT_TRUE(waitUntil([this] { return spooledFiles().isEmpty() && spool().isEmpty(QDir::Files); }));
+}
+
+// The service with room in files for two large bodies, and shares of it and of the memory for bodies per
+// account and per address of half of it.
+class HttpSharedBodyTest : public HttpBodyTest
+{
+protected:
+    static constexpr qint64 kSpool = 8 * 1024 * 1024;
+
+    HttpSharedBodyTest()
+    {
+        m_limits.connections.maxSpooledBytes = kSpool;
+        m_limits.connections.maxSpooledPerAccountBytes = kSpool / 2;
+        m_limits.connections.maxSpooledPerAddressBytes = kSpool / 2;
+        m_limits.connections.maxBodyMemoryPerAccountBytes = kBodyMemory / 2;
+        m_limits.connections.maxBodyMemoryPerAddressBytes = kBodyMemory / 2;
+        m_limits.connections.bodyDeadlineMs = 10 * 60 * 1000; // a head that announces a body stays
+    }
+};
+
+// A new account fills what it may of the memory for bodies with a whole junk restore waiting behind a restore
+// of another company, and announces large restores it never sends: the other company's till bill and its
+// next restore are still taken.
+TEST_F(HttpSharedBodyTest, OneAccountsLargeBodiesLeaveRoomForTheOthers)
+{
+    const QString owner = ownerToken();
+    const QByteArray backup = restoreBody(9000);
+    ASSERT_GT(backup.size(), 256 * 1024) << "kept in a file";
+    m_token = owner.toLatin1();
+    RawClient restore(m_port);
+    restore.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", backup));
+    ASSERT_TRUE(waitUntil([this] { return m_held.load(); })) << "the restore did not come to its hold";
+
+    m_token = registerBusiness(QStringLiteral("junk@new.in")).toLatin1();
+    const QHostAddress from(QStringLiteral("127.0.0.2"));
+    const QByteArray junk = "{\"backup\":\"" + QByteArray(kBodyMemory - backup.size() - 16 - 14, 'a') + "\"}";
+    RawClient junkClient(m_port, from);
+    junkClient.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", junk));
+    // Its file is there from its head until the whole of it is read.
+    ASSERT_TRUE(waitUntil([this] { return !spooledFiles().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return spooledFiles().isEmpty(); })) << "the junk was not read";
+    std::vector<std::unique_ptr<RawClient>> heads;
+    for (int i = 0; i < 2; ++i) {
+        heads.push_back(std::make_unique<RawClient>(m_port, from));
+        heads.back()->send(request(
+            "POST", "/firms/restore",
+            "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(kSpool / 2) + "\r\n"));
+    }
+    ASSERT_TRUE(waitUntil([this] { return spooledFiles().size() == 2; }));
+
+    const Answer bill = call("POST", QStringLiteral("/invoices"), owner,
+                             QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                          {QStringLiteral("isCash"), true},
+                                          {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                                          {QStringLiteral("lines"), linesComingTo(100)}});
+    EXPECT_EQ(bill.status, 201) << qPrintable(bill.errorMessage());
+    const auto junkAnswer = junkClient.answer();
+    ASSERT_TRUE(junkAnswer.has_value()) << "the junk holds more than its account's share of memory";
+    EXPECT_EQ(junkAnswer->status, 503);
+
+    m_letGo.release();
+    const auto restored = restore.answer();
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->status, 201);
+    m_token = owner.toLatin1();
+    RawClient again(m_port);
+    again.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", backup));
+    const auto second = again.answer();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->status, 201) << errorOf(second->body).toStdString();
+    for (const auto &head : heads)
+        EXPECT_FALSE(head->closedByServer(0));
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "features/import/import_spec.h"
 #include "features/import/items_csv.h"
 #include "features/import/table_reader.h"
+#include "support/run_task.h"
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkReply>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -160,6 +163,162 @@ TEST_F(ImportRoutesTest, ExportedItemsSoldBeyondTheirStockImportIntoAnotherFirmW
     const Item copy = Item::fromJson(items.first().toObject());
     EXPECT_EQ(copy.stockQty, -6);
     EXPECT_EQ(itemsCsv({copy}), itemsCsv({sold})) << "the copy exports as the original did";
+}
+
+// --- Long imports beside other work
+// -----------------------------------------------------------------------------------
+
+// The service with an import held once its first part is committed, until the test lets it go on.
+class HeldImportTest : public DevServerTest
+{
+protected:
+    HeldImportTest()
+    {
+        m_limits.longWorkPartDone = [this] {
+            if (m_held.exchange(true))
+                return;
+            m_holding = true;
+            m_letGo.tryAcquire(1, 20000);
+            m_holding = false;
+        };
+        m_limits.longWorkCallerGone = [this] {
+            m_callerGone = true;
+        };
+    }
+
+    void TearDown() override
+    {
+        m_letGo.release();
+        DevServerTest::TearDown();
+    }
+
+    // Posts an import of `count` parties named "<prefix> <n>" and waits until it comes to its hold.
+    std::unique_ptr<QNetworkReply> startHeldImport(const QString &token, const QString &prefix, int count)
+    {
+        std::unique_ptr<QNetworkReply> reply = postImport(m_network, token, prefix, count);
+        EXPECT_TRUE(waitUntil([&] { return m_held.load() || reply->isFinished(); }, 120000));
+        EXPECT_FALSE(reply->isFinished()) << "the import ended without coming to its hold";
+        return reply;
+    }
+
+    std::unique_ptr<QNetworkReply> postImport(QNetworkAccessManager &network, const QString &token,
+                                              const QString &prefix, int count)
+    {
+        QJsonArray parties;
+        for (int i = 0; i < count; ++i)
+            parties.append(QJsonObject {{u"name"_s, u"%1 %2"_s.arg(prefix).arg(i)}});
+        QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/v1/parties/import"_s.arg(m_port)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return std::unique_ptr<QNetworkReply>(network.post(
+            request, QJsonDocument(QJsonObject {{u"parties"_s, parties}}).toJson(QJsonDocument::Compact)));
+    }
+
+    // The id of the firm's party of that name; empty when it has none.
+    QString partyNamed(const QString &token, const QString &name)
+    {
+        for (const QJsonValue &party : call("GET", u"/parties"_s, token).array()) {
+            if (party.toObject().value(u"name"_s).toString() == name)
+                return party.toObject().value(u"id"_s).toString();
+        }
+        return {};
+    }
+
+    std::atomic<bool> m_held {false};
+    std::atomic<bool> m_holding {false};
+    std::atomic<bool> m_callerGone {false};
+    QSemaphore m_letGo;
+};
+
+// Each firm sees how far its own import under way has come.
+TEST_F(HeldImportTest, AnImportSaysHowFarItHasCome)
+{
+    const QString owner = ownerToken();
+    const QString other = registerBusiness(u"second@shop.example"_s);
+    const std::unique_ptr<QNetworkReply> big = startHeldImport(owner, u"Imported"_s, 3000);
+
+    const Answer progress = call("GET", u"/imports/progress"_s, owner);
+    ASSERT_EQ(progress.status, 200);
+    EXPECT_TRUE(progress.object().value(u"running"_s).toBool());
+    EXPECT_EQ(progress.object().value(u"total"_s).toInt(), 3000);
+    EXPECT_GT(progress.object().value(u"done"_s).toInt(), 0);
+    EXPECT_LT(progress.object().value(u"done"_s).toInt(), 3000);
+    EXPECT_FALSE(call("GET", u"/imports/progress"_s, other).object().value(u"running"_s).toBool());
+
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return big->isFinished(); }, 120000));
+    EXPECT_FALSE(call("GET", u"/imports/progress"_s, owner).object().value(u"running"_s).toBool());
+}
+
+// Another firm's small import is done while a big one is held between its parts.
+TEST_F(HeldImportTest, AnotherFirmsImportIsNotHeldBehindALongOne)
+{
+    const QString owner = ownerToken();
+    const QString other = registerBusiness(u"second@shop.example"_s);
+    const std::unique_ptr<QNetworkReply> big = startHeldImport(owner, u"Imported"_s, 3000);
+
+    QNetworkAccessManager network;
+    const std::unique_ptr<QNetworkReply> small = postImport(network, other, u"Small"_s, 5);
+    bool answeredWhileHeld = false;
+    QObject::connect(small.get(), &QNetworkReply::finished, small.get(),
+                     [&] { answeredWhileHeld = m_holding.load(); });
+    ASSERT_TRUE(waitUntil([&] { return small->isFinished(); }, 120000));
+    EXPECT_TRUE(answeredWhileHeld) << "the other firm's import waited for the held one";
+    EXPECT_EQ(QJsonDocument::fromJson(small->readAll()).object().value(u"created"_s).toInt(), 5);
+
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return big->isFinished(); }, 120000));
+    EXPECT_EQ(QJsonDocument::fromJson(big->readAll()).object().value(u"created"_s).toInt(), 3000);
+}
+
+// An import taken back (its sender gave up) leaves the records others made use of meanwhile: one renamed
+// since, and one a sale names, so that the sale still names its party.
+TEST_F(HeldImportTest, TakingAnImportBackKeepsTheRecordsOthersUsedMeanwhile)
+{
+    const QString owner = ownerToken();
+    const int partiesBefore = call("GET", u"/parties"_s, owner).array().size();
+    const std::unique_ptr<QNetworkReply> import = startHeldImport(owner, u"Imported"_s, 3000);
+    const QString renamed = partyNamed(owner, u"Imported 0"_s);
+    const QString named = partyNamed(owner, u"Imported 1"_s);
+    ASSERT_FALSE(renamed.isEmpty() || named.isEmpty()) << "the first part is not usable yet";
+    ASSERT_EQ(
+        call("PATCH", u"/parties/"_s + renamed, owner, QJsonObject {{u"name"_s, u"Renamed Co"_s}}).status,
+        200);
+    const Answer sale =
+        call("POST", u"/invoices"_s, owner,
+             QJsonObject {{u"type"_s, u"sale"_s}, {u"partyId"_s, named}, {u"lines"_s, linesComingTo(500)}});
+    ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
+
+    import->abort();
+    ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return partyNamed(owner, u"Imported 2"_s).isEmpty(); }, 120000))
+        << "the import was not taken back";
+
+    EXPECT_EQ(call("GET", u"/parties/"_s + renamed, owner).object().value(u"name"_s).toString(),
+              u"Renamed Co"_s);
+    EXPECT_EQ(call("GET", u"/parties/"_s + named, owner).object().value(u"name"_s).toString(),
+              u"Imported 1"_s);
+    EXPECT_EQ(call("GET", u"/parties"_s, owner).array().size(), partiesBefore + 2);
+    // The sale can still be saved again.
+    const Answer saved =
+        call("PUT", u"/invoices/"_s + idOf(sale), owner,
+             QJsonObject {{u"type"_s, u"sale"_s}, {u"partyId"_s, named}, {u"lines"_s, linesComingTo(600)}});
+    EXPECT_EQ(saved.status, 200) << qPrintable(saved.errorMessage());
+}
+
+// An import wider than the service's body limit for other requests is taken whole.
+TEST_F(ImportRoutesTest, AnImportBodyLargerThanOtherRequestsMayBeIsTaken)
+{
+    const QString token = ownerToken();
+    const QByteArray padding(m_limits.maxBodyBytes + 1024 * 1024, ' ');
+    const QByteArray body =
+        "{\"parties\": [{\"name\": \"Wide One\"}," + padding + "{\"name\": \"Wide Two\"}]}";
+    const Answer answer = callRaw("POST", u"/parties/import"_s, token, body);
+    ASSERT_EQ(answer.status, 200) << qPrintable(answer.errorMessage());
+    EXPECT_EQ(answer.object().value(u"created"_s).toInt(), 2);
+    // Other requests keep their limit.
+    EXPECT_EQ(callRaw("POST", u"/parties"_s, token, "{\"name\": \"Wide\"" + padding + "}").status, 413);
 }
 
 } // namespace

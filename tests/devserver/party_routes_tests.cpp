@@ -185,5 +185,27 @@ TEST_F(PartyRoutesTest, APartyOrItemThatADocumentNamesIsNotDeleted)
     EXPECT_EQ(call("DELETE", u"/items/"_s + idOf(item), owner).status, 200);
 }
 
+// Each running balance is money, in whole paise: 0.10 and 0.20 come to 0.30, not 0.30000000000000004.
+TEST_F(PartyRoutesTest, EachRunningBalanceIsInWholePaise)
+{
+    const QString token = ownerToken();
+    const QString id = idOf(call("POST", u"/parties"_s, token, QJsonObject {{u"name"_s, u"Asha"_s}}));
+    for (const double price : {0.1, 0.2})
+        ASSERT_EQ(call("POST", u"/invoices"_s, token,
+                       QJsonObject {{u"type"_s, u"sale"_s},
+                                    {u"partyId"_s, id},
+                                    {u"invoiceDate"_s, u"2025-04-03"_s},
+                                    {u"lines"_s,
+                                     QJsonArray {QJsonObject {{u"name"_s, u"Rice"_s},
+                                                              {u"quantity"_s, 1},
+                                                              {u"price"_s, price},
+                                                              {u"gstRate"_s, 0}}}}})
+                      .status,
+                  201);
+    const QJsonArray rows = call("GET", u"/parties/"_s + id + u"/transactions"_s, token).array();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.last().toObject().value(u"balance"_s).toDouble(), 0.3);
+}
+
 } // namespace
 } // namespace orvane::test

@@ -117,6 +117,33 @@ TEST_F(ReportRoutesTest, BankStatementCoversTheChosenPeriodOnly)
     }
 }
 
+// "2026/04/01" was read as some other day while the title named the period asked for.
+TEST_F(ReportRoutesTest, APeriodTakesOnlyRealDaysWrittenAsTheyAreStored)
+{
+    const QString token = ownerToken();
+    const QString good = QStringLiteral("2026-04-01");
+    const QString bad[] = {QStringLiteral("2026/04/01"),
+                           QStringLiteral("2026-04-01T00:00:00"),
+                           QStringLiteral("2026-04-01' OR 1=1 --"),
+                           QStringLiteral("2026-04-01%00"),
+                           QStringLiteral("2026-02-30"),
+                           QStringLiteral("2026-4-1")};
+    for (const char *id : {"profit-loss", "balance-sheet", "trial-balance", "day-book", "sales-by-party"}) {
+        const QString path =
+            QStringLiteral("/reports/") + QLatin1String(id) + QStringLiteral("?from=%1&to=%2");
+        EXPECT_EQ(call("GET", path.arg(good, QStringLiteral("2027-03-31")), token).status, 200) << id;
+        for (const QString &day : bad) {
+            SCOPED_TRACE(std::string(id) + " " + day.toStdString());
+            for (const QString &query : {path.arg(day, QStringLiteral("2027-03-31")), path.arg(good, day)}) {
+                const Answer refused = call("GET", query, token);
+                EXPECT_EQ(refused.status, 400);
+                EXPECT_EQ(refused.errorMessage(),
+                          QStringLiteral("from and to must be dates, from not after to."));
+            }
+        }
+    }
+}
+
 TEST_F(ReportRoutesTest, StatementListsWhatIsMissingAndGivesAnAsciiFileOnceComplete)
 {
     const QString token = ownerToken();

@@ -4,8 +4,12 @@
 #include "support/run_task.h"
 
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSemaphore>
+
+#include <atomic>
 
 #include <memory>
 #include <vector>
@@ -215,6 +219,93 @@ TEST_F(PasswordThreadTest, OtherRequestsAreAnsweredWhileSignInsAreBeingChecked)
     }));
     for (const auto &reply : logins)
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+}
+
+// --- Sign-ins beside the turn to write
+// -----------------------------------------------------------------------
+
+// The service with the next write that takes the turn to write held there until the test lets it go.
+class HeldWriteTest : public DevServerTest
+{
+protected:
+    HeldWriteTest()
+    {
+        m_limits.writeTurnTaken = [this] {
+            if (!m_holdNext.exchange(false))
+                return;
+            m_holding = true;
+            m_letGo.tryAcquire(1, 20000);
+            m_holding = false;
+        };
+    }
+
+    void TearDown() override
+    {
+        m_letGo.release();
+        DevServerTest::TearDown();
+    }
+
+    QNetworkRequest request(const QString &path, const QString &token = {}) const
+    {
+        QNetworkRequest r(QUrl(m_service->baseUrl() + path));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!token.isEmpty())
+            r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return r;
+    }
+
+    static int statusOf(const QNetworkReply &reply)
+    {
+        return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
+    std::atomic<bool> m_holdNext {false};
+    std::atomic<bool> m_holding {false};
+    QSemaphore m_letGo;
+};
+
+// A sign-in waits for the turn to write away from the thread that takes the requests: the others are
+// answered meanwhile, and the sign-in once the turn is free.
+TEST_F(HeldWriteTest, ASignInWaitingForTheTurnToWriteHoldsNoOtherRequest)
+{
+    const QString owner = ownerToken();
+    m_holdNext = true;
+    QNetworkAccessManager writes;
+    const std::unique_ptr<QNetworkReply> party(
+        writes.post(request(QStringLiteral("/parties"), owner), QByteArrayLiteral("{\"name\":\"Held\"}")));
+    ASSERT_TRUE(waitUntil([&] { return m_holding.load(); }));
+
+    QNetworkAccessManager signIns;
+    const std::unique_ptr<QNetworkReply> incomplete(signIns.post(
+        request(QStringLiteral("/auth/login")), QByteArrayLiteral("{\"email\":\"owner@demo.local\"}")));
+    const std::unique_ptr<QNetworkReply> real(
+        signIns.post(request(QStringLiteral("/auth/login")),
+                     QJsonDocument(QJsonObject {{QStringLiteral("email"), kOwner},
+                                                {QStringLiteral("password"), kDemoPassword}})
+                         .toJson()));
+    bool sent = false;
+    QObject::connect(real.get(), &QNetworkReply::uploadProgress, real.get(),
+                     [&sent](qint64 done, qint64 total) { sent = sent || (total > 0 && done == total); });
+    ASSERT_TRUE(waitUntil([&] { return sent; }));
+    // Reads one after the other, while the sign-ins reach the service and wait.
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::unique_ptr<QNetworkReply> items(m_network.get(request(QStringLiteral("/items"), owner)));
+        bool answeredWhileHeld = false;
+        QObject::connect(items.get(), &QNetworkReply::finished, items.get(),
+                         [&] { answeredWhileHeld = m_holding.load(); });
+        ASSERT_TRUE(waitUntil([&] { return items->isFinished(); }));
+        EXPECT_EQ(statusOf(*items), 200);
+        ASSERT_TRUE(answeredWhileHeld) << "the read waited for the turn to write";
+    }
+    EXPECT_FALSE(real->isFinished()) << "the sign-in did not wait for the turn";
+
+    m_letGo.release();
+    ASSERT_TRUE(
+        waitUntil([&] { return party->isFinished() && incomplete->isFinished() && real->isFinished(); }));
+    EXPECT_EQ(statusOf(*party), 201);
+    EXPECT_EQ(statusOf(*incomplete), 400);
+    EXPECT_EQ(statusOf(*real), 200);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // Documents end to end: the editor's holder against the local service, which works out and stores the
 // document and moves stock and balances.
 #include "core/api_client.h"
-#include "support/test_text.h"
 #include "core/change_bus.h"
 #include "data/repositories/accounting_repository.h"
 #include "data/repositories/cash_bank_repository.h"
@@ -12,8 +11,11 @@
 #include "features/invoices/invoice_form_cubit.h"
 #include "support/e2e/e2e_fixture.h"
 #include "support/run_task.h"
+#include "support/test_text.h"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 
@@ -50,7 +52,7 @@ protected:
 
     void givenSettings(const QJsonObject &settings)
     {
-        test::runTask(m_firm->update(QJsonObject {{s("settings"), settings}}));
+        test::runTask(m_firm->update(orderedJsonOf(QJsonObject {{s("settings"), settings}})));
     }
 
     std::shared_ptr<InvoiceFormCubit> open(const QString &type, std::optional<QString> editId = std::nullopt,

@@ -40,6 +40,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -53,6 +54,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -746,11 +748,22 @@ TEST_F(ListedKeysEndToEnd, EnterInTheEditorsScanBoxLooksTheCodeUp)
         << "the code " << coded->itemCode->toStdString() << " was not looked up";
     EXPECT_TRUE(box->text().isEmpty());
     r.settle();
+    // The next field after the box in Tab order: a box one can type in, or a drop-down (buttons are passed).
+    const QList<QWidget *> stops = tabSequence(box->window());
+    QWidget *next = nullptr;
+    for (qsizetype i = stops.indexOf(box) + 1; i > 0 && i < stops.size() && !next; ++i) {
+        QWidget *w = stops.at(i);
+        auto *line = qobject_cast<QLineEdit *>(w);
+        if (w->isVisible() && w->isEnabled()
+            && ((line && !line->isReadOnly()) || qobject_cast<QComboBox *>(w)))
+            next = w;
+    }
+    ASSERT_NE(next, nullptr);
     box->setFocus(Qt::TabFocusReason);
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_TRUE(test::waitUntil([&] {
-        return QApplication::focusWidget() && QApplication::focusWidget() != box;
-    })) << "Enter in the empty box moves on";
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == next; }))
+        << "Enter in the empty box moves on to " << describe(next).toStdString() << ", not to "
+        << describe(QApplication::focusWidget()).toStdString();
     r.closeDialogs();
 }
 
@@ -780,6 +793,144 @@ TEST_F(ListedKeysEndToEnd, TheJournalsEnterOrderReachesTheNarration)
         r.closeDialogs();
     }
 }
+
+// ---- Enter in an open drop-down list ------------------------------------------------------------------
+
+struct Press
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+};
+
+// A form with a drop-down, reached as a user reaches it, and what the user does there.
+struct DropDownCase
+{
+    std::string name;
+    QString location; // the page the form is on, or is opened from
+    std::optional<AppCommand> opens; // the key that opens the form over the page
+    QString dropDown; // the drop-down's accessible name
+    QList<Press> keys; // pressed from the drop-down, each where the display sends it
+    QString landsOn; // the accessible name of the field the keys lead to
+};
+
+void PrintTo(const DropDownCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// The shown widget of this accessible name under `root`, the last of several (a form's newest line).
+QWidget *namedIn(QWidget *root, const QString &name)
+{
+    QWidget *found = nullptr;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (w->isVisible() && w->accessibleName() == name)
+            found = w;
+    }
+    return found;
+}
+
+class DropDownKeys : public ListedKeysEndToEnd, public testing::WithParamInterface<DropDownCase>
+{ };
+
+// Enter in an open list picks the entry and only picks it: the focus stays on the drop-down, so the Tab after
+// it goes to the next field, and what is typed then lands there, not a field further on.
+TEST_P(DropDownKeys, EnterInAnOpenListPicksAndTheNextTabGoesToTheNextField)
+{
+    KeysRig &r = rig();
+    const DropDownCase &c = GetParam();
+    // The accounts a payment is made from or a loan received in: cash and a bank.
+    CashBankRepository cashBank(r.m_services->client(), r.m_services->bus());
+    if (test::runTask(cashBank.accounts()).isEmpty())
+        test::runTask(cashBank.saveAccount(std::nullopt, QJsonObject {{u"name"_s, u"HDFC Current"_s}}));
+    ASSERT_TRUE(r.open(c.location));
+    QWidget *form = r.m_app->currentPage();
+    if (c.opens) {
+        const auto key = qtKeyOf(r.prefs().keysOf(*c.opens).first());
+        ASSERT_TRUE(key.has_value());
+        QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : r.m_app.get();
+        QTest::keyClick(at, Qt::Key(key->first), key->second);
+        ASSERT_TRUE(test::waitUntil([&] {
+            form = QApplication::activeModalWidget();
+            return form && form->isVisible() && namedIn(form, c.dropDown);
+        })) << "the form did not open";
+    }
+    QComboBox *dropDown = nullptr;
+    QWidget *landing = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dropDown = qobject_cast<QComboBox *>(namedIn(form, c.dropDown));
+        landing = namedIn(form, c.landsOn);
+        return dropDown && dropDown->count() >= 2 && landing;
+    })) << "no drop-down with two entries, or nothing to land on";
+    // The offscreen platform hands the activation back to a list after it closed (the desktop gives it to the
+    // window it belongs to): the form's window takes it back at every turn, as there.
+    QWidget *window = form->window();
+    QTimer keepActive;
+    QObject::connect(&keepActive, &QTimer::timeout, window, [window] {
+        QWidget *active = QApplication::activeWindow();
+        if (active && active != window && !active->isVisible())
+            QApplication::setActiveWindow(window);
+    });
+    keepActive.start(0);
+    dropDown->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return dropDown->hasFocus(); }));
+    const QString before = dropDown->currentText();
+    for (const Press &press : c.keys) {
+        QWidget *to = QApplication::activePopupWidget();
+        if (to && to->focusWidget())
+            to = to->focusWidget();
+        if (!to)
+            to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, press.key, press.held);
+    }
+    EXPECT_NE(dropDown->currentText(), before) << "the list did not pick";
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == landing; }))
+        << "the keys led to " << describe(QApplication::focusWidget()).toStdString() << " \""
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "")
+        << "\"";
+    // What is typed next goes there.
+    if (auto *box = qobject_cast<QLineEdit *>(landing)) {
+        QTest::keyClicks(QApplication::focusWidget(), u"11"_s);
+        EXPECT_TRUE(box->text().endsWith(u"11"_s)) << box->text().toStdString();
+    }
+    // Away from the form, discarding what was typed: "Discard changes?" is answered "Discard".
+    keepActive.stop();
+    r.m_app->go(u"/keyboard"_s);
+    for (int round = 0; round < 5 && !r.covering().isEmpty(); ++round) {
+        for (QWidget *w : r.covering()) {
+            if (auto *d = qobject_cast<QDialog *>(w))
+                w->objectName() == u"confirmDialog"_s ? d->accept() : d->done(QDialog::Rejected);
+        }
+        test::waitUntil([&] { return r.covering().isEmpty(); });
+    }
+    r.closeDialogs();
+}
+
+// From the drop-down: Alt+Down opens its list, Down moves to another entry, Enter picks it; then Tab (past
+// the stops between) to the field.
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DropDownKeys,
+    testing::Values(
+        DropDownCase {"LoanForm",
+                      s("/loan-accounts"),
+                      AppCommand::newRecord,
+                      s("Loan Received In"),
+                      {{Qt::Key_Down, Qt::AltModifier}, {Qt::Key_Down}, {Qt::Key_Return}, {Qt::Key_Tab}},
+                      s("Interest Rate")},
+        DropDownCase {"LoanPayment",
+                      s("/loan-accounts"),
+                      AppCommand::payment,
+                      s("Paid From"),
+                      {{Qt::Key_Down, Qt::AltModifier}, {Qt::Key_Down}, {Qt::Key_Return}, {Qt::Key_Tab}},
+                      s("Description")},
+        DropDownCase {
+            "ExpenseLine",
+            s("/expenses/new"),
+            std::nullopt,
+            s("GST %"),
+            {{Qt::Key_Down, Qt::AltModifier}, {Qt::Key_Down}, {Qt::Key_Return}, {Qt::Key_Tab}, {Qt::Key_Tab}},
+            s("Payment Type")}),
+    [](const testing::TestParamInfo<DropDownCase> &info) { return info.param.name; });
 
 } // namespace
 } // namespace orvane

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -120,8 +122,8 @@ TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZ
     EXPECT_EQ(m_tracking->state().status, TrackingStatus::off);
 
     // The owner turns tracking on; the firm reloads and the replay starts.
-    test::runTask(m_services->firmRepository().update(
-                      QJsonObject {{u"settings"_s, QJsonObject {{u"locationTrackingEnabled"_s, true}}}}),
+    test::runTask(m_services->firmRepository().update(orderedJsonOf(
+                      QJsonObject {{u"settings"_s, QJsonObject {{u"locationTrackingEnabled"_s, true}}}})),
                   kServerWait);
     ASSERT_TRUE(test::waitUntil([&] { return m_tracking->enabled(); }, kServerWait));
     // Five fixes a second apart, 67 m from each other: the clock sees 0, 160, 320, 480 and 640 s.

@@ -180,15 +180,19 @@ TEST_F(FormKeysTest, TheSaveCommandSavesADialogFromAnyField)
     delete alive.data();
 }
 
-TEST_F(FormKeysTest, EnterInAnOpenDropDownListPicksAndMovesOn)
+// Enter in an open list picks and only picks: the drop-down keeps the focus and the Tab after it goes to the
+// next field. Enter on the closed drop-down moves on.
+TEST_F(FormKeysTest, EnterInAnOpenDropDownListOnlyPicks)
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *state = new QComboBox(&window);
     state->addItems({QString(), QStringLiteral("Gujarat (24)"), QStringLiteral("Delhi (07)")});
     auto *next = new QLineEdit(&window);
+    auto *after = new QLineEdit(&window);
     layout->addWidget(state);
     layout->addWidget(next);
+    layout->addWidget(after);
     activate(&window);
     state->setFocus();
     state->showPopup();
@@ -198,8 +202,17 @@ TEST_F(FormKeysTest, EnterInAnOpenDropDownListPicksAndMovesOn)
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([next] { return next->hasFocus(); }, test::waitBound()));
     EXPECT_EQ(state->currentText(), QStringLiteral("Delhi (07)"));
+    QTest::qWait(50); // a move made after the list closed would be made by now
+    EXPECT_EQ(window.focusWidget(), state) << "the pick moved the focus on";
+    // (The offscreen platform leaves the activation with the closed list; a desktop gives it back.)
+    activate(&window);
+    QTest::keyClick(state, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), next);
+
+    state->setFocus();
+    QTest::keyClick(state, Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), next) << "Enter on the closed drop-down moves on";
 }
 
 TEST_F(FormKeysTest, SaveKeysAndEscapeReachTheFormsScope)

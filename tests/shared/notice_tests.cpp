@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -93,6 +94,36 @@ TEST(ConfirmDelete, OnlyTheConfirmButtonRunsTheAction)
     EXPECT_EQ(other->findChild<QPushButton *>(QStringLiteral("confirmButton"))->text(),
               QStringLiteral("Send"));
     other->reject();
+}
+
+// However the question wraps, no line ends on the rupee symbol apart from its amount.
+TEST(ConfirmDelete, TheRupeeStaysWithItsAmountOnEveryWidth)
+{
+    QWidget window;
+    window.show();
+    QDialog *dialog =
+        confirmDelete(&window, QStringLiteral("Delete this \"Bank to Cash Transfer\" of ₹ 87,973.33?"),
+                      QStringLiteral("Delete entry"), {});
+    QLabel *question = nullptr;
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->wordWrap())
+            question = label;
+    }
+    ASSERT_TRUE(question);
+    for (int width = 40; width <= 400; width += 2) {
+        QTextLayout layout(question->text(), question->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const QString text = question->text().mid(line.textStart(), line.textLength()).trimmed();
+            EXPECT_FALSE(text.endsWith(QStringLiteral("₹"))) << width << ": " << text.toStdString();
+        }
+        layout.endLayout();
+    }
+    dialog->reject();
 }
 
 TEST(OpenDialog, AcceptingRunsTheActionOnlyWhileItsContextLives)

@@ -196,6 +196,35 @@ TEST_F(LiveThemeTest, SurfacesDrawTheThemesLookFollowANewAccentAndOutweighTheTyp
     EXPECT_NE(fillOf(chip), AppColors::primarySoft());
 }
 
+// Each side of a two-way choice ("No Limit" / "Custom Limit") and a segmented button shows the focus ring
+// while focused, and keeps its size.
+TEST_F(LiveThemeTest, ChoiceSidesAndSegmentsShowTheFocusRing)
+{
+    QList<QPushButton *> sides;
+    for (const AppSurface::Kind kind :
+         {AppSurface::Kind::choiceOn, AppSurface::Kind::choiceOff, AppSurface::Kind::segment}) {
+        auto *side = new QPushButton(u"No Limit"_s, &window);
+        side->setCheckable(true);
+        AppSurface::set(side, kind);
+        window.layout()->addWidget(side);
+        sides << side;
+    }
+    auto *elsewhere = new QPushButton(u"Save"_s, &window);
+    window.layout()->addWidget(elsewhere);
+    show();
+    QApplication::setActiveWindow(&window);
+    for (QPushButton *side : sides) {
+        SCOPED_TRACE(side->property("surface").toString().toStdString());
+        elsewhere->setFocus();
+        const QSize idle = side->sizeHint();
+        EXPECT_NE(side->grab().toImage().pixelColor(0, side->height() / 2), AppColors::ink());
+        side->setFocus();
+        ASSERT_TRUE(side->hasFocus());
+        EXPECT_EQ(side->grab().toImage().pixelColor(0, side->height() / 2), AppColors::ink());
+        EXPECT_EQ(side->sizeHint(), idle) << "the ring moved the side";
+    }
+}
+
 TEST_F(LiveThemeTest, StrongFocusWidensTheRingOfButtonsShown)
 {
     QPushButton *outlined = button(AppButtons::Style::outlined);

@@ -188,8 +188,9 @@ TEST_F(ShellKeysTest, NavigationMovesTheHighlightWithoutRebuildingOrScrolling)
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->builds(), builds) << "a navigation does not rebuild the sidebar";
     EXPECT_EQ(bar->row(QStringLiteral("/settings?tab=theme")), theme);
-    EXPECT_EQ(focused(), theme);
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    // The page opened takes the focus.
+    EXPECT_TRUE(test::waitUntil([&] { return focused() && shell->page()->isAncestorOf(focused()); }));
     EXPECT_TRUE(lit(theme));
     EXPECT_FALSE(lit(bar->row(QStringLiteral("/"))));
 
@@ -628,15 +629,30 @@ TEST_F(ShellKeysTest, TheFocusStartsOnThePageAndFollowsAPageThatReplacesItself)
     loadingLayout->addWidget(card);
     EXPECT_TRUE(test::waitUntil([&] { return focused() == card; }));
 
-    // ...while a focus in the sidebar or the app bar stays where the user is.
-    for (QWidget *stay : {static_cast<QWidget *>(shell->sidebarColumn()->row(QStringLiteral("/items"))),
-                          static_cast<QWidget *>(shell->addSaleButton())}) {
-        ASSERT_NE(stay, nullptr);
-        stay->setFocus();
-        shell->setPage(formPage(), QStringLiteral("/items"));
-        QTest::qWait(20);
-        EXPECT_EQ(focused(), stay);
-    }
+    // ...while a focus in the app bar stays where the user is.
+    QWidget *stay = shell->addSaleButton();
+    stay->setFocus();
+    shell->setPage(formPage(), QStringLiteral("/items"));
+    QTest::qWait(200);
+    EXPECT_EQ(focused(), stay);
+}
+
+// A page opened from the sidebar with the keyboard takes the focus, so what is typed next is the page's: not
+// a Space that presses another sidebar entry.
+TEST_F(ShellKeysTest, APageOpenedFromTheSidebarByKeysTakesTheFocus)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/"));
+    SidebarRow *items = shell->sidebarColumn()->row(QStringLiteral("/items"));
+    ASSERT_NE(items, nullptr);
+    items->setFocus();
+    QTest::keyClick(items, Qt::Key_Return);
+    ASSERT_EQ(gone, QStringList {QStringLiteral("/items")});
+    ASSERT_TRUE(test::waitUntil([&] { return focused() == field("first"); }))
+        << (focused() ? qPrintable(focused()->objectName()) : "none");
+    QTest::keyClicks(focused(), QStringLiteral("a b"));
+    EXPECT_EQ(field("first")->text(), QStringLiteral("a b"));
+    EXPECT_EQ(gone, QStringList {QStringLiteral("/items")}) << "nothing else opened";
 }
 
 TEST_F(ShellKeysTest, PageCommandsReachThePageFromTheSidebarAndTheAppBar)

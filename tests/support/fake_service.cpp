@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvane::test {
 
@@ -128,6 +129,13 @@ FakeAnswer FakeAnswer::after(int ms) const
 {
     FakeAnswer a = *this;
     a.delayMs = ms;
+    return a;
+}
+
+FakeAnswer FakeAnswer::heldBack() const
+{
+    FakeAnswer a = *this;
+    a.held = true;
     return a;
 }
 
@@ -297,7 +305,12 @@ void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
         out += answer.body;
         socket->write(out);
     };
-    if (answer.delayMs > 0) {
+    if (answer.held) {
+        m_held.append([send, guard = QPointer<QTcpSocket>(socket)] {
+            if (guard)
+                send();
+        });
+    } else if (answer.delayMs > 0) {
         ++m_delayed;
         QTimer::singleShot(answer.delayMs, this, [this, send, guard = QPointer<QTcpSocket>(socket)] {
             --m_delayed;
@@ -307,6 +320,15 @@ void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
     } else {
         send();
     }
+}
+
+bool FakeService::release(int limitMs)
+{
+    if (!QTest::qWaitFor([this] { return !m_held.isEmpty(); }, limitMs))
+        return false;
+    for (const auto &send : std::exchange(m_held, {}))
+        send();
+    return true;
 }
 
 bool FakeService::settle(int limitMs)

@@ -43,6 +43,7 @@ struct FakeAnswer
     QByteArray contentType = "application/json";
     int delayMs = 0;
     Behaviour behaviour = Behaviour::Answer;
+    bool held = false;
 
     static FakeAnswer json(const QJsonValue &value, int status = 200);
     static FakeAnswer raw(QByteArray body, int status = 200, QByteArray contentType = "text/plain");
@@ -52,6 +53,9 @@ struct FakeAnswer
     static FakeAnswer never();
     static FakeAnswer drop();
     FakeAnswer after(int ms) const;
+    // The same answer, held back until the test lets it go (FakeService::release): a server that pauses
+    // for as long as the test needs, whatever the machine's speed.
+    FakeAnswer heldBack() const;
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 with a port the system picks, answering as each test programs it and
@@ -85,6 +89,10 @@ public:
     // not happen within `limitMs`.
     [[nodiscard]] bool settle(int limitMs = 10000);
 
+    // Waits until a request answered with a held-back answer has come in, then sends every held answer.
+    // False when none came within `limitMs`.
+    [[nodiscard]] bool release(int limitMs = 10000);
+
     const QList<FakeRequest> &requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QByteArray &method, const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -113,6 +121,7 @@ private:
     Handler m_handler;
     QList<FakeRequest> m_requests;
     int m_delayed = 0; // answers waiting for their delay
+    QList<std::function<void()>> m_held; // held-back answers, each sending itself
     struct Stall;
     std::unique_ptr<Stall> m_stall;
 };

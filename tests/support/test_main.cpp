@@ -34,6 +34,19 @@ int threadCount()
 
 } // namespace
 
+#ifdef __SANITIZE_ADDRESS__
+// The leak check reads no thread-local blocks through __tls_get_addr. This toolchain's sanitizer takes the
+// block of a library loaded at run time, which glibc now allocates with malloc and no header, for one with
+// the header of a glibc older than 2.25 whenever it starts 16 bytes past a page boundary: it reads a start
+// and a size from the 16 bytes before it and crashes scanning that range ("Tracer caught signal 11", after
+// every test passed). Such blocks are allocated by the dynamic linker, whose allocations the leak check
+// counts as reachable and scans anyway, so it finds the same leaks without them.
+extern "C" const char *__asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char **argv)
 {
     // Tests never need a real screen; ctest's discovery runs the binaries without the test environment.

@@ -9,8 +9,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QList>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace orvane {
@@ -74,15 +72,11 @@ bool EnterKeyNavigation::handleEnterKey(QKeyEvent *event, QWidget *focus) const
     if (auto *dropDown = choiceDropDownOf(focus)) {
         if (SkipOnEnter::isInside(dropDown) || EnterKeyBehavior::of(dropDown) == EnterKeyAction::ignore)
             return false;
-        if (dropDown->view() && dropDown->view()->isVisible()) {
-            // The list picks the highlighted entry itself; focus moves on once it has closed.
-            QPointer<QComboBox> picked(dropDown);
-            QTimer::singleShot(0, dropDown, [picked] {
-                if (picked && picked->hasFocus())
-                    focusNextField(picked);
-            });
+        // Enter in its open list only picks the highlighted entry (the list does so itself, and closes; the
+        // key then passes on up the list's parents, here too): the focus stays on the drop-down, so the
+        // user's next Tab goes to the field after it.
+        if (focus != dropDown || (dropDown->view() && dropDown->view()->isVisible()))
             return false;
-        }
         // The form's last field submits the form itself.
         if (hasOwnSubmit(dropDown))
             return false;

@@ -79,12 +79,19 @@ QString ShortcutLabel::keyText() const
     return key ? key->parts().join(QLatin1Char(' ')) : QString();
 }
 
+void ShortcutLabel::setSpokenText(const QString &text)
+{
+    m_spoken = text;
+    render();
+}
+
 QString ShortcutLabel::accessibleText() const
 {
+    const QString name = m_spoken.isEmpty() ? m_text : m_spoken;
     if (!isKeyShown())
-        return m_text;
+        return name;
     const auto key = m_prefs->state().keyOf(m_command);
-    return QString(m_text + QStringLiteral(", shortcut ") + key->parts().join(QStringLiteral(" + ")));
+    return QString(name + QStringLiteral(", shortcut ") + key->parts().join(QStringLiteral(" + ")));
 }
 
 void ShortcutLabel::render()

@@ -28,6 +28,10 @@ public:
     // `icon`, when given, is drawn before the text (the button's own icon would be painted over the label).
     void placeIn(QAbstractButton *button, const QIcon &icon = {});
 
+    // The name the button is announced by, where the shown text alone says too little ("Add item" for
+    // "Add"); the shown text when not set.
+    void setSpokenText(const QString &text);
+
     bool isKeyShown() const;
     QString keyText() const;
     QString accessibleText() const;
@@ -40,6 +44,7 @@ private:
     void fitButton();
 
     QString m_text;
+    QString m_spoken;
     AppCommand m_command;
     QPointer<KeyboardPrefsCubit> m_prefs;
     bool m_primary;

@@ -4,19 +4,18 @@
 
 namespace orvane {
 
-ExpenseLineFigures expenseLineFigures(double quantity, double price, double rate, bool pricesIncludeTax)
+ExpenseLineFigures expenseLineFigures(double quantity, double price, double rate, bool pricesIncludeTax,
+                                      GstSplit split)
 {
     ExpenseLineFigures f;
     f.gross = roundMoney(quantity * price);
-    if (pricesIncludeTax) {
-        f.taxable = roundMoney(f.gross / (rate / 100.0 + 1.0));
-        f.tax = roundMoney(f.gross - f.taxable);
-    } else {
-        f.taxable = f.gross;
-        // The product first, then the division, so 199.98 at 5 gives 9.999 before rounding.
-        f.tax = roundMoney(f.gross * rate / 100.0);
-    }
-    f.amount = roundMoney(f.taxable + f.tax);
+    // A document of this one line, without discounts, charges or cess.
+    const DocLine line = computeDoc({DocLineInput {f.gross, 0, rate, 0}}, std::nullopt, std::nullopt,
+                                    pricesIncludeTax, false, 0, 0, 0, split)
+                             .lines.first();
+    f.taxable = line.taxable;
+    f.tax = line.tax;
+    f.amount = line.amount();
     return f;
 }
 
@@ -39,17 +38,12 @@ ExpenseTotals expenseTotals(const QList<ExpenseLineFigures> &lines, bool roundOf
     return t;
 }
 
-bool expenseInterState(const QString &supplierState, const QString &firmState)
+ExpenseTaxSplit expenseTaxSplit(double tax, GstSplit split)
 {
-    return !supplierState.isEmpty() && !firmState.isEmpty() && supplierState != firmState;
-}
-
-ExpenseTaxSplit expenseTaxSplit(double tax, bool interState)
-{
-    if (interState)
+    if (split == GstSplit::igst)
         return {0, 0, tax};
-    const double cgst = roundMoney(tax / 2);
-    return {cgst, roundMoney(tax - cgst), 0};
+    const double half = roundMoney(tax / 2);
+    return {half, half, 0};
 }
 
 } // namespace orvane

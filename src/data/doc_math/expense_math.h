@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/doc_math/compute_doc.h"
+
 #include <QList>
 #include <QString>
 
@@ -30,8 +32,10 @@ struct ExpenseTotals
 };
 
 // One line: `rate` is the GST rate in per cent (0 for none); with `pricesIncludeTax` the price carries the
-// GST, otherwise it is added on top.
-ExpenseLineFigures expenseLineFigures(double quantity, double price, double rate, bool pricesIncludeTax);
+// GST, otherwise it is added on top. Worked out as a document's line is, so that within the state the GST
+// is two equal halves rounded to the paisa, as on a sale.
+ExpenseLineFigures expenseLineFigures(double quantity, double price, double rate, bool pricesIncludeTax,
+                                      GstSplit split);
 
 // The expense's totals; with `roundOff` the subtotal is rounded to a whole rupee, halves away from zero.
 ExpenseTotals expenseTotals(const QList<ExpenseLineFigures> &lines, bool roundOff);
@@ -47,10 +51,8 @@ struct ExpenseTaxSplit
     bool operator==(const ExpenseTaxSplit &) const = default;
 };
 
-// The supplier is in another state only when both states are known and differ.
-bool expenseInterState(const QString &supplierState, const QString &firmState);
-
-// One line's GST split: CGST is half the tax rounded to the paisa, SGST the rest.
-ExpenseTaxSplit expenseTaxSplit(double tax, bool interState);
+// One line's GST split: under GstSplit::halves CGST and SGST are each half of the line's tax, which
+// expenseLineFigures made an even number of paise.
+ExpenseTaxSplit expenseTaxSplit(double tax, GstSplit split);
 
 } // namespace orvane

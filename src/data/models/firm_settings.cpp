@@ -4,6 +4,10 @@
 
 #include <QJsonArray>
 
+#include <nlohmann/json.hpp>
+
+#include <type_traits>
+
 #include <variant>
 #include <vector>
 
@@ -121,9 +125,9 @@ PartyFieldDef PartyFieldDef::fromJson(const QJsonObject &json)
     return {j.text(u"name"_s), j.flagOr(u"showInPrint"_s)};
 }
 
-QJsonObject PartyFieldDef::toJson() const
+OrderedJson PartyFieldDef::toJson() const
 {
-    return {{u"name"_s, name}, {u"showInPrint"_s, showInPrint}};
+    return OrderedJson::object({{"name", jsonText(name)}, {"showInPrint", showInPrint}});
 }
 
 const QList<NumberPrefixType> &numberPrefixTypes()
@@ -162,33 +166,43 @@ FirmSettings FirmSettings::fromJson(const QJsonObject &json)
     return s;
 }
 
-QJsonObject FirmSettings::toJson() const
+OrderedJson FirmSettings::toJson() const
 {
-    QJsonObject o;
+    // The keys go out in the order of the record's fields, the structured ones in their places among them.
+    OrderedJson o = OrderedJson::object();
+    const auto put = [&o](const QString &key, OrderedJson value) {
+        o[key.toStdString()] = std::move(value);
+    };
     for (const KeyedField &entry : plainFields()) {
-        std::visit([&](auto field) { o.insert(entry.key, QJsonValue(this->*field)); }, entry.field);
+        std::visit(
+            [&](auto field) {
+                const auto &value = this->*field;
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
+                    put(entry.key, jsonText(value));
+                else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, qint64>)
+                    put(entry.key, jsonInteger(value));
+                else
+                    put(entry.key, value);
+            },
+            entry.field);
+        if (entry.key == u"invoicePrefix"_s) {
+            OrderedJson prefixObject = OrderedJson::object();
+            for (const NumberPrefixType &prefixType : numberPrefixTypes())
+                prefixObject[prefixType.type.toStdString()] = jsonText(prefixes.value(prefixType.type));
+            put(u"prefixes"_s, std::move(prefixObject));
+        } else if (entry.key == u"shippingAddressEnabled"_s) {
+            put(u"partyFields"_s, jsonArrayOf(partyFields));
+            put(u"paymentReminderDays"_s, jsonInteger(paymentReminderDays));
+        } else if (entry.key == u"partyGroupsEnabled"_s) {
+            OrderedJson names = OrderedJson::array();
+            for (const QString &name : chargeNames) {
+                const QString trimmed = name.trimmed();
+                if (!trimmed.isEmpty())
+                    names.push_back(jsonText(trimmed));
+            }
+            put(u"chargeNames"_s, std::move(names));
+        }
     }
-
-    QJsonObject prefixObject;
-    for (const NumberPrefixType &prefixType : numberPrefixTypes())
-        prefixObject.insert(prefixType.type, prefixes.value(prefixType.type));
-    o.insert(u"prefixes"_s, prefixObject);
-
-    QJsonArray fields;
-    for (const PartyFieldDef &field : partyFields)
-        fields.append(field.toJson());
-    o.insert(u"partyFields"_s, fields);
-
-    o.insert(u"paymentReminderDays"_s,
-             paymentReminderDays ? QJsonValue(*paymentReminderDays) : QJsonValue(QJsonValue::Null));
-
-    QJsonArray names;
-    for (const QString &name : chargeNames) {
-        const QString trimmed = name.trimmed();
-        if (!trimmed.isEmpty())
-            names.append(trimmed);
-    }
-    o.insert(u"chargeNames"_s, names);
     return o;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/ordered_json.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -21,7 +23,7 @@ struct PartyFieldDef
     quint64 editMark = 0;
 
     static PartyFieldDef fromJson(const QJsonObject &json);
-    QJsonObject toJson() const; // {"name", "showInPrint"}
+    OrderedJson toJson() const; // {"name", "showInPrint"}
 
     bool operator==(const PartyFieldDef &) const = default;
 };
@@ -106,8 +108,8 @@ struct FirmSettings
     static const FirmSettings &defaults();
 
     static FirmSettings fromJson(const QJsonObject &json);
-    // All 53 keys, the whole record, as the settings screen sends it back.
-    QJsonObject toJson() const;
+    // All 53 keys in the record's order, the whole record, as the settings screen sends it back.
+    OrderedJson toJson() const;
 
     // A copy changed by `change`, which assigns the fields to replace (clearing `paymentReminderDays` too).
     template<typename Change>

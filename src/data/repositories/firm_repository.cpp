@@ -3,6 +3,8 @@
 #include "core/change_bus.h"
 #include "data/repositories/repository_support.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -18,9 +20,10 @@ QCoro::Task<Firm> FirmRepository::get()
     co_return repo::recordOf<Firm>(answer);
 }
 
-QCoro::Task<Firm> FirmRepository::update(QJsonObject body)
+QCoro::Task<Firm> FirmRepository::update(OrderedJson body)
 {
-    const QJsonValue answer = co_await m_api->patch(u"/firm"_s, QJsonValue(body));
+    const QJsonValue answer =
+        co_await m_api->sendJson(QByteArrayLiteral("PATCH"), u"/firm"_s, jsonBytes(body));
     Firm firm = repo::recordOf<Firm>(answer);
     m_bus->publish(DataTopic::firm);
     co_return firm;

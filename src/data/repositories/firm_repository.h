@@ -1,8 +1,7 @@
 #pragma once
 
 #include "data/models/firm.h"
-
-#include <QJsonObject>
+#include "data/models/ordered_json.h"
 
 #include <QCoroTask>
 
@@ -18,8 +17,9 @@ public:
     FirmRepository(ApiClient &api, ChangeBus &bus);
 
     QCoro::Task<Firm> get();
-    // `body` holds the profile's fields, or the single key "settings" with the whole settings object.
-    QCoro::Task<Firm> update(QJsonObject body);
+    // `body` holds the profile's fields, or the single key "settings" with the whole settings object; its
+    // keys go out in the order they were written.
+    QCoro::Task<Firm> update(OrderedJson body);
 
 private:
     ApiClient *m_api;

@@ -9,6 +9,7 @@
 #include "shared/field_validator.h"
 #include "shared/format.h"
 #include "shared/list_cubit_view.h"
+#include "shared/number_input.h"
 #include "shared/page_scope.h"
 #include "shared/rows_card.h"
 #include "shared/submit_dialog.h"
@@ -150,6 +151,7 @@ SubmitDialog<QList<Currency>> *CurrenciesScreen::showCurrencyDialog(std::optiona
     QWidget *symbolBox = labelled(u"Symbol *"_s, symbol);
     FieldValidator::attach(symbol, Validators::required(u"Currency symbol"_s));
     auto *rate = new QLineEdit;
+    acceptOnlyNumbers(rate);
     rate->setPlaceholderText(u"83.50"_s);
     rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QWidget *rateBox = labelled(u"Value of 1 unit in ₹ *"_s, rate, u"₹ "_s);

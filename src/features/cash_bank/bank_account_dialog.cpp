@@ -9,6 +9,7 @@
 #include "shared/form_keys.h"
 #include "shared/format.h"
 #include "shared/labelled_field.h"
+#include "shared/number_input.h"
 #include "shared/open_dialog.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::option
     FieldValidator::attach(m_name, Validators::required(u"Account name"_s));
     m_opening = new QLineEdit(form);
     m_opening->setPlaceholderText(u"₹ "_s);
-    m_opening->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(m_opening, true); // an overdrawn account opens below zero
     QWidget *openingColumn = labelledColumn(u"Opening Balance"_s, m_opening, form);
     FieldValidator::attach(m_opening, Validators::number(u"Amount"_s));
     // While the more fields are hidden the opening balance is the last box, so Enter there saves.

@@ -38,8 +38,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -253,7 +251,7 @@ void BankAccountsScreen::renderList(Parts &p, const BankAccountsState &s)
              return QVariant(a.balance);
          }},
         [this, chosen, wide](const BankAccount &a) -> QWidget * {
-            auto *row = new AccountRowButton(a.name, money(std::abs(a.balance)), balanceTone(a.balance));
+            auto *row = new AccountRowButton(a.name, money(a.balance), balanceTone(a.balance));
             row->setObjectName(QString(u"account:"_s + a.id));
             row->setChosen(wide && chosen == a.id);
             QObject::connect(row, &QPushButton::clicked, this, [this, id = a.id] { openAccount(id); });
@@ -298,8 +296,7 @@ void BankAccountsScreen::renderDetail(Parts &p, const BankAccountsState &s)
     top->addWidget(menuButton);
     layout->addLayout(top);
     auto *fields = new QHBoxLayout;
-    fields->addWidget(
-        new InfoField(u"Balance"_s, money(std::abs(a.balance)), balanceTone(a.balance), detail));
+    fields->addWidget(new InfoField(u"Balance"_s, money(a.balance), balanceTone(a.balance), detail));
     const auto addInfo = [&](const QString &label, const std::optional<QString> &value) {
         if (value && !value->isEmpty())
             fields->addWidget(new InfoField(label, *value, std::nullopt, detail));

@@ -16,8 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace orvane {
@@ -67,7 +65,7 @@ CashInHandScreen::~CashInHandScreen() = default;
 
 void CashInHandScreen::render(const MoneyListState &s)
 {
-    m_balance->setText(money(std::abs(s.balance))); // the colour carries the sign
+    m_balance->setText(money(s.balance));
     AppText::setRoles(
         m_balance,
         {s.balance < 0 ? AppText::Role::negative : AppText::Role::positive, AppText::Role::display});

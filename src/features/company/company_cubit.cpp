@@ -7,6 +7,8 @@
 
 #include <QJsonValue>
 
+#include <nlohmann/json.hpp>
+
 namespace orvane {
 
 CompanyCubit::CompanyCubit(FirmRepository &repository, std::shared_ptr<AuthBloc> session, QObject *parent)
@@ -115,7 +117,7 @@ QCoro::Task<> CompanyCubit::save(QJsonObject body)
     body.insert(QStringLiteral("logoFileId"), orNull(state().logoFileId));
     body.insert(QStringLiteral("signatureFileId"), orNull(state().signatureFileId));
 
-    auto pending = request([this, &body] { return m_repository->update(body); });
+    auto pending = request([this, &body] { return m_repository->update(orderedJsonOf(body)); });
     ApiResult<Firm> saved = co_await attempt(std::move(pending));
     if (saved) {
         apply(saved.value(), SubmitStatus::success);

@@ -555,7 +555,8 @@ QWidget *ExpenseFormScreen::buildForm()
 
 void ExpenseFormScreen::renderCategories(const ExpenseFormState &s)
 {
-    QStringList parts {s.categoryId.value_or(QString())};
+    // Never empty, so a firm with no categories yet is offered "+ Add new category" on the first render.
+    QStringList parts {u"categories"_s, s.categoryId.value_or(QString())};
     for (const ExpenseCategory &c : s.categories)
         parts << c.id << c.name;
     const QString signature = parts.join(u'\x1f');

@@ -23,7 +23,7 @@ double typedPartAmount(const QString &text)
 ExpenseLineFigures ExpenseFormState::figuresOf(const ExpenseLineDraft &line) const
 {
     return expenseLineFigures(parseNum(line.qty).value_or(0), parseNum(line.price).value_or(0),
-                              line.gstRate.value_or(0), pricesIncludeTax);
+                              line.gstRate.value_or(0), pricesIncludeTax, gstSplit());
 }
 
 ExpenseTotals ExpenseFormState::totals() const
@@ -35,12 +35,17 @@ ExpenseTotals ExpenseFormState::totals() const
     return expenseTotals(figures, roundOff);
 }
 
+GstSplit ExpenseFormState::gstSplit() const
+{
+    return gstSplitOf(supplierState.value_or(QString()), firmState);
+}
+
 ExpenseTaxSplit ExpenseFormState::taxSplit() const
 {
-    const bool inter = expenseInterState(supplierState.value_or(QString()), firmState);
+    const GstSplit split = gstSplit();
     ExpenseTaxSplit sum;
     for (const ExpenseLineDraft &line : lines) {
-        const ExpenseTaxSplit one = expenseTaxSplit(figuresOf(line).tax, inter);
+        const ExpenseTaxSplit one = expenseTaxSplit(figuresOf(line).tax, split);
         sum.cgst += one.cgst;
         sum.sgst += one.sgst;
         sum.igst += one.igst;

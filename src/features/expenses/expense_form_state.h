@@ -74,6 +74,8 @@ struct ExpenseFormState
     double roundOffValue() const { return totals().roundOffValue; }
     double taxableTotal() const { return totals().taxableTotal; }
     double taxTotal() const { return totals().taxTotal; }
+    // How the GST is levied: two equal halves within the firm's state, IGST from a supplier in another.
+    GstSplit gstSplit() const;
     // The GST of the lines as CGST and SGST, or IGST from a supplier in another state.
     ExpenseTaxSplit taxSplit() const;
     double extraPartsTotal() const;

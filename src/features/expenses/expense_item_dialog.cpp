@@ -5,6 +5,7 @@
 #include "features/expenses/expense_fields.h"
 #include "shared/field_validator.h"
 #include "shared/format.h"
+#include "shared/number_input.h"
 #include "shared/submit_dialog.h"
 #include "shared/validators.h"
 
@@ -41,6 +42,7 @@ QDialog *showExpenseItemDialog(QWidget *context, ExpensesRepository &repository,
     price->setObjectName(u"itemPrice"_s);
     price->setAlignment(Qt::AlignRight);
     price->setPlaceholderText(u"₹ "_s);
+    acceptOnlyNumbers(price);
     QWidget *priceBox = expenseLabelled(u"Usual Price"_s, price,
                                         u"Filled in when you pick this item; can be changed each time"_s);
     NumberOptions priceRule;

@@ -6,19 +6,34 @@
 #include "features/import/table_reader.h"
 #include "features/import/tally_masters_reader.h"
 #include "shared/file_io.h"
+#include "shared/format.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 
 #include <QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
 
 namespace orvane {
+
+namespace {
+
+// What one import request may carry: the records and the bytes the service takes at once.
+constexpr qsizetype kMostRecordsSent = 100'000;
+constexpr qint64 kMostBytesSent = 128LL * 1024 * 1024;
+// How long the import's answer may keep silent: the service answers once it has stored every record.
+constexpr std::chrono::minutes kImportWait {10};
+// How often the service is asked how far the import has come while it works.
+constexpr std::chrono::milliseconds kProgressEvery {500};
+
+} // namespace
 
 QList<ImportRow> ImportState::valid() const
 {
@@ -36,6 +51,19 @@ QList<ImportRow> ImportState::invalid() const
     for (const ImportRow &row : rows) {
         if (!row.valid())
             out.append(row);
+    }
+    return out;
+}
+
+QStringList ImportState::unmatchedColumns() const
+{
+    QStringList out;
+    for (qsizetype position = 0; position < header.size(); ++position) {
+        const bool feeds = std::any_of(mapping.cbegin(), mapping.cend(),
+                                       [position](const auto &entry) { return entry.second == position; });
+        if (!feeds)
+            out.append(header.at(position).isEmpty() ? u"Column %1"_s.arg(position + 1)
+                                                     : header.at(position));
     }
     return out;
 }
@@ -339,16 +367,57 @@ QCoro::Task<> ImportCubit::import()
     submitting.status = SubmitStatus::submitting;
     emit(submitting);
 
+    ImportState next;
+    next.rows = submitting.rows;
+    // What the service cannot take is said before anything is sent.
+    const auto refuse = [&](const QString &message) {
+        next.status = SubmitStatus::failure;
+        next.importError = message;
+        emit(std::move(next));
+    };
+    if (sent.size() > kMostRecordsSent) {
+        refuse(
+            u"At most %1 rows can be imported at a time, and this file has %2 ready. Split it into smaller "
+            "files and import them one after another."_s.arg(groupIndian(QString::number(kMostRecordsSent)),
+                                                             groupIndian(QString::number(sent.size()))));
+        co_return;
+    }
     QJsonArray records;
     for (const ImportRow &row : sent)
         records.append(m_spec->record(row));
-    const QJsonObject body {{m_spec->key, records}};
-    ApiResult<QJsonValue> answer =
-        co_await attempt(request(&ApiClient::post, m_client, m_spec->path, std::optional<QJsonValue>(body)));
+    QByteArray json = QJsonDocument(QJsonObject {{m_spec->key, records}}).toJson(QJsonDocument::Compact);
+    records = {};
+    if (json.size() > kMostBytesSent) {
+        const qint64 fit = sent.size() * kMostBytesSent / json.size();
+        refuse(
+            u"These rows are too large to send at once: about %1 of them fit in one import. Split the file "
+            "into smaller files and import them one after another."_s.arg(groupIndian(QString::number(fit))));
+        co_return;
+    }
+    // The service answers once every record is stored; meanwhile it is asked how far it has come.
+    QCoro::Task<ApiResult<QJsonValue>> sending =
+        attempt(request(&ApiClient::postLong, m_client, m_spec->path, std::move(json),
+                        std::chrono::milliseconds(kImportWait)));
+    while (!sending.isReady()) {
+        co_await QCoro::sleepFor(kProgressEvery);
+        if (isClosed() || sending.isReady())
+            break;
+        ApiResult<QJsonValue> progress =
+            co_await attempt(request(&ApiClient::get, m_client, u"/imports/progress"_s, QueryMap {}));
+        if (isClosed() || sending.isReady() || !progress)
+            continue;
+        const QJsonObject figures = progress->toObject();
+        if (!figures.value(u"running"_s).toBool())
+            continue;
+        ImportState moving = state();
+        moving.importDone = figures.value(u"done"_s).toInteger();
+        moving.importTotal = figures.value(u"total"_s).toInteger();
+        if (moving != state())
+            emit(std::move(moving));
+    }
+    ApiResult<QJsonValue> answer = co_await sending;
     if (isClosed())
         co_return;
-    ImportState next;
-    next.rows = submitting.rows;
     if (!answer) {
         next.status = SubmitStatus::failure;
         next.importError = answer.message();

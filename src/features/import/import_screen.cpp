@@ -282,10 +282,17 @@ ImportScreen::ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialo
     m_heading = new QLabel;
     m_heading->setTextFormat(Qt::RichText);
     reviewLayout->addWidget(m_heading);
+    m_unmatched = coloured(QString(), AppText::Role::negative);
+    m_unmatched->setObjectName(u"unmatchedColumns"_s);
+    m_unmatched->setWordWrap(true);
+    reviewLayout->addWidget(m_unmatched);
     auto *importRow = new QHBoxLayout;
     m_import = button(QString(), AppButtons::Style::filled);
     m_spinner = new InlineSpinner(Qt::white, m_import);
+    m_importing = coloured(QString(), AppText::Role::muted);
+    m_importing->setObjectName(u"importProgress"_s);
     importRow->addWidget(m_import);
+    importRow->addWidget(m_importing);
     importRow->addStretch();
     reviewLayout->addLayout(importRow);
     connect(m_import, &QPushButton::clicked, this, &ImportScreen::startImport);
@@ -338,6 +345,11 @@ QString ImportScreen::readingText(qint64 rowsRead)
 QString ImportScreen::matchingText(qint64 rowsDone)
 {
     return u"Matching the columns… "_s + rowCount(rowsDone);
+}
+
+QString ImportScreen::importingText(qint64 done, qint64 total)
+{
+    return u"Importing… "_s + groupIndian(QString::number(done)) + u" of "_s + rowCount(total);
 }
 
 void ImportScreen::chooseFile()
@@ -402,6 +414,10 @@ void ImportScreen::render(const ImportState &state)
         heading += u"&nbsp;&nbsp; <span style='color:%1;'>%2 with problems (skipped)</span>"_s.arg(
             AppColors::error().name(), QString::number(invalid));
     m_heading->setText(heading);
+    const QStringList unmatched = state.unmatchedColumns();
+    m_unmatched->setText(u"Not imported (matched to nothing; see Match columns): "_s
+                         + unmatched.join(u", "_s));
+    m_unmatched->setVisible(!unmatched.isEmpty());
 
     const bool done = state.status == SubmitStatus::success;
     m_import->setVisible(!done);
@@ -410,6 +426,9 @@ void ImportScreen::render(const ImportState &state)
                                  : u"Import "_s + QString::number(valid) + u" "_s + plural(valid, kind));
     m_import->setAccessibleName(u"Import "_s + QString::number(valid) + u" "_s + plural(valid, kind));
     m_spinner->setVisible(submitting);
+    m_importing->setText(state.importTotal > 0 ? importingText(state.importDone, state.importTotal)
+                                               : QString());
+    m_importing->setVisible(submitting && state.importTotal > 0);
     m_spinner->setGeometry(QRect(QPoint(0, 0), m_import->size()).adjusted(8, 4, -8, -4));
     m_result->setVisible(done);
     if (done) {

@@ -27,6 +27,8 @@ public:
     static QString readingText(qint64 rowsRead);
     // "Matching the columns… 12,000 rows" while a changed match is applied.
     static QString matchingText(qint64 rowsDone);
+    // "Importing… 1,500 of 3,000 rows" while the service stores the rows sent.
+    static QString importingText(qint64 done, qint64 total);
 
     ImportScreen(ApiClient &client, ChangeBus &bus, FileDialogs &dialogs, const ImportSpec &spec,
                  QWidget *parent = nullptr);
@@ -64,6 +66,8 @@ private:
     QPushButton *m_cancelRead;
     QWidget *m_review;
     QLabel *m_heading;
+    QLabel *m_unmatched; // the file's columns that feed nothing
+    QLabel *m_importing; // how far the service has come while the import runs
     QPushButton *m_import;
     InlineSpinner *m_spinner;
     QWidget *m_result;

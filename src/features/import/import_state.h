@@ -40,9 +40,14 @@ struct ImportState
     bool matching = false; // a changed match is being applied to the rows read; Cancel goes back
     qint64 rowsRead = 0; // rows read or matched so far while reading or matching
     quint64 unreadable = 0; // raised each time a file could not be read for a reason other than its format
+    qint64 importDone = 0; // records the service has gone through while the import request runs
+    qint64 importTotal = 0; // records it is going through; 0 until it says
 
     QList<ImportRow> valid() const;
     QList<ImportRow> invalid() const;
+    // The spreadsheet's header cells that feed no column of the import, in file order; an empty cell reads
+    // "Column " and its position from 1. Their values are not imported.
+    QStringList unmatchedColumns() const;
 
     bool operator==(const ImportState &) const = default;
 };

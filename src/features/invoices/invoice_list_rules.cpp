@@ -76,7 +76,10 @@ QString deleteQuestion(const InvoiceKind &kind, const InvoiceSummary &doc)
     const QString label = kind.label.toLower();
     const QString what =
         doc.number.isEmpty() ? QString(u"this "_s + label) : QString(label + u" "_s + doc.number);
-    QString out = u"Delete "_s + what + u" for "_s + doc.partyName + u"?"_s;
+    QString out = u"Delete "_s + what;
+    if (!doc.partyName.isEmpty()) // a counter bill has no party
+        out += u" for "_s + doc.partyName;
+    out += u"?"_s;
     if (!convertible(kind))
         out += u" Stock and party balance will be restored."_s;
     return out;
@@ -97,7 +100,7 @@ TableExport exportOf(const InvoiceKind &kind, const PeriodRange &range, const QL
         QStringList {u"Date"_s, u"Number"_s, u"Party"_s, u"Total"_s, kind.paidLabel, kind.balanceLabel};
     for (const InvoiceSummary &doc : visible) {
         out.rows << QVariantList {
-            dateText(doc.invoiceDate), doc.number, doc.partyName, doc.total, doc.received, doc.balance};
+            dateText(doc.invoiceDate), doc.number, doc.partyName, doc.total, doc.paid(), doc.balance};
     }
     return out;
 }

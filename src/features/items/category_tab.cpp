@@ -113,12 +113,14 @@ void CategoryTab::render()
         return;
     }
     if (catalog.categories.isEmpty()) {
-        m_body =
-            new EmptyState(AppIcons::named(u"category"_s), u"No categories yet"_s,
-                           u"Group your items into categories to find them faster."_s,
-                           EmptyState::Action {u"Add Category"_s, [this] {
-                                                   showCategoryDialog(this, *m_services.items, std::nullopt);
-                                               }});
+        std::optional<EmptyState::Action> first;
+        if (!m_services.salesman) { // the service adds categories for the other roles only
+            first = EmptyState::Action {u"Add Category"_s, [this] {
+                                            showCategoryDialog(this, *m_services.items, std::nullopt);
+                                        }};
+        }
+        m_body = new EmptyState(AppIcons::named(u"category"_s), u"No categories yet"_s,
+                                u"Group your items into categories to find them faster."_s, std::move(first));
         m_layout->addWidget(m_body);
         return;
     }
@@ -135,6 +137,7 @@ void CategoryTab::render()
     auto *leftLayout = new QVBoxLayout(left);
     auto *add = new QPushButton(AppIcons::named(u"add"_s), u"Add Category"_s, left);
     add->setObjectName(u"addCategory"_s);
+    add->setVisible(!m_services.salesman);
     AppButtons::apply(add, AppButtons::Style::filled);
     connect(add, &QPushButton::clicked, this,
             [this] { showCategoryDialog(this, *m_services.items, std::nullopt); });
@@ -160,7 +163,8 @@ void CategoryTab::render()
         if (!m_services.salesman) {
             QMenu *menu = addRowMoreMenu(rowLayout, row);
             const Category copy = c;
-            menu->addAction(u"Edit"_s, this, [this, copy] { showCategoryDialog(this, *m_services.items, copy); });
+            menu->addAction(u"Edit"_s, this,
+                            [this, copy] { showCategoryDialog(this, *m_services.items, copy); });
             menu->addAction(u"Delete"_s, this, [this, copy] { deleteCategory(copy); });
         }
         leftLayout->addWidget(row);

@@ -74,8 +74,9 @@ ItemDetail::ItemDetail(ItemsRepository &repository, std::shared_ptr<ItemsBloc> b
     header->addWidget(m_edit);
     m_adjust = new QPushButton(m_card);
     AppButtons::apply(m_adjust, AppButtons::Style::tonal);
-    (new ShortcutLabel(u"ADJUST ITEM"_s, AppCommand::adjustStock, prefs))
-        ->placeIn(m_adjust, AppIcons::named(u"tune"_s));
+    auto *adjustLabel = new ShortcutLabel(u"ADJUST ITEM"_s, AppCommand::adjustStock, prefs);
+    adjustLabel->setSpokenText(u"Adjust item"_s);
+    adjustLabel->placeIn(m_adjust, AppIcons::named(u"tune"_s));
     header->addWidget(m_adjust);
     m_cardLayout->addLayout(header);
     connect(m_edit, &QToolButton::clicked, this, [this] {

@@ -18,6 +18,7 @@
 #include "shared/image_slot.h"
 #include "shared/inline_spinner.h"
 #include "shared/notices.h"
+#include "shared/number_input.h"
 #include "shared/open_dialog.h"
 #include "shared/plain_scroll_area.h"
 #include "shared/wheel_guard.h"
@@ -139,6 +140,7 @@ QLineEdit *ItemFormDialog::addBox(const QString &key, const QString &label, QBox
 {
     QLineEdit *edit = addBox(key, label, row);
     if (!prefix.isEmpty()) {
+        acceptOnlyNumbers(edit); // the prices
         // The prefix sits in the box, before the text.
         auto *prefixLabel = new QLabel(prefix, edit);
         AppText::setRole(prefixLabel, AppText::Role::muted);

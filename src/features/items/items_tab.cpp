@@ -102,7 +102,20 @@ ItemsTab::ItemsTab(ItemsServices services, const QString &type, std::optional<QS
     setObjectName(type == u"product"_s ? u"productsTab"_s : u"servicesTab"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_switcher);
+    // The tab's keys answer in every state of the list: a new item also while it loads and when it is empty.
+    // A salesman may not add items: the keys that would are not his.
+    KeyboardScope::Handlers handlers {
+        {AppCommand::refresh,
+         [this] {
+             m_bloc->add(ItemsRequested {});
+         }},
+    };
+    if (!m_services.salesman) {
+        handlers.insert(AppCommand::newRecord, [this] { addItem(); });
+        handlers.insert(AppCommand::addRow, [this] { addItem(); });
+    }
+    m_scope = new KeyboardScope(type == u"product"_s ? u"Items"_s : u"Services"_s, handlers, m_switcher);
+    layout->addWidget(m_scope);
     m_bloc.bind(this, &ItemsTab::render);
     if (m_services.firm)
         connect(m_services.firm.get(), &HolderBase::changed, this, &ItemsTab::render);
@@ -124,7 +137,6 @@ bool ItemsTab::showsDetailPage() const
 
 QWidget *ItemsTab::buildContent()
 {
-    const bool product = m_type == u"product"_s;
     m_content = new QWidget;
     auto *outer = new QHBoxLayout(m_content);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -149,14 +161,18 @@ QWidget *ItemsTab::buildContent()
     top->addWidget(exportMenu);
     m_add = new QPushButton(m_listColumn);
     AppButtons::apply(m_add, AppButtons::Style::filled);
-    // The key of a new record shows beside "Add" from Keyboard First on.
+    // The key of a new record shows beside "Add" from Keyboard First on. The plus is drawn in the text's
+    // white: in the accent colour it would not show on the filled button.
     auto *addLabel =
         new ShortcutLabel(u"Add"_s, AppCommand::newRecord, m_services.keyboard.get(), true, false);
-    addLabel->placeIn(m_add, AppIcons::named(u"add"_s));
+    addLabel->setSpokenText(m_type == u"product"_s ? u"Add item"_s : u"Add service"_s);
+    addLabel->placeIn(m_add, AppIcons::named(u"add"_s, Qt::white));
     for (QLabel *text : addLabel->findChildren<QLabel *>())
         AppText::setRoles(text, {AppText::Role::inverse, AppText::Role::strong});
     connect(m_add, &QPushButton::clicked, this, &ItemsTab::addItem);
     top->addWidget(m_add);
+    // The service adds items for the other roles only: a salesman is not offered it.
+    m_add->setVisible(!m_services.salesman);
     column->addLayout(top);
     m_listHolder = new QWidget;
     auto *holderLayout = new QVBoxLayout(m_listHolder);
@@ -205,23 +221,8 @@ QWidget *ItemsTab::buildContent()
     wideLayout->addWidget(detailScroll, 1);
     outer->addWidget(m_narrow);
 
-    KeyboardScope::Handlers handlers {
-        {AppCommand::newRecord,
-         [this] {
-             addItem();
-         }},
-        {AppCommand::addRow,
-         [this] {
-             addItem();
-         }},
-        {AppCommand::refresh,
-         [this] {
-             m_bloc->add(ItemsRequested {});
-         }},
-    };
-    m_scope = new KeyboardScope(product ? u"Items"_s : u"Services"_s, handlers, m_content);
     placeDetail();
-    return m_scope;
+    return m_content;
 }
 
 void ItemsTab::placeDetail()
@@ -270,38 +271,6 @@ void ItemsTab::render()
         if (!listed)
             m_narrow->setCurrentIndex(0);
     }
-    if (s.status == LoadStatus::initial || s.status == LoadStatus::loading) {
-        if (m_switcher->key() != u"loading"_s)
-            m_switcher->show(u"loading"_s, new LoadingView);
-        return;
-    }
-    if (s.status == LoadStatus::failure && s.items.isEmpty()) {
-        std::weak_ptr<ItemsBloc> weak = m_bloc.shared();
-        m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(QString()), [weak] {
-                             if (auto bloc = weak.lock())
-                                 bloc->add(ItemsRequested {});
-                         }));
-        return;
-    }
-    if (s.items.isEmpty()) {
-        if (m_switcher->key() != u"empty"_s) {
-            m_switcher->show(
-                u"empty"_s,
-                new EmptyState(AppIcons::named(product ? u"inventory_2"_s : u"design_services"_s),
-                               product ? u"No products yet"_s : u"No services yet"_s,
-                               product ? u"Add the products you sell to track prices and stock."_s
-                                       : u"Add the services you offer to bill them quickly."_s,
-                               EmptyState::Action {
-                                   product ? u"Add Your First Item"_s : u"Add Your First Service"_s, [this] {
-                                       addItem();
-                                   }}));
-        }
-        return;
-    }
-    if (!m_content)
-        buildContent();
-    m_switcher->showKept(u"content"_s, m_scope);
-
     // The commands that need a selection are there only while one is.
     const std::optional<Item> selected = s.selected();
     const bool changeable = selected && !m_services.salesman;
@@ -319,6 +288,42 @@ void ItemsTab::render()
     m_scope->setHandler(AppCommand::adjustStock,
                         canAdjust ? KeyboardScope::Action([this] { adjustSelected(); })
                                   : KeyboardScope::Action());
+
+    if (s.status == LoadStatus::initial || s.status == LoadStatus::loading) {
+        if (m_switcher->key() != u"loading"_s)
+            m_switcher->show(u"loading"_s, new LoadingView);
+        return;
+    }
+    if (s.status == LoadStatus::failure && s.items.isEmpty()) {
+        std::weak_ptr<ItemsBloc> weak = m_bloc.shared();
+        m_switcher->show(u"failure"_s, new ErrorRetry(s.error.value_or(QString()), [weak] {
+                             if (auto bloc = weak.lock())
+                                 bloc->add(ItemsRequested {});
+                         }));
+        return;
+    }
+    if (s.items.isEmpty()) {
+        if (m_switcher->key() != u"empty"_s) {
+            std::optional<EmptyState::Action> first;
+            if (!m_services.salesman) {
+                first = EmptyState::Action {product ? u"Add Your First Item"_s : u"Add Your First Service"_s,
+                                            [this] {
+                                                addItem();
+                                            }};
+            }
+            m_switcher->show(
+                u"empty"_s,
+                new EmptyState(AppIcons::named(product ? u"inventory_2"_s : u"design_services"_s),
+                               product ? u"No products yet"_s : u"No services yet"_s,
+                               product ? u"Add the products you sell to track prices and stock."_s
+                                       : u"Add the services you offer to bill them quickly."_s,
+                               std::move(first)));
+        }
+        return;
+    }
+    if (!m_content)
+        buildContent();
+    m_switcher->showKept(u"content"_s, m_content);
 
     renderList(s, settings);
     m_detail->render(s, settings);

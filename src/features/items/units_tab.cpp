@@ -69,6 +69,7 @@ void UnitsTab::render()
     top->addWidget(heading, 1);
     auto *add = new QPushButton(AppIcons::named(u"add"_s), u"Add Unit"_s, frame);
     add->setObjectName(u"addUnit"_s);
+    add->setVisible(!m_services.salesman); // the service adds units for the other roles only
     AppButtons::apply(add, AppButtons::Style::filled);
     connect(add, &QPushButton::clicked, this, [this] { showUnitDialog(this, *m_services.items); });
     top->addWidget(add);

@@ -7,6 +7,7 @@
 #include "shared/form_keys.h"
 #include "shared/format.h"
 #include "shared/labelled_field.h"
+#include "shared/number_input.h"
 #include "shared/open_dialog.h"
 
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
                                 labelledColumn(u"Account Number"_s, m_number, form)));
     m_balance = new QLineEdit(form);
     m_balance->setPlaceholderText(u"₹ "_s);
-    m_balance->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(m_balance);
     QWidget *balanceColumn = labelledColumn(u"Current Loan Balance"_s, m_balance, form);
     FieldValidator::attach(m_balance, [](const QVariant &value) -> std::optional<QString> {
         const QString text = value.toString();

@@ -19,6 +19,7 @@
 #include "shared/inline_spinner.h"
 #include "shared/labelled_field.h"
 #include "shared/notices.h"
+#include "shared/number_input.h"
 #include "shared/open_dialog.h"
 #include "shared/plain_scroll_area.h"
 
@@ -170,7 +171,8 @@ PartyFormDialog::PartyFormDialog(std::shared_ptr<PartyFormCubit> cubit, FirmSett
         return message.isEmpty() ? std::nullopt : std::optional<QString>(message);
     });
     FieldValidator::attach(m_phone, [](const QVariant &value) -> std::optional<QString> {
-        const QString message = patternCheckMessage(value.toString(), partyPhonePattern(), partyPhoneProblem());
+        const QString message =
+            patternCheckMessage(value.toString(), partyPhonePattern(), partyPhoneProblem());
         return message.isEmpty() ? std::nullopt : std::optional<QString>(message);
     });
     connect(m_gstin, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -387,6 +389,7 @@ QWidget *PartyFormDialog::buildCreditTab()
     limitRow->addStretch();
     layout->addLayout(limitRow);
     m_limit = lineEdit(Qt::ImhFormattedNumbersOnly);
+    acceptOnlyNumbers(m_limit);
     m_limit->setPlaceholderText(u"₹ "_s);
     m_limitBox = labelled(u"Credit Limit"_s, m_limit);
     m_limitBox->setFixedWidth(240);

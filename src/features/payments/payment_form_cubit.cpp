@@ -151,11 +151,13 @@ QCoro::Task<QList<LinkRow>> PaymentFormCubit::buildLinks(std::optional<QString> 
     auto second =
         request(&InvoicesRepository::unpaid, m_invoices, in ? u"debit_note"_s : u"credit_note"_s, *partyId);
     auto [sales, notes] = co_await awaitAll(std::move(first), std::move(second));
+    // The service lists each day's documents latest written first; read from the end, the rows of one
+    // day run oldest first once sorted by date, so auto link settles the earliest bill of a day first.
     QList<InvoiceSummary> documents;
     for (const QList<InvoiceSummary> *list : {&sales, &notes}) {
-        for (const InvoiceSummary &doc : *list) {
-            if (doc.currencyCode == currencyCode)
-                documents << doc;
+        for (auto doc = list->crbegin(); doc != list->crend(); ++doc) {
+            if (doc->currencyCode == currencyCode)
+                documents << *doc;
         }
     }
 

@@ -6,9 +6,11 @@
 #include "shared/bank_account_field.h"
 #include "shared/design/app_buttons.h"
 #include "shared/design/app_colors.h"
+#include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/format.h"
 #include "shared/split_parts_editor.h"
+#include "shared/tab_chain.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -100,11 +102,21 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
     m_linesArea->setWidgetResizable(true);
     m_linesArea->setFrameShape(QFrame::NoFrame);
 
+    // While a bill is sent, what is scanned for the next customer stands apart from it.
+    m_next = new QLabel(this);
+    m_next->setObjectName(u"PosNextBill"_s);
+    m_next->setAccessibleName(u"Next bill"_s);
+    m_next->setWordWrap(true);
+    AppSurface::set(m_next, AppSurface::Kind::accentBox);
+    AppText::setRole(m_next, AppText::Role::accent);
+    m_next->hide();
+
     // The payment area: at most half the window high (the page sets it), scrolling when longer.
     auto *payment = new QWidget;
     auto *form = new QVBoxLayout(payment);
     form->setContentsMargins(0, 0, 0, 0);
-    form->addWidget(caption(u"Customer (optional)"_s, payment));
+    m_customerCaption = caption(u"Customer (optional)"_s, payment);
+    form->addWidget(m_customerCaption);
     m_customer = new QLineEdit(payment);
     m_customer->setAccessibleName(u"Customer (optional)"_s);
     connect(m_customer, &QLineEdit::textEdited, this,
@@ -118,8 +130,7 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
     connect(m_payment, &QComboBox::activated, this,
             [this](int index) { m_cubit->paymentModeChanged(m_payment->itemData(index).toString()); });
     form->addWidget(m_payment);
-    m_bankLabel = caption(u"Bank account"_s, payment);
-    form->addWidget(m_bankLabel);
+    // The field brings its own caption.
     m_bankAccount = new BankAccountField(
         {}, std::nullopt,
         [this](const QString &id) {
@@ -191,6 +202,7 @@ BillPanel::BillPanel(PosCubit &cubit, QWidget *parent)
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addLayout(head);
     layout->addWidget(m_linesArea, 1);
+    layout->addWidget(m_next);
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     layout->addWidget(rule);
@@ -204,7 +216,7 @@ void BillPanel::setOnAddBankAccount(std::function<void()> onAdd)
     m_splitParts->setOnAddBankAccount(std::move(onAdd));
 }
 
-QWidget *BillPanel::lineRow(const CartLine &line)
+QWidget *BillPanel::lineRow(const CartLine &line, bool sending)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -235,6 +247,9 @@ QWidget *BillPanel::lineRow(const CartLine &line)
     auto *amount = new QLabel(money(line.amount()), row);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setMinimumWidth(90);
+    // The bill being sent keeps its lines as sent.
+    less->setEnabled(!sending);
+    more->setEnabled(!sending);
     layout->addWidget(less);
     layout->addWidget(quantity);
     layout->addWidget(more);
@@ -244,7 +259,7 @@ QWidget *BillPanel::lineRow(const CartLine &line)
 
 void BillPanel::renderLines(const PosState &state)
 {
-    if (m_linesShown && state.cart == m_shownCart)
+    if (m_linesShown && state.cart == m_shownCart && state.sending() == m_shownSending)
         return;
     // Keep the focus on the same kind of button of the same item when the rows are rebuilt.
     QString focusedName;
@@ -252,6 +267,7 @@ void BillPanel::renderLines(const PosState &state)
         focusedName = focused->accessibleName();
     m_linesShown = true;
     m_shownCart = state.cart;
+    m_shownSending = state.sending();
     auto *lines = new QWidget;
     auto *layout = new QVBoxLayout(lines);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -268,7 +284,7 @@ void BillPanel::renderLines(const PosState &state)
                 AppText::setRole(divider, AppText::Role::hairline);
                 layout->addWidget(divider);
             }
-            layout->addWidget(lineRow(state.cart.at(i)));
+            layout->addWidget(lineRow(state.cart.at(i), state.sending()));
         }
         layout->addStretch(1);
     }
@@ -287,18 +303,33 @@ void BillPanel::renderLines(const PosState &state)
 void BillPanel::render(const PosState &state)
 {
     m_heading->setText(u"Bill · "_s + qty(state.itemCount()) + u" items"_s);
+    const bool sending = state.sending();
     m_clear->setVisible(!state.cart.isEmpty());
+    m_clear->setEnabled(!sending);
     renderLines(state);
-
-    if (state.billRev != m_shownBillRev) {
-        m_shownBillRev = state.billRev;
-        m_customer->setText(state.customerName);
+    m_next->setVisible(!state.nextCart.isEmpty());
+    if (!state.nextCart.isEmpty()) {
+        QStringList lines;
+        for (const CartLine &line : state.nextCart)
+            lines << line.item.name + u" × "_s + qty(line.quantity);
+        m_next->setText(u"Next bill (after this one is saved): "_s + lines.join(u", "_s));
     }
+
+    // While the bill is sent the customer field takes the next customer's name; it shows the bill's own
+    // again once the answer is in, and comes back empty after every finished bill.
+    m_customerCaption->setText(sending ? u"Next bill's customer (optional)"_s : u"Customer (optional)"_s);
+    if (state.billRev != m_shownBillRev || sending != m_customerSending) {
+        m_shownBillRev = state.billRev;
+        m_customerSending = sending;
+        m_customer->setText(sending ? state.nextCustomerName.value_or(QString()) : state.customerName);
+    }
+    m_payment->setEnabled(!sending);
+    m_bankAccount->setEnabled(!sending);
+    m_splitParts->setEnabled(!sending);
     const int modeIndex = m_payment->findData(state.paymentMode);
     if (modeIndex >= 0 && modeIndex != m_payment->currentIndex())
         m_payment->setCurrentIndex(modeIndex);
     const bool bank = modeUsesBank(state.paymentMode);
-    m_bankLabel->setVisible(bank);
     m_bankAccount->setVisible(bank);
     if (bank)
         m_bankAccount->update(accountsOf(state.bankAccounts), state.bankAccountId);
@@ -310,9 +341,20 @@ void BillPanel::render(const PosState &state)
     m_roundOffRow->setVisible(roundOff != 0);
     m_roundOff->setText(numText(roundOff));
     m_total->setText(money(state.total()));
-    const bool submitting = state.submitStatus == SubmitStatus::submitting;
-    m_save->setEnabled(!submitting);
-    m_savePrint->setEnabled(!submitting);
+    m_save->setEnabled(!sending);
+    m_savePrint->setEnabled(!sending);
+}
+
+QList<QWidget *> BillPanel::tabStops() const
+{
+    QList<QWidget *> stops;
+    if (m_lines) {
+        for (QToolButton *stepper : m_lines->findChildren<QToolButton *>())
+            stops << stepper;
+    }
+    stops << m_customer << m_payment << tabStopsUnder(m_bankAccount) << tabStopsUnder(m_splitParts) << m_clear
+          << m_save << m_savePrint;
+    return stops;
 }
 
 } // namespace orvane

@@ -39,10 +39,17 @@ public:
     QLabel *totalLabel() const { return m_total; }
     QLabel *roundOffLabel() const { return m_roundOff; }
     QScrollArea *paymentArea() const { return m_paymentArea; }
+    // What was scanned for the next bill while this one is sent.
+    QLabel *nextBill() const { return m_next; }
+    QLabel *customerCaption() const { return m_customerCaption; }
+
+    // The panel's Tab stops in the order the panel reads: the lines' steppers, customer, payment, Clear,
+    // then the save buttons.
+    QList<QWidget *> tabStops() const;
 
 private:
     void renderLines(const PosState &state);
-    QWidget *lineRow(const CartLine &line);
+    QWidget *lineRow(const CartLine &line, bool sending);
 
     PosCubit *m_cubit;
     QLabel *m_heading;
@@ -50,11 +57,13 @@ private:
     QScrollArea *m_linesArea;
     QWidget *m_lines = nullptr;
     QList<CartLine> m_shownCart;
+    bool m_shownSending = false;
     bool m_linesShown = false;
+    QLabel *m_next;
     QScrollArea *m_paymentArea;
+    QLabel *m_customerCaption;
     QLineEdit *m_customer;
     QComboBox *m_payment;
-    QLabel *m_bankLabel;
     BankAccountField *m_bankAccount;
     QWidget *m_splitSlot;
     SplitPartsEditor *m_splitParts;
@@ -64,6 +73,7 @@ private:
     QPushButton *m_save;
     QPushButton *m_savePrint;
     int m_shownBillRev = -1;
+    bool m_customerSending = false;
 };
 
 } // namespace orvane

@@ -30,4 +30,29 @@ double CartLine::amount() const
     return roundMoney(gross() - discount());
 }
 
+int quantityIn(const QList<CartLine> &cart, const QString &id)
+{
+    for (const CartLine &line : cart) {
+        if (line.item.id == id)
+            return line.quantity;
+    }
+    return 0;
+}
+
+QList<CartLine> withQuantity(QList<CartLine> cart, const Item &item, int quantity)
+{
+    for (qsizetype i = 0; i < cart.size(); ++i) {
+        if (cart.at(i).item.id == item.id) {
+            if (quantity < 1)
+                cart.removeAt(i);
+            else
+                cart[i] = CartLine {item, quantity};
+            return cart;
+        }
+    }
+    if (quantity > 0)
+        cart.append(CartLine {item, quantity});
+    return cart;
+}
+
 } // namespace orvane

@@ -2,6 +2,8 @@
 
 #include "data/models/item.h"
 
+#include <QList>
+
 namespace orvane {
 
 // One item on a till bill and how many of it. Every price on the till includes tax; the only discount is
@@ -22,5 +24,11 @@ struct CartLine
 
     bool operator==(const CartLine &) const = default;
 };
+
+// The quantity of the item with `id` in `cart`, 0 when it has no line there.
+int quantityIn(const QList<CartLine> &cart, const QString &id);
+// `cart` with `item` at `quantity`: an item's line is replaced in its place by one of this quantity, or goes
+// when the quantity is below 1; an item without a line gets one at the end when the quantity is above 0.
+QList<CartLine> withQuantity(QList<CartLine> cart, const Item &item, int quantity);
 
 } // namespace orvane

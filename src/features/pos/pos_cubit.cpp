@@ -86,12 +86,9 @@ PosState PosCubit::edited() const
 void PosCubit::changeBill(std::function<void(PosState &)> change)
 {
     // The bill being sent stays as sent until its answer is in: its cart is what a success clears, and its
-    // key is what a retry goes out under. What the cashier does meanwhile (a scan, a name typed) is held
-    // and made once the answer is in: on the next bill after a success, on the kept bill after a failure.
-    if (state().submitStatus == SubmitStatus::submitting) {
-        m_held.append(std::move(change));
+    // key is what a retry goes out under.
+    if (state().sending())
         return;
-    }
     PosState next = edited();
     change(next);
     if (!sameBill(next, state())) {
@@ -99,6 +96,11 @@ void PosCubit::changeBill(std::function<void(PosState &)> change)
         m_billNumber.reset();
     }
     emit(std::move(next));
+}
+
+void PosCubit::setQty(const Item &item, int quantity)
+{
+    changeBill([&item, quantity](PosState &bill) { bill.cart = withQuantity(bill.cart, item, quantity); });
 }
 
 QCoro::Task<> PosCubit::warmNumber()
@@ -245,35 +247,20 @@ void PosCubit::searchChanged(const QString &text)
     emit(std::move(next));
 }
 
-namespace {
-
-// The bill with `item` at `quantity`: a quantity below 1 removes its line, a new item goes last.
-void setQuantity(PosState &bill, const Item &item, int quantity)
-{
-    QList<CartLine> &cart = bill.cart;
-    for (qsizetype i = 0; i < cart.size(); ++i) {
-        if (cart.at(i).item.id == item.id) {
-            if (quantity < 1)
-                cart.removeAt(i);
-            else
-                cart[i] = CartLine {item, quantity};
-            return;
-        }
-    }
-    if (quantity > 0)
-        cart.append(CartLine {item, quantity});
-}
-
-} // namespace
-
 void PosCubit::add(const Item &item)
 {
-    changeBill([item](PosState &bill) { setQuantity(bill, item, bill.quantityOf(item.id) + 1); });
+    if (state().sending()) {
+        PosState next = edited();
+        next.nextCart = withQuantity(next.nextCart, item, quantityIn(next.nextCart, item.id) + 1);
+        emit(std::move(next));
+        return;
+    }
+    setQty(item, state().quantityOf(item.id) + 1);
 }
 
 void PosCubit::changeQty(const Item &item, int step)
 {
-    changeBill([item, step](PosState &bill) { setQuantity(bill, item, bill.quantityOf(item.id) + step); });
+    setQty(item, state().quantityOf(item.id) + step);
 }
 
 void PosCubit::clear()
@@ -283,6 +270,12 @@ void PosCubit::clear()
 
 void PosCubit::customerNameChanged(const QString &text)
 {
+    if (state().sending()) {
+        PosState next = edited();
+        next.nextCustomerName = text;
+        emit(std::move(next));
+        return;
+    }
     changeBill([text](PosState &bill) { bill.customerName = text; });
 }
 
@@ -413,14 +406,18 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
     if (isClosed())
         co_return;
     PosState next = edited();
-    const QList<std::function<void(PosState &)>> held = std::exchange(m_held, {});
+    QList<CartLine> nextCart = std::exchange(next.nextCart, {});
+    std::optional<QString> nextCustomer = std::exchange(next.nextCustomerName, std::nullopt);
     if (failure) {
         next.submitStatus = SubmitStatus::failure;
         next.error = failure->message();
-        // The changes made while it was sent join the kept bill; a bill they changed is a new one.
+        // What was scanned or typed while it was sent joins the kept bill; a bill it changed is a new one.
         const PosState asSent = next;
-        for (const auto &change : held)
-            change(next);
+        for (const CartLine &line : nextCart)
+            next.cart =
+                withQuantity(next.cart, line.item, quantityIn(next.cart, line.item.id) + line.quantity);
+        if (nextCustomer)
+            next.customerName = *nextCustomer;
         if (!sameBill(next, asSent)) {
             m_billKey.reset();
             m_billNumber.reset();
@@ -430,8 +427,9 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
     }
     m_billKey.reset();
     m_billNumber.reset();
-    next.cart.clear();
-    next.customerName.clear();
+    // The next bill starts with what was scanned and typed for it while this one was sent.
+    next.cart = std::move(nextCart);
+    next.customerName = nextCustomer.value_or(QString());
     next.billRev += 1;
     next.extraParts.clear();
     next.submitStatus = SubmitStatus::success;
@@ -442,9 +440,6 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
         next.savedId = saved->id;
         next.printAfterSave = printAfterSave;
     }
-    // The changes made while it was sent start the next bill.
-    for (const auto &change : held)
-        change(next);
     emit(std::move(next));
 }
 

@@ -28,8 +28,9 @@ class ItemsRepository;
 // is not stored twice; a retry carries the number and date of the first attempt, since the server refuses a
 // key sent again with another body. A new key is made only after the bill was saved or kept, or once its
 // content changed.
-// While a bill posts its content stays as sent; changes made meanwhile are held and made once the answer
-// is in (on the next bill after a success, on the kept bill after a failure), never dropped.
+// While a bill posts it stays as sent: its lines, customer and payment take no edit. An item scanned or a
+// customer typed meanwhile is for the next customer: it is shown apart as the next bill's (`nextCart`,
+// `nextCustomerName`) and starts the next bill after a success; after a failure it joins the kept bill.
 class PosCubit : public Cubit<PosState>, public SplitPaymentEdits<PosCubit, PosState>
 {
     Q_OBJECT
@@ -60,9 +61,11 @@ protected:
     void onClose() override;
 
 private:
-    // Makes `change` to the bill and emits it, forgetting the bill's key when its content changed; held
+    // Makes `change` to the bill and emits it, forgetting the bill's key when its content changed; nothing
     // while a bill posts.
     void changeBill(std::function<void(PosState &)> change);
+    // The bill with `item` at `quantity`, in one state.
+    void setQty(const Item &item, int quantity);
     // The present state with `error` cleared, to change and emit.
     PosState edited() const;
     // The split payment's edits are edits of the bill.
@@ -79,7 +82,6 @@ private:
     // The number and date the bill's key first went out with: a retry sends the same bill, so that the server
     // knows it as the one it may have stored. None until the first attempt, and again after a number clash.
     std::optional<std::pair<QString, QString>> m_billNumber;
-    QList<std::function<void(PosState &)>> m_held; // the changes made while a bill posts
 };
 
 } // namespace orvane

@@ -15,6 +15,7 @@
 #include "shared/notices.h"
 #include "shared/stack_page.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -67,7 +68,7 @@ PosScreen::PosScreen(Services services, QWidget *parent)
 
 void PosScreen::leave(std::function<void()> then)
 {
-    if (m_cubit->state().cart.isEmpty()) {
+    if (m_cubit->state().cart.isEmpty() && m_cubit->state().nextCart.isEmpty()) {
         then();
         return;
     }
@@ -102,6 +103,14 @@ void PosScreen::noticeAfterSave(const PosState &state)
     m_lastSubmit = state.submitStatus;
     if (state.submitStatus == previous)
         return;
+    if (state.submitStatus == SubmitStatus::submitting) {
+        // The bill's own controls cannot act while it is sent: the scan box takes the focus, so that the
+        // next customer's items can be scanned at once, unless the next customer's name is being typed.
+        QWidget *focus = QApplication::focusWidget();
+        if (m_view->isVisible() && focus != m_view->bill()->customerField())
+            m_view->picker()->scanField()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (state.submitStatus == SubmitStatus::failure) {
         showError(this, state.error.value_or(QString()));
     } else if (state.submitStatus == SubmitStatus::success) {

@@ -26,7 +26,8 @@ namespace {
 const QChar kKeySeparator(0x01);
 
 // The elements read by one thread at a time: small enough that each thread's working memory for a slice (its
-// text, the reader's buffers, the slice's records before they are put in place) stays a few hundred kilobytes.
+// text, the reader's buffers, the slice's records before they are put in place) stays a few hundred
+// kilobytes.
 constexpr qsizetype kSliceElements = 250;
 
 template<typename Text>
@@ -223,11 +224,7 @@ double PosState::extraPartsTotal() const
 
 int PosState::quantityOf(const QString &id) const
 {
-    for (const CartLine &line : cart) {
-        if (line.item.id == id)
-            return line.quantity;
-    }
-    return 0;
+    return quantityIn(cart, id);
 }
 
 bool PosState::operator==(const PosState &o) const
@@ -237,7 +234,7 @@ bool PosState::operator==(const PosState &o) const
         && customerName == o.customerName && paymentMode == o.paymentMode && bankAccountId == o.bankAccountId
         && extraParts == o.extraParts && billRev == o.billRev && submitStatus == o.submitStatus
         && savedId == o.savedId && printAfterSave == o.printAfterSave && queued == o.queued
-        && error == o.error;
+        && error == o.error && nextCart == o.nextCart && nextCustomerName == o.nextCustomerName;
 }
 
 } // namespace orvane

@@ -64,6 +64,10 @@ struct PosState
     bool printAfterSave = false;
     bool queued = false;
     std::optional<QString> error;
+    // While a bill is being sent: the items scanned and the customer typed for the bill after it, shown
+    // apart from the bill in flight. Empty and none at any other time.
+    QList<CartLine> nextCart;
+    std::optional<QString> nextCustomerName;
 
     // Built with `items`; not part of the comparison.
     std::shared_ptr<const PosSearchIndex> index;
@@ -81,6 +85,7 @@ struct PosState
     double extraPartsTotal() const;
     // The cart quantity of the item with `id`, 0 when it is not on the bill.
     int quantityOf(const QString &id) const;
+    bool sending() const { return submitStatus == SubmitStatus::submitting; }
 
     bool operator==(const PosState &other) const;
 };

@@ -4,6 +4,7 @@
 #include "features/pos/bill_panel.h"
 #include "features/pos/item_picker.h"
 #include "shared/is_wide.h"
+#include "shared/tab_chain.h"
 
 #include <QBoxLayout>
 #include <QListView>
@@ -21,13 +22,16 @@ PosView::PosView(PosCubit &cubit, std::function<void(const QString &)> showError
     m_layout->setSpacing(0);
     m_layout->addWidget(m_picker, 1);
     m_layout->addWidget(m_bill, 0);
-    setTabOrder(m_picker->scanField(), m_picker->grid());
 }
 
 void PosView::render(const PosState &state)
 {
     m_picker->render(state);
     m_bill->render(state);
+    // Tab follows the screen: the scan box, the grid, the bill's lines, customer and payment, then Clear and
+    // the save buttons. The lines are made anew as the bill changes, and new widgets join the chain at its
+    // end.
+    chainTabsAfter(m_picker->scanField(), QList<QWidget *> {m_picker->grid()} + m_bill->tabStops());
 }
 
 void PosView::arrange()

@@ -62,12 +62,23 @@ QChart *quietChart()
     return chart;
 }
 
+// A category axis keeps one category per label text and drops a repeated one, so two labels cut to the same
+// text (GSTR-3B's "4(A)(5) Input tax credit: purchases" and "…: expenses") would leave a bar unlabelled. A
+// repeat is told apart by trailing zero-width spaces, which draw nothing.
+void appendLabel(QCategoryAxis *axis, QString label, qreal value)
+{
+    const QStringList taken = axis->categoriesLabels();
+    while (taken.contains(label))
+        label += QChar(0x200B);
+    axis->append(label, value);
+}
+
 // The category axis below and the compact value axis on the left, attached to every series.
 void addAxes(QChart *chart, const ChartSpec &spec, int step)
 {
     auto *x = quietAxis(-1e9);
     for (int i = 0; i < spec.points.size(); i += step)
-        x->append(cutChartLabel(spec.points[i].label), i);
+        appendLabel(x, cutChartLabel(spec.points[i].label), i);
     x->setRange(-0.5, spec.points.size() - 0.5);
     const ValueAxis bounds = valueAxisOf(spec.points);
     auto *y = quietAxis(-1e9);
@@ -75,7 +86,7 @@ void addAxes(QChart *chart, const ChartSpec &spec, int step)
     for (int i = 0; i < steps; ++i) {
         // The label that would fall on the top of the axis is not drawn.
         const double v = bounds.min + (bounds.max - bounds.min) * i / steps;
-        y->append(compactNumber(v), v);
+        appendLabel(y, compactNumber(v), v);
     }
     y->setRange(bounds.min, bounds.max);
     chart->addAxis(x, Qt::AlignBottom);

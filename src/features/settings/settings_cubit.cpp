@@ -4,7 +4,7 @@
 #include "core/state_marks.h"
 #include "data/repositories/firm_repository.h"
 
-#include <QJsonObject>
+#include <nlohmann/json.hpp>
 
 #include <utility>
 
@@ -80,7 +80,7 @@ QCoro::Task<> SettingsCubit::save()
     emit(std::move(busy));
     m_changesDuringSave.emplace();
 
-    const QJsonObject body {{QStringLiteral("settings"), state().draft.toJson()}};
+    const OrderedJson body = OrderedJson::object({{"settings", state().draft.toJson()}});
     auto pending = request([this, &body] { return m_repository->update(body); });
     ApiResult<Firm> answer = co_await attempt(std::move(pending));
     const QList<Updater> later = m_changesDuringSave.value_or(QList<Updater> {});

@@ -55,6 +55,8 @@ void AppButtons::apply(QAbstractButton *button, Style style)
         sheet = base.arg(
             QStringLiteral("background: %1; color: %2; border: 1px solid %3;")
                 .arg(AppColors::page().name(), AppColors::body().name(), AppColors::hairline().name()));
+        // Greyed when disabled, as a filled button is, so that a button that cannot act looks it.
+        sheet += QStringLiteral("QAbstractButton:disabled { color: %1; }").arg(AppColors::faint().name());
         if (style == Style::choice)
             checked = QStringLiteral("QAbstractButton:checked { background: %1; color: %2; "
                                      "border: 1px solid %2; font-weight: 600; }")
@@ -62,7 +64,8 @@ void AppButtons::apply(QAbstractButton *button, Style style)
         break;
     case Style::text:
         sheet = base.arg(QStringLiteral("background: transparent; color: %1; border: none;")
-                             .arg(AppColors::primary().name()));
+                             .arg(AppColors::primary().name()))
+            + QStringLiteral("QAbstractButton:disabled { color: %1; }").arg(AppColors::faint().name());
         break;
     case Style::destructive:
         sheet = base.arg(QStringLiteral("background: %1; color: white; border: none;")

@@ -216,13 +216,20 @@ QString AppSurface::rules()
     s += u"QPushButton%1 { background: %2; border: none; border-radius: 6px; }"_s.arg(on(Kind::chosenRow),
                                                                                       soft);
     s += u"%1 { background: %2; }"_s.arg(on(Kind::chosenItemRow), chosen);
-    // Both sides keep their border when focused, as the theme's focus frame would move them.
+    // A focused side shows the focus ring in place of its border; the padding gives up what the ring takes,
+    // so neither side moves.
+    const AppFocus::Ring focusRing = AppFocus::ring();
     for (const Kind kind : {Kind::choiceOn, Kind::choiceOff}) {
         const QString side = u"QPushButton"_s + on(kind);
-        s += u"%1, %1:focus { color: %2; border: 1px solid %3; border-radius: 6px; padding: 6px 12px;%4 }"_s
+        s += u"%1 { color: %2; border: 1px solid %3; border-radius: 6px; padding: 6px 12px;%4 }"
+             "%1:focus { border: %5px solid %6; padding: %7px %8px; }"_s
                  .arg(side, kind == Kind::choiceOn ? primary : AppColors::muted().name(),
                       kind == Kind::choiceOn ? primary : hairline,
-                      kind == Kind::choiceOn ? u" background: %1; font-weight: 600;"_s.arg(soft) : QString());
+                      kind == Kind::choiceOn ? u" background: %1; font-weight: 600;"_s.arg(soft) : QString())
+                 .arg(focusRing.width)
+                 .arg(focusRing.color.name())
+                 .arg(std::max(0, 7 - focusRing.width))
+                 .arg(std::max(0, 13 - focusRing.width));
     }
     const QString segment = u"QPushButton"_s + on(Kind::segment);
     s += u"%1 { background: white; border: 1px solid %2; padding: 6px 14px; }"

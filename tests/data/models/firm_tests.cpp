@@ -3,8 +3,11 @@
 #include "record_check.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -17,6 +20,22 @@ using test::expectRequired;
 using test::expectWrongTypeFails;
 using test::failurePath;
 using test::jsonObject;
+
+// The keys of an object in the order written.
+QStringList keysOf(const OrderedJson &object)
+{
+    QStringList keys;
+    for (const auto &item : object.items())
+        keys << QString::fromStdString(item.key());
+    return keys;
+}
+
+// A record's JSON as the server reads it.
+template<typename Record>
+QJsonObject written(const Record &record)
+{
+    return QJsonDocument::fromJson(jsonBytes(record.toJson())).object();
+}
 using test::with;
 using test::without;
 
@@ -119,7 +138,7 @@ TEST(FirmSettingsRecord, DefaultsOfEveryKind)
 
     // Null reads like a missing key, for every settings key but the reminder days.
     QJsonObject allNull;
-    for (const QString &key : FirmSettings().toJson().keys())
+    for (const QString &key : written(FirmSettings()).keys())
         allNull.insert(key, QJsonValue::Null);
     FirmSettings expected;
     expected.paymentReminderDays = std::nullopt;
@@ -131,10 +150,12 @@ TEST(FirmSettingsRecord, WritesBackEveryKeyAsRead)
     const QJsonObject server = jsonObject(kSettings);
     const FirmSettings settings = FirmSettings::fromJson(server);
     EXPECT_NE(settings, FirmSettings::defaults());
-    const QJsonObject written = settings.toJson();
-    EXPECT_EQ(written.size(), 53);
-    EXPECT_EQ(written, server);
-    EXPECT_EQ(FirmSettings().toJson().size(), 53);
+    const QJsonObject back = written(settings);
+    EXPECT_EQ(back.size(), 53);
+    EXPECT_EQ(back, server);
+    EXPECT_EQ(written(FirmSettings()).size(), 53);
+    // The keys go out in the record's order, the structured ones in their places.
+    EXPECT_EQ(keysOf(settings.toJson()), keysOf(parseOrderedJson(kSettings)));
 }
 
 TEST(FirmSettingsRecord, ReminderDaysMissingNullAndWrittenBack)
@@ -145,9 +166,9 @@ TEST(FirmSettingsRecord, ReminderDaysMissingNullAndWrittenBack)
     EXPECT_EQ(missing.paymentReminderDays, 7);
     EXPECT_EQ(off.paymentReminderDays, std::nullopt);
     EXPECT_EQ(fraction.paymentReminderDays, 12);
-    EXPECT_EQ(missing.toJson().value(u"paymentReminderDays"_s), QJsonValue(7));
-    EXPECT_TRUE(off.toJson().contains(u"paymentReminderDays"_s));
-    EXPECT_TRUE(off.toJson().value(u"paymentReminderDays"_s).isNull());
+    EXPECT_EQ(written(missing).value(u"paymentReminderDays"_s), QJsonValue(7));
+    EXPECT_TRUE(written(off).contains(u"paymentReminderDays"_s));
+    EXPECT_TRUE(written(off).value(u"paymentReminderDays"_s).isNull());
     EXPECT_EQ(failurePath<FirmSettings>(jsonObject(R"({"paymentReminderDays": "7"})")),
               u"paymentReminderDays"_s);
 }
@@ -159,8 +180,8 @@ TEST(FirmSettingsRecord, NumbersWholeAndAsSent)
     EXPECT_EQ(s.defaultCreditDays, 10);
     EXPECT_EQ(s.thermalWidth, 58);
     EXPECT_DOUBLE_EQ(s.loyaltyPointValue, 0.5);
-    EXPECT_EQ(s.toJson().value(u"loyaltyPointValue"_s), QJsonValue(0.5));
-    EXPECT_EQ(s.toJson().value(u"defaultCreditDays"_s), QJsonValue(10));
+    EXPECT_EQ(written(s).value(u"loyaltyPointValue"_s), QJsonValue(0.5));
+    EXPECT_EQ(written(s).value(u"defaultCreditDays"_s), QJsonValue(10));
 }
 
 TEST(FirmSettingsRecord, PrefixesReadLooselyAndWriteTheTenTypes)
@@ -169,7 +190,7 @@ TEST(FirmSettingsRecord, PrefixesReadLooselyAndWriteTheTenTypes)
         R"({"prefixes": {"sale": "INV-", "estimate": "", "sale_order": null, "purchase": "PB-"}})"));
     EXPECT_EQ(s.prefixes, (QMap<QString, QString> {{u"sale"_s, u"INV-"_s}, {u"purchase"_s, u"PB-"_s}}));
 
-    const QJsonObject written = s.toJson().value(u"prefixes"_s).toObject();
+    const QJsonObject prefixes = written(s).value(u"prefixes"_s).toObject();
     QStringList types;
     for (const NumberPrefixType &t : numberPrefixTypes())
         types.append(t.type);
@@ -178,12 +199,11 @@ TEST(FirmSettingsRecord, PrefixesReadLooselyAndWriteTheTenTypes)
                             u"credit_note"_s, u"purchase_order"_s, u"debit_note"_s, u"payment_in"_s,
                             u"payment_out"_s}));
     EXPECT_EQ(numberPrefixTypes().at(8).label, u"Payment-In"_s);
-    QStringList writtenKeys = written.keys();
-    std::sort(types.begin(), types.end());
-    EXPECT_EQ(writtenKeys, types); // exactly the ten, no "purchase"
-    EXPECT_EQ(written.value(u"sale"_s), QJsonValue(u"INV-"_s));
-    EXPECT_EQ(written.value(u"estimate"_s), QJsonValue(QString()));
-    EXPECT_EQ(written.value(u"payment_out"_s), QJsonValue(QString()));
+    EXPECT_EQ(keysOf(s.toJson().at("prefixes")),
+              types); // exactly the ten in the table's order, no "purchase"
+    EXPECT_EQ(prefixes.value(u"sale"_s), QJsonValue(u"INV-"_s));
+    EXPECT_EQ(prefixes.value(u"estimate"_s), QJsonValue(QString()));
+    EXPECT_EQ(prefixes.value(u"payment_out"_s), QJsonValue(QString()));
 
     EXPECT_EQ(failurePath<FirmSettings>(jsonObject(R"({"prefixes": ["INV-"]})")), u"prefixes"_s);
     EXPECT_TRUE(FirmSettings::fromJson(jsonObject(R"({"prefixes": null})")).prefixes.isEmpty());
@@ -197,18 +217,17 @@ TEST(FirmSettingsRecord, ChargeNamesAndPartyFields)
     const FirmSettings spaced =
         FirmSettings::fromJson(jsonObject(R"({"chargeNames": [" Freight ", "   ", "Loading"]})"));
     EXPECT_EQ(spaced.chargeNames, (QStringList {u" Freight "_s, u"   "_s, u"Loading"_s})); // read untrimmed
-    EXPECT_EQ(spaced.toJson().value(u"chargeNames"_s), (QJsonArray {u"Freight"_s, u"Loading"_s}));
-    EXPECT_EQ(FirmSettings()
-                  .copyWith([](FirmSettings &s) { s.chargeNames.clear(); })
-                  .toJson()
-                  .value(u"chargeNames"_s),
+    EXPECT_EQ(written(spaced).value(u"chargeNames"_s), (QJsonArray {u"Freight"_s, u"Loading"_s}));
+    EXPECT_EQ(written(FirmSettings().copyWith([](FirmSettings &s) {
+                  s.chargeNames.clear();
+              })).value(u"chargeNames"_s),
               QJsonArray());
     EXPECT_EQ(failurePath<FirmSettings>(jsonObject(R"({"chargeNames": ["Freight", 4]})")),
               u"chargeNames[1]"_s);
 
     const FirmSettings fields = FirmSettings::fromJson(jsonObject(R"({"partyFields": [{"name": "Route"}]})"));
     EXPECT_EQ(fields.partyFields, (QList<PartyFieldDef> {{u"Route"_s, false}}));
-    EXPECT_EQ((PartyFieldDef {u"Agent"_s, true}).toJson(),
+    EXPECT_EQ(written(PartyFieldDef {u"Agent"_s, true}),
               (QJsonObject {{u"name"_s, u"Agent"_s}, {u"showInPrint"_s, true}}));
 }
 
@@ -227,9 +246,9 @@ TEST(FirmSettingsRecord, CopyWithAndEquality)
     // from its source in the one field, key for key.
     const FirmSettings retitled = off.copyWith([](FirmSettings &s) { s.signatureLabel = u"Owner"_s; });
     EXPECT_EQ(retitled.paymentReminderDays, std::nullopt);
-    QJsonObject expected = off.toJson();
+    QJsonObject expected = written(off);
     expected.insert(u"signatureLabel"_s, u"Owner"_s);
-    EXPECT_EQ(retitled.toJson(), expected);
+    EXPECT_EQ(written(retitled), expected);
     EXPECT_NE(retitled, off);
 
     EXPECT_NE(original, original.copyWith([](FirmSettings &s) { s.partyFields[1].showInPrint = true; }));

@@ -2,6 +2,8 @@
 
 #include "repository_harness.h"
 
+#include <nlohmann/json.hpp>
+
 namespace orvane::test {
 namespace firm_repository_cases {
 
@@ -21,7 +23,7 @@ const std::vector<RepoCase<Repo>> kCases = {
      "",
      parse(R"({"name":"Asha Stores"})"),
      parse(kFirm),
-     [](Repo &r) { runTask(r.update(parse(R"({"name":"Asha Stores"})").toObject())); },
+     [](Repo &r) { runTask(r.update(orderedJsonOf(parse(R"({"name":"Asha Stores"})")))); },
      {DataTopic::firm}},
 };
 
@@ -32,7 +34,7 @@ TEST(FirmRepositoryUpdate, AnswerThatCannotBeReadAnnouncesNothing)
     Harness h;
     h.service.on("PATCH", QStringLiteral("/firm"), FakeAnswer::json(parse(R"({"id":"42"})")));
     FirmRepository repo(h.api, h.bus);
-    EXPECT_THROW(runTask(repo.update(QJsonObject())), JsonReadError);
+    EXPECT_THROW(runTask(repo.update(OrderedJson::object())), JsonReadError);
     EXPECT_TRUE(h.topics.isEmpty());
 }
 

@@ -203,6 +203,16 @@ TEST(TallyRepositoryReads, SkippedKindsKeepTheServicesOrder)
     const TallyCompany synced = runTask(repo.syncDone(QStringLiteral("c1"), 1, 2, 3, std::nullopt));
     ASSERT_TRUE(synced.mirrorReport.has_value());
     EXPECT_EQ(synced.mirrorReport->skipped, written);
+
+    // Without a connection the list comes from the device's copy of that answer, in the same order.
+    ASSERT_TRUE(waitUntil([&] {
+        return h.cache.get(QStringLiteral("42|u1"), QStringLiteral("/tally/companies")).has_value();
+    }));
+    TallyRepository offline(h.offline);
+    const QList<TallyCompany> cached = runTask(offline.companies());
+    ASSERT_EQ(cached.size(), 1);
+    ASSERT_TRUE(cached.first().mirrorReport.has_value());
+    EXPECT_EQ(cached.first().mirrorReport->skipped, written);
 }
 
 // The server reads these bodies in the order the records write their keys: they go out as written, not

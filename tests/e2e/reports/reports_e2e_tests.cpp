@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 
 namespace orvane {
@@ -161,8 +163,9 @@ TEST_F(ReportsEndToEndTest, ASavedInvoiceReloadsTheOpenDashboardInPlace)
 TEST_F(ReportsEndToEndTest, AddAChallanAndSaveTheStatementFile)
 {
     FirmRepository firms(m_services->client(), m_services->bus());
-    test::runTask(firms.update(QJsonObject {{QStringLiteral("tan"), QStringLiteral("PNEA12345B")}}),
-                  kServerWait);
+    test::runTask(
+        firms.update(orderedJsonOf(QJsonObject {{QStringLiteral("tan"), QStringLiteral("PNEA12345B")}})),
+        kServerWait);
     TaxStatementsRepository repository(m_services->client(), m_services->bus());
     auto cubit = std::make_shared<TaxStatementsCubit>(repository);
     test::runTask(cubit->load(), kServerWait);

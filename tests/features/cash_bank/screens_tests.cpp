@@ -87,12 +87,12 @@ TEST(BankAccountsScreenTest, EnterOnAnAccountShowsItsDetailAndTransactions)
     ASSERT_TRUE(test::waitUntil(
         [&] { return screen->txnTable() && screen->holder().state().selectedId == QStringLiteral("b"); }));
     EXPECT_EQ(screen->detail()->findChildren<InfoField *>().size(), 2); // Balance and IFSC
-    // A balance below 0 shows without its sign: its colour carries it, in the list and in the detail.
+    // A balance below 0 keeps its minus, in the list and in the detail, as the dashboard shows it.
     QStringList rowTexts;
     for (QLabel *label : second->findChildren<QLabel *>())
         rowTexts << label->text();
-    EXPECT_TRUE(rowTexts.contains(QStringLiteral("₹ 20.00"))) << rowTexts.join(u'|').toStdString();
-    EXPECT_EQ(screen->detail()->findChildren<InfoField *>().first()->value(), QStringLiteral("₹ 20.00"));
+    EXPECT_TRUE(rowTexts.contains(QStringLiteral("-₹ 20.00"))) << rowTexts.join(u'|').toStdString();
+    EXPECT_EQ(screen->detail()->findChildren<InfoField *>().first()->value(), QStringLiteral("-₹ 20.00"));
     EXPECT_EQ(screen->txnTable()->txns().size(), 1);
     EXPECT_TRUE(screen->txnTable()->actionsOf(screen->txnTable()->txns().first()).isEmpty());
 }
@@ -313,6 +313,27 @@ TEST(BankAccountDialogTest, EnterOnTheLastBoxShownSavesOrGoesOnToTheMoreFields)
     EXPECT_EQ(sent.value(QStringLiteral("openingBalance")).toDouble(), 1000);
 }
 
+// The opening balance takes only a number as it is typed; below zero too, for an overdrawn account.
+TEST(BankAccountDialogTest, OpeningBalanceHoldsOnlyASignedNumber)
+{
+    MoneyBackend backend;
+    QWidget window;
+    window.show();
+    BankAccountDialog *dialog = showBankAccountForm(&window, backend.cashBank);
+    ASSERT_TRUE(dialog);
+    const struct
+    {
+        const char *typed, *held;
+    } cases[] = {
+        {"-87,973.33", "-87,973.33"}, {"12x.5", "12.5"}, {"5-", "5"}, {"1.2.3", "1.23"}, {"abc", ""}};
+    for (const auto &c : cases) {
+        dialog->openingBox()->clear();
+        QTest::keyClicks(dialog->openingBox(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(dialog->openingBox()->text(), QString::fromUtf8(c.held)) << c.typed;
+    }
+    dialog->reject();
+}
+
 TEST(CashInHandScreenTest, ShowsTheBalanceInColourAndTheEmptyView)
 {
     MoneyBackend backend;
@@ -328,7 +349,7 @@ TEST(CashInHandScreenTest, ShowsTheBalanceInColourAndTheEmptyView)
     EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("₹ 0.00"));
     EXPECT_TRUE(AppText::has(screen->balanceLabel(), AppText::Role::positive));
     ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().status == LoadStatus::success; }));
-    EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("₹ 75.00")) << "the colour carries the sign";
+    EXPECT_EQ(screen->balanceLabel()->text(), QStringLiteral("-₹ 75.00"));
     EXPECT_TRUE(AppText::has(screen->balanceLabel(), AppText::Role::negative));
     EXPECT_FALSE(screen->page()->exportMenu()->isVisible());
     EXPECT_EQ(screen->page()->table(), nullptr);

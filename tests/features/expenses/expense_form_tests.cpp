@@ -47,7 +47,9 @@ TEST_P(LineFigures, FromTheTypedTexts)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineFigures,
-    testing::Values(LineCase {"WithTax", u"1"_s, u"100"_s, 18, true, {100, 84.75, 15.25, 100}},
+    // Within the firm's state the GST is two equal halves of whole paise, as on a sale: 15.25 becomes
+    // 2 × 7.63.
+    testing::Values(LineCase {"WithTax", u"1"_s, u"100"_s, 18, true, {100, 84.74, 15.26, 100}},
                     LineCase {"WithoutTax", u"2"_s, u"99.99"_s, 5, false, {199.98, 199.98, 10.00, 209.98}},
                     LineCase {"HalfPaisaDownInBinary", u"1"_s, u"1.005"_s, {}, false, {1.0, 1.0, 0, 1.0}},
                     LineCase {"HalfPaisaUp", u"1"_s, u"2.675"_s, {}, false, {2.68, 2.68, 0, 2.68}},

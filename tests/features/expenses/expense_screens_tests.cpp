@@ -340,6 +340,39 @@ TEST_F(ExpenseFormScreenTest, AddingACategoryFromTheChoiceSelectsItAndCancelKeep
     ASSERT_TRUE(test::waitUntil([&] { return category->currentText() == u"Travel"_s; }));
 }
 
+// A firm with no categories yet: the choice offers "+ Add new category", and from the keyboard alone the
+// category added there is the expense's.
+TEST_F(ExpenseFormScreenTest, WithNoCategoriesTheChoiceAddsTheFirstFromTheKeyboard)
+{
+    test::ProgramKeys keys;
+    backend.givenLists({}, {}, {}, true);
+    ExpenseFormScreen *screen = open();
+    QApplication::setActiveWindow(&window);
+    QComboBox *category = screen->categoryBox();
+    ASSERT_EQ(category->count(), 1);
+    EXPECT_EQ(category->itemText(0), u"+ Add new category"_s);
+
+    backend.service.on("POST", u"/expense-categories"_s,
+                       FakeAnswer::json(ExpensesBackend::category(u"c2"_s, u"Travel"_s), 201));
+    backend.service.on("GET", u"/expense-categories"_s,
+                       FakeAnswer::json(QJsonArray {ExpensesBackend::category(u"c2"_s, u"Travel"_s)}));
+    ASSERT_TRUE(test::waitUntil([&] { return category->hasFocus(); }));
+    QTest::keyClick(category, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return category->view()->isVisible(); }));
+    QWidget *list = QApplication::focusWidget() ? QApplication::focusWidget() : category->view();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return);
+    QDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), u"Add Expense Category"_s);
+    auto *nameBox = dialog->findChild<QLineEdit *>(u"expenseCategoryName"_s);
+    ASSERT_NE(nameBox, nullptr);
+    QTest::keyClicks(nameBox, u"Travel"_s);
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().categoryId == u"c2"_s; }));
+    EXPECT_TRUE(test::waitUntil([&] { return category->currentText() == u"Travel"_s; }));
+}
+
 TEST_F(ExpenseFormScreenTest, AFailedCheckFramesTheRowWithoutSending)
 {
     ExpenseFormScreen *screen = open(u"c1"_s);
@@ -404,6 +437,28 @@ TEST_F(ExpenseFormScreenTest, TaxIsShownAsCgstAndSgstOrFromAnotherStateAsIgst)
     EXPECT_EQ(shown(), (QStringList {u"igst ₹ 18.02"_s}));
     screen->holder().supplierStateChanged(u"27"_s);
     EXPECT_EQ(shown(), (QStringList {u"cgst ₹ 9.01"_s, u"sgst ₹ 9.01"_s}));
+}
+
+TEST_F(ExpenseFormScreenTest, WithinTheStateTheGstIsTwoEqualHalvesAsOnASale)
+{
+    ExpenseFormScreen *screen = open(u"c1"_s); // the firm is in state 27
+    const int first = screen->holder().state().lines.at(0).id;
+    screen->holder().pricesIncludeTaxChanged(true);
+    screen->holder().roundOffToggled(false);
+    screen->holder().lineNameChanged(first, u"Petrol"_s);
+    screen->holder().lineQtyChanged(first, u"1"_s);
+    screen->holder().linePriceChanged(first, u"14.91"_s);
+    screen->holder().lineGstRateChanged(first, 18);
+    const auto text = [&](const QString &name) {
+        auto *label = screen->findChild<QLabel *>(name);
+        return label ? label->text() : QString();
+    };
+    // 2.27 of tax in the price would split 1.14 and 1.13: the halves are rounded alike, as a sale's are.
+    EXPECT_EQ(text(u"cgst"_s), u"₹ 1.14"_s);
+    EXPECT_EQ(text(u"sgst"_s), u"₹ 1.14"_s);
+    EXPECT_EQ(text(u"total"_s), u"₹ 14.91"_s);
+    screen->holder().supplierStateChanged(u"29"_s);
+    EXPECT_EQ(text(u"igst"_s), u"₹ 2.27"_s);
 }
 
 TEST(ExpensesScreenRoutes, AreEncoded)

@@ -41,8 +41,8 @@ public:
 // The client over a loopback fake service, signed in to one firm, with files to pick.
 struct ImportBackend : SignedInRig
 {
-    ImportBackend()
-        : SignedInRig(QStringLiteral("F"))
+    explicit ImportBackend(ApiClient::Timeouts timeouts = {})
+        : SignedInRig(QStringLiteral("F"), timeouts)
     {
         dialogs.savePath = dir.filePath(QStringLiteral("saved.csv"));
     }

@@ -97,6 +97,25 @@ TEST_F(ImportHolder, SendsTheValidRowsAndPlacesRefusalsOnTheirLines)
 
 // The import command, from the keyboard or a button not yet redrawn, waits for a newly chosen file: until it
 // is read the rows held are those of the file it replaces.
+// More rows than the service takes at once are refused before anything is sent, saying how many fit.
+TEST_F(ImportHolder, MoreRowsThanOneImportTakesAreRefusedBeforeSending)
+{
+    auto cubit = make(partyImportSpec());
+    QByteArray csv = "Party Name\n";
+    for (int i = 0; i <= 100000; ++i)
+        csv += "Party " + QByteArray::number(i) + "\n";
+    test::runTask(cubit->readFile(QStringLiteral("p.csv"), csv), 120000);
+    ASSERT_EQ(cubit->state().valid().size(), 100001);
+
+    test::runTask(cubit->import());
+    EXPECT_EQ(cubit->state().status, SubmitStatus::failure);
+    EXPECT_EQ(
+        cubit->state().importError,
+        QStringLiteral("At most 1,00,000 rows can be imported at a time, and this file has 1,00,001 ready. "
+                       "Split it into smaller files and import them one after another."));
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/parties/import")).isEmpty());
+}
+
 TEST_F(ImportHolder, ImportIsRefusedWhileANewlyChosenFileIsRead)
 {
     auto cubit = make(partyImportSpec());

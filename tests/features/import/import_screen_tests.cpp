@@ -101,6 +101,36 @@ TEST_F(ImportScreenTest, ChoosingReviewingAndImportingFromTheKeyboard)
     EXPECT_FALSE(buttonNamed(&screen, QStringLiteral("Match columns"))->isVisibleTo(&screen));
 }
 
+// The review names the file's columns that feed nothing; an import the service works on for longer than the
+// client's usual wait for an answer is waited for, with the service's progress shown meanwhile.
+TEST(ImportScreenLongWork, TheReviewNamesUnmatchedColumnsAndALongImportIsWaitedForWithItsProgress)
+{
+    test::ImportBackend backend(test::ClientStores::shortTimeouts());
+    backend.prepare(QStringLiteral("p.csv"),
+                    "Party Name,Selling Price (incl. GST),Phone,\nAsha,105,9810000001,x\nBina,,,\n");
+    ImportScreen screen(backend.api, backend.bus, backend.dialogs, partyImportSpec());
+    screen.resize(900, 700);
+    screen.show();
+    buttonNamed(&screen, QStringLiteral("Choose file"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("2 ready")); }));
+    EXPECT_TRUE(showsText(&screen, QStringLiteral(": Selling Price (incl. GST), Column 4")));
+
+    backend.service.on("POST", QStringLiteral("/parties/import"),
+                       FakeAnswer::json(QJsonObject {{QStringLiteral("created"), 2},
+                                                     {QStringLiteral("errors"), QJsonArray {}}})
+                           .after(3000));
+    backend.service.on("GET", QStringLiteral("/imports/progress"),
+                       FakeAnswer::json(QJsonObject {{QStringLiteral("running"), true},
+                                                     {QStringLiteral("done"), 1},
+                                                     {QStringLiteral("total"), 2}}));
+    buttonNamed(&screen, QStringLiteral("Import 2 parties"))->click();
+    EXPECT_TRUE(
+        test::waitUntil([&] { return showsText(&screen, QStringLiteral("Importing… 1 of 2 rows")); }));
+    EXPECT_TRUE(test::waitUntil([&] { return showsText(&screen, QStringLiteral("2 imported.")); }))
+        << "the import was given up while the service worked on it";
+    EXPECT_FALSE(showsText(&screen, QStringLiteral("Importing…")));
+}
+
 TEST_F(ImportScreenTest, TabReachesTheReviewRowsAndEndOrPageDownBringsTheLastOneIntoView)
 {
     KeyboardShortcuts shortcuts; // the keys pass the program's handler first, as they do there

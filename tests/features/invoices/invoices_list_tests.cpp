@@ -279,6 +279,9 @@ TEST(DeleteQuestion, MentionsRestoringOnlyForPostingKinds)
               u"Delete sale INV-3 for Mehta? Stock and party balance will be restored."_s);
     EXPECT_EQ(invoice_list::deleteQuestion(InvoiceKind::of(u"delivery_challan"_s), bare),
               u"Delete this delivery challan for Mehta?"_s);
+    const InvoiceSummary counterBill = summary(u"a"_s, u"16"_s, QString(), 1);
+    EXPECT_EQ(invoice_list::deleteQuestion(InvoiceKind::of(u"sale"_s), counterBill),
+              u"Delete sale 16? Stock and party balance will be restored."_s);
     EXPECT_EQ(invoice_list::deleteTitle(InvoiceKind::of(u"delivery_challan"_s)),
               u"Delete delivery challan"_s);
 }
@@ -336,7 +339,7 @@ TEST(InvoicesModelTest, AmountsSortByValueAndTextColumnsAsTheyRead)
     }
 }
 
-TEST(InvoicesExport, TakesTheVisibleRowsWithReceivedAlone)
+TEST(InvoicesExport, TakesTheVisibleRowsWithAllThatWasPaid)
 {
     const PeriodRange range {Period::custom, u"2026-05-01"_s, u"2026-05-31"_s};
     const TableExport out =
@@ -347,7 +350,7 @@ TEST(InvoicesExport, TakesTheVisibleRowsWithReceivedAlone)
     EXPECT_EQ(out.subtitle, std::optional<QString>(u"01/05/2026 to 31/05/2026"_s));
     EXPECT_EQ(out.headers.mid(4), (QStringList {u"Paid"_s, u"Unpaid"_s}));
     ASSERT_EQ(out.rows.size(), 1);
-    EXPECT_EQ(out.rows.first(), (QVariantList {u"04/05/2026"_s, u"7"_s, u"Mehta"_s, 100.0, 30.0, 50.0}));
+    EXPECT_EQ(out.rows.first(), (QVariantList {u"04/05/2026"_s, u"7"_s, u"Mehta"_s, 100.0, 50.0, 50.0}));
 }
 
 } // namespace

@@ -118,6 +118,29 @@ TEST_F(InvoicesScreenTest, SearchFiltersTableAndExportButNotTheSummary)
     EXPECT_TRUE(labelsIn(screen->body()).contains(u"No matching transactions"_s));
 }
 
+// The file handed to an accountant adds up: what a later receipt settled counts as received.
+TEST_F(InvoicesScreenTest, ExportCountsLinkedPaymentsAsReceived)
+{
+    backend.service.on(
+        "GET", u"/invoices"_s,
+        FakeAnswer::json(QJsonArray {
+            InvoicesBackend::doc(u"a"_s, u"7"_s, u"Mehta"_s, 100,
+                                 {{u"received"_s, 0}, {u"linkedAmount"_s, 100}, {u"balance"_s, 0}}),
+            InvoicesBackend::doc(u"b"_s, u"8"_s, u"Gupta"_s, 90,
+                                 {{u"received"_s, 20}, {u"linkedAmount"_s, 30}, {u"balance"_s, 40}}),
+        }));
+    InvoicesScreen *screen = open(u"sale"_s);
+    wait(screen);
+    const TableExport data = screen->exportData();
+    ASSERT_EQ(data.rows.size(), 2);
+    EXPECT_EQ(data.headers.mid(3), (QStringList {u"Total"_s, u"Received"_s, u"Balance"_s}));
+    for (const QVariantList &row : data.rows) {
+        EXPECT_DOUBLE_EQ(row.at(3).toDouble(), row.at(4).toDouble() + row.at(5).toDouble())
+            << row.at(1).toString().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(data.rows.at(0).at(4).toDouble(), 100);
+}
+
 TEST_F(InvoicesScreenTest, RowKeysOpenTheEditorAndTheMenuKeyConverts)
 {
     backend.service.on(

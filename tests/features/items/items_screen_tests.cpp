@@ -11,6 +11,7 @@
 #include "features/items/items_screen.h"
 #include "features/items/items_tab.h"
 #include "items_backend.h"
+#include "shared/design/app_colors.h"
 #include "shared/design/app_text.h"
 #include "shared/notices.h"
 #include "shared/paged_list_pane.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,8 +239,30 @@ TEST_F(ItemsScreens, TheItemFormsWindowIsTitledAfterWhatItDoes)
     shortcuts.uninstall();
 }
 
-// Stock is adjusted, and items changed or deleted, by the other roles only (the service refuses a salesman
-// all three): a salesman is offered neither the buttons, nor the row's menu, nor their keys.
+// The price boxes take only what they can hold, as it is typed.
+TEST_F(ItemsScreens, PriceBoxesHoldOnlyANumberAsItIsTyped)
+{
+    ItemFormDialog *dialog = showItemForm(&page, services, std::nullopt, QStringLiteral("product"));
+    ASSERT_TRUE(dialog);
+    const struct
+    {
+        const char *box, *typed, *held;
+    } cases[] = {{"salePrice", "12a.5x", "12.5"}, {"purchasePrice", "1,250.75", "1,250.75"},
+                 {"purchasePrice", "-40", "40"},  {"salePrice", "9.9.9", "9.99"},
+                 {"openingPrice", "30e2", "302"}, {"salePrice", "abc", ""}};
+    for (const auto &c : cases) {
+        auto *box = dialog->findChild<QLineEdit *>(QString::fromUtf8(c.box));
+        ASSERT_TRUE(box) << c.box;
+        box->clear();
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.held)) << c.box << " typed " << c.typed;
+    }
+    dialog->reject();
+}
+
+// Items are added, stock adjusted, and items changed or deleted, by the other roles only (the service
+// refuses a salesman all four): a salesman is offered neither the buttons, nor the row's menu, nor their
+// keys.
 TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustmentEditOrDelete)
 {
     for (bool salesman : {false, true}) {
@@ -248,7 +272,9 @@ TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustmentEditOrDelete)
         ASSERT_TRUE(shownWithList(tab));
         EXPECT_EQ(tab.scope()->answers(AppCommand::adjustStock), !salesman);
         EXPECT_EQ(tab.detail()->adjustButton()->isVisibleTo(&tab), !salesman);
-        for (const AppCommand command : {AppCommand::edit, AppCommand::editSelected, AppCommand::delete_})
+        EXPECT_EQ(tab.addButton()->isVisibleTo(&tab), !salesman);
+        for (const AppCommand command : {AppCommand::edit, AppCommand::editSelected, AppCommand::delete_,
+                                         AppCommand::newRecord, AppCommand::addRow})
             EXPECT_EQ(tab.scope()->answers(command), !salesman) << command.label().toStdString();
         QToolButton *edit = nullptr;
         for (auto *button : tab.findChildren<QToolButton *>()) {
@@ -261,11 +287,11 @@ TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustmentEditOrDelete)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->findChild<QToolButton *>() != nullptr, !salesman) << "the row's More menu";
 
-        // From the keyboard, on the item's row: Ctrl+E, F2 and Delete open nothing for him.
+        // From the keyboard, on the item's row: Ctrl+E, F2, Delete and Ctrl+N open nothing for him.
         test::ProgramKeys keys;
         for (const auto &[key, mods] :
              {std::pair {Qt::Key_E, Qt::ControlModifier}, std::pair {Qt::Key_F2, Qt::NoModifier},
-              std::pair {Qt::Key_Delete, Qt::NoModifier}}) {
+              std::pair {Qt::Key_Delete, Qt::NoModifier}, std::pair {Qt::Key_N, Qt::ControlModifier}}) {
             QWidget *focusRow = tab.findChild<QWidget *>(QStringLiteral("itemRow"));
             ASSERT_NE(focusRow, nullptr);
             focusRow->setFocus();
@@ -401,13 +427,31 @@ TEST_F(ItemsScreens, AddAndAdjustItemShowTheirKeysByTheKeyboardMode)
         ASSERT_TRUE(add);
         EXPECT_EQ(add->isKeyShown(), c.addKey);
         EXPECT_EQ(tab.addButton()->accessibleName(),
-                  c.addKey ? QStringLiteral("Add, shortcut ")
+                  c.addKey ? QStringLiteral("Add item, shortcut ")
                           + services.keyboard->state().keyOf(AppCommand::newRecord)->parts().join(u" + ")
-                           : QStringLiteral("Add"));
+                           : QStringLiteral("Add item"));
+        // Its plus shows on the filled button: drawn apart from the button's own colour.
+        const QLabel *plus = nullptr;
+        for (const QLabel *label : tab.addButton()->findChildren<QLabel *>()) {
+            if (!label->pixmap().isNull())
+                plus = label;
+        }
+        ASSERT_TRUE(plus);
+        const QImage glyph = plus->pixmap().toImage();
+        const QColor fill = AppColors::primary(); // a filled button's colour
+        bool shows = false;
+        for (int y = 0; y < glyph.height() && !shows; ++y) {
+            for (int x = 0; x < glyph.width() && !shows; ++x) {
+                const QColor c = glyph.pixelColor(x, y);
+                shows = c.alpha() > 128 && std::abs(c.lightness() - fill.lightness()) > 60;
+            }
+        }
+        EXPECT_TRUE(shows) << "the plus is lost on the button's fill";
         ASSERT_TRUE(test::waitUntil([&] { return tab.detail()->adjustButton()->isVisible(); }));
         const auto *adjust = tab.detail()->adjustButton()->findChild<ShortcutLabel *>();
         ASSERT_TRUE(adjust);
         EXPECT_EQ(adjust->isKeyShown(), c.adjustKey);
+        EXPECT_TRUE(tab.detail()->adjustButton()->accessibleName().startsWith(u"Adjust item"));
         EXPECT_EQ(adjust->keyText().isEmpty(), false);
     }
     services.keyboard->close();
@@ -552,6 +596,89 @@ void typeThroughX(xcb_connection_t *x, xcb_window_t window, const QString &text)
 // On a real X server: a window manager gives the X input focus to a dialog some milliseconds after it opens,
 // so the keys typed right after Ctrl+N still come for the main window, which the dialog blocks. They land in
 // the dialog's name field all the same, whether the focus has not moved yet or has just been taken back.
+// The new-record key adds an item while the list loads and on an empty list, as it does on a full one.
+TEST_F(ItemsScreens, TheNewRecordKeyAddsAnItemBeforeTheListLoadsAndOnAnEmptyList)
+{
+    test::ProgramKeys keys;
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "empty list" : "loading");
+        backend.service.on("GET", QStringLiteral("/items?type=product"),
+                           FakeAnswer::json(QJsonArray {}).after(loaded ? 0 : 3000));
+        ItemsTab products(services, QStringLiteral("product"), std::nullopt, &page);
+        products.resize(1200, 700);
+        products.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        if (loaded) {
+            ASSERT_TRUE(
+                test::waitUntil([&] { return products.holder().state().status == LoadStatus::success; }));
+        }
+        QWidget *at = QApplication::focusWidget() && products.isAncestorOf(QApplication::focusWidget())
+            ? QApplication::focusWidget()
+            : &products;
+        QTest::keyClick(at, Qt::Key_N, Qt::ControlModifier);
+        ItemFormDialog *dialog = products.findChild<ItemFormDialog *>();
+        EXPECT_TRUE(dialog && dialog->isVisible()) << "the new-record key did nothing";
+        if (dialog)
+            dialog->done(QDialog::Rejected);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The first item of a firm, added from the empty list with the keyboard: once it is saved the list that
+// replaced "Add Your First Item" has the focus, and the new-record key adds the next item at once.
+TEST_F(ItemsScreens, AfterTheFirstItemIsSavedTheNewRecordKeyAddsTheNext)
+{
+    test::ProgramKeys keys;
+    backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {}));
+    ItemsTab products(services, QStringLiteral("product"), std::nullopt, &page);
+    products.resize(1200, 700);
+    products.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QPushButton *first = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QPushButton *b : products.findChildren<QPushButton *>()) {
+            if (b->isVisible() && b->text() == QStringLiteral("Add Your First Item"))
+                first = b;
+        }
+        return first != nullptr;
+    }));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Space);
+    QPointer<ItemFormDialog> dialog;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = products.findChild<ItemFormDialog *>();
+        return dialog && dialog->isVisible() && dialog->box(QStringLiteral("name"))->hasFocus();
+    }));
+    const QJsonObject shirt =
+        ItemsBackend::item(QStringLiteral("p9"), QStringLiteral("Cotton Shirt"), QStringLiteral("product"));
+    backend.service.on("POST", QStringLiteral("/items"), FakeAnswer::json(shirt, 201));
+    backend.service.on("GET", QStringLiteral("/items?type=product"), FakeAnswer::json(QJsonArray {shirt}));
+    backend.service.on("GET", QStringLiteral("/items/p9/movements"), FakeAnswer::json(QJsonArray {}));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cotton Shirt"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); })) << "not saved";
+    ASSERT_TRUE(test::waitUntil([&] { return products.listPane() && products.listPane()->isVisible(); }));
+    page.activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && products.isAncestorOf(focus);
+    })) << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : &page;
+    QTest::keyClick(at, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (ItemFormDialog *d : products.findChildren<ItemFormDialog *>()) {
+            if (d->isVisible())
+                return true;
+        }
+        return false;
+    })) << "the new-record key did nothing";
+    for (ItemFormDialog *d : products.findChildren<ItemFormDialog *>())
+        d->done(QDialog::Rejected);
+}
+
 TEST_F(ItemsScreens, KeysTypedWhileTheAddItemDialogTakesTheFocusLandInIt)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

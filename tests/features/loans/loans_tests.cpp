@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -32,6 +33,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orvane {
 namespace {
@@ -514,6 +517,58 @@ TEST_F(LoansTest, TheRowsOfOneDayKeepTheirOrderInALongStatement)
     for (int i = 39; i >= 0; --i)
         newestFirst << QStringLiteral("Payment %1").arg(i);
     EXPECT_EQ(order, newestFirst);
+}
+
+// Ctrl+S saves a payment wherever the focus is in its dialog, on Cancel too.
+TEST_F(LoansTest, TheSaveKeySavesAPaymentFromAnyStop)
+{
+    test::ProgramKeys keys;
+    QWidget page;
+    page.resize(800, 600);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    const QList<std::pair<const char *, std::function<QWidget *(LoanTxnDialog *)>>> stops {
+        {"principal",
+         [](LoanTxnDialog *d) {
+             return d->principalBox();
+         }},
+        {"paid from",
+         [](LoanTxnDialog *d) {
+             return d->accountField()->comboBox();
+         }},
+        {"description",
+         [](LoanTxnDialog *d) {
+             return d->descriptionBox();
+         }},
+        {"Cancel",
+         [](LoanTxnDialog *d) {
+             return d->cancelButton();
+         }},
+    };
+    const QString path = QStringLiteral("/loan-accounts/L1/transactions");
+    for (const auto &[name, stop] : stops) {
+        SCOPED_TRACE(name);
+        const qsizetype sent = backend.service.requestsTo("POST", path).size();
+        LoanTxnDialog *dialog =
+            showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000), QStringLiteral("payment"));
+        QPointer<LoanTxnDialog> alive(dialog);
+        // The dialog opens in its first field.
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->principalBox()->hasFocus(); }));
+        QTest::keyClicks(dialog->principalBox(), QStringLiteral("700"));
+        QWidget *at = stop(dialog);
+        ASSERT_NE(at, nullptr);
+        at->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return at->hasFocus(); }));
+        QTest::keyClick(at, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(
+            test::waitUntil([&] { return backend.service.requestsTo("POST", path).size() == sent + 1; }));
+        EXPECT_EQ(lastBody("POST", path).value(QStringLiteral("principal")).toDouble(), 700);
+        EXPECT_TRUE(test::waitUntil([&] { return !alive || !alive->isVisible(); }))
+            << "the saved payment's dialog closes";
+        delete alive.data();
+        QApplication::setActiveWindow(&page);
+    }
 }
 
 // From the keyboard alone a chosen loan takes a payment: F8, or Tab to "Make Payment" and Space.

@@ -318,16 +318,13 @@ TEST_F(PaymentDialogTest, ALinkAmountTypedAfterSwitchingToAPartyWithFewerDocumen
     }));
     dialog->amountBox()->setText(s("1500"));
     QApplication::setActiveWindow(dialog);
-    dialog->linkBox(s("d"))->setFocus();
-    ASSERT_TRUE(test::waitUntil([&] {
-        QLineEdit *d = dialog->linkBox(s("d"));
-        return d && d->hasFocus();
-    }));
+    QLineEdit *box = dialog->linkBox(s("d"));
+    box->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return box->hasFocus(); }));
     // Each key goes where the focus is, as the user's keys do.
     for (const QChar key : s("1500"))
         QTest::keyClicks(QApplication::focusWidget(), QString(key));
-    QLineEdit *box = dialog->linkBox(s("d"));
-    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(dialog->linkBox(s("d")), box) << "the box typed into stays";
     EXPECT_EQ(box->text(), s("1500"));
     EXPECT_TRUE(box->hasFocus());
     QTest::keyClick(dialog->amountBox(), Qt::Key_Return);

@@ -1,6 +1,6 @@
 #include "payments_rig.h"
-#include "support/test_text.h"
 #include "support/run_task.h"
+#include "support/test_text.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +219,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutoLink,
                                              "LessThanFirst", 200, {s("200"), QString(), QString()}},
                                          AutoLinkCase {"Paise", 900.255, {s("600"), s("300"), s("0.26")}}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The service lists one day's documents latest written first; the earliest of the day is settled first.
+TEST_F(PaymentFormTest, AutoLinkSettlesTheEarliestOfOneDayFirst)
+{
+    rig.givenUnpaid(s("sale"), s("p1"),
+                    {test::docJson(s("third"), s("sale"), s("2024-04-02"), 300),
+                     test::docJson(s("second"), s("sale"), s("2024-04-02"), 200),
+                     test::docJson(s("first"), s("sale"), s("2024-04-02"), 100),
+                     test::docJson(s("older"), s("sale"), s("2024-04-01"), 50)});
+    auto form = rig.loaded(PaymentKind::paymentIn(), s("p1"));
+    EXPECT_EQ(rowIds(form->state()), (QStringList {s("older"), s("first"), s("second"), s("third")}));
+    form->autoLink(250);
+    EXPECT_EQ(rowAmounts(form->state()), (QStringList {s("50"), s("100"), s("100"), QString()}));
+}
 
 // ---- save checks, in order; nothing is sent ----
 

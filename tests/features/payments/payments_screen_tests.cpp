@@ -273,8 +273,8 @@ TEST_F(PaymentsScreenTest, DeletingAsksFirstAndEveryFailureIsTold)
         if (!dialog)
             return;
         EXPECT_EQ(dialog->windowTitle(), u"Delete payment-out"_s);
-        EXPECT_TRUE(
-            labelsIn(dialog).contains(u"Delete receipt 12 of "_s + money(500) + u" from Asha Stores?"_s));
+        EXPECT_TRUE(labelsIn(dialog).contains(
+            u"Delete receipt 12 of ₹\u00A0500.00 from Asha Stores?"_s)); // kept together
         if (yes)
             dialog->findChild<QPushButton *>(u"confirmButton"_s)->click();
         else

@@ -414,10 +414,11 @@ TEST_F(PosCubitTest, KeyChangesOnlyWithTheBillContent)
     }
 }
 
-// The cart, the customer and the payment belong to the bill being sent until its answer is in: what the
-// cashier does meanwhile neither changes the bill in flight (nor the key its retry goes out under) nor is
-// dropped: it starts the next bill after a success and joins the kept bill after a failure.
-TEST_F(PosCubitTest, WhatIsDoneWhileABillPostsIsHeldForAfterIt)
+// While a bill is sent it stays as sent: its steppers, Clear and payment act on nothing, and the key its
+// retry goes out under stays. What is scanned or typed meanwhile is the next customer's, shown apart: it
+// starts the next bill after a success (once, and nothing else with it) and joins the kept bill after a
+// failure.
+TEST_F(PosCubitTest, WhileABillIsSentOnlyWhatIsScannedOrTypedGoesToTheNextBill)
 {
     b.serve({PosBackend::item(u"r"_s, u"Rice"_s), PosBackend::item(u"d"_s, u"Dal"_s)});
     struct Case
@@ -429,17 +430,14 @@ TEST_F(PosCubitTest, WhatIsDoneWhileABillPostsIsHeldForAfterIt)
     };
     const QList<Case> cases = {
         {"Saved",
-         FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)).after(200),
+         FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)),
          SubmitStatus::success,
-         {CartLine {dal, 1}, CartLine {rice, 2}}},
-        {"Refused",
-         FakeAnswer::bare(502).after(200),
-         SubmitStatus::failure,
-         {CartLine {rice, 3}, CartLine {dal, 1}}},
+         {CartLine {dal, 1}, CartLine {rice, 1}}},
+        {"Refused", FakeAnswer::bare(502), SubmitStatus::failure, {CartLine {rice, 2}, CartLine {dal, 1}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        b.service.on("POST", u"/invoices"_s, c.answer);
+        b.service.on("POST", u"/invoices"_s, c.answer.heldBack());
         b.service.clearRequests();
         auto h = b.holder();
         loadFirm(h);
@@ -448,13 +446,21 @@ TEST_F(PosCubitTest, WhatIsDoneWhileABillPostsIsHeldForAfterIt)
         auto saving = h->save(false);
         ASSERT_EQ(h->state().submitStatus, SubmitStatus::submitting);
         const std::optional<QString> key = h->billKey();
-        h->add(dal);
         h->changeQty(rice, 2);
-        h->customerNameChanged(u"Ravi"_s);
+        h->clear();
         h->paymentModeChanged(u"cheque"_s);
+        h->addPart();
+        h->add(dal);
+        h->add(rice);
+        h->customerNameChanged(u"Ravi"_s);
         EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
         EXPECT_EQ(h->state().customerName, u"Asha"_s);
+        EXPECT_EQ(h->state().paymentMode, u"cash"_s);
+        EXPECT_TRUE(h->state().extraParts.isEmpty());
+        EXPECT_EQ(h->state().nextCart, (QList<CartLine> {CartLine {dal, 1}, CartLine {rice, 1}}));
+        EXPECT_EQ(h->state().nextCustomerName, u"Ravi"_s);
         EXPECT_EQ(h->billKey(), key);
+        ASSERT_TRUE(b.service.release());
         runTask(std::move(saving));
         ASSERT_EQ(h->state().submitStatus, c.outcome);
         const auto posts = b.service.requestsTo("POST", u"/invoices"_s);
@@ -463,7 +469,9 @@ TEST_F(PosCubitTest, WhatIsDoneWhileABillPostsIsHeldForAfterIt)
         EXPECT_EQ(posts.first().json()[u"partyName"_s].toString(), u"Asha"_s);
         EXPECT_EQ(h->state().cart, c.after);
         EXPECT_EQ(h->state().customerName, u"Ravi"_s);
-        EXPECT_EQ(h->state().paymentMode, u"cheque"_s);
+        EXPECT_EQ(h->state().paymentMode, u"cash"_s);
+        EXPECT_TRUE(h->state().nextCart.isEmpty());
+        EXPECT_FALSE(h->state().nextCustomerName.has_value());
         if (c.outcome == SubmitStatus::failure) {
             // The changed bill is a new one: its retry carries the changes under a new key.
             b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
@@ -476,6 +484,42 @@ TEST_F(PosCubitTest, WhatIsDoneWhileABillPostsIsHeldForAfterIt)
             ASSERT_EQ(keys.size(), 2);
             EXPECT_NE(keys[1], keys[0]);
         }
+    }
+}
+
+// A secure store that cannot be read (a locked keyring) fails the till's load and its post with a sentence
+// the user can act on; the bill stays.
+TEST_F(PosCubitTest, AnUnreadableSecureStoreIsSaidPlainly)
+{
+    b.serve({PosBackend::item(u"r"_s, u"Rice"_s)});
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "answering later" : "answering at once");
+        b.secure.slowReads = slow;
+        b.secure.refuseReads = false;
+        b.service.clearRequests();
+        b.service.on("POST", u"/invoices"_s, FakeAnswer::bare(502));
+        auto h = b.holder();
+        loadFirm(h);
+        h->add(rice);
+        b.secure.refuseReads = true;
+        runTask(h->save(false));
+        EXPECT_EQ(h->state().submitStatus, SubmitStatus::failure);
+        EXPECT_EQ(h->state().error, TokenStore::unreadableMessage());
+        // A retry, which posts with the number of its first attempt without asking for one.
+        b.secure.refuseReads = false;
+        runTask(h->save(false));
+        ASSERT_EQ(b.service.requestsTo("POST", u"/invoices"_s).size(), 1);
+        b.secure.refuseReads = true;
+        runTask(h->save(false));
+        EXPECT_EQ(b.service.requestsTo("POST", u"/invoices"_s).size(), 1);
+        EXPECT_EQ(h->state().error, TokenStore::unreadableMessage());
+        EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
+        EXPECT_TRUE(b.queue.all().isEmpty()) << "not kept as an offline bill";
+
+        auto fresh = b.holder();
+        runTask(fresh->load());
+        EXPECT_EQ(fresh->state().loadStatus, LoadStatus::failure);
+        EXPECT_EQ(fresh->state().error, TokenStore::unreadableMessage());
     }
 }
 
@@ -607,8 +651,9 @@ TEST_F(PosCubitTest, ALongListShowsItsFirstScreenAndThenEveryItem)
     for (qsizetype i = 0; i < 1500; ++i)
         ASSERT_EQ(h->state().items.at(i), PosBackend::itemOf(QString::number(i), u"Item %1"_s.arg(i))) << i;
     EXPECT_TRUE(h->state().itemsWhole);
-    EXPECT_TRUE(std::any_of(published.cbegin(), published.cend(), [](qsizetype n) { return n > 0 && n < 1500; }))
-        << "the first screen is shown before the rest is read";
+    EXPECT_TRUE(std::any_of(published.cbegin(), published.cend(), [](qsizetype n) {
+        return n > 0 && n < 1500;
+    })) << "the first screen is shown before the rest is read";
     // The search covers the whole list once it is read.
     h->searchChanged(u"item 1499"_s);
     ASSERT_EQ(h->state().visibleItems().size(), 1);

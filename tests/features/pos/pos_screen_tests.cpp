@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -202,6 +203,56 @@ TEST_F(PosScreenTest, BillPanelFollowsTheState)
     Q_EMIT bill()->paymentField()->activated(bill()->paymentField()->currentIndex());
     EXPECT_TRUE(bill()->bankAccountField()->isVisible());
     EXPECT_EQ(screen->holder().state().bankAccountId, std::optional(u"b1"_s));
+    QApplication::processEvents(); // the field's own caption shows
+    int bankCaptions = 0;
+    for (QLabel *label : bill()->findChildren<QLabel *>()) {
+        if (label->isVisible()
+            && label->text().remove(u'*').trimmed().compare(u"Bank account"_s, Qt::CaseInsensitive) == 0)
+            ++bankCaptions;
+    }
+    EXPECT_EQ(bankCaptions, 1) << "one caption over the bank account";
+}
+
+// Tab walks the till as it reads: scan box, grid, each line's Less and More, customer, payment, the split
+// payment's add, Clear, then the save buttons; the lines stay in that place when the bill changes.
+TEST_F(PosScreenTest, TabFollowsTheScreen)
+{
+    open();
+    for (const QString &code : {u"rb-01"_s, u"suga"_s}) {
+        QTest::keyClicks(scan(), code);
+        QTest::keyClick(scan(), Qt::Key_Return);
+    }
+    ASSERT_EQ(cartIds(), QStringList({u"r×1"_s, u"s×1"_s}));
+    QStringList expected = {
+        u"scan"_s,       u"Items"_s,          u"Less Basmati Rice"_s,   u"More Basmati Rice"_s,
+        u"Less Sugar"_s, u"More Sugar"_s,     u"Customer (optional)"_s, u"Payment"_s,
+        u"split"_s,      u"Clear the bill"_s, u"Save Bill"_s,           u"Save & Print"_s};
+    const auto nameOf = [&](QWidget *w) -> QString {
+        if (w == scan())
+            return u"scan"_s;
+        if (w && bill()->splitPartsEditor()->isAncestorOf(w))
+            return u"split"_s;
+        if (auto *button = qobject_cast<QPushButton *>(w); button && button->accessibleName().isEmpty())
+            return button->text().replace(u"&&"_s, u"&"_s);
+        return w ? w->accessibleName() : u"none"_s;
+    };
+    scan()->setFocus();
+    QStringList walked = {nameOf(QApplication::focusWidget())};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << nameOf(QApplication::focusWidget());
+    }
+    EXPECT_EQ(walked, expected);
+
+    // From the keyboard: More on a line, and the payment mode.
+    bill()->customerField()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(nameOf(QApplication::focusWidget()), u"More Sugar"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(cartIds(), QStringList({u"r×1"_s, u"s×2"_s}));
+    bill()->paymentField()->setFocus();
+    QTest::keyClick(bill()->paymentField(), Qt::Key_Down);
+    EXPECT_EQ(screen->holder().state().paymentMode, u"bank"_s);
 }
 
 // The split-payment editor works the holder's parts: added from the keyboard, typed into, checked on save,
@@ -336,51 +387,78 @@ TEST_F(PosScreenTest, SavedBillNoticeEmptiesTheCustomerAndOpensTheReceipt)
     EXPECT_EQ(screen->holder().state().billRev, 2);
 }
 
-// An item scanned and a customer typed while a bill is being sent are not lost: after the bill is saved
-// they make the next bill; after a refused send they join the bill kept on screen and its retry sends them.
-TEST_F(PosScreenTest, WhatIsScannedAndTypedWhileABillIsSentIsKept)
+// While a bill is sent its lines, Clear, payment and save buttons act on nothing and look it. A scan shows at
+// once as the next bill's and a name typed is the next customer's: after the bill is saved they make the next
+// bill; after a refused send they join the bill kept on screen and its retry sends them.
+TEST_F(PosScreenTest, WhileABillIsSentTheScreenKeepsItAsSentAndShowsTheNextBillApart)
 {
     open();
-    const auto sendSlowly = [&](const FakeAnswer &answer) {
-        b.service.on("POST", u"/invoices"_s, answer.after(300));
-        QTest::mouseClick(bill()->saveButton(), Qt::LeftButton);
-        ASSERT_EQ(screen->holder().state().submitStatus, SubmitStatus::submitting);
+    const auto button = [&](const QString &name) {
+        for (QAbstractButton *b : bill()->findChildren<QAbstractButton *>()) {
+            if (b->accessibleName() == name)
+                return b;
+        }
+        return static_cast<QAbstractButton *>(nullptr);
     };
-    const auto scanWhileSent = [&](const QString &code) {
+    const auto scanCode = [&](const QString &code) {
         scan()->setFocus();
         QTest::keyClicks(scan(), code);
         QTest::keyClick(scan(), Qt::Key_Return);
     };
-    QTest::keyClicks(scan(), u"rb-01"_s);
-    QTest::keyClick(scan(), Qt::Key_Return);
+    scanCode(u"rb-01"_s);
+    const QImage saveEnabled = bill()->saveButton()->grab().toImage();
 
-    sendSlowly(FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
-    ASSERT_FALSE(HasFatalFailure());
-    scanWhileSent(u"suga"_s);
+    b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)).heldBack());
+    bill()->saveButton()->setFocus();
+    QTest::keyClick(bill()->saveButton(), Qt::Key_Space);
+    ASSERT_EQ(screen->holder().state().submitStatus, SubmitStatus::submitting);
+    EXPECT_TRUE(scan()->hasFocus()) << "the next customer's items can be scanned at once";
+    EXPECT_FALSE(bill()->saveButton()->isEnabled());
+    EXPECT_NE(bill()->saveButton()->grab().toImage(), saveEnabled) << "Save Bill looks disabled";
+    EXPECT_FALSE(bill()->clearButton()->isEnabled());
+    EXPECT_FALSE(bill()->paymentField()->isEnabled());
+    QAbstractButton *more = button(u"More Basmati Rice"_s);
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(more->isEnabled());
+    QTest::mouseClick(more, Qt::LeftButton);
+    QTest::mouseClick(bill()->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(cartIds(), QStringList({u"r×1"_s}));
+    EXPECT_FALSE(bill()->nextBill()->isVisible());
+    scanCode(u"suga"_s);
+    EXPECT_TRUE(bill()->nextBill()->isVisible());
+    EXPECT_TRUE(bill()->nextBill()->text().startsWith(u"Next bill"_s));
+    EXPECT_TRUE(bill()->nextBill()->text().contains(u"Sugar × 1"_s));
+    EXPECT_EQ(bill()->customerCaption()->text(), u"Next bill's customer (optional)"_s);
+    EXPECT_TRUE(bill()->customerField()->text().isEmpty());
     QTest::keyClicks(bill()->customerField(), u"Ravi"_s);
+    ASSERT_TRUE(b.service.release());
     ASSERT_TRUE(waitUntil([&] { return screen->holder().state().billRev == 1; }));
-    QApplication::processEvents();
     auto posts = b.service.requestsTo("POST", u"/invoices"_s);
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().json()[u"lines"_s].toArray().size(), 1);
-    EXPECT_EQ(cartIds(), QStringList({u"s×1"_s})) << "the scan starts the next bill";
+    EXPECT_EQ(posts.first().json()[u"partyName"_s].toString(), u""_s);
+    EXPECT_EQ(cartIds(), QStringList({u"s×1"_s})) << "the scan starts the next bill, once";
+    EXPECT_FALSE(bill()->nextBill()->isVisible());
+    EXPECT_EQ(bill()->customerCaption()->text(), u"Customer (optional)"_s);
     EXPECT_EQ(bill()->customerField()->text(), u"Ravi"_s);
-    EXPECT_EQ(screen->holder().state().customerName, u"Ravi"_s);
+    EXPECT_TRUE(bill()->saveButton()->isEnabled());
 
-    sendSlowly(FakeAnswer::error(422, u"Stock is short"_s));
-    ASSERT_FALSE(HasFatalFailure());
-    scanWhileSent(u"rb-01"_s);
-    QTest::keyClicks(bill()->customerField(), u" Kumar"_s);
+    b.service.on("POST", u"/invoices"_s, FakeAnswer::error(422, u"Stock is short"_s).heldBack());
+    QTest::mouseClick(bill()->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(screen->holder().state().submitStatus, SubmitStatus::submitting);
+    scanCode(u"rb-01"_s);
+    QTest::keyClicks(bill()->customerField(), u"Kumar"_s);
+    ASSERT_TRUE(b.service.release());
     ASSERT_TRUE(waitUntil([&] { return screen->holder().state().submitStatus == SubmitStatus::failure; }));
-    QApplication::processEvents();
     EXPECT_EQ(cartIds(), QStringList({u"s×1"_s, u"r×1"_s}));
-    EXPECT_EQ(bill()->customerField()->text(), u"Ravi Kumar"_s);
+    EXPECT_EQ(bill()->customerField()->text(), u"Kumar"_s);
+    EXPECT_FALSE(bill()->nextBill()->isVisible());
     b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
     saveAndWait(bill()->saveButton());
     posts = b.service.requestsTo("POST", u"/invoices"_s);
     ASSERT_EQ(posts.size(), 3);
     EXPECT_EQ(posts.last().json()[u"lines"_s].toArray().size(), 2);
-    EXPECT_EQ(posts.last().json()[u"partyName"_s].toString(), u"Ravi Kumar"_s);
+    EXPECT_EQ(posts.last().json()[u"partyName"_s].toString(), u"Kumar"_s);
 }
 
 TEST_F(PosScreenTest, AfterASavedBillTheNextOneIsScannedWithoutReachingForTheMouse)

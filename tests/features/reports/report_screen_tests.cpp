@@ -304,6 +304,34 @@ TEST(ReportChartCardTest, ValueAxisCountsInThousandsLakhsAndCrores)
                             QStringLiteral("2.6L")}));
 }
 
+// Labels that are cut to the same text still each stand under their own bar.
+TEST(ReportChartCardTest, EveryBarIsLabelledAlsoWhenCutLabelsMatch)
+{
+    auto choice = std::make_shared<ChartChoiceCubit>();
+    ReportChartCard card(choice);
+    card.resize(900, 420);
+    QJsonObject result = ReportBackend::result(QStringLiteral("sales"));
+    QJsonArray rows;
+    for (const char *party : {"3.1(a) Outward taxable supplies", "4(A)(5) Input tax credit: purchases",
+                              "4(A)(5) Input tax credit: expenses", "6.1 Tax payable"})
+        rows.append(
+            QJsonObject {{QStringLiteral("party"), QString::fromUtf8(party)}, {QStringLiteral("total"), 10}});
+    result.insert(QStringLiteral("rows"), rows);
+    card.setData(dataOf(result));
+    ASSERT_EQ(card.shownKind(), ChartKind::bar);
+    const QList<QAbstractAxis *> axes = card.chartView()->chart()->axes(Qt::Horizontal);
+    auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis *>(axes.first());
+    ASSERT_NE(axis, nullptr);
+    QStringList shown;
+    for (const QString &label : axis->categoriesLabels())
+        shown << QString(label).remove(QChar(0x200B));
+    EXPECT_EQ(shown,
+              (QStringList {QStringLiteral("3.1(a) Outw…"), QStringLiteral("4(A)(5) Inp…"),
+                            QStringLiteral("4(A)(5) Inp…"), QStringLiteral("6.1 Tax pay…")}));
+    for (int i = 0; i < axis->count(); ++i)
+        EXPECT_EQ(axis->endValue(axis->categoriesLabels().at(i)), i);
+}
+
 TEST(ReportChartCardTest, ShareIsDisabledForNinePointsAndAStoredShareDrawsBars)
 {
     auto choice = std::make_shared<ChartChoiceCubit>();

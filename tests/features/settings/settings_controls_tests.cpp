@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -236,7 +238,7 @@ TEST(SettingsControlsTest, PartyFieldsGrowToFourAndRemovingOneMovesTheNextUp)
     QCoreApplication::processEvents();
     EXPECT_EQ(fieldBoxTexts(s), (QStringList {u"Route"_s, u"Licence"_s, QString(), QString()}));
     EXPECT_FALSE(add->isVisibleTo(s.screen.get())) << "four is the most";
-    EXPECT_EQ(s.draft().toJson().value(u"partyFields"_s).toArray().size(), 4) << "empty names are kept";
+    EXPECT_EQ(s.draft().toJson().at("partyFields").size(), 4u) << "empty names are kept";
 }
 
 TEST(SettingsControlsTest, APartyFieldNameTypedBackStaysDirtyUntilDiscarded)

@@ -109,6 +109,31 @@ TEST_F(SettingsCubitTest, ASaveSendsEveryKeyDropsBlankChargeNamesAndTakesTheServ
 
     const QJsonObject sent = sentSettings(0);
     EXPECT_EQ(sent.size(), 53);
+    // The keys reach the server in the settings' own order, the prefixes' too, not sorted.
+    const QByteArray wire = rig.service.requestsTo("PATCH", u"/firm"_s).at(0).body;
+    const auto at = [&wire](const char *key) {
+        return wire.indexOf(QByteArray(QByteArray("\"") + key + "\":"));
+    };
+    const char *order[] = {"settings",
+                           "gstEnabled",
+                           "invoicePrefix",
+                           "prefixes",
+                           "sale",
+                           "estimate",
+                           "payment_out",
+                           "defaultRoundOff",
+                           "shippingAddressEnabled",
+                           "partyFields",
+                           "paymentReminderDays",
+                           "stockMaintenance",
+                           "partyGroupsEnabled",
+                           "chargeNames",
+                           "loyaltyEarnPer",
+                           "itemImagesOnInvoice"};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        EXPECT_GT(at(order[i - 1]), -1) << order[i - 1];
+        EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+    }
     EXPECT_EQ(sent.value(u"chargeNames"_s).toArray(), (QJsonArray {u"Shipping"_s, u"Packaging"_s}));
     EXPECT_EQ(cubit->state().status, SubmitStatus::success);
     EXPECT_EQ(cubit->state().rev, 2);
