@@ -24,6 +24,7 @@
 #include "payment_routes.h"
 #include "platform_routes.h"
 #include "report_routes.h"
+#include "request_thread.h"
 #include "search_routes.h"
 #include "stock_routes.h"
 #include "store.h"
@@ -31,6 +32,7 @@
 #include "tax_routes.h"
 #include "token_signer.h"
 #include "utilities_routes.h"
+#include "wal_checkpointer.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -74,13 +76,6 @@ constexpr qint64 kLongWorkPartRows = 8192;
 constexpr qint64 kLongWorkLeastPartMs = 20;
 // Threads doing long work: other firms' imports and restores go beside one another, a part at a time each.
 constexpr int kLongWorkers = 3;
-// How often the write-ahead log is folded into the database.
-constexpr int kCheckpointEveryMs = 200;
-// How long the log's start-over waits at most for the write and the reads under way to end. When they have
-// not ended by then, it waits twice as long the next time, up to kStartOverMaxWaitMs, and is tried again only
-// after as long again: the writes are never held up for more than about half of the time.
-constexpr int kStartOverWaitMs = 100;
-constexpr int kStartOverMaxWaitMs = 1600;
 
 QByteArray signingKey(Store &store)
 {
@@ -90,22 +85,6 @@ QByteArray signingKey(Store &store)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), key.size() / 4);
     store.setMeta(QStringLiteral("token-key"), key);
     return key;
-}
-
-QByteArray encode(const QJsonValue &value)
-{
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
-
-HttpResponse toResponse(const Reply &reply)
-{
-    HttpResponse response;
-    response.status = reply.status;
-    response.headers = reply.headers;
-    response.body = reply.raw.isEmpty() ? encode(reply.body) : reply.raw;
-    return response;
 }
 
 Reply errorReply(const HttpError &error)
@@ -139,36 +118,6 @@ int readerCount(const ServiceLimits &limits)
     if (limits.readerThreads != 0)
         return std::max(limits.readerThreads, 0);
     return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
-}
-
-// Sets a connection up for the service's writes: the log is folded in by a thread of its own, cut back to its
-// bound when it starts over, and there is room for the pages a long write (a restore, an import) goes over,
-// so that it does not read them back again and again.
-void setUpForWrites(Store &store, const ServiceLimits &limits)
-{
-    store.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-    store.exec(QStringLiteral("PRAGMA journal_size_limit=") + QString::number(limits.walBytes));
-    store.exec(QStringLiteral("PRAGMA cache_size=-65536"));
-}
-
-// Sets a connection up for the requests' writes, which are small: what one statement changes, kept to undo
-// just that statement, stays in memory rather than going through a file made and removed again on nearly
-// every write. The pages of the lists are not read ahead on it: the first write of another connection (a
-// sign-in, a document) has it let go of every page it holds, and letting go of a cache that full held the
-// request that came upon it for milliseconds.
-void setUpForRequestWrites(Store &store, const ServiceLimits &limits)
-{
-    setUpForWrites(store, limits);
-    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-}
-
-// Sets a connection up for long work (an import, a restore), whose parts write many small statements: what
-// one statement changes, kept to undo just that statement, stays in memory as on the requests' connection
-// rather than going through a file written again for every record.
-void setUpForLongWork(Store &store, const ServiceLimits &limits)
-{
-    setUpForWrites(store, limits);
-    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
 // The first segments of the collections' paths.
@@ -213,282 +162,6 @@ int passwordThreads(const ServiceLimits &limits)
 }
 
 } // namespace
-
-// One thread with its own connection to the database and its own routes, answering reads, or writes, or doing
-// long work (a restore, an import) so that the request thread and the readers never wait behind it;
-// everything it owns is made and ended on it.
-class RequestThread : public QThread
-{
-public:
-    enum class Kind { Reads, Writes, LongWork };
-
-    // Writes and long work take turns to write in `turns`.
-    RequestThread(QString databasePath, ServiceLimits limits, Kind kind,
-                  std::shared_ptr<WriteTurns> turns = {})
-        : m_databasePath(std::move(databasePath))
-        , m_limits(std::move(limits))
-        , m_kind(kind)
-        , m_turns(std::move(turns))
-    { }
-
-    // Long work under way gives up at its next step, without committing more.
-    ~RequestThread() override
-    {
-        m_stopping.storeRelaxed(1);
-        quit();
-        wait();
-    }
-
-    // Starts the thread and waits until it can take requests; throws when its database does not open.
-    void open()
-    {
-        start();
-        waitUntilOpen();
-    }
-
-    // Waits until the thread started can take requests; throws when its database does not open.
-    void waitUntilOpen()
-    {
-        m_ready.acquire();
-        if (!m_error.empty())
-            throw std::runtime_error(m_error);
-    }
-
-    // Answers the request on this thread and hands the answer to `done` on the thread of `receiver`.
-    // Long work gives up at its next step once `callerGone` is set (ApiServer::runLongWork).
-    void answer(Request request, QString authorization, QObject *receiver,
-                std::function<void(HttpResponse)> done, std::shared_ptr<const QAtomicInt> callerGone = {})
-    {
-        run<HttpResponse>(
-            [this, request = std::move(request), authorization = std::move(authorization),
-             callerGone = std::move(callerGone)](ApiServer &api) {
-                return toResponse(m_kind == Kind::LongWork
-                                      ? api.runLongWork(request, authorization, &m_stopping, callerGone.get())
-                                      : api.handle(request, authorization));
-            },
-            receiver, std::move(done));
-    }
-
-    // Runs `work` with this thread's service and hands its result to `done` on the thread of `receiver`.
-    template<typename Result>
-    void run(std::function<Result(ApiServer &)> work, QObject *receiver, std::function<void(Result)> done)
-    {
-        m_pending.fetchAndAddRelaxed(1);
-        QMetaObject::invokeMethod(
-            m_context,
-            [this, work = std::move(work), receiver, done = std::move(done)]() mutable {
-                Result result = work(*m_api);
-                m_pending.fetchAndSubRelaxed(1);
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [done = std::move(done), result = std::move(result)]() mutable {
-                        done(std::move(result));
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
-    }
-
-    // Writes the request on this thread with the other writes that wait meanwhile, all in one transaction,
-    // and hands its answer to `done` on the thread of `receiver` once that is committed.
-    void writeTogether(Request request, QString authorization, QObject *receiver,
-                       std::function<void(HttpResponse)> done)
-    {
-        m_pending.fetchAndAddRelaxed(1);
-        bool post = false;
-        {
-            std::lock_guard lock(m_writesMutex);
-            m_writes.push_back({std::move(request), std::move(authorization), receiver, std::move(done)});
-            post = !m_writesPosted;
-            m_writesPosted = true;
-        }
-        if (post)
-            QMetaObject::invokeMethod(
-                m_context, [this] { writeWaiting(); }, Qt::QueuedConnection);
-    }
-
-    int pending() const { return m_pending.loadRelaxed(); }
-    // Counts sign-ins and registrations in `throttle`, as another thread does; before open().
-    void shareThrottle(std::shared_ptr<SignInThrottle> throttle) { m_throttle = std::move(throttle); }
-
-protected:
-    void run() override
-    {
-        try {
-            Store store(m_databasePath);
-            if (m_kind == Kind::LongWork) {
-                setUpForLongWork(store, m_limits);
-            } else if (m_kind == Kind::Writes) {
-                setUpForRequestWrites(store, m_limits);
-                store.warmUpWrites();
-            } else {
-                store.warmUp();
-            }
-            ServiceLimits limits = m_limits;
-            limits.readerThreads = -1;
-            ApiServer api(store, limits);
-            api.m_turns = m_turns;
-            if (m_throttle)
-                api.m_accounts->shareThrottle(m_throttle);
-            QObject context;
-            m_api = &api;
-            m_context = &context;
-            m_ready.release();
-            exec();
-            m_api = nullptr;
-            m_context = nullptr;
-        } catch (const std::exception &error) {
-            m_error = error.what();
-            m_ready.release();
-        }
-    }
-
-private:
-    struct Write
-    {
-        Request request;
-        QString authorization;
-        QObject *receiver;
-        std::function<void(HttpResponse)> done;
-    };
-
-    void writeWaiting()
-    {
-        std::vector<Write> writes;
-        bool more = false;
-        {
-            std::lock_guard lock(m_writesMutex);
-            const auto end = m_writes.begin() + std::min<qsizetype>(m_writes.size(), kMostWritesTogether);
-            writes.assign(std::make_move_iterator(m_writes.begin()), std::make_move_iterator(end));
-            m_writes.erase(m_writes.begin(), end);
-            more = m_writesPosted = !m_writes.empty();
-        }
-        // The rest after what else waits on this thread.
-        if (more)
-            QMetaObject::invokeMethod(
-                m_context, [this] { writeWaiting(); }, Qt::QueuedConnection);
-        std::vector<std::pair<const Request *, const QString *>> requests;
-        for (const Write &write : writes)
-            requests.emplace_back(&write.request, &write.authorization);
-        std::vector<Reply> replies = m_api->handleTogether(requests);
-        m_pending.fetchAndSubRelaxed(static_cast<int>(writes.size()));
-        for (size_t i = 0; i < writes.size(); ++i) {
-            QMetaObject::invokeMethod(
-                writes[i].receiver,
-                [done = std::move(writes[i].done), response = toResponse(replies[i])]() mutable {
-                    done(std::move(response));
-                },
-                Qt::QueuedConnection);
-        }
-    }
-
-    // Bounds the writes of one transaction, so that the first of them is not answered much later.
-    static constexpr qsizetype kMostWritesTogether = 32;
-
-    QString m_databasePath;
-    ServiceLimits m_limits;
-    Kind m_kind;
-    std::shared_ptr<WriteTurns> m_turns;
-    std::shared_ptr<SignInThrottle> m_throttle;
-    QAtomicInt m_stopping;
-    QSemaphore m_ready;
-    std::string m_error;
-    ApiServer *m_api = nullptr;
-    QObject *m_context = nullptr;
-    QAtomicInt m_pending;
-    std::mutex m_writesMutex;
-    std::deque<Write> m_writes; // waiting to be written together
-    bool m_writesPosted = false; // whether writeWaiting is on its way
-};
-
-// Folds the write-ahead log into the database now and then on a connection of its own, so that no write
-// waits for that (after a restore, the log holds the whole company), and starts the log over once it passes
-// its bound.
-class WalCheckpointer : public QThread
-{
-public:
-    // `longReads`: how many whole backups are being read; the log is not started over meanwhile.
-    WalCheckpointer(QString databasePath, qint64 walBytes, std::shared_ptr<const std::atomic<int>> longReads)
-        : m_databasePath(std::move(databasePath))
-        , m_walBytes(walBytes)
-        , m_longReads(std::move(longReads))
-    {
-        start();
-    }
-
-    ~WalCheckpointer() override
-    {
-        m_stop.release();
-        wait();
-    }
-
-protected:
-    void run() override
-    {
-        const QString name = QStringLiteral("orvane-devserver-checkpoint-")
-            + QString::number(reinterpret_cast<quintptr>(this));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_databasePath);
-            if (db.open()) {
-                QSqlQuery query(db);
-                query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-                qint64 pageBytes = 4096;
-                if (query.exec(QStringLiteral("PRAGMA page_size")) && query.next())
-                    pageBytes = query.value(0).toLongLong();
-                query.finish();
-                // The start-over below holds the writes while it waits for the reads under way: it goes on
-                // the moment they end.
-                Store::BusyWait busyWait;
-                const QVariant handle = db.driver()->handle();
-                const bool waitsBriefly = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0;
-                if (waitsBriefly)
-                    Store::waitBrieflyWhenBusy(*static_cast<sqlite3 *const *>(handle.constData()), &busyWait);
-                QElapsedTimer sinceStartOver;
-                int waitMs = kStartOverWaitMs;
-                while (!m_stop.tryAcquire(1, kCheckpointEveryMs)) {
-                    // Passive: never waits for a writer nor holds one up; what it cannot fold yet waits for
-                    // the next round.
-                    qint64 frames = 0;
-                    if (query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && query.next())
-                        frames = query.value(1).toLongLong();
-                    query.finish();
-                    // Under writes that never stop, with reads beside them, the log is never all folded in at
-                    // a moment a write could start it over, and would grow without end. Past its bound it is
-                    // folded in whole and started over from here, the writes waiting while the reads that use
-                    // it end. Its file is not cut to nothing: freeing tens of megabytes held the writes for
-                    // longer than all the rest, and the next writes would only have to make the file grow
-                    // again. The writes fill it again from its start, and the first of them cuts it back to
-                    // the bound (journal_size_limit) when it grew past that.
-                    // A whole backup being read keeps the log in use from its start to its end: the
-                    // start-over would hold the writes in vain until it gives up.
-                    if (frames * pageBytes <= m_walBytes
-                        || (sinceStartOver.isValid() && sinceStartOver.elapsed() < 2 * waitMs)
-                        || m_longReads->load() > 0)
-                        continue;
-                    sinceStartOver.start();
-                    busyWait.ms = waitMs;
-                    if (!waitsBriefly)
-                        query.exec(QStringLiteral("PRAGMA busy_timeout=") + QString::number(waitMs));
-                    const bool startedOver = query.exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"))
-                        && query.next() && query.value(0).toInt() == 0;
-                    query.finish();
-                    waitMs = startedOver ? kStartOverWaitMs : std::min(waitMs * 2, kStartOverMaxWaitMs);
-                }
-            } else {
-                qWarning().noquote() << "The write-ahead log cannot be folded in:" << db.lastError().text();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
-private:
-    QString m_databasePath;
-    qint64 m_walBytes;
-    std::shared_ptr<const std::atomic<int>> m_longReads;
-    QSemaphore m_stop;
-};
 
 ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     : QObject(parent)
@@ -552,7 +225,8 @@ void ApiServer::startReaders(const QString &databasePath)
 {
     // The readers open (and read their first pages) side by side.
     for (int i = readerCount(m_limits); i > 0; --i) {
-        m_readers.push_back(std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
+        m_readers.push_back(
+            std::make_unique<RequestThread>(databasePath, m_limits, RequestThread::Kind::Reads));
         m_readers.back()->start();
     }
     if (readerCount(m_limits) > 0) {
@@ -638,8 +312,9 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         return {0, toResponse(errorReply(error))};
     } catch (const std::exception &error) {
         qWarning().noquote() << "Request head failed:" << QString::fromLocal8Bit(error.what());
-        return {0, toResponse(errorReply(
-                       HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))))};
+        return {0,
+                toResponse(errorReply(HttpError(500, QStringLiteral("The server had a problem."),
+                                                QStringLiteral("internal"))))};
     }
     const bool import = head.method == "POST"
         && (route == QLatin1String("parties/import") || route == QLatin1String("items/import"));
@@ -1272,7 +947,7 @@ void ApiServer::rememberAnswer(const Request &request, const Caller &caller, con
         return;
     m_store.remember(
         caller.firmId, idempotencyKey(request),
-        Store::Remembered {reply.status, encode(reply.body), caller.userId, requestDigest(request)});
+        Store::Remembered {reply.status, compactJson(reply.body), caller.userId, requestDigest(request)});
 }
 
 Reply ApiServer::route(const Request &request, const Caller &caller)

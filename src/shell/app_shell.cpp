@@ -355,6 +355,11 @@ void AppShell::setPage(QWidget *page, const QString &location)
         m_focusNoted = inSidebar;
         m_focusAtSwap = inSidebar ? had : nullptr;
         m_focusWait->start();
+        // Until the page has a stop to take it, the focus waits on the shell's scope, not nowhere: the keys
+        // typed meanwhile reach the page's commands through it.
+        QWidget *now = window()->focusWidget();
+        if (!now || !now->isVisible())
+            m_scope->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -563,7 +563,8 @@ protected:
         s_rig->closeDialogs();
     }
 
-    // Opens the case's page; `opened` stays empty when the case ends here (skipped, or the page did not open).
+    // Opens the case's page; `opened` stays empty when the case ends here (skipped, or the page did not
+    // open).
     void openPage(const PageCase &page, std::optional<QString> &opened)
     {
         const std::optional<QString> at = rig().locationOf(page);
@@ -658,6 +659,65 @@ TEST_P(ListedKeysOnPage, EveryKeyTheOverlayListsActsThere)
 
 INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysOnPage, testing::ValuesIn(pageCases()),
                          [](const testing::TestParamInfo<PageCase> &info) { return info.param.name; });
+
+// The pages with lists, opened and each listed key pressed at once, while the list's first answer is still on
+// its way: the key does what it does once the list has loaded, not nothing.
+class ListedKeysWhileLoading : public ListedKeysEndToEnd, public testing::WithParamInterface<std::string>
+{ };
+
+TEST_P(ListedKeysWhileLoading, EveryKeyTheOverlayListsActsBeforeTheListHasLoaded)
+{
+    KeysRig &r = rig();
+    const QString location = QString::fromStdString(GetParam());
+    ASSERT_TRUE(r.open(location));
+    const QList<AppCommand> commands = r.listed();
+    ASSERT_FALSE(commands.isEmpty());
+    const QString away = s("/keyboard");
+    // The page opened afresh from elsewhere, `press` pressed as soon as it is there; what the user sees once
+    // it has settled (the widgets are new ones each time: their addresses are left out).
+    const auto openAndPress = [&](const std::function<void()> &press) {
+        r.closeDialogs();
+        r.m_app->go(away);
+        EXPECT_TRUE(test::waitUntil([&] { return r.m_app->router().currentLocation() == away; }));
+        r.settle();
+        r.m_app->go(location);
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return r.m_app->router().currentLocation() == location && r.m_app->currentPage(); }));
+        EXPECT_TRUE(r.loading()) << "the list's answer came before the key";
+        press();
+        r.settle();
+        return r.snapshot().join(u'\n').remove(QRegularExpression(s("@[0-9a-f]+")));
+    };
+    const QString untouched = openAndPress([] {});
+    QStringList dead;
+    for (const AppCommand command : commands) {
+        const auto key =
+            r.prefs().keysOf(command).isEmpty() ? std::nullopt : qtKeyOf(r.prefs().keysOf(command).first());
+        // Refresh while the first answer is on its way joins it.
+        if (!key || command == AppCommand::refresh)
+            continue;
+        QString pressedOn;
+        const QString pressed = openAndPress([&] {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : r.m_app.get();
+            pressedOn = describe(target) + (target->isVisible() ? u" shown"_s : u" hidden"_s) + u" in "_s
+                + describe(QApplication::activeWindow());
+            QTest::keyClick(target, Qt::Key(key->first), key->second);
+        });
+        if (pressed == untouched)
+            dead << r.prefs().keysOf(command).first().label() + u" ("_s + command.label()
+                    + u"), pressed on "_s + pressedOn;
+    }
+    r.closeDialogs();
+    EXPECT_TRUE(dead.isEmpty()) << location.toStdString() << ": listed keys that do nothing while it loads:\n"
+                                << dead.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysWhileLoading, testing::Values("/items"),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                             std::string name = info.param.substr(1);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 class TabFromPage : public OnEachPage
 { };

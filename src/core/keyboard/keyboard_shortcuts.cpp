@@ -59,6 +59,23 @@ bool highlightFirstOfUnchosenList(QWidget *receiver, const QKeyEvent *key)
     return false;
 }
 
+// A suggestion list or drop-down that has closed is sometimes made the active window after it hid (the window
+// system's word on its showing comes late). Nothing then has the keyboard: what is typed next, and the keys
+// held for a focus move, would go to a stale focus or nowhere. The window the list belongs to takes the
+// activation back, as the desktop gives it after a list closes.
+void giveBackActivation(QObject *watched)
+{
+    auto *list = qobject_cast<QWidget *>(watched);
+    if (!list || !list->isWindow() || list->windowType() != Qt::Popup || list->isVisible())
+        return;
+    // A drop-down's list is a child of it; a suggestion list stands alone and hands its keys to its box.
+    QWidget *anchor = list->parentWidget() ? list->parentWidget() : list->focusProxy();
+    QWidget *owner = anchor ? anchor->window() : nullptr;
+    if (!owner || owner == list || !owner->isVisible())
+        return;
+    QApplication::setActiveWindow(owner);
+}
+
 bool canTakeFocus(const QWidget *w)
 {
     return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
@@ -106,6 +123,10 @@ bool KeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::FocusIn) {
         revealFocused(qobject_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    }
+    if (type == QEvent::WindowActivate) {
+        giveBackActivation(watched);
         return false;
     }
     if (type == QEvent::InputMethod) {

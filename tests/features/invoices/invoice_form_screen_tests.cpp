@@ -1446,8 +1446,9 @@ TEST_F(EditorTest, KeysTypedWhileThePickMovesOnLandInTheQuantity)
 }
 
 // Typed fast, keys can still be addressed to the closed suggestion list after the focus has moved on to the
-// quantity (the window system sent them to the list's window): they go to the quantity, not into the item's name.
-// And a quantity the form puts into the focused box is replaced by the next digit, as one reached by Tab is.
+// quantity (the window system sent them to the list's window): they go to the quantity, not into the item's
+// name. And a quantity the form puts into the focused box is replaced by the next digit, as one reached by
+// Tab is.
 TEST_F(EditorTest, KeysThatReachTheClosedListLateGoToTheQuantityAndReplaceIt)
 {
     useKeyboard();
@@ -1533,33 +1534,24 @@ QList<Qt::Key> lettersOf(const QString &word)
     return keys;
 }
 
-// The lookup key and an item name typed in one burst behind a party pick, at the phone the pick moved on to
-// (where a pick hands on the keys typed behind it): the name waits for the lookup to put the focus into the
-// line's item box and goes there, not into the phone; the item then picked with Enter takes the quantity
-// typed at once, and its list does not come back.
+// A party picked with Enter, then the lookup key and an item name, typed in one burst: the name waits for
+// the lookup to put the focus into the line's item box and goes there, not into the phone the pick moved
+// on to; the item then picked with Enter takes the quantity typed at once, and its list does not come back.
 TEST_F(EditorTest, AnItemNameTypedBehindAPartyPickAndTheLookupKeyGoesIntoTheLine)
 {
-    QWidget *list = saleWithPartyList(u"asha"_s);
-    ASSERT_NE(list, nullptr);
-    QTest::keyClick(list, Qt::Key_Return);
+    useKeyboard();
+    open(s("sale"));
+    QLineEdit *party = body()->party()->partyField()->editor();
+    party->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return party->hasFocus(); }));
+    const QList<Qt::Key> burst =
+        lettersOf(u"asha"_s) + QList<Qt::Key> {Qt::Key_Return, Qt::Key_F4} + lettersOf(u"sug"_s);
+    typeAhead(burst);
     QLineEdit *phone = body()->party()->phone();
-    ASSERT_TRUE(waitUntil([&] { return focus() == phone; }));
-    afterPopup();
-    // The offscreen platform hands the activation back to a list after it closed (the desktop gives it to the
-    // window it belongs to): the editor's window takes it back at every turn, as there.
-    QTimer keepActive;
-    QObject::connect(&keepActive, &QTimer::timeout, screen, [this] {
-        QWidget *active = QApplication::activeWindow();
-        if (active && active != screen->window() && !active->isVisible())
-            QApplication::setActiveWindow(screen->window());
-    });
-    keepActive.start(0);
-    ASSERT_TRUE(
-        waitUntil([&] { return QApplication::activeWindow() == screen->window() && phone->hasFocus(); }));
-    typeAhead(QList<Qt::Key> {Qt::Key_F4} + lettersOf(u"sug"_s));
     QLineEdit *item = row(0)->item()->editor();
     EXPECT_TRUE(waitUntil([&] { return item->text() == u"sug"_s; })) << item->text().toStdString();
     EXPECT_EQ(state().partyId, u"p1"_s);
+    EXPECT_EQ(party->text(), u"Asha Stores"_s);
     EXPECT_EQ(phone->text(), u"98200"_s) << "the party's phone is kept";
     ASSERT_TRUE(item->hasFocus());
 

@@ -1,0 +1,185 @@
+#include "request_thread.h"
+
+#include "account_routes.h"
+#include "api_server.h"
+#include "long_work.h"
+#include "store.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace orvane::devserver {
+
+namespace {
+
+// Sets a connection up for the service's writes: the log is folded in by a thread of its own, cut back to its
+// bound when it starts over, and there is room for the pages a long write (a restore, an import) goes over,
+// so that it does not read them back again and again.
+void setUpForWrites(Store &store, const ServiceLimits &limits)
+{
+    store.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    store.exec(QStringLiteral("PRAGMA journal_size_limit=") + QString::number(limits.walBytes));
+    store.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+}
+
+// Sets a connection up for long work (an import, a restore), whose parts write many small statements: what
+// one statement changes, kept to undo just that statement, stays in memory as on the requests' connection
+// rather than going through a file written again for every record.
+void setUpForLongWork(Store &store, const ServiceLimits &limits)
+{
+    setUpForWrites(store, limits);
+    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+}
+
+} // namespace
+
+QByteArray compactJson(const QJsonValue &value)
+{
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+HttpResponse toResponse(const Reply &reply)
+{
+    HttpResponse response;
+    response.status = reply.status;
+    response.headers = reply.headers;
+    response.body = reply.raw.isEmpty() ? compactJson(reply.body) : reply.raw;
+    return response;
+}
+
+// What one statement changes, kept to undo just that statement, stays in memory rather than going through a
+// file made and removed again on nearly every write. The pages of the lists are not read ahead on it: the
+// first write of another connection (a sign-in, a document) has it let go of every page it holds, and letting
+// go of a cache that full held the request that came upon it for milliseconds.
+void setUpForRequestWrites(Store &store, const ServiceLimits &limits)
+{
+    setUpForWrites(store, limits);
+    store.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+}
+
+RequestThread::RequestThread(QString databasePath, ServiceLimits limits, Kind kind,
+                             std::shared_ptr<WriteTurns> turns)
+    : m_databasePath(std::move(databasePath))
+    , m_limits(std::move(limits))
+    , m_kind(kind)
+    , m_turns(std::move(turns))
+{ }
+
+RequestThread::~RequestThread()
+{
+    m_stopping.storeRelaxed(1);
+    quit();
+    wait();
+}
+
+void RequestThread::open()
+{
+    start();
+    waitUntilOpen();
+}
+
+void RequestThread::waitUntilOpen()
+{
+    m_ready.acquire();
+    if (!m_error.empty())
+        throw std::runtime_error(m_error);
+}
+
+void RequestThread::answer(Request request, QString authorization, QObject *receiver,
+                           std::function<void(HttpResponse)> done,
+                           std::shared_ptr<const QAtomicInt> callerGone)
+{
+    run<HttpResponse>(
+        [this, request = std::move(request), authorization = std::move(authorization),
+         callerGone = std::move(callerGone)](ApiServer &api) {
+            return toResponse(m_kind == Kind::LongWork
+                                  ? api.runLongWork(request, authorization, &m_stopping, callerGone.get())
+                                  : api.handle(request, authorization));
+        },
+        receiver, std::move(done));
+}
+
+void RequestThread::writeTogether(Request request, QString authorization, QObject *receiver,
+                                  std::function<void(HttpResponse)> done)
+{
+    m_pending.fetchAndAddRelaxed(1);
+    bool post = false;
+    {
+        std::lock_guard lock(m_writesMutex);
+        m_writes.push_back({std::move(request), std::move(authorization), receiver, std::move(done)});
+        post = !m_writesPosted;
+        m_writesPosted = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(
+            m_context, [this] { writeWaiting(); }, Qt::QueuedConnection);
+}
+
+void RequestThread::run()
+{
+    try {
+        Store store(m_databasePath);
+        if (m_kind == Kind::LongWork) {
+            setUpForLongWork(store, m_limits);
+        } else if (m_kind == Kind::Writes) {
+            setUpForRequestWrites(store, m_limits);
+            store.warmUpWrites();
+        } else {
+            store.warmUp();
+        }
+        ServiceLimits limits = m_limits;
+        limits.readerThreads = -1;
+        ApiServer api(store, limits);
+        api.m_turns = m_turns;
+        if (m_throttle)
+            api.m_accounts->shareThrottle(m_throttle);
+        QObject context;
+        m_api = &api;
+        m_context = &context;
+        m_ready.release();
+        exec();
+        m_api = nullptr;
+        m_context = nullptr;
+    } catch (const std::exception &error) {
+        m_error = error.what();
+        m_ready.release();
+    }
+}
+
+void RequestThread::writeWaiting()
+{
+    std::vector<Write> writes;
+    bool more = false;
+    {
+        std::lock_guard lock(m_writesMutex);
+        const auto end = m_writes.begin() + std::min<qsizetype>(m_writes.size(), kMostWritesTogether);
+        writes.assign(std::make_move_iterator(m_writes.begin()), std::make_move_iterator(end));
+        m_writes.erase(m_writes.begin(), end);
+        more = m_writesPosted = !m_writes.empty();
+    }
+    // The rest after what else waits on this thread.
+    if (more)
+        QMetaObject::invokeMethod(
+            m_context, [this] { writeWaiting(); }, Qt::QueuedConnection);
+    std::vector<std::pair<const Request *, const QString *>> requests;
+    for (const Write &write : writes)
+        requests.emplace_back(&write.request, &write.authorization);
+    std::vector<Reply> replies = m_api->handleTogether(requests);
+    m_pending.fetchAndSubRelaxed(static_cast<int>(writes.size()));
+    for (size_t i = 0; i < writes.size(); ++i) {
+        QMetaObject::invokeMethod(
+            writes[i].receiver,
+            [done = std::move(writes[i].done), response = toResponse(replies[i])]() mutable {
+                done(std::move(response));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace orvane::devserver
