@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http_message.h"
 #include "http_types.h"
 #include "service_limits.h"
 
