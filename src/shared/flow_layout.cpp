@@ -97,6 +97,9 @@ int FlowLayout::place(const QRect &rect, bool apply) const
         QSize hint = item->sizeHint();
         // An item wider than the line gets the line's width (a label inside can then cut its text).
         hint.setWidth(std::min(hint.width(), std::max(area.width(), item->minimumSize().width())));
+        // An item whose height follows its width (a wrapped label) gets the height of the width it is given.
+        if (item->hasHeightForWidth())
+            hint.setHeight(std::max(hint.height(), item->heightForWidth(hint.width())));
         if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
             x = area.x();
             y += lineHeight + m_spacing;

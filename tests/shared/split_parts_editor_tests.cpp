@@ -332,3 +332,22 @@ TEST(SplitPartsEditor, APartByBankWithoutAnAccountOffersToAddOne)
     QTest::keyClick(add, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), owner.editor->amountBox(key));
 }
+
+// The note of a part by bank without an account wraps in its narrow column; its row is tall enough to show
+// every line of it.
+TEST(SplitPartsEditor, TheNoteOfAPartWithoutABankAccountShowsWhole)
+{
+    Owner owner;
+    owner.addParts(1);
+    const int key = owner.editor->shownKeys().first();
+    ASSERT_EQ(owner.parts.first().mode, u"bank"_s);
+    QLabel *note = owner.editor->bankField(key)->findChild<QLabel *>();
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note->isVisible() && note->width() > 0; }, test::waitBound()));
+    QApplication::processEvents();
+    const int needed = note->heightForWidth(note->width());
+    ASSERT_GT(needed, note->fontMetrics().height()) << "the note wraps";
+    EXPECT_GE(note->height(), needed);
+    EXPECT_GE(owner.editor->bankField(key)->parentWidget()->height(),
+              note->mapTo(owner.editor->bankField(key)->parentWidget(), QPoint(0, needed)).y());
+}

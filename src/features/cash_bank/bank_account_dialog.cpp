@@ -1,5 +1,6 @@
 #include "features/cash_bank/bank_account_dialog.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "features/cash_bank/bank_account_body.h"
 #include "features/cash_bank/bank_account_form_cubit.h"
 #include "shared/date_field.h"
@@ -50,6 +51,11 @@ BankAccountDialog::BankAccountDialog(CashBankRepository &repository, std::option
     acceptOnlyNumbers(m_opening, true); // an overdrawn account opens below zero
     QWidget *openingColumn = labelledColumn(u"Opening Balance"_s, m_opening, form);
     FieldValidator::attach(m_opening, Validators::number(u"Amount"_s));
+    // While the more fields are hidden the opening balance is the last box, so Enter there saves.
+    connect(m_opening, &QLineEdit::returnPressed, this, [this] {
+        if (!m_cubit->state().showMore)
+            save();
+    });
     m_date = new DateField(
         u"As of Date"_s, m_cubit->state().openingDate,
         [this](const QString &date) { m_cubit->openingDateChanged(date); }, form);
@@ -102,6 +108,7 @@ void BankAccountDialog::render(const BankAccountFormState &s)
 {
     m_details->setVisible(s.showMore);
     m_more->setVisible(!s.showMore);
+    setHasOwnSubmit(m_opening, !s.showMore);
     saveButton()->setEnabled(s.status != SubmitStatus::submitting);
     if (m_date->value() != s.openingDate)
         m_date->setValue(s.openingDate);

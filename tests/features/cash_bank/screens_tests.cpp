@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -268,6 +269,48 @@ TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
     EXPECT_FALSE(sbi->isVisibleTo(&window));
     screen->closeNarrowDetail();
     EXPECT_TRUE(screen->accountRows().at(1)->isVisibleTo(&window));
+}
+
+// Enter on the last box shown saves the new account: "Opening Balance" while the more fields are hidden, and
+// once they are shown it goes on to "Account Number" instead.
+TEST(BankAccountDialogTest, EnterOnTheLastBoxShownSavesOrGoesOnToTheMoreFields)
+{
+    MoneyBackend backend;
+    backend.service.on("POST", QStringLiteral("/bank-accounts"),
+                       FakeAnswer::json(MoneyBackend::account(QStringLiteral("n"), QStringLiteral("SBI"))));
+    EnterKeyNavigation enter;
+    KeyboardShortcuts shortcuts;
+    shortcuts.setEnterNavigation(&enter);
+    shortcuts.install();
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto type = [](const QString &text, Qt::Key then) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), then);
+    };
+
+    QPointer<BankAccountDialog> more = showBankAccountForm(&window, backend.cashBank);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == more->nameBox(); }));
+    more->moreButton()->click();
+    more->openingBox()->setFocus();
+    type(QStringLiteral("500"), Qt::Key_Return);
+    EXPECT_TRUE(more->detailBoxes()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/bank-accounts")).isEmpty());
+    more->reject();
+
+    QPointer<BankAccountDialog> dialog = showBankAccountForm(&window, backend.cashBank);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == dialog->nameBox(); }));
+    type(QStringLiteral("SBI"), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), dialog->openingBox());
+    type(QStringLiteral("1000"), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !backend.service.requestsTo("POST", QStringLiteral("/bank-accounts")).isEmpty(); }));
+    const QJsonObject sent =
+        backend.service.requestsTo("POST", QStringLiteral("/bank-accounts")).first().json().toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("name")).toString(), QStringLiteral("SBI"));
+    EXPECT_EQ(sent.value(QStringLiteral("openingBalance")).toDouble(), 1000);
 }
 
 // The opening balance takes only a number as it is typed; below zero too, for an overdrawn account.
