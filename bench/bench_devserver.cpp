@@ -99,6 +99,19 @@ struct Client
             *body = reply->readAll();
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
+
+    // Signs in as the demo owner and keeps the token for the requests that follow.
+    void signInAsOwner()
+    {
+        QByteArray answer;
+        send("POST", QStringLiteral("/auth/login"),
+             QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("owner@demo.local")},
+                                        {QStringLiteral("password"), kPassword}})
+                 .toJson(QJsonDocument::Compact),
+             &answer);
+        token =
+            QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toUtf8();
+    }
 };
 
 double percentile(std::vector<double> values, double p)
@@ -563,14 +576,7 @@ QJsonObject measure(const QString &dir, int count)
 
     Client client;
     client.base = service.baseUrl();
-    QByteArray answer;
-    client.send("POST", QStringLiteral("/auth/login"),
-                QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("owner@demo.local")},
-                                           {QStringLiteral("password"), kPassword}})
-                    .toJson(QJsonDocument::Compact),
-                &answer);
-    client.token =
-        QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toLatin1();
+    client.signInAsOwner();
     QByteArray parties;
     client.send("GET", QStringLiteral("/parties"), {}, &parties);
     const QString partyId =
@@ -721,14 +727,8 @@ QJsonObject measureImport(const QString &dir, int parties)
     ServiceThread service(path, options);
     Client client;
     client.base = service.baseUrl();
+    client.signInAsOwner();
     QByteArray answer;
-    client.send("POST", QStringLiteral("/auth/login"),
-                QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("owner@demo.local")},
-                                           {QStringLiteral("password"), kPassword}})
-                    .toJson(QJsonDocument::Compact),
-                &answer);
-    client.token =
-        QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toUtf8();
     QElapsedTimer timer;
     timer.start();
     const int status = client.send("POST", QStringLiteral("/parties/import"), body, &answer);
