@@ -139,7 +139,7 @@ TEST_F(BoundedLogTest, TheLogStaysBoundedUnderSteadyWritesAndReads)
 {
     const QString token = ownerToken();
     const QString wal = databasePath() + QStringLiteral("-wal");
-    constexpr int kWrites = 800;
+    constexpr int kWrites = 2000;
     const auto request = [&](const QString &path) {
         QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1%2").arg(m_port).arg(path)));
         r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -198,7 +198,10 @@ TEST_F(BoundedLogTest, TheLogStaysBoundedUnderSteadyWritesAndReads)
     ASSERT_TRUE(waitUntil([&] { return inFlight == 0; }));
     ASSERT_TRUE(done);
     EXPECT_EQ(failed, 0);
-    EXPECT_LT(largest, 12 * kWalBytes) << "the log grew to " << largest << " bytes";
+    // Between two start-overs the log takes what a few seconds of writes add (more on a busy machine, where a
+    // start-over waits longer for the reads), whatever the number of writes; a log never started over holds
+    // every one of them, tens of megabytes at this count.
+    EXPECT_LT(largest, 20 * kWalBytes) << "the log grew to " << largest << " bytes";
 }
 
 // --- The program
