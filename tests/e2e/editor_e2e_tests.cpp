@@ -14,6 +14,9 @@
 #include "features/invoices/invoices_screen.h"
 #include "features/invoices/seeded_line_edit.h"
 #include "features/invoices/suggestion_field.h"
+#include "features/pos/item_picker.h"
+#include "features/pos/pos_screen.h"
+#include "features/pos/pos_view.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
@@ -22,6 +25,7 @@
 #include "shared/paged_data_table.h"
 #include "shared/period_range.h"
 #include "shared/table_rows_model.h"
+#include "shell/app_shell.h"
 #include "support/e2e/e2e_fixture.h"
 #include "support/memory_prefs_store.h"
 #include "support/memory_secure_store.h"
@@ -49,7 +53,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-
 class EditorEndToEnd : public test::E2eFixture
 {
 protected:
@@ -63,6 +66,12 @@ protected:
     InvoiceFormScreen *openEditor(const QString &location)
     {
         m_app->go(location);
+        return editorShown();
+    }
+
+    // The editor on the page shown, once it has loaded.
+    InvoiceFormScreen *editorShown()
+    {
         InvoiceFormScreen *editor = nullptr;
         test::waitOrStop(
             [&] {
@@ -221,6 +230,54 @@ TEST_F(EditorEndToEnd, TheCancelKeyOnAChangedDocumentAsksFirst)
     QApplication::processEvents();
     EXPECT_EQ(m_app->currentPage(), editor) << "dismissing keeps the editor";
     EXPECT_TRUE(editor->body()->details()->number()->text().endsWith(u"-A"_s));
+}
+
+// A sale opened from the app bar over a till with a bill on it: saving it shows its preview at once, with no
+// question about the till's bill (which read as if the sale had not been saved), and closing the preview
+// goes back to the till with the bill still on it.
+TEST_F(EditorEndToEnd, ASaleSavedOverAWaitingBillOpensItsPreviewAndLeavesTheBill)
+{
+    PosScreen *till = go<PosScreen>(u"/pos"_s);
+    test::waitOrStop([&] { return till->holder().state().loadStatus == LoadStatus::success; },
+                     "the till to load", kWait);
+    ScanField *box = till->view()->picker()->scanField();
+    box->setFocus();
+    QTest::keyClicks(box, u"8901000000011"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(till->holder().state().cart.size(), 1);
+
+    QPushButton *addSale = m_app->shell()->addSaleButton();
+    addSale->setFocus();
+    QTest::keyClick(addSale, Qt::Key_Space);
+    InvoiceFormScreen *editor = editorShown();
+    editor->body()->party()->partyField()->editor()->setFocus();
+    pick(u"sharma"_s);
+    QTest::keyClick(focus(), Qt::Key_F4);
+    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Item name"_s; }));
+    pick(u"oil"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return focus() && focus()->accessibleName() == u"Qty"_s; }));
+
+    const auto question = [] {
+        for (QWidget *w : QApplication::topLevelWidgets() + QApplication::allWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w);
+                d && d->isVisible() && d->windowTitle() == u"Discard changes?"_s)
+                return d;
+        return static_cast<QDialog *>(nullptr);
+    };
+    QTest::keyClick(focus(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return question() != nullptr || m_app->router().currentLocation().endsWith(u"/preview"_s); },
+        kWait));
+    EXPECT_EQ(question(), nullptr) << "a question after the sale was saved";
+    ASSERT_TRUE(m_app->router().currentLocation().endsWith(u"/preview"_s))
+        << qPrintable(m_app->router().currentLocation());
+
+    QTest::keyClick(focus() ? focus() : m_app->currentPage(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/pos"_s; }, kWait))
+        << qPrintable(m_app->router().currentLocation());
+    till = qobject_cast<PosScreen *>(m_app->currentPage());
+    ASSERT_NE(till, nullptr);
+    EXPECT_EQ(till->holder().state().cart.size(), 1) << "the bill is still on the till";
 }
 
 // ---- the lists after documents made from the keyboard ----

@@ -97,6 +97,18 @@ void Router::push(const QString &location)
     Q_EMIT changed();
 }
 
+void Router::replace(const QString &location)
+{
+    if (m_stack.isEmpty()) {
+        go(location);
+        return;
+    }
+    leaveThen(1, [this, location] {
+        m_stack.last() = resolve(location);
+        Q_EMIT changed();
+    });
+}
+
 bool Router::pop()
 {
     if (m_stack.size() <= 1)

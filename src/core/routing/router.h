@@ -34,6 +34,9 @@ public:
     void go(const QString &location);
     // Puts `location` (after redirects) over the current page.
     void push(const QString &location);
+    // Puts `location` (after redirects) in place of the top page, once that page has let go; the pages under
+    // it stay, and are not asked.
+    void replace(const QString &location);
     // Removes the top page, once it has let go; false when only one page is left.
     bool pop();
     // The page on top asks `check` before go() or pop() take it away (a page pushed above keeps it, and it

@@ -60,9 +60,13 @@ QWidget *makeEditor(const PageRequest &r, const QString &type, std::optional<QSt
                              &area.cashBank, &area.firm,    &area.accounting};
     services.bus = &r.app.bus();
     services.keyboard = r.app.keyboard();
-    services.go = r.go
-        ? r.go
-        : std::function<void(const QString &)>([router](const QString &location) { router->go(location); });
+    // The editor's own page gives way; the pages under it stay (a till's bill left waiting under a sale
+    // opened from the app bar is neither asked about nor lost). Queued, as the program's own navigation is,
+    // so the editor is never deleted inside its own handler.
+    services.go = [router](const QString &location) {
+        QMetaObject::invokeMethod(
+            router, [router, location] { router->replace(location); }, Qt::QueuedConnection);
+    };
     services.push = [router](const QString &location) {
         router->push(location);
     };
