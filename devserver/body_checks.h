@@ -9,6 +9,7 @@
 namespace orvane::devserver {
 
 struct FieldRule;
+struct Request;
 
 // The deepest nesting of arrays and objects a request body may have; the body itself is the first level.
 constexpr int kMaxBodyDepth = 32;
@@ -24,10 +25,25 @@ constexpr double kLeastQuantity = 0.001;
 double requireQuantity(const QJsonValue &value);
 
 // The calendar day `text` names when it is written exactly "yyyy-MM-dd" (ASCII digits, "-" between them) and
-// that day exists; otherwise an invalid date. Other spellings ("2024/02/01", "2024.02.01") are not dates here.
+// that day exists; otherwise an invalid date. Other spellings ("2024/02/01", "2024.02.01") are not dates
+// here.
 QDate businessDay(const QString &text);
 // The same for a date a request names: refuses with 400, naming `field`, anything but such a day.
 QDate requireBusinessDay(const QString &field, const QJsonValue &value);
+
+// The day a request's query names under `key`: an invalid date when the query has no such key or leaves it
+// empty; refuses with 400 and `refusal` any other text that businessDay does not take. Every day a query
+// names is read here.
+QDate queryDay(const Request &request, const QString &key, const QString &refusal);
+// The period a request's query names as "from" and "to", both business days ("yyyy-MM-dd"), from not after
+// to; each the empty text when left out, which only an optional period may be. Refuses anything else with
+// 400.
+struct QueryPeriod
+{
+    QString from;
+    QString to;
+};
+QueryPeriod queryPeriod(const Request &request, bool required);
 
 // Refuses with 400 a body nested deeper than kMaxBodyDepth, or holding a figure that is not finite or beyond
 // kMaxAnyFigure; the message names where.

@@ -590,8 +590,9 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
     query.unpaid = request.queryValue(QStringLiteral("unpaid")) == QLatin1String("true");
     if (!def.dateKey.isEmpty()) {
         // Dated records newest first; records of one day latest written first.
-        query.from = request.queryValue(QStringLiteral("from"));
-        query.to = request.queryValue(QStringLiteral("to"));
+        const QueryPeriod period = queryPeriod(request, false);
+        query.from = period.from;
+        query.to = period.to;
         query.newestFirst = true;
     }
     const QString parentKey = parentColumnKey(def);
