@@ -53,8 +53,8 @@ struct ConnectionLimits
     // no longer than that, however large it says it is, while a large one that keeps coming is taken.
     int bodyDeadlineMs = 10 * 1000;
     qint64 minBodyBytesPerSecond = 8 * 1024;
-    // Bodies larger than this are kept in a temporary file in `spoolDirectory` (empty: the system's) as they
-    // arrive, not in memory; bodies up to this size are held in memory and never refused for want of room
+    // Bodies larger than this are kept in a temporary file in `spoolDirectory` as they arrive, not in memory
+    // (LocalService leaves an empty one to the folder beside its database, LocalService::bodiesFolderOf); bodies up to this size are held in memory and never refused for want of room
     // (a connection holds one at a time, so they are bounded by the connections).
     qint64 spoolAboveBytes = 256 * 1024;
     QString spoolDirectory;
