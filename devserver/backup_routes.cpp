@@ -2,7 +2,11 @@
 
 #include "body_checks.h"
 #include "collection_defs.h"
+#include "collections.h"
+#include "document_rules.h"
+#include "expense_routes.h"
 #include "journal_routes.h"
+#include "payment_routes.h"
 #include "store.h"
 
 #include <QDate>
@@ -380,7 +384,8 @@ struct BackupRoutes::Restore
     QString ownerId;
     QJsonObject collections;
     QStringList names = collectionNames();
-    bool storing = false; // checked all, storing now
+    bool storing = false; // checked all, storing now (and then checking again)
+    bool verifying = false; // stored all, checking what the books hang on against the stored records
     qsizetype collection = -1; // in `names`
     QJsonArray rows; // of that collection
     qsizetype row = 0;
@@ -431,10 +436,11 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
     firm.remove(QStringLiteral("tallyCompanyId"));
 
     // Every record is checked as a write of it would be before anything is stored; then the records are
-    // stored. Both go a share of rows at a time, and the long work commits what is stored a part at a time
-    // (ApiServer::runLongWork), so that the other writes have their turn in between. The company and its
-    // owner come last: until then nobody sees its records, and a restore cut short is taken away again (here,
-    // or on the next start).
+    // stored, and those whose checks need the company's other records (documents, payments, expenses) are
+    // checked again against the stored ones, a refusal taking the whole company away. Both go a share of rows
+    // at a time, and the long work commits what is stored a part at a time (ApiServer::runLongWork), so that
+    // the other writes have their turn in between. The company and its owner come last: until then nobody
+    // sees its records, and a restore cut short is taken away again (here, or on the next start).
     auto work = std::make_shared<Restore>();
     work->firm = firm;
     work->firmId = firmId;
@@ -462,7 +468,12 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
         if (w.row >= w.rows.size()) {
             // The next collection with records, or the next phase.
             if (++w.collection >= w.names.size()) {
-                if (w.storing) {
+                if (w.storing && !w.verifying) {
+                    w.verifying = true;
+                    w.collection = -1;
+                    continue;
+                }
+                if (w.verifying) {
                     w.name = m_store.unusedFirmName(
                         w.name,
                         QStringLiteral("restored ")
@@ -487,7 +498,7 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             w.row = 0;
             w.rows = QJsonArray();
             w.ids.clear();
-            if (records.isUndefined() || records.isNull())
+            if (records.isUndefined() || records.isNull() || (w.verifying && !checkedWhenStored(collection)))
                 continue;
             if (!records.isArray())
                 throwNotABackup();
@@ -497,7 +508,9 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
         }
         const QString &collection = w.names[w.collection];
         const QJsonValue row = w.rows.at(w.row);
-        if (w.storing) {
+        if (w.verifying) {
+            checkAsSaved(w, collection, row.toObject());
+        } else if (w.storing) {
             m_store.insertRecord(w.firmId, collection, row.toObject());
             ++w.stored;
         } else {
@@ -533,11 +546,51 @@ void BackupRoutes::checkJournal(Restore &w, const QJsonObject &entry)
         w.accounts.emplace(namesIn(QStringLiteral("ledger-accounts")),
                            namesIn(QStringLiteral("bank-accounts")));
     }
+    refuseAsRecord(w, QStringLiteral("journals"),
+                   [&] { checkedJournalEntry(entry, w.accounts->first, w.accounts->second); });
+}
+
+bool BackupRoutes::checkedWhenStored(const QString &collection)
+{
+    return collection == QLatin1String("invoices") || collection == QLatin1String("payments")
+        || collection == QLatin1String("expenses");
+}
+
+void BackupRoutes::checkAsSaved(Restore &w, const QString &collection, const QJsonObject &record)
+{
+    // What a save of the record checks against the company's other records, against those the restore
+    // stored: the party, the store, the bank accounts and the documents it names, and the figures it
+    // carries worked out again from its lines as a save works them out.
+    refuseAsRecord(w, collection, [&] {
+        if (collection == QLatin1String("invoices")) {
+            namedParty(m_store, w.firmId, record);
+            DocumentRules rules(m_store, w.firm);
+            rules.check(w.firmId, record);
+            rules.checkWorkedOut(w.firmId, record);
+        } else if (collection == QLatin1String("payments")) {
+            namedParty(m_store, w.firmId, record);
+            PaymentRoutes::checkMoney(m_store, w.firmId, record);
+        } else if (collection == QLatin1String("expenses")) {
+            // The stored expense keeps the round-off as the figure it came to; a save is sent whether to
+            // round.
+            QJsonObject sent = record;
+            if (sent.value(QStringLiteral("roundOff")).isDouble())
+                sent.insert(QStringLiteral("roundOff"),
+                            sent.value(QStringLiteral("roundOff")).toDouble() != 0);
+            requireWorkedOut(record, ExpenseRoutes::checkedExpense(m_store, sent, w.firmId, w.firm),
+                             {"taxAmount", "total"});
+        }
+    });
+}
+
+void BackupRoutes::refuseAsRecord(const Restore &w, const QString &collection,
+                                  const std::function<void()> &check)
+{
     try {
-        checkedJournalEntry(entry, w.accounts->first, w.accounts->second);
+        check();
     } catch (const HttpError &refused) {
         throw HttpError(400,
-                        QStringLiteral("journals[") + QString::number(w.row) + QStringLiteral("]: ")
+                        collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]: ")
                             + refused.message(),
                         QStringLiteral("invalid_backup"));
     }

@@ -42,6 +42,13 @@ private:
     std::optional<Reply> restoreShare(Restore &work);
     // Refuses a restored journal entry that a save would refuse.
     static void checkJournal(Restore &work, const QJsonObject &entry);
+    // Whether the records of `collection` are checked once all are stored, against the restored company.
+    static bool checkedWhenStored(const QString &collection);
+    // Refuses a stored record of a restore that a save of it would refuse.
+    void checkAsSaved(Restore &work, const QString &collection, const QJsonObject &record);
+    // Runs `check` on the restore's record at hand; its refusal becomes the restore's, naming the record.
+    static void refuseAsRecord(const Restore &work, const QString &collection,
+                               const std::function<void()> &check);
     Reply backup(const Caller &caller);
     Reply restore(const Request &request, const Caller &caller);
     std::optional<Reply> drive(const Request &request, const Caller &caller);

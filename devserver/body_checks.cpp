@@ -97,6 +97,19 @@ QueryPeriod queryPeriod(const Request &request, bool required)
             to.isValid() ? to.toString(Qt::ISODate) : QString()};
 }
 
+void requireWorkedOut(const QJsonObject &stored, const QJsonObject &worked,
+                      std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const double kept = stored.value(QLatin1String(key)).toDouble();
+        const double due = worked.value(QLatin1String(key)).toDouble();
+        if (std::abs(kept - due) > 0.005)
+            throwBadRequest(QLatin1String(key) + QStringLiteral(" is ") + QString::number(kept, 'f', 2)
+                            + QStringLiteral(" where the lines come to ") + QString::number(due, 'f', 2)
+                            + QLatin1Char('.'));
+    }
+}
+
 void checkBodyShape(const QJsonValue &body)
 {
     checkShape(body, 1, {});

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 namespace orvane::devserver {
 
 struct FieldRule;
@@ -52,6 +54,11 @@ void checkBodyShape(const QJsonValue &body);
 // Refuses with 400, naming the field, a known field of `record` that is of the wrong kind, too long, out of
 // range or not one of its allowed values. `prefix` goes before the names ("lines[2].").
 void checkFields(const QList<FieldRule> &rules, const QJsonObject &record, const QString &prefix = {});
+
+// Refuses with 400 a stored record whose figures under `keys` differ by more than half a paisa from those
+// `worked`, the same record worked out again from its lines, gives; the message names the first such figure.
+void requireWorkedOut(const QJsonObject &stored, const QJsonObject &worked,
+                      std::initializer_list<const char *> keys);
 
 // Refuses with 413 a record larger than kMaxRecordBytes.
 void checkRecordSize(const QJsonObject &record);
