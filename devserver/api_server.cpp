@@ -752,17 +752,24 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         return std::move(*reply);
     } catch (const HttpError &error) {
         takeBack();
-        return withKept(errorReply(error), steps);
+        return failedLongWork(withKept(errorReply(error), steps));
     } catch (const std::exception &error) {
         takeBack();
         qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
                              << QString::fromLocal8Bit(error.what());
-        return withKept(
+        return failedLongWork(withKept(
             Reply {500,
                    HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))
                        .toJson()},
-            steps);
+            steps));
     }
+}
+
+Reply ApiServer::failedLongWork(Reply reply)
+{
+    if (m_limits.longWorkFailed)
+        m_limits.longWorkFailed(reply.body.toObject());
+    return reply;
 }
 
 void ApiServer::runPasswordWork(Request request, QString authorization, PasswordWork work,

@@ -93,6 +93,8 @@ public:
     qint64 passwordJobs() const { return m_passwordJobs; }
 
 private:
+    // The answer of long work that failed, once told to the limits' `longWorkFailed`.
+    Reply failedLongWork(Reply reply);
     void serve(const HttpRequest &httpRequest, const HttpResponder &responder);
     // The request with its body read: to a reader, to the long work, or answered here when nothing is in
     // the way.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <QtGlobal>
@@ -117,6 +118,9 @@ struct ServiceLimits
     // Called on the service's thread when the caller of long work under way went away; an import is then
     // given up at its next step. Tests wait for it.
     std::function<void()> longWorkCallerGone;
+    // Called on the long work's thread with the answer of long work that failed (with what taking it back
+    // kept, "kept"), also when its caller went away and never reads it. Tests read it there.
+    std::function<void(const QJsonObject &answer)> longWorkFailed;
     // How far the imports under way have come, shared by the service's threads; the service makes it when
     // none is given.
     std::shared_ptr<ImportProgress> importProgress;
