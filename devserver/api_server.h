@@ -145,7 +145,7 @@ private:
     static bool mayKeepBackup(const Request &request);
     // What the request needs read before it is handled: on a reader, from one snapshot. None when it needs
     // nothing, or is refused (the refusal is answered when it is handled).
-    std::shared_ptr<const QByteArray> readBefore(const Request &request, const QString &authorization);
+    std::shared_ptr<const ReadBackup> readBefore(const Request &request, const QString &authorization);
 
     Store &m_store;
     ServiceLimits m_limits;

@@ -11,16 +11,21 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace orvane::devserver {
@@ -76,18 +81,25 @@ QList<FieldRule> fieldsOf(const QString &collection)
     return {};
 }
 
-void dropKept(Store &store, const QString &firmId, const QString &id)
+} // namespace
+
+void BackupRoutes::dropKept(const QString &firmId, const QString &id)
 {
-    store.deleteRecord(firmId, kKept, id);
-    store.deleteRecord(firmId, kKeptContent, id);
+    m_store.deleteRecord(firmId, kKept, id);
+    m_store.deleteRecord(firmId, kKeptContent, id);
+    if (!m_keptFolder.isEmpty())
+        QFile::remove(keptFile(id));
 }
 
-// Drops the oldest backups made by hand beyond kManualKept; their file names, oldest first, and the id of the
-// newest one.
-std::pair<QStringList, QString> dropOldestManual(Store &store, const QString &firmId)
+QString BackupRoutes::keptFile(const QString &id) const
+{
+    return m_keptFolder + QLatin1Char('/') + id + QStringLiteral(".json");
+}
+
+std::pair<QStringList, QString> BackupRoutes::dropOldestManual(const QString &firmId)
 {
     QList<QJsonObject> manual;
-    for (const QJsonObject &backup : store.records(firmId, kKept)) {
+    for (const QJsonObject &backup : m_store.records(firmId, kKept)) {
         if (backup.value(QStringLiteral("kind")).toString() != QLatin1String("auto"))
             manual.append(backup);
     }
@@ -97,11 +109,13 @@ std::pair<QStringList, QString> dropOldestManual(Store &store, const QString &fi
     });
     QStringList dropped;
     for (qsizetype i = 0; i + kManualKept < manual.size(); ++i) {
-        dropKept(store, firmId, manual[i].value(QStringLiteral("id")).toString());
+        dropKept(firmId, manual[i].value(QStringLiteral("id")).toString());
         dropped.append(manual[i].value(QStringLiteral("fileName")).toString());
     }
     return {dropped, manual.isEmpty() ? QString() : manual.last().value(QStringLiteral("id")).toString()};
 }
+
+namespace {
 
 [[noreturn]] void throwNotABackup()
 {
@@ -118,10 +132,12 @@ QJsonValue tablesIn(const QJsonObject &backup)
 
 } // namespace
 
-BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<void()> partRead)
+BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<void()> partRead,
+                           QString keptFolder)
     : m_store(store)
     , m_driveClientId(std::move(driveClientId))
     , m_partRead(std::move(partRead))
+    , m_keptFolder(std::move(keptFolder))
 { }
 
 std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &caller)
@@ -145,7 +161,7 @@ std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &c
     if (s.size() == 1 && request.method == QLatin1String("POST")) {
         keepBackup(caller.firmId, QStringLiteral("manual"), request.readBefore);
         // The answer says which old backups made room: the new one names them.
-        const auto [dropped, madeId] = dropOldestManual(m_store, caller.firmId);
+        const auto [dropped, madeId] = dropOldestManual(caller.firmId);
         QJsonArray kept = keptBackups(caller.firmId);
         for (qsizetype i = 0; i < kept.size(); ++i) {
             QJsonObject made = kept[i].toObject();
@@ -163,7 +179,7 @@ std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &c
         if (request.method == QLatin1String("GET"))
             return keptBackup(caller.firmId, *kept);
         if (request.method == QLatin1String("DELETE")) {
-            dropKept(m_store, caller.firmId, s[1]);
+            dropKept(caller.firmId, s[1]);
             return Reply {204, QJsonValue()};
         }
     }
@@ -216,8 +232,13 @@ QJsonArray BackupRoutes::keptBackups(const QString &firmId)
 Reply BackupRoutes::keptBackup(const QString &firmId, const QJsonObject &kept)
 {
     const QJsonValue fileName = kept.value(QStringLiteral("fileName"));
-    const std::optional<QByteArray> content =
-        m_store.recordJson(firmId, kKeptContent, kept.value(QStringLiteral("id")).toString());
+    const QString id = kept.value(QStringLiteral("id")).toString();
+    std::optional<QByteArray> content = m_store.recordJson(firmId, kKeptContent, id);
+    if (!content && !m_keptFolder.isEmpty()) {
+        QFile file(keptFile(id));
+        if (file.open(QIODevice::ReadOnly))
+            content = file.readAll();
+    }
     if (!content)
         return Reply {200,
                       QJsonObject {{QStringLiteral("fileName"), fileName},
@@ -231,10 +252,26 @@ Reply BackupRoutes::keptBackup(const QString &firmId, const QJsonObject &kept)
 }
 
 void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
-                              const std::shared_ptr<const QByteArray> &read)
+                              const std::shared_ptr<const ReadBackup> &read)
 {
-    const QByteArray bytes = read ? *read : contentOf(firmId);
     const QString id = Store::newId();
+    // In its own file when the service keeps them so: only the listing waits for the turn to write, however
+    // large the company. Read before, the content is in a file already and only takes its name.
+    QByteArray bytes;
+    qint64 size = 0;
+    if (!m_keptFolder.isEmpty() && read && !read->file.isEmpty()) {
+        if (!QFile::rename(read->file, keptFile(id)))
+            throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
+        size = read->size;
+    } else {
+        bytes = read ? read->content : contentOf(firmId);
+        size = bytes.size();
+        if (!m_keptFolder.isEmpty()) {
+            QSaveFile file(keptFile(id));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
+        }
+    }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QString base = m_store.firm(firmId)->value(QStringLiteral("name")).toString();
     base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
@@ -247,12 +284,13 @@ void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
                      {QStringLiteral("fileName"),
                       QString(base + QStringLiteral("-backup-")
                               + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".json"))},
-                     {QStringLiteral("size"), qint64(bytes.size())},
+                     {QStringLiteral("size"), size},
                      {QStringLiteral("kind"), kind},
                      {QStringLiteral("createdAt"), now.toString(Qt::ISODateWithMs)},
                      {QStringLiteral("onDrive"), false},
                      {QStringLiteral("driveError"), QJsonValue()}});
-    m_store.insertRecord(firmId, kKeptContent, QJsonObject {{QStringLiteral("id"), id}}, bytes);
+    if (m_keptFolder.isEmpty())
+        m_store.insertRecord(firmId, kKeptContent, QJsonObject {{QStringLiteral("id"), id}}, bytes);
 }
 
 QList<QJsonObject> BackupRoutes::automaticBackups(const QString &firmId)
@@ -293,7 +331,7 @@ std::optional<BackupRoutes::Schedule> BackupRoutes::scheduleOf(const QString &fi
     return schedule;
 }
 
-void BackupRoutes::runSchedule(const QString &firmId, const std::shared_ptr<const QByteArray> &read)
+void BackupRoutes::runSchedule(const QString &firmId, const std::shared_ptr<const ReadBackup> &read)
 {
     std::optional<Schedule> schedule = scheduleOf(firmId);
     if (!schedule)
@@ -315,10 +353,10 @@ void BackupRoutes::runSchedule(const QString &firmId, const std::shared_ptr<cons
         schedule->automatic = automaticBackups(firmId);
     }
     for (qsizetype i = schedule->keep; i < schedule->automatic.size(); ++i)
-        dropKept(m_store, firmId, schedule->automatic.at(i).value(QStringLiteral("id")).toString());
+        dropKept(firmId, schedule->automatic.at(i).value(QStringLiteral("id")).toString());
 }
 
-std::shared_ptr<const QByteArray> BackupRoutes::readBeforeKeeping(const Request &request,
+std::shared_ptr<const ReadBackup> BackupRoutes::readBeforeKeeping(const Request &request,
                                                                   const Caller &caller)
 {
     if (request.segments != QStringList {QStringLiteral("backups")} || caller.master || !caller.isAdmin())
@@ -331,7 +369,40 @@ std::shared_ptr<const QByteArray> BackupRoutes::readBeforeKeeping(const Request 
         if (!schedule || !schedule->due)
             return {};
     }
-    return std::make_shared<const QByteArray>(contentOf(caller.firmId));
+    auto read = std::make_shared<ReadBackup>();
+    read->content = contentOf(caller.firmId);
+    read->size = read->content.size();
+    // Written out here, beside the writes, and only named when the request keeps it.
+    if (!m_keptFolder.isEmpty()) {
+        const QString part = m_keptFolder + QLatin1Char('/') + Store::newId() + QStringLiteral(".part");
+        QFile file(part);
+        if (file.open(QIODevice::WriteOnly) && file.write(read->content) == read->size && file.flush()) {
+            read->file = part;
+            read->content = QByteArray();
+        } else {
+            file.remove();
+        }
+    }
+    return read;
+}
+
+void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
+{
+    if (keptFolder.isEmpty())
+        return;
+    QDir folder(keptFolder);
+    if (!folder.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("Cannot make the folder " + keptFolder.toStdString());
+    QSet<QString> kept;
+    QSqlQuery listed = store.exec(QStringLiteral("SELECT id FROM records WHERE collection = ?"), {kKept});
+    while (listed.next())
+        kept.insert(listed.value(0).toString() + QStringLiteral(".json"));
+    listed.finish();
+    for (const QString &name :
+         folder.entryList({QStringLiteral("*.part"), QStringLiteral("*.json")}, QDir::Files)) {
+        if (!kept.contains(name))
+            folder.remove(name);
+    }
 }
 
 Reply BackupRoutes::backup(const Caller &caller)

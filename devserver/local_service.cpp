@@ -20,6 +20,8 @@ LocalService::LocalService(QString databasePath, SeedOptions options, ServiceLim
 {
     if (m_bodiesBesideDatabase)
         m_limits.connections.spoolDirectory = QDir(bodiesFolderOf(m_databasePath)).absolutePath();
+    if (m_limits.keptBackupDirectory.isEmpty())
+        m_limits.keptBackupDirectory = QDir(keptBackupsFolderOf(m_databasePath)).absolutePath();
 }
 
 LocalService::~LocalService()
@@ -30,6 +32,11 @@ LocalService::~LocalService()
 QString LocalService::bodiesFolderOf(const QString &databasePath)
 {
     return databasePath + QStringLiteral("-bodies");
+}
+
+QString LocalService::keptBackupsFolderOf(const QString &databasePath)
+{
+    return databasePath + QStringLiteral("-backups");
 }
 
 quint16 LocalService::start(quint16 port)
@@ -48,6 +55,7 @@ quint16 LocalService::start(quint16 port)
     m_store = std::make_unique<Store>(m_databasePath);
     BackupRoutes::finishCutRestore(*m_store);
     ImportRoutes::finishCutImports(*m_store);
+    BackupRoutes::tidyKeptFiles(*m_store, m_limits.keptBackupDirectory);
     if (!m_seeded) {
         m_report = seedService(*m_store, m_options);
         m_seeded = true;

@@ -25,6 +25,8 @@ public:
     // The folder beside `databasePath` that large request bodies are kept in while they arrive, unless the
     // limits name another: "<database>-bodies".
     static QString bodiesFolderOf(const QString &databasePath);
+    // The same for the backups kept on the server: "<database>-backups".
+    static QString keptBackupsFolderOf(const QString &databasePath);
 
     // Opens the database, seeds what is missing and listens; `port` 0 takes a free one, and a restart after
     // stop() takes the port used before. Returns the port; throws std::runtime_error when it cannot listen.

@@ -102,6 +102,10 @@ struct ServiceLimits
     ConnectionLimits connections;
     ThrottleLimits signIn;
     TallyLimits tally;
+    // The folder the backups kept on the server ("/backups") are kept in, a file each, written beside the
+    // writes rather than by one of them; empty keeps them in the database. LocalService leaves an empty one
+    // to the folder beside its database (LocalService::keptBackupsFolderOf).
+    QString keptBackupDirectory;
     // The Google client id that copies backups to Drive; none leaves Drive copies unconfigured.
     QString driveClientId;
     // Answer the route that breaks an item's stock figure on purpose (for trying the data checks).

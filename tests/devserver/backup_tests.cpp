@@ -3,6 +3,8 @@
 #include "support/run_task.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -527,48 +529,113 @@ TEST_F(BackupTest, AKeptBackupIsListedReadRestoredAndDeleted)
     EXPECT_TRUE(call("GET", QStringLiteral("/backups"), owner).array().isEmpty());
 }
 
-// A backup kept before the content was kept apart from the list, with its content inside, is still read and
-// restored.
-TEST_F(BackupTest, ABackupKeptWithItsContentInsideIsStillReadAndRestored)
+// Keeping a backup by hand wrote the whole company into the database while the other writes waited for it (a
+// till bill held for over a second at 100,000 invoices): its content is a file beside the database, written
+// before the write that lists the backup, which stores only the listing.
+TEST_F(BackupTest, AKeptBackupsContentIsAFileBesideTheDatabaseAndNotPartOfTheWriteThatListsIt)
 {
     const QString owner = ownerToken();
     const Answer made = call("POST", QStringLiteral("/backups"), owner);
     ASSERT_EQ(made.status, 201);
-    const QString id = made.array().first()[QStringLiteral("id")].toString();
+    const QJsonObject listed = made.array().first().toObject();
+    const QString id = listed.value(QStringLiteral("id")).toString();
+    EXPECT_EQ(
+        countIn(databasePath(),
+                QStringLiteral("SELECT COUNT(*) FROM records WHERE collection = 'server-backup-contents'")),
+        0);
+    const QDir folder(databasePath() + QStringLiteral("-backups"));
+    QFile file(folder.filePath(id + QStringLiteral(".json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no file of the backup beside the database";
+    const QByteArray content = file.readAll();
+    file.close();
+    EXPECT_EQ(content.size(), listed.value(QStringLiteral("size")).toInteger());
+    const QJsonObject read = call("GET", QStringLiteral("/backups/") + id, owner).object();
+    EXPECT_EQ(read.value(QStringLiteral("backup")).toObject(), QJsonDocument::fromJson(content).object());
+    EXPECT_EQ(read.value(QStringLiteral("backup"))[QStringLiteral("format")].toString(),
+              QStringLiteral("orvane-backup"));
+
+    // What a stop left there (a backup read for a request cut short, one whose listing went) goes at the next
+    // start; the kept one stays.
     stopService();
+    for (const char *left : {"cut-short.part", "gone.json"}) {
+        QFile leftover(folder.filePath(QLatin1String(left)));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("{}");
+    }
+    startService();
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList {id + QStringLiteral(".json")});
+    EXPECT_EQ(call("GET", QStringLiteral("/backups/") + id, owner).status, 200);
+
+    EXPECT_EQ(call("DELETE", QStringLiteral("/backups/") + id, owner).status, 204);
+    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+}
+
+// Backups kept by earlier versions, their content inside the listing or in a record of its own in the
+// database, are still read and restored.
+TEST_F(BackupTest, BackupsKeptInTheDatabaseByEarlierVersionsAreStillReadAndRestored)
+{
+    const QString owner = ownerToken();
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+        const Answer made = call("POST", QStringLiteral("/backups"), owner);
+        ASSERT_EQ(made.status, 201);
+        for (const QJsonValue &kept : made.array()) {
+            if (!ids.contains(kept[QStringLiteral("id")].toString()))
+                ids.append(kept[QStringLiteral("id")].toString());
+        }
+    }
+    ASSERT_EQ(ids.size(), 2);
+    stopService();
+    const QDir folder(databasePath() + QStringLiteral("-backups"));
+    QList<QByteArray> contents;
+    for (const QString &id : ids) {
+        QFile file(folder.filePath(id + QStringLiteral(".json")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents.append(file.readAll());
+        file.close();
+        file.remove();
+    }
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-older"));
         db.setDatabaseName(databasePath());
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
-        query.prepare(QStringLiteral(
-            "UPDATE records SET body = json_set(body, '$.backup', json((SELECT body FROM records WHERE "
-            "collection = 'server-backup-contents' AND id = :id))) WHERE collection = 'server-backups' AND "
-            "id = :id"));
-        query.bindValue(QStringLiteral(":id"), id);
+        query.prepare(
+            QStringLiteral("UPDATE records SET body = json_set(body, '$.backup', json(:content)) WHERE "
+                           "collection = 'server-backups' AND id = :id"));
+        query.bindValue(QStringLiteral(":content"), QString::fromUtf8(contents[0]));
+        query.bindValue(QStringLiteral(":id"), ids[0]);
         EXPECT_TRUE(query.exec());
         EXPECT_EQ(query.numRowsAffected(), 1);
-        query.prepare(QStringLiteral("DELETE FROM records WHERE collection = 'server-backup-contents'"));
+        query.prepare(QStringLiteral("INSERT INTO records (firm_id, collection, id, body) VALUES (:firm, "
+                                     "'server-backup-contents', :id, :content)"));
+        query.bindValue(QStringLiteral(":firm"),
+                        tokenPayload(owner).value(QStringLiteral("firmId")).toString());
+        query.bindValue(QStringLiteral(":id"), ids[1]);
+        query.bindValue(QStringLiteral(":content"), QString::fromUtf8(contents[1]));
         EXPECT_TRUE(query.exec());
-        EXPECT_EQ(query.numRowsAffected(), 1);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("backup-older"));
     startService();
 
     const QJsonArray listed = call("GET", QStringLiteral("/backups"), owner).array();
-    ASSERT_EQ(listed.size(), 1);
-    EXPECT_FALSE(listed.first().toObject().contains(QStringLiteral("backup")));
-    const QJsonObject backup = call("GET", QStringLiteral("/backups/") + id, owner)
-                                   .object()
-                                   .value(QStringLiteral("backup"))
-                                   .toObject();
-    EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("parties")].toArray(),
-              call("GET", QStringLiteral("/parties"), owner).array());
-    EXPECT_EQ(call("POST", QStringLiteral("/firms/restore"), owner,
-                   QJsonObject {{QStringLiteral("backup"), backup}})
-                  .status,
-              201);
+    ASSERT_EQ(listed.size(), 2);
+    for (const QString &id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        for (const QJsonValue &kept : listed)
+            EXPECT_FALSE(kept.toObject().contains(QStringLiteral("backup")));
+        const QJsonObject backup = call("GET", QStringLiteral("/backups/") + id, owner)
+                                       .object()
+                                       .value(QStringLiteral("backup"))
+                                       .toObject();
+        EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("parties")].toArray(),
+                  call("GET", QStringLiteral("/parties"), owner).array());
+        EXPECT_EQ(call("POST", QStringLiteral("/firms/restore"), owner,
+                       QJsonObject {{QStringLiteral("backup"), backup}})
+                      .status,
+                  201);
+    }
 }
 
 // Each backup holds the whole company: those made by hand are capped per company, the oldest dropped, and
@@ -609,7 +676,8 @@ TEST_F(BackupTest, HandMadeBackupsAreCappedTheOldestDroppedAndSaidInTheAnswer)
     // What a dropped backup held goes with it.
     EXPECT_EQ(countIn(databasePath(),
                       QStringLiteral("SELECT COUNT(*) FROM records WHERE collection LIKE 'server-backup%'")),
-              2 * 10);
+              10);
+    EXPECT_EQ(QDir(databasePath() + QStringLiteral("-backups")).entryList(QDir::Files).size(), 10);
 }
 
 TEST_F(BackupTest, AnAutomaticBackupIsMadeOnceWhenDueAndNotWhileOff)
