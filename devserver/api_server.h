@@ -93,6 +93,8 @@ public:
     qint64 passwordJobs() const { return m_passwordJobs; }
 
 private:
+    // The answer of long work that failed, once told to the limits' `longWorkFailed`.
+    Reply failedLongWork(Reply reply);
     void serve(const HttpRequest &httpRequest, const HttpResponder &responder);
     // The request with its body read: to a reader, to the long work, or answered here when nothing is in
     // the way.
@@ -143,7 +145,7 @@ private:
     static bool mayKeepBackup(const Request &request);
     // What the request needs read before it is handled: on a reader, from one snapshot. None when it needs
     // nothing, or is refused (the refusal is answered when it is handled).
-    std::shared_ptr<const QByteArray> readBefore(const Request &request, const QString &authorization);
+    std::shared_ptr<const ReadBackup> readBefore(const Request &request, const QString &authorization);
 
     Store &m_store;
     ServiceLimits m_limits;
