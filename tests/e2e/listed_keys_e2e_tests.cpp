@@ -481,6 +481,19 @@ public:
         return true;
     }
 
+    // Whether the focus is on the first (or last) row of the page's list.
+    bool atEnd(bool first) const
+    {
+        const PageList list = pageList();
+        const int rows = list.count();
+        if (rows == 0)
+            return false;
+        const int row = first ? 0 : rows - 1;
+        if (list.view)
+            return list.view->hasFocus() && list.view->currentIndex().row() == row;
+        return QApplication::focusWidget() == list.rows.at(row);
+    }
+
     // Presses the first key of `command` where the focus is, and tells whether anything came of it.
     bool acts(AppCommand command)
     {
@@ -703,7 +716,10 @@ TEST_P(ListedKeysWhileLoading, EveryKeyTheOverlayListsActsBeforeTheListHasLoaded
                 + describe(QApplication::activeWindow());
             QTest::keyClick(target, Qt::Key(key->first), key->second);
         });
-        if (pressed == untouched)
+        // The first and last record are where the list ends up, whether or not the page put the focus at
+        // that end itself.
+        const bool ends = command == AppCommand::firstRecord || command == AppCommand::lastRecord;
+        if (ends ? !r.atEnd(command == AppCommand::firstRecord) : pressed == untouched)
             dead << r.prefs().keysOf(command).first().label() + u" ("_s + command.label()
                     + u"), pressed on "_s + pressedOn;
     }
@@ -714,7 +730,7 @@ TEST_P(ListedKeysWhileLoading, EveryKeyTheOverlayListsActsBeforeTheListHasLoaded
 
 INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysWhileLoading,
                          testing::Values("/items", "/parties", "/sale-invoices", "/payment-in", "/journals",
-                                         "/loan-accounts", "/bank-accounts"),
+                                         "/loan-accounts", "/bank-accounts", "/expenses"),
                          [](const testing::TestParamInfo<std::string> &info) {
                              std::string name = info.param.substr(1);
                              std::replace(name.begin(), name.end(), '-', '_');
