@@ -13,6 +13,7 @@
 #include "data/models/invoice_kind.h"
 #include "data/models/payment_kind.h"
 #include "data/repositories/accounting_repository.h"
+#include "data/repositories/auth_repository.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/expenses_repository.h"
 #include "data/repositories/firm_repository.h"
@@ -23,6 +24,7 @@
 #include "data/repositories/payments_repository.h"
 #include "data/repositories/reports_repository.h"
 #include "features/accounting/journal_dialog.h"
+#include "features/expenses/expense_form_screen.h"
 #include "features/invoices/invoice_form_body.h"
 #include "features/invoices/invoice_form_cubit.h"
 #include "features/invoices/invoice_form_screen.h"
@@ -42,6 +44,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -158,6 +161,32 @@ public:
         m_network = m_services->client().findChild<QNetworkAccessManager *>();
         ASSERT_NE(m_network, nullptr);
         QObject::connect(m_network, &QNetworkAccessManager::finished, [this] { ++m_replies; });
+    }
+
+    // Puts the program in the seeded firm, or in a firm of its own registered with nothing in it (made the
+    // first time it is asked for), signed in as its owner; the home page shown.
+    void useFirm(bool empty)
+    {
+        if (m_inEmptyFirm == empty)
+            return;
+        closeDialogs();
+        AppUser user;
+        if (empty && m_emptyEmail.isEmpty()) {
+            m_emptyEmail = u"owner@fresh-start.local"_s;
+            user = test::runTask(
+                m_services->authRepository().registerBusiness(m_emptyEmail, u"Fresh Start Traders"_s,
+                                                              u"Asha Menon"_s, kEmptyPassword, u"29"_s),
+                kRigWait);
+            m_services->session()->add(AuthSignedIn {user});
+        } else {
+            user = empty ? signIn(m_emptyEmail, kEmptyPassword) : signInOwner();
+        }
+        ASSERT_TRUE(test::waitUntil([&] {
+            const AppUser *now = m_services->session()->state().currentUser();
+            return now && now->id == user.id;
+        }));
+        m_inEmptyFirm = empty;
+        ASSERT_TRUE(open(s("/")));
     }
 
     // Two documents of each kind, so that a list has a row to act on and a first and last row apart.
@@ -534,9 +563,26 @@ public:
         return acted;
     }
 
+    // Away from a form, discarding what was typed: "Discard changes?" is answered "Discard".
+    void leaveDiscarding()
+    {
+        m_app->go(u"/keyboard"_s);
+        for (int round = 0; round < 5 && !covering().isEmpty(); ++round) {
+            for (QWidget *w : covering()) {
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    w->objectName() == u"confirmDialog"_s ? d->accept() : d->done(QDialog::Rejected);
+            }
+            test::waitUntil([&] { return covering().isEmpty(); });
+        }
+        closeDialogs();
+    }
+
     // Where the last key that did nothing was pressed, and where the keyboard was then.
     QString m_deadKey;
 
+    bool m_inEmptyFirm = false;
+    QString m_emptyEmail; // the owner of the firm with nothing in it, once registered
+    static inline const QString kEmptyPassword = QStringLiteral("fresh-start-pass-1");
     QHash<QString, QString> m_documentIds; // by the kind's route
     QHash<QString, QString> m_paymentIds; // by the kind's route
     QString m_expenseId;
@@ -574,7 +620,12 @@ protected:
         ASSERT_FALSE(s_broken) << "the program did not start with its rows";
         // Each case starts on its own: nothing the case before left open is over the window.
         s_rig->closeDialogs();
+        s_rig->useFirm(inEmptyFirm());
+        ASSERT_FALSE(HasFatalFailure()) << "the program did not change firms";
     }
+
+    // Whether the case is walked in the firm with nothing in it.
+    virtual bool inEmptyFirm() const { return false; }
 
     // Opens the case's page; `opened` stays empty when the case ends here (skipped, or the page did not
     // open).
@@ -671,6 +722,59 @@ TEST_P(ListedKeysOnPage, EveryKeyTheOverlayListsActsThere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysOnPage, testing::ValuesIn(pageCases()),
+                         [](const testing::TestParamInfo<PageCase> &info) { return info.param.name; });
+
+// A new firm, nothing in its lists: on each page every key the overlay lists is pressed where the page put
+// the focus. None ends the program, goes to a widget that is not shown, or leaves the keyboard nowhere; the
+// new-record key opens the new form.
+class ListedKeysOnEmptyLists : public OnEachPage
+{
+protected:
+    bool inEmptyFirm() const override { return true; }
+};
+
+TEST_P(ListedKeysOnEmptyLists, EveryKeyTheOverlayListsKeepsTheKeyboardOnTheScreen)
+{
+    KeysRig &r = rig();
+    if (GetParam().pattern.contains(u':'))
+        GTEST_SKIP() << "a page of one record: a new firm has none";
+    const std::optional<QString> opened = openCase();
+    if (!opened)
+        return;
+    const QString location = *opened;
+    const QList<AppCommand> commands = r.listed();
+    QStringList wrong;
+    const auto where = [](QWidget *w) {
+        return w ? describe(w) + (w->isVisible() ? u" shown"_s : u" hidden"_s) : u"nowhere"_s;
+    };
+    for (const AppCommand command : commands) {
+        const auto key =
+            r.prefs().keysOf(command).isEmpty() ? std::nullopt : qtKeyOf(r.prefs().keysOf(command).first());
+        if (!key)
+            continue;
+        // Each key on the page as it opened.
+        ASSERT_TRUE(r.open(location));
+        const QString label = r.prefs().keysOf(command).first().label() + u" ("_s + command.label() + u')';
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !target->isVisible()) {
+            wrong << label + u": the page left the keyboard on "_s + where(target);
+            target = r.m_app.get();
+        }
+        QTest::keyClick(target, Qt::Key(key->first), key->second);
+        r.settle();
+        QWidget *now = QApplication::focusWidget();
+        if (!now || !now->isVisible())
+            wrong << label + u": the keyboard went to "_s + where(now);
+        if (command == AppCommand::newRecord && r.covering().isEmpty()
+            && r.m_app->router().currentLocation() == location)
+            wrong << label + u": no new form opened"_s;
+        r.leaveDiscarding();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << location.toStdString() << " in a new firm:\n"
+                                 << wrong.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysOnEmptyLists, testing::ValuesIn(pageCases()),
                          [](const testing::TestParamInfo<PageCase> &info) { return info.param.name; });
 
 // The pages with lists, opened and each listed key pressed at once, while the list's first answer is still on
@@ -872,6 +976,63 @@ TEST_F(ListedKeysEndToEnd, TheJournalsEnterOrderReachesTheNarration)
     }
 }
 
+class InANewFirm : public ListedKeysEndToEnd
+{
+protected:
+    bool inEmptyFirm() const override { return true; }
+};
+
+// "+ Add new category" in a new firm's first expense, picked from the keyboard: once the category is made,
+// the keyboard is back on the choice, which shows it, so the form goes on from there.
+TEST_F(InANewFirm, AnExpensesNewCategoryLeavesTheFocusOnTheChoice)
+{
+    KeysRig &r = rig();
+    ASSERT_TRUE(r.open(s("/expenses/new")));
+    auto *form = r.m_app->findChild<ExpenseFormScreen *>();
+    ASSERT_NE(form, nullptr);
+    QComboBox *category = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        category = form->categoryBox();
+        return category && category->isVisible() && category->count() > 0;
+    }));
+    category->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return category->hasFocus(); }));
+    // The offscreen platform hands the activation back to a list after it closed (the desktop gives it to the
+    // window it belongs to): the program's window takes it back at every turn, as there.
+    QWidget *window = form->window();
+    QTimer keepActive;
+    QObject::connect(&keepActive, &QTimer::timeout, window, [window] {
+        QWidget *active = QApplication::activeWindow();
+        if (active && active != window && !active->isVisible())
+            QApplication::setActiveWindow(window);
+    });
+    keepActive.start(0);
+    QTest::keyClick(category, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return category->view()->isVisible(); }));
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Return}) {
+        QWidget *list = QApplication::activePopupWidget();
+        QTest::keyClick(list && list->focusWidget() ? list->focusWidget() : category->view(), key);
+    }
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())); }));
+    auto *name = dialog->findChild<QLineEdit *>(u"expenseCategoryName"_s);
+    ASSERT_NE(name, nullptr);
+    const QString made = u"Courier "_s + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
+    QTest::keyClicks(name, made);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return category->currentText() == made; }))
+        << "the choice shows " << category->currentText().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == form->categoryBox(); }))
+        << "the focus went to " << describe(QApplication::focusWidget()).toStdString();
+    r.settle();
+    EXPECT_EQ(QApplication::focusWidget(), form->categoryBox())
+        << "the focus went on to " << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(form->categoryBox()->currentText(), made);
+    keepActive.stop();
+    r.leaveDiscarding();
+}
+
 // ---- Enter in an open drop-down list ------------------------------------------------------------------
 
 struct Press
@@ -971,17 +1132,8 @@ TEST_P(DropDownKeys, EnterInAnOpenListPicksAndTheNextTabGoesToTheNextField)
         QTest::keyClicks(QApplication::focusWidget(), u"11"_s);
         EXPECT_TRUE(box->text().endsWith(u"11"_s)) << box->text().toStdString();
     }
-    // Away from the form, discarding what was typed: "Discard changes?" is answered "Discard".
     keepActive.stop();
-    r.m_app->go(u"/keyboard"_s);
-    for (int round = 0; round < 5 && !r.covering().isEmpty(); ++round) {
-        for (QWidget *w : r.covering()) {
-            if (auto *d = qobject_cast<QDialog *>(w))
-                w->objectName() == u"confirmDialog"_s ? d->accept() : d->done(QDialog::Rejected);
-        }
-        test::waitUntil([&] { return r.covering().isEmpty(); });
-    }
-    r.closeDialogs();
+    r.leaveDiscarding();
 }
 
 // From the drop-down: Alt+Down opens its list, Down moves to another entry, Enter picks it; then Tab (past
