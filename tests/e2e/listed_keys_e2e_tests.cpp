@@ -33,6 +33,8 @@
 #include "main/startup/app_pages.h"
 #include "session/auth_bloc.h"
 #include "shared/date_field.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
 #include "shell/app_shell.h"
 #include "shell/page_registry.h"
 #include "shell/sidebar.h"
@@ -54,8 +56,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -1031,6 +1035,76 @@ TEST_F(InANewFirm, AnExpensesNewCategoryLeavesTheFocusOnTheChoice)
     EXPECT_EQ(form->categoryBox()->currentText(), made);
     keepActive.stop();
     r.leaveDiscarding();
+}
+
+// ---- The focus ring ---------------------------------------------------------------------------------
+
+// Whether the focused `w` shows that it has the focus: drawn with the focus, it differs from itself drawn
+// without it (a ring, or the focus tint) over enough of it to be seen.
+bool showsFocus(QWidget *w)
+{
+    if (!w || !w->isVisible() || w->width() < 2 || w->height() < 2)
+        return false;
+    QRect area = w->rect();
+    if (auto *tabs = qobject_cast<QTabBar *>(w))
+        area = tabs->tabRect(tabs->currentIndex());
+    const QImage focused = w->grab().toImage();
+    w->clearFocus();
+    const QImage plain = w->grab().toImage();
+    w->setFocus(Qt::TabFocusReason);
+    int differ = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (focused.rect().contains(x, y) && focused.pixel(x, y) != plain.pixel(x, y))
+                ++differ;
+        }
+    }
+    // A tab heading shows the focus colour over it; elsewhere a ring around a part as high as the widget and
+    // four times as wide, or a tint over as much.
+    if (qobject_cast<QTabBar *>(w))
+        return differ >= area.width() * area.height() / 3;
+    return differ >= std::min(area.width(), area.height() * 4) + area.height();
+}
+
+// Where the keyboard goes on the pages a user starts from, each stop draws the focus ring.
+TEST_F(ListedKeysEndToEnd, EveryStopTabReachesDrawsTheFocusRing)
+{
+    KeysRig &r = rig();
+    QStringList unseen;
+    const auto note = [&](const QString &path) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!showsFocus(focus))
+            unseen << path + u": "_s + describe(focus) + u" \""_s
+                    + (focus ? focus->accessibleName() : QString()) + u'"';
+    };
+    for (const QString &location : {s("/"), s("/parties"), s("/items")}) {
+        ASSERT_TRUE(r.open(location));
+        for (int i = 0; i < 40; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : r.m_app.get(), Qt::Key_Tab);
+            r.settle();
+            note(location + u" Tab "_s + QString::number(i + 1));
+        }
+    }
+    // A dialog closed with Escape gives the focus back to the button that opened it, which shows it.
+    ASSERT_TRUE(r.open(s("/settings?tab=tally")));
+    QPushButton *opener = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto *b : r.m_app->currentPage()->findChildren<QPushButton *>()) {
+            if (b->isVisible() && b->text() == u"Connection settings"_s)
+                opener = b;
+        }
+        return opener != nullptr;
+    }));
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !QApplication::activeModalWidget(); }));
+    r.settle();
+    note(u"Escape from \"Connection settings\""_s);
+    EXPECT_TRUE(unseen.isEmpty()) << "no focus ring on:\n" << unseen.join(u'\n').toStdString();
 }
 
 // ---- Enter in an open drop-down list ------------------------------------------------------------------
