@@ -4,6 +4,7 @@
 // One program and service, seeded once, serve every case of the executable: each page is a case of its own.
 #include "core/api_client.h"
 #include "core/keyboard/focus_traversal.h"
+#include "core/keyboard/keyboard_mode.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/logical_key.h"
@@ -1077,33 +1078,45 @@ TEST_F(ListedKeysEndToEnd, EveryStopTabReachesDrawsTheFocusRing)
             unseen << path + u": "_s + describe(focus) + u" \""_s
                     + (focus ? focus->accessibleName() : QString()) + u'"';
     };
-    for (const QString &location : {s("/"), s("/parties"), s("/items")}) {
-        ASSERT_TRUE(r.open(location));
-        for (int i = 0; i < 40; ++i) {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : r.m_app.get(), Qt::Key_Tab);
-            r.settle();
-            note(location + u" Tab "_s + QString::number(i + 1));
+    // In the usual mode and in the keyboard-only one, whose ring is wider.
+    for (const KeyboardMode mode : {KeyboardMode::standard, KeyboardMode::keyboardOnly}) {
+        test::runTask(r.m_services->keyboard()->setMode(mode));
+        const QString tag = mode == KeyboardMode::standard ? QString() : u"keyboard only: "_s;
+        for (const QString &location : {s("/"), s("/parties"), s("/items")}) {
+            ASSERT_TRUE(r.open(location));
+            // Once round the window's stops.
+            QPointer<QWidget> first;
+            for (int i = 0; i < 40; ++i) {
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : r.m_app.get(), Qt::Key_Tab);
+                r.settle();
+                if (first && QApplication::focusWidget() == first)
+                    break;
+                if (!first)
+                    first = QApplication::focusWidget();
+                note(tag + location + u" Tab "_s + QString::number(i + 1));
+            }
         }
+        // A dialog closed with Escape gives the focus back to the button that opened it, which shows it.
+        ASSERT_TRUE(r.open(s("/settings?tab=tally")));
+        QPushButton *opener = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (auto *b : r.m_app->currentPage()->findChildren<QPushButton *>()) {
+                if (b->isVisible() && b->text() == u"Connection settings"_s)
+                    opener = b;
+            }
+            return opener != nullptr;
+        }));
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Space);
+        QWidget *dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return !QApplication::activeModalWidget(); }));
+        r.settle();
+        note(tag + u"Escape from \"Connection settings\""_s);
     }
-    // A dialog closed with Escape gives the focus back to the button that opened it, which shows it.
-    ASSERT_TRUE(r.open(s("/settings?tab=tally")));
-    QPushButton *opener = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (auto *b : r.m_app->currentPage()->findChildren<QPushButton *>()) {
-            if (b->isVisible() && b->text() == u"Connection settings"_s)
-                opener = b;
-        }
-        return opener != nullptr;
-    }));
-    opener->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(opener, Qt::Key_Space);
-    QWidget *dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
-    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
-    ASSERT_TRUE(test::waitUntil([&] { return !QApplication::activeModalWidget(); }));
-    r.settle();
-    note(u"Escape from \"Connection settings\""_s);
+    test::runTask(r.m_services->keyboard()->setMode(KeyboardMode::standard));
     EXPECT_TRUE(unseen.isEmpty()) << "no focus ring on:\n" << unseen.join(u'\n').toStdString();
 }
 
