@@ -99,23 +99,33 @@ private:
         m_looking = true;
         afterNextFrame(this, [this] {
             m_looking = false;
+            // Typing in a box meanwhile is the user's later word: the jump would take the keyboard from it.
+            if (QWidget *focus = QApplication::focusWidget(); focus && isTypingTarget(focus)) {
+                deleteLater();
+                return;
+            }
             if (const auto lists = listsWithRows(m_root); !lists.isEmpty()) {
                 QPointer<RowNavigation> target = lists.first();
                 deleteLater();
                 target->jump(m_first);
                 return;
             }
-            if (loadingUnder(m_root).isEmpty()) {
+            if (!loadingUnder(m_root).isEmpty()) {
+                m_frames = 0;
+                watch();
+            } else if (++m_frames < kFramesToShow) {
+                lookAgain(); // what came in the placeholder's place may show a frame later
+            } else {
                 deleteLater(); // loaded without rows: nothing to go to
-                return;
             }
-            watch();
         });
     }
 
     QWidget *m_root;
     bool m_first;
     bool m_looking = false;
+    int m_frames = 0; // frames looked at since the last placeholder went
+    static constexpr int kFramesToShow = 3;
 };
 
 bool insideListRow(const QWidget *widget, const QWidget *stop)
