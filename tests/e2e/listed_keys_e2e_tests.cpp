@@ -192,6 +192,14 @@ public:
         }));
         m_inEmptyFirm = empty;
         ASSERT_TRUE(open(s("/")));
+        // The cases start with the keyboard on the page, as the program opens: a sign-in over a shown shell
+        // may leave it on the app bar, where the next pages would leave it too.
+        if (QWidget *focus = QApplication::focusWidget();
+            focus && !m_app->currentPage()->isAncestorOf(focus)) {
+            if (QWidget *first = firstTabStopIn(m_app->currentPage()))
+                first->setFocus(Qt::OtherFocusReason);
+            settle();
+        }
     }
 
     // Two documents of each kind, so that a list has a row to act on and a first and last row apart.
@@ -831,6 +839,22 @@ TEST_P(ListedKeysWhileLoading, EveryKeyTheOverlayListsActsBeforeTheListHasLoaded
         if (ends ? !r.atEnd(command == AppCommand::firstRecord) : pressed == untouched)
             dead << r.prefs().keysOf(command).first().label() + u" ("_s + command.label()
                     + u"), pressed on "_s + pressedOn;
+    }
+    // The new-record key with the keyboard on the app bar, as a user who went there from the bar leaves it:
+    // the page's screen-wide keys reach it from there too.
+    if (const auto key = qtKeyOf(r.prefs().keysOf(AppCommand::newRecord).value(0));
+        commands.contains(AppCommand::newRecord) && key) {
+        auto *shell = r.m_app->findChild<AppShell *>();
+        ASSERT_NE(shell, nullptr);
+        QString pressedOn;
+        const QString pressed = openAndPress([&] {
+            firstTabStopIn(shell->appBar())->setFocus(Qt::TabFocusReason);
+            pressedOn = describe(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key->first), key->second);
+        });
+        if (pressed == untouched)
+            dead << u"from the app bar: "_s + r.prefs().keysOf(AppCommand::newRecord).first().label()
+                    + u", pressed on "_s + pressedOn;
     }
     r.closeDialogs();
     EXPECT_TRUE(dead.isEmpty()) << location.toStdString() << ": listed keys that do nothing while it loads:\n"
