@@ -844,11 +844,11 @@ TEST_P(ListedKeysWhileLoading, EveryKeyTheOverlayListsActsBeforeTheListHasLoaded
     // the page's screen-wide keys reach it from there too.
     if (const auto key = qtKeyOf(r.prefs().keysOf(AppCommand::newRecord).value(0));
         commands.contains(AppCommand::newRecord) && key) {
-        auto *shell = r.m_app->findChild<AppShell *>();
-        ASSERT_NE(shell, nullptr);
         QString pressedOn;
         const QString pressed = openAndPress([&] {
-            firstTabStopIn(shell->appBar())->setFocus(Qt::TabFocusReason);
+            QWidget *bar = r.m_app->shell() ? firstTabStopIn(r.m_app->shell()->appBar()) : nullptr;
+            ASSERT_NE(bar, nullptr) << "no stop on the app bar";
+            bar->setFocus(Qt::TabFocusReason);
             pressedOn = describe(QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key->first), key->second);
         });
@@ -883,7 +883,7 @@ TEST_P(TabFromPage, ReachesTheSidebarBeforeItsFooter)
     if (!opened)
         return;
     const QString location = *opened;
-    auto *shell = r.m_app->findChild<AppShell *>();
+    AppShell *shell = r.m_app->shell();
     if (!shell || !shell->isVisible() || !shell->isAncestorOf(r.m_app->currentPage())) {
         GTEST_SKIP() << "a page over the whole window has no sidebar";
     }
