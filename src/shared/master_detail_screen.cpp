@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,10 +81,32 @@ bool MasterDetailScreen::showContent(LoadStatus status, bool held, const std::op
         return false;
     }
     if (!m_content) {
+        m_builtWide = isWide(this);
         m_content = buildContent();
         m_switcher->show(u"content"_s, m_content);
     }
     return true;
+}
+
+void MasterDetailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_content || !m_renderAgain || isWide(this) == m_builtWide || m_rebuildQueued)
+        return;
+    // The list beside the detail, or the list alone at the window's width: built again, after the resize,
+    // as a window of this width opens it.
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        if (!m_content || isWide(this) == m_builtWide)
+            return;
+        m_content = nullptr;
+        m_backBar = nullptr;
+        m_backTitle = nullptr;
+        m_listCard = nullptr;
+        m_detailColumn = nullptr;
+        renderAgain();
+    });
 }
 
 void MasterDetailScreen::placeDetail(bool any, const std::optional<QString> &chosenName)
