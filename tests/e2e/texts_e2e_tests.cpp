@@ -1,6 +1,7 @@
 #include "core/routing/router.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/expenses_repository.h"
+#include "features/cash_bank/account_row_button.h"
 #include "features/items/item_form_dialog.h"
 #include "features/items/items_screen.h"
 #include "features/items/items_tab.h"
@@ -94,13 +95,14 @@ protected:
     }
 
     // The page at `location` opened at the usual size, then the window at its smallest.
-    void openAndShrink(const QString &location)
+    void openAndShrink(const QString &location, bool smallest)
     {
         m_app->resize(1280, 720);
         m_app->go(location);
         ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == location; }, kWait));
         QTest::qWait(200);
-        shrink(m_app.get());
+        if (smallest)
+            shrink(m_app.get());
     }
 
     // The row of the sidebar's drawer opening `key`, its section opened.
@@ -139,20 +141,23 @@ TEST_F(TextsEndToEnd, LongNamesAreReadWholeAtTheSmallestWindowAndDialog)
     {
         const char *name;
         QString location;
+        bool smallestWindow; // else the usual window, and the smallest dialog
         std::function<::testing::AssertionResult()> shownWhole;
     };
     const std::vector<Case> cases {
-        {"a bank account's name in the accounts list", u"/bank-accounts"_s,
+        {"a bank account's name in the accounts list", u"/bank-accounts"_s, true,
          [&] {
              for (QLabel *label : m_app->findChildren<QLabel *>()) {
                  auto *elided = qobject_cast<ElidedLabel *>(label);
                  const QString full = elided ? elided->fullText() : label->text();
-                 if (label->isVisible() && full.startsWith(kAccount.left(12)))
+                 if (label->isVisible() && qobject_cast<AccountRowButton *>(label->parentWidget())
+                     && (full == kAccount
+                         || (full.endsWith(QChar(0x2026)) && kAccount.startsWith(full.chopped(1)))))
                      return labelWhole(label, kAccount);
              }
              return ::testing::AssertionFailure() << "no row shows the account";
          }},
-        {"an expense category's name in the category list", u"/expenses"_s,
+        {"an expense category's name in the category list", u"/expenses"_s, true,
          [&] {
              const auto [view, index] = cellShowing(m_app.get(), kCategory);
              if (!view)
@@ -163,7 +168,7 @@ TEST_F(TextsEndToEnd, LongNamesAreReadWholeAtTheSmallestWindowAndDialog)
                      << "needs " << need << " px, its column has " << view->visualRect(index).width();
              return ::testing::AssertionSuccess();
          }},
-        {"a document kind's name in the sidebar", u"/debit-notes"_s,
+        {"a document kind's name in the sidebar", u"/debit-notes"_s, true,
          [&] {
              SidebarRow *row = drawerRow(u"Purchase & Expense"_s, u"/debit-notes"_s);
              if (!row || !row->isVisible())
@@ -184,7 +189,7 @@ TEST_F(TextsEndToEnd, LongNamesAreReadWholeAtTheSmallestWindowAndDialog)
              }
              return ::testing::AssertionSuccess();
          }},
-        {"the item form's notice of two wrong fields", u"/items"_s,
+        {"the item form's notice of two wrong fields", u"/items"_s, false,
          [&] {
              auto *screen = qobject_cast<ItemsScreen *>(m_app->currentPage());
              if (!screen)
@@ -194,10 +199,11 @@ TEST_F(TextsEndToEnd, LongNamesAreReadWholeAtTheSmallestWindowAndDialog)
              auto *form = waitForDialog<ItemFormDialog>(screen);
              if (!form)
                  return ::testing::AssertionFailure() << "the item form did not open";
-             shrink(form);
+             // The notice of a refused save follows the dialog as it is made smaller.
              QTest::keyClicks(form->box(u"purchasePrice"_s), u"."_s);
              form->save(false);
              QCoreApplication::processEvents();
+             shrink(form);
              const auto notices = form->findChildren<QLabel *>(u"orvaneNotice"_s, Qt::FindDirectChildrenOnly);
              auto result = labelWhole(notices.isEmpty() ? nullptr : notices.last(), kTwoProblems);
              form->setAttribute(Qt::WA_DeleteOnClose);
@@ -207,7 +213,7 @@ TEST_F(TextsEndToEnd, LongNamesAreReadWholeAtTheSmallestWindowAndDialog)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        openAndShrink(c.location);
+        openAndShrink(c.location, c.smallestWindow);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(c.shownWhole()) << "at " << m_app->width() << "×" << m_app->height();
     }
