@@ -1,5 +1,6 @@
 #include "shared/master_detail_screen.h"
 
+#include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/state/holder_base.h"
 #include "shared/design/app_text.h"
@@ -10,6 +11,7 @@
 #include "shared/reload_and_wait.h"
 #include "shared/state_switcher.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,12 +102,18 @@ void MasterDetailScreen::resizeEvent(QResizeEvent *event)
         m_rebuildQueued = false;
         if (!m_content || isWide(this) == m_builtWide)
             return;
+        const bool hadFocus = m_content->isAncestorOf(QApplication::focusWidget());
         m_content = nullptr;
         m_backBar = nullptr;
         m_backTitle = nullptr;
         m_listCard = nullptr;
         m_detailColumn = nullptr;
         renderAgain();
+        // The keyboard stays on the page: on its first stop when what held it has gone.
+        if (hadFocus && m_content && !m_content->isAncestorOf(QApplication::focusWidget())) {
+            if (QWidget *first = firstTabStopIn(m_content))
+                first->setFocus(Qt::OtherFocusReason);
+        }
     });
 }
 
