@@ -735,8 +735,11 @@ QJsonArray BooksStatements::dayBook(const QString &from, const QString &to, QByt
         for (const BookPosting &p : v.lines) {
             written.begin();
             written.text("account", m_books->accounts.value(p.account).name);
-            written.money(p.amount > 0 ? "debit" : "credit", fromBookPaise(std::llabs(p.amount)));
+            if (p.amount <= 0)
+                written.money("credit", fromBookPaise(std::llabs(p.amount)));
             written.text("date", v.date);
+            if (p.amount > 0)
+                written.money("debit", fromBookPaise(std::llabs(p.amount)));
             written.text("number", v.number);
             written.text("particular", v.particulars);
             written.text("type", v.type);
