@@ -789,10 +789,40 @@ void ApiServer::runPasswordWork(Request request, QString authorization, Password
             [this, request = std::move(request), authorization = std::move(authorization),
              responder]() mutable {
                 --m_pendingPasswordJobs;
+                if (std::optional<Reply> reply = signedInWithoutWriting(request, authorization)) {
+                    responder.send(toResponse(*reply));
+                    return;
+                }
                 write(std::move(request), std::move(authorization), responder);
             },
             Qt::QueuedConnection);
     });
+}
+
+std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, const QString &authorization)
+{
+    // Nearly every sign-in is a login back into the company it used last, which changes nothing stored: it is
+    // answered here, from what this connection reads, rather than after the turn to write, which a part of
+    // long work (an import, a restore) holds, and behind the writes that wait for it on the thread of writes.
+    // The connection reads only meanwhile: a sign-in that would write (into another company, the master's
+    // recorded in the audit log) fails at its first write and goes to the thread of writes like any write.
+    if (!m_writer
+        || !(isPath(request.segments, {"auth", "login"})
+             || isPath(request.segments, {"auth", "master-login"})))
+        return std::nullopt;
+    m_store.beginRead();
+    m_store.exec(QStringLiteral("PRAGMA query_only=ON"));
+    const auto end = qScopeGuard([this] {
+        m_store.exec(QStringLiteral("PRAGMA query_only=OFF"));
+        m_store.rollback();
+    });
+    try {
+        return dispatch(request, authorization);
+    } catch (const HttpError &error) {
+        return errorReply(error);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &request,

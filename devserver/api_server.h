@@ -131,6 +131,8 @@ private:
     // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid sign-in.
     HeadVerdict checkHead(const HttpRequest &head);
     std::optional<PasswordWork> plannedPasswordWork(const Request &request, const QString &authorization);
+    // The answer to a sign-in whose password was checked, when it writes nothing; none when it would write.
+    std::optional<Reply> signedInWithoutWriting(const Request &request, const QString &authorization);
     void runPasswordWork(Request request, QString authorization, PasswordWork work,
                          const HttpResponder &responder);
     Reply dispatch(const Request &request, const QString &authorization);
