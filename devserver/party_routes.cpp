@@ -27,8 +27,8 @@ const QString kGroups = QStringLiteral("party-groups");
 // The shown type and the sign with which a document moves what the party owes the firm.
 struct DocumentKind
 {
-    const char *type;
-    const char *label;
+    QByteArrayView type;
+    QByteArrayView label;
     int sign; // 0: takes no part in the balance
 };
 
@@ -47,7 +47,7 @@ constexpr DocumentKind kDocumentKinds[] = {
 const DocumentKind *documentKind(QByteArrayView type)
 {
     for (const DocumentKind &kind : kDocumentKinds) {
-        if (type == QByteArrayView(kind.type))
+        if (type == kind.type)
             return &kind;
     }
     return nullptr;
@@ -150,34 +150,33 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     QVariantList values;
     if (ownOnly) {
         const QString from = s(
-            "SELECT doc_date, seq, collection = 'payments', id, kind, number_text, amount_total, amount_paid "
+            "SELECT doc_date, collection = 'payments', id, kind, number_text, amount_total, amount_paid, seq "
             "FROM records INDEXED BY records_party_books WHERE firm_id = ? AND collection = ? AND "
             "party_id = ? AND created_by = ?");
-        sql = from + s(" UNION ALL ") + from + s(" ORDER BY 1, 2");
+        sql = from + s(" UNION ALL ") + from + s(" ORDER BY 1, 8");
         values = {caller.firmId, s("invoices"), partyId, caller.userId,
                   caller.firmId, s("payments"), partyId, caller.userId};
     } else {
-        sql = s("SELECT doc_date, seq, payment, id, kind, number_text, amount_total, amount_paid FROM "
+        sql = s("SELECT doc_date, payment, id, kind, number_text, amount_total, amount_paid FROM "
                 "party_entries WHERE party = (SELECT key FROM party_keys WHERE firm_id = ? AND party_id = ?) "
                 "ORDER BY doc_date, seq");
         values = {caller.firmId, partyId};
     }
-    // The service's own texts (the day, the id, the kind) are read as they are stored.
+    // The service's own texts (the day, the id, the kind) hold no NUL: each is read with one call.
     const auto utf8 = [](sqlite3_stmt *row, int column) {
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
-        return QByteArrayView(text, text ? sqlite3_column_bytes(row, column) : 0);
+        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)));
     };
     m_store.runStatement(sql, values, [&](sqlite3_stmt *row) {
-        const QByteArrayView kind = utf8(row, 4);
-        const double total = sqlite3_column_double(row, 6); // a document's total, a payment's amount
-        const double paid = sqlite3_column_double(row, 7); // paid with a document; a payment in rupees
-        const char *kindName;
-        const char *label;
-        if (sqlite3_column_int(row, 2) != 0) {
+        const QByteArrayView kind = utf8(row, 3);
+        const double total = sqlite3_column_double(row, 5); // a document's total, a payment's amount
+        const double paid = sqlite3_column_double(row, 6); // paid with a document; a payment in rupees
+        QByteArrayView kindName;
+        QByteArrayView label;
+        if (sqlite3_column_int(row, 1) != 0) {
             // A payment in another currency moves the balance by its value in rupees.
             const bool in = kind == QByteArrayView("in");
-            kindName = in ? "payment_in" : "payment_out";
-            label = in ? "Payment-In" : "Payment-Out";
+            kindName = in ? QByteArrayView("payment_in") : QByteArrayView("payment_out");
+            label = in ? QByteArrayView("Payment-In") : QByteArrayView("Payment-Out");
             balance += in ? -paid : paid;
         } else {
             const DocumentKind *document = documentKind(kind);
@@ -192,13 +191,13 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
         rows.begin();
         rows.money("balance", roundMoney(balance));
         rows.text("date", utf8(row, 0));
-        rows.text("id", utf8(row, 3));
-        rows.text("kind", QByteArrayView(kindName));
-        if (const unsigned char *number = sqlite3_column_text(row, 5))
+        rows.text("id", utf8(row, 2));
+        rows.text("kind", kindName);
+        if (const unsigned char *number = sqlite3_column_text(row, 4))
             rows.text("number",
-                      QByteArrayView(reinterpret_cast<const char *>(number), sqlite3_column_bytes(row, 5)));
+                      QByteArrayView(reinterpret_cast<const char *>(number), sqlite3_column_bytes(row, 4)));
         rows.money("total", total);
-        rows.text("type", QByteArrayView(label));
+        rows.text("type", label);
         rows.end();
     });
     Reply reply;
