@@ -600,6 +600,7 @@ QJsonObject measure(const QString &dir, int count)
             {QStringLiteral("database"), path},
             {QStringLiteral("rows"), static_cast<double>(QJsonDocument::fromJson(answer).array().size())},
             {QStringLiteral("bytes"), static_cast<double>(answer.size())},
+            {QStringLiteral("partyId"), partyId},
             {QStringLiteral("partyTransactions"), percentiles(times)}};
     }
 
