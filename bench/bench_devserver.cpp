@@ -8,6 +8,7 @@
 // 100,000 parties, and the password check alone; at 100,000 invoices the same while the backup is read and
 // while one is kept by hand.
 // ORVANE_BENCH_MIXED_ONLY set: at 10,000 invoices, nothing after the 20 clients.
+// ORVANE_BENCH_TRANSACTIONS_ONLY set: at each size only a party's list of all its transactions.
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "local_service.h"
@@ -583,6 +584,25 @@ QJsonObject measure(const QString &dir, int count)
     client.send("GET", QStringLiteral("/parties"), {}, &parties);
     const QString partyId =
         QJsonDocument::fromJson(parties).array().first().toObject().value(QStringLiteral("id")).toString();
+
+    // ORVANE_BENCH_TRANSACTIONS_ONLY set: the first party's list of all its transactions alone, to compare
+    // two builds of it in turns.
+    if (qEnvironmentVariableIsSet("ORVANE_BENCH_TRANSACTIONS_ONLY")) {
+        QByteArray answer;
+        const std::vector<double> times = timeRequests(
+            client, "party transactions", 60,
+            [&](int) -> QString {
+                return QStringLiteral("/parties/") + partyId + QStringLiteral("/transactions");
+            },
+            &answer);
+        return QJsonObject {
+            {QStringLiteral("invoices"), count},
+            {QStringLiteral("database"), path},
+            {QStringLiteral("rows"), static_cast<double>(QJsonDocument::fromJson(answer).array().size())},
+            {QStringLiteral("bytes"), static_cast<double>(answer.size())},
+            {QStringLiteral("partyId"), partyId},
+            {QStringLiteral("partyTransactions"), percentiles(times)}};
+    }
 
     // One month full of invoices: the month before the last invoice's (the only month with 100 invoices).
     const QDate last = dateOf(count - 1);

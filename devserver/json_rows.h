@@ -34,7 +34,7 @@ public:
     }
     void end() { *room(1) = '}'; }
 
-    void money(const char *key, double value)
+    void money(QByteArrayView key, double value)
     {
         this->key(key);
         // Whole paise below a hundred billion rupees are written as their digits: the shortest form that
@@ -71,7 +71,7 @@ public:
             put(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
         }
     }
-    void text(const char *key, const QString &value)
+    void text(QByteArrayView key, const QString &value)
     {
         // Plain ASCII, as nearly every text here is, goes over as it stands.
         const QChar *units = value.constData();
@@ -93,7 +93,7 @@ public:
         wrote(p);
     }
     // A text given in UTF-8.
-    void text(const char *key, QByteArrayView utf8)
+    void text(QByteArrayView key, QByteArrayView utf8)
     {
         this->key(key);
         *room(1) = '"';
@@ -136,12 +136,12 @@ public:
         put(utf8.sliced(plain));
         *room(1) = '"';
     }
-    void flag(const char *key)
+    void flag(QByteArrayView key)
     {
         this->key(key);
         put("true");
     }
-    void null(const char *key)
+    void null(QByteArrayView key)
     {
         this->key(key);
         put("null");
@@ -155,15 +155,16 @@ public:
     }
 
 private:
-    void key(const char *key)
+    void key(QByteArrayView key)
     {
-        const qsizetype length = qsizetype(std::strlen(key));
+        // A key given as it is written in the code has its length counted when it is compiled.
+        const qsizetype length = key.size();
         char *p = room(length + 4);
         if (!m_first)
             *p++ = ',';
         m_first = false;
         *p++ = '"';
-        std::memcpy(p, key, size_t(length));
+        std::memcpy(p, key.data(), size_t(length));
         p += length;
         *p++ = '"';
         *p++ = ':';

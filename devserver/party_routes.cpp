@@ -27,8 +27,8 @@ const QString kGroups = QStringLiteral("party-groups");
 // The shown type and the sign with which a document moves what the party owes the firm.
 struct DocumentKind
 {
-    const char *type;
-    const char *label;
+    QByteArrayView type;
+    QByteArrayView label;
     int sign; // 0: takes no part in the balance
 };
 
@@ -47,7 +47,7 @@ constexpr DocumentKind kDocumentKinds[] = {
 const DocumentKind *documentKind(QByteArrayView type)
 {
     for (const DocumentKind &kind : kDocumentKinds) {
-        if (type == QByteArrayView(kind.type))
+        if (type == kind.type)
             return &kind;
     }
     return nullptr;
@@ -143,60 +143,63 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     rows.text("type", s("Opening Balance"));
     rows.end();
 
-    // The party's documents and payments, each read from the index of the parties' books alone in its order
-    // (by day, then as written), the two merged by the database: no record is read. The columns are read as
-    // the index holds them (no value stands for an empty text or for nothing), so that its order serves.
-    const QString from =
-        s("SELECT doc_date, seq, collection, id, kind, number_text, amount_total, amount_paid FROM "
-          "records INDEXED BY records_party_books WHERE firm_id = ? AND collection = ? AND "
-          "party_id = ?")
-        + (ownOnly ? s(" AND created_by = ?") : QString());
-    QVariantList values {caller.firmId, s("invoices"), partyId};
-    if (ownOnly)
-        values.append(caller.userId);
-    values += QVariantList {caller.firmId, s("payments"), partyId};
-    if (ownOnly)
-        values.append(caller.userId);
+    // The party's documents and payments in their order (by day, then as written), read from their own rows
+    // alone: no record is read. One who keeps to their own entries reads them from the index of the parties'
+    // books, the documents' and the payments' merged by the database.
+    QString sql;
+    QVariantList values;
+    if (ownOnly) {
+        const QString from = s(
+            "SELECT doc_date, collection = 'payments', id, kind, number_text, amount_total, amount_paid, seq "
+            "FROM records INDEXED BY records_party_books WHERE firm_id = ? AND collection = ? AND "
+            "party_id = ? AND created_by = ?");
+        sql = from + s(" UNION ALL ") + from + s(" ORDER BY 1, 8");
+        values = {caller.firmId, s("invoices"), partyId, caller.userId,
+                  caller.firmId, s("payments"), partyId, caller.userId};
+    } else {
+        sql = s("SELECT doc_date, payment, id, kind, number_text, amount_total, amount_paid FROM "
+                "party_entries WHERE party = (SELECT key FROM party_keys WHERE firm_id = ? AND party_id = ?) "
+                "ORDER BY doc_date, seq");
+        values = {caller.firmId, partyId};
+    }
     // The service's own texts (the day, the id, the kind) hold no NUL: each is read with one call.
     const auto utf8 = [](sqlite3_stmt *row, int column) {
         return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)));
     };
-    m_store.runStatement(
-        from + s(" UNION ALL ") + from + s(" ORDER BY 1, 2"), values, [&](sqlite3_stmt *row) {
-            const QByteArrayView kind = utf8(row, 4);
-            const double total = sqlite3_column_double(row, 6); // a document's total, a payment's amount
-            const double paid = sqlite3_column_double(row, 7); // paid with a document; a payment in rupees
-            const char *kindName;
-            const char *label;
-            if (utf8(row, 2) == QByteArrayView("payments")) {
-                // A payment in another currency moves the balance by its value in rupees.
-                const bool in = kind == QByteArrayView("in");
-                kindName = in ? "payment_in" : "payment_out";
-                label = in ? "Payment-In" : "Payment-Out";
-                balance += in ? -paid : paid;
-            } else {
-                const DocumentKind *document = documentKind(kind);
-                if (!document)
-                    return;
-                kindName = document->type;
-                label = document->label;
-                // What the document moved the party's balance by: TDS withheld and loyalty redeemed are
-                // settled with what was received.
-                balance += document->sign * (total - paid);
-            }
-            rows.begin();
-            rows.money("balance", roundMoney(balance));
-            rows.text("date", utf8(row, 0));
-            rows.text("id", utf8(row, 3));
-            rows.text("kind", QByteArrayView(kindName));
-            if (const unsigned char *number = sqlite3_column_text(row, 5))
-                rows.text(
-                    "number",
-                    QByteArrayView(reinterpret_cast<const char *>(number), sqlite3_column_bytes(row, 5)));
-            rows.money("total", total);
-            rows.text("type", QByteArrayView(label));
-            rows.end();
-        });
+    m_store.runStatement(sql, values, [&](sqlite3_stmt *row) {
+        const QByteArrayView kind = utf8(row, 3);
+        const double total = sqlite3_column_double(row, 5); // a document's total, a payment's amount
+        const double paid = sqlite3_column_double(row, 6); // paid with a document; a payment in rupees
+        QByteArrayView kindName;
+        QByteArrayView label;
+        if (sqlite3_column_int(row, 1) != 0) {
+            // A payment in another currency moves the balance by its value in rupees.
+            const bool in = kind == QByteArrayView("in");
+            kindName = in ? QByteArrayView("payment_in") : QByteArrayView("payment_out");
+            label = in ? QByteArrayView("Payment-In") : QByteArrayView("Payment-Out");
+            balance += in ? -paid : paid;
+        } else {
+            const DocumentKind *document = documentKind(kind);
+            if (!document)
+                return;
+            kindName = document->type;
+            label = document->label;
+            // What the document moved the party's balance by: TDS withheld and loyalty redeemed are
+            // settled with what was received.
+            balance += document->sign * (total - paid);
+        }
+        rows.begin();
+        rows.money("balance", roundMoney(balance));
+        rows.text("date", utf8(row, 0));
+        rows.text("id", utf8(row, 2));
+        rows.text("kind", kindName);
+        if (const unsigned char *number = sqlite3_column_text(row, 4))
+            rows.text("number",
+                      QByteArrayView(reinterpret_cast<const char *>(number), sqlite3_column_bytes(row, 4)));
+        rows.money("total", total);
+        rows.text("type", label);
+        rows.end();
+    });
     Reply reply;
     reply.raw = rows.finish();
     return reply;

@@ -131,6 +131,9 @@ void RequestThread::run()
             setUpForRequestWrites(store, m_limits);
             store.warmUpWrites();
         } else {
+            // Room for the pages of a long list (a large party's transactions, a year's documents), so that
+            // reading it again before anything is written reads none of them from the file.
+            store.exec(QStringLiteral("PRAGMA cache_size=-16384"));
             store.warmUp();
         }
         ServiceLimits limits = m_limits;

@@ -308,6 +308,8 @@ void Store::warmUp()
     // The indexes the lists and the numbers walk, read through once.
     for (const char *index : {"records_by_kind_date", "records_by_date"})
         exec(QStringLiteral("SELECT COUNT(*) FROM records INDEXED BY ") + QLatin1String(index));
+    // And the parties' entries, which a party's transactions walk.
+    exec(QStringLiteral("SELECT COUNT(*) FROM party_entries"));
     exec(QStringLiteral(
         "SELECT COUNT(*) FROM records INDEXED BY records_by_number_tail WHERE number_head IS NOT NULL"));
     // The newest documents' bodies, spliced as a list is: twice, as the memory of the first large answer on a

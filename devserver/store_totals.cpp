@@ -10,7 +10,7 @@ namespace orvane::devserver {
 namespace {
 
 // The layout of the documents' running totals (Store::createTotals).
-const QByteArray kTotalsLayout = QByteArrayLiteral("4");
+const QByteArray kTotalsLayout = QByteArrayLiteral("5");
 
 // What an open document leaves owed: sales and debit notes to the firm, purchases and credit notes by it.
 QString owedBy(const QString &row)
@@ -50,6 +50,29 @@ QString partyBooksMoved(const QString &row)
                "CASE WHEN %1.collection = 'payments' THEN (CASE WHEN %1.kind = 'out' THEN 1 ELSE -1 END) "
                "* IFNULL(%1.amount_paid, 0) ELSE (CASE WHEN %1.kind = 'sale' OR %1.kind = 'debit_note' "
                "THEN 1 ELSE -1 END) * (IFNULL(%1.amount_total, 0) - IFNULL(%1.amount_paid, 0)) END")
+        .arg(row);
+}
+
+// The statement that adds the record in `row` ("NEW") to its party's entries (`sign` 1), or takes it out of
+// them
+// ("OLD", -1). A record without a business date is kept under the empty text, which sorts before every date
+// as nothing does, and reads back as that same empty text.
+QString partyEntry(const QString &row, const QString &sign)
+{
+    if (sign == QLatin1String("-1"))
+        return QStringLiteral(
+                   " DELETE FROM party_entries WHERE party = (SELECT key FROM party_keys WHERE firm_id = "
+                   "%1.firm_id AND party_id = %1.party_id) AND doc_date = IFNULL(%1.doc_date, '') AND seq = "
+                   "%1.seq;")
+            .arg(row);
+    return QStringLiteral(
+               " INSERT INTO party_keys (firm_id, party_id) SELECT %1.firm_id, %1.party_id WHERE "
+               "%1.party_id IS NOT NULL AND (%1.collection = 'invoices' OR %1.collection = 'payments') ON "
+               "CONFLICT (firm_id, party_id) DO NOTHING; INSERT INTO party_entries SELECT key, "
+               "IFNULL(%1.doc_date, ''), %1.seq, %1.collection = 'payments', %1.kind, %1.amount_total, "
+               "%1.amount_paid, %1.number_text, %1.id FROM party_keys WHERE firm_id = %1.firm_id AND "
+               "party_id "
+               "= %1.party_id AND (%1.collection = 'invoices' OR %1.collection = 'payments');")
         .arg(row);
 }
 
@@ -98,7 +121,8 @@ QString addToTotals(const QString &row, const QString &sign)
                                 "IFNULL(%1.doc_date, "
                                 "'') AND due_date = IFNULL(%1.due_date, '') AND invoices = 0 AND %2;")
                      .arg(row, unpaidSale(row))
-               : QString());
+               : QString())
+        + partyEntry(row, sign);
 }
 
 } // namespace
@@ -109,8 +133,9 @@ void Store::createTotals(bool refill)
     // were indexed afresh.
     QSqlQuery parts = exec(QStringLiteral(
         "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('totals_owed', 'totals_alone', 'totals_received', "
-        "'totals_due', 'totals_party_months', 'totals_on_insert', 'totals_on_delete', 'totals_on_update')"));
-    const bool whole = parts.next() && parts.value(0).toInt() == 8;
+        "'totals_due', 'totals_party_months', 'party_keys', 'party_entries', 'totals_on_insert', "
+        "'totals_on_delete', 'totals_on_update')"));
+    const bool whole = parts.next() && parts.value(0).toInt() == 10;
     parts.finish();
     if (whole && !refill && meta(QStringLiteral("records-totals")) == kTotalsLayout)
         return;
@@ -122,8 +147,8 @@ void Store::createTotals(bool refill)
     try {
         for (const char *trigger : {"totals_on_insert", "totals_on_delete", "totals_on_update"})
             exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger));
-        for (const char *table :
-             {"totals_owed", "totals_alone", "totals_received", "totals_due", "totals_party_months"})
+        for (const char *table : {"totals_owed", "totals_alone", "totals_received", "totals_due",
+                                  "totals_party_months", "party_entries", "party_keys"})
             exec(QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(table));
         exec(QStringLiteral(
             "CREATE TABLE totals_owed (firm_id TEXT NOT NULL, created_by TEXT NOT NULL, party_id "
@@ -173,6 +198,24 @@ void Store::createTotals(bool refill)
                  "INSERT INTO totals_party_months SELECT firm_id, party_id, substr(doc_date, 1, 7), TOTAL(")
              + partyBooksMoved(QStringLiteral("records")) + QStringLiteral(") FROM records WHERE ")
              + partyBooksEntry(QStringLiteral("records")) + QStringLiteral(" GROUP BY 1, 2, 3"));
+        // Every document and payment of each party, by day and then as written, with what its list of
+        // transactions shows of it: the list reads these rows alone, in their order, each a few dozen bytes.
+        // Each party of the firm has a number of its own here, so that a row does not carry its names.
+        exec(QStringLiteral(
+            "CREATE TABLE party_keys (key INTEGER PRIMARY KEY, firm_id TEXT NOT NULL, party_id "
+            "TEXT NOT NULL, UNIQUE (firm_id, party_id))"));
+        exec(QStringLiteral(
+            "CREATE TABLE party_entries (party INTEGER NOT NULL, doc_date TEXT NOT NULL, seq INTEGER NOT "
+            "NULL, payment INTEGER NOT NULL, kind TEXT, amount_total REAL, amount_paid REAL, number_text "
+            "TEXT, id TEXT NOT NULL, PRIMARY KEY (party, doc_date, seq)) WITHOUT ROWID"));
+        exec(QStringLiteral(
+            "INSERT INTO party_keys (firm_id, party_id) SELECT DISTINCT firm_id, party_id FROM "
+            "records WHERE party_id IS NOT NULL AND collection IN ('invoices', 'payments')"));
+        exec(
+            QStringLiteral("INSERT INTO party_entries SELECT k.key, IFNULL(r.doc_date, ''), r.seq, "
+                           "r.collection = 'payments', r.kind, r.amount_total, r.amount_paid, r.number_text, "
+                           "r.id FROM records r JOIN party_keys k ON k.firm_id = r.firm_id AND k.party_id = "
+                           "r.party_id WHERE r.collection IN ('invoices', 'payments')"));
         exec(QStringLiteral("INSERT INTO totals_received SELECT firm_id, kind, IFNULL(pay_mode, ''), "
                             "IFNULL(pay_bank, ''), TOTAL(amount_received) FROM records WHERE collection = "
                             "'invoices' AND kind IS NOT NULL AND split_parts = 0 AND amount_received > 0 AND "

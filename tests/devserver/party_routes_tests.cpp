@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -189,6 +191,83 @@ TEST_F(PartyRoutesTest, APartyOrItemThatADocumentNamesIsNotDeleted)
     ASSERT_EQ(call("DELETE", u"/invoices/"_s + idOf(sale), owner).status, 200);
     EXPECT_EQ(call("DELETE", u"/parties/"_s + idOf(party), owner).status, 200);
     EXPECT_EQ(call("DELETE", u"/items/"_s + idOf(item), owner).status, 200);
+}
+
+// A party's transactions follow every write of its documents and payments (a date or total changed, a sale
+// moved to another party, one deleted), in the order of their days, and a database made before they were
+// kept apart reads the same rows once the service started on it.
+TEST_F(PartyRoutesTest, TransactionsFollowEveryWriteAndADatabaseMadeBefore)
+{
+    const QString token = ownerToken();
+    const QString asha = idOf(call("POST", u"/parties"_s, token, QJsonObject {{u"name"_s, u"Asha"_s}}));
+    const QString bina = idOf(call("POST", u"/parties"_s, token, QJsonObject {{u"name"_s, u"Bina"_s}}));
+    const auto sale = [&](const QString &party, const QString &date, double price) {
+        return QJsonObject {
+            {u"type"_s, u"sale"_s},
+            {u"partyId"_s, party},
+            {u"invoiceDate"_s, date},
+            {u"lines"_s,
+             QJsonArray {QJsonObject {
+                 {u"name"_s, u"Rice"_s}, {u"quantity"_s, 1}, {u"price"_s, price}, {u"gstRate"_s, 0}}}}};
+    };
+    const QString first = idOf(call("POST", u"/invoices"_s, token, sale(asha, u"2025-04-05"_s, 100)));
+    const QString gone = idOf(call("POST", u"/invoices"_s, token, sale(asha, u"2025-04-03"_s, 200)));
+    const QString moved = idOf(call("POST", u"/invoices"_s, token, sale(asha, u"2025-04-04"_s, 300)));
+    const QString payment = idOf(call("POST", u"/payments"_s, token,
+                                      QJsonObject {{u"type"_s, u"in"_s},
+                                                   {u"partyId"_s, asha},
+                                                   {u"amount"_s, 50},
+                                                   {u"paymentDate"_s, u"2025-04-04"_s},
+                                                   {u"paymentMode"_s, u"cash"_s}}));
+    ASSERT_EQ(call("PUT", u"/invoices/"_s + first, token, sale(asha, u"2025-04-02"_s, 150)).status, 200);
+    ASSERT_EQ(call("PUT", u"/invoices/"_s + moved, token, sale(bina, u"2025-04-04"_s, 300)).status, 200);
+    ASSERT_EQ(call("DELETE", u"/invoices/"_s + gone, token).status, 200);
+
+    struct Row
+    {
+        QString id;
+        QString date;
+        double total;
+        double balance;
+    };
+    const auto expect = [&](const QString &party, const QList<Row> &expected) {
+        const QJsonArray rows = call("GET", u"/parties/"_s + party + u"/transactions"_s, token).array();
+        ASSERT_EQ(rows.size(), expected.size() + 1);
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QJsonObject row = rows[i + 1].toObject();
+            EXPECT_EQ(row.value(u"id"_s).toString(), expected[i].id) << i;
+            EXPECT_EQ(row.value(u"date"_s).toString(), expected[i].date) << i;
+            EXPECT_EQ(row.value(u"total"_s).toDouble(), expected[i].total) << i;
+            EXPECT_EQ(row.value(u"balance"_s).toDouble(), expected[i].balance) << i;
+        }
+    };
+    expect(asha, {{first, u"2025-04-02"_s, 150, 150}, {payment, u"2025-04-04"_s, 50, 100}});
+    expect(bina, {{moved, u"2025-04-04"_s, 300, 300}});
+
+    const auto raw = [&](const QString &party) {
+        QNetworkRequest request(QUrl(m_service->baseUrl() + u"/parties/"_s + party + u"/transactions"_s));
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        const std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        return reply->readAll();
+    };
+    const QByteArray before = raw(asha) + raw(bina);
+    stopService();
+    {
+        // As a build before this one left it: no rows of the parties' entries, the totals of its own layout.
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const QString &sql : {u"DROP TABLE party_entries"_s, u"DROP TABLE party_keys"_s,
+                                   u"UPDATE meta SET value = '4' WHERE key = 'records-totals'"_s})
+            ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"older"_s);
+    startService();
+    EXPECT_EQ(raw(asha) + raw(bina), before);
 }
 
 // Each running balance is money, in whole paise: 0.10 and 0.20 come to 0.30, not 0.30000000000000004.
