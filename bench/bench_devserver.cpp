@@ -5,11 +5,13 @@
 // bounds); also a party's statement over a year and its list of transactions. At 10,000 invoices also: 20
 // clients at once, and the items listed, till bills posted and sign-ins made while another client restores a
 // company of 400,000 parties, reads the whole backup, keeps a backup on the server by hand and imports
-// 100,000 parties; at 100,000 invoices the same while the backup is read and while one is kept by hand.
+// 100,000 parties, and the password check alone; at 100,000 invoices the same while the backup is read and
+// while one is kept by hand.
 // ORVANE_BENCH_MIXED_ONLY set: at 10,000 invoices, nothing after the 20 clients.
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "local_service.h"
+#include "passwords.h"
 #include "store.h"
 
 #include <QCoreApplication>
@@ -681,6 +683,17 @@ QJsonObject measure(const QString &dir, int count)
                       duringLongWork(client.base, client.token, "POST", QStringLiteral("/backups"), {}, 201));
     }
     if (count == 10000) {
+        // The password check alone, as each sign-in does it once, beside the sign-ins during an import.
+        const QString digest = hashPassword(kPassword);
+        std::vector<double> checks;
+        for (int run = 0; run < 20; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            if (!verifyPassword(kPassword, digest))
+                qFatal("The password check failed.");
+            checks.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        result.insert(QStringLiteral("passwordCheck"), percentiles(checks));
         const int parties = qEnvironmentVariableIntValue("ORVANE_BENCH_IMPORT_PARTIES");
         QJsonObject import =
             duringLongWork(client.base, client.token, "POST", QStringLiteral("/parties/import"),

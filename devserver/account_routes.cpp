@@ -276,7 +276,9 @@ Reply AccountRoutes::sessionAnswer(const UserRow &user, const QString &firmId)
     QString role;
     if (!firmId.isEmpty()) {
         role = m_store.role(firmId, user.id).value_or(QString());
-        m_store.setLastFirm(user.id, firmId);
+        // Written only when it changes: a sign-in back into the same company writes nothing.
+        if (user.lastFirmId != firmId)
+            m_store.setLastFirm(user.id, firmId);
     }
     return Reply {200,
                   QJsonObject {{QStringLiteral("accessToken"),

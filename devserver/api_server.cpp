@@ -169,7 +169,8 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
     , m_limits(withImportProgress(limits))
     , m_signer(std::make_unique<TokenSigner>(signingKey(store)))
     , m_accounts(std::make_unique<AccountRoutes>(store, *m_signer, limits.signIn))
-    , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId, limits.longWorkPartDone))
+    , m_backups(std::make_unique<BackupRoutes>(store, limits.driveClientId, limits.longWorkPartDone,
+                                               limits.keptBackupDirectory))
     , m_platform(std::make_unique<PlatformRoutes>(store))
     , m_collections(std::make_unique<Collections>(store))
     , m_search(std::make_unique<SearchRoutes>(store))
@@ -452,10 +453,10 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         auto read = [request, authorization](ApiServer &api) {
             return api.readBefore(request, authorization);
         };
-        leastBusyReader()->run<std::shared_ptr<const QByteArray>>(
+        leastBusyReader()->run<std::shared_ptr<const ReadBackup>>(
             std::move(read), this,
             [this, request = std::move(request), authorization,
-             responder](std::shared_ptr<const QByteArray> content) mutable {
+             responder](std::shared_ptr<const ReadBackup> content) mutable {
                 --*m_longReads;
                 request.readBefore = std::move(content);
                 write(std::move(request), std::move(authorization), responder);
@@ -590,7 +591,7 @@ bool ApiServer::mayKeepBackup(const Request &request)
         && (request.method == QLatin1String("POST") || request.method == QLatin1String("GET"));
 }
 
-std::shared_ptr<const QByteArray> ApiServer::readBefore(const Request &request, const QString &authorization)
+std::shared_ptr<const ReadBackup> ApiServer::readBefore(const Request &request, const QString &authorization)
 {
     try {
         checkBodyShape(request.body);
@@ -752,17 +753,24 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         return std::move(*reply);
     } catch (const HttpError &error) {
         takeBack();
-        return withKept(errorReply(error), steps);
+        return failedLongWork(withKept(errorReply(error), steps));
     } catch (const std::exception &error) {
         takeBack();
         qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
                              << QString::fromLocal8Bit(error.what());
-        return withKept(
+        return failedLongWork(withKept(
             Reply {500,
                    HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))
                        .toJson()},
-            steps);
+            steps));
     }
+}
+
+Reply ApiServer::failedLongWork(Reply reply)
+{
+    if (m_limits.longWorkFailed)
+        m_limits.longWorkFailed(reply.body.toObject());
+    return reply;
 }
 
 void ApiServer::runPasswordWork(Request request, QString authorization, PasswordWork work,
@@ -781,10 +789,40 @@ void ApiServer::runPasswordWork(Request request, QString authorization, Password
             [this, request = std::move(request), authorization = std::move(authorization),
              responder]() mutable {
                 --m_pendingPasswordJobs;
+                if (std::optional<Reply> reply = signedInWithoutWriting(request, authorization)) {
+                    responder.send(toResponse(*reply));
+                    return;
+                }
                 write(std::move(request), std::move(authorization), responder);
             },
             Qt::QueuedConnection);
     });
+}
+
+std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, const QString &authorization)
+{
+    // Nearly every sign-in is a login back into the company it used last, which changes nothing stored: it is
+    // answered here, from what this connection reads, rather than after the turn to write, which a part of
+    // long work (an import, a restore) holds, and behind the writes that wait for it on the thread of writes.
+    // The connection reads only meanwhile: a sign-in that would write (into another company, the master's
+    // recorded in the audit log) fails at its first write and goes to the thread of writes like any write.
+    if (!m_writer
+        || !(isPath(request.segments, {"auth", "login"})
+             || isPath(request.segments, {"auth", "master-login"})))
+        return std::nullopt;
+    m_store.beginRead();
+    m_store.exec(QStringLiteral("PRAGMA query_only=ON"));
+    const auto end = qScopeGuard([this] {
+        m_store.exec(QStringLiteral("PRAGMA query_only=OFF"));
+        m_store.rollback();
+    });
+    try {
+        return dispatch(request, authorization);
+    } catch (const HttpError &error) {
+        return errorReply(error);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &request,

@@ -93,6 +93,8 @@ public:
     qint64 passwordJobs() const { return m_passwordJobs; }
 
 private:
+    // The answer of long work that failed, once told to the limits' `longWorkFailed`.
+    Reply failedLongWork(Reply reply);
     void serve(const HttpRequest &httpRequest, const HttpResponder &responder);
     // The request with its body read: to a reader, to the long work, or answered here when nothing is in
     // the way.
@@ -129,6 +131,8 @@ private:
     // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid sign-in.
     HeadVerdict checkHead(const HttpRequest &head);
     std::optional<PasswordWork> plannedPasswordWork(const Request &request, const QString &authorization);
+    // The answer to a sign-in whose password was checked, when it writes nothing; none when it would write.
+    std::optional<Reply> signedInWithoutWriting(const Request &request, const QString &authorization);
     void runPasswordWork(Request request, QString authorization, PasswordWork work,
                          const HttpResponder &responder);
     Reply dispatch(const Request &request, const QString &authorization);
@@ -143,7 +147,7 @@ private:
     static bool mayKeepBackup(const Request &request);
     // What the request needs read before it is handled: on a reader, from one snapshot. None when it needs
     // nothing, or is refused (the refusal is answered when it is handled).
-    std::shared_ptr<const QByteArray> readBefore(const Request &request, const QString &authorization);
+    std::shared_ptr<const ReadBackup> readBefore(const Request &request, const QString &authorization);
 
     Store &m_store;
     ServiceLimits m_limits;

@@ -2,21 +2,30 @@
 
 #include "body_checks.h"
 #include "collection_defs.h"
+#include "collections.h"
+#include "document_rules.h"
+#include "expense_routes.h"
 #include "journal_routes.h"
+#include "payment_routes.h"
 #include "store.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace orvane::devserver {
@@ -72,18 +81,25 @@ QList<FieldRule> fieldsOf(const QString &collection)
     return {};
 }
 
-void dropKept(Store &store, const QString &firmId, const QString &id)
+} // namespace
+
+void BackupRoutes::dropKept(const QString &firmId, const QString &id)
 {
-    store.deleteRecord(firmId, kKept, id);
-    store.deleteRecord(firmId, kKeptContent, id);
+    m_store.deleteRecord(firmId, kKept, id);
+    m_store.deleteRecord(firmId, kKeptContent, id);
+    if (!m_keptFolder.isEmpty())
+        QFile::remove(keptFile(id));
 }
 
-// Drops the oldest backups made by hand beyond kManualKept; their file names, oldest first, and the id of the
-// newest one.
-std::pair<QStringList, QString> dropOldestManual(Store &store, const QString &firmId)
+QString BackupRoutes::keptFile(const QString &id) const
+{
+    return m_keptFolder + QLatin1Char('/') + id + QStringLiteral(".json");
+}
+
+std::pair<QStringList, QString> BackupRoutes::dropOldestManual(const QString &firmId)
 {
     QList<QJsonObject> manual;
-    for (const QJsonObject &backup : store.records(firmId, kKept)) {
+    for (const QJsonObject &backup : m_store.records(firmId, kKept)) {
         if (backup.value(QStringLiteral("kind")).toString() != QLatin1String("auto"))
             manual.append(backup);
     }
@@ -93,11 +109,13 @@ std::pair<QStringList, QString> dropOldestManual(Store &store, const QString &fi
     });
     QStringList dropped;
     for (qsizetype i = 0; i + kManualKept < manual.size(); ++i) {
-        dropKept(store, firmId, manual[i].value(QStringLiteral("id")).toString());
+        dropKept(firmId, manual[i].value(QStringLiteral("id")).toString());
         dropped.append(manual[i].value(QStringLiteral("fileName")).toString());
     }
     return {dropped, manual.isEmpty() ? QString() : manual.last().value(QStringLiteral("id")).toString()};
 }
+
+namespace {
 
 [[noreturn]] void throwNotABackup()
 {
@@ -114,10 +132,12 @@ QJsonValue tablesIn(const QJsonObject &backup)
 
 } // namespace
 
-BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<void()> partRead)
+BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<void()> partRead,
+                           QString keptFolder)
     : m_store(store)
     , m_driveClientId(std::move(driveClientId))
     , m_partRead(std::move(partRead))
+    , m_keptFolder(std::move(keptFolder))
 { }
 
 std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &caller)
@@ -141,7 +161,7 @@ std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &c
     if (s.size() == 1 && request.method == QLatin1String("POST")) {
         keepBackup(caller.firmId, QStringLiteral("manual"), request.readBefore);
         // The answer says which old backups made room: the new one names them.
-        const auto [dropped, madeId] = dropOldestManual(m_store, caller.firmId);
+        const auto [dropped, madeId] = dropOldestManual(caller.firmId);
         QJsonArray kept = keptBackups(caller.firmId);
         for (qsizetype i = 0; i < kept.size(); ++i) {
             QJsonObject made = kept[i].toObject();
@@ -159,7 +179,7 @@ std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &c
         if (request.method == QLatin1String("GET"))
             return keptBackup(caller.firmId, *kept);
         if (request.method == QLatin1String("DELETE")) {
-            dropKept(m_store, caller.firmId, s[1]);
+            dropKept(caller.firmId, s[1]);
             return Reply {204, QJsonValue()};
         }
     }
@@ -212,8 +232,13 @@ QJsonArray BackupRoutes::keptBackups(const QString &firmId)
 Reply BackupRoutes::keptBackup(const QString &firmId, const QJsonObject &kept)
 {
     const QJsonValue fileName = kept.value(QStringLiteral("fileName"));
-    const std::optional<QByteArray> content =
-        m_store.recordJson(firmId, kKeptContent, kept.value(QStringLiteral("id")).toString());
+    const QString id = kept.value(QStringLiteral("id")).toString();
+    std::optional<QByteArray> content = m_store.recordJson(firmId, kKeptContent, id);
+    if (!content && !m_keptFolder.isEmpty()) {
+        QFile file(keptFile(id));
+        if (file.open(QIODevice::ReadOnly))
+            content = file.readAll();
+    }
     if (!content)
         return Reply {200,
                       QJsonObject {{QStringLiteral("fileName"), fileName},
@@ -227,10 +252,26 @@ Reply BackupRoutes::keptBackup(const QString &firmId, const QJsonObject &kept)
 }
 
 void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
-                              const std::shared_ptr<const QByteArray> &read)
+                              const std::shared_ptr<const ReadBackup> &read)
 {
-    const QByteArray bytes = read ? *read : contentOf(firmId);
     const QString id = Store::newId();
+    // In its own file when the service keeps them so: only the listing waits for the turn to write, however
+    // large the company. Read before, the content is in a file already and only takes its name.
+    QByteArray bytes;
+    qint64 size = 0;
+    if (!m_keptFolder.isEmpty() && read && !read->file.isEmpty()) {
+        if (!QFile::rename(read->file, keptFile(id)))
+            throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
+        size = read->size;
+    } else {
+        bytes = read ? read->content : contentOf(firmId);
+        size = bytes.size();
+        if (!m_keptFolder.isEmpty()) {
+            QSaveFile file(keptFile(id));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
+        }
+    }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QString base = m_store.firm(firmId)->value(QStringLiteral("name")).toString();
     base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
@@ -243,12 +284,13 @@ void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
                      {QStringLiteral("fileName"),
                       QString(base + QStringLiteral("-backup-")
                               + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".json"))},
-                     {QStringLiteral("size"), qint64(bytes.size())},
+                     {QStringLiteral("size"), size},
                      {QStringLiteral("kind"), kind},
                      {QStringLiteral("createdAt"), now.toString(Qt::ISODateWithMs)},
                      {QStringLiteral("onDrive"), false},
                      {QStringLiteral("driveError"), QJsonValue()}});
-    m_store.insertRecord(firmId, kKeptContent, QJsonObject {{QStringLiteral("id"), id}}, bytes);
+    if (m_keptFolder.isEmpty())
+        m_store.insertRecord(firmId, kKeptContent, QJsonObject {{QStringLiteral("id"), id}}, bytes);
 }
 
 QList<QJsonObject> BackupRoutes::automaticBackups(const QString &firmId)
@@ -289,7 +331,7 @@ std::optional<BackupRoutes::Schedule> BackupRoutes::scheduleOf(const QString &fi
     return schedule;
 }
 
-void BackupRoutes::runSchedule(const QString &firmId, const std::shared_ptr<const QByteArray> &read)
+void BackupRoutes::runSchedule(const QString &firmId, const std::shared_ptr<const ReadBackup> &read)
 {
     std::optional<Schedule> schedule = scheduleOf(firmId);
     if (!schedule)
@@ -311,10 +353,10 @@ void BackupRoutes::runSchedule(const QString &firmId, const std::shared_ptr<cons
         schedule->automatic = automaticBackups(firmId);
     }
     for (qsizetype i = schedule->keep; i < schedule->automatic.size(); ++i)
-        dropKept(m_store, firmId, schedule->automatic.at(i).value(QStringLiteral("id")).toString());
+        dropKept(firmId, schedule->automatic.at(i).value(QStringLiteral("id")).toString());
 }
 
-std::shared_ptr<const QByteArray> BackupRoutes::readBeforeKeeping(const Request &request,
+std::shared_ptr<const ReadBackup> BackupRoutes::readBeforeKeeping(const Request &request,
                                                                   const Caller &caller)
 {
     if (request.segments != QStringList {QStringLiteral("backups")} || caller.master || !caller.isAdmin())
@@ -327,7 +369,40 @@ std::shared_ptr<const QByteArray> BackupRoutes::readBeforeKeeping(const Request 
         if (!schedule || !schedule->due)
             return {};
     }
-    return std::make_shared<const QByteArray>(contentOf(caller.firmId));
+    auto read = std::make_shared<ReadBackup>();
+    read->content = contentOf(caller.firmId);
+    read->size = read->content.size();
+    // Written out here, beside the writes, and only named when the request keeps it.
+    if (!m_keptFolder.isEmpty()) {
+        const QString part = m_keptFolder + QLatin1Char('/') + Store::newId() + QStringLiteral(".part");
+        QFile file(part);
+        if (file.open(QIODevice::WriteOnly) && file.write(read->content) == read->size && file.flush()) {
+            read->file = part;
+            read->content = QByteArray();
+        } else {
+            file.remove();
+        }
+    }
+    return read;
+}
+
+void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
+{
+    if (keptFolder.isEmpty())
+        return;
+    QDir folder(keptFolder);
+    if (!folder.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("Cannot make the folder " + keptFolder.toStdString());
+    QSet<QString> kept;
+    QSqlQuery listed = store.exec(QStringLiteral("SELECT id FROM records WHERE collection = ?"), {kKept});
+    while (listed.next())
+        kept.insert(listed.value(0).toString() + QStringLiteral(".json"));
+    listed.finish();
+    for (const QString &name :
+         folder.entryList({QStringLiteral("*.part"), QStringLiteral("*.json")}, QDir::Files)) {
+        if (!kept.contains(name))
+            folder.remove(name);
+    }
 }
 
 Reply BackupRoutes::backup(const Caller &caller)
@@ -380,7 +455,8 @@ struct BackupRoutes::Restore
     QString ownerId;
     QJsonObject collections;
     QStringList names = collectionNames();
-    bool storing = false; // checked all, storing now
+    bool storing = false; // checked all, storing now (and then checking again)
+    bool verifying = false; // stored all, checking what the books hang on against the stored records
     qsizetype collection = -1; // in `names`
     QJsonArray rows; // of that collection
     qsizetype row = 0;
@@ -431,10 +507,11 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
     firm.remove(QStringLiteral("tallyCompanyId"));
 
     // Every record is checked as a write of it would be before anything is stored; then the records are
-    // stored. Both go a share of rows at a time, and the long work commits what is stored a part at a time
-    // (ApiServer::runLongWork), so that the other writes have their turn in between. The company and its
-    // owner come last: until then nobody sees its records, and a restore cut short is taken away again (here,
-    // or on the next start).
+    // stored, and those whose checks need the company's other records (documents, payments, expenses) are
+    // checked again against the stored ones, a refusal taking the whole company away. Both go a share of rows
+    // at a time, and the long work commits what is stored a part at a time (ApiServer::runLongWork), so that
+    // the other writes have their turn in between. The company and its owner come last: until then nobody
+    // sees its records, and a restore cut short is taken away again (here, or on the next start).
     auto work = std::make_shared<Restore>();
     work->firm = firm;
     work->firmId = firmId;
@@ -462,7 +539,12 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
         if (w.row >= w.rows.size()) {
             // The next collection with records, or the next phase.
             if (++w.collection >= w.names.size()) {
-                if (w.storing) {
+                if (w.storing && !w.verifying) {
+                    w.verifying = true;
+                    w.collection = -1;
+                    continue;
+                }
+                if (w.verifying) {
                     w.name = m_store.unusedFirmName(
                         w.name,
                         QStringLiteral("restored ")
@@ -487,7 +569,7 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             w.row = 0;
             w.rows = QJsonArray();
             w.ids.clear();
-            if (records.isUndefined() || records.isNull())
+            if (records.isUndefined() || records.isNull() || (w.verifying && !checkedWhenStored(collection)))
                 continue;
             if (!records.isArray())
                 throwNotABackup();
@@ -497,7 +579,9 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
         }
         const QString &collection = w.names[w.collection];
         const QJsonValue row = w.rows.at(w.row);
-        if (w.storing) {
+        if (w.verifying) {
+            checkAsSaved(w, collection, row.toObject());
+        } else if (w.storing) {
             m_store.insertRecord(w.firmId, collection, row.toObject());
             ++w.stored;
         } else {
@@ -533,11 +617,51 @@ void BackupRoutes::checkJournal(Restore &w, const QJsonObject &entry)
         w.accounts.emplace(namesIn(QStringLiteral("ledger-accounts")),
                            namesIn(QStringLiteral("bank-accounts")));
     }
+    refuseAsRecord(w, QStringLiteral("journals"),
+                   [&] { checkedJournalEntry(entry, w.accounts->first, w.accounts->second); });
+}
+
+bool BackupRoutes::checkedWhenStored(const QString &collection)
+{
+    return collection == QLatin1String("invoices") || collection == QLatin1String("payments")
+        || collection == QLatin1String("expenses");
+}
+
+void BackupRoutes::checkAsSaved(Restore &w, const QString &collection, const QJsonObject &record)
+{
+    // What a save of the record checks against the company's other records, against those the restore
+    // stored: the party, the store, the bank accounts and the documents it names, and the figures it
+    // carries worked out again from its lines as a save works them out.
+    refuseAsRecord(w, collection, [&] {
+        if (collection == QLatin1String("invoices")) {
+            namedParty(m_store, w.firmId, record);
+            DocumentRules rules(m_store, w.firm);
+            rules.check(w.firmId, record);
+            rules.checkWorkedOut(w.firmId, record);
+        } else if (collection == QLatin1String("payments")) {
+            namedParty(m_store, w.firmId, record);
+            PaymentRoutes::checkMoney(m_store, w.firmId, record);
+        } else if (collection == QLatin1String("expenses")) {
+            // The stored expense keeps the round-off as the figure it came to; a save is sent whether to
+            // round.
+            QJsonObject sent = record;
+            if (sent.value(QStringLiteral("roundOff")).isDouble())
+                sent.insert(QStringLiteral("roundOff"),
+                            sent.value(QStringLiteral("roundOff")).toDouble() != 0);
+            requireWorkedOut(record, ExpenseRoutes::checkedExpense(m_store, sent, w.firmId, w.firm),
+                             {"taxAmount", "total"});
+        }
+    });
+}
+
+void BackupRoutes::refuseAsRecord(const Restore &w, const QString &collection,
+                                  const std::function<void()> &check)
+{
     try {
-        checkedJournalEntry(entry, w.accounts->first, w.accounts->second);
+        check();
     } catch (const HttpError &refused) {
         throw HttpError(400,
-                        QStringLiteral("journals[") + QString::number(w.row) + QStringLiteral("]: ")
+                        collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]: ")
                             + refused.message(),
                         QStringLiteral("invalid_backup"));
     }

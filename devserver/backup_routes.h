@@ -20,8 +20,10 @@ class Store;
 class BackupRoutes
 {
 public:
-    // `partRead` is called once the whole backup has read its first table.
-    explicit BackupRoutes(Store &store, QString driveClientId = {}, std::function<void()> partRead = {});
+    // `partRead` is called once the whole backup has read its first table. `keptFolder` holds the kept
+    // backups' content, a file each; empty keeps it in the database.
+    explicit BackupRoutes(Store &store, QString driveClientId = {}, std::function<void()> partRead = {},
+                          QString keptFolder = {});
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
     // Restoring a backup as a new company, a share of its records at a time (refusals that need no record
@@ -29,12 +31,16 @@ public:
     Steps restoreSteps(const Request &request, const Caller &caller);
     // Takes away what a restore cut short (by a stop of the service) had stored; run on start.
     static void finishCutRestore(Store &store);
+    // Makes the folder of kept backups, and takes away from it what is no kept backup's: backups read for a
+    // request that a stop cut short, and those whose listing went; run on start. Throws std::runtime_error
+    // when the folder cannot be made.
+    static void tidyKeptFiles(Store &store, const QString &keptFolder);
     // Whether `caller` may restore a backup (as a company of their own).
     static bool mayRestore(const Caller &caller);
     // The content of the backup a request to the kept backups would keep (one made by hand, or the automatic
     // one a listing finds due), read from one snapshot, in a read of its own, before the request is handled;
     // none when it keeps none.
-    std::shared_ptr<const QByteArray> readBeforeKeeping(const Request &request, const Caller &caller);
+    std::shared_ptr<const ReadBackup> readBeforeKeeping(const Request &request, const Caller &caller);
 
 private:
     struct Restore;
@@ -42,6 +48,13 @@ private:
     std::optional<Reply> restoreShare(Restore &work);
     // Refuses a restored journal entry that a save would refuse.
     static void checkJournal(Restore &work, const QJsonObject &entry);
+    // Whether the records of `collection` are checked once all are stored, against the restored company.
+    static bool checkedWhenStored(const QString &collection);
+    // Refuses a stored record of a restore that a save of it would refuse.
+    void checkAsSaved(Restore &work, const QString &collection, const QJsonObject &record);
+    // Runs `check` on the restore's record at hand; its refusal becomes the restore's, naming the record.
+    static void refuseAsRecord(const Restore &work, const QString &collection,
+                               const std::function<void()> &check);
     Reply backup(const Caller &caller);
     Reply restore(const Request &request, const Caller &caller);
     std::optional<Reply> drive(const Request &request, const Caller &caller);
@@ -53,7 +66,14 @@ private:
     Reply keptBackup(const QString &firmId, const QJsonObject &kept);
     // Keeps a backup of the firm: `read`, the content read before, or what this connection reads now.
     void keepBackup(const QString &firmId, const QString &kind,
-                    const std::shared_ptr<const QByteArray> &read);
+                    const std::shared_ptr<const ReadBackup> &read);
+    // Drops a kept backup, its listing and its content.
+    void dropKept(const QString &firmId, const QString &id);
+    // Drops the oldest backups made by hand beyond the number kept; their file names, oldest first, and the
+    // id of the newest one.
+    std::pair<QStringList, QString> dropOldestManual(const QString &firmId);
+    // The file of a kept backup's content, where the service keeps them in files.
+    QString keptFile(const QString &id) const;
     // The automatic backups kept, newest first.
     QList<QJsonObject> automaticBackups(const QString &firmId);
     // The schedule of automatic backups as it stands: how many are kept, the automatic backups newest first,
@@ -70,11 +90,12 @@ private:
     std::optional<Schedule> scheduleOf(const QString &firmId);
     // Makes the automatic backup that is due (of `read` when given), then drops automatic ones beyond the
     // number kept.
-    void runSchedule(const QString &firmId, const std::shared_ptr<const QByteArray> &read);
+    void runSchedule(const QString &firmId, const std::shared_ptr<const ReadBackup> &read);
 
     Store &m_store;
     QString m_driveClientId;
     std::function<void()> m_partRead;
+    QString m_keptFolder;
 };
 
 } // namespace orvane::devserver

@@ -75,6 +75,41 @@ QDate requireBusinessDay(const QString &field, const QJsonValue &value)
     return day;
 }
 
+QDate queryDay(const Request &request, const QString &key, const QString &refusal)
+{
+    const QString text = request.queryValue(key);
+    if (text.isEmpty())
+        return {};
+    const QDate day = businessDay(text);
+    if (!day.isValid())
+        throwBadRequest(refusal);
+    return day;
+}
+
+QueryPeriod queryPeriod(const Request &request, bool required)
+{
+    const QString refusal = QStringLiteral("from and to must be dates, from not after to.");
+    const QDate from = queryDay(request, QStringLiteral("from"), refusal);
+    const QDate to = queryDay(request, QStringLiteral("to"), refusal);
+    if ((required && (!from.isValid() || !to.isValid())) || (from.isValid() && to.isValid() && from > to))
+        throwBadRequest(refusal);
+    return {from.isValid() ? from.toString(Qt::ISODate) : QString(),
+            to.isValid() ? to.toString(Qt::ISODate) : QString()};
+}
+
+void requireWorkedOut(const QJsonObject &stored, const QJsonObject &worked,
+                      std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const double kept = stored.value(QLatin1String(key)).toDouble();
+        const double due = worked.value(QLatin1String(key)).toDouble();
+        if (std::abs(kept - due) > 0.005)
+            throwBadRequest(QLatin1String(key) + QStringLiteral(" is ") + QString::number(kept, 'f', 2)
+                            + QStringLiteral(" where the lines come to ") + QString::number(due, 'f', 2)
+                            + QLatin1Char('.'));
+    }
+}
+
 void checkBodyShape(const QJsonValue &body)
 {
     checkShape(body, 1, {});
@@ -116,7 +151,8 @@ void checkFields(const QList<FieldRule> &rules, const QJsonObject &record, const
             break;
         case Kind::Date: {
             // The empty text stands for no date.
-            if (!value.isString() || (!value.toString().isEmpty() && !businessDay(value.toString()).isValid()))
+            if (!value.isString()
+                || (!value.toString().isEmpty() && !businessDay(value.toString()).isValid()))
                 refuse(name, QStringLiteral("must be a date (yyyy-MM-dd)."));
             break;
         }

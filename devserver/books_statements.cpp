@@ -186,54 +186,110 @@ const QString kBookOpenings = s("opening");
 const QString kBookRoundOff = s("round-off");
 const QString kBookBank = s("bank:");
 
-// The documents of the books paid in parts or by cheque, with their seq; without their lines, which the books
-// never read.
-const QString kDocumentsApart = s("SELECT seq, json_remove(body, '$.lines') FROM records INDEXED BY "
-                                  "records_money_apart WHERE "
-                                  "firm_id = ? AND collection = 'invoices' "
-                                  "AND (split_parts > 0 OR (amount_received > 0 AND pay_mode = 'cheque'))");
+} // namespace
+
+// A document as the books read it: the texts empty and the figures 0 where it has none; tax and the like in
+// paise.
+struct BooksStatements::BookDocument
+{
+    QString id;
+    QString type;
+    QString date;
+    QString number;
+    QString partyId;
+    QString partyName;
+    QString paymentMode;
+    QString bankAccountId;
+    double total = 0;
+    double received = 0;
+    qint64 splitParts = 0;
+    qint64 tax = 0; // GST and cess
+    qint64 tcs = 0;
+    qint64 rounding = 0;
+    qint64 tds = 0;
+    qint64 loyalty = 0;
+};
+
+namespace {
+
+using BookDocument = BooksStatements::BookDocument;
+
+// The documents of the books paid in parts or by cheque.
+const QString kDocumentsApart = s("FROM records INDEXED BY records_money_apart WHERE firm_id = ? AND "
+                                  "collection = 'invoices' AND (split_parts > 0 OR (amount_received > 0 AND "
+                                  "pay_mode = 'cheque'))");
 
 // Whether a document's money is read one by one: paid in parts, or by a cheque that waits for its deposit.
-bool paidApart(const QJsonObject &doc)
+bool paidApart(const BookDocument &doc)
 {
-    return !doc.value(s("payments")).toArray().isEmpty()
-        || (bookNumber(doc, "received") > 0 && bookText(doc, "paymentMode") == QLatin1String("cheque"));
+    return doc.splitParts > 0 || (doc.received > 0 && doc.paymentMode == QLatin1String("cheque"));
 }
 
 // What a document paid whole in one mode other than a cheque moved, as the cash and bank books take it: the
 // money `sign` brought in, into cash or the bank account (none when a bank mode names no account).
-QList<QJsonObject> paidWhole(const QJsonObject &doc, qint64 sign)
+QList<QJsonObject> paidWhole(const BookDocument &doc, qint64 sign)
 {
-    const double received = bookNumber(doc, "received");
-    const QString mode = bookText(doc, "paymentMode");
-    const QString bank = bookText(doc, "bankAccountId");
+    const double received = doc.received;
+    const QString &mode = doc.paymentMode;
+    const QString &bank = doc.bankAccountId;
     if (received <= 0 || (modeUsesBank(mode) && bank.isEmpty()))
         return {};
-    QJsonObject movement {{s("amount"), paise(double(sign) * received)},
-                          {s("date"), bookText(doc, "invoiceDate")}};
+    QJsonObject movement {{s("amount"), paise(double(sign) * received)}, {s("date"), doc.date}};
     if (modeUsesBank(mode))
         movement.insert(s("bankAccountId"), bank);
     return {movement};
 }
 
-// Stored documents as read by `sql` (their seq and body) with `values`, by seq.
-void readDocuments(Store &store, const QString &sql, const QVariantList &values,
-                   QMap<qint64, QByteArray> &into)
+QString columnText(sqlite3_stmt *row, int column)
 {
-    store.runStatement(sql, values, [&into](sqlite3_stmt *row) {
-        into.insert(
-            sqlite3_column_int64(row, 0),
-            QByteArray(static_cast<const char *>(sqlite3_column_blob(row, 1)), sqlite3_column_bytes(row, 1)));
-    });
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, column)) : QString();
 }
 
-QList<QJsonObject> decoded(const QMap<qint64, QByteArray> &bodies)
+// Stored documents (`from` and the rest of the statement, with `values`) by seq, as the books read them: what
+// the record's own columns hold (as they were taken from its body when written) and the few figures only its
+// body holds, picked out of it by the database.
+void readDocuments(Store &store, const QString &from, const QVariantList &values,
+                   QMap<qint64, BookDocument> &into)
 {
-    QList<QJsonObject> documents;
-    documents.reserve(bodies.size());
-    for (const QByteArray &body : bodies)
-        documents.append(QJsonDocument::fromJson(body).object());
-    return documents;
+    static const char *const kFromBody[] = {"partyName", "cgst",     "sgst",      "igst",         "cess",
+                                            "tcsAmount", "roundOff", "tdsAmount", "loyaltyAmount"};
+    QString picked = s("json_extract(body");
+    for (const char *key : kFromBody)
+        picked += s(", '$.") + QLatin1String(key) + QLatin1Char('\'');
+    picked += QLatin1Char(')');
+    store.runStatement(
+        s("SELECT seq, id, kind, doc_date, number_text, party_id, amount_total, amount_received, pay_mode, "
+          "pay_bank, split_parts, ")
+            + picked + QLatin1Char(' ') + from,
+        values, [&into](sqlite3_stmt *row) {
+            BookDocument doc;
+            doc.id = columnText(row, 1);
+            doc.type = columnText(row, 2);
+            doc.date = columnText(row, 3);
+            doc.number = columnText(row, 4);
+            doc.partyId = columnText(row, 5);
+            doc.total = sqlite3_column_double(row, 6);
+            doc.received = sqlite3_column_double(row, 7);
+            doc.paymentMode = columnText(row, 8);
+            doc.bankAccountId = columnText(row, 9);
+            doc.splitParts = sqlite3_column_int64(row, 10);
+            // The values in the order asked for, as the body writes them (null where it has none).
+            const QJsonArray body =
+                QJsonDocument::fromJson(
+                    QByteArray::fromRawData(reinterpret_cast<const char *>(sqlite3_column_text(row, 11)),
+                                            sqlite3_column_bytes(row, 11)))
+                    .array();
+            const QJsonValue name = body.at(0);
+            doc.partyName = name.isString() ? name.toString() : QString();
+            doc.tax = toBookPaise(body.at(1).toDouble()) + toBookPaise(body.at(2).toDouble())
+                + toBookPaise(body.at(3).toDouble()) + toBookPaise(body.at(4).toDouble());
+            doc.tcs = toBookPaise(body.at(5).toDouble());
+            doc.rounding = toBookPaise(body.at(6).toDouble());
+            doc.tds = toBookPaise(body.at(7).toDouble());
+            doc.loyalty = toBookPaise(body.at(8).toDouble());
+            into.insert(sqlite3_column_int64(row, 0), doc);
+        });
 }
 
 } // namespace
@@ -386,7 +442,7 @@ BooksStatements::BooksStatements(Store &store, const QString &firmId)
     b.define(s("loan-charges"), s("Charges on loans"), AccountKind::Expense, 48);
 }
 
-void BooksStatements::read(const QList<QJsonObject> &documents)
+void BooksStatements::read(const QList<BookDocument> &documents)
 {
     Store &store = m_store;
     const QString &firmId = m_firmId;
@@ -455,26 +511,21 @@ void BooksStatements::read(const QList<QJsonObject> &documents)
                                                          {s("purchase"), s("Purchase")},
                                                          {s("credit_note"), s("Credit Note")},
                                                          {s("debit_note"), s("Debit Note")}};
-    for (const QJsonObject &doc : documents) {
-        const QString type = bookText(doc, "type");
+    for (const BookDocument &doc : documents) {
+        const QString &type = doc.type;
         if (!documentLabels.contains(type))
             continue;
-        BookVoucher v {bookText(doc, "invoiceDate"),
-                       documentLabels.value(type),
-                       bookText(doc, "number"),
-                       bookText(doc, "partyName"),
-                       {}};
-        const QString party = kBookParty + bookText(doc, "partyId");
-        b.define(party, bookText(doc, "partyName"), AccountKind::Asset, 13);
+        BookVoucher v {doc.date, documentLabels.value(type), doc.number, doc.partyName, {}};
+        const QString party = kBookParty + doc.partyId;
+        b.define(party, doc.partyName, AccountKind::Asset, 13);
         const bool outward = type == QLatin1String("sale") || type == QLatin1String("credit_note");
         // +1 where the party comes to owe the firm (a sale, a return to a supplier), -1 the other way.
         const qint64 owes = type == QLatin1String("sale") || type == QLatin1String("debit_note") ? 1 : -1;
-        const qint64 total = toBookPaise(bookNumber(doc, "total"));
-        const qint64 tax = toBookPaise(bookNumber(doc, "cgst")) + toBookPaise(bookNumber(doc, "sgst"))
-            + toBookPaise(bookNumber(doc, "igst")) + toBookPaise(bookNumber(doc, "cess"));
-        const qint64 tcs = toBookPaise(bookNumber(doc, "tcsAmount"));
+        const qint64 total = toBookPaise(doc.total);
+        const qint64 tax = doc.tax;
+        const qint64 tcs = doc.tcs;
         // The round-off stands apart, so that the goods are the document's taxable value.
-        const qint64 rounding = toBookPaise(bookNumber(doc, "roundOff"));
+        const qint64 rounding = doc.rounding;
         v.post(party, owes * total);
         if (outward) {
             v.post(s("gst-out"), -owes * tax);
@@ -488,13 +539,13 @@ void BooksStatements::read(const QList<QJsonObject> &documents)
                    -owes * (total - tax - tcs - rounding));
         }
         v.post(kBookRoundOff, -owes * rounding);
-        const qint64 tds = toBookPaise(bookNumber(doc, "tdsAmount"));
+        const qint64 tds = doc.tds;
         v.post(party, -owes * tds);
         v.post(outward ? s("tds-in") : s("tds-out"), owes * tds);
-        const qint64 loyalty = toBookPaise(bookNumber(doc, "loyaltyAmount"));
+        const qint64 loyalty = doc.loyalty;
         v.post(party, -owes * loyalty);
         v.post(s("loyalty"), owes * loyalty);
-        b.settle(v, paidApart(doc) ? movementsOf(type, bookText(doc, "id")) : paidWhole(doc, owes), party);
+        b.settle(v, paidApart(doc) ? movementsOf(type, doc.id) : paidWhole(doc, owes), party);
     }
 
     for (const QJsonObject &payment : store.records(firmId, s("payments"))) {
@@ -604,9 +655,9 @@ BooksStatements::~BooksStatements() = default;
 void BooksStatements::readForBalances(const QString &from, const QString &to)
 {
     m_books->totals = booksTotals(m_store, m_firmId, from, to);
-    QMap<qint64, QByteArray> bodies;
-    readDocuments(m_store, kDocumentsApart, {m_firmId}, bodies);
-    read(decoded(bodies));
+    QMap<qint64, BookDocument> documents;
+    readDocuments(m_store, kDocumentsApart, {m_firmId}, documents);
+    read(documents.values());
 }
 
 // The documents of the period, and those whose money is read one by one (a cheque deposited within it), in
@@ -614,13 +665,13 @@ void BooksStatements::readForBalances(const QString &from, const QString &to)
 void BooksStatements::readForDays(const QString &from, const QString &to)
 {
     m_books->totals = booksTotals(m_store, m_firmId, from, to);
-    QMap<qint64, QByteArray> bodies;
+    QMap<qint64, BookDocument> documents;
     readDocuments(m_store,
-                  s("SELECT seq, json_remove(body, '$.lines') FROM records WHERE firm_id = ? AND "
-                    "collection = 'invoices' AND doc_date >= ? AND doc_date <= ?"),
-                  {m_firmId, from, to}, bodies);
-    readDocuments(m_store, kDocumentsApart, {m_firmId}, bodies);
-    read(decoded(bodies));
+                  s("FROM records WHERE firm_id = ? AND collection = 'invoices' AND doc_date >= ? AND "
+                    "doc_date <= ?"),
+                  {m_firmId, from, to}, documents);
+    readDocuments(m_store, kDocumentsApart, {m_firmId}, documents);
+    read(documents.values());
 }
 
 QJsonArray BooksStatements::profitAndLoss(const QString &from, const QString &to, QJsonArray &rows,
@@ -735,8 +786,11 @@ QJsonArray BooksStatements::dayBook(const QString &from, const QString &to, QByt
         for (const BookPosting &p : v.lines) {
             written.begin();
             written.text("account", m_books->accounts.value(p.account).name);
-            written.money(p.amount > 0 ? "debit" : "credit", fromBookPaise(std::llabs(p.amount)));
+            if (p.amount <= 0)
+                written.money("credit", fromBookPaise(std::llabs(p.amount)));
             written.text("date", v.date);
+            if (p.amount > 0)
+                written.money("debit", fromBookPaise(std::llabs(p.amount)));
             written.text("number", v.number);
             written.text("particular", v.particulars);
             written.text("type", v.type);

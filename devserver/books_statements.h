@@ -32,10 +32,12 @@ public:
     // Every voucher dated within the period, one row per account it moves; the rows written out as JSON.
     QJsonArray dayBook(const QString &from, const QString &to, QByteArray &rows, QJsonArray &summary);
 
+    struct BookDocument;
+
 private:
     // Reads the records into the books: `documents` (in the order written) and every other record that
     // moves an account.
-    void read(const QList<QJsonObject> &documents);
+    void read(const QList<BookDocument> &documents);
     void readForBalances(const QString &from, const QString &to);
     void readForDays(const QString &from, const QString &to);
 

@@ -450,6 +450,22 @@ QByteArray Collections::checkRecord(const CollectionDef &def, const QJsonObject 
     return json;
 }
 
+[[noreturn]] static void refuseMissingParty()
+{
+    throwBadRequest(QStringLiteral("The party does not exist."));
+}
+
+std::optional<QJsonObject> namedParty(Store &store, const QString &firmId, const QJsonObject &record)
+{
+    const QString partyId = record.value(QStringLiteral("partyId")).toString();
+    if (partyId.isEmpty())
+        return std::nullopt;
+    std::optional<QJsonObject> party = store.record(firmId, QStringLiteral("parties"), partyId);
+    if (!party)
+        refuseMissingParty();
+    return party;
+}
+
 void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonObject &record,
                          const std::optional<QJsonObject> &stored)
 {
@@ -466,11 +482,9 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
             throwBadRequest(idKey + QStringLiteral(" does not name a record of this company."));
         record.insert(nameKey, other->value(QStringLiteral("name")));
     };
-    const QString partyId = record.value(QStringLiteral("partyId")).toString();
-    if (!partyId.isEmpty() && isDocument(def)) {
-        const auto party = m_store.record(firmId, QStringLiteral("parties"), partyId);
-        if (!party || !visible(caller, collectionDef(QStringLiteral("parties")), *party))
-            throwBadRequest(QStringLiteral("The party does not exist."));
+    if (const auto party = isDocument(def) ? namedParty(m_store, firmId, record) : std::nullopt) {
+        if (!visible(caller, collectionDef(QStringLiteral("parties")), *party))
+            refuseMissingParty();
         record.insert(QStringLiteral("partyName"), party->value(QStringLiteral("name")));
     }
     if (def.name == QLatin1String("invoices")) {
@@ -590,8 +604,9 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
     query.unpaid = request.queryValue(QStringLiteral("unpaid")) == QLatin1String("true");
     if (!def.dateKey.isEmpty()) {
         // Dated records newest first; records of one day latest written first.
-        query.from = request.queryValue(QStringLiteral("from"));
-        query.to = request.queryValue(QStringLiteral("to"));
+        const QueryPeriod period = queryPeriod(request, false);
+        query.from = period.from;
+        query.to = period.to;
         query.newestFirst = true;
     }
     const QString parentKey = parentColumnKey(def);

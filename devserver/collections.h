@@ -20,6 +20,10 @@ bool keepsToOwnData(Store &store, const Caller &caller);
 // to his own data; then only his parties, the documents he entered and what hangs on them.
 bool visibleTo(Store &store, const Caller &caller, const QString &collection, const QJsonObject &record);
 
+// The party a document or a payment names, none when it names none; refuses with 400 a party the firm does
+// not have.
+std::optional<QJsonObject> namedParty(Store &store, const QString &firmId, const QJsonObject &record);
+
 // The generic collection mechanism: list (with the query filters the client sends), get, create, update by
 // the collection's verb and delete, per firm, for every collection of collection_defs.h; plus the
 // next-number answers of the numbered documents.

@@ -1,5 +1,6 @@
 #include "dashboard_routes.h"
 
+#include "body_checks.h"
 #include "cash_bank_routes.h"
 #include "collections.h"
 #include "store.h"
@@ -23,11 +24,7 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
     if (request.segments != QStringList {QStringLiteral("dashboard")}
         || request.method != QLatin1String("GET"))
         return std::nullopt;
-    const QString from = request.queryValue(QStringLiteral("from"));
-    const QString to = request.queryValue(QStringLiteral("to"));
-    if (!QDate::fromString(from, Qt::ISODate).isValid() || !QDate::fromString(to, Qt::ISODate).isValid()
-        || from > to)
-        throwBadRequest(QStringLiteral("from and to must be dates, from not after to."));
+    const auto [from, to] = queryPeriod(request, true);
 
     QMap<QString, double> owed; // party -> amount; below zero: the firm owes
     // A salesman kept to his own data counts only his parties and the documents he entered.

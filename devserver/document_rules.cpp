@@ -120,11 +120,21 @@ DocumentRules::DocumentRules(Store &store)
     : m_store(store)
 { }
 
+DocumentRules::DocumentRules(Store &store, QJsonObject firm)
+    : m_store(store)
+    , m_firm(std::move(firm))
+{ }
+
+QJsonObject DocumentRules::firmOf(const QString &firmId) const
+{
+    return m_firm ? *m_firm : m_store.firm(firmId).value_or(QJsonObject());
+}
+
 void DocumentRules::work(const QString &firmId, QJsonObject &record)
 {
     // Every figure comes from the lines (and charges): a document without lines comes to nothing, whatever
     // figures it was sent with.
-    const QJsonObject firm = m_store.firm(firmId).value_or(QJsonObject());
+    const QJsonObject firm = firmOf(firmId);
     const QJsonObject settings = firm.value(s("settings")).toObject();
     const QString type = record.value(s("type")).toString();
     const bool payment = isPaymentKind(type);
@@ -509,6 +519,22 @@ void DocumentRules::check(const QString &firmId, const QJsonObject &record)
     if (std::abs(roundMoney(sum) - roundMoney(sent)) > kPaisa)
         throwBadRequest(s("The payments add up to ") + figure(sum) + s(", not the amount ")
                         + paidLabel(type).toLower() + s(" of ") + figure(sent) + s("."));
+}
+
+void DocumentRules::checkWorkedOut(const QString &firmId, const QJsonObject &stored)
+{
+    if (stored.contains(s("fxTotal")))
+        return;
+    // The body a client would send for these figures: the bill discount in the form it was given, and no
+    // points redeemed (they are the party's of that day, and change no figure below).
+    QJsonObject sent = stored;
+    if (stored.value(s("discountByAmount")).toBool())
+        sent.remove(s("discountPct"));
+    sent.remove(s("loyaltyRedeem"));
+    work(firmId, sent);
+    requireWorkedOut(stored, sent,
+                     {"subtotal", "taxableAmount", "cgst", "sgst", "igst", "cess", "tcsAmount", "tdsAmount",
+                      "roundOff", "total"});
 }
 
 void DocumentRules::label(QJsonObject &record)

@@ -21,6 +21,8 @@ class DocumentRules
 {
 public:
     explicit DocumentRules(Store &store);
+    // The rules of a company whose firm record is not stored yet (a restore): `firm` stands for it.
+    DocumentRules(Store &store, QJsonObject firm);
 
     void work(const QString &firmId, QJsonObject &record);
     void post(const QString &firmId, const std::optional<QJsonObject> &before,
@@ -36,6 +38,10 @@ public:
     // received, money in a bank mode without one of the firm's accounts, and more received, deducted and
     // linked than the total. Runs on the stored figures, once they are worked out and settled.
     void check(const QString &firmId, const QJsonObject &record);
+    // Refuses (400) a stored document whose figures are not what its lines, discounts, charges and rates work
+    // out to, naming the first figure that differs. A document in another currency keeps its charges in
+    // rupees only, so its figures cannot be worked out again and are taken as they are.
+    void checkWorkedOut(const QString &firmId, const QJsonObject &stored);
     // The document's "paymentLabel": the modes of the money it took ("Cash + UPI"), "Credit" when nothing
     // was paid on a credit document, empty for the kinds that take no payment.
     static void label(QJsonObject &record);
@@ -46,7 +52,10 @@ private:
                          double total);
     void move(const QString &firmId, const QJsonObject &document, double sign);
 
+    QJsonObject firmOf(const QString &firmId) const;
+
     Store &m_store;
+    std::optional<QJsonObject> m_firm;
 };
 
 } // namespace orvane::devserver

@@ -93,17 +93,19 @@ std::optional<Reply> ExpenseRoutes::route(const Request &request, const Caller &
     return withTotals(caller, seg[0], std::move(*reply));
 }
 
-QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &sent, const QString &firmId)
+QJsonObject ExpenseRoutes::checkedExpense(Store &store, const QJsonObject &sent, const QString &firmId,
+                                          const std::optional<QJsonObject> &firm)
 {
     QJsonObject body = sent;
     keepKnownPaymentModes(body, "paymentMode", "payments");
     const QString categoryId = body.value(s("categoryId")).toString();
     const std::optional<QJsonObject> category =
-        categoryId.isEmpty() ? std::nullopt : m_store.record(firmId, kCategories, categoryId);
+        categoryId.isEmpty() ? std::nullopt : store.record(firmId, kCategories, categoryId);
     if (!category)
         throwInvalid(s("Select an expense category."));
     const bool withTax = body.value(s("pricesIncludeTax")).toBool();
-    const QString firmState = m_store.firm(firmId).value_or(QJsonObject()).value(s("stateCode")).toString();
+    const QString firmState =
+        (firm ? *firm : store.firm(firmId).value_or(QJsonObject())).value(s("stateCode")).toString();
     const GstSplit split = gstSplitOf(body.value(s("supplierState")).toString(), firmState);
     const QJsonValue linesValue = body.value(s("lines"));
     if (!linesValue.isArray() || linesValue.toArray().isEmpty())
@@ -149,7 +151,7 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &sent, const QString
         const double amount = roundMoney(figure(part, "amount", s("Enter the amount of each payment type.")));
         if (amount <= 0)
             throwInvalid(s("Enter the amount of each payment type, or remove the empty one."));
-        requireBankAccount(m_store, firmId, part.value(s("mode")).toString(),
+        requireBankAccount(store, firmId, part.value(s("mode")).toString(),
                            part.value(s("bankAccountId")).toString());
         partsPaise += std::llround(amount * 100.0);
         QJsonObject kept = part;
@@ -157,7 +159,7 @@ QJsonObject ExpenseRoutes::checkedExpense(const QJsonObject &sent, const QString
         keptParts.append(kept);
     }
     if (parts.isEmpty())
-        requireBankAccount(m_store, firmId, body.value(s("paymentMode")).toString(),
+        requireBankAccount(store, firmId, body.value(s("paymentMode")).toString(),
                            body.value(s("bankAccountId")).toString());
     if (!parts.isEmpty() && partsPaise != std::llround(totals.total * 100.0))
         throwInvalid(s("The payment types add up to ") + QString::number(double(partsPaise) / 100.0, 'f', 2)
@@ -194,7 +196,7 @@ Reply ExpenseRoutes::saveExpense(const Request &request, const Caller &caller,
     if (id && !m_store.record(caller.firmId, kExpenses, *id))
         throwNotFound();
     Request checked = request;
-    checked.body = checkedExpense(request.bodyObject(), caller.firmId);
+    checked.body = checkedExpense(m_store, request.bodyObject(), caller.firmId);
     std::optional<Reply> reply = m_collections.route(checked, caller);
     if (!reply)
         throwNotFound();

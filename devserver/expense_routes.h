@@ -27,9 +27,13 @@ public:
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
 
+    // The expense a body makes, worked out from its lines; refuses (422) one a save refuses. `firm` stands
+    // for the firm's record when it is not stored yet (a restore).
+    static QJsonObject checkedExpense(Store &store, const QJsonObject &body, const QString &firmId,
+                                      const std::optional<QJsonObject> &firm = std::nullopt);
+
 private:
     Reply saveExpense(const Request &request, const Caller &caller, const std::optional<QString> &id);
-    QJsonObject checkedExpense(const QJsonObject &body, const QString &firmId);
     // Refuses (422) deleting a category that expenses still use.
     void refuseUsedCategory(const QString &firmId, const QString &categoryId);
     Reply withTotals(const Caller &caller, const QString &collection, Reply reply);

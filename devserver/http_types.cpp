@@ -1,5 +1,6 @@
 #include "http_types.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -13,6 +14,12 @@ QJsonValue Reply::json() const
         return body;
     const QJsonDocument document = QJsonDocument::fromJson(raw);
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+ReadBackup::~ReadBackup()
+{
+    if (!file.isEmpty())
+        QFile::remove(file);
 }
 
 QString Request::queryValue(const QString &name) const

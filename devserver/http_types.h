@@ -18,6 +18,21 @@ struct PasswordWork;
 // Extra answer headers, e.g. {"Retry-After", "4"}.
 using ReplyHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The content of a backup a request keeps, read before the request was handled (BackupRoutes): in memory, or
+// where the service keeps backups in files, in `file`, which goes with this unless the request kept it
+// under a name of its own.
+struct ReadBackup
+{
+    ReadBackup() = default;
+    ReadBackup(const ReadBackup &) = delete;
+    ReadBackup &operator=(const ReadBackup &) = delete;
+    ~ReadBackup();
+
+    QByteArray content;
+    QString file;
+    qint64 size = 0;
+};
+
 // One request after the base path was taken off: "/api/v1/parties/7" arrives as segments {"parties", "7"}.
 struct Request
 {
@@ -32,7 +47,7 @@ struct Request
     std::shared_ptr<const PasswordWork> passwords;
     // What a reader read for this request before it was handled (the content of a backup it keeps, read from
     // one snapshot); none when nothing was.
-    std::shared_ptr<const QByteArray> readBefore;
+    std::shared_ptr<const ReadBackup> readBefore;
 
     // The value of a query parameter, or the empty text when it is absent or bare.
     QString queryValue(const QString &name) const;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr qsizetype kMaxImportRecords = 100'000;
 // Records created in one share of an import: few enough that a write waiting is let in soon.
-constexpr qsizetype kRecordsPerShare = 256;
+constexpr qsizetype kRecordsPerShare = 64;
 
 } // namespace
 

@@ -5,26 +5,34 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace orvane::devserver {
 
 // Rows written straight out as a JSON array of objects, as QJsonDocument writes them: each key
 // given in the order of the keys, numbers at their shortest, texts in UTF-8.
+//
+// Tens of thousands of rows of a few short values each: every piece is copied into room made ahead of it, as
+// one call per piece to the array's own append costs more than the rest of the row.
 class JsonRows
 {
 public:
-    JsonRows() { m_json.append('['); }
+    JsonRows() { *room(1) = '['; }
 
     void begin()
     {
-        if (m_json.size() > 1)
-            m_json.append(',');
-        m_json.append('{');
+        const bool more = m_size > 1;
+        char *p = room(2);
+        if (more)
+            *p++ = ',';
+        *p++ = '{';
+        wrote(p);
         m_first = true;
     }
-    void end() { m_json.append('}'); }
+    void end() { *room(1) = '}'; }
 
     void money(const char *key, double value)
     {
@@ -34,92 +42,154 @@ public:
         const double hundredths = std::round(value * 100);
         if (value != 0 && std::abs(hundredths) < 1e13 && hundredths / 100 == value) {
             qint64 paise = static_cast<qint64>(hundredths);
+            constexpr int kMost = 24;
+            char *p = room(kMost);
+            char *const last = p + kMost;
             if (paise < 0) {
-                m_json.append('-');
+                *p++ = '-';
                 paise = -paise;
             }
-            m_json.append(QByteArray::number(paise / 100));
+            p = std::to_chars(p, last, paise / 100).ptr;
             const int cents = static_cast<int>(paise % 100);
             if (cents != 0) {
-                const char digits[] = {'.', char('0' + cents / 10), char('0' + cents % 10)};
-                m_json.append(digits, cents % 10 == 0 ? 2 : 3);
+                *p++ = '.';
+                *p++ = char('0' + cents / 10);
+                if (cents % 10 != 0)
+                    *p++ = char('0' + cents % 10);
             }
+            wrote(p);
             return;
         }
-        m_json.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+        // Beyond that, a whole number the double holds exactly is written as its digits, and nothing else stands
+        // for a number that is not one, as the general writer does.
+        if (!std::isfinite(value)) {
+            put("null");
+        } else if (std::abs(value) <= 9007199254740992.0 && std::trunc(value) == value) {
+            char *p = room(24);
+            wrote(std::to_chars(p, p + 24, static_cast<qint64>(value)).ptr);
+        } else {
+            put(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+        }
     }
-    void text(const char *key, const QString &value) { text(key, QByteArrayView(value.toUtf8())); }
+    void text(const char *key, const QString &value)
+    {
+        // Plain ASCII, as nearly every text here is, goes over as it stands.
+        const QChar *units = value.constData();
+        const qsizetype size = value.size();
+        qsizetype i = 0;
+        while (i < size && units[i].unicode() >= 0x20 && units[i].unicode() < 0x80 && units[i] != u'"'
+               && units[i] != u'\\')
+            ++i;
+        if (i < size) {
+            text(key, QByteArrayView(value.toUtf8()));
+            return;
+        }
+        this->key(key);
+        char *p = room(size + 2);
+        *p++ = '"';
+        for (i = 0; i < size; ++i)
+            *p++ = char(units[i].unicode());
+        *p++ = '"';
+        wrote(p);
+    }
     // A text given in UTF-8.
     void text(const char *key, QByteArrayView utf8)
     {
         this->key(key);
-        m_json.append('"');
+        *room(1) = '"';
         qsizetype plain = 0; // the start of what needs no escape
         for (qsizetype i = 0; i < utf8.size(); ++i) {
             const char c = utf8[i];
             if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
                 continue;
-            m_json.append(utf8.sliced(plain, i - plain));
+            put(utf8.sliced(plain, i - plain));
             plain = i + 1;
             switch (c) {
             case '"':
-                m_json.append("\\\"");
+                put("\\\"");
                 break;
             case '\\':
-                m_json.append("\\\\");
+                put("\\\\");
                 break;
             case '\b':
-                m_json.append("\\b");
+                put("\\b");
                 break;
             case '\f':
-                m_json.append("\\f");
+                put("\\f");
                 break;
             case '\n':
-                m_json.append("\\n");
+                put("\\n");
                 break;
             case '\r':
-                m_json.append("\\r");
+                put("\\r");
                 break;
             case '\t':
-                m_json.append("\\t");
+                put("\\t");
                 break;
             default: {
-                char escaped[7];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                m_json.append(escaped, 6);
+                static const char hex[] = "0123456789abcdef";
+                const char escaped[] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xf], hex[c & 0xf]};
+                put(QByteArrayView(escaped, 6));
             }
             }
         }
-        m_json.append(utf8.sliced(plain));
-        m_json.append('"');
+        put(utf8.sliced(plain));
+        *room(1) = '"';
     }
     void flag(const char *key)
     {
         this->key(key);
-        m_json.append("true");
+        put("true");
     }
     void null(const char *key)
     {
         this->key(key);
-        m_json.append("null");
+        put("null");
     }
 
     QByteArray finish()
     {
-        m_json.append(']');
+        *room(1) = ']';
+        m_json.truncate(m_size);
         return std::move(m_json);
     }
 
 private:
     void key(const char *key)
     {
+        const qsizetype length = qsizetype(std::strlen(key));
+        char *p = room(length + 4);
         if (!m_first)
-            m_json.append(',');
+            *p++ = ',';
         m_first = false;
-        m_json.append('"').append(key).append("\":");
+        *p++ = '"';
+        std::memcpy(p, key, size_t(length));
+        p += length;
+        *p++ = '"';
+        *p++ = ':';
+        wrote(p);
     }
 
-    QByteArray m_json;
+    void put(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
+    }
+
+    // Room for `most` more bytes, counted as written; `wrote` then gives back what was not used.
+    char *room(qsizetype most)
+    {
+        if (m_size + most > m_json.size())
+            m_json.resize(std::max(m_size + most, m_json.size() * 2));
+        char *at = m_json.data() + m_size;
+        m_size += most;
+        return at;
+    }
+    void wrote(const char *end) { m_size = end - m_json.constData(); }
+
+    QByteArray m_json = QByteArray(4096, Qt::Uninitialized);
+    qsizetype m_size = 0;
     bool m_first = true;
 };
 

@@ -5,6 +5,7 @@
 #include "import_routes.h"
 #include "store.h"
 
+#include <QDir>
 #include <QHostAddress>
 
 #include <stdexcept>
@@ -15,19 +16,46 @@ LocalService::LocalService(QString databasePath, SeedOptions options, ServiceLim
     : m_databasePath(std::move(databasePath))
     , m_options(std::move(options))
     , m_limits(limits)
-{ }
+    , m_bodiesBesideDatabase(limits.connections.spoolDirectory.isEmpty())
+{
+    if (m_bodiesBesideDatabase)
+        m_limits.connections.spoolDirectory = QDir(bodiesFolderOf(m_databasePath)).absolutePath();
+    if (m_limits.keptBackupDirectory.isEmpty())
+        m_limits.keptBackupDirectory = QDir(keptBackupsFolderOf(m_databasePath)).absolutePath();
+}
 
 LocalService::~LocalService()
 {
     stop();
 }
 
+QString LocalService::bodiesFolderOf(const QString &databasePath)
+{
+    return databasePath + QStringLiteral("-bodies");
+}
+
+QString LocalService::keptBackupsFolderOf(const QString &databasePath)
+{
+    return databasePath + QStringLiteral("-backups");
+}
+
 quint16 LocalService::start(quint16 port)
 {
     stop();
+    // Large bodies are kept on the database's own disk, not in the system's temporary folder (often held in
+    // memory); what a stop left there belongs to requests that are gone.
+    if (m_bodiesBesideDatabase) {
+        QDir bodies(m_limits.connections.spoolDirectory);
+        if (!bodies.mkpath(QStringLiteral(".")))
+            throw std::runtime_error("Cannot make the folder " + bodies.path().toStdString());
+        for (const QString &left :
+             bodies.entryList({QStringLiteral("orvane-body-*")}, QDir::Files | QDir::Hidden | QDir::System))
+            bodies.remove(left);
+    }
     m_store = std::make_unique<Store>(m_databasePath);
     BackupRoutes::finishCutRestore(*m_store);
     ImportRoutes::finishCutImports(*m_store);
+    BackupRoutes::tidyKeptFiles(*m_store, m_limits.keptBackupDirectory);
     if (!m_seeded) {
         m_report = seedService(*m_store, m_options);
         m_seeded = true;

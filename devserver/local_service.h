@@ -22,6 +22,12 @@ public:
     LocalService(const LocalService &) = delete;
     LocalService &operator=(const LocalService &) = delete;
 
+    // The folder beside `databasePath` that large request bodies are kept in while they arrive, unless the
+    // limits name another: "<database>-bodies".
+    static QString bodiesFolderOf(const QString &databasePath);
+    // The same for the backups kept on the server: "<database>-backups".
+    static QString keptBackupsFolderOf(const QString &databasePath);
+
     // Opens the database, seeds what is missing and listens; `port` 0 takes a free one, and a restart after
     // stop() takes the port used before. Returns the port; throws std::runtime_error when it cannot listen.
     quint16 start(quint16 port = 0);
@@ -39,6 +45,7 @@ private:
     QString m_databasePath;
     SeedOptions m_options;
     ServiceLimits m_limits;
+    bool m_bodiesBesideDatabase = false; // in bodiesFolderOf(m_databasePath), emptied at each start
     SeedReport m_report;
     bool m_seeded = false;
     quint16 m_port = 0;

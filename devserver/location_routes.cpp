@@ -1,5 +1,6 @@
 #include "location_routes.h"
 
+#include "body_checks.h"
 #include "collection_defs.h"
 #include "collections.h"
 #include "http_types.h"
@@ -72,13 +73,8 @@ double distanceKm(const QList<QJsonObject> &points)
 
 QDate dayOf(const Request &request)
 {
-    const QString text = request.queryValue(s("date"));
-    if (text.isEmpty())
-        return QDate::currentDate();
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    if (!day.isValid())
-        throwBadRequest(s("The date must be written as yyyy-MM-dd."));
-    return day;
+    const QDate day = queryDay(request, s("date"), s("The date must be written as yyyy-MM-dd."));
+    return day.isValid() ? day : QDate::currentDate();
 }
 
 QString userOf(Store &store, const Request &request, const Caller &caller)

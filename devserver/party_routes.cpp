@@ -157,9 +157,9 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     values += QVariantList {caller.firmId, s("payments"), partyId};
     if (ownOnly)
         values.append(caller.userId);
+    // The service's own texts (the day, the id, the kind) hold no NUL: each is read with one call.
     const auto utf8 = [](sqlite3_stmt *row, int column) {
-        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
-                              sqlite3_column_bytes(row, column));
+        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)));
     };
     m_store.runStatement(
         from + s(" UNION ALL ") + from + s(" ORDER BY 1, 2"), values, [&](sqlite3_stmt *row) {
@@ -189,8 +189,10 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
             rows.text("date", utf8(row, 0));
             rows.text("id", utf8(row, 3));
             rows.text("kind", QByteArrayView(kindName));
-            if (sqlite3_column_type(row, 5) != SQLITE_NULL)
-                rows.text("number", utf8(row, 5));
+            if (const unsigned char *number = sqlite3_column_text(row, 5))
+                rows.text(
+                    "number",
+                    QByteArrayView(reinterpret_cast<const char *>(number), sqlite3_column_bytes(row, 5)));
             rows.money("total", total);
             rows.text("type", QByteArrayView(label));
             rows.end();

@@ -237,14 +237,33 @@ Reply PaymentRoutes::save(const Request &request, const Caller &caller)
     if (stored)
         move(firmId, *stored, -1);
 
+    checkMoney(m_store, firmId, payment);
+    // Once the stored version is undone, what is left on a document includes this payment's own share.
+    for (const QJsonValue &value : payment.value(s("allocations")).toArray()) {
+        const QJsonObject allocation = value.toObject();
+        const auto document = m_store.record(firmId, kInvoices, textOf(allocation, "invoiceId"));
+        const double open = roundMoney(openOf(*document));
+        if (num(allocation, "amount") > open + kPaisa)
+            throwInvalid(s("Invoice ") + textOf(*document, "number") + s(" only has ") + figure(open)
+                         + s(" left to pay."));
+    }
+
+    work(payment);
+    m_store.updateRecord(firmId, kPayments, payment);
+    move(firmId, payment, 1);
+    return Reply {reply->status, payment};
+}
+
+void PaymentRoutes::checkMoney(Store &store, const QString &firmId, const QJsonObject &payment)
+{
     const double amount = roundMoney(num(payment, "amount"));
     const QJsonArray parts = payment.value(s("parts")).toArray();
     // Money in a bank mode goes into one of the firm's accounts.
     if (parts.isEmpty())
-        requireBankAccount(m_store, firmId, textOf(payment, "paymentMode"), textOf(payment, "bankAccountId"));
+        requireBankAccount(store, firmId, textOf(payment, "paymentMode"), textOf(payment, "bankAccountId"));
     for (const QJsonValue &part : parts) {
         if (num(part.toObject(), "amount") > 0)
-            requireBankAccount(m_store, firmId, textOf(part.toObject(), "mode"),
+            requireBankAccount(store, firmId, textOf(part.toObject(), "mode"),
                                textOf(part.toObject(), "bankAccountId"));
     }
     if (!parts.isEmpty()) {
@@ -256,29 +275,18 @@ Reply PaymentRoutes::save(const Request &request, const Caller &caller)
             throwInvalid(s("The payment types add up to ") + figure(sum) + s(", not the amount ") + figure(amount)
                    + s("."));
     }
-    // Once the stored version is undone, what is left on a document includes this payment's own share.
     const QString type = textOf(payment, "type");
     const QString currency = currencyOfPayment(payment);
     for (const QJsonValue &value : payment.value(s("allocations")).toArray()) {
-        const QJsonObject allocation = value.toObject();
-        const auto document = m_store.record(firmId, kInvoices, textOf(allocation, "invoiceId"));
+        const auto document = store.record(firmId, kInvoices, textOf(value.toObject(), "invoiceId"));
         if (!document || textOf(*document, "partyId") != textOf(payment, "partyId")
             || directionOf(*document) != type || currencyOfDocument(*document) != currency)
             throwInvalid(s("A linked document is not an open document of this party in this currency."));
-        const double open = roundMoney(openOf(*document));
-        if (num(allocation, "amount") > open + kPaisa)
-            throwInvalid(s("Invoice ") + textOf(*document, "number") + s(" only has ") + figure(open)
-                   + s(" left to pay."));
     }
     const double linked = allocatedTotal(payment);
     if (linked > amount + kPaisa)
-        throwInvalid(s("The linked amount ") + figure(linked) + s(" is more than the payment of ") + figure(amount)
-               + s("."));
-
-    work(payment);
-    m_store.updateRecord(firmId, kPayments, payment);
-    move(firmId, payment, 1);
-    return Reply {reply->status, payment};
+        throwInvalid(s("The linked amount ") + figure(linked) + s(" is more than the payment of ")
+                     + figure(amount) + s("."));
 }
 
 Reply PaymentRoutes::remove(const Request &request, const Caller &caller)

@@ -260,11 +260,10 @@ Reply ReportRoutes::run(const QString &id, const Request &request, const Caller 
     QString from;
     QString to;
     if (def->params.contains(QStringLiteral("period"))) {
-        from = request.queryValue(QStringLiteral("from"));
-        to = request.queryValue(QStringLiteral("to"));
         // Only a day written as the records write theirs, so that the period compared is the one named.
-        if (!businessDay(from).isValid() || !businessDay(to).isValid() || from > to)
-            throwBadRequest(QStringLiteral("from and to must be dates, from not after to."));
+        const QueryPeriod period = queryPeriod(request, true);
+        from = period.from;
+        to = period.to;
     }
     const QString partyId = request.queryValue(QStringLiteral("partyId"));
     if (def->params.contains(QStringLiteral("party")) && partyId.isEmpty())

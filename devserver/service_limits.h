@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <QtGlobal>
@@ -53,8 +54,8 @@ struct ConnectionLimits
     // no longer than that, however large it says it is, while a large one that keeps coming is taken.
     int bodyDeadlineMs = 10 * 1000;
     qint64 minBodyBytesPerSecond = 8 * 1024;
-    // Bodies larger than this are kept in a temporary file in `spoolDirectory` (empty: the system's) as they
-    // arrive, not in memory; bodies up to this size are held in memory and never refused for want of room
+    // Bodies larger than this are kept in a temporary file in `spoolDirectory` as they arrive, not in memory
+    // (LocalService leaves an empty one to the folder beside its database, LocalService::bodiesFolderOf); bodies up to this size are held in memory and never refused for want of room
     // (a connection holds one at a time, so they are bounded by the connections).
     qint64 spoolAboveBytes = 256 * 1024;
     QString spoolDirectory;
@@ -101,6 +102,10 @@ struct ServiceLimits
     ConnectionLimits connections;
     ThrottleLimits signIn;
     TallyLimits tally;
+    // The folder the backups kept on the server ("/backups") are kept in, a file each, written beside the
+    // writes rather than by one of them; empty keeps them in the database. LocalService leaves an empty one
+    // to the folder beside its database (LocalService::keptBackupsFolderOf).
+    QString keptBackupDirectory;
     // The Google client id that copies backups to Drive; none leaves Drive copies unconfigured.
     QString driveClientId;
     // Answer the route that breaks an item's stock figure on purpose (for trying the data checks).
@@ -117,6 +122,9 @@ struct ServiceLimits
     // Called on the service's thread when the caller of long work under way went away; an import is then
     // given up at its next step. Tests wait for it.
     std::function<void()> longWorkCallerGone;
+    // Called on the long work's thread with the answer of long work that failed (with what taking it back
+    // kept, "kept"), also when its caller went away and never reads it. Tests read it there.
+    std::function<void(const QJsonObject &answer)> longWorkFailed;
     // How far the imports under way have come, shared by the service's threads; the service makes it when
     // none is given.
     std::shared_ptr<ImportProgress> importProgress;

@@ -59,13 +59,13 @@ QString moneyLedger(Store &store, const QString &firmId, const QJsonObject &reco
 }
 
 QJsonObject voucher(const char *type, const QString &date, const QString &number, const QString &party,
-                    const QString &narration, const QJsonArray &entries)
+                    const QString &narration, const QJsonArray &entries, const QJsonArray &items = {})
 {
     QJsonObject out {{s("voucherType"), s(type)},
                      {s("baseType"), s(type)},
                      {s("date"), date.left(10)},
                      {s("entries"), entries},
-                     {s("items"), QJsonArray {}}};
+                     {s("items"), items}};
     if (!number.isEmpty())
         out.insert(s("number"), number);
     if (!party.isEmpty())
@@ -75,9 +75,39 @@ QJsonObject voucher(const char *type, const QString &date, const QString &number
     return out;
 }
 
-// A sale is the party debited with the total; each tax, TCS and the round-off credited to its ledger; the
-// rest credited to sales. A purchase is the same the other way round.
-QJsonObject invoiceVoucher(const QJsonObject &doc, bool sale)
+// The stock lines of a sale or purchase: each line of one of the firm's products (a stock item in Tally; a
+// service or a line typed in is none) with its quantity, unit, the rate its amount before tax comes to and
+// that amount, on the sales or purchase ledger; `stock` is what they come to.
+QJsonArray stockLines(Store &store, const QString &firmId, const QJsonObject &doc, bool sale, double &stock)
+{
+    QJsonArray items;
+    stock = 0;
+    for (const QJsonValue &value : doc.value(s("lines")).toArray()) {
+        const QJsonObject line = value.toObject();
+        const QString itemId = text(line, "itemId");
+        const auto item = itemId.isEmpty() ? std::nullopt : store.record(firmId, s("items"), itemId);
+        const double quantity = figure(line, "quantity");
+        if (!item || text(*item, "type") == QLatin1String("service") || !(quantity > 0))
+            continue;
+        const double amount = rounded(figure(line, "taxableValue"));
+        const QString name =
+            text(*item, "name").trimmed().isEmpty() ? text(line, "name") : text(*item, "name");
+        const QString unit = text(line, "unit").isEmpty() ? text(*item, "unit") : text(line, "unit");
+        items.append(QJsonObject {{s("item"), name},
+                                  {s("qty"), quantity},
+                                  {s("unit"), unit},
+                                  {s("rate"), rounded(amount / quantity)},
+                                  {s("amount"), amount},
+                                  {s("ledger"), sale ? s("Sales") : s("Purchase")}});
+        stock += amount;
+    }
+    return items;
+}
+
+// A sale is the party debited with the total; each tax, TCS and the round-off credited to its ledger; its
+// stock lines credited to sales through the items, and the rest (services, lines typed in, charges) credited
+// to sales. A purchase is the same the other way round.
+QJsonObject invoiceVoucher(Store &store, const QString &firmId, const QJsonObject &doc, bool sale)
 {
     const double sign = sale ? 1 : -1;
     const double total = figure(doc, "total");
@@ -94,9 +124,13 @@ QJsonObject invoiceVoucher(const QJsonObject &doc, bool sale)
         entries.append(entry(s(ledger), -sign * amount));
         rest -= amount;
     }
-    entries.append(entry(sale ? s("Sales") : s("Purchase"), -sign * rest));
+    double stock = 0;
+    const QJsonArray items = stockLines(store, firmId, doc, sale, stock);
+    rest = rounded(rest - stock);
+    if (rest != 0 || items.isEmpty())
+        entries.append(entry(sale ? s("Sales") : s("Purchase"), -sign * rest));
     return voucher(sale ? "Sales" : "Purchase", text(doc, "invoiceDate"), text(doc, "number"), party,
-                   text(doc, "description"), entries);
+                   text(doc, "description"), entries, items);
 }
 
 // The voucher Tally should hold for a record, none for a record Tally does not carry.
@@ -110,7 +144,7 @@ std::optional<QJsonObject> voucherOf(Store &store, const QString &firmId, const 
         const QString type = text(r, "type");
         if (type != QLatin1String("sale") && type != QLatin1String("purchase"))
             return std::nullopt;
-        return invoiceVoucher(r, type == QLatin1String("sale"));
+        return invoiceVoucher(store, firmId, r, type == QLatin1String("sale"));
     }
     if (collection == QLatin1String("payments")) {
         const bool in = text(r, "type") != QLatin1String("out");

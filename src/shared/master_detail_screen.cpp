@@ -1,5 +1,6 @@
 #include "shared/master_detail_screen.h"
 
+#include "core/keyboard/focus_traversal.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/state/holder_base.h"
 #include "shared/design/app_text.h"
@@ -10,11 +11,13 @@
 #include "shared/reload_and_wait.h"
 #include "shared/state_switcher.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,10 +83,38 @@ bool MasterDetailScreen::showContent(LoadStatus status, bool held, const std::op
         return false;
     }
     if (!m_content) {
+        m_builtWide = isWide(this);
         m_content = buildContent();
         m_switcher->show(u"content"_s, m_content);
     }
     return true;
+}
+
+void MasterDetailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_content || !m_renderAgain || isWide(this) == m_builtWide || m_rebuildQueued)
+        return;
+    // The list beside the detail, or the list alone at the window's width: built again, after the resize,
+    // as a window of this width opens it.
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        if (!m_content || isWide(this) == m_builtWide)
+            return;
+        const bool hadFocus = m_content->isAncestorOf(QApplication::focusWidget());
+        m_content = nullptr;
+        m_backBar = nullptr;
+        m_backTitle = nullptr;
+        m_listCard = nullptr;
+        m_detailColumn = nullptr;
+        renderAgain();
+        // The keyboard stays on the page: on its first stop when what held it has gone.
+        if (hadFocus && m_content && !m_content->isAncestorOf(QApplication::focusWidget())) {
+            if (QWidget *first = firstTabStopIn(m_content))
+                first->setFocus(Qt::OtherFocusReason);
+        }
+    });
 }
 
 void MasterDetailScreen::placeDetail(bool any, const std::optional<QString> &chosenName)

@@ -186,6 +186,9 @@ protected:
 
     virtual QWidget *buildContent() = 0;
 
+    // A window that crosses from wide to narrow or back builds the content again in the other arrangement.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     Setup m_setup;
     std::function<void()> m_renderAgain;
@@ -197,6 +200,8 @@ private:
     QWidget *m_listCard = nullptr;
     QWidget *m_detailColumn = nullptr;
     bool m_narrowDetail = false;
+    bool m_builtWide = false;
+    bool m_rebuildQueued = false;
     QString m_openedName;
     int m_lastErrorRev = 0;
 };

@@ -99,8 +99,11 @@ private:
     {
         QWidget *w = parentWidget();
         const int width = std::min(560, std::max(200, w->width() - 32));
+        ensurePolished(); // the look's padding and font decide the lines
         setFixedWidth(width);
-        adjustSize();
+        // A wrapped message is as tall as its lines at this width; adjustSize would measure them at the
+        // width the label would like, and a narrow window then showed only its first line.
+        resize(width, std::max(heightForWidth(width), fontMetrics().height()));
         const int x = (w->width() - width) / 2;
         const int foot = std::max(0, w->height() - height() - 24);
         // At the foot of the window. A dialog's buttons stand there: over a dialog, the notice stands as near

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,6 +27,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -141,7 +143,8 @@ protected:
 private:
     bool sorts(int section) const
     {
-        return section >= 0 && section < count() && !isSectionHidden(section) && m_sortable && m_sortable(section);
+        return section >= 0 && section < count() && !isSectionHidden(section) && m_sortable
+            && m_sortable(section);
     }
 
     // The next heading that sorts from the visual position `from` in the direction `step`, or -1.
@@ -362,6 +365,17 @@ bool PagedDataTable::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::ChildAdded)
         queueRowActions();
+    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+        // A text cut to its column's width is read whole over its cell.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = m_view->indexAt(help->pos());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (index.isValid() && !index.data(Qt::ToolTipRole).isValid() && !text.isEmpty()
+            && m_view->sizeHintForIndex(index).width() > m_view->visualRect(index).width()) {
+            QToolTip::showText(help->globalPos(), text, m_view->viewport(), m_view->visualRect(index));
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #include "shared/skeleton_list.h"
 
+#include "core/keyboard/focus_markers.h"
 #include "shared/skeleton_box.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@ SkeletonList::SkeletonList(QWidget *parent)
     : Shimmer(nullptr, parent)
 {
     setAccessibleName(QStringLiteral("Loading"));
+    markLoadingRows(this);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     layout->setSpacing(0);
     // Rows that do not fit are hidden; the list never asks for more height than it is given.

@@ -344,6 +344,9 @@ void AppShell::setPage(QWidget *page, const QString &location)
     m_page = focus;
     m_inner = page;
     m_pageColumn->addWidget(m_page, 1);
+    // Shown at once, not on the layout's next turn: until then its keys reach it from nowhere, neither from
+    // the app bar nor from the sidebar the focus may stay on.
+    m_page->show();
     // Page commands (new, save, print...) reach the page from the sidebar and the app bar too.
     m_scope->setCommandSource(m_page);
     setLocation(location);
@@ -358,10 +361,8 @@ void AppShell::setPage(QWidget *page, const QString &location)
         // Until the page has a stop to take it, the focus waits on the page itself, not nowhere: the keys
         // typed meanwhile reach the page's own commands (New among them) through it.
         QWidget *now = window()->focusWidget();
-        if (!now || !now->isVisible()) {
-            m_page->show();
+        if (!now || !now->isVisible())
             m_page->setFocus(Qt::OtherFocusReason);
-        }
     }
 }
 

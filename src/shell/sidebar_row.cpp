@@ -62,8 +62,8 @@ void SidebarRow::setPadding(int left, int right)
 
 QSize SidebarRow::sizeHint() const
 {
-    // Every line, or the icon, with the row's vertical padding.
-    const int lines = int(std::max<qsizetype>(1, m_lines.size()));
+    // Every line shown, or the icon, with the row's vertical padding.
+    const int lines = std::max(1, m_shownLines);
     const int text = lines * fontMetrics().lineSpacing();
     const int height = std::max(text, m_iconSize) + 14;
     return {0, std::max(height, QPushButton::sizeHint().height())};
@@ -105,8 +105,6 @@ void SidebarRow::paintEvent(QPaintEvent *event)
 
 void SidebarRow::elide()
 {
-    // The row is as tall as its lines need, whatever the style sheet of the moment says.
-    setMinimumHeight(sizeHint().height());
     int room = width() - m_left - m_right - 4;
     if (m_iconSize > 0)
         room -= m_iconSize + iconGap;
@@ -115,21 +113,62 @@ void SidebarRow::elide()
     QStringList out;
     const QFontMetrics metrics(font());
     const QString separator = QStringLiteral(" · ");
+    const int fewLetters = metrics.horizontalAdvance(QStringLiteral("Mm…"));
+    bool cut = false;
+    const auto fitted = [&](const QString &line) {
+        const QString shown = metrics.elidedText(line, Qt::ElideRight, room);
+        cut = cut || shown != line;
+        return shown;
+    };
     for (const QString &line : m_lines) {
-        if (room <= 0) {
-            out << sidebarShownTitle(line);
+        if (room <= 0 || metrics.horizontalAdvance(line) <= room) {
+            out << line;
             continue;
         }
         // "Name · Role": the name is shortened, the role after it is always read whole.
         const qsizetype tail = line.lastIndexOf(separator);
         const int tailWidth = tail > 0 ? metrics.horizontalAdvance(line.mid(tail)) : 0;
-        if (tail > 0 && metrics.horizontalAdvance(line) > room && tailWidth < room / 2)
-            out << sidebarShownTitle(metrics.elidedText(line.left(tail), Qt::ElideRight, room - tailWidth)
-                                     + line.mid(tail));
-        else
-            out << sidebarShownTitle(metrics.elidedText(line, Qt::ElideRight, room));
+        if (tail > 0 && room - tailWidth >= fewLetters) {
+            cut = true;
+            out << metrics.elidedText(line.left(tail), Qt::ElideRight, room - tailWidth) + line.mid(tail);
+            continue;
+        }
+        // A lone title goes on over a second line from the last word that fits on the first.
+        if (m_lines.size() == 1) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            QString first;
+            qsizetype taken = 0;
+            for (const QString &word : words) {
+                const QString longer = first.isEmpty() ? word : first + QLatin1Char(' ') + word;
+                if (metrics.horizontalAdvance(longer) > room)
+                    break;
+                first = longer;
+                ++taken;
+            }
+            if (taken > 0) {
+                out << first << fitted(words.mid(taken).join(QLatin1Char(' ')));
+                continue;
+            }
+        }
+        out << fitted(line);
     }
-    const QString text = out.join(QLatin1Char('\n'));
+    // The row is as tall as its lines need, whatever the style sheet of the moment says.
+    if (out.size() != m_shownLines) {
+        m_shownLines = int(out.size());
+        updateGeometry();
+    }
+    setMinimumHeight(sizeHint().height());
+    if (cut && (toolTip().isEmpty() || toolTip() == m_cutTip)) {
+        m_cutTip = m_lines.join(QLatin1Char('\n'));
+        setToolTip(m_cutTip);
+    } else if (!cut && !m_cutTip.isEmpty() && toolTip() == m_cutTip) {
+        m_cutTip.clear();
+        setToolTip(QString());
+    }
+    QStringList shown;
+    for (const QString &line : std::as_const(out))
+        shown << sidebarShownTitle(line);
+    const QString text = shown.join(QLatin1Char('\n'));
     if (text != QPushButton::text())
         setText(text);
 }

@@ -6,12 +6,13 @@
 
 namespace orvane {
 
-// A title as a button or menu shows it: "&" marks a mnemonic there, so "Cash & Bank" doubles it to show as written.
+// A title as a button or menu shows it: "&" marks a mnemonic there, so "Cash & Bank" doubles it to show as
+// written.
 QString sidebarShownTitle(QString text);
 
-// One row of the sidebar: an icon, one or two lines of text that end in "…" when the column is too narrow
-// for them (the column never scrolls sideways), and an optional chevron at the far end. Enter opens the row
-// as Space does.
+// One row of the sidebar: an icon, one or two lines of text, and an optional chevron at the far end. The
+// column never scrolls sideways: a one-line title too long for it goes on over a second line, and what still
+// has no room ends in "…", whole in the row's tooltip. Enter opens the row as Space does.
 class SidebarRow : public QPushButton
 {
     Q_OBJECT
@@ -46,6 +47,8 @@ private:
     int m_iconSize = 0;
     int m_left = 8;
     int m_right = 8;
+    int m_shownLines = 1;
+    QString m_cutTip; // the tooltip the row gave itself for a cut title
 };
 
 } // namespace orvane

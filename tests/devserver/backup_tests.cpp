@@ -3,6 +3,8 @@
 #include "support/run_task.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,6 +16,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -367,6 +370,130 @@ TEST_F(BackupTest, ARestoreRefusesAJournalItsCompanyCouldNotHaveSaved)
     EXPECT_EQ(call("GET", QStringLiteral("/journals"), switchFirm(owner, idOf(restored))).array().size(), 1);
 }
 
+// A backup whose sale said 1,600 where its lines came to 1,000, or whose payment named a party the company
+// did not have, was restored as it was, and the restored books were out by the difference: each document,
+// payment and expense of a backup is checked as a save of it is, against the company the backup holds.
+TEST_F(BackupTest, ARestoreRefusesADocumentPaymentOrExpenseItsCompanyCouldNotHaveSaved)
+{
+    const QString owner = ownerToken();
+    const QString party = firstPartyId(owner);
+    const Answer sale = call("POST", QStringLiteral("/invoices"), owner,
+                             QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                          {QStringLiteral("partyId"), party},
+                                          {QStringLiteral("invoiceDate"), QStringLiteral("2026-05-04")},
+                                          {QStringLiteral("discountAmount"), 30},
+                                          {QStringLiteral("lines"), linesComingTo(1000)}});
+    ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
+    const QJsonArray allocations {
+        QJsonObject {{QStringLiteral("invoiceId"), idOf(sale)}, {QStringLiteral("amount"), 400}}};
+    ASSERT_EQ(call("POST", QStringLiteral("/payments"), owner,
+                   QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
+                                {QStringLiteral("partyId"), party},
+                                {QStringLiteral("paymentDate"), QStringLiteral("2026-05-05")},
+                                {QStringLiteral("amount"), 400},
+                                {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                                {QStringLiteral("allocations"), allocations}})
+                  .status,
+              201);
+    const Answer category = call("POST", QStringLiteral("/expense-categories"), owner,
+                                 QJsonObject {{QStringLiteral("name"), QStringLiteral("Fuel")}});
+    ASSERT_EQ(category.status, 201);
+    const Answer expense =
+        call("POST", QStringLiteral("/expenses"), owner,
+             QJsonObject {{QStringLiteral("categoryId"), idOf(category)},
+                          {QStringLiteral("expenseDate"), QStringLiteral("2026-05-06")},
+                          {QStringLiteral("roundOff"), true},
+                          {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                          {QStringLiteral("lines"),
+                           QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Petrol")},
+                                                    {QStringLiteral("quantity"), 3},
+                                                    {QStringLiteral("price"), 99.9},
+                                                    {QStringLiteral("gstRate"), 18}}}}});
+    ASSERT_EQ(expense.status, 201) << qPrintable(expense.errorMessage());
+    const QJsonObject good = call("GET", QStringLiteral("/backup"), owner).object();
+    const int firms = call("GET", QStringLiteral("/firms"), owner).array().size();
+
+    struct Case
+    {
+        const char *name;
+        QString table;
+        std::function<void(QJsonObject &)> forge; // on the record of `table` the test made
+        QString message;
+    };
+    const auto set = [](const char *key, const QJsonValue &value) {
+        return [key, value](QJsonObject &record) {
+            record.insert(QLatin1String(key), value);
+        };
+    };
+    const QString invoices = QStringLiteral("invoices"), payments = QStringLiteral("payments"),
+                  expenses = QStringLiteral("expenses");
+    const Case cases[] = {
+        {"a sale's total above its lines", invoices, set("total", 1600),
+         QStringLiteral("total is 1600.00 where the lines come to 970.00.")},
+        {"a sale's tax its lines do not carry", invoices, set("cgst", 50),
+         QStringLiteral("cgst is 50.00 where the lines come to 0.00.")},
+        {"a sale to a party the company lacks", invoices, set("partyId", QStringLiteral("gone")),
+         QStringLiteral("The party does not exist.")},
+        {"a sale of no quantity", invoices,
+         [](QJsonObject &record) {
+             QJsonArray lines = record.value(QStringLiteral("lines")).toArray();
+             QJsonObject line = lines[0].toObject();
+             line.insert(QStringLiteral("quantity"), 0);
+             lines.replace(0, line);
+             record.insert(QStringLiteral("lines"), lines);
+         },
+         QStringLiteral("Row 1: enter a quantity greater than 0.")},
+        {"a payment from a party the company lacks", payments, set("partyId", QStringLiteral("gone")),
+         QStringLiteral("The party does not exist.")},
+        {"a payment set against a document the company lacks", payments,
+         set("allocations",
+             QJsonArray {QJsonObject {{QStringLiteral("invoiceId"), QStringLiteral("gone")},
+                                      {QStringLiteral("amount"), 400}}}),
+         QStringLiteral("A linked document is not an open document of this party in this currency.")},
+        {"a payment into a bank account the company lacks", payments,
+         [](QJsonObject &record) {
+             record.insert(QStringLiteral("paymentMode"), QStringLiteral("bank"));
+             record.insert(QStringLiteral("bankAccountId"), QStringLiteral("gone"));
+         },
+         QStringLiteral("The bank account does not exist.")},
+        {"an expense's total above its lines", expenses, set("total", 999),
+         QStringLiteral("total is 999.00 where the lines come to 354.00.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject backup = good;
+        QJsonObject tables = backup.value(QStringLiteral("tables")).toObject();
+        QJsonArray rows = tables.value(c.table).toArray();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QString id = rows[i].toObject().value(QStringLiteral("id")).toString();
+            if (id == idOf(sale) || id == idOf(expense) || (c.table == payments && at < 0))
+                at = i;
+        }
+        ASSERT_GE(at, 0);
+        QJsonObject record = rows[at].toObject();
+        c.forge(record);
+        rows.replace(at, record);
+        tables.insert(c.table, rows);
+        backup.insert(QStringLiteral("tables"), tables);
+        const Answer refused = call("POST", QStringLiteral("/firms/restore"), owner,
+                                    QJsonObject {{QStringLiteral("backup"), backup}});
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.errorMessage(), c.table + QStringLiteral("[%1]: ").arg(at) + c.message)
+            << qPrintable(refused.errorMessage());
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), firms);
+
+    // The backup as the service made it comes back whole, its sale with what is left to pay on it.
+    const Answer restored =
+        call("POST", QStringLiteral("/firms/restore"), owner, QJsonObject {{QStringLiteral("backup"), good}});
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    const QString copy = switchFirm(owner, idOf(restored));
+    const Answer copied = call("GET", QStringLiteral("/invoices/") + idOf(sale), copy);
+    EXPECT_EQ(copied.object().value(QStringLiteral("balance")).toDouble(), 570);
+    EXPECT_EQ(call("GET", QStringLiteral("/expenses"), copy).array().size(), 1);
+}
+
 // --- Backups kept on the server
 // --------------------------------------------------------------------
 
@@ -402,48 +529,113 @@ TEST_F(BackupTest, AKeptBackupIsListedReadRestoredAndDeleted)
     EXPECT_TRUE(call("GET", QStringLiteral("/backups"), owner).array().isEmpty());
 }
 
-// A backup kept before the content was kept apart from the list, with its content inside, is still read and
-// restored.
-TEST_F(BackupTest, ABackupKeptWithItsContentInsideIsStillReadAndRestored)
+// Keeping a backup by hand wrote the whole company into the database while the other writes waited for it (a
+// till bill held for over a second at 100,000 invoices): its content is a file beside the database, written
+// before the write that lists the backup, which stores only the listing.
+TEST_F(BackupTest, AKeptBackupsContentIsAFileBesideTheDatabaseAndNotPartOfTheWriteThatListsIt)
 {
     const QString owner = ownerToken();
     const Answer made = call("POST", QStringLiteral("/backups"), owner);
     ASSERT_EQ(made.status, 201);
-    const QString id = made.array().first()[QStringLiteral("id")].toString();
+    const QJsonObject listed = made.array().first().toObject();
+    const QString id = listed.value(QStringLiteral("id")).toString();
+    EXPECT_EQ(
+        countIn(databasePath(),
+                QStringLiteral("SELECT COUNT(*) FROM records WHERE collection = 'server-backup-contents'")),
+        0);
+    const QDir folder(databasePath() + QStringLiteral("-backups"));
+    QFile file(folder.filePath(id + QStringLiteral(".json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no file of the backup beside the database";
+    const QByteArray content = file.readAll();
+    file.close();
+    EXPECT_EQ(content.size(), listed.value(QStringLiteral("size")).toInteger());
+    const QJsonObject read = call("GET", QStringLiteral("/backups/") + id, owner).object();
+    EXPECT_EQ(read.value(QStringLiteral("backup")).toObject(), QJsonDocument::fromJson(content).object());
+    EXPECT_EQ(read.value(QStringLiteral("backup"))[QStringLiteral("format")].toString(),
+              QStringLiteral("orvane-backup"));
+
+    // What a stop left there (a backup read for a request cut short, one whose listing went) goes at the next
+    // start; the kept one stays.
     stopService();
+    for (const char *left : {"cut-short.part", "gone.json"}) {
+        QFile leftover(folder.filePath(QLatin1String(left)));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("{}");
+    }
+    startService();
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList {id + QStringLiteral(".json")});
+    EXPECT_EQ(call("GET", QStringLiteral("/backups/") + id, owner).status, 200);
+
+    EXPECT_EQ(call("DELETE", QStringLiteral("/backups/") + id, owner).status, 204);
+    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+}
+
+// Backups kept by earlier versions, their content inside the listing or in a record of its own in the
+// database, are still read and restored.
+TEST_F(BackupTest, BackupsKeptInTheDatabaseByEarlierVersionsAreStillReadAndRestored)
+{
+    const QString owner = ownerToken();
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+        const Answer made = call("POST", QStringLiteral("/backups"), owner);
+        ASSERT_EQ(made.status, 201);
+        for (const QJsonValue &kept : made.array()) {
+            if (!ids.contains(kept[QStringLiteral("id")].toString()))
+                ids.append(kept[QStringLiteral("id")].toString());
+        }
+    }
+    ASSERT_EQ(ids.size(), 2);
+    stopService();
+    const QDir folder(databasePath() + QStringLiteral("-backups"));
+    QList<QByteArray> contents;
+    for (const QString &id : ids) {
+        QFile file(folder.filePath(id + QStringLiteral(".json")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents.append(file.readAll());
+        file.close();
+        file.remove();
+    }
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-older"));
         db.setDatabaseName(databasePath());
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
-        query.prepare(QStringLiteral(
-            "UPDATE records SET body = json_set(body, '$.backup', json((SELECT body FROM records WHERE "
-            "collection = 'server-backup-contents' AND id = :id))) WHERE collection = 'server-backups' AND "
-            "id = :id"));
-        query.bindValue(QStringLiteral(":id"), id);
+        query.prepare(
+            QStringLiteral("UPDATE records SET body = json_set(body, '$.backup', json(:content)) WHERE "
+                           "collection = 'server-backups' AND id = :id"));
+        query.bindValue(QStringLiteral(":content"), QString::fromUtf8(contents[0]));
+        query.bindValue(QStringLiteral(":id"), ids[0]);
         EXPECT_TRUE(query.exec());
         EXPECT_EQ(query.numRowsAffected(), 1);
-        query.prepare(QStringLiteral("DELETE FROM records WHERE collection = 'server-backup-contents'"));
+        query.prepare(QStringLiteral("INSERT INTO records (firm_id, collection, id, body) VALUES (:firm, "
+                                     "'server-backup-contents', :id, :content)"));
+        query.bindValue(QStringLiteral(":firm"),
+                        tokenPayload(owner).value(QStringLiteral("firmId")).toString());
+        query.bindValue(QStringLiteral(":id"), ids[1]);
+        query.bindValue(QStringLiteral(":content"), QString::fromUtf8(contents[1]));
         EXPECT_TRUE(query.exec());
-        EXPECT_EQ(query.numRowsAffected(), 1);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("backup-older"));
     startService();
 
     const QJsonArray listed = call("GET", QStringLiteral("/backups"), owner).array();
-    ASSERT_EQ(listed.size(), 1);
-    EXPECT_FALSE(listed.first().toObject().contains(QStringLiteral("backup")));
-    const QJsonObject backup = call("GET", QStringLiteral("/backups/") + id, owner)
-                                   .object()
-                                   .value(QStringLiteral("backup"))
-                                   .toObject();
-    EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("parties")].toArray(),
-              call("GET", QStringLiteral("/parties"), owner).array());
-    EXPECT_EQ(call("POST", QStringLiteral("/firms/restore"), owner,
-                   QJsonObject {{QStringLiteral("backup"), backup}})
-                  .status,
-              201);
+    ASSERT_EQ(listed.size(), 2);
+    for (const QString &id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        for (const QJsonValue &kept : listed)
+            EXPECT_FALSE(kept.toObject().contains(QStringLiteral("backup")));
+        const QJsonObject backup = call("GET", QStringLiteral("/backups/") + id, owner)
+                                       .object()
+                                       .value(QStringLiteral("backup"))
+                                       .toObject();
+        EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("parties")].toArray(),
+                  call("GET", QStringLiteral("/parties"), owner).array());
+        EXPECT_EQ(call("POST", QStringLiteral("/firms/restore"), owner,
+                       QJsonObject {{QStringLiteral("backup"), backup}})
+                      .status,
+                  201);
+    }
 }
 
 // Each backup holds the whole company: those made by hand are capped per company, the oldest dropped, and
@@ -484,7 +676,8 @@ TEST_F(BackupTest, HandMadeBackupsAreCappedTheOldestDroppedAndSaidInTheAnswer)
     // What a dropped backup held goes with it.
     EXPECT_EQ(countIn(databasePath(),
                       QStringLiteral("SELECT COUNT(*) FROM records WHERE collection LIKE 'server-backup%'")),
-              2 * 10);
+              10);
+    EXPECT_EQ(QDir(databasePath() + QStringLiteral("-backups")).entryList(QDir::Files).size(), 10);
 }
 
 TEST_F(BackupTest, AnAutomaticBackupIsMadeOnceWhenDueAndNotWhileOff)

@@ -142,6 +142,10 @@ HeldLongWorkTestBase::HeldLongWorkTestBase()
     m_limits.longWorkCallerGone = [this] {
         m_callerGone = true;
     };
+    m_limits.longWorkFailed = [this](const QJsonObject &answer) {
+        m_failedAnswer = answer;
+        m_failed = true;
+    };
 }
 
 void HeldLongWorkTestBase::TearDown()

@@ -107,6 +107,8 @@ protected:
     std::atomic<bool> m_held {false}; // the work came to its hold
     std::atomic<bool> m_holding {false}; // and is held there now
     std::atomic<bool> m_callerGone {false}; // the service saw the caller of the work go away
+    std::atomic<bool> m_failed {false}; // the work failed, with the answer below (read once this is set)
+    QJsonObject m_failedAnswer;
     QSemaphore m_letGo;
 };
 

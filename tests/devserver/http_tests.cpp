@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSemaphore>
@@ -98,6 +99,28 @@ private:
     QByteArray m_received;
     bool m_closed = false;
 };
+
+// The files this process (the service in it) holds open in `folder`, by their size; a temporary file may have
+// no name in the folder.
+QList<qint64> filesOpenIn(const QDir &folder)
+{
+    QList<qint64> sizes;
+    const QString path = folder.absolutePath() + QLatin1Char('/');
+    for (const QFileInfo &fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        if (fd.symLinkTarget().startsWith(path))
+            sizes.append(fd.size());
+    }
+    return sizes;
+}
+
+qint64 bytesOpenIn(const QDir &folder)
+{
+    qint64 bytes = 0;
+    for (const qint64 size : filesOpenIn(folder))
+        bytes += size;
+    return bytes;
+}
 
 // The body of a restore of a backup of `parties` parties.
 QByteArray restoreBody(int parties)
@@ -310,7 +333,6 @@ TEST_F(HttpTest, PipelinedRequestsAreAnsweredInOrder)
     EXPECT_TRUE(client.closedByServer());
 }
 
-
 // --- Who may hold the front
 // -----------------------------------------------------------------------------------
 
@@ -337,8 +359,8 @@ TEST_F(HttpTest, TheSignInIsJudgedFromTheHeadBeforeAnyOfTheBodyIsRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RawClient client(m_port);
-        client.send(request("POST", c.path, c.authorization + "Content-Length: " + QByteArray::number(c.length)
-                                                + "\r\n"));
+        client.send(request("POST", c.path,
+                            c.authorization + "Content-Length: " + QByteArray::number(c.length) + "\r\n"));
         const auto answer = client.answer();
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->status, c.status);
@@ -348,7 +370,8 @@ TEST_F(HttpTest, TheSignInIsJudgedFromTheHeadBeforeAnyOfTheBodyIsRead)
     // A signed-in head goes on to its body.
     m_token = valid;
     RawClient client(m_port);
-    client.send(request("POST", "/parties", "Content-Type: application/json\r\n", "{\"name\":\"After Head\"}"));
+    client.send(
+        request("POST", "/parties", "Content-Type: application/json\r\n", "{\"name\":\"After Head\"}"));
     const auto answer = client.answer();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->status, 201) << answer->body.constData();
@@ -671,30 +694,45 @@ protected:
     }
 
     QDir spool() const { return QDir(m_dir.filePath(QStringLiteral("spool"))); }
-    // The files the service (in this process) holds open in its folder, by their size; a temporary file may
-    // have no name in the folder.
-    QList<qint64> spooledFiles() const
-    {
-        QList<qint64> sizes;
-        const QString folder = spool().absolutePath() + QLatin1Char('/');
-        for (const QFileInfo &fd :
-             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
-            if (fd.symLinkTarget().startsWith(folder))
-                sizes.append(fd.size());
-        }
-        return sizes;
-    }
-    qint64 spooledBytes() const
-    {
-        qint64 bytes = 0;
-        for (const qint64 size : spooledFiles())
-            bytes += size;
-        return bytes;
-    }
+    QList<qint64> spooledFiles() const { return filesOpenIn(spool()); }
+    qint64 spooledBytes() const { return bytesOpenIn(spool()); }
 
     std::atomic<bool> m_held {false};
     QSemaphore m_letGo;
 };
+
+// With no folder named for them, large bodies went to the system's temporary folder, often a file system held
+// in memory: they go beside the database, where a stop leaves nothing behind for long.
+TEST_F(HttpTest, ALargeBodyIsKeptBesideTheDatabaseAndWhatAStopLeftThereGoesAtTheNextStart)
+{
+    const QDir bodies(databasePath() + QStringLiteral("-bodies"));
+    stopService();
+    QFile leftover(bodies.filePath(QStringLiteral("orvane-body-AbC123")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly)) << "no folder for bodies beside the database";
+    leftover.write(QByteArray(4096, 'x'));
+    leftover.close();
+    QFile other(bodies.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    startService();
+    EXPECT_FALSE(leftover.exists());
+    EXPECT_TRUE(other.exists()) << "only the service's own leftovers go";
+
+    m_token = ownerToken().toLatin1();
+    const QByteArray body = "{\"backup\":\"" + QByteArray(1024 * 1024, 'a') + "\"}";
+    RawClient client(m_port);
+    client.send(request("POST", "/firms/restore",
+                        "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                            + "\r\n"));
+    client.send(body.left(512 * 1024));
+    EXPECT_TRUE(waitUntil([&] { return bytesOpenIn(bodies) >= 512 * 1024; }))
+        << "the part sent is not in a file beside the database";
+    client.send(body.mid(512 * 1024));
+    const auto answer = client.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_TRUE(waitUntil([&] { return filesOpenIn(bodies).isEmpty(); }));
+}
 
 TEST_F(HttpBodyTest, ALargeBodyIsKeptInAFileAsItArrivesAndTheFileGoesWithItsRequest)
 {

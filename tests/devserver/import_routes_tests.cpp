@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QSemaphore>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -269,6 +270,14 @@ TEST_F(HeldImportTest, TakingAnImportBackKeepsTheRecordsOthersUsedMeanwhile)
     m_letGo.release();
     ASSERT_TRUE(waitUntil([&] { return partyNamed(owner, u"Imported 2"_s).isEmpty(); }, 120000))
         << "the import was not taken back";
+    ASSERT_TRUE(waitUntil([&] { return m_failed.load(); }));
+    // The failed answer names what was kept.
+    QSet<QString> keptIds;
+    for (const QJsonValue &record : m_failedAnswer.value(u"kept"_s).toArray()) {
+        EXPECT_EQ(record[u"collection"_s].toString(), u"parties"_s);
+        keptIds.insert(record[u"id"_s].toString());
+    }
+    EXPECT_EQ(keptIds, (QSet<QString> {renamed, named}));
 
     EXPECT_EQ(call("GET", u"/parties/"_s + renamed, owner).object().value(u"name"_s).toString(),
               u"Renamed Co"_s);

@@ -1,6 +1,12 @@
 #include "devserver_fixture.h"
+#include "support/run_task.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -205,6 +211,72 @@ TEST_F(PartyRoutesTest, EachRunningBalanceIsInWholePaise)
     const QJsonArray rows = call("GET", u"/parties/"_s + id + u"/transactions"_s, token).array();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.last().toObject().value(u"balance"_s).toDouble(), 0.3);
+}
+
+// The long lists written out row by row (a party's transactions, its statement, the Day Book) read exactly as
+// every other answer is written: texts with quotes, backslashes, control characters and other scripts,
+// amounts in paise, below a rupee and beyond a hundred billion rupees.
+TEST_F(PartyRoutesTest, RowsWrittenOutReadAsEveryOtherAnswerIsWritten)
+{
+    const QString token = ownerToken();
+    const QString name = u"Śrī \"Quoted\" \\ Tab\tLine\nUnit\u001f ₹ Traders"_s;
+    const QString id = idOf(call("POST", u"/parties"_s, token,
+                                 QJsonObject {{u"name"_s, name},
+                                              {u"openingBalance"_s, 1234.5},
+                                              {u"openingBalanceDate"_s, u"2025-04-01"_s}}));
+    struct Sale
+    {
+        QString number;
+        double price;
+    };
+    const Sale sales[] = {{u"S/\"1\"\\a"_s, 0.1}, {u"S-é-2"_s, 0.2}, {u"S3"_s, 12345678.91}, {u"S4"_s, 2e11}};
+    for (const Sale &sale : sales)
+        ASSERT_EQ(call("POST", u"/invoices"_s, token,
+                       QJsonObject {{u"type"_s, u"sale"_s},
+                                    {u"number"_s, sale.number},
+                                    {u"partyId"_s, id},
+                                    {u"invoiceDate"_s, u"2025-04-03"_s},
+                                    {u"lines"_s,
+                                     QJsonArray {QJsonObject {{u"name"_s, u"Rice \"5kg\""_s},
+                                                              {u"quantity"_s, 1},
+                                                              {u"price"_s, sale.price},
+                                                              {u"gstRate"_s, 0}}}}})
+                      .status,
+                  201)
+            << sale.number.toStdString();
+    ASSERT_EQ(call("POST", u"/payments"_s, token,
+                   QJsonObject {{u"type"_s, u"in"_s},
+                                {u"partyId"_s, id},
+                                {u"amount"_s, 0.7},
+                                {u"paymentDate"_s, u"2025-04-04"_s},
+                                {u"paymentMode"_s, u"cash"_s}})
+                  .status,
+              201);
+
+    const QString paths[] = {
+        u"/parties/"_s + id + u"/transactions"_s,
+        u"/reports/party-statement?partyId="_s + id + u"&from=2025-04-01&to=2026-03-31"_s,
+        u"/reports/day-book?from=2025-04-01&to=2026-03-31"_s,
+    };
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        QNetworkRequest request(QUrl(m_service->baseUrl() + path));
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        const std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        const QByteArray raw = reply->readAll();
+        const QJsonDocument read = QJsonDocument::fromJson(raw);
+        ASSERT_FALSE(read.isNull()) << raw.constData();
+        EXPECT_EQ(raw, read.toJson(QJsonDocument::Compact));
+        // The texts came through whole: the odd number in every list, the party's name in the Day Book.
+        const auto written = [](const QString &text) {
+            return QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        };
+        EXPECT_TRUE(raw.contains(written(sales[0].number))) << raw.constData();
+        if (path.contains(u"day-book"_s))
+            EXPECT_TRUE(raw.contains(written(name))) << raw.constData();
+    }
 }
 
 } // namespace

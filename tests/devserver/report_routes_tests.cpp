@@ -144,6 +144,57 @@ TEST_F(ReportRoutesTest, APeriodTakesOnlyRealDaysWrittenAsTheyAreStored)
     }
 }
 
+// The dashboard took "2026-04-01T00:00:00" and "2026-04-01' OR 1=1 --" for the first of April, and the lists
+// and the team's trail compared whatever they were sent with the days the records hold.
+TEST_F(ReportRoutesTest, EveryRouteThatReadsADayTakesOnlyRealDays)
+{
+    const QString token = ownerToken();
+    const QString self = tokenPayload(token).value(QStringLiteral("sub")).toString();
+    const QString bad[] = {QStringLiteral("2026/04/01"),
+                           QStringLiteral("2026-04-01T00:00:00"),
+                           QStringLiteral("2026-04-01' OR 1=1 --"),
+                           QStringLiteral("2026-04-01%00"),
+                           QStringLiteral("2026-02-30"),
+                           QStringLiteral("2026-4-1"),
+                           QStringLiteral("\u0662\u0660\u0662\u0666-04-01")};
+    const QString period = QStringLiteral("from and to must be dates, from not after to.");
+    struct Route
+    {
+        QString path; // %1 takes the day under test, the other end of a period stays a real day
+        QString refusal;
+    };
+    const QString trail = QStringLiteral("/locations/trail?userId=") + self + QStringLiteral("&date=%1");
+    const QString summary = QStringLiteral("/locations/summary?userId=") + self + QStringLiteral("&date=%1");
+    const QString dayRefusal = QStringLiteral("The date must be written as yyyy-MM-dd.");
+    const Route routes[] = {
+        {QStringLiteral("/dashboard?from=%1&to=2027-03-31"), period},
+        {QStringLiteral("/dashboard?from=2026-04-01&to=%1"), period},
+        {QStringLiteral("/invoices?type=sale&from=%1&to=2027-03-31"), period},
+        {QStringLiteral("/invoices?type=sale&from=2026-04-01&to=%1"), period},
+        {QStringLiteral("/payments?from=%1"), period},
+        {QStringLiteral("/expenses?to=%1"), period},
+        {QStringLiteral("/journals?from=%1"), period},
+        {trail, dayRefusal},
+        {summary, dayRefusal},
+    };
+    for (const Route &route : routes) {
+        SCOPED_TRACE(route.path.toStdString());
+        EXPECT_EQ(call("GET", route.path.arg(QStringLiteral("2026-04-01")), token).status, 200);
+        for (const QString &day : bad) {
+            SCOPED_TRACE(day.toStdString());
+            const Answer refused = call("GET", route.path.arg(day), token);
+            EXPECT_EQ(refused.status, 400);
+            EXPECT_EQ(refused.errorMessage(), route.refusal);
+        }
+    }
+    // A list's period may be left out, or one end of it, but not be turned round.
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale&from=&to="), token).status, 200);
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale&from=2026-05-01&to=2026-04-01"), token)
+                  .errorMessage(),
+              period);
+    EXPECT_EQ(call("GET", QStringLiteral("/dashboard?from=2026-04-01"), token).status, 400);
+}
+
 TEST_F(ReportRoutesTest, StatementListsWhatIsMissingAndGivesAnAsciiFileOnceComplete)
 {
     const QString token = ownerToken();

@@ -117,6 +117,80 @@ TEST_F(TallyRoutesTest, TheMirrorFirmSeesTheLinkedCompaniesOfItsAccountAndLinksN
               mirror);
 }
 
+// A sale of stock items made in the mirror firm went to Tally as an accounting voucher, its goods credited to
+// Sales with no item lines, so Tally's stock never moved: the voucher carries each product's line.
+TEST_F(TallyRoutesTest, ASaleOrPurchaseOfStockItemsGoesToTallyWithItsItemLines)
+{
+    const QString owner = ownerToken();
+    const QString company = link(owner);
+    const QString mirror = call("POST", path(company, u"/sync-done"_s), owner,
+                                QJsonObject {{u"altMstId"_s, 1}, {u"altVchId"_s, 1}, {u"syncedAlterId"_s, 1}})
+                               .object()
+                               .value(u"mirrorFirmId"_s)
+                               .toString();
+    const QString inMirror = switchFirm(owner, mirror);
+    ASSERT_FALSE(inMirror.isEmpty());
+    const auto made = [&](const QString &collection, const QJsonObject &body) {
+        const Answer answer = call("POST", u"/"_s + collection, inMirror, body);
+        EXPECT_EQ(answer.status, 201) << qPrintable(answer.errorMessage());
+        return idOf(answer);
+    };
+    const QString party = made(u"parties"_s, QJsonObject {{u"name"_s, u"Sharma Traders"_s}});
+    const QString rice = made(
+        u"items"_s, QJsonObject {{u"name"_s, u"Basmati Rice"_s}, {u"unit"_s, u"KG"_s}, {u"gstRate"_s, 5}});
+    const QString repair =
+        made(u"items"_s, QJsonObject {{u"name"_s, u"Repair"_s}, {u"type"_s, u"service"_s}});
+    const QJsonArray lines {
+        QJsonObject {{u"itemId"_s, rice},
+                     {u"name"_s, u"Basmati Rice"_s},
+                     {u"unit"_s, u"KG"_s},
+                     {u"quantity"_s, 2.5},
+                     {u"price"_s, 80},
+                     {u"gstRate"_s, 5}},
+        QJsonObject {{u"itemId"_s, repair}, {u"name"_s, u"Repair"_s}, {u"quantity"_s, 1}, {u"price"_s, 30}},
+        QJsonObject {{u"name"_s, u"Typed in"_s}, {u"quantity"_s, 1}, {u"price"_s, 20}}};
+
+    struct Case
+    {
+        QString type, ledger;
+        double itemsSign; // a sale's goods are credited, a purchase's debited
+    };
+    for (const Case &c : {Case {u"sale"_s, u"Sales"_s, -1}, Case {u"purchase"_s, u"Purchase"_s, 1}}) {
+        SCOPED_TRACE(c.type.toStdString());
+        made(u"invoices"_s,
+             QJsonObject {{u"type"_s, c.type},
+                          {u"partyId"_s, party},
+                          {u"invoiceDate"_s, u"2026-05-04"_s},
+                          {u"lines"_s, lines}});
+        const QJsonArray jobs = call("GET", path(company, u"/outbox"_s), owner).array();
+        QJsonObject voucher;
+        for (const QJsonValue &job : jobs) {
+            if (job[u"voucher"_s][u"baseType"_s].toString()
+                == (c.type == u"sale"_s ? u"Sales"_s : u"Purchase"_s))
+                voucher = job[u"voucher"_s].toObject();
+        }
+        ASSERT_FALSE(voucher.isEmpty());
+        const QJsonArray items = voucher.value(u"items"_s).toArray();
+        ASSERT_EQ(items.size(), 1) << "only the product is a stock item";
+        EXPECT_EQ(items[0].toObject(),
+                  (QJsonObject {{u"item"_s, u"Basmati Rice"_s},
+                                {u"qty"_s, 2.5},
+                                {u"unit"_s, u"KG"_s},
+                                {u"rate"_s, 80},
+                                {u"amount"_s, 200},
+                                {u"ledger"_s, c.ledger}}));
+        // The service and the line typed in stay on the ledger, and the voucher balances with its goods.
+        double entries = 0, onLedger = 0;
+        for (const QJsonValue &e : voucher.value(u"entries"_s).toArray()) {
+            entries += e[u"amount"_s].toDouble();
+            if (e[u"ledger"_s].toString() == c.ledger)
+                onLedger += e[u"amount"_s].toDouble();
+        }
+        EXPECT_DOUBLE_EQ(onLedger, c.itemsSign * 50);
+        EXPECT_NEAR(entries + c.itemsSign * 200, 0, 0.001);
+    }
+}
+
 // Two Tally companies of the same name each get a mirror that Companies tells apart.
 TEST_F(TallyRoutesTest, MirrorsOfSameNamedTallyCompaniesHaveNamesOfTheirOwn)
 {

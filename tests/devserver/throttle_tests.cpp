@@ -264,8 +264,8 @@ protected:
     QSemaphore m_letGo;
 };
 
-// A sign-in waits for the turn to write away from the thread that takes the requests: the others are
-// answered meanwhile, and the sign-in once the turn is free.
+// A sign-in that writes (the master's, which the audit log records) waits for the turn to write away from the
+// thread that takes the requests: the others are answered meanwhile, and the sign-in once the turn is free.
 TEST_F(HeldWriteTest, ASignInWaitingForTheTurnToWriteHoldsNoOtherRequest)
 {
     const QString owner = ownerToken();
@@ -279,9 +279,9 @@ TEST_F(HeldWriteTest, ASignInWaitingForTheTurnToWriteHoldsNoOtherRequest)
     const std::unique_ptr<QNetworkReply> incomplete(signIns.post(
         request(QStringLiteral("/auth/login")), QByteArrayLiteral("{\"email\":\"owner@demo.local\"}")));
     const std::unique_ptr<QNetworkReply> real(
-        signIns.post(request(QStringLiteral("/auth/login")),
-                     QJsonDocument(QJsonObject {{QStringLiteral("email"), kOwner},
-                                                {QStringLiteral("password"), kDemoPassword}})
+        signIns.post(request(QStringLiteral("/auth/master-login")),
+                     QJsonDocument(QJsonObject {{QStringLiteral("email"), kMaster},
+                                                {QStringLiteral("password"), kMasterPassword}})
                          .toJson()));
     bool sent = false;
     QObject::connect(real.get(), &QNetworkReply::uploadProgress, real.get(),
@@ -306,6 +306,61 @@ TEST_F(HeldWriteTest, ASignInWaitingForTheTurnToWriteHoldsNoOtherRequest)
     EXPECT_EQ(statusOf(*party), 201);
     EXPECT_EQ(statusOf(*incomplete), 400);
     EXPECT_EQ(statusOf(*real), 200);
+    EXPECT_FALSE(QJsonDocument::fromJson(real->readAll())
+                     .object()
+                     .value(QStringLiteral("accessToken"))
+                     .toString()
+                     .isEmpty());
+}
+
+// A sign-in that changes nothing stored (back into the company used last) is no write: it is answered while
+// a write (or a part of an import) holds the turn to write, rather than behind it, and its session works.
+// One with a wrong password is refused at once too.
+TEST_F(HeldWriteTest, ASignInThatChangesNothingIsAnsweredWhileTheTurnToWriteIsHeld)
+{
+    const QString owner = ownerToken(); // the company used last is now the demo company
+    m_holdNext = true;
+    QNetworkAccessManager writes;
+    const std::unique_ptr<QNetworkReply> party(
+        writes.post(request(QStringLiteral("/parties"), owner), QByteArrayLiteral("{\"name\":\"Held\"}")));
+    ASSERT_TRUE(waitUntil([&] { return m_holding.load(); }));
+
+    struct Case
+    {
+        const char *name;
+        QString password;
+        int status;
+    };
+    const Case cases[] = {{"the right password", kDemoPassword, 200},
+                          {"a wrong one", QStringLiteral("nope"), 401}};
+    QString token;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QNetworkReply> signIn(
+            m_network.post(request(QStringLiteral("/auth/login")),
+                           QJsonDocument(QJsonObject {{QStringLiteral("email"), kOwner},
+                                                      {QStringLiteral("password"), c.password}})
+                               .toJson()));
+        bool answeredWhileHeld = false;
+        QObject::connect(signIn.get(), &QNetworkReply::finished, signIn.get(),
+                         [&] { answeredWhileHeld = m_holding.load(); });
+        ASSERT_TRUE(waitUntil([&] { return signIn->isFinished(); }));
+        EXPECT_TRUE(answeredWhileHeld) << "the sign-in waited for the turn to write";
+        ASSERT_EQ(statusOf(*signIn), c.status);
+        if (c.status == 200)
+            token = QJsonDocument::fromJson(signIn->readAll())
+                        .object()
+                        .value(QStringLiteral("accessToken"))
+                        .toString();
+    }
+    EXPECT_TRUE(party->isRunning()) << "the held write was let go";
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return party->isFinished(); }));
+    EXPECT_EQ(statusOf(*party), 201);
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(call("GET", QStringLiteral("/firm"), token).status, 200);
+    EXPECT_EQ(tokenPayload(token).value(QStringLiteral("firmId")),
+              tokenPayload(owner).value(QStringLiteral("firmId")));
 }
 
 } // namespace

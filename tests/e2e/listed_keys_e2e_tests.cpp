@@ -4,6 +4,7 @@
 // One program and service, seeded once, serve every case of the executable: each page is a case of its own.
 #include "core/api_client.h"
 #include "core/keyboard/focus_traversal.h"
+#include "core/keyboard/keyboard_mode.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/logical_key.h"
@@ -13,6 +14,7 @@
 #include "data/models/invoice_kind.h"
 #include "data/models/payment_kind.h"
 #include "data/repositories/accounting_repository.h"
+#include "data/repositories/auth_repository.h"
 #include "data/repositories/cash_bank_repository.h"
 #include "data/repositories/expenses_repository.h"
 #include "data/repositories/firm_repository.h"
@@ -23,6 +25,7 @@
 #include "data/repositories/payments_repository.h"
 #include "data/repositories/reports_repository.h"
 #include "features/accounting/journal_dialog.h"
+#include "features/expenses/expense_form_screen.h"
 #include "features/invoices/invoice_form_body.h"
 #include "features/invoices/invoice_form_cubit.h"
 #include "features/invoices/invoice_form_screen.h"
@@ -31,6 +34,8 @@
 #include "main/startup/app_pages.h"
 #include "session/auth_bloc.h"
 #include "shared/date_field.h"
+#include "shared/design/app_colors.h"
+#include "shared/design/app_focus.h"
 #include "shell/app_shell.h"
 #include "shell/page_registry.h"
 #include "shell/sidebar.h"
@@ -42,6 +47,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -51,8 +57,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -158,6 +166,40 @@ public:
         m_network = m_services->client().findChild<QNetworkAccessManager *>();
         ASSERT_NE(m_network, nullptr);
         QObject::connect(m_network, &QNetworkAccessManager::finished, [this] { ++m_replies; });
+    }
+
+    // Puts the program in the seeded firm, or in a firm of its own registered with nothing in it (made the
+    // first time it is asked for), signed in as its owner; the home page shown.
+    void useFirm(bool empty)
+    {
+        if (m_inEmptyFirm == empty)
+            return;
+        closeDialogs();
+        AppUser user;
+        if (empty && m_emptyEmail.isEmpty()) {
+            m_emptyEmail = u"owner@fresh-start.local"_s;
+            user = test::runTask(
+                m_services->authRepository().registerBusiness(m_emptyEmail, u"Fresh Start Traders"_s,
+                                                              u"Asha Menon"_s, kEmptyPassword, u"29"_s),
+                kRigWait);
+            m_services->session()->add(AuthSignedIn {user});
+        } else {
+            user = empty ? signIn(m_emptyEmail, kEmptyPassword) : signInOwner();
+        }
+        ASSERT_TRUE(test::waitUntil([&] {
+            const AppUser *now = m_services->session()->state().currentUser();
+            return now && now->id == user.id;
+        }));
+        m_inEmptyFirm = empty;
+        ASSERT_TRUE(open(s("/")));
+        // The cases start with the keyboard on the page, as the program opens: a sign-in over a shown shell
+        // may leave it on the app bar, where the next pages would leave it too.
+        if (QWidget *focus = QApplication::focusWidget();
+            focus && !m_app->currentPage()->isAncestorOf(focus)) {
+            if (QWidget *first = firstTabStopIn(m_app->currentPage()))
+                first->setFocus(Qt::OtherFocusReason);
+            settle();
+        }
     }
 
     // Two documents of each kind, so that a list has a row to act on and a first and last row apart.
@@ -481,6 +523,19 @@ public:
         return true;
     }
 
+    // Whether the focus is on the first (or last) row of the page's list.
+    bool atEnd(bool first) const
+    {
+        const PageList list = pageList();
+        const int rows = list.count();
+        if (rows == 0)
+            return false;
+        const int row = first ? 0 : rows - 1;
+        if (list.view)
+            return list.view->hasFocus() && list.view->currentIndex().row() == row;
+        return QApplication::focusWidget() == list.rows.at(row);
+    }
+
     // Presses the first key of `command` where the focus is, and tells whether anything came of it.
     bool acts(AppCommand command)
     {
@@ -521,9 +576,26 @@ public:
         return acted;
     }
 
+    // Away from a form, discarding what was typed: "Discard changes?" is answered "Discard".
+    void leaveDiscarding()
+    {
+        m_app->go(u"/keyboard"_s);
+        for (int round = 0; round < 5 && !covering().isEmpty(); ++round) {
+            for (QWidget *w : covering()) {
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    w->objectName() == u"confirmDialog"_s ? d->accept() : d->done(QDialog::Rejected);
+            }
+            test::waitUntil([&] { return covering().isEmpty(); });
+        }
+        closeDialogs();
+    }
+
     // Where the last key that did nothing was pressed, and where the keyboard was then.
     QString m_deadKey;
 
+    bool m_inEmptyFirm = false;
+    QString m_emptyEmail; // the owner of the firm with nothing in it, once registered
+    static inline const QString kEmptyPassword = QStringLiteral("fresh-start-pass-1");
     QHash<QString, QString> m_documentIds; // by the kind's route
     QHash<QString, QString> m_paymentIds; // by the kind's route
     QString m_expenseId;
@@ -561,7 +633,12 @@ protected:
         ASSERT_FALSE(s_broken) << "the program did not start with its rows";
         // Each case starts on its own: nothing the case before left open is over the window.
         s_rig->closeDialogs();
+        s_rig->useFirm(inEmptyFirm());
+        ASSERT_FALSE(HasFatalFailure()) << "the program did not change firms";
     }
+
+    // Whether the case is walked in the firm with nothing in it.
+    virtual bool inEmptyFirm() const { return false; }
 
     // Opens the case's page; `opened` stays empty when the case ends here (skipped, or the page did not
     // open).
@@ -660,6 +737,59 @@ TEST_P(ListedKeysOnPage, EveryKeyTheOverlayListsActsThere)
 INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysOnPage, testing::ValuesIn(pageCases()),
                          [](const testing::TestParamInfo<PageCase> &info) { return info.param.name; });
 
+// A new firm, nothing in its lists: on each page every key the overlay lists is pressed where the page put
+// the focus. None ends the program, goes to a widget that is not shown, or leaves the keyboard nowhere; the
+// new-record key opens the new form.
+class ListedKeysOnEmptyLists : public OnEachPage
+{
+protected:
+    bool inEmptyFirm() const override { return true; }
+};
+
+TEST_P(ListedKeysOnEmptyLists, EveryKeyTheOverlayListsKeepsTheKeyboardOnTheScreen)
+{
+    KeysRig &r = rig();
+    if (GetParam().pattern.contains(u':'))
+        GTEST_SKIP() << "a page of one record: a new firm has none";
+    const std::optional<QString> opened = openCase();
+    if (!opened)
+        return;
+    const QString location = *opened;
+    const QList<AppCommand> commands = r.listed();
+    QStringList wrong;
+    const auto where = [](QWidget *w) {
+        return w ? describe(w) + (w->isVisible() ? u" shown"_s : u" hidden"_s) : u"nowhere"_s;
+    };
+    for (const AppCommand command : commands) {
+        const auto key =
+            r.prefs().keysOf(command).isEmpty() ? std::nullopt : qtKeyOf(r.prefs().keysOf(command).first());
+        if (!key)
+            continue;
+        // Each key on the page as it opened.
+        ASSERT_TRUE(r.open(location));
+        const QString label = r.prefs().keysOf(command).first().label() + u" ("_s + command.label() + u')';
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !target->isVisible()) {
+            wrong << label + u": the page left the keyboard on "_s + where(target);
+            target = r.m_app.get();
+        }
+        QTest::keyClick(target, Qt::Key(key->first), key->second);
+        r.settle();
+        QWidget *now = QApplication::focusWidget();
+        if (!now || !now->isVisible())
+            wrong << label + u": the keyboard went to "_s + where(now);
+        if (command == AppCommand::newRecord && r.covering().isEmpty()
+            && r.m_app->router().currentLocation() == location)
+            wrong << label + u": no new form opened"_s;
+        r.leaveDiscarding();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << location.toStdString() << " in a new firm:\n"
+                                 << wrong.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysOnEmptyLists, testing::ValuesIn(pageCases()),
+                         [](const testing::TestParamInfo<PageCase> &info) { return info.param.name; });
+
 // The pages with lists, opened and each listed key pressed at once, while the list's first answer is still on
 // its way: the key does what it does once the list has loaded, not nothing.
 class ListedKeysWhileLoading : public ListedKeysEndToEnd, public testing::WithParamInterface<std::string>
@@ -703,9 +833,28 @@ TEST_P(ListedKeysWhileLoading, EveryKeyTheOverlayListsActsBeforeTheListHasLoaded
                 + describe(QApplication::activeWindow());
             QTest::keyClick(target, Qt::Key(key->first), key->second);
         });
-        if (pressed == untouched)
+        // The first and last record are where the list ends up, whether or not the page put the focus at
+        // that end itself.
+        const bool ends = command == AppCommand::firstRecord || command == AppCommand::lastRecord;
+        if (ends ? !r.atEnd(command == AppCommand::firstRecord) : pressed == untouched)
             dead << r.prefs().keysOf(command).first().label() + u" ("_s + command.label()
                     + u"), pressed on "_s + pressedOn;
+    }
+    // The new-record key with the keyboard on the app bar, as a user who went there from the bar leaves it:
+    // the page's screen-wide keys reach it from there too.
+    if (const auto key = qtKeyOf(r.prefs().keysOf(AppCommand::newRecord).value(0));
+        commands.contains(AppCommand::newRecord) && key) {
+        QString pressedOn;
+        const QString pressed = openAndPress([&] {
+            QWidget *bar = r.m_app->shell() ? firstTabStopIn(r.m_app->shell()->appBar()) : nullptr;
+            ASSERT_NE(bar, nullptr) << "no stop on the app bar";
+            bar->setFocus(Qt::TabFocusReason);
+            pressedOn = describe(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key->first), key->second);
+        });
+        if (pressed == untouched)
+            dead << u"from the app bar: "_s + r.prefs().keysOf(AppCommand::newRecord).first().label()
+                    + u", pressed on "_s + pressedOn;
     }
     r.closeDialogs();
     EXPECT_TRUE(dead.isEmpty()) << location.toStdString() << ": listed keys that do nothing while it loads:\n"
@@ -714,7 +863,7 @@ TEST_P(ListedKeysWhileLoading, EveryKeyTheOverlayListsActsBeforeTheListHasLoaded
 
 INSTANTIATE_TEST_SUITE_P(Pages, ListedKeysWhileLoading,
                          testing::Values("/items", "/parties", "/sale-invoices", "/payment-in", "/journals",
-                                         "/loan-accounts", "/bank-accounts"),
+                                         "/loan-accounts", "/bank-accounts", "/expenses"),
                          [](const testing::TestParamInfo<std::string> &info) {
                              std::string name = info.param.substr(1);
                              std::replace(name.begin(), name.end(), '-', '_');
@@ -734,7 +883,7 @@ TEST_P(TabFromPage, ReachesTheSidebarBeforeItsFooter)
     if (!opened)
         return;
     const QString location = *opened;
-    auto *shell = r.m_app->findChild<AppShell *>();
+    AppShell *shell = r.m_app->shell();
     if (!shell || !shell->isVisible() || !shell->isAncestorOf(r.m_app->currentPage())) {
         GTEST_SKIP() << "a page over the whole window has no sidebar";
     }
@@ -856,6 +1005,145 @@ TEST_F(ListedKeysEndToEnd, TheJournalsEnterOrderReachesTheNarration)
     }
 }
 
+class InANewFirm : public ListedKeysEndToEnd
+{
+protected:
+    bool inEmptyFirm() const override { return true; }
+};
+
+// "+ Add new category" in a new firm's first expense, picked from the keyboard: once the category is made,
+// the keyboard is back on the choice, which shows it, so the form goes on from there.
+TEST_F(InANewFirm, AnExpensesNewCategoryLeavesTheFocusOnTheChoice)
+{
+    KeysRig &r = rig();
+    ASSERT_TRUE(r.open(s("/expenses/new")));
+    auto *form = r.m_app->findChild<ExpenseFormScreen *>();
+    ASSERT_NE(form, nullptr);
+    QComboBox *category = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        category = form->categoryBox();
+        return category && category->isVisible() && category->count() > 0;
+    }));
+    category->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return category->hasFocus(); }));
+    // The offscreen platform hands the activation back to a list after it closed (the desktop gives it to the
+    // window it belongs to): the program's window takes it back at every turn, as there.
+    QWidget *window = form->window();
+    QTimer keepActive;
+    QObject::connect(&keepActive, &QTimer::timeout, window, [window] {
+        QWidget *active = QApplication::activeWindow();
+        if (active && active != window && !active->isVisible())
+            QApplication::setActiveWindow(window);
+    });
+    keepActive.start(0);
+    QTest::keyClick(category, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return category->view()->isVisible(); }));
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Return}) {
+        QWidget *list = QApplication::activePopupWidget();
+        QTest::keyClick(list && list->focusWidget() ? list->focusWidget() : category->view(), key);
+    }
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())); }));
+    auto *name = dialog->findChild<QLineEdit *>(u"expenseCategoryName"_s);
+    ASSERT_NE(name, nullptr);
+    const QString made = u"Courier "_s + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
+    QTest::keyClicks(name, made);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return category->currentText() == made; }))
+        << "the choice shows " << category->currentText().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == form->categoryBox(); }))
+        << "the focus went to " << describe(QApplication::focusWidget()).toStdString();
+    r.settle();
+    EXPECT_EQ(QApplication::focusWidget(), form->categoryBox())
+        << "the focus went on to " << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(form->categoryBox()->currentText(), made);
+    keepActive.stop();
+    r.leaveDiscarding();
+}
+
+// ---- The focus ring ---------------------------------------------------------------------------------
+
+// Whether the focused `w` shows that it has the focus: drawn with the focus, it differs from itself drawn
+// without it (a ring, or the focus tint) over enough of it to be seen.
+bool showsFocus(QWidget *w)
+{
+    if (!w || !w->isVisible() || w->width() < 2 || w->height() < 2)
+        return false;
+    QRect area = w->rect();
+    if (auto *tabs = qobject_cast<QTabBar *>(w))
+        area = tabs->tabRect(tabs->currentIndex());
+    const QImage focused = w->grab().toImage();
+    w->clearFocus();
+    const QImage plain = w->grab().toImage();
+    w->setFocus(Qt::TabFocusReason);
+    int differ = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (focused.rect().contains(x, y) && focused.pixel(x, y) != plain.pixel(x, y))
+                ++differ;
+        }
+    }
+    // A tab heading shows the focus colour over it; elsewhere a ring around a part as high as the widget and
+    // four times as wide, or a tint over as much.
+    if (qobject_cast<QTabBar *>(w))
+        return differ >= area.width() * area.height() / 3;
+    return differ >= std::min(area.width(), area.height() * 4) + area.height();
+}
+
+// Where the keyboard goes on the pages a user starts from, each stop draws the focus ring.
+TEST_F(ListedKeysEndToEnd, EveryStopTabReachesDrawsTheFocusRing)
+{
+    KeysRig &r = rig();
+    QStringList unseen;
+    const auto note = [&](const QString &path) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!showsFocus(focus))
+            unseen << path + u": "_s + describe(focus) + u" \""_s
+                    + (focus ? focus->accessibleName() : QString()) + u'"';
+    };
+    // In the usual mode and in the keyboard-only one, whose ring is wider.
+    for (const KeyboardMode mode : {KeyboardMode::standard, KeyboardMode::keyboardOnly}) {
+        test::runTask(r.m_services->keyboard()->setMode(mode));
+        const QString tag = mode == KeyboardMode::standard ? QString() : u"keyboard only: "_s;
+        for (const QString &location : {s("/"), s("/parties"), s("/items")}) {
+            ASSERT_TRUE(r.open(location));
+            // Once round the window's stops.
+            QPointer<QWidget> first;
+            for (int i = 0; i < 40; ++i) {
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : r.m_app.get(), Qt::Key_Tab);
+                r.settle();
+                if (first && QApplication::focusWidget() == first)
+                    break;
+                if (!first)
+                    first = QApplication::focusWidget();
+                note(tag + location + u" Tab "_s + QString::number(i + 1));
+            }
+        }
+        // A dialog closed with Escape gives the focus back to the button that opened it, which shows it.
+        ASSERT_TRUE(r.open(s("/settings?tab=tally")));
+        QPushButton *opener = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (auto *b : r.m_app->currentPage()->findChildren<QPushButton *>()) {
+                if (b->isVisible() && b->text() == u"Connection settings"_s)
+                    opener = b;
+            }
+            return opener != nullptr;
+        }));
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Space);
+        QWidget *dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return !QApplication::activeModalWidget(); }));
+        r.settle();
+        note(tag + u"Escape from \"Connection settings\""_s);
+    }
+    test::runTask(r.m_services->keyboard()->setMode(KeyboardMode::standard));
+    EXPECT_TRUE(unseen.isEmpty()) << "no focus ring on:\n" << unseen.join(u'\n').toStdString();
+}
+
 // ---- Enter in an open drop-down list ------------------------------------------------------------------
 
 struct Press
@@ -955,17 +1243,8 @@ TEST_P(DropDownKeys, EnterInAnOpenListPicksAndTheNextTabGoesToTheNextField)
         QTest::keyClicks(QApplication::focusWidget(), u"11"_s);
         EXPECT_TRUE(box->text().endsWith(u"11"_s)) << box->text().toStdString();
     }
-    // Away from the form, discarding what was typed: "Discard changes?" is answered "Discard".
     keepActive.stop();
-    r.m_app->go(u"/keyboard"_s);
-    for (int round = 0; round < 5 && !r.covering().isEmpty(); ++round) {
-        for (QWidget *w : r.covering()) {
-            if (auto *d = qobject_cast<QDialog *>(w))
-                w->objectName() == u"confirmDialog"_s ? d->accept() : d->done(QDialog::Rejected);
-        }
-        test::waitUntil([&] { return r.covering().isEmpty(); });
-    }
-    r.closeDialogs();
+    r.leaveDiscarding();
 }
 
 // From the drop-down: Alt+Down opens its list, Down moves to another entry, Enter picks it; then Tab (past

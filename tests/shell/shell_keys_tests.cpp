@@ -347,7 +347,9 @@ TEST_F(ShellKeysTest, TheEntryTheArrowsReachStaysBetweenTheAppBarAndTheFooter)
             return row && row->isVisible();
         });
     };
-    const auto press = [&](Qt::Key key) { QTest::keyClick(focused(), key); };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(focused(), key);
+    };
     bar->row(QStringLiteral("section:Settings"))->setFocus();
     press(Qt::Key_Return);
     ASSERT_TRUE(shown("/settings?tab=general"));
@@ -398,7 +400,8 @@ TEST_F(ShellKeysTest, TheEntryTheArrowsReachStaysBetweenTheAppBarAndTheFooter)
             std::reverse(walk.begin() + 1, walk.end()); // the first field, then back from the last stop
         for (int part : walk)
             names << QString::number(part);
-        ASSERT_EQ(focused(), field("first")) << "Tab comes round to the page again: " << qPrintable(names.join(u' '));
+        ASSERT_EQ(focused(), field("first"))
+            << "Tab comes round to the page again: " << qPrintable(names.join(u' '));
         EXPECT_TRUE(std::is_sorted(walk.begin(), walk.end())) << qPrintable(names.join(u' '));
         EXPECT_EQ(walk.count(3), 1) << qPrintable(names.join(u' '));
         EXPECT_TRUE(walk.contains(4)) << qPrintable(names.join(u' '));
@@ -434,8 +437,8 @@ TEST_F(ShellKeysTest, AFieldThatHandsItsFocusInsideIsReachedInItsPlace)
             if (page->isAncestorOf(focused()))
                 walk << focused()->objectName();
         }
-        ASSERT_EQ(focused(), field("first")) << "Tab comes round to the page again: "
-                                             << qPrintable(walk.join(u' '));
+        ASSERT_EQ(focused(), field("first"))
+            << "Tab comes round to the page again: " << qPrintable(walk.join(u' '));
         QStringList inOrder {QStringLiteral("second"), QStringLiteral("dateBox")};
         if (key == Qt::Key_Backtab)
             std::reverse(inOrder.begin(), inOrder.end());
@@ -459,29 +462,50 @@ TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)
 
 TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisTheRoleStaysWholeAndNothingScrollsSideways)
 {
-    signIn(QStringLiteral("owner"), QStringLiteral("Sri Venkateswara Wholesale Textiles and Garments"),
-           QStringLiteral("Venkataramanan Subramaniam Iyer"));
-    open(QStringLiteral("/"));
-    Sidebar *bar = shell->sidebarColumn();
-    SidebarRow *footer = bar->row(QStringLiteral("/company"));
-    ASSERT_NE(footer, nullptr);
-    const QStringList shown = footer->text().split(QLatin1Char('\n'));
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown.at(0).endsWith(QChar(0x2026))) << qPrintable(shown.at(0));
-    // The user's long name is shortened; the role after it is read whole.
-    EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("Venkat"))) << qPrintable(shown.at(1));
-    EXPECT_TRUE(shown.at(1).endsWith(QStringLiteral("\u2026 · Owner"))) << qPrintable(shown.at(1));
-    EXPECT_TRUE(shown.at(0).startsWith(QStringLiteral("Sri Ven")));
-    // Both lines have room in height too.
-    EXPECT_GE(footer->height(), 2 * footer->fontMetrics().lineSpacing() + 12) << footer->height();
-    for (const QString &line : shown)
-        EXPECT_LE(footer->fontMetrics().horizontalAdvance(line), footer->width());
-    EXPECT_TRUE(footer->toolTip().contains(QStringLiteral("Venkataramanan Subramaniam Iyer · Owner")));
+    const QString name = QStringLiteral("Venkataramanan Subramaniam Iyer");
+    // Every role, in the column of a wide window and in the drawer of the smallest one.
+    const struct
+    {
+        const char *role, *label;
+    } roles[] = {{"owner", "Owner"}, {"accountant", "Accountant"}, {"salesman", "Salesman"}};
+    for (const auto &r : roles) {
+        for (const bool smallest : {false, true}) {
+            SCOPED_TRACE(std::string(r.role) + (smallest ? " in the drawer" : " in the column"));
+            signIn(QString::fromLatin1(r.role),
+                   QStringLiteral("Sri Venkateswara Wholesale Textiles and Garments"), name);
+            open(QStringLiteral("/"));
+            Sidebar *bar = shell->sidebarColumn();
+            if (smallest) {
+                shell->resize(shell->minimumSizeHint());
+                ASSERT_TRUE(test::waitUntil([&] { return shell->drawerButton()->isVisible(); }));
+                shell->drawerButton()->click();
+                bar = shell->drawer();
+                QCoreApplication::processEvents();
+            }
+            SidebarRow *footer = bar->row(QStringLiteral("/company"));
+            ASSERT_NE(footer, nullptr);
+            ASSERT_TRUE(footer->isVisible());
+            const QStringList shown = footer->text().split(QLatin1Char('\n'));
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_TRUE(shown.at(0).endsWith(QChar(0x2026))) << qPrintable(shown.at(0));
+            EXPECT_TRUE(shown.at(0).startsWith(QStringLiteral("Sri Ven")));
+            // The user's long name is shortened; the role after it is read whole.
+            EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("Venkat"))) << qPrintable(shown.at(1));
+            EXPECT_TRUE(shown.at(1).endsWith(QStringLiteral("\u2026 · ") + QString::fromLatin1(r.label)))
+                << qPrintable(shown.at(1));
+            // Both lines have room in height too.
+            EXPECT_GE(footer->height(), 2 * footer->fontMetrics().lineSpacing() + 12) << footer->height();
+            for (const QString &line : shown)
+                EXPECT_LE(footer->fontMetrics().horizontalAdvance(line), footer->width());
+            EXPECT_TRUE(
+                footer->toolTip().contains(name + QStringLiteral(" · ") + QString::fromLatin1(r.label)));
 
-    auto *scroll = bar->findChild<QScrollArea *>();
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+            auto *scroll = bar->findChild<QScrollArea *>();
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        }
+    }
 }
 
 struct HighlightCase

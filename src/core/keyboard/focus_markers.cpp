@@ -12,6 +12,7 @@ constexpr char ownSubmitProperty[] = "orvaneOwnSubmit";
 constexpr char buttonStyleProperty[] = "orvaneButtonStyle";
 constexpr char focusScopeProperty[] = "orvaneFocusScope";
 constexpr char listRowProperty[] = "orvaneListRow";
+constexpr char loadingRowsProperty[] = "orvaneLoadingRows";
 } // namespace
 
 void setTextInputAction(QWidget *box, TextInputAction action)
@@ -76,6 +77,16 @@ void markListRow(QWidget *row, bool isRow)
 bool isListRow(const QWidget *widget)
 {
     return widget->property(listRowProperty).toBool();
+}
+
+void markLoadingRows(QWidget *placeholder)
+{
+    placeholder->setProperty(loadingRowsProperty, true);
+}
+
+bool isLoadingRows(const QWidget *widget)
+{
+    return widget->property(loadingRowsProperty).toBool();
 }
 
 } // namespace orvane

@@ -33,4 +33,9 @@ QWidget *focusScopeOf(QWidget *widget);
 void markListRow(QWidget *row, bool isRow = true);
 bool isListRow(const QWidget *widget);
 
+// Marks what a list shows while its rows are on their way (the loading placeholder): a jump to the first or
+// last row asked for meanwhile waits for the rows.
+void markLoadingRows(QWidget *placeholder);
+bool isLoadingRows(const QWidget *widget);
+
 } // namespace orvane

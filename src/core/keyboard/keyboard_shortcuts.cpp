@@ -260,6 +260,18 @@ std::function<void()> KeyboardShortcuts::fallback(const QList<AppCommand> &comma
             };
         }
     }
+    // The first or last record asked for while the page's list is still loading: made once its rows are
+    // there, as a user pressing it then would.
+    for (const auto command : commands) {
+        if ((command == AppCommand::firstRecord || command == AppCommand::lastRecord)
+            && RowNavigation::waitsForRows(root)) {
+            QPointer<QWidget> page(root);
+            return [page, first = command == AppCommand::firstRecord] {
+                if (page)
+                    RowNavigation::holdJump(page, first);
+            };
+        }
+    }
     const bool saves = commands.contains(AppCommand::save) || commands.contains(AppCommand::submit)
         || commands.contains(AppCommand::saveAndComplete);
     if (saves && insidePopupRoute(focus)) {

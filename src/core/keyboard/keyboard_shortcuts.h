@@ -45,7 +45,8 @@ public:
 
     // Routes one key event as a shortcut; true when handled. `focus` is the focused widget.
     static bool handleShortcutKey(QKeyEvent *event, const KeyboardPrefs &prefs, QWidget *focus);
-    // What runs when no scope answers the commands; empty when nothing does.
+    // What runs when no scope answers the commands; empty when nothing does. Besides the search box and a
+    // dialog's main button, a first- or last-record jump is held while the page's list loads.
     static std::function<void()> fallback(const QList<AppCommand> &commands, QWidget *focus);
     // The first editable, not read-only search box under `root`, top to bottom then left to right.
     static QWidget *searchBox(QWidget *root);

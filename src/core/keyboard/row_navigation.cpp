@@ -35,6 +35,99 @@ QAbstractScrollArea *scrollAreaAround(const QWidget *widget)
     return nullptr;
 }
 
+// The loading placeholders shown under `root`.
+QList<QWidget *> loadingUnder(QWidget *root)
+{
+    QList<QWidget *> out;
+    for (auto *w : root->findChildren<QWidget *>()) {
+        if (isLoadingRows(w) && w->isVisible())
+            out << w;
+    }
+    return out;
+}
+
+// The shown lists under `root` that show rows, the one holding the focus first.
+QList<RowNavigation *> listsWithRows(QWidget *root)
+{
+    QList<RowNavigation *> out;
+    for (auto *nav : root->findChildren<RowNavigation *>()) {
+        if (nav->isVisible() && nav->hasRows())
+            out << nav;
+    }
+    const QWidget *focus = QApplication::focusWidget();
+    std::stable_partition(out.begin(), out.end(),
+                          [focus](RowNavigation *nav) { return focus && nav->isAncestorOf(focus); });
+    return out;
+}
+
+// A first- or last-row jump waiting for a list under its page to show rows: it looks again each time a
+// loading placeholder there goes, once what replaced it is laid out and has placed the focus.
+class HeldJump : public QObject
+{
+public:
+    HeldJump(QWidget *root, bool first)
+        : QObject(root)
+        , m_root(root)
+        , m_first(first)
+    {
+        watch();
+    }
+
+    static inline QPointer<HeldJump> s_current;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            lookAgain();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watch()
+    {
+        for (auto *placeholder : loadingUnder(m_root)) {
+            placeholder->installEventFilter(this);
+            connect(placeholder, &QObject::destroyed, this, &HeldJump::lookAgain, Qt::UniqueConnection);
+        }
+    }
+
+    void lookAgain()
+    {
+        if (m_looking)
+            return;
+        m_looking = true;
+        afterNextFrame(this, [this] {
+            m_looking = false;
+            // Typing in a box meanwhile is the user's later word: the jump would take the keyboard from it.
+            if (QWidget *focus = QApplication::focusWidget(); focus && isTypingTarget(focus)) {
+                deleteLater();
+                return;
+            }
+            if (const auto lists = listsWithRows(m_root); !lists.isEmpty()) {
+                QPointer<RowNavigation> target = lists.first();
+                deleteLater();
+                target->jump(m_first);
+                return;
+            }
+            if (!loadingUnder(m_root).isEmpty()) {
+                m_frames = 0;
+                watch();
+            } else if (++m_frames < kFramesToShow) {
+                lookAgain(); // what came in the placeholder's place may show a frame later
+            } else {
+                deleteLater(); // loaded without rows: nothing to go to
+            }
+        });
+    }
+
+    QWidget *m_root;
+    bool m_first;
+    bool m_looking = false;
+    int m_frames = 0; // frames looked at since the last placeholder went
+    static constexpr int kFramesToShow = 3;
+};
+
 bool insideListRow(const QWidget *widget, const QWidget *stop)
 {
     for (auto *w = widget; w && w != stop; w = w->parentWidget()) {
@@ -51,8 +144,8 @@ RowNavigation::RowNavigation(QWidget *child, QWidget *parent)
 {
     setObjectName(QStringLiteral("RowNavigation"));
     setFocusPolicy(Qt::NoFocus);
-    setHandler(AppCommand::firstRecord, [this] { turn(m_onFirstPage, true); });
-    setHandler(AppCommand::lastRecord, [this] { turn(m_onLastPage, false); });
+    setHandler(AppCommand::firstRecord, [this] { jump(true); });
+    setHandler(AppCommand::lastRecord, [this] { jump(false); });
     // An empty list has no first or last record to go to: the keys pass on and are not offered.
     setAvailableWhen({AppCommand::firstRecord, AppCommand::lastRecord},
                      [this] { return m_onFirstPage || m_onLastPage || hasRows(); });
@@ -94,6 +187,11 @@ bool RowNavigation::handleKey(QKeyEvent *event, QWidget *focus)
     }
 }
 
+void RowNavigation::jump(bool first)
+{
+    turn(first ? m_onFirstPage : m_onLastPage, first);
+}
+
 void RowNavigation::turn(const PageAction &pageAction, bool first)
 {
     if (!pageAction) {
@@ -106,6 +204,17 @@ void RowNavigation::turn(const PageAction &pageAction, bool first)
         if (guard && guard->isVisible())
             guard->goTo(first);
     });
+}
+
+bool RowNavigation::waitsForRows(QWidget *root)
+{
+    return root && !loadingUnder(root).isEmpty() && listsWithRows(root).isEmpty();
+}
+
+void RowNavigation::holdJump(QWidget *root, bool first)
+{
+    delete HeldJump::s_current.data();
+    HeldJump::s_current = new HeldJump(root, first);
 }
 
 QAbstractItemView *RowNavigation::itemView() const

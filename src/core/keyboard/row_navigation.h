@@ -33,6 +33,9 @@ public:
     bool handleKey(QKeyEvent *event, QWidget *focus);
 
     void turn(const PageAction &pageAction, bool first);
+    // What `firstRecord` (`first`) or `lastRecord` does: to the first row of the first page, or the last
+    // row of the last page.
+    void jump(bool first);
     void goTo(bool first);
     // One focus point per visual row (the left-most), top to bottom.
     QList<QWidget *> rows() const;
@@ -41,6 +44,13 @@ public:
     // For a list that keeps only one of its rows in Tab order: gives the rows' focus points, top to bottom,
     // in place of those found through Tab order.
     void setRowPoints(std::function<QList<QWidget *>()> points) { m_rowPoints = std::move(points); }
+
+    // A jump asked for under `root` (a page) while its lists show no rows and one of them is still loading:
+    // `waitsForRows` tells whether that is so now; `holdJump` keeps the jump until a list under `root`
+    // shows its rows and makes it there (the one holding the focus first). A later hold replaces it; it is
+    // dropped when the lists have loaded without rows or `root` goes.
+    static bool waitsForRows(QWidget *root);
+    static void holdJump(QWidget *root, bool first);
 
 private:
     QAbstractItemView *itemView() const;

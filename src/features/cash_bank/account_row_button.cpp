@@ -2,6 +2,7 @@
 
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
+#include "shared/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +12,12 @@
 using namespace Qt::StringLiterals;
 
 namespace orvane {
+
+namespace {
+
+constexpr int kWholeNameLetters = 32;
+
+} // namespace
 
 AccountRowButton::AccountRowButton(const QString &name, const QString &amount, AppText::Role amountTone,
                                    const QString &subtitle, QWidget *parent)
@@ -27,9 +34,15 @@ AccountRowButton::AccountRowButton(const QString &name, const QString &amount, A
     line->setContentsMargins(10, 4, 10, 4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_name = new QLabel(name, this);
-    m_name->setTextFormat(Qt::PlainText);
+    // The name is cut only to the room the amount leaves it; the row's tooltip then holds it whole.
+    m_name = new ElidedLabel(name, this);
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_name->installEventFilter(this);
+    // A name of some thirty letters is never cut: the list is at least as wide as it needs.
+    m_name->ensurePolished();
+    const QFontMetrics metrics = m_name->fontMetrics();
+    m_name->setMinimumWidth(
+        std::min(metrics.horizontalAdvance(name), metrics.averageCharWidth() * kWholeNameLetters) + 1);
     texts->addWidget(m_name);
     if (!subtitle.isEmpty()) {
         auto *sub = new QLabel(subtitle, this);
@@ -59,11 +72,13 @@ void AccountRowButton::keyPressEvent(QKeyEvent *event)
     QPushButton::keyPressEvent(event);
 }
 
-void AccountRowButton::resizeEvent(QResizeEvent *event)
+bool AccountRowButton::eventFilter(QObject *watched, QEvent *event)
 {
-    QPushButton::resizeEvent(event);
-    const int room = std::max(40, width() - 160);
-    m_name->setText(m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, room));
+    if (watched == m_name && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+        const bool cut = m_name->fontMetrics().horizontalAdvance(m_fullName) > m_name->contentsRect().width();
+        setToolTip(cut ? m_fullName : QString());
+    }
+    return QPushButton::eventFilter(watched, event);
 }
 
 } // namespace orvane

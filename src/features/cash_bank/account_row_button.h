@@ -4,11 +4,12 @@
 
 #include <QPushButton>
 
-class QLabel;
-
 namespace orvane {
 
-// One entry of a master list: a name (cut with an ellipsis) and an amount, flat, highlighted while chosen.
+class ElidedLabel;
+
+// One entry of a master list: a name (cut with an ellipsis where the amount leaves it no room, and then whole
+// in the tooltip) and an amount, flat, highlighted while chosen.
 // A click, Enter or Space chooses it.
 class AccountRowButton : public QPushButton
 {
@@ -22,11 +23,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_fullName;
-    QLabel *m_name;
+    ElidedLabel *m_name;
 };
 
 } // namespace orvane

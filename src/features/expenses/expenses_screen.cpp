@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -50,6 +51,23 @@ TableExport categoriesExport(const QList<ExpenseCategory> &categories)
     for (const ExpenseCategory &c : categories)
         out.rows << QVariantList {c.name, c.total};
     return out;
+}
+
+// Alone at a narrow window's width, the category list is never narrower than its names of some thirty
+// letters, its amounts and its menu marks need: the window cannot be made so narrow as to cut them.
+void keepNamesWhole(QTableView *view)
+{
+    constexpr int wholeLetters = 32;
+    const QHeaderView *heads = view->horizontalHeader();
+    const int longest = view->fontMetrics().averageCharWidth() * wholeLetters;
+    int need = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        const int cells = static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column);
+        need += column == ExpenseCategoryModel::name
+            ? std::min(cells, longest)
+            : std::max({cells, heads->sectionSizeHint(column), heads->minimumSectionSize()});
+    }
+    view->setMinimumWidth(need);
 }
 
 // The record under the table's current row, or null.
@@ -152,6 +170,8 @@ void ExpensesScreen::render(const ExpensesState &s)
         p.search->setText(s.search);
     const QList<ExpenseCategory> visible = s.visible();
     p.categoryModel->setRecords(visible);
+    if (!isWide(this))
+        keepNamesWhole(p.categories->tableView());
     p.noMatch->setVisible(visible.isEmpty());
     p.categories->setVisible(!visible.isEmpty());
     renderDetail(p, s);

@@ -216,6 +216,11 @@ QString AppSurface::rules()
     s += u"QPushButton%1 { background: %2; border: none; border-radius: 6px; }"_s.arg(on(Kind::chosenRow),
                                                                                       soft);
     s += u"%1 { background: %2; }"_s.arg(on(Kind::chosenItemRow), chosen);
+    // A chosen row, and a row of the kit's that takes a click, show the focus in the focus colour: the
+    // chosen look alone is the same with the focus elsewhere.
+    const QString focusFill = styleColor(AppFocus::fill());
+    s += u"QPushButton%1:focus, %2, orvane--ClickRow:focus { background: %3; }"_s.arg(
+        on(Kind::chosenRow), on(Kind::chosenItemRow, u":focus"), focusFill);
     // A focused side shows the focus ring in place of its border; the padding gives up what the ring takes,
     // so neither side moves.
     const AppFocus::Ring focusRing = AppFocus::ring();

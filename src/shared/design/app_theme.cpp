@@ -113,9 +113,11 @@ AppTheme buildTheme(bool strongFocus)
              .arg(primary)
              .arg(w)
              .arg(ink, strong);
+    // A focused tab heading shows the focus colour over it (the selected one is the focused one).
     s += QStringLiteral("QTabBar::tab { color: %2; padding: 8px 14px; font-weight: 500; }"
-                        "QTabBar::tab:selected { color: %1; font-weight: 600; border-bottom: 2px solid %1; }")
-             .arg(primary, muted);
+                        "QTabBar::tab:selected { color: %1; font-weight: 600; border-bottom: 2px solid %1; }"
+                        "QTabBar::tab:focus { background: %3; }")
+             .arg(primary, muted, styleColor(AppFocus::fill()));
     s += QStringLiteral("QToolTip { color: white; background: %3; border: none; border-radius: 6px;"
                         " padding: 4px 8px; font-size: 12px; }"
                         "QMenu { background: white; border: 1px solid %4; border-radius: 8px; padding: 4px; }"

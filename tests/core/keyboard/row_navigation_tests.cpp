@@ -2,8 +2,10 @@
 
 #include "core/keyboard/focus_markers.h"
 #include "core/keyboard/row_navigation.h"
+#include "support/run_task.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -173,6 +175,81 @@ TEST_F(RowNavigationTest, RowsOfWidgetsCountOncePerRowThroughTheLeftMostPoint)
     nextFrame();
     EXPECT_EQ(focused(), firstCells.first());
     EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+}
+
+// A page whose list is on its way: a placeholder stands where its rows will be, the focus on the page.
+class RowNavigationWhileLoading : public test::KeyboardWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        KeyboardWidgetTest::SetUp();
+        page = new QWidget;
+        markFocusScope(page);
+        page->setFocusPolicy(Qt::ClickFocus);
+        layout = new QVBoxLayout(page);
+        search = new QLineEdit(page);
+        layout->addWidget(search);
+        placeholder = new QLabel(u"Loading"_s, page);
+        markLoadingRows(placeholder);
+        layout->addWidget(placeholder);
+        window.reset(page);
+        show(page);
+        page->setFocus();
+    }
+
+    // The rows arrive in place of the placeholder.
+    void arrive()
+    {
+        delete placeholder;
+        view = new QTableView;
+        auto *model = new QStandardItemModel(0, 1, view);
+        for (const QString &name : {u"Tea"_s, u"Fuel"_s, u"Rent"_s})
+            model->appendRow(new QStandardItem(name));
+        view->setModel(model);
+        layout->addWidget(new RowNavigation(view));
+    }
+
+    QWidget *page = nullptr;
+    QVBoxLayout *layout = nullptr;
+    QLineEdit *search = nullptr;
+    QLabel *placeholder = nullptr;
+    QTableView *view = nullptr;
+};
+
+TEST_F(RowNavigationWhileLoading, FirstAndLastRecordWaitForTheRows)
+{
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(focused(), page);
+    arrive();
+    ASSERT_TRUE(test::waitUntil([&] { return focused() == view && view->currentIndex().row() == 2; }));
+
+    // With the rows there, a jump is made at once; nothing is left waiting.
+    page->setFocus();
+    press(Qt::Key_Home, Qt::ControlModifier);
+    nextFrame();
+    EXPECT_EQ(focused(), view);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+}
+
+TEST_F(RowNavigationWhileLoading, TypingMeanwhileKeepsTheKeyboardAndALoadedEmptyListHoldsNothing)
+{
+    press(Qt::Key_End, Qt::ControlModifier);
+    search->setFocus();
+    type(u"fu"_s);
+    arrive();
+    for (int i = 0; i < 5; ++i)
+        nextFrame();
+    EXPECT_EQ(focused(), search);
+    EXPECT_EQ(search->text(), u"fu"_s);
+
+    // Nothing loading and no rows: the key is not taken.
+    auto *empty = new QLabel(u"No expenses"_s, page);
+    layout->addWidget(empty);
+    delete view->parentWidget();
+    page->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(KeyboardShortcuts::handleShortcutKey(&key, shortcuts.prefs(), page));
 }
 
 } // namespace

@@ -271,6 +271,40 @@ TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
     EXPECT_TRUE(screen->accountRows().at(1)->isVisibleTo(&window));
 }
 
+// A window made narrow while the accounts show beside their detail shows the list alone, as a narrow window
+// opens it, and the keyboard stays on the page.
+TEST(BankAccountsScreenTest, AWindowMadeNarrowShowsTheListAloneAndKeepsTheKeyboard)
+{
+    MoneyBackend backend;
+    backend.service.on(
+        "GET", QStringLiteral("/bank-accounts"),
+        FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC")),
+                                     MoneyBackend::account(QStringLiteral("b"), QStringLiteral("SBI"))}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/a/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    backend.service.on("GET", QStringLiteral("/bank-accounts/b/transactions"),
+                       FakeAnswer::json(QJsonArray {}));
+    KeyedBankScreen shown(backend);
+    BankAccountsScreen *screen = shown.screen;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return screen->accountRows().size() == 2 && screen->holder().state().txnStatus == LoadStatus::success;
+    }));
+    QCoreApplication::processEvents();
+    screen->accountRows().at(1)->setFocus();
+    ASSERT_TRUE(screen->detail()->isVisibleTo(&shown.window));
+    ASSERT_LE(screen->accountRows().at(1)->width(), 320);
+
+    shown.window.resize(800, 700);
+    screen->resize(800, 700);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !screen->detail() || !screen->detail()->isVisibleTo(&shown.window); }));
+    ASSERT_EQ(screen->accountRows().size(), 2);
+    EXPECT_TRUE(screen->accountRows().at(1)->isVisibleTo(&shown.window));
+    QCoreApplication::processEvents();
+    EXPECT_GT(screen->accountRows().at(1)->width(), 600) << "the list takes the window's width";
+    EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
+}
+
 // Enter on the last box shown saves the new account: "Opening Balance" while the more fields are hidden, and
 // once they are shown it goes on to "Account Number" instead.
 TEST(BankAccountDialogTest, EnterOnTheLastBoxShownSavesOrGoesOnToTheMoreFields)

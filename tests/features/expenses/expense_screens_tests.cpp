@@ -371,6 +371,10 @@ TEST_F(ExpenseFormScreenTest, WithNoCategoriesTheChoiceAddsTheFirstFromTheKeyboa
     QTest::keyClick(nameBox, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().categoryId == u"c2"_s; }));
     EXPECT_TRUE(test::waitUntil([&] { return category->currentText() == u"Travel"_s; }));
+    // The keyboard is back on the choice, which shows the category made, once the lists are read again.
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == category; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nowhere");
+    EXPECT_EQ(category->currentText(), u"Travel"_s);
 }
 
 // The add-row key does what the "ADD ROW" button does: the new line is added and its item name takes the
