@@ -152,12 +152,10 @@ void SidebarRow::elide()
         }
         out << fitted(line);
     }
-    // The row is as tall as its lines need, whatever the style sheet of the moment says.
     if (out.size() != m_shownLines) {
         m_shownLines = int(out.size());
         updateGeometry();
     }
-    setMinimumHeight(sizeHint().height());
     if (cut && (toolTip().isEmpty() || toolTip() == m_cutTip)) {
         m_cutTip = m_lines.join(QLatin1Char('\n'));
         setToolTip(m_cutTip);
@@ -171,6 +169,9 @@ void SidebarRow::elide()
     const QString text = shown.join(QLatin1Char('\n'));
     if (text != QPushButton::text())
         setText(text);
+    // The row is as tall as its lines need, whatever the style sheet of the moment says; measured once the
+    // text shown is the new one, so a row that took two lines for a moment does not keep their height.
+    setMinimumHeight(sizeHint().height());
 }
 
 } // namespace orvane

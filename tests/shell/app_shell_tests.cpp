@@ -129,6 +129,27 @@ TEST(AppShellFooter, TheCompanyAndTheUserShowWholeBesideTheLock)
     }
 }
 
+// An entry that took two lines while its column was narrow stands one line tall again, as tall as an entry
+// that never wrapped, once the column is wide enough for its title.
+TEST(AppShellSidebar, AnEntryWrappedForAMomentIsOneLineTallAgainWhenTheColumnWidens)
+{
+    SidebarRow wrapped(QStringLiteral("/settings?tab=tax"), {QStringLiteral("Taxes & GST")});
+    SidebarRow plain(QStringLiteral("/settings?tab=general"), {QStringLiteral("General")});
+    // Room for "Taxes &" but not for the whole title.
+    const int narrow = 32 + 12 + 4 + wrapped.fontMetrics().horizontalAdvance(QStringLiteral("Taxes &")) + 2;
+    for (SidebarRow *row : {&wrapped, &plain}) {
+        row->setPadding(32, 12);
+        row->resize(narrow, row->sizeHint().height());
+        row->show();
+    }
+    ASSERT_TRUE(wrapped.text().contains(QLatin1Char('\n')));
+    for (SidebarRow *row : {&wrapped, &plain})
+        row->resize(220, row->sizeHint().height());
+    EXPECT_FALSE(wrapped.text().contains(QLatin1Char('\n')));
+    EXPECT_EQ(wrapped.minimumHeight(), plain.minimumHeight());
+    EXPECT_EQ(wrapped.sizeHint().height(), plain.sizeHint().height());
+}
+
 // A new accent, chosen while the shell is shown, reaches the sidebar at once; the focus stays where it was,
 // in the sidebar or out of it.
 TEST(AppShellTheme, TheSidebarShownTakesANewAccentAndTheFocusStays)
@@ -147,7 +168,9 @@ TEST(AppShellTheme, TheSidebarShownTakesANewAccentAndTheFocusStays)
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->row(QStringLiteral("/")) != nullptr; }));
     SidebarRow *home = sidebar->row(QStringLiteral("/"));
     // The fill of a row, left of its icon.
-    const auto fill = [](QWidget *row) { return row->grab().toImage().pixelColor(4, row->height() / 2); };
+    const auto fill = [](QWidget *row) {
+        return row->grab().toImage().pixelColor(4, row->height() / 2);
+    };
     home->setFocus();
     ASSERT_TRUE(test::waitUntil([&] { return home->hasFocus(); }));
     applyTheme(*qApp, buildTheme(false));
@@ -173,7 +196,6 @@ TEST(AppShellTheme, TheSidebarShownTakesANewAccentAndTheFocusStays)
     EXPECT_EQ(focusedKey, QStringLiteral("/"));
     EXPECT_EQ(focusedAfter, shell.addSaleButton()) << "the focus is not pulled back into the sidebar";
 }
-
 
 } // namespace
 } // namespace orvane

@@ -185,6 +185,15 @@ CompanyScreen::CompanyScreen(FirmRepository &repository, std::shared_ptr<AuthBlo
 
     if (files && dialogs) {
         // The pictures printed documents carry; each slot reports a new file id, kept until Save.
+        auto *picturesTitle = new QLabel(QStringLiteral("Logo and signature"), m_card);
+        AppText::setRoles(picturesTitle, {AppText::Role::minorHeading, AppText::Role::strong});
+        card->addWidget(picturesTitle);
+        auto *picturesNote = new QLabel(
+            QStringLiteral("Printed on invoices and other documents. PNG, JPEG or WebP, up to 5 MB."),
+            m_card);
+        picturesNote->setWordWrap(true);
+        AppText::setRole(picturesNote, AppText::Role::muted);
+        card->addWidget(picturesNote);
         auto *pictures = new QHBoxLayout;
         pictures->setSpacing(24);
         m_logo = new ImageSlot(

@@ -39,6 +39,13 @@ const ToneLook &lookOf(StatCard::Tone tone)
     return kTones[0];
 }
 
+// The subtitle as drawn: a rupee sign and its figure held together, so a narrow card breaks the line
+// between words and never between the sign and the amount.
+QString keptWithItsFigure(QString subtitle)
+{
+    return subtitle.replace(QStringLiteral("₹ "), QStringLiteral("₹") + QChar(QChar::Nbsp));
+}
+
 } // namespace
 
 StatCard::StatCard(const QString &title, const QString &value, const QString &subtitle, const QString &icon,
@@ -59,7 +66,8 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &su
     AppText::setRole(m_title, AppText::Role::muted);
     m_value = new QLabel(value, this);
     AppText::setRole(m_value, AppText::Role::pageTitle);
-    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle = new QLabel(keptWithItsFigure(subtitle), this);
+    m_subtitleText = subtitle;
     m_subtitle->setWordWrap(true);
     AppText::setRoles(m_subtitle, {AppText::Role::muted, AppText::Role::caption});
     column->addWidget(m_title);
@@ -82,7 +90,8 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &su
 void StatCard::setFigures(const QString &value, const QString &subtitle)
 {
     m_value->setText(value);
-    m_subtitle->setText(subtitle);
+    m_subtitle->setText(keptWithItsFigure(subtitle));
+    m_subtitleText = subtitle;
     setAccessibleDescription(value + QLatin1Char(' ') + subtitle);
 }
 
@@ -98,7 +107,7 @@ QString StatCard::value() const
 
 QString StatCard::subtitle() const
 {
-    return m_subtitle->text();
+    return m_subtitleText;
 }
 
 void StatCard::mouseReleaseEvent(QMouseEvent *event)

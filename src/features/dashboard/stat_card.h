@@ -35,6 +35,7 @@ private:
     QLabel *m_title;
     QLabel *m_value;
     QLabel *m_subtitle;
+    QString m_subtitleText;
     std::function<void()> m_tap;
 };
 

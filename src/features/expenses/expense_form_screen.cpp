@@ -132,15 +132,15 @@ ExpenseFormScreen::ExpenseFormScreen(Deps deps, std::optional<QString> categoryI
     titleLine->addWidget(title, 1);
     outer->addWidget(titleBar);
 
-    // Ctrl+S saves (and, on a new expense, the save-and-new key saves and starts the next); Ctrl+R adds a
-    // row; Esc leaves.
+    // Ctrl+S saves (and, on a new expense, the save-and-new key saves and starts the next); the add-row key
+    // adds a row and puts the cursor in it, as the button does; Esc leaves.
     KeyboardScope::Handlers handlers {{AppCommand::save,
                                        [this] {
                                            save(false);
                                        }},
                                       {AppCommand::addRow,
                                        [this] {
-                                           m_cubit->addLine();
+                                           addRow();
                                        }},
                                       {AppCommand::cancel, [this] {
                                            closePage();

@@ -267,6 +267,9 @@ void KeyboardPlaybookScreen::renderLesson()
         auto *stepText = guideText(step.text, 13, AppColors::body());
         stepText->setMaximumWidth(460);
         line->addWidget(stepText, 1);
+        // The room the text cannot take (it stops at 460) goes between it and its keys, so the texts line up
+        // at the left and the keys at the right.
+        line->addStretch(0);
         const auto key = step.command ? prefs.keyOf(*step.command) : std::nullopt;
         if (!step.keys.isEmpty())
             line->addWidget(KeyChip::text(step.keys));

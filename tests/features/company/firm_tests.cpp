@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -297,6 +298,44 @@ TEST_F(FirmTest, TabFromTheAddressReachesThePicturesAndTheirRemoveButtons)
                                      screen.saveButton()};
     EXPECT_FALSE(expected.contains(nullptr));
     EXPECT_EQ(reached, expected);
+}
+
+// The pictures stand under their heading and the note on what they are for and what files they take.
+TEST_F(FirmTest, ThePicturesStandUnderTheirHeadingAndNote)
+{
+    session->add(AuthSignedIn {userOf(QStringLiteral("f1"))});
+    rig.service.on("GET", QStringLiteral("/firm"),
+                   FakeAnswer::json(firmJson(QStringLiteral("f1"), QStringLiteral("A1"))));
+    FilesRepository files(*rig.client);
+    test::FakeFileDialogs dialogs;
+    CompanyScreen screen(*rig.firms, session, &files, &dialogs);
+    screen.resize(1000, 900);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.cubit()->state().firm.has_value(); }));
+    const auto label = [&](const QString &text) -> QLabel * {
+        for (auto *l : screen.findChildren<QLabel *>()) {
+            if (l->text() == text && l->isVisible())
+                return l;
+        }
+        return nullptr;
+    };
+    QLabel *heading = label(QStringLiteral("Logo and signature"));
+    QLabel *note =
+        label(QStringLiteral("Printed on invoices and other documents. PNG, JPEG or WebP, up to 5 MB."));
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(note, nullptr);
+    QWidget *logo = nullptr;
+    for (auto *w : screen.findChildren<QWidget *>()) {
+        if (w->accessibleName() == QStringLiteral("Business logo") && w->focusPolicy() & Qt::TabFocus)
+            logo = w;
+    }
+    ASSERT_NE(logo, nullptr);
+    const auto top = [&](QWidget *w) {
+        return w->mapTo(&screen, QPoint()).y();
+    };
+    EXPECT_LT(top(heading), top(note));
+    EXPECT_LT(top(note), top(logo));
+    EXPECT_GT(top(heading), top(screen.findChild<QWidget *>(QStringLiteral("addressBox"))));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,40 @@ TEST(StatCardTest, EachToneDrawsItsIconOnAWashOfItsColour)
     EXPECT_TRUE(alike(disc(cards[1]), washed(AppColors::success())));
     put(AppColors::defaultAccent());
     qApp->setStyleSheet(QString());
+}
+
+// A card too narrow for its subtitle on one line breaks it between words, never between the rupee sign
+// and its figure.
+TEST(StatCardTest, ASubtitleWrapsWithTheRupeeSignBesideItsFigure)
+{
+    const QString subtitle = QStringLiteral("Bank balance: ₹ 1,62,000.00");
+    StatCard card(QStringLiteral("Cash In Hand"), QStringLiteral("₹ 2,525.00"), subtitle,
+                  QStringLiteral("account_balance_wallet"), StatCard::Tone::accent, {});
+    EXPECT_EQ(card.subtitle(), subtitle);
+    QLabel *label = nullptr;
+    for (auto *l : card.findChildren<QLabel *>()) {
+        if (l->wordWrap())
+            label = l;
+    }
+    ASSERT_NE(label, nullptr);
+    // Wide enough for "Bank balance: ₹", too narrow for the whole subtitle: the width that broke it.
+    const QFontMetrics metrics(label->font());
+    const int width = metrics.horizontalAdvance(QStringLiteral("Bank balance: ₹")) + 4;
+    ASSERT_LT(width, metrics.horizontalAdvance(subtitle));
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    ASSERT_GT(lines.size(), 1);
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.endsWith(QStringLiteral("₹"))) << lines.join(u'|').toStdString();
 }
 
 } // namespace

@@ -377,6 +377,27 @@ TEST_F(ExpenseFormScreenTest, WithNoCategoriesTheChoiceAddsTheFirstFromTheKeyboa
     EXPECT_EQ(category->currentText(), u"Travel"_s);
 }
 
+// The add-row key does what the "ADD ROW" button does: the new line is added and its item name takes the
+// cursor, wherever in the lines the key was pressed.
+TEST_F(ExpenseFormScreenTest, TheAddRowKeyPutsTheCursorInTheNewLine)
+{
+    test::ProgramKeys keys;
+    ExpenseFormScreen *screen = open(u"c1"_s);
+    QApplication::setActiveWindow(&window);
+    const int first = screen->holder().state().lines.at(0).id;
+    QWidget *gst = screen->lineInput(first, u"gst"_s);
+    ASSERT_NE(gst, nullptr);
+    gst->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return gst->hasFocus(); }));
+    QTest::keyClick(gst, Qt::Key_Insert);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->holder().state().lines.size() == 2; }));
+    const int added = screen->holder().state().lines.at(1).id;
+    EXPECT_TRUE(test::waitUntil([&] {
+        QWidget *name = screen->lineInput(added, u"name"_s);
+        return name && name->hasFocus();
+    }));
+}
+
 TEST_F(ExpenseFormScreenTest, AFailedCheckFramesTheRowWithoutSending)
 {
     ExpenseFormScreen *screen = open(u"c1"_s);

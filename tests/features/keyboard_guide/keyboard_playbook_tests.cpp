@@ -1,5 +1,6 @@
 #include "core/id_stream.h"
 #include "core/keyboard/enter_key_navigation.h"
+#include "core/keyboard/key_chip.h"
 #include "core/keyboard/keyboard_prefs_cubit.h"
 #include "core/keyboard/keyboard_shortcuts.h"
 #include "core/keyboard/logical_key.h"
@@ -246,6 +247,33 @@ TEST_F(PlaybookTest, TopicCardsShowTheirTextUnderTheProgramsLook)
         EXPECT_GT(dark, 50) << card->objectName().toStdString();
     }
     qApp->setStyleSheet(before);
+}
+
+// In a wide window every step's text starts at the row's left edge, one under the other, and its keys
+// stand at its right: the rows are not centred each by the width of its own text.
+TEST_F(PlaybookTest, LessonStepTextsLineUpAtTheLeftWithTheirKeysAtTheRight)
+{
+    open(QStringLiteral("navigation"));
+    screen->resize(1100, 800);
+    QApplication::processEvents();
+    const QStringList texts {QStringLiteral("Go to the next field, button or row."),
+                             QStringLiteral("Go back to the previous one."),
+                             QStringLiteral("Search parties, items and documents from any screen.")};
+    for (const QString &text : texts) {
+        QWidget *row = stepRow(text);
+        ASSERT_NE(row, nullptr) << text.toStdString();
+        QLabel *label = nullptr;
+        for (auto *l : row->findChildren<QLabel *>())
+            label = l->text() == text ? l : label;
+        ASSERT_NE(label, nullptr) << text.toStdString();
+        auto *keys = row->findChild<KeyChip *>();
+        ASSERT_NE(keys, nullptr) << text.toStdString();
+        const QPoint textAt = label->mapTo(row, QPoint());
+        const QPoint keysAt = keys->mapTo(row, QPoint());
+        EXPECT_EQ(textAt.x(), row->contentsRect().left()) << text.toStdString();
+        EXPECT_GE(keysAt.x(), textAt.x() + label->width()) << text.toStdString();
+        EXPECT_EQ(keysAt.x() + keys->width(), row->contentsRect().right() + 1) << text.toStdString();
+    }
 }
 
 TEST_F(PlaybookTest, LessonStepsShowTheUsersKeysAndPracticeBoxes)
