@@ -35,6 +35,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -337,6 +338,7 @@ QWidget *ExpenseFormScreen::buildForm()
     if (m_wide)
         m_category->setFixedWidth(300);
     connect(m_category, &QComboBox::activated, this, &ExpenseFormScreen::categoryPicked);
+    m_category->installEventFilter(this);
     auto *categoryHighlight =
         new FieldHighlight(u"category"_s, expenseLabelled(u"Expense Category *"_s, m_category), {}, head);
     categoryHighlight->setObjectName(u"category"_s);
@@ -569,6 +571,38 @@ void ExpenseFormScreen::renderCategories(const ExpenseFormState &s)
     m_category->addItem(u"+ Add new category"_s, kAddCategory);
     m_category->setItemData(m_category->count() - 1, AppColors::listBlue(), Qt::ForegroundRole);
     m_category->setCurrentIndex(s.categoryId ? m_category->findData(*s.categoryId) : -1);
+}
+
+bool ExpenseFormScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // Stepping through the closed category choice by keys walks the categories only: "+ Add new category"
+    // opens its dialog when it is picked from the open list, not as the stop after the last category (End
+    // or Down there would open it unasked).
+    if (watched != m_category || event->type() != QEvent::KeyPress || m_category->view()->isVisible())
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & Qt::AltModifier)
+        return false; // Alt+Down opens the list
+    const int add = m_category->count() - 1;
+    const int current = m_category->currentIndex();
+    int target = current;
+    switch (key->key()) {
+    case Qt::Key_Down:
+        if (current + 1 < add)
+            return false;
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+        target = add - 1;
+        break;
+    default:
+        return false;
+    }
+    if (target >= 0 && target != current) {
+        m_category->setCurrentIndex(target);
+        categoryPicked(target);
+    }
+    return true;
 }
 
 void ExpenseFormScreen::categoryPicked(int index)

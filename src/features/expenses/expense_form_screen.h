@@ -84,6 +84,9 @@ public:
     void addRow();
     void closePage();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Row;
 

@@ -377,6 +377,40 @@ TEST_F(ExpenseFormScreenTest, WithNoCategoriesTheChoiceAddsTheFirstFromTheKeyboa
     EXPECT_EQ(category->currentText(), u"Travel"_s);
 }
 
+// Stepping through the closed choice by keys walks the categories only: "+ Add new category" opens its
+// dialog when it is picked from the open list, never as the stop after the last category.
+TEST_F(ExpenseFormScreenTest, SteppingThroughTheClosedCategoryChoiceNeverOpensTheAddDialog)
+{
+    test::ProgramKeys keys;
+    backend.givenLists(
+        {ExpensesBackend::category(u"c1"_s, u"Fuel"_s), ExpensesBackend::category(u"c2"_s, u"Rent"_s)}, {},
+        {}, true);
+    ExpenseFormScreen *screen = open(u"c1"_s);
+    QApplication::setActiveWindow(&window);
+    QComboBox *category = screen->categoryBox();
+    ASSERT_EQ(category->count(), 3);
+    category->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return category->hasFocus(); }));
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } steps[] = {{Qt::Key_End, Qt::NoModifier},      {Qt::Key_Down, Qt::NoModifier},
+                 {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_PageDown, Qt::NoModifier},
+                 {Qt::Key_Home, Qt::NoModifier},     {Qt::Key_Down, Qt::NoModifier},
+                 {Qt::Key_Down, Qt::NoModifier}};
+    for (const auto &step : steps) {
+        QTest::keyClick(category, step.key, step.modifiers);
+        QApplication::processEvents();
+        for (QDialog *d : window.findChildren<QDialog *>())
+            EXPECT_FALSE(d->isVisible())
+                << "key " << step.key << " opened " << d->windowTitle().toStdString();
+        EXPECT_NE(category->currentText(), u"+ Add new category"_s) << "key " << step.key;
+    }
+    EXPECT_EQ(category->currentText(), u"Rent"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return screen->holder().state().categoryId == u"c2"_s; }));
+}
+
 // The add-row key does what the "ADD ROW" button does: the new line is added and its item name takes the
 // cursor, wherever in the lines the key was pressed.
 TEST_F(ExpenseFormScreenTest, TheAddRowKeyPutsTheCursorInTheNewLine)
