@@ -1016,9 +1016,18 @@ protected:
 TEST_F(InANewFirm, AnExpensesNewCategoryLeavesTheFocusOnTheChoice)
 {
     KeysRig &r = rig();
-    ASSERT_TRUE(r.open(s("/expenses/new")));
-    auto *form = r.m_app->findChild<ExpenseFormScreen *>();
-    ASSERT_NE(form, nullptr);
+    // Opened from the Expenses page by its new-record key, as a user does: the page stays under the form and
+    // is made again when the category is added.
+    ASSERT_TRUE(r.open(s("/expenses")));
+    const auto newKey = qtKeyOf(r.prefs().keysOf(AppCommand::newRecord).value(0));
+    ASSERT_TRUE(newKey.has_value());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(newKey->first), newKey->second);
+    ExpenseFormScreen *form = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        form = r.m_app->findChild<ExpenseFormScreen *>();
+        return form && form->isVisible();
+    }));
     QComboBox *category = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         category = form->categoryBox();

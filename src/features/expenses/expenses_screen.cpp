@@ -253,11 +253,14 @@ QWidget *ExpensesScreen::buildContent()
     layout->addLayout(master, 1);
 
     attachRefresh(page);
-    // The category list takes the focus on open: Enter opens a category, Ctrl+N adds an expense.
+    // The category list takes the focus on open: Enter opens a category, Ctrl+N adds an expense. A page
+    // rebuilt while hidden under the expense form (a category was just added there) takes nothing: the
+    // keyboard stays on the form.
     QTimer::singleShot(0, p.categories, [table = p.categories] {
         if (table->isVisible())
             table->tableView()->setFocus(Qt::OtherFocusReason);
-        else if (QWidget *next = table->parentWidget()->findChild<QPushButton *>(u"addCategory"_s))
+        else if (QWidget *next = table->parentWidget()->findChild<QPushButton *>(u"addCategory"_s);
+                 next && next->isVisible())
             next->setFocus(Qt::OtherFocusReason);
     });
     return page;
