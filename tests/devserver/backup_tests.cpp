@@ -302,12 +302,7 @@ TEST_F(BackupTest, ARestoreRefusesAJournalItsCompanyCouldNotHaveSaved)
 {
     const QString owner = ownerToken();
     const QJsonObject good = call("GET", QStringLiteral("/backup"), owner).object();
-    const QString bank = call("GET", QStringLiteral("/bank-accounts"), owner)
-                             .array()
-                             .first()
-                             .toObject()
-                             .value(QStringLiteral("id"))
-                             .toString();
+    const QString bank = firstBankAccountId(owner);
     const QJsonObject cash {{QStringLiteral("moneyAccount"), QStringLiteral("cash")}};
     const auto side = [](QJsonObject account, double debit, double credit) {
         account.insert(QStringLiteral("debit"), debit);

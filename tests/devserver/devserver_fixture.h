@@ -74,6 +74,15 @@ protected:
             .value(QStringLiteral("id"))
             .toString();
     }
+    // The id of the first bank account the firm lists.
+    QString firstBankAccountId(const QString &token)
+    {
+        return call("GET", QStringLiteral("/bank-accounts"), token)
+            .array()[0]
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    }
     // The token `token`'s user gets on switching to the company `firmId` (empty when refused).
     QString switchFirm(const QString &token, const QJsonValue &firmId)
     {

@@ -168,12 +168,7 @@ TEST_F(DocumentsTest, ANumberADeletedOrRenumberedDocumentUsedIsRefusedWhenTyped)
 {
     const QString token = ownerToken();
     const QString party = firstPartyId(token);
-    const QString bank = call("GET", QStringLiteral("/bank-accounts"), token)
-                             .array()
-                             .first()
-                             .toObject()
-                             .value(QStringLiteral("id"))
-                             .toString();
+    const QString bank = firstBankAccountId(token);
     const auto document = [&](const char *type) {
         return [&, type](const QString &number) {
             QJsonObject body = bill(number);
@@ -309,12 +304,7 @@ TEST_F(DocumentsTest, ADeletedDocumentsNumberIsNeverGivenOutAgainAndTheDeletionI
 TEST_F(DocumentsTest, EveryDeletedMoneyEntryIsInTheAuditLog)
 {
     const QString owner = ownerToken();
-    const QString bank = call("GET", QStringLiteral("/bank-accounts"), owner)
-                             .array()
-                             .first()
-                             .toObject()
-                             .value(QStringLiteral("id"))
-                             .toString();
+    const QString bank = firstBankAccountId(owner);
     const auto made = [&](const QString &path, const QJsonObject &body) {
         const Answer saved = call("POST", path, owner, body);
         EXPECT_TRUE(saved.status == 200 || saved.status == 201)

@@ -90,6 +90,26 @@ std::optional<std::pair<int, Qt::KeyboardModifiers>> qtKeyOf(const KeyCombo &com
     return std::nullopt;
 }
 
+// The offscreen platform hands the activation back to a drop-down's list after it closed (the desktop gives
+// it to the window it belongs to): while this lives, `window` takes it back at every turn, as there.
+class KeepActive
+{
+public:
+    explicit KeepActive(QWidget *window)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, window, [window] {
+            QWidget *active = QApplication::activeWindow();
+            if (active && active != window && !active->isVisible())
+                QApplication::setActiveWindow(window);
+        });
+        m_timer.start(0);
+    }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};
+
 QString describe(const QWidget *w)
 {
     if (!w)
@@ -1035,16 +1055,7 @@ TEST_F(InANewFirm, AnExpensesNewCategoryLeavesTheFocusOnTheChoice)
     }));
     category->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(test::waitUntil([&] { return category->hasFocus(); }));
-    // The offscreen platform hands the activation back to a list after it closed (the desktop gives it to the
-    // window it belongs to): the program's window takes it back at every turn, as there.
-    QWidget *window = form->window();
-    QTimer keepActive;
-    QObject::connect(&keepActive, &QTimer::timeout, window, [window] {
-        QWidget *active = QApplication::activeWindow();
-        if (active && active != window && !active->isVisible())
-            QApplication::setActiveWindow(window);
-    });
-    keepActive.start(0);
+    KeepActive keepActive(form->window());
     QTest::keyClick(category, Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(test::waitUntil([&] { return category->view()->isVisible(); }));
     for (const Qt::Key key : {Qt::Key_End, Qt::Key_Return}) {
@@ -1220,16 +1231,7 @@ TEST_P(DropDownKeys, EnterInAnOpenListPicksAndTheNextTabGoesToTheNextField)
         landing = namedIn(form, c.landsOn);
         return dropDown && dropDown->count() >= 2 && landing;
     })) << "no drop-down with two entries, or nothing to land on";
-    // The offscreen platform hands the activation back to a list after it closed (the desktop gives it to the
-    // window it belongs to): the form's window takes it back at every turn, as there.
-    QWidget *window = form->window();
-    QTimer keepActive;
-    QObject::connect(&keepActive, &QTimer::timeout, window, [window] {
-        QWidget *active = QApplication::activeWindow();
-        if (active && active != window && !active->isVisible())
-            QApplication::setActiveWindow(window);
-    });
-    keepActive.start(0);
+    KeepActive keepActive(form->window());
     dropDown->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(test::waitUntil([&] { return dropDown->hasFocus(); }));
     const QString before = dropDown->currentText();

@@ -244,9 +244,9 @@ TEST(BankAccountsScreenTest, EveryStopBackIntoTheTransactionsShowsTheFocus)
     EXPECT_TRUE(blind.isEmpty()) << blind.join(QStringLiteral(", ")).toStdString();
 }
 
-TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
+// Two bank accounts, HDFC ("a") and SBI ("b"), neither with transactions.
+void givenTwoAccounts(MoneyBackend &backend)
 {
-    MoneyBackend backend;
     backend.service.on(
         "GET", QStringLiteral("/bank-accounts"),
         FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC")),
@@ -255,6 +255,12 @@ TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
                        FakeAnswer::json(QJsonArray {}));
     backend.service.on("GET", QStringLiteral("/bank-accounts/b/transactions"),
                        FakeAnswer::json(QJsonArray {}));
+}
+
+TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
+{
+    MoneyBackend backend;
+    givenTwoAccounts(backend);
     QWidget window;
     window.resize(800, 700);
     auto *screen = new BankAccountsScreen(depsOf(backend), &window);
@@ -276,14 +282,7 @@ TEST(BankAccountsScreenTest, NarrowTheDetailStandsInPlaceOfTheListUntilBack)
 TEST(BankAccountsScreenTest, AWindowMadeNarrowShowsTheListAloneAndKeepsTheKeyboard)
 {
     MoneyBackend backend;
-    backend.service.on(
-        "GET", QStringLiteral("/bank-accounts"),
-        FakeAnswer::json(QJsonArray {MoneyBackend::account(QStringLiteral("a"), QStringLiteral("HDFC")),
-                                     MoneyBackend::account(QStringLiteral("b"), QStringLiteral("SBI"))}));
-    backend.service.on("GET", QStringLiteral("/bank-accounts/a/transactions"),
-                       FakeAnswer::json(QJsonArray {}));
-    backend.service.on("GET", QStringLiteral("/bank-accounts/b/transactions"),
-                       FakeAnswer::json(QJsonArray {}));
+    givenTwoAccounts(backend);
     KeyedBankScreen shown(backend);
     BankAccountsScreen *screen = shown.screen;
     ASSERT_TRUE(test::waitUntil([&] {
