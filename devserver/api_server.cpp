@@ -71,8 +71,8 @@ constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
 // waits little, long enough that commits and changes of hands are few. A write that waits ends the part
 // early, so the longer bounds only matter while nobody else writes: every commit writes the pages the
 // indexes share again, and an import of 100,000 parties took a third longer in parts of 100 ms.
+// (The rows are ServiceLimits::longWorkPartRows.)
 constexpr qint64 kLongWorkPartMs = 300;
-constexpr qint64 kLongWorkPartRows = 8192;
 constexpr qint64 kLongWorkLeastPartMs = 20;
 // Threads doing long work: other firms' imports and restores go beside one another, a part at a time each.
 constexpr int kLongWorkers = 3;
@@ -682,15 +682,47 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     turn.take();
     Steps steps;
     bool partCommitted = false;
-    // Ends the work that failed or was given up: what its committed parts stored goes again.
-    const auto takeBack = [&] {
-        m_store.rollback();
-        if (!partCommitted || !steps.undo)
-            return;
+    // Whether the part under way has run its course: after kLongWorkPartMs or so many rows changed, or once
+    // a write waits and it has run for the least time.
+    QElapsedTimer part;
+    qint64 changedBefore = 0;
+    const auto partDone = [&] {
+        const qint64 elapsed = part.elapsed();
+        return elapsed >= kLongWorkPartMs || m_store.changes() - changedBefore >= m_limits.longWorkPartRows
+            || (elapsed >= kLongWorkLeastPartMs && m_turns && m_turns->requestWaiting());
+    };
+    const auto beginPart = [&] {
         turn.take();
         m_store.begin();
+        part.restart();
+        changedBefore = m_store.changes();
+    };
+    // Ends the work that failed or was given up: what its committed parts stored goes again, a part at a
+    // time when the work takes it away a share at a time.
+    const auto takeBack = [&] {
+        m_store.rollback();
+        if (!partCommitted || !(steps.undo || steps.undoShare))
+            return;
+        beginPart();
         try {
-            steps.undo();
+            if (steps.undoShare) {
+                while (!steps.undoShare()) {
+                    if (stopping && stopping->loadRelaxed()) {
+                        // The rest goes on the next start.
+                        m_store.rollback();
+                        return;
+                    }
+                    if (!partDone())
+                        continue;
+                    m_store.commit();
+                    turn.give();
+                    if (m_limits.longWorkPartDone)
+                        m_limits.longWorkPartDone();
+                    beginPart();
+                }
+            } else {
+                steps.undo();
+            }
             m_store.commit();
         } catch (const std::exception &error) {
             // Taken away on the next start instead.
@@ -719,9 +751,8 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
             steps = m_imports->importSteps(request, caller, request.segments.first());
         }
         std::optional<Reply> reply;
-        QElapsedTimer part;
         part.start();
-        qint64 changedBefore = m_store.changes();
+        changedBefore = m_store.changes();
         while (!(reply = steps.next())) {
             if (endsWithCaller && callerGone->loadRelaxed())
                 throw HttpError(400, QStringLiteral("The request was given up by its sender."),
@@ -732,21 +763,16 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
                 return errorReply(
                     HttpError(503, QStringLiteral("The server is stopping."), QStringLiteral("unavailable")));
             }
-            const qint64 changed = m_store.changes() - changedBefore;
-            const qint64 elapsed = part.elapsed();
-            if (elapsed < kLongWorkPartMs && changed < kLongWorkPartRows
-                && !(elapsed >= kLongWorkLeastPartMs && m_turns && m_turns->requestWaiting()))
+            if (!partDone())
                 continue;
             // The part is committed, and a write waiting has its turn before the next part.
+            const qint64 changed = m_store.changes() - changedBefore;
             m_store.commit();
             partCommitted = partCommitted || changed > 0;
             turn.give();
             if (changed > 0 && m_limits.longWorkPartDone)
                 m_limits.longWorkPartDone();
-            turn.take();
-            m_store.begin();
-            part.restart();
-            changedBefore = m_store.changes();
+            beginPart();
         }
         rememberAnswer(request, caller, *reply);
         m_store.commit();

@@ -129,24 +129,14 @@ void refuseWhileNamed(Store &store, const QString &firmId, const CollectionDef &
                                        + QStringLiteral(". Delete them first.")),
                         QStringLiteral("in_use"));
     };
+    // Counted from the index of which record names which: neither reads a document.
     if (def.name == QLatin1String("parties")) {
-        const int count =
-            store.countRecords(firmId, QStringLiteral("invoices"), QStringLiteral("partyId"), id)
-            + store.countRecords(firmId, QStringLiteral("payments"), QStringLiteral("partyId"), id);
+        const int count = store.countNamedBy(firmId, id, QStringLiteral("invoices"))
+            + store.countNamedBy(firmId, id, QStringLiteral("payments"));
         if (count > 0)
             refuse(count, QStringLiteral("a document or payment"), QStringLiteral("documents and payments"));
     } else if (def.name == QLatin1String("items")) {
-        // Most items are on no document at all: their id is then nowhere in the documents' text.
-        if (!store.findRecordsJson(firmId, QStringLiteral("invoices"), {}).contains(id.toUtf8()))
-            return;
-        qsizetype count = 0;
-        for (const QJsonObject &document : store.records(firmId, QStringLiteral("invoices"))) {
-            const QJsonArray lines = document.value(QStringLiteral("lines")).toArray();
-            count += std::any_of(lines.begin(), lines.end(), [&id](const QJsonValue &line) {
-                return line.toObject().value(QStringLiteral("itemId")).toString() == id;
-            });
-        }
-        if (count > 0)
+        if (const int count = store.countNamedBy(firmId, id, QStringLiteral("invoices")); count > 0)
             refuse(count, QStringLiteral("a document"), QStringLiteral("documents"));
     }
 }

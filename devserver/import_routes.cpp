@@ -12,7 +12,6 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <tuple>
 
 namespace orvane::devserver {
 
@@ -92,7 +91,7 @@ struct ImportRoutes::Import
     QString work = Store::newId(); // names its notes of the records stored (work_rows)
     qint64 firstSeq = 0; // the run of seq its last share stored, once noted
     qint64 lastSeq = -1;
-    QJsonArray kept; // what taking the import back left in place
+    std::optional<TakeBack> takeBack; // once the import is being taken back
 };
 
 Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, const QString &collection)
@@ -115,18 +114,21 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
     if (m_progress)
         m_progress->start(caller.firmId, work->records.size());
     Steps steps;
-    steps.undo = [this, work] {
-        work->kept = takeAway(m_store, work->work);
+    steps.undoShare = [this, work] {
+        if (!work->takeBack)
+            work->takeBack.emplace(m_store, work->work);
+        return work->takeBack->share();
     };
     steps.kept = [work] {
-        return work->kept;
+        return work->takeBack ? work->takeBack->kept() : QJsonArray();
     };
     steps.next = [this, work]() -> std::optional<Reply> {
         Import &w = *work;
         if (w.namesAfter >= 0) {
             constexpr int kNamesPerPage = 2000;
             QSqlQuery names = m_store.exec(
-                s("SELECT seq, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, '$.name') END FROM records WHERE firm_id = ? AND collection = ? "
+                s("SELECT seq, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, '$.name') "
+                  "END FROM records WHERE firm_id = ? AND collection = ? "
                   "AND seq > ? ORDER BY seq LIMIT ?"),
                 {w.caller.firmId, w.collection, w.namesAfter, kNamesPerPage});
             int read = 0;
@@ -144,85 +146,51 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
     return steps;
 }
 
-QJsonArray ImportRoutes::takeAway(Store &store, const QString &work)
+ImportRoutes::TakeBack::TakeBack(Store &store, QString work)
+    : m_store(store)
+    , m_work(std::move(work))
 {
-    QList<std::tuple<QString, qint64, qint64>> runs;
-    QSqlQuery noted =
-        store.exec(s("SELECT firm_id, first_seq, last_seq FROM work_rows WHERE work = ?"), {work});
+    QSqlQuery noted = m_store.exec(
+        s("SELECT firm_id, first_seq, last_seq FROM work_rows WHERE work = ? ORDER BY last_seq"), {m_work});
     while (noted.next())
-        runs.append({noted.value(0).toString(), noted.value(1).toLongLong(), noted.value(2).toLongLong()});
-    noted.finish();
+        m_runs.append({noted.value(0).toString(), noted.value(1).toLongLong(), noted.value(2).toLongLong()});
+}
 
-    // The import's records that are still there; those others have made use of are kept. No other write
-    // ran within a run, so every record in one is the import's.
-    store.exec(s("CREATE TEMP TABLE IF NOT EXISTS import_taken (seq INTEGER PRIMARY KEY, id TEXT NOT NULL)"));
-    store.exec(s("CREATE INDEX IF NOT EXISTS temp.import_taken_by_id ON import_taken (id)"));
-    store.exec(s("DELETE FROM temp.import_taken"));
-    QSet<QString> firms;
-    for (const auto &[firmId, first, last] : runs) {
-        store.exec(
-            s("INSERT INTO temp.import_taken (seq, id) SELECT seq, id FROM records WHERE seq BETWEEN ? "
-              "AND ? AND firm_id = ?"),
-            {first, last, firmId});
-        firms.insert(firmId);
+bool ImportRoutes::TakeBack::share()
+{
+    if (m_runs.isEmpty()) {
+        m_store.exec(s("DELETE FROM work_rows WHERE work = ?"), {m_work});
+        if (!m_kept.isEmpty())
+            qInfo().noquote() << "An import taken back kept" << m_kept.size() << "records in use.";
+        return true;
     }
-    QJsonArray kept;
-    QList<qint64> keptSeqs;
-    // Keeps the records `sql` finds; how many it found.
-    const auto keep = [&](const QString &sql, const QVariantList &values) {
-        QList<qint64> found;
-        QSqlQuery query = store.exec(sql, values);
-        while (query.next())
-            found.append(query.value(0).toLongLong());
-        query.finish();
-        for (const qint64 seq : found) {
-            QSqlQuery record =
-                store.exec(s("SELECT collection, id, CASE json_type(body, '$.name') WHEN 'text' THEN "
-                             "json_extract(body, '$.name') END FROM records WHERE seq = ?"),
-                           {seq});
-            if (record.next())
-                kept.append(QJsonObject {{s("collection"), record.value(0).toString()},
-                                         {s("id"), record.value(1).toString()},
-                                         {s("name"), record.value(2).toString()}});
-            record.finish();
-            store.exec(s("DELETE FROM temp.import_taken WHERE seq = ?"), {seq});
-            keptSeqs.append(seq);
-        }
-        return found.size();
-    };
-    // Edited since the import stored them.
-    keep(s("SELECT t.seq FROM temp.import_taken t JOIN records r ON r.seq = t.seq WHERE "
-           "json_type(r.body, '$.updatedAt') IS NOT NULL"),
-         {});
-    // Named by a record that stays (a sale, a payment, an item of its category, a record kept above), until
-    // no more are found.
-    for (const QString &firmId : firms) {
-        while (
-            keep(s("SELECT DISTINCT t.seq FROM records r, json_tree(r.body) j, temp.import_taken t WHERE "
-                   "r.firm_id = ? AND r.seq NOT IN (SELECT seq FROM temp.import_taken) AND j.type = 'text' "
-                   "AND t.id = j.atom"),
-                 {firmId})
-            > 0) { }
+    // Few enough that the part of long work it falls in ends soon when a write waits.
+    constexpr qint64 kRecordsPerShare = 256;
+    Run &run = m_runs.last();
+    const qint64 from = std::max(run.first, run.last - kRecordsPerShare + 1);
+    // No other write ran within a run, so every record in one is the import's. What is in use is looked at
+    // in the transaction that takes the rest away.
+    qint64 next = from;
+    for (const Store::RunRecord &record : m_store.recordsInRun(run.firmId, from, run.last)) {
+        if (!record.inUse)
+            continue;
+        m_kept.append(QJsonObject {
+            {s("collection"), record.collection}, {s("id"), record.id}, {s("name"), record.name}});
+        if (record.seq > next)
+            m_store.deleteRecordsBetween(run.firmId, next, record.seq - 1);
+        next = record.seq + 1;
     }
-    store.exec(s("DELETE FROM temp.import_taken"));
-
-    // Each run is taken away around what is kept in it.
-    std::sort(keptSeqs.begin(), keptSeqs.end());
-    for (const auto &[firmId, first, last] : runs) {
-        qint64 from = first;
-        for (auto it = std::lower_bound(keptSeqs.cbegin(), keptSeqs.cend(), first);
-             it != keptSeqs.cend() && *it <= last; ++it) {
-            if (*it > from)
-                store.deleteRecordsBetween(firmId, from, *it - 1);
-            from = *it + 1;
-        }
-        if (from <= last)
-            store.deleteRecordsBetween(firmId, from, last);
+    if (next <= run.last)
+        m_store.deleteRecordsBetween(run.firmId, next, run.last);
+    if (from == run.first) {
+        m_store.exec(s("DELETE FROM work_rows WHERE work = ? AND first_seq = ?"), {m_work, run.first});
+        m_runs.removeLast();
+    } else {
+        m_store.exec(s("UPDATE work_rows SET last_seq = ? WHERE work = ? AND first_seq = ?"),
+                     {from - 1, m_work, run.first});
+        run.last = from - 1;
     }
-    store.exec(s("DELETE FROM work_rows WHERE work = ?"), {work});
-    if (!kept.isEmpty())
-        qInfo().noquote() << "An import taken back kept" << kept.size() << "records in use.";
-    return kept;
+    return false;
 }
 
 void ImportRoutes::finishCutImports(Store &store)
@@ -233,13 +201,17 @@ void ImportRoutes::finishCutImports(Store &store)
         works.append(cut.value(0).toString());
     cut.finish();
     for (const QString &work : works) {
-        store.begin();
-        try {
-            takeAway(store, work);
-            store.commit();
-        } catch (...) {
-            store.rollback();
-            throw;
+        TakeBack back(store, work);
+        bool done = false;
+        while (!done) {
+            store.begin();
+            try {
+                for (int shares = 0; shares < 32 && !(done = back.share()); ++shares) { }
+                store.commit();
+            } catch (...) {
+                store.rollback();
+                throw;
+            }
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "long_work.h"
 
 #include <QJsonArray>
+#include <QList>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -33,6 +35,33 @@ public:
     // Takes away what imports cut short (by a stop of the service) had stored; run on start.
     static void finishCutImports(Store &store);
 
+    // Taking away what the import `work` stored, a share at a time from the record written last, so that
+    // other writes go between the shares: its records go but those in use (Store::recordsInRun), which stay
+    // and are listed. The notes of the records stored shrink with each share in the same transaction, so that
+    // taking away cut short goes on from there on the next start. A record written later names one written
+    // earlier, so what a share takes away is never named by what a later share keeps.
+    class TakeBack
+    {
+    public:
+        TakeBack(Store &store, QString work);
+        // Takes away the next share in the caller's transaction; true once all is taken away.
+        bool share();
+        // What was kept: [{collection, id, name}].
+        const QJsonArray &kept() const { return m_kept; }
+
+    private:
+        struct Run
+        {
+            QString firmId;
+            qint64 first;
+            qint64 last;
+        };
+        Store &m_store;
+        QString m_work;
+        QList<Run> m_runs; // by their last seq, the last written at the back
+        QJsonArray m_kept;
+    };
+
 private:
     struct Import;
     // Creates the next share of an import's records; the answer once all are done.
@@ -40,10 +69,6 @@ private:
     Reply import(const Request &request, const Caller &caller, const QString &collection);
     // The id of the category of that name, made when the firm has none.
     QString categoryId(const Request &request, const Caller &caller, const QString &name);
-    // Takes away the records the import `work` stored, and its notes of them, but those edited since or
-    // named by a record that stays; returns these.
-    static QJsonArray takeAway(Store &store, const QString &work);
-
     Store &m_store;
     Collections &m_collections;
     std::shared_ptr<ImportProgress> m_progress;

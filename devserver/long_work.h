@@ -23,6 +23,10 @@ struct Steps
 {
     std::function<std::optional<Reply>()> next;
     std::function<void()> undo;
+    // Used instead of `undo` when set: takes away a share of what the committed parts stored and says whether
+    // all is taken away; the caller commits what the shares took away a part at a time, as it does for
+    // `next`, giving its turn to write up in between.
+    std::function<bool()> undoShare;
     // What `undo` left in place, listed in the answer of the work that failed ("kept"); none when empty.
     std::function<QJsonArray()> kept;
 };

@@ -153,6 +153,21 @@ public:
                                    const RecordQuery &query);
     // The same records as a JSON array spliced from the stored bodies, without decoding them.
     QByteArray findRecordsJson(const QString &firmId, const QString &collection, const RecordQuery &query);
+    // Records of `collection` that name the record `id` (hold it under a key ending in "Id"), counted from
+    // the index of names without reading a record.
+    int countNamedBy(const QString &firmId, const QString &id, const QString &collection);
+    // The firm's records written from seq `first` to `last` (a run of long work's), in that order, each with
+    // whether it is in use: edited since it was written, named by a record written before or after the run,
+    // or named by one of the run in use.
+    struct RunRecord
+    {
+        qint64 seq;
+        QString collection;
+        QString id;
+        QString name;
+        bool inUse;
+    };
+    std::vector<RunRecord> recordsInRun(const QString &firmId, qint64 first, qint64 last);
     // Records of the collection whose `key` holds `value`, counted without reading them.
     int countRecords(const QString &firmId, const QString &collection, const QString &key,
                      const QString &value);
@@ -242,6 +257,9 @@ private:
     // The documents' running totals (totals_*), kept by triggers; filled from the records when made, and
     // made again when a part is missing or `refill`.
     void createTotals(bool refill);
+    // Which record names which (record_names), kept by triggers on every write; filled from the records when
+    // made.
+    void createNames(bool refill);
     QVariantList recordColumns(const QString &collection, const QJsonObject &body) const;
     void writeText(qint64 seq, const QString &collection, const QJsonObject &body); // the searched text
     void dropText(const QString &firmId, const QString &collection, const QString &id);

@@ -131,6 +131,7 @@ void Store::createSchema()
     if (indexed)
         indexRecords();
     createTotals(indexed);
+    createNames(false);
     keepBooksTotals(*this, indexed);
 }
 

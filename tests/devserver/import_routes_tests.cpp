@@ -4,6 +4,7 @@
 #include "features/import/import_spec.h"
 #include "features/import/items_csv.h"
 #include "features/import/table_reader.h"
+#include "import_progress.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -289,6 +290,106 @@ TEST_F(HeldImportTest, TakingAnImportBackKeepsTheRecordsOthersUsedMeanwhile)
         call("PUT", u"/invoices/"_s + idOf(sale), owner,
              QJsonObject {{u"type"_s, u"sale"_s}, {u"partyId"_s, named}, {u"lines"_s, linesComingTo(600)}});
     EXPECT_EQ(saved.status, 200) << qPrintable(saved.errorMessage());
+}
+
+// Imports taken back (their sender gave up) in parts of few rows, held at the first part taken back.
+class TakeBackTest : public HeldImportTest
+{
+protected:
+    TakeBackTest()
+    {
+        m_limits.longWorkPartRows = 100;
+        m_limits.importProgress = m_progress;
+        // The import is held once it has stored `m_holdAt` records, and its taking back at its first part.
+        m_limits.longWorkPartDone = [this] {
+            std::atomic<bool> &held = m_takingBack.load() ? m_backHeld : m_held;
+            if (!m_takingBack.load()
+                && !m_progress->of(m_firmId).value_or(devserver::ImportProgress::Figures {}).done)
+                return;
+            if (!m_takingBack.load() && m_progress->of(m_firmId)->done < m_holdAt)
+                return;
+            if (held.exchange(true))
+                return;
+            std::atomic<bool> &holding = m_takingBack.load() ? m_backHolding : m_holding;
+            holding = true;
+            m_letGo.tryAcquire(1, 20000);
+            holding = false;
+        };
+    }
+
+    std::shared_ptr<devserver::ImportProgress> m_progress = std::make_shared<devserver::ImportProgress>();
+    QString m_firmId;
+    qint64 m_holdAt = 1000;
+    std::atomic<bool> m_takingBack {false};
+    std::atomic<bool> m_backHeld {false};
+    std::atomic<bool> m_backHolding {false};
+};
+
+// Taking back a cut import gives the turn to write up between its parts, so that another firm's till bill is
+// answered meanwhile; what stays is what others use, with what that names from the import: a sale names an
+// item imported late, and the item names the category the import made at its start, which a part taken
+// away long before the item's was told apart from the other items' category use.
+TEST_F(TakeBackTest, ATillBillIsAnsweredBetweenThePartsOfTakingAnImportBack)
+{
+    const QString owner = ownerToken();
+    m_firmId = tokenPayload(owner).value(u"firmId"_s).toString();
+    const QString other = registerBusiness(u"second@shop.example"_s);
+    const int itemsBefore = call("GET", u"/items?type=all"_s, owner).array().size();
+    QJsonArray items;
+    for (int i = 0; i < 1400; ++i)
+        items.append(QJsonObject {{u"name"_s, u"Imported %1"_s.arg(i)}, {u"categoryName"_s, u"Pulses 2"_s}});
+    QNetworkRequest post(QUrl(u"http://127.0.0.1:%1/api/v1/items/import"_s.arg(m_port)));
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    post.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
+    const std::unique_ptr<QNetworkReply> import(m_network.post(
+        post, QJsonDocument(QJsonObject {{u"items"_s, items}}).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(waitUntil([&] { return m_holding.load() || import->isFinished(); }, 120000));
+    ASSERT_FALSE(import->isFinished());
+
+    QString used;
+    for (const QJsonValue &item : call("GET", u"/items?type=all"_s, owner).array()) {
+        if (item[u"name"_s].toString() == u"Imported 900"_s)
+            used = item[u"id"_s].toString();
+    }
+    ASSERT_FALSE(used.isEmpty()) << "the item is not stored yet";
+    const QString category =
+        call("GET", u"/items/"_s + used, owner).object().value(u"categoryId"_s).toString();
+    ASSERT_FALSE(category.isEmpty());
+    const Answer sale = call("POST", u"/invoices"_s, owner,
+                             QJsonObject {{u"type"_s, u"sale"_s},
+                                          {u"isCash"_s, true},
+                                          {u"paymentMode"_s, u"cash"_s},
+                                          {u"lines"_s,
+                                           QJsonArray {QJsonObject {{u"itemId"_s, used},
+                                                                    {u"name"_s, u"Imported 900"_s},
+                                                                    {u"quantity"_s, 1},
+                                                                    {u"price"_s, 40}}}}});
+    ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
+
+    import->abort();
+    ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
+    m_takingBack = true;
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return m_backHolding.load() || m_failed.load(); }, 120000));
+    ASSERT_TRUE(m_backHolding.load()) << "the import was taken back in one go";
+    const int itemsLeft = call("GET", u"/items?type=all"_s, owner).array().size();
+    EXPECT_GT(itemsLeft, itemsBefore + 1) << "nothing was left to take away after the first part";
+    const Answer bill = call("POST", u"/invoices"_s, other,
+                             QJsonObject {{u"type"_s, u"sale"_s},
+                                          {u"isCash"_s, true},
+                                          {u"paymentMode"_s, u"cash"_s},
+                                          {u"lines"_s, linesComingTo(100)}});
+    EXPECT_EQ(bill.status, 201) << qPrintable(bill.errorMessage());
+    EXPECT_TRUE(m_backHolding.load()) << "the bill waited for the taking back";
+
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return m_failed.load(); }, 120000));
+    QSet<QString> kept;
+    for (const QJsonValue &record : m_failedAnswer.value(u"kept"_s).toArray())
+        kept.insert(record[u"collection"_s].toString() + u'/' + record[u"id"_s].toString());
+    EXPECT_EQ(kept, (QSet<QString> {u"items/"_s + used, u"categories/"_s + category}));
+    EXPECT_EQ(call("GET", u"/items?type=all"_s, owner).array().size(), itemsBefore + 1);
+    EXPECT_EQ(call("GET", u"/items/"_s + used, owner).object().value(u"categoryId"_s).toString(), category);
 }
 
 // An import wider than the service's body limit for other requests is taken whole.

@@ -187,10 +187,44 @@ TEST_F(PartyRoutesTest, APartyOrItemThatADocumentNamesIsNotDeleted)
     EXPECT_EQ(call("GET", u"/parties/"_s + idOf(party), owner).status, 200);
     EXPECT_EQ(call("GET", u"/items/"_s + idOf(item), owner).status, 200);
 
+    // On a database made before which record names which was kept apart, once the service started on it.
+    stopService();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const QString &sql :
+             {u"DROP TABLE record_names"_s, u"DELETE FROM meta WHERE key = 'record-names'"_s})
+            ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"older"_s);
+    startService();
+    EXPECT_EQ(call("DELETE", u"/items/"_s + idOf(item), owner).status, 409);
+
+    // The sale edited to sell another item names this one no more.
+    const Answer other = call("POST", u"/items"_s, owner,
+                              QJsonObject {{u"type"_s, u"product"_s}, {u"name"_s, u"Other Widget"_s}});
+    ASSERT_EQ(call("PUT", u"/invoices/"_s + idOf(sale), owner,
+                   QJsonObject {{u"type"_s, u"sale"_s},
+                                {u"partyId"_s, idOf(party)},
+                                {u"invoiceDate"_s, u"2026-05-04"_s},
+                                {u"lines"_s,
+                                 QJsonArray {QJsonObject {{u"itemId"_s, idOf(other)},
+                                                          {u"name"_s, u"Other Widget"_s},
+                                                          {u"quantity"_s, 1},
+                                                          {u"price"_s, 100}}}}})
+                  .status,
+              200);
+    EXPECT_EQ(call("DELETE", u"/items/"_s + idOf(other), owner).status, 409);
+    EXPECT_EQ(call("DELETE", u"/items/"_s + idOf(item), owner).status, 200);
+
     // Once the sale is gone, nothing names them.
     ASSERT_EQ(call("DELETE", u"/invoices/"_s + idOf(sale), owner).status, 200);
     EXPECT_EQ(call("DELETE", u"/parties/"_s + idOf(party), owner).status, 200);
-    EXPECT_EQ(call("DELETE", u"/items/"_s + idOf(item), owner).status, 200);
+    EXPECT_EQ(call("DELETE", u"/items/"_s + idOf(other), owner).status, 200);
 }
 
 // A party's transactions follow every write of its documents and payments (a date or total changed, a sale
