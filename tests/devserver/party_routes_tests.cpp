@@ -304,6 +304,128 @@ TEST_F(PartyRoutesTest, TransactionsFollowEveryWriteAndADatabaseMadeBefore)
     EXPECT_EQ(raw(asha) + raw(bina), before);
 }
 
+// Long work beside the parties' entries: an import held at its first part, restores and a company deleted.
+using PartyEntriesTest = HeldLongWorkTestBase;
+
+// The parties' entries (party_entries) as a full refill would make them, read from the database: none left
+// of a record that is gone or names another party, none missing for a document or payment with a party.
+void expectEntriesWhole(const QString &databasePath)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"entries"_s);
+    db.setDatabaseName(databasePath);
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery query(db);
+        ASSERT_TRUE(
+            query.exec(u"SELECT COUNT(*) FROM party_entries e JOIN party_keys k ON k.key = e.party "
+                       "WHERE NOT EXISTS (SELECT 1 FROM records r WHERE r.seq = e.seq AND r.firm_id = "
+                       "k.firm_id AND r.party_id = k.party_id AND r.id = e.id)"_s));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 0) << "entries of records that are gone";
+        ASSERT_TRUE(
+            query.exec(u"SELECT COUNT(*) FROM records r WHERE r.collection IN ('invoices', 'payments') "
+                       "AND r.party_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM party_keys k JOIN "
+                       "party_entries e ON e.party = k.key WHERE k.firm_id = r.firm_id AND k.party_id = "
+                       "r.party_id AND e.seq = r.seq)"_s));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 0) << "documents and payments without their entry";
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"entries"_s);
+}
+
+// A party's transactions follow long work and what goes with a company: an import taken back keeps the
+// imported party a sale names, with that sale; a restore brings each party's rows as they were; a restore
+// refused once all was stored, and a company deleted, leave no entry of theirs behind and the others alone.
+TEST_F(PartyEntriesTest, TransactionsFollowATakeBackARestoreAndACompanysDeletion)
+{
+    const QString owner = ownerToken();
+    const QString asha = idOf(call("POST", u"/parties"_s, owner, QJsonObject {{u"name"_s, u"Asha"_s}}));
+    const auto sale = [&](const QString &party, double total) {
+        return QJsonObject {{u"type"_s, u"sale"_s},
+                            {u"partyId"_s, party},
+                            {u"invoiceDate"_s, u"2025-04-05"_s},
+                            {u"lines"_s, linesComingTo(total)}};
+    };
+    ASSERT_EQ(call("POST", u"/invoices"_s, owner, sale(asha, 100)).status, 201);
+    ASSERT_EQ(call("POST", u"/payments"_s, owner,
+                   QJsonObject {{u"type"_s, u"in"_s},
+                                {u"partyId"_s, asha},
+                                {u"amount"_s, 40},
+                                {u"paymentDate"_s, u"2025-04-06"_s},
+                                {u"paymentMode"_s, u"cash"_s}})
+                  .status,
+              201);
+    const auto transactions = [&](const QString &token, const QString &party) {
+        return call("GET", u"/parties/"_s + party + u"/transactions"_s, token).array();
+    };
+
+    // An import of 3,000 parties held at its first part, a sale to one of them, then its sender goes.
+    QJsonArray parties;
+    for (int i = 0; i < 3000; ++i)
+        parties.append(QJsonObject {{u"name"_s, u"Imported %1"_s.arg(i)}});
+    QNetworkRequest post(QUrl(u"http://127.0.0.1:%1/api/v1/parties/import"_s.arg(m_port)));
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    post.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
+    const std::unique_ptr<QNetworkReply> import(m_network.post(
+        post, QJsonDocument(QJsonObject {{u"parties"_s, parties}}).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(waitUntil([&] { return m_holding.load() || import->isFinished(); }, 120000));
+    ASSERT_FALSE(import->isFinished());
+    QString imported;
+    for (const QJsonValue &party : call("GET", u"/parties"_s, owner).array()) {
+        if (party[u"name"_s].toString() == u"Imported 1"_s)
+            imported = party[u"id"_s].toString();
+    }
+    ASSERT_FALSE(imported.isEmpty());
+    ASSERT_EQ(call("POST", u"/invoices"_s, owner, sale(imported, 500)).status, 201);
+    import->abort();
+    ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return m_failed.load(); }, 120000));
+    const QJsonArray importedRows = transactions(owner, imported);
+    ASSERT_EQ(importedRows.size(), 2) << "the opening and the sale";
+    EXPECT_EQ(importedRows[1][u"total"_s].toDouble(), 500);
+    EXPECT_EQ(importedRows[1][u"balance"_s].toDouble(), 500);
+    const QJsonArray ashaRows = transactions(owner, asha);
+    ASSERT_EQ(ashaRows.size(), 3);
+    expectEntriesWhole(databasePath());
+
+    // Restored as a new company, each party's rows are as they were.
+    const Answer backup = call("GET", u"/backup"_s, owner);
+    ASSERT_EQ(backup.status, 200);
+    const Answer restored =
+        call("POST", u"/firms/restore"_s, owner, QJsonObject {{u"backup"_s, backup.object()}});
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    const QString copy = switchFirm(owner, restored.object().value(u"id"_s));
+    EXPECT_EQ(transactions(copy, asha), ashaRows);
+    EXPECT_EQ(transactions(copy, imported), importedRows);
+
+    // A restore refused by its last record, once the rest was stored, leaves nothing of it.
+    QJsonObject broken = backup.object();
+    QJsonObject tables = broken.value(u"tables"_s).toObject();
+    QJsonArray invoices = tables.value(u"invoices"_s).toArray();
+    QJsonObject wrong = sale(asha, 100);
+    wrong.insert(u"id"_s, u"wrong-total"_s);
+    wrong.insert(u"number"_s, u"W-1"_s);
+    wrong.insert(u"total"_s, 900);
+    invoices.append(wrong);
+    tables.insert(u"invoices"_s, invoices);
+    broken.insert(u"tables"_s, tables);
+    EXPECT_EQ(call("POST", u"/firms/restore"_s, owner, QJsonObject {{u"backup"_s, broken}}).status, 400);
+    expectEntriesWhole(databasePath());
+
+    // The restored company deleted: its entries go, the first company's stay as they were.
+    ASSERT_EQ(call("DELETE", u"/firms/"_s + restored.object().value(u"id"_s).toString(), owner,
+                   QJsonObject {{u"name"_s, restored.object().value(u"name"_s)}})
+                  .status,
+              200);
+    expectEntriesWhole(databasePath());
+    const QString first = ownerToken();
+    EXPECT_EQ(transactions(first, asha), ashaRows);
+    EXPECT_EQ(transactions(first, imported), importedRows);
+}
+
 // Each running balance is money, in whole paise: 0.10 and 0.20 come to 0.30, not 0.30000000000000004.
 TEST_F(PartyRoutesTest, EachRunningBalanceIsInWholePaise)
 {
