@@ -29,8 +29,10 @@
 #include <QNetworkRequest>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -117,6 +119,16 @@ struct Client
     }
 };
 
+// The machine's load over the last minute (the first figure of /proc/loadavg, as uptime shows it), said
+// beside each figure: the machine may be shared.
+double loadNow()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readLine().split(' ').value(0).toDouble();
+}
+
 double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
@@ -153,9 +165,10 @@ std::vector<double> timeRequests(Client &client, const char *what, int runs,
 class ServiceThread : public QThread
 {
 public:
-    ServiceThread(QString path, SeedOptions options)
+    ServiceThread(QString path, SeedOptions options, ServiceLimits limits = {})
         : m_path(std::move(path))
         , m_options(std::move(options))
+        , m_limits(std::move(limits))
     {
         start();
         m_ready.acquire();
@@ -170,7 +183,7 @@ public:
 protected:
     void run() override
     {
-        LocalService service(m_path, m_options);
+        LocalService service(m_path, m_options, m_limits);
         service.start();
         m_baseUrl = service.baseUrl();
         m_ready.release();
@@ -180,6 +193,7 @@ protected:
 private:
     QString m_path;
     SeedOptions m_options;
+    ServiceLimits m_limits;
     QString m_baseUrl;
     QSemaphore m_ready;
 };
@@ -521,6 +535,7 @@ QJsonObject duringLongWork(const QString &base, const QByteArray &token, const Q
         return result;
     };
     return QJsonObject {{QStringLiteral("seconds"), seconds},
+                        {QStringLiteral("load"), loadNow()},
                         {QStringLiteral("list"), summary(reads)},
                         {QStringLiteral("bill"), summary(bills)},
                         {QStringLiteral("signIn"), summary(signIns)}};
@@ -601,6 +616,7 @@ QJsonObject measure(const QString &dir, int count)
             {QStringLiteral("rows"), static_cast<double>(QJsonDocument::fromJson(answer).array().size())},
             {QStringLiteral("bytes"), static_cast<double>(answer.size())},
             {QStringLiteral("partyId"), partyId},
+            {QStringLiteral("load"), loadNow()},
             {QStringLiteral("partyTransactions"), percentiles(times)}};
     }
 
@@ -665,6 +681,7 @@ QJsonObject measure(const QString &dir, int count)
             qFatal("creating failed: %d", status);
     }
     QJsonObject result {{QStringLiteral("invoices"), count},
+                        {QStringLiteral("load"), loadNow()},
                         {QStringLiteral("database"), path},
                         {QStringLiteral("from"), from},
                         {QStringLiteral("to"), to},
@@ -725,6 +742,232 @@ QJsonObject measure(const QString &dir, int count)
 }
 
 } // namespace
+
+// --- Another firm's till beside long work
+// A till of another firm posting a cash bill every 50 ms, each on its own schedule whether or not the ones
+// before it were answered (a bill that waits for the one before it would hide a stall behind one slow bill):
+// each bill's time runs from when it was due to its answer.
+class TillBeside
+{
+public:
+    TillBeside(const QString &base, const QByteArray &token)
+    {
+        m_request = QNetworkRequest(QUrl(base + QStringLiteral("/invoices")));
+        m_request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        m_request.setRawHeader("Authorization", "Bearer " + token);
+        m_bill = QJsonDocument(
+                     QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                  {QStringLiteral("isCash"), true},
+                                  {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                                  {QStringLiteral("lines"),
+                                   QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Tea")},
+                                                            {QStringLiteral("quantity"), 2},
+                                                            {QStringLiteral("price"), 15},
+                                                            {QStringLiteral("gstRate"), 5}}}}})
+                     .toJson(QJsonDocument::Compact);
+        m_timer.setInterval(50);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { send(); });
+    }
+    void start()
+    {
+        m_times.clear();
+        m_failures = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    // Stops billing, waits for the bills under way and sums them up.
+    QJsonObject stop()
+    {
+        m_timer.stop();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (m_outstanding == 0)
+                loop.quit();
+        });
+        poll.start(10);
+        if (m_outstanding > 0)
+            loop.exec();
+        std::vector<double> times = m_times;
+        if (times.empty())
+            times.push_back(0);
+        QJsonObject result = percentiles(times);
+        result.insert(QStringLiteral("count"), static_cast<double>(m_times.size()));
+        result.insert(QStringLiteral("failures"), m_failures);
+        result.insert(QStringLiteral("max"), *std::max_element(times.begin(), times.end()));
+        return result;
+    }
+
+private:
+    void send()
+    {
+        const qint64 due = m_clock.nsecsElapsed();
+        ++m_outstanding;
+        QNetworkReply *reply = m_network.post(m_request, m_bill);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, due] {
+            m_times.push_back((m_clock.nsecsElapsed() - due) / 1e6);
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 201)
+                ++m_failures;
+            --m_outstanding;
+            reply->deleteLater();
+        });
+    }
+
+    QNetworkAccessManager m_network;
+    QNetworkRequest m_request;
+    QByteArray m_bill;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    std::vector<double> m_times;
+    int m_failures = 0;
+    int m_outstanding = 0;
+};
+
+// Runs the event loop until `done` says so, looking every 20 ms.
+void waitUntil(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(20);
+    if (!done())
+        loop.exec();
+}
+
+// A backup of `parties` parties and one cash sale written last, whose total is what its line comes to
+// (`valid`) or not: refused only once everything before it was read.
+QByteArray backupEndingInASale(int parties, bool valid)
+{
+    QByteArray body = backupWithParties(parties);
+    body.chop(4); // "]}}}": the parties' list, the tables, the backup and the body end
+    body += QByteArrayLiteral(
+                "],\"invoices\":[{\"id\":\"bench-sale\",\"type\":\"sale\",\"number\":\"1\","
+                "\"invoiceDate\":\"2026-01-02\",\"isCash\":true,\"paymentMode\":\"cash\","
+                "\"lines\":[{\"name\":\"Tea\",\"quantity\":2,\"price\":15,\"gstRate\":0,"
+                "\"taxableValue\":30,\"amount\":30}],\"subtotal\":30,\"taxableAmount\":30,\"total\":")
+        + (valid ? QByteArrayLiteral("30") : QByteArrayLiteral("45"))
+        + QByteArrayLiteral(",\"received\":30,\"balance\":0}]}}}");
+    return body;
+}
+
+// Another firm's till (TillBeside) while the demo firm, holding `invoices` invoices, does long work: reads
+// its whole backup, restores a large valid backup and one refused at its end, imports 100,000 parties, and
+// imports 100,000 more that its sender gives up on once ~63,000 are stored, which is then taken back. Also
+// the same till with nothing else running.
+QJsonObject measureStalls(const QString &dir, int invoices)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("stalls.sqlite"));
+    SeedOptions options;
+    options.demoPassword = kPassword;
+    options.masterPassword = kPassword;
+    {
+        LocalService seeding(path, options);
+        seeding.start();
+    }
+    fill(path, invoices);
+    std::atomic<bool> takenBack {false};
+    ServiceLimits limits;
+    limits.longWorkFailed = [&takenBack](const QJsonObject &) {
+        takenBack = true;
+    };
+    ServiceThread service(path, options, limits);
+    Client owner;
+    owner.base = service.baseUrl();
+    owner.signInAsOwner();
+    Client other;
+    other.base = service.baseUrl();
+    QByteArray answer;
+    other.send("POST", QStringLiteral("/auth/register"),
+               QJsonDocument(QJsonObject {{QStringLiteral("firmName"), QStringLiteral("Corner Tea Stall")},
+                                          {QStringLiteral("stateCode"), QStringLiteral("27")},
+                                          {QStringLiteral("fullName"), QStringLiteral("Till Owner")},
+                                          {QStringLiteral("email"), QStringLiteral("till@stall.example")},
+                                          {QStringLiteral("password"), kPassword}})
+                   .toJson(QJsonDocument::Compact),
+               &answer);
+    other.token =
+        QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toUtf8();
+    if (other.token.isEmpty())
+        qFatal("Registering the other firm failed: %s", answer.constData());
+    TillBeside till(service.baseUrl(), other.token);
+
+    QJsonObject result {{QStringLiteral("invoices"), invoices}};
+    // `work` sent by the owner, answered with `expected`, with the till billing until it is answered.
+    const auto beside = [&](const char *name, const QByteArray &method, const QString &at,
+                            const QByteArray &body, int expected) {
+        QNetworkRequest request(QUrl(owner.base + at));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + owner.token);
+        QElapsedTimer timer;
+        timer.start();
+        till.start();
+        std::unique_ptr<QNetworkReply> work(owner.network.sendCustomRequest(request, method, body));
+        waitUntil([&] { return work->isFinished(); });
+        QJsonObject bills = till.stop();
+        const int status = work->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != expected)
+            qFatal("%s: %d where %d was expected: %s", name, status, expected, work->readAll().constData());
+        bills.insert(QStringLiteral("seconds"), timer.nsecsElapsed() / 1e9);
+        bills.insert(QStringLiteral("load"), loadNow());
+        result.insert(QLatin1String(name), bills);
+    };
+
+    // The till alone, for a baseline.
+    till.start();
+    QEventLoop idle;
+    QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+    idle.exec();
+    QJsonObject alone = till.stop();
+    alone.insert(QStringLiteral("load"), loadNow());
+    result.insert(QStringLiteral("idle"), alone);
+
+    beside("backup", "GET", QStringLiteral("/backup"), {}, 200);
+    const int restored = qEnvironmentVariableIntValue("ORVANE_BENCH_STALL_RESTORE_PARTIES");
+    const int restoreParties = restored > 0 ? restored : 160000;
+    beside("restore", "POST", QStringLiteral("/firms/restore"), backupEndingInASale(restoreParties, true),
+           201);
+    beside("refusedRestore", "POST", QStringLiteral("/firms/restore"),
+           backupEndingInASale(restoreParties, false), 400);
+    result.insert(QStringLiteral("restoreParties"), restoreParties);
+    result.insert(QStringLiteral("restoreBytes"),
+                  static_cast<double>(backupEndingInASale(restoreParties, true).size()));
+    beside("import", "POST", QStringLiteral("/parties/import"), importOfParties(100000), 200);
+
+    // 100,000 more, given up on by their sender at ~63,000: the till from then until the import is taken
+    // back.
+    QByteArray more = importOfParties(100000);
+    more.replace("Imported Party ", "Second Party ");
+    QNetworkRequest request(QUrl(owner.base + QStringLiteral("/parties/import")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer " + owner.token);
+    std::unique_ptr<QNetworkReply> cut(owner.network.post(request, more));
+    Client watcher;
+    watcher.base = owner.base;
+    watcher.token = owner.token;
+    waitUntil([&] {
+        QByteArray progress;
+        watcher.send("GET", QStringLiteral("/imports/progress"), {}, &progress);
+        return QJsonDocument::fromJson(progress).object().value(QStringLiteral("done")).toInt() >= 63000
+            || cut->isFinished();
+    });
+    if (cut->isFinished())
+        qFatal("The import ended before it could be cut.");
+    QElapsedTimer timer;
+    timer.start();
+    till.start();
+    takenBack = false; // the refused restore was long work that failed too
+    cut->abort();
+    waitUntil([&] { return takenBack.load(); });
+    QJsonObject bills = till.stop();
+    bills.insert(QStringLiteral("seconds"), timer.nsecsElapsed() / 1e9);
+    bills.insert(QStringLiteral("load"), loadNow());
+    result.insert(QStringLiteral("takeBack"), bills);
+    return QJsonObject {{QStringLiteral("stalls"), result}};
+}
 
 // --- Import speed
 // An import of `parties` parties as wide as the import screen's sample row (a GSTIN, an e-mail address, an
@@ -787,6 +1030,13 @@ int main(int argc, char **argv)
     // "import" (or "import=N" parties) measures an import instead of a size.
     QList<int> sizes;
     for (qsizetype i = 2; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1String("stalls"))) {
+            const int invoices = args[i].section(QLatin1Char('='), 1).toInt();
+            const QJsonObject result = measureStalls(args[1], invoices > 0 ? invoices : 100'000);
+            std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+            std::fflush(stdout);
+            continue;
+        }
         if (args[i].startsWith(QLatin1String("import"))) {
             const int parties = args[i].section(QLatin1Char('='), 1).toInt();
             const QJsonObject result = measureImport(args[1], parties > 0 ? parties : 100'000);
