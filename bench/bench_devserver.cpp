@@ -620,6 +620,32 @@ QJsonObject measure(const QString &dir, int count)
             {QStringLiteral("partyTransactions"), percentiles(times)}};
     }
 
+    // ORVANE_BENCH_WRITES_ONLY set: the next number and creating an invoice alone (run this program
+    // directly), to profile or compare two builds of them.
+    if (qEnvironmentVariableIsSet("ORVANE_BENCH_WRITES_ONLY")) {
+        const std::vector<double> numbers = timeRequests(client, "next number", 200, [](int) {
+            return QStringLiteral("/invoices/next-number?type=sale");
+        });
+        std::vector<double> creates;
+        for (int run = 0; run < 300; ++run) {
+            const QJsonArray lines = linesOf(run);
+            const QByteArray body =
+                QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                           {QStringLiteral("partyId"), partyId},
+                                           {QStringLiteral("lines"), lines}})
+                    .toJson(QJsonDocument::Compact);
+            QElapsedTimer timer;
+            timer.start();
+            if (client.send("POST", QStringLiteral("/invoices"), body) != 201)
+                qFatal("creating failed");
+            creates.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        return QJsonObject {{QStringLiteral("invoices"), count},
+                            {QStringLiteral("load"), loadNow()},
+                            {QStringLiteral("create"), percentiles(creates)},
+                            {QStringLiteral("nextNumber"), percentiles(numbers)}};
+    }
+
     // One month full of invoices: the month before the last invoice's (the only month with 100 invoices).
     const QDate last = dateOf(count - 1);
     const QDate month = count >= 10000 ? last.addMonths(-1) : last;

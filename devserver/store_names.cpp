@@ -18,12 +18,14 @@ namespace {
 // The layout of the names (Store::createNames).
 const QByteArray kNamesLayout = QByteArrayLiteral("1");
 
-// The texts the body in `row` ("NEW", "OLD" or a table's name) names records by.
+// The texts the body in `row` ("NEW", "OLD" or a table's name) names records by. A body without "Id" in it
+// (most parties, say) is not walked at all: looking for two letters costs far less than walking the JSON.
 QString namesIn(const QString &row)
 {
     return QStringLiteral(
-               "json_tree(%1.body) j WHERE j.type = 'text' AND j.atom <> '' AND (j.key GLOB '*Id' OR "
-               "(typeof(j.key) = 'integer' AND j.path GLOB '*Ids'))")
+               "json_tree(CASE WHEN instr(%1.body, 'Id') > 0 THEN %1.body ELSE '{}' END) j WHERE j.type = "
+               "'text' AND j.atom <> '' AND (j.key GLOB '*Id' OR (typeof(j.key) = 'integer' AND j.path GLOB "
+               "'*Ids'))")
         .arg(row);
 }
 
