@@ -55,8 +55,9 @@ struct ConnectionLimits
     int bodyDeadlineMs = 10 * 1000;
     qint64 minBodyBytesPerSecond = 8 * 1024;
     // Bodies larger than this are kept in a temporary file in `spoolDirectory` as they arrive, not in memory
-    // (LocalService leaves an empty one to the folder beside its database, LocalService::bodiesFolderOf); bodies up to this size are held in memory and never refused for want of room
-    // (a connection holds one at a time, so they are bounded by the connections).
+    // (LocalService leaves an empty one to the folder beside its database, LocalService::bodiesFolderOf);
+    // bodies up to this size are held in memory and never refused for want of room (a connection holds one at
+    // a time, so they are bounded by the connections).
     qint64 spoolAboveBytes = 256 * 1024;
     QString spoolDirectory;
     // Request bodies held in memory at most across the service, each from its first byte until its answer is
