@@ -1,9 +1,9 @@
 #include "books_statements.h"
 
-#include "books_totals.h"
 #include "cash_bank_routes.h"
 #include "http_types.h"
 #include "json_rows.h"
+#include "running_totals.h"
 #include "stock_figures.h"
 #include "store.h"
 

@@ -254,9 +254,6 @@ private:
     // each; the caller resets it when done.
     sqlite3_stmt *keptStatement(const QString &sql);
     void indexRecords(); // fills the indexed columns of records written before they existed
-    // The documents' running totals (totals_*), kept by triggers; filled from the records when made, and
-    // made again when a part is missing or `refill`.
-    void createTotals(bool refill);
     // Which record names which (record_names), kept by triggers on every write; filled from the records when
     // made.
     void createNames(bool refill);

@@ -1,5 +1,5 @@
 // The tables and indexes of the store, made or brought up to this build's layout when it opens.
-#include "books_totals.h"
+#include "running_totals.h"
 #include "sql_binding.h"
 #include "store.h"
 #include "store_tables.h"
@@ -130,9 +130,8 @@ void Store::createSchema()
     const bool indexed = meta(QStringLiteral("records-layout")) != kRecordsLayout;
     if (indexed)
         indexRecords();
-    createTotals(indexed);
+    keepRunningTotals(*this, indexed);
     createNames(false);
-    keepBooksTotals(*this, indexed);
 }
 
 void Store::indexRecords()
