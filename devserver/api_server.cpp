@@ -198,6 +198,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
 {
     m_passwordPool->setMaxThreadCount(passwordThreads(limits));
     m_parsePool->setMaxThreadCount(1);
+    m_accounts->whenCompanyDeleted([this](const QString &firmId) { m_backups->dropKeptOf(firmId); });
 }
 
 ApiServer::~ApiServer()
