@@ -119,6 +119,9 @@ struct ServiceLimits
     // Called on the thread of writes each time writes have taken the turn to write, before they write. Tests
     // hold the turn there.
     std::function<void()> writeTurnTaken;
+    // Called on the service's thread as a sign-in that writes nothing is answered from a read, once the read
+    // has begun. Tests make the read fail there.
+    std::function<void()> signInReadBegun;
     // Called on the service's thread when the caller of long work under way went away; an import is then
     // given up at its next step. Tests wait for it.
     std::function<void()> longWorkCallerGone;
