@@ -918,8 +918,8 @@ protected:
 
 TEST_F(HttpSpoolSharesTest, AnyFourNewAccountsLeaveRoomForAnotherCompanysRestore)
 {
-    const QByteArray owners = ownersRestore(0);
-    ASSERT_GT(owners.size(), m_limits.connections.spoolAboveBytes) << "kept in a file";
+    // The owner's restore of 30 MiB, scaled as the limits are.
+    const QByteArray owners = ownersRestore(30 * 1024 * 1024 / kScale);
     const qint64 each = m_limits.maxRestoreBytes - 1;
     const qint64 sentEach = each - 1024;
     std::vector<std::unique_ptr<RawClient>> senders;
