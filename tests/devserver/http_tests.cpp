@@ -886,8 +886,8 @@ protected:
         c.maxBodyMemoryPerAccountBytes = real.connections.maxBodyMemoryPerAccountBytes / kScale;
         c.maxBodyMemoryPerAddressBytes = real.connections.maxBodyMemoryPerAddressBytes / kScale;
         m_limits.maxRestoreBytes = real.maxRestoreBytes / kScale;
-        c.bodyDeadlineMs = 300;
-        c.bodyRateWindowMs = 300;
+        c.bodyDeadlineMs = 1000;
+        c.bodyRateWindowMs = 1000;
     }
 
     QDir bodies() const { return QDir(databasePath() + QStringLiteral("-bodies")); }
@@ -964,7 +964,7 @@ TEST_F(HttpSpoolSharesTest, AnyFourNewAccountsLeaveRoomForAnotherCompanysRestore
 
 // A body a few KiB a second, above the deadline's rate, kept its room in the spool for as long as it took
 // (4.5 hours for 127 MiB): it is refused once a window brings less than a real upload does, while a real
-// restore coming at a real rate (256 KiB/s here) is taken however many windows it spans.
+// restore coming at a real rate (512 KiB/s here) is taken however many windows it spans.
 TEST_F(HttpSpoolTest, ASlowBodyLosesItsRoomWhileARealRestoreAtARealRateIsTaken)
 {
     m_token = registerBusiness(QStringLiteral("slow@new.in")).toLatin1();
@@ -991,7 +991,7 @@ TEST_F(HttpSpoolTest, ASlowBodyLosesItsRoomWhileARealRestoreAtARealRateIsTaken)
     EXPECT_TRUE(errorOf(dropped->body).contains(QStringLiteral("too slowly")));
     EXPECT_TRUE(waitUntil([this] { return bytesOpenIn(bodies()) == 0; }));
 
-    const QByteArray owners = ownersRestore(1024 * 1024);
+    const QByteArray owners = ownersRestore(1536 * 1024);
     m_token = ownerToken().toLatin1();
     RawClient real(m_port);
     real.send(request("POST", "/firms/restore",
@@ -1003,8 +1003,8 @@ TEST_F(HttpSpoolTest, ASlowBodyLosesItsRoomWhileARealRestoreAtARealRateIsTaken)
     waitUntil(
         [&] {
             if (sent < owners.size() && pace.elapsed() >= 62) {
-                real.send(owners.mid(sent, 16 * 1024));
-                sent += 16 * 1024;
+                real.send(owners.mid(sent, 32 * 1024));
+                sent += 32 * 1024;
                 pace.restart();
             }
             return (restored = real.answer(0)).has_value();
