@@ -198,6 +198,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
 {
     m_passwordPool->setMaxThreadCount(passwordThreads(limits));
     m_parsePool->setMaxThreadCount(1);
+    m_accounts->whenCompanyDeleted([this](const QString &firmId) { m_backups->dropKeptOf(firmId); });
 }
 
 ApiServer::~ApiServer()
@@ -815,11 +816,17 @@ void ApiServer::runPasswordWork(Request request, QString authorization, Password
             [this, request = std::move(request), authorization = std::move(authorization),
              responder]() mutable {
                 --m_pendingPasswordJobs;
-                if (std::optional<Reply> reply = signedInWithoutWriting(request, authorization)) {
-                    responder.send(toResponse(*reply));
-                    return;
+                try {
+                    if (std::optional<Reply> reply = signedInWithoutWriting(request, authorization)) {
+                        responder.send(toResponse(*reply));
+                        return;
+                    }
+                    write(std::move(request), std::move(authorization), responder);
+                } catch (const std::exception &error) {
+                    qWarning().noquote() << "Sign-in failed:" << QString::fromLocal8Bit(error.what());
+                    responder.send(toResponse(errorReply(HttpError(
+                        500, QStringLiteral("The server had a problem."), QStringLiteral("internal")))));
                 }
-                write(std::move(request), std::move(authorization), responder);
             },
             Qt::QueuedConnection);
     });
@@ -836,19 +843,32 @@ std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, c
         || !(isPath(request.segments, {"auth", "login"})
              || isPath(request.segments, {"auth", "master-login"})))
         return std::nullopt;
-    m_store.beginRead();
-    m_store.exec(QStringLiteral("PRAGMA query_only=ON"));
-    const auto end = qScopeGuard([this] {
-        m_store.exec(QStringLiteral("PRAGMA query_only=OFF"));
-        m_store.rollback();
-    });
+    // It runs in a queued call, where nothing may be thrown: any failure, of the read's start and end too,
+    // sends the sign-in on to the thread of writes.
+    std::optional<Reply> reply;
+    bool readOnly = false;
     try {
-        return dispatch(request, authorization);
+        m_store.beginRead();
+        m_store.exec(QStringLiteral("PRAGMA query_only=ON"));
+        readOnly = true;
+        if (m_limits.signInReadBegun)
+            m_limits.signInReadBegun();
+        reply = dispatch(request, authorization);
     } catch (const HttpError &error) {
-        return errorReply(error);
+        reply = errorReply(error);
     } catch (const std::exception &) {
-        return std::nullopt;
+        reply.reset();
     }
+    if (readOnly) {
+        try {
+            m_store.exec(QStringLiteral("PRAGMA query_only=OFF"));
+        } catch (const std::exception &error) {
+            // Tried again by the next sign-in; this connection writes nothing else meanwhile.
+            qWarning().noquote() << "A sign-in's read did not end:" << QString::fromLocal8Bit(error.what());
+        }
+    }
+    m_store.rollback();
+    return reply;
 }
 
 std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &request,

@@ -6,6 +6,7 @@
 #include "document_rules.h"
 #include "expense_routes.h"
 #include "journal_routes.h"
+#include "own_files.h"
 #include "payment_routes.h"
 #include "store.h"
 
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
@@ -87,8 +87,24 @@ void BackupRoutes::dropKept(const QString &firmId, const QString &id)
 {
     m_store.deleteRecord(firmId, kKept, id);
     m_store.deleteRecord(firmId, kKeptContent, id);
+    // The file goes once the listing is gone for good: a delete taken back keeps a backup whole, and a read
+    // that found the listing before the delete finds the backup it lists (or learns that it went).
     if (!m_keptFolder.isEmpty())
-        QFile::remove(keptFile(id));
+        m_store.whenCommitted([file = keptFile(id)] { QFile::remove(file); });
+}
+
+void BackupRoutes::dropKeptOf(const QString &firmId)
+{
+    if (m_keptFolder.isEmpty())
+        return;
+    QStringList files;
+    for (const QJsonObject &kept : m_store.records(firmId, kKept))
+        files.append(keptFile(kept.value(QStringLiteral("id")).toString()));
+    if (!files.isEmpty())
+        m_store.whenCommitted([files] {
+            for (const QString &file : files)
+                QFile::remove(file);
+        });
 }
 
 QString BackupRoutes::keptFile(const QString &id) const
@@ -235,14 +251,31 @@ Reply BackupRoutes::keptBackup(const QString &firmId, const QJsonObject &kept)
     const QString id = kept.value(QStringLiteral("id")).toString();
     std::optional<QByteArray> content = m_store.recordJson(firmId, kKeptContent, id);
     if (!content && !m_keptFolder.isEmpty()) {
+        // Read whole, as large as it was listed: a file cut short is no backup.
         QFile file(keptFile(id));
-        if (file.open(QIODevice::ReadOnly))
-            content = file.readAll();
+        const QJsonValue size = kept.value(QStringLiteral("size"));
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray read = file.readAll();
+            if (file.error() == QFileDevice::NoError && (!size.isDouble() || read.size() == size.toInteger()))
+                content = std::move(read);
+        }
     }
-    if (!content)
-        return Reply {200,
-                      QJsonObject {{QStringLiteral("fileName"), fileName},
-                                   {QStringLiteral("backup"), kept.value(QStringLiteral("backup"))}}};
+    if (!content) {
+        // Backups kept by the first versions carry their content in the listing.
+        const QJsonValue inListing = kept.value(QStringLiteral("backup"));
+        if (inListing.isObject())
+            return Reply {
+                200,
+                QJsonObject {{QStringLiteral("fileName"), fileName}, {QStringLiteral("backup"), inListing}}};
+        // Deleted meanwhile (its file goes once the delete is committed), or lost.
+        if (!m_store.record(firmId, kKept, id))
+            throwNotFound();
+        throw HttpError(
+            410,
+            QStringLiteral("This backup's file is missing or damaged on the server, so it cannot be "
+                           "downloaded or restored. Delete it and back up again."),
+            QStringLiteral("backup_missing"));
+    }
     Reply reply {200, QJsonValue()};
     reply.raw =
         QJsonDocument(QJsonObject {{QStringLiteral("fileName"), fileName}}).toJson(QJsonDocument::Compact);
@@ -257,20 +290,25 @@ void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
     const QString id = Store::newId();
     // In its own file when the service keeps them so: only the listing waits for the turn to write, however
     // large the company. Read before, the content is in a file already and only takes its name.
+    // The file is whole on the disk under its own name before the listing that names it is stored, and
+    // goes again when that is taken back: a stop at any moment leaves no listing without its file (a file
+    // without a listing goes on the next start, tidyKeptFiles).
     QByteArray bytes;
     qint64 size = 0;
     if (!m_keptFolder.isEmpty() && read && !read->file.isEmpty()) {
-        if (!QFile::rename(read->file, keptFile(id)))
-            throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
         size = read->size;
     } else {
         bytes = read ? read->content : contentOf(firmId);
         size = bytes.size();
-        if (!m_keptFolder.isEmpty()) {
-            QSaveFile file(keptFile(id));
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-                throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
+    }
+    if (!m_keptFolder.isEmpty()) {
+        const QString part = read && !read->file.isEmpty() ? read->file : writtenPart(bytes);
+        if (part.isEmpty() || !QFile::rename(part, keptFile(id)) || !syncFolder(m_keptFolder)) {
+            QFile::remove(part);
+            QFile::remove(keptFile(id));
+            throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
         }
+        m_store.whenCommitted({}, [file = keptFile(id)] { QFile::remove(file); });
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QString base = m_store.firm(firmId)->value(QStringLiteral("name")).toString();
@@ -374,16 +412,22 @@ std::shared_ptr<const ReadBackup> BackupRoutes::readBeforeKeeping(const Request 
     read->size = read->content.size();
     // Written out here, beside the writes, and only named when the request keeps it.
     if (!m_keptFolder.isEmpty()) {
-        const QString part = m_keptFolder + QLatin1Char('/') + Store::newId() + QStringLiteral(".part");
-        QFile file(part);
-        if (file.open(QIODevice::WriteOnly) && file.write(read->content) == read->size && file.flush()) {
-            read->file = part;
+        read->file = writtenPart(read->content);
+        if (!read->file.isEmpty())
             read->content = QByteArray();
-        } else {
-            file.remove();
-        }
     }
     return read;
+}
+
+QString BackupRoutes::writtenPart(const QByteArray &content) const
+{
+    const QString part = m_keptFolder + QLatin1Char('/') + Store::newId() + QStringLiteral(".part");
+    QFile file(part);
+    if (openOwnFile(file) && file.write(content) == content.size() && syncToDisk(file))
+        return part;
+    file.close();
+    QFile::remove(part);
+    return {};
 }
 
 void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
@@ -391,7 +435,7 @@ void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
     if (keptFolder.isEmpty())
         return;
     QDir folder(keptFolder);
-    if (!folder.mkpath(QStringLiteral(".")))
+    if (!makeOwnFolder(keptFolder))
         throw std::runtime_error("Cannot make the folder " + keptFolder.toStdString());
     QSet<QString> kept;
     QSqlQuery listed = store.exec(QStringLiteral("SELECT id FROM records WHERE collection = ?"), {kKept});
@@ -402,6 +446,8 @@ void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
          folder.entryList({QStringLiteral("*.part"), QStringLiteral("*.json")}, QDir::Files)) {
         if (!kept.contains(name))
             folder.remove(name);
+        else
+            keepToOwner(folder.filePath(name));
     }
 }
 

@@ -35,6 +35,8 @@ public:
     // request that a stop cut short, and those whose listing went; run on start. Throws std::runtime_error
     // when the folder cannot be made.
     static void tidyKeptFiles(Store &store, const QString &keptFolder);
+    // Takes the kept backups' files of a company being deleted away once its deletion is committed.
+    void dropKeptOf(const QString &firmId);
     // Whether `caller` may restore a backup (as a company of their own).
     static bool mayRestore(const Caller &caller);
     // The content of the backup a request to the kept backups would keep (one made by hand, or the automatic
@@ -67,8 +69,11 @@ private:
     // Keeps a backup of the firm: `read`, the content read before, or what this connection reads now.
     void keepBackup(const QString &firmId, const QString &kind,
                     const std::shared_ptr<const ReadBackup> &read);
-    // Drops a kept backup, its listing and its content.
+    // Drops a kept backup, its listing and its content (the file once that is committed).
     void dropKept(const QString &firmId, const QString &id);
+    // Writes the content to a new file of its own in the folder of kept backups, through to the disk; its
+    // name, or empty when it cannot be written.
+    QString writtenPart(const QByteArray &content) const;
     // Drops the oldest backups made by hand beyond the number kept; their file names, oldest first, and the
     // id of the newest one.
     std::pair<QStringList, QString> dropOldestManual(const QString &firmId);

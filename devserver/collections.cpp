@@ -266,7 +266,7 @@ void Collections::keepDeletedNumber(const QString &firmId, const CollectionDef &
     m_store.insertRecord(firmId, deletedNumbersOf(def), kept);
 }
 
-QString Collections::nextNumber(const QString &firmId, const CollectionDef &def, const QString &type)
+QString Collections::seriesPrefix(const QString &firmId, const CollectionDef &def, const QString &type)
 {
     QString prefix;
     if (def.numbered == QLatin1String("invoices") || def.numbered == QLatin1String("payments")) {
@@ -278,6 +278,12 @@ QString Collections::nextNumber(const QString &firmId, const CollectionDef &def,
         if (prefix.isEmpty() && type == QLatin1String("sale"))
             prefix = settings.value(QStringLiteral("invoicePrefix")).toString();
     }
+    return prefix;
+}
+
+QString Collections::nextNumber(const QString &firmId, const CollectionDef &def, const QString &type)
+{
+    const QString prefix = seriesPrefix(firmId, def, type);
     // After the highest number of the series ever given, deleted ones included, the first that no document
     // holds in any spelling ("inv-8" is INV-8).
     const QString series = def.typeKey.isEmpty() ? QString() : type;
@@ -290,6 +296,33 @@ QString Collections::nextNumber(const QString &firmId, const CollectionDef &def,
         if (!numberSpent(firmId, def, series, number))
             return number;
     }
+}
+
+void Collections::checkSeriesGoesOn(const QString &firmId, const CollectionDef &def, const QString &type,
+                                    const QString &number, const QString &id)
+{
+    // A number the series could not go on from would leave every later document without one (the till's
+    // bills among them): it is refused when typed, unless it is the document's own already.
+    const QString prefix = seriesPrefix(firmId, def, type);
+    const QString digits = number.mid(prefix.size());
+    if (!number.startsWith(prefix) || digits.isEmpty()
+        || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return;
+    bool fits = false;
+    const qint64 value = digits.toLongLong(&fits);
+    if (fits && value < kNumbersTypedBelow)
+        return;
+    if (!id.isEmpty()) {
+        const std::optional<QJsonObject> before = m_store.record(firmId, def.name, id);
+        if (before && before->value(QStringLiteral("number")).toString() == number)
+            return;
+    }
+    throwInvalid(
+        QStringLiteral("Number ") + number
+        + QStringLiteral(" is too large for the numbers after it to follow. Use at most 18 digits "
+                         "after ")
+        + (prefix.isEmpty() ? QStringLiteral("the start") : QLatin1Char('"') + prefix + QLatin1Char('"'))
+        + QLatin1Char('.'));
 }
 
 bool Collections::numberSpent(const QString &firmId, const CollectionDef &def, const QString &type,
@@ -317,6 +350,8 @@ void Collections::checkNumber(const QString &firmId, const CollectionDef &def, Q
     // A purchase carries its supplier's number, which the firm's series neither gives nor keeps apart; a
     // number of the firm's own series that a deleted or renumbered document used stays spent.
     const QString id = record.value(kId).toString();
+    if (type != QLatin1String("purchase"))
+        checkSeriesGoesOn(firmId, def, type, number, id);
     const bool spent = type == QLatin1String("purchase")
         ? m_store.numberTaken(firmId, def.name, type, number, id)
         : numberSpent(firmId, def, type, number, id);

@@ -36,6 +36,8 @@ public:
 
     // The next free number of a kind ("sale", "in", ...) of a numbered collection, after the firm's prefix.
     QString nextNumber(const QString &firmId, const CollectionDef &def, const QString &type);
+    // The prefix of the series of `type` ("INV-"), from the firm's settings.
+    QString seriesPrefix(const QString &firmId, const CollectionDef &def, const QString &type);
     // Keeps a deleted record's number, which its series never gives out again.
     void keepDeletedNumber(const QString &firmId, const CollectionDef &def, const QJsonObject &deleted);
 
@@ -60,6 +62,10 @@ private:
     void checkOpeningHeld(const QString &firmId, const CollectionDef &def,
                           const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    // Refuses a typed number of the series that the series could not go on from (kNumbersTypedBelow), unless
+    // the document `id` holds it already.
+    void checkSeriesGoesOn(const QString &firmId, const CollectionDef &def, const QString &type,
+                           const QString &number, const QString &id);
     // Whether a document other than `exceptId` holds `number` in the series, or a deleted or renumbered one
     // held it.
     bool numberSpent(const QString &firmId, const CollectionDef &def, const QString &type,

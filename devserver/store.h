@@ -20,6 +20,13 @@ struct sqlite3_stmt;
 
 namespace orvane::devserver {
 
+// Where the numbers a series counts on end: far beyond any a series gives, and short of the last whole
+// number, so that a series goes on from whatever number below it was typed.
+constexpr qint64 kNumbersCountedBelow = 9'000'000'000'000'000'000LL;
+// A typed number of a series may go on from the series' prefix in digits up to below this (18 digits), so
+// that the series has room to go on from it.
+constexpr qint64 kNumbersTypedBelow = 1'000'000'000'000'000'000LL;
+
 struct UserRow
 {
     QString id;
@@ -95,6 +102,11 @@ public:
     void beginPart();
     void endPart();
     void takeBackPart();
+    // What the transaction under way does beside the database: `committed` runs once it is committed (a
+    // file goes only once the listing that names it is gone for good), `takenBack` once it, or the part it
+    // was said in, is taken back instead (a file made for a listing that was never stored). Outside a
+    // transaction `committed` runs at once. Neither may throw.
+    void whenCommitted(std::function<void()> committed, std::function<void()> takenBack = {});
 
     static QString newId();
     // Rows written (inserted, changed or deleted) on this connection since it opened.
@@ -175,6 +187,7 @@ public:
     bool numberTaken(const QString &firmId, const QString &collection, const QString &type,
                      const QString &number, const QString &exceptId);
     // The highest whole number written after `prefix` in the numbers of that kind; 0 when there is none.
+    // Numbers from kNumbersCountedBelow on do not count: no series could go on from them.
     qint64 highestNumber(const QString &firmId, const QString &collection, const QString &type,
                          const QString &prefix);
     // Records of a searched collection (searchedKeys) one of whose searched keys holds `text`, ignoring
@@ -265,8 +278,19 @@ private:
     void dropText(const QString &firmId, const QString &collection, const QString &id);
     static UserRow readUser(const QSqlQuery &query);
 
+    // Runs the `takenBack` of what was said after the first `from` of m_besides, newest first, and forgets
+    // them.
+    void takeBackBesides(size_t from);
+
     QString m_connection;
     bool m_inTransaction = false;
+    struct Beside
+    {
+        std::function<void()> committed;
+        std::function<void()> takenBack;
+    };
+    std::vector<Beside> m_besides; // said in the transaction under way (whenCommitted)
+    std::vector<size_t> m_partsBegun; // how many of m_besides were said as each open part began
     // The firms read in the transaction under way, by id (none: there is no such firm): what the transaction
     // reads cannot change but by its own writes, which let them go.
     QHash<QString, std::optional<QJsonObject>> m_firmsRead;

@@ -450,7 +450,9 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
     QVariantList values {firmId, collection};
     if (!type.isEmpty())
         values.append(type);
-    // The whole number after the prefix, when it is all digits; -1 otherwise.
+    // The whole number after the prefix, when it is all digits and one the series can go on from; -1
+    // otherwise. One typed near the last whole number (kept before such numbers were refused) would end the
+    // series: it does not count.
     const auto after = [&prefix](const QString &number) -> qint64 {
         if (!number.startsWith(prefix))
             return -1;
@@ -460,7 +462,7 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
         const bool allDigits = !tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) {
             return c >= QLatin1Char('0') && c <= QLatin1Char('9');
         });
-        return ok && allDigits ? value : -1;
+        return ok && allDigits && value < kNumbersCountedBelow ? value : -1;
     };
     if (prefix.isEmpty() || !prefix.back().isDigit()) {
         // No prefix is the empty head: a null text would bind as NULL, which equals nothing.
