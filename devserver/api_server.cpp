@@ -26,6 +26,7 @@
 #include "report_routes.h"
 #include "request_thread.h"
 #include "search_routes.h"
+#include "sent_backup.h"
 #include "stock_routes.h"
 #include "store.h"
 #include "tally_routes.h"
@@ -354,6 +355,45 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
+    // A restore's body is read in place as it is stored, never as one tree: here only where its parts stand,
+    // on a worker thread when it is large.
+    const bool restore =
+        request.method == QLatin1String("POST") && isPath(request.segments, {"firms", "restore"});
+    if (restore) {
+        auto readSent = [](QByteArray body, std::shared_ptr<QTemporaryFile> file,
+                           Request &request) -> std::optional<HttpResponse> {
+            try {
+                request.sentBackup = SentBackup::read(std::move(body), std::move(file));
+                return std::nullopt;
+            } catch (const SentBackup::BadText &) {
+                return toResponse(
+                    errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
+                                         QStringLiteral("invalid_json"))));
+            }
+        };
+        if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
+            if (std::optional<HttpResponse> refusal = readSent(httpRequest.body, {}, request))
+                responder.send(std::move(*refusal));
+            else
+                proceed(std::move(request), authorization, responder);
+            return;
+        }
+        m_parsePool->start([this, readSent, body = httpRequest.body, file = httpRequest.bodyFile,
+                            request = std::move(request), authorization, responder]() mutable {
+            std::optional<HttpResponse> refusal = readSent(std::move(body), std::move(file), request);
+            QMetaObject::invokeMethod(
+                this,
+                [this, refusal = std::move(refusal), request = std::move(request),
+                 authorization = std::move(authorization), responder]() mutable {
+                    if (refusal)
+                        responder.send(std::move(*refusal));
+                    else
+                        proceed(std::move(request), authorization, responder);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
         if (std::optional<HttpResponse> refusal = parseBody(httpRequest.body, request))
             responder.send(std::move(*refusal));
@@ -685,13 +725,27 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     // Ends the work that failed or was given up: what its committed parts stored goes again.
     const auto takeBack = [&] {
         m_store.rollback();
-        if (!partCommitted || !steps.undo)
+        if (!partCommitted || !(steps.undo || steps.undoShare))
             return;
-        turn.take();
-        m_store.begin();
         try {
-            steps.undo();
-            m_store.commit();
+            for (bool done = false; !done;) {
+                turn.take();
+                m_store.begin();
+                if (steps.undoShare) {
+                    done = steps.undoShare();
+                } else {
+                    steps.undo();
+                    done = true;
+                }
+                m_store.commit();
+                // The other writes have their turn between the shares.
+                turn.give();
+                if (!done && m_limits.longWorkTakenBackPart)
+                    m_limits.longWorkTakenBackPart();
+                // What is left goes on the next start.
+                if (!done && stopping && stopping->loadRelaxed())
+                    return;
+            }
         } catch (const std::exception &error) {
             // Taken away on the next start instead.
             m_store.rollback();
@@ -947,7 +1001,9 @@ QByteArray ApiServer::requestDigest(const Request &request)
     QCryptographicHash digest(QCryptographicHash::Sha256);
     digest.addData(request.segments.join(QLatin1Char('/')).toUtf8());
     digest.addData(QByteArrayView("\n", 1));
-    if (request.body.isObject())
+    if (request.sentBackup)
+        digest.addData(request.sentBackup->text());
+    else if (request.body.isObject())
         digest.addData(QJsonDocument(request.body.toObject()).toJson(QJsonDocument::Compact));
     else if (request.body.isArray())
         digest.addData(QJsonDocument(request.body.toArray()).toJson(QJsonDocument::Compact));

@@ -23,6 +23,10 @@ struct Steps
 {
     std::function<std::optional<Reply>()> next;
     std::function<void()> undo;
+    // In place of `undo`, for work that stored much: takes away a share of what the committed parts stored,
+    // in a transaction of the caller's, and says whether all is taken away; the caller gives the turn to
+    // write up between shares.
+    std::function<bool()> undoShare;
     // What `undo` left in place, listed in the answer of the work that failed ("kept"); none when empty.
     std::function<QJsonArray()> kept;
 };
