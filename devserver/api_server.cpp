@@ -55,6 +55,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -756,6 +757,18 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
     // so none of it stays.
     const bool endsWithCaller = callerGone && !isPath(request.segments, {"firms", "restore"});
+    // What a restore read and stored went through this connection's cache and the heap: given back to the
+    // system once it ends, so that one large restore does not leave the service large.
+    const auto giveBack = qScopeGuard([this, restore = isPath(request.segments, {"firms", "restore"})] {
+        if (!restore)
+            return;
+        try {
+            m_store.exec(QStringLiteral("PRAGMA shrink_memory"));
+        } catch (const std::exception &) {
+            // Kept until the connection's cache is wanted again.
+        }
+        malloc_trim(0);
+    });
     m_store.begin();
     try {
         checkBodyShape(request.body);

@@ -617,7 +617,8 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
                 throwNotABackup();
             checkFields(w.fields, *record,
                         collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
-            if (collection != QLatin1String("files"))
+            // Written out again only when its text as sent comes near the limit.
+            if (collection != QLatin1String("files") && text->size() > kMaxRecordBytes / 2)
                 checkRecordSize(*record);
             if (collection == QLatin1String("journals"))
                 checkJournal(w, *record);
