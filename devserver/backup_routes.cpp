@@ -468,6 +468,7 @@ struct BackupRoutes::Restore
     bool noted = false; // the restore is marked as under way, so that a stop leaves nothing behind
     qsizetype collection = -1; // in `names`
     std::optional<SentBackup::Records> rows; // of that collection
+    qsizetype readFrom = 0; // where in the text the part of it still held by this pass begins
     qsizetype row = -1; // the record at hand, counted from 0 in its table
     QList<FieldRule> fields; // of that collection's records
     // The backup's ledger and bank accounts, by id with their names, once a journal needs them.
@@ -602,6 +603,13 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
         }
         ++w.row;
         ++done;
+        // What this pass has read of a large body is let go of as it goes, a few MiB at a time.
+        constexpr qsizetype kHeldBytes = 8 * 1024 * 1024;
+        if (w.rows->at() - w.readFrom > kHeldBytes || w.rows->at() < w.readFrom) {
+            if (w.rows->at() > w.readFrom)
+                w.sent->release(w.readFrom, w.rows->at());
+            w.readFrom = w.rows->at();
+        }
         const QString &collection = w.names[w.collection];
         // Only a party that names a group is looked at again.
         if (w.phase == Restore::Phase::Verifying && collection == QLatin1String("parties")

@@ -6,6 +6,7 @@
 #include <QJsonParseError>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace orvane::devserver {
 
@@ -224,9 +225,20 @@ bool SentBackup::isNull(const Span &span) const
 
 void SentBackup::release() const
 {
-    // The mapped pages are the file's own: let go of, they are read from it again when wanted.
-    if (m_mapped)
-        madvise(m_mapped, static_cast<size_t>(m_text.size()), MADV_DONTNEED);
+    release(0, m_text.size());
+}
+
+void SentBackup::release(qsizetype begin, qsizetype end) const
+{
+    // The mapped pages are the file's own: let go of, they are read from it again when wanted. Only whole
+    // pages inside the part go.
+    if (!m_mapped)
+        return;
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    const qsizetype first = (begin + page - 1) / page * page;
+    const qsizetype last = end == m_text.size() ? end : end / page * page;
+    if (last > first)
+        madvise(m_mapped + first, static_cast<size_t>(last - first), MADV_DONTNEED);
 }
 
 std::optional<QByteArrayView> SentBackup::Records::next()

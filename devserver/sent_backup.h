@@ -36,6 +36,8 @@ public:
         std::optional<QByteArrayView> next();
         // Where the table starts again from its first record.
         void rewind() { m_at = m_list.begin + 1; }
+        // Where in the text the records read so far end.
+        qsizetype at() const { return m_at; }
 
     private:
         friend class SentBackup;
@@ -79,6 +81,8 @@ public:
     // Lets go of what the text held in memory of a file once a pass over it is done; read again when
     // wanted.
     void release() const;
+    // The same for the part of the text from `begin` to `end` (a pass has read it).
+    void release(qsizetype begin, qsizetype end) const;
 
 private:
     SentBackup() = default;
