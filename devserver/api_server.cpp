@@ -26,6 +26,7 @@
 #include "report_routes.h"
 #include "request_thread.h"
 #include "search_routes.h"
+#include "sent_backup.h"
 #include "stock_routes.h"
 #include "store.h"
 #include "tally_routes.h"
@@ -54,6 +55,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -355,6 +357,45 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
+    // A restore's body is read in place as it is stored, never as one tree: here only where its parts stand,
+    // on a worker thread when it is large.
+    const bool restore =
+        request.method == QLatin1String("POST") && isPath(request.segments, {"firms", "restore"});
+    if (restore) {
+        auto readSent = [](QByteArray body, std::shared_ptr<QTemporaryFile> file,
+                           Request &request) -> std::optional<HttpResponse> {
+            try {
+                request.sentBackup = SentBackup::read(std::move(body), std::move(file));
+                return std::nullopt;
+            } catch (const SentBackup::BadText &) {
+                return toResponse(
+                    errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
+                                         QStringLiteral("invalid_json"))));
+            }
+        };
+        if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
+            if (std::optional<HttpResponse> refusal = readSent(httpRequest.body, {}, request))
+                responder.send(std::move(*refusal));
+            else
+                proceed(std::move(request), authorization, responder);
+            return;
+        }
+        m_parsePool->start([this, readSent, body = httpRequest.body, file = httpRequest.bodyFile,
+                            request = std::move(request), authorization, responder]() mutable {
+            std::optional<HttpResponse> refusal = readSent(std::move(body), std::move(file), request);
+            QMetaObject::invokeMethod(
+                this,
+                [this, refusal = std::move(refusal), request = std::move(request),
+                 authorization = std::move(authorization), responder]() mutable {
+                    if (refusal)
+                        responder.send(std::move(*refusal));
+                    else
+                        proceed(std::move(request), authorization, responder);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
         if (std::optional<HttpResponse> refusal = parseBody(httpRequest.body, request))
             responder.send(std::move(*refusal));
@@ -719,6 +760,8 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
                     turn.give();
                     if (m_limits.longWorkPartDone)
                         m_limits.longWorkPartDone();
+                    if (m_limits.longWorkTakenBackPart)
+                        m_limits.longWorkTakenBackPart();
                     beginPart();
                 }
             } else {
@@ -735,6 +778,18 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
     // so none of it stays.
     const bool endsWithCaller = callerGone && !isPath(request.segments, {"firms", "restore"});
+    // What a restore read and stored went through this connection's cache and the heap: given back to the
+    // system once it ends, so that one large restore does not leave the service large.
+    const auto giveBack = qScopeGuard([this, restore = isPath(request.segments, {"firms", "restore"})] {
+        if (!restore)
+            return;
+        try {
+            m_store.exec(QStringLiteral("PRAGMA shrink_memory"));
+        } catch (const std::exception &) {
+            // Kept until the connection's cache is wanted again.
+        }
+        malloc_trim(0);
+    });
     m_store.begin();
     try {
         checkBodyShape(request.body);
@@ -993,7 +1048,9 @@ QByteArray ApiServer::requestDigest(const Request &request)
     QCryptographicHash digest(QCryptographicHash::Sha256);
     digest.addData(request.segments.join(QLatin1Char('/')).toUtf8());
     digest.addData(QByteArrayView("\n", 1));
-    if (request.body.isObject())
+    if (request.sentBackup)
+        digest.addData(request.sentBackup->text());
+    else if (request.body.isObject())
         digest.addData(QJsonDocument(request.body.toObject()).toJson(QJsonDocument::Compact));
     else if (request.body.isArray())
         digest.addData(QJsonDocument(request.body.toArray()).toJson(QJsonDocument::Compact));

@@ -46,13 +46,23 @@ public:
 
 private:
     struct Restore;
-    // Checks, then stores, the next share of a restore's records; the answer once all are stored.
+    // Checks, then stores, then checks against the stored ones the next share of a restore's records; the
+    // answer once all are done.
     std::optional<Reply> restoreShare(Restore &work);
+    // Moves the restore on to its next table, or phase; false once all are done.
+    bool nextTable(Restore &work);
+    // Lists the restored company under its owner.
+    Reply finishRestore(Restore &work);
+    // The mark of a restore under way, in the store's notes.
+    static QString restoringKey(const QString &firmId);
+    // Refuses an expense whose tax or total is not what its stored lines come to.
+    static void checkExpenseFigures(const QJsonObject &expense);
     // Refuses a restored journal entry that a save would refuse.
     static void checkJournal(Restore &work, const QJsonObject &entry);
     // Whether the records of `collection` are checked once all are stored, against the restored company.
     static bool checkedWhenStored(const QString &collection);
-    // Refuses a stored record of a restore that a save of it would refuse.
+    // Refuses a stored record of a restore that names a record the company lacks, or whose figures are not
+    // what its lines come to.
     void checkAsSaved(Restore &work, const QString &collection, const QJsonObject &record);
     // Runs `check` on the restore's record at hand; its refusal becomes the restore's, naming the record.
     static void refuseAsRecord(const Restore &work, const QString &collection,

@@ -416,7 +416,8 @@ void DocumentRules::move(const QString &firmId, const QJsonObject &document, dou
         }
     }
     const QString partyId = document.value(s("partyId")).toString();
-    if (const auto stored = partyId.isEmpty() ? std::nullopt : m_store.record(firmId, s("parties"), partyId)) {
+    if (const auto stored =
+            partyId.isEmpty() ? std::nullopt : m_store.record(firmId, s("parties"), partyId)) {
         QJsonObject party = *stored;
         const double unpaid = num(document, "total") - num(document, "received") - num(document, "tdsAmount")
             - num(document, "loyaltyAmount");
@@ -532,9 +533,14 @@ void DocumentRules::checkWorkedOut(const QString &firmId, const QJsonObject &sto
         sent.remove(s("discountPct"));
     sent.remove(s("loyaltyRedeem"));
     work(firmId, sent);
-    requireWorkedOut(stored, sent,
-                     {"subtotal", "taxableAmount", "cgst", "sgst", "igst", "cess", "tcsAmount", "tdsAmount",
-                      "roundOff", "total"});
+    // Only the total: the other figures were worked out by the rules of the day the document was saved (a
+    // subtotal before tax, tax rounded whole rather than in two halves), each line's rounding at most a paisa
+    // from today's, and the books keep the total.
+    const double kept = num(stored, "total");
+    const double due = num(sent, "total");
+    if (std::abs(kept - due) > kPaisa + 0.01 * double(stored.value(s("lines")).toArray().size()))
+        throwBadRequest(s("total is ") + figure(kept) + s(" where the lines come to ") + figure(due)
+                        + s("."));
 }
 
 void DocumentRules::label(QJsonObject &record)

@@ -127,6 +127,9 @@ struct ServiceLimits
     // part of what it stores or takes back, with the turn to write given up; the whole backup on its reader
     // after reading its first table. Tests hold the work there.
     std::function<void()> longWorkPartDone;
+    // Called each time long work that failed has taken back a share of what it had committed, with the turn
+    // to write given up. Tests hold the taking back there.
+    std::function<void()> longWorkTakenBackPart;
     // Called on the thread of writes each time writes have taken the turn to write, before they write. Tests
     // hold the turn there.
     std::function<void()> writeTurnTaken;

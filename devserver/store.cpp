@@ -261,6 +261,21 @@ void Store::setMeta(const QString &key, const QByteArray &value)
     exec(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)"), {key, value});
 }
 
+void Store::removeMeta(const QString &key)
+{
+    exec(QStringLiteral("DELETE FROM meta WHERE key = ?"), {key});
+}
+
+QStringList Store::metaKeys(const QString &prefix)
+{
+    QStringList keys;
+    QSqlQuery query =
+        exec(QStringLiteral("SELECT key FROM meta WHERE substr(key, 1, ?) = ?"), {prefix.size(), prefix});
+    while (query.next())
+        keys.append(query.value(0).toString());
+    return keys;
+}
+
 sqlite3_stmt *Store::keptStatement(const QString &sql)
 {
     sqlite3_stmt *&slot = m_statements[sql];

@@ -133,6 +133,9 @@ public:
 
     std::optional<QByteArray> meta(const QString &key);
     void setMeta(const QString &key, const QByteArray &value);
+    void removeMeta(const QString &key);
+    // The keys that begin with `prefix`.
+    QStringList metaKeys(const QString &prefix);
 
     std::optional<UserRow> userById(const QString &id);
     std::optional<UserRow> userByEmail(const QString &email);
@@ -152,6 +155,9 @@ public:
     QString unusedFirmName(const QString &base, const QString &mark, const QString &userId);
     void saveFirm(const QJsonObject &firm); // inserts or replaces by "id"
     void deleteFirm(const QString &id); // with its members, records and remembered answers
+    // Deletes up to `count` of the firm's records (with their searched text), so that a large company goes a
+    // part at a time; false once it has none left.
+    bool deleteFirmRecords(const QString &id, int count);
 
     std::optional<QString> role(const QString &firmId, const QString &userId);
     void setRole(const QString &firmId, const QString &userId, const QString &role); // adds the member if new
