@@ -828,7 +828,7 @@ TEST_F(EditorTest, TheSaveKeyOpensThePreviewAsItsDescriptionSays)
 // refusal, and the document stands as it was (lines, party, what was received), whichever save was asked.
 TEST_F(EditorTest, AStockRefusalIsShownAndTheDocumentStandsAsItWas)
 {
-    const QString refusal = u"Not enough stock of Rice: 320 left in Main Store."_s;
+    const QString refusal = u"Main Store holds only 320 of Rice."_s;
     for (const auto &[status, command] :
          {std::pair {422, AppCommand::save}, std::pair {400, AppCommand::saveAndComplete}}) {
         SCOPED_TRACE(status);

@@ -513,11 +513,12 @@ TEST_F(PosScreenTest, FailureNoticeOncePerFailureRun)
     EXPECT_TRUE(pushed.isEmpty());
 }
 
-// The service refuses a bill that takes more stock than there is: the till says so as it says any refusal,
-// and the bill stands as it was (items, customer, payment, split parts), kept off the device's queue.
+// The service refuses a bill that takes more stock than its store holds (a 400 naming the store, what it
+// holds and the item): the till says so as it says any refusal, and the bill stands as it was (items,
+// customer, payment, split parts), kept off the device's queue.
 TEST_F(PosScreenTest, AStockRefusalIsShownAndTheBillStandsAsItWas)
 {
-    const QString refusal = u"Not enough stock of Basmati Rice: 3 left in Main Store."_s;
+    const QString refusal = u"Main Store holds only 3 of Basmati Rice."_s;
     for (const int status : {400, 422}) {
         SCOPED_TRACE(status);
         open();
