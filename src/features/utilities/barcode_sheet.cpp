@@ -235,16 +235,24 @@ LabelDrawing drawLabel(const SheetFonts &fonts, const Item &item, const QRectF &
     return out;
 }
 
-// The labels of the sheet in order: each entry's item `count` times.
-QList<const Item *> labelsOf(const QList<BarcodeEntry> &entries)
+// The labels of a sheet: each entry's label drawn once, in the label's own points (from its top left), and
+// for every label in order the entry it shows.
+struct SheetLabels
 {
-    QList<const Item *> labels;
-    for (const BarcodeEntry &entry : entries) {
-        for (int i = 0; i < entry.count; ++i)
-            labels.append(&entry.item);
+    SheetLabels(const SheetFonts &fonts, const QList<BarcodeEntry> &entries, bool showPrice)
+    {
+        const QRectF box(0, 0, kLabelWidth, kLabelHeight);
+        for (const BarcodeEntry &entry : entries) {
+            if (entry.count <= 0)
+                continue;
+            drawings.append(drawLabel(fonts, entry.item, box, showPrice));
+            order.append(QList<int>(entry.count, int(drawings.size()) - 1));
+        }
     }
-    return labels;
-}
+
+    QList<LabelDrawing> drawings;
+    QList<int> order;
+};
 
 constexpr int kPerPage = kAcross * kDown;
 
@@ -267,30 +275,35 @@ QByteArray buildBarcodeSheet(const QList<BarcodeEntry> &entries, bool showPrice,
     SheetFonts fonts;
     HPDF_Doc doc = fonts.doc();
     HPDF_SetInfoAttr(doc, HPDF_INFO_TITLE, "Barcode labels");
-    const QList<const Item *> labels = labelsOf(entries);
+    const SheetLabels labels(fonts, entries, showPrice);
+    const int total = int(labels.order.size());
     const PdfError &error = fonts.error();
 
     HPDF_Page page = nullptr;
     int pageIndex = -1;
     const auto newPage = [&] {
         if (progress && pageIndex >= 0)
-            progress(std::min(int(labels.size()), (pageIndex + 1) * kPerPage), int(labels.size()));
+            progress(std::min(total, (pageIndex + 1) * kPerPage), total);
         page = HPDF_AddPage(doc);
         HPDF_Page_SetWidth(page, HPDF_REAL(kPageWidth));
         HPDF_Page_SetHeight(page, HPDF_REAL(kPageHeight));
         ++pageIndex;
     };
-    if (labels.isEmpty())
+    if (total == 0)
         newPage();
-    // PDF y runs up from the page's bottom.
+    // Each label is drawn in its own points, PDF y running up from its bottom edge, and moved into place:
+    // the labels of one product are the same bytes, which the compression all but removes.
     const auto y = [](double fromTop) {
-        return HPDF_REAL(kPageHeight - fromTop);
+        return HPDF_REAL(kLabelHeight - fromTop);
     };
-    for (int i = 0; i < labels.size() && error.error == HPDF_OK; ++i) {
+    for (int i = 0; i < total && error.error == HPDF_OK; ++i) {
         const BarcodeLabelPlace place = barcodeLabelPlace(i);
         while (place.page > pageIndex)
             newPage();
-        const LabelDrawing label = drawLabel(fonts, *labels.at(i), place.box, showPrice);
+        const LabelDrawing &label = labels.drawings.at(labels.order.at(i));
+        HPDF_Page_GSave(page);
+        HPDF_Page_Concat(page, 1, 0, 0, 1, HPDF_REAL(place.box.left()),
+                         HPDF_REAL(kPageHeight - place.box.bottom()));
         HPDF_Page_SetLineWidth(page, 0.5);
         HPDF_Page_SetRGBStroke(page, 189 / 255.0f, 189 / 255.0f, 189 / 255.0f);
         HPDF_Page_Rectangle(page, HPDF_REAL(label.border.left()), y(label.border.bottom()),
@@ -311,9 +324,10 @@ QByteArray buildBarcodeSheet(const QList<BarcodeEntry> &entries, bool showPrice,
         }
         if (!label.bars.isEmpty())
             HPDF_Page_Fill(page);
+        HPDF_Page_GRestore(page);
     }
     if (progress)
-        progress(int(labels.size()), int(labels.size()));
+        progress(total, total);
     if (error.error == HPDF_OK)
         HPDF_SaveToStream(doc);
     if (error.error != HPDF_OK)
@@ -338,7 +352,7 @@ int barcodeSheetPageCount(const QList<BarcodeEntry> &entries)
 void paintBarcodeSheetPage(QPainter &painter, const QList<BarcodeEntry> &entries, bool showPrice, int page)
 {
     const SheetFonts fonts;
-    const QList<const Item *> labels = labelsOf(entries);
+    const SheetLabels labels(fonts, entries, showPrice);
     QPaintDevice *device = painter.device();
     const double unit = device->logicalDpiY() / 72.0; // device units per point
     const auto scaled = [unit](const QRectF &r) {
@@ -352,8 +366,11 @@ void paintBarcodeSheetPage(QPainter &painter, const QList<BarcodeEntry> &entries
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (int i = page * kPerPage; i < std::min(int(labels.size()), (page + 1) * kPerPage); ++i) {
-        const LabelDrawing label = drawLabel(fonts, *labels.at(i), barcodeLabelPlace(i).box, showPrice);
+    for (int i = page * kPerPage; i < std::min(int(labels.order.size()), (page + 1) * kPerPage); ++i) {
+        const LabelDrawing &label = labels.drawings.at(labels.order.at(i));
+        const QPointF at = barcodeLabelPlace(i).box.topLeft();
+        painter.save();
+        painter.translate(at.x() * unit, at.y() * unit);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(189, 189, 189), 0.5 * unit));
         painter.drawRect(scaled(label.border));
@@ -366,10 +383,14 @@ void paintBarcodeSheetPage(QPainter &painter, const QList<BarcodeEntry> &entries
             QFont font = line.bold ? bold : regular;
             font.setPointSizeF(line.size);
             painter.setFont(font);
-            const QString shown = fromWinAnsi(line.text);
-            const double width = QFontMetricsF(font, device).horizontalAdvance(shown);
+            // A look-alike wider than the base font is cut again to the label's width.
+            const QFontMetricsF metrics(font, device);
+            const QString shown = metrics.elidedText(fromWinAnsi(line.text), Qt::ElideRight,
+                                                     (kLabelWidth - 2 * kPadding) * unit);
+            const double width = metrics.horizontalAdvance(shown);
             painter.drawText(QPointF(line.centreX * unit - width / 2, line.baseline * unit), shown);
         }
+        painter.restore();
     }
     painter.restore();
 }
