@@ -476,5 +476,57 @@ TEST(BarcodeSheet, PrintsAsTextAndBarsThatScanWhileTheWindowAnswers)
     EXPECT_EQ(pdf.codes(1, 300.0 / 72), QStringList {u"8901234"_s});
 }
 
+// Closing the preview while its labels print: the printout runs to its end on the worker, and nothing is
+// told to the page that went.
+TEST(BarcodeSheet, ClosingThePreviewWhileItPrintsLetsThePrintoutFinish)
+{
+    Router router({Route {u"/"_s, u"/"_s}, Route {u"/barcode"_s, u"/barcode"_s}},
+                  [](const RouteMatch &) { return std::nullopt; });
+    router.go(u"/barcode"_s);
+    NoFileDialogs dialogs;
+    QSemaphore started;
+    QSemaphore go;
+    PdfPreviewSpec spec;
+    spec.title = u"Barcode Labels"_s;
+    spec.backPath = u"/barcode"_s;
+    spec.render = [&](std::optional<QString>) -> QCoro::Task<RenderedPdf> {
+        RenderedPdf sheet = co_await renderBarcodeSheet(fortyLabels(), true);
+        auto held = std::make_shared<PdfPagePainter>(*sheet.pages);
+        held->paint = [&, inner = sheet.pages](QPainter &painter, int page) {
+            if (page == 0) {
+                started.release();
+                go.tryAcquire(1, 30000); // only breaks a deadlock
+            }
+            inner->paint(painter, page);
+        };
+        sheet.pages = held;
+        co_return sheet;
+    };
+    auto page = std::make_unique<PdfPreviewScreen>(spec, router, dialogs);
+    ASSERT_TRUE(test::waitUntil([&] { return page->cubit().state().status == LoadStatus::success; }));
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(u"printed.pdf"_s);
+    page->printButton()->click();
+    auto *print = page->findChild<QPrintDialog *>();
+    ASSERT_NE(print, nullptr);
+    print->printer()->setOutputFormat(QPrinter::PdfFormat);
+    print->printer()->setOutputFileName(printed);
+    print->done(QDialog::Accepted);
+    ASSERT_TRUE(test::waitUntil([&] { return started.tryAcquire(); }));
+    page.reset();
+    go.release();
+    const auto whole = [&] {
+        QFile file(printed);
+        return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF");
+    };
+    ASSERT_TRUE(test::waitUntil(whole, 60000));
+    QFile file(printed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const test::PdfProbe pdf(file.readAll());
+    EXPECT_EQ(pdf.pageCount(), 2);
+    EXPECT_EQ(pdf.text(2).count(u"Sugar 1kg"_s), 16);
+    QCoreApplication::processEvents(); // the finished note, for a page that is gone
+}
+
 } // namespace
 } // namespace orvane
