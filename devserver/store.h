@@ -88,6 +88,8 @@ public:
     void begin();
     // One read from one snapshot of the database, ended with rollback().
     void beginRead();
+    // Whether a transaction (a write's, or a read's) is under way on this connection.
+    bool inTransaction() const { return m_inTransaction; }
     void commit();
     void rollback();
     // A part of the transaction under way that can be taken back alone: several requests written in one

@@ -186,7 +186,9 @@ TEST_F(BooksStatementsTest, TheMonthsStatementsComeFromItsRecordsAndAJournalMove
           Line {"Purchases", 500}, Line {"Purchase returns", -100}, Line {"Rent", 2000},
           Line {"Interest on loans", 200}, Line {"Total expenses", 2600}, Line {"Net loss", 1700}})
         EXPECT_DOUBLE_EQ(amount(pl, QString::fromUtf8(l.particular)), l.amount) << l.particular;
-    EXPECT_DOUBLE_EQ(pl[u"summary"_s][2][u"value"_s].toDouble(), -1700);
+    // The summary names the loss as the table does.
+    EXPECT_EQ(pl[u"summary"_s][2][u"label"_s].toString(), u"Net loss"_s);
+    EXPECT_DOUBLE_EQ(pl[u"summary"_s][2][u"value"_s].toDouble(), 1700);
 
     QJsonObject sheet = report(u"balance-sheet"_s, may, mayEnd);
     // Cash: 180 + 3,000 - 2,000. Canara: 10,000 + 300 + 20,000 - 1,200 - 5,000. The buyer: 500 + 1,180 - 180
@@ -211,6 +213,8 @@ TEST_F(BooksStatementsTest, TheMonthsStatementsComeFromItsRecordsAndAJournalMove
     sheet = report(u"balance-sheet"_s, may, mayEnd);
     EXPECT_DOUBLE_EQ(amount(sheet, u"Furniture"_s), 4500);
     EXPECT_DOUBLE_EQ(amount(sheet, u"Profit for the period"_s), -2200);
+    EXPECT_EQ(sheet[u"summary"_s][2][u"label"_s].toString(), u"Loss for the period"_s);
+    EXPECT_DOUBLE_EQ(sheet[u"summary"_s][2][u"value"_s].toDouble(), 2200);
     EXPECT_DOUBLE_EQ(amount(sheet, u"Total assets"_s), 30934);
     expectBalanced(may, mayEnd);
 
