@@ -775,6 +775,8 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     checkConversion(caller, def, record);
     checkOpeningHeld(caller.firmId, def, std::nullopt, record);
     derive(caller, def, record, std::nullopt);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).checkStock(caller.firmId, std::nullopt, record);
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     const QByteArray json = checkRecord(def, record);
     m_store.insertRecord(caller.firmId, def.name, record, json);
@@ -832,6 +834,8 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     checkNumber(caller.firmId, def, record);
     checkOpeningHeld(caller.firmId, def, stored, record);
     derive(caller, def, record, stored);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).checkStock(caller.firmId, stored, record);
     record.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     const QByteArray json = checkRecord(def, record);
     m_store.updateRecord(caller.firmId, def.name, record, json);

@@ -229,5 +229,150 @@ TEST_F(GodownTest, AdjustmentsAndTransfersTakeNoQuantityBelowWhatADocumentTakes)
     EXPECT_DOUBLE_EQ(inBack(), 0.001);
 }
 
+// --- The stock guard: "Stop sale on negative stock"
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(GodownTest, WithTheStockGuardOnASaleTakesNoMoreThanItsStoreHoldsAndAnEditThatTakesNoMoreIsKept)
+{
+    const QString owner = ownerToken();
+    const Answer made = call("POST", QStringLiteral("/items"), owner,
+                             QJsonObject {{QStringLiteral("type"), QStringLiteral("product")},
+                                          {QStringLiteral("name"), QStringLiteral("Coir Mat")},
+                                          {QStringLiteral("salePrice"), 10},
+                                          {QStringLiteral("openingQty"), 320}});
+    ASSERT_EQ(made.status, 201);
+    const QString mat = made.object().value(QStringLiteral("id")).toString();
+    const QString service = call("POST", QStringLiteral("/items"), owner,
+                                 QJsonObject {{QStringLiteral("type"), QStringLiteral("service")},
+                                              {QStringLiteral("name"), QStringLiteral("Fitting")},
+                                              {QStringLiteral("salePrice"), 50}})
+                                .object()
+                                .value(QStringLiteral("id"))
+                                .toString();
+    ASSERT_EQ(call("POST", QStringLiteral("/godowns"), owner,
+                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Back Room")}})
+                  .status,
+              201);
+    const QString back = call("GET", QStringLiteral("/godowns"), owner)
+                             .array()[1]
+                             .toObject()
+                             .value(QStringLiteral("id"))
+                             .toString();
+    const auto guard = [&](bool on) {
+        return call("PATCH", QStringLiteral("/firm"), owner,
+                    QJsonObject {{QStringLiteral("settings"),
+                                  QJsonObject {{QStringLiteral("blockNegativeStock"), on},
+                                               {QStringLiteral("godownsEnabled"), true}}}})
+            .status;
+    };
+    using Lines = QList<std::pair<QString, double>>;
+    const auto document = [&](const QString &type, const Lines &lines, const QJsonValue &store,
+                              bool till = false) {
+        QJsonArray rows;
+        for (const auto &[item, quantity] : lines)
+            rows.append(QJsonObject {{QStringLiteral("itemId"), item},
+                                     {QStringLiteral("name"), QStringLiteral("Line")},
+                                     {QStringLiteral("quantity"), quantity},
+                                     {QStringLiteral("price"), 10}});
+        QJsonObject body {{QStringLiteral("type"), type},
+                          {QStringLiteral("invoiceDate"), QStringLiteral("2030-01-02")},
+                          {QStringLiteral("godownId"), store},
+                          {QStringLiteral("lines"), rows}};
+        if (till)
+            body.insert(QStringLiteral("isCash"), true);
+        return body;
+    };
+    const QJsonValue main(QStringLiteral("main"));
+
+    // Before the guard is on, a sale takes the back room to -300.
+    ASSERT_EQ(guard(false), 200);
+    const Answer below = call("POST", QStringLiteral("/invoices"), owner,
+                              document(QStringLiteral("sale"), {{mat, 300}}, back));
+    ASSERT_EQ(below.status, 201) << below.errorMessage().toStdString();
+    const QString belowPath =
+        QStringLiteral("/invoices/") + below.object().value(QStringLiteral("id")).toString();
+    ASSERT_EQ(guard(true), 200);
+    ASSERT_TRUE(call("GET", QStringLiteral("/firm"), owner)
+                    .object()
+                    .value(QStringLiteral("settings"))
+                    .toObject()
+                    .value(QStringLiteral("blockNegativeStock"))
+                    .toBool());
+
+    struct Case
+    {
+        const char *name;
+        QJsonObject body;
+        int status;
+        QString message; // of a refusal
+    };
+    const QString inMain = QStringLiteral("Main Store holds only 320 of Coir Mat.");
+    const Case cases[] = {
+        {"more than the main store holds", document(QStringLiteral("sale"), {{mat, 1000}}, main), 400,
+         inMain},
+        {"from a store already below 0", document(QStringLiteral("sale"), {{mat, 100}}, back), 400,
+         QStringLiteral("Back Room holds only 0 of Coir Mat.")},
+        {"a till bill", document(QStringLiteral("sale"), {{mat, 321}}, main, true), 400, inMain},
+        {"two lines of one item that together are too many",
+         document(QStringLiteral("sale"), {{mat, 200}, {service, 5}, {mat, 200}}, main), 400, inMain},
+        {"an estimate takes no stock", document(QStringLiteral("estimate"), {{mat, 1000}}, main), 201, {}},
+        {"a services-only sale", document(QStringLiteral("sale"), {{service, 1000}}, main), 201, {}},
+        {"all the main store holds", document(QStringLiteral("sale"), {{mat, 320}}, main), 201, {}},
+    };
+    QString allPath;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a = call("POST", QStringLiteral("/invoices"), owner, c.body);
+        EXPECT_EQ(a.status, c.status) << a.errorMessage().toStdString();
+        if (c.status == 400)
+            EXPECT_EQ(a.errorMessage(), c.message);
+        else if (c.body.value(QStringLiteral("type")) == QStringLiteral("sale")
+                 && c.body.value(QStringLiteral("lines"))
+                         .toArray()[0]
+                         .toObject()
+                         .value(QStringLiteral("itemId"))
+                     == mat)
+            allPath = QStringLiteral("/invoices/") + a.object().value(QStringLiteral("id")).toString();
+    }
+    ASSERT_FALSE(allPath.isEmpty());
+    EXPECT_EQ(call("GET", QStringLiteral("/items/") + mat, owner)
+                  .object()
+                  .value(QStringLiteral("stockQty"))
+                  .toDouble(),
+              -300); // 320 less 300 from the back room and 320 from the main store: the refusals took nothing
+
+    // Edits: weighed against what the stored version took from the same store.
+    const Case edits[] = {
+        {"the main store's sale raised by one", document(QStringLiteral("sale"), {{mat, 321}}, main), 400,
+         inMain},
+        {"the main store's sale moved to the back room", document(QStringLiteral("sale"), {{mat, 320}}, back),
+         400, QStringLiteral("Back Room holds only 0 of Coir Mat.")},
+        {"the main store's sale lowered", document(QStringLiteral("sale"), {{mat, 300}}, main), 200, {}},
+        {"and raised back to what it took", document(QStringLiteral("sale"), {{mat, 320}}, main), 200, {}},
+    };
+    for (const Case &c : edits) {
+        SCOPED_TRACE(c.name);
+        const Answer a = call("PUT", allPath, owner, c.body);
+        EXPECT_EQ(a.status, c.status) << a.errorMessage().toStdString();
+        if (c.status == 400)
+            EXPECT_EQ(a.errorMessage(), c.message);
+    }
+    // The back room's sale made before the guard: kept as it is or lowered, never refused; raised, refused.
+    EXPECT_EQ(call("PUT", belowPath, owner, document(QStringLiteral("sale"), {{mat, 300}}, back)).status,
+              200);
+    EXPECT_EQ(call("PUT", belowPath, owner, document(QStringLiteral("sale"), {{mat, 250}}, back)).status,
+              200);
+    const Answer raised = call("PUT", belowPath, owner, document(QStringLiteral("sale"), {{mat, 251}}, back));
+    EXPECT_EQ(raised.status, 400);
+    EXPECT_EQ(raised.errorMessage(), QStringLiteral("Back Room holds only 0 of Coir Mat."));
+
+    // With the guard off again, the sale of 1,000 is kept.
+    ASSERT_EQ(guard(false), 200);
+    EXPECT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   document(QStringLiteral("sale"), {{mat, 1000}}, main))
+                  .status,
+              201);
+}
+
 } // namespace
 } // namespace orvane::test
