@@ -12,10 +12,13 @@
 #include "store.h"
 #include "tally_outbox_feed.h"
 
+#include "data/models/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -398,9 +401,64 @@ bool visibleTo(Store &store, const Caller &caller, const QString &collection, co
         return true;
     if (collection == QLatin1String("parties"))
         return record.value(QStringLiteral("assignedUserId")).toString() == caller.userId;
-    if (collection == QLatin1String("invoices") || collection == QLatin1String("payments"))
-        return record.value(QStringLiteral("createdBy")).toString() == caller.userId;
+    if (collection == QLatin1String("invoices") || collection == QLatin1String("payments")) {
+        if (record.value(QStringLiteral("createdBy")).toString() == caller.userId)
+            return true;
+        const QString partyId = record.value(QStringLiteral("partyId")).toString();
+        const auto party = partyId.isEmpty()
+            ? std::nullopt
+            : store.record(caller.firmId, QStringLiteral("parties"), partyId);
+        return party && party->value(QStringLiteral("assignedUserId")).toString() == caller.userId;
+    }
     return true;
+}
+
+bool salesmanReads(const QString &collection, const QString &kind)
+{
+    return !collectionDef(collection).restrictedTypes.contains(kind);
+}
+
+QString salesmanUnreadKindsSql()
+{
+    QStringList kinds;
+    for (const char *collection : {"invoices", "payments"}) {
+        for (const QString &kind : collectionDef(QLatin1String(collection)).restrictedTypes)
+            kinds.append(QLatin1Char('\'') + kind + QLatin1Char('\''));
+    }
+    return kinds.join(QStringLiteral(", "));
+}
+
+QHash<QString, double> unreadMovesByParty(Store &store, const QString &firmId, const QString &partyId)
+{
+    // As the party's books move: a payment out by what it paid, a purchase down and a debit note up by what
+    // was left unpaid with it; an order moves nothing.
+    QString sql =
+        QStringLiteral(
+            "SELECT party_id, TOTAL(CASE WHEN collection = 'payments' THEN IFNULL(amount_paid, 0) "
+            "ELSE (CASE kind WHEN 'debit_note' THEN 1 WHEN 'purchase' THEN -1 ELSE 0 END) * "
+            "(IFNULL(amount_total, 0) - IFNULL(amount_paid, 0)) END) FROM records WHERE firm_id = ? "
+            "AND (collection = 'invoices' OR collection = 'payments') AND kind IN (%1) AND party_id IS "
+            "NOT NULL")
+            .arg(salesmanUnreadKindsSql());
+    QVariantList values {firmId};
+    if (!partyId.isEmpty()) {
+        sql += QStringLiteral(" AND party_id = ?");
+        values.append(partyId);
+    }
+    QHash<QString, double> moved;
+    QSqlQuery rows = store.exec(sql + QStringLiteral(" GROUP BY party_id"), values);
+    while (rows.next())
+        moved.insert(rows.value(0).toString(), rows.value(1).toDouble());
+    return moved;
+}
+
+QJsonObject partyAsSalesmanSees(QJsonObject party, const QHash<QString, double> &unreadMoves)
+{
+    const auto moved = unreadMoves.constFind(party.value(QStringLiteral("id")).toString());
+    if (moved != unreadMoves.cend())
+        party.insert(QStringLiteral("balance"),
+                     roundMoney(party.value(QStringLiteral("balance")).toDouble() - *moved));
+    return party;
 }
 
 bool Collections::visible(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
@@ -564,6 +622,9 @@ static bool hasMoneyFigures(const CollectionDef &def)
 QJsonObject Collections::present(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
 {
     QJsonObject result = present(caller.firmId, def, record);
+    if (caller.isSalesman() && def.name == QLatin1String("parties"))
+        result = partyAsSalesmanSees(
+            result, unreadMovesByParty(m_store, caller.firmId, record.value(kId).toString()));
     // A salesman picks the account money goes into; what the firm holds there is not his to see, as on his
     // dashboard and statements.
     if (caller.isSalesman() && def.name == QLatin1String("bank-accounts")) {
@@ -625,12 +686,22 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
     if (ownDataOnly(caller)) {
         if (def.name == QLatin1String("parties"))
             query.assignedTo = caller.userId;
-        else if (isDocument(def) || def.name == QLatin1String("files"))
+        else if (def.name == QLatin1String("files"))
             query.createdBy = caller.userId;
+        else if (isDocument(def))
+            query.seenBy = caller.userId;
     }
     // A salesman lists the attachments of a document only when he may see the document.
     const bool filtered = caller.isSalesman()
         && (def.name == QLatin1String("attachments") || def.name == QLatin1String("files"));
+    // The parties' balances as he sees them: all but what their purchase side moved.
+    if (caller.isSalesman() && def.name == QLatin1String("parties")) {
+        const QHash<QString, double> unread = unreadMovesByParty(m_store, caller.firmId);
+        QJsonArray answer;
+        for (const QJsonObject &party : m_store.findRecords(caller.firmId, def.name, query))
+            answer.append(partyAsSalesmanSees(party, unread));
+        return Reply {200, answer};
+    }
     if (def.name == QLatin1String("attachments") && caller.isSalesman()
         && !request.queryValue(QStringLiteral("ownerId")).isEmpty()
         && !visible(
