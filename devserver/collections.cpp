@@ -151,7 +151,48 @@ void refuseWhileNamed(Store &store, const QString &firmId, const CollectionDef &
         }
         if (count > 0)
             refuse(count, QStringLiteral("a document"), QStringLiteral("documents"));
+    } else if (def.name == QLatin1String("godowns")) {
+        // A store a document names stays, emptied or not: the document keeps its store. Its transfers are
+        // carried (removeNamesOf).
+        const int documents =
+            store.countRecords(firmId, QStringLiteral("invoices"), QStringLiteral("godownId"), id);
+        if (documents > 0)
+            refuse(documents, QStringLiteral("a document"), QStringLiteral("documents"));
+    } else if (def.name == QLatin1String("files")) {
+        const int count =
+            store.countRecords(firmId, QStringLiteral("attachments"), QStringLiteral("fileId"), id);
+        if (count > 0)
+            refuse(count, QStringLiteral("an attachment"), QStringLiteral("attachments"));
     }
+}
+
+// What named a deleted record and goes on without it: the attachments of a document, payment or expense go
+// with it (the files stay stored); the stock transferred through a store keeps its entries, which name the
+// store by the name it had.
+void removeNamesOf(Store &store, const QString &firmId, const CollectionDef &def, const QJsonObject &deleted)
+{
+    const QString id = deleted.value(kId).toString();
+    if (def.name == QLatin1String("godowns")) {
+        RecordQuery through;
+        through.equal.append({QStringLiteral("godownId"), id});
+        for (QJsonObject entry : store.findRecords(firmId, QStringLiteral("stock-movements"), through)) {
+            entry.remove(QStringLiteral("godownId"));
+            entry.insert(QStringLiteral("godownName"), deleted.value(QStringLiteral("name")));
+            store.updateRecord(firmId, QStringLiteral("stock-movements"), entry);
+        }
+        return;
+    }
+    const QString ownerType = def.name == QLatin1String("invoices") ? QStringLiteral("invoice")
+        : def.name == QLatin1String("payments")                     ? QStringLiteral("payment")
+        : def.name == QLatin1String("expenses")                     ? QStringLiteral("expense")
+                                                                    : QString();
+    if (ownerType.isEmpty())
+        return;
+    RecordQuery attached;
+    attached.parentId = id;
+    attached.equal.append({QStringLiteral("ownerType"), ownerType});
+    for (const QJsonObject &attachment : store.findRecords(firmId, QStringLiteral("attachments"), attached))
+        store.deleteRecord(firmId, QStringLiteral("attachments"), attachment.value(kId).toString());
 }
 
 } // namespace
@@ -961,6 +1002,7 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     checkOpeningHeld(caller.firmId, def, stored, std::nullopt);
     refuseWhileNamed(m_store, caller.firmId, def, *stored);
     m_store.deleteRecord(caller.firmId, def.name, id);
+    removeNamesOf(m_store, caller.firmId, def, *stored);
     keepDeletedNumber(caller.firmId, def, *stored);
     if (const std::optional<DeletedEntry> entry = deletedEntryOf(def, *stored))
         auditDeletion(m_store, caller, *entry);

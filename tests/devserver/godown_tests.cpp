@@ -1,5 +1,7 @@
 #include "devserver_fixture.h"
 
+#include "store.h"
+
 namespace orvane::test {
 namespace {
 
@@ -372,6 +374,163 @@ TEST_F(GodownTest, WithTheStockGuardOnASaleTakesNoMoreThanItsStoreHoldsAndAnEdit
                    document(QStringLiteral("sale"), {{mat, 1000}}, main))
                   .status,
               201);
+}
+
+// --- Deleting what others name
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(GodownTest, WhatIsNamedIsNotDeletedAttachmentsGoWithTheirDocumentAndVerifyFindsWhatNamesNothing)
+{
+    const QString owner = ownerToken();
+    const QJsonObject rice = firstProduct(call("GET", QStringLiteral("/items?type=product"), owner).array());
+    const QString riceId = rice.value(QStringLiteral("id")).toString();
+    const auto store = [&](const QString &name) {
+        EXPECT_EQ(
+            call("POST", QStringLiteral("/godowns"), owner, QJsonObject {{QStringLiteral("name"), name}})
+                .status,
+            201);
+        for (const QJsonValue &g : call("GET", QStringLiteral("/godowns"), owner).array()) {
+            if (g.toObject().value(QStringLiteral("name")).toString() == name)
+                return g.toObject().value(QStringLiteral("id")).toString();
+        }
+        return QString();
+    };
+    const QString back = store(QStringLiteral("Back Room"));
+    const QString shelf = store(QStringLiteral("Shelf"));
+    const QString spare = store(QStringLiteral("Spare"));
+    const QJsonValue main(QJsonValue::Null);
+    // The back room gets 2 and a sale takes them again; the shelf gets 1 and gives it back.
+    ASSERT_EQ(
+        call("POST", QStringLiteral("/godowns/transfer"), owner, transfer(riceId, main, back, 2)).status,
+        201);
+    ASSERT_EQ(
+        call("POST", QStringLiteral("/godowns/transfer"), owner, transfer(riceId, main, shelf, 1)).status,
+        201);
+    ASSERT_EQ(
+        call("POST", QStringLiteral("/godowns/transfer"), owner, transfer(riceId, shelf, main, 1)).status,
+        201);
+    const auto sale = [&](double quantity) {
+        return QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                            {QStringLiteral("godownId"), back},
+                            {QStringLiteral("lines"),
+                             QJsonArray {QJsonObject {{QStringLiteral("itemId"), riceId},
+                                                      {QStringLiteral("name"), QStringLiteral("Rice")},
+                                                      {QStringLiteral("quantity"), quantity},
+                                                      {QStringLiteral("price"), 650}}}}};
+    };
+    const Answer sold = call("POST", QStringLiteral("/invoices"), owner, sale(2));
+    ASSERT_EQ(sold.status, 201) << sold.errorMessage().toStdString();
+    const QString salePath =
+        QStringLiteral("/invoices/") + sold.object().value(QStringLiteral("id")).toString();
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        int status;
+        QString message;
+    };
+    const Case stores[] = {
+        {"a store emptied by a sale that names it", QStringLiteral("/godowns/") + back, 409,
+         QStringLiteral("Back Room is named by a document. Delete it first.")},
+        {"a store stock went through", QStringLiteral("/godowns/") + shelf, 200, {}},
+        {"a store nothing names", QStringLiteral("/godowns/") + spare, 200, {}},
+    };
+    for (const Case &c : stores) {
+        SCOPED_TRACE(c.name);
+        const Answer a = call("DELETE", c.path, owner);
+        EXPECT_EQ(a.status, c.status);
+        if (c.status != 200)
+            EXPECT_EQ(a.errorMessage(), c.message);
+    }
+    // The stock that went through the shelf keeps its entries, with the shelf's name.
+    QStringList through;
+    for (const QJsonValue &m :
+         call("GET", QStringLiteral("/items/") + riceId + QStringLiteral("/movements"), owner).array()) {
+        if (m.toObject().value(QStringLiteral("godownName")).toString() == QLatin1String("Shelf"))
+            through.append(m.toObject().value(QStringLiteral("type")).toString());
+    }
+    EXPECT_EQ(through, (QStringList {QStringLiteral("Transfer Out"), QStringLiteral("Transfer In")}));
+    // The sale keeps its store and can still be changed.
+    const Answer edited = call("PUT", salePath, owner, sale(1));
+    EXPECT_EQ(edited.status, 200) << edited.errorMessage().toStdString();
+
+    // A file attached to the sale stays while it is attached; the sale takes its attachment with it.
+    const QString file = idOf(call("POST", QStringLiteral("/files"), owner,
+                                   QJsonObject {{QStringLiteral("name"), QStringLiteral("bill.png")},
+                                                {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                                {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
+    ASSERT_FALSE(file.isEmpty());
+    const QString saleId = salePath.section(QLatin1Char('/'), 2);
+    ASSERT_EQ(call("POST", QStringLiteral("/attachments"), owner,
+                   QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                {QStringLiteral("ownerId"), saleId},
+                                {QStringLiteral("fileId"), file}})
+                  .status,
+              201);
+    const Answer named = call("DELETE", QStringLiteral("/files/") + file, owner);
+    EXPECT_EQ(named.status, 409);
+    EXPECT_EQ(named.errorMessage(), QStringLiteral("bill.png is named by an attachment. Delete it first."));
+    ASSERT_EQ(call("DELETE", salePath, owner).status, 200);
+    EXPECT_TRUE(call("GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=") + saleId, owner)
+                    .array()
+                    .isEmpty());
+    EXPECT_EQ(call("DELETE", QStringLiteral("/files/") + file, owner).status, 200);
+
+    const auto references = [&] {
+        QStringList found;
+        for (const QJsonValue &check : call("GET", QStringLiteral("/utilities/verify"), owner)
+                                           .object()
+                                           .value(QStringLiteral("checks"))
+                                           .toArray()) {
+            if (check.toObject().value(QStringLiteral("id")).toString() != QLatin1String("references"))
+                continue;
+            for (const QJsonValue &issue : check.toObject().value(QStringLiteral("issues")).toArray())
+                found.append(issue.toObject().value(QStringLiteral("label")).toString() + QStringLiteral(": ")
+                             + issue.toObject().value(QStringLiteral("detail")).toString());
+        }
+        return found;
+    };
+    EXPECT_EQ(references(), QStringList());
+
+    // Records stored before deletions were kept from leaving them naming nothing: verify names each.
+    const QString note =
+        idOf(call("POST", QStringLiteral("/files"), owner,
+                  QJsonObject {{QStringLiteral("name"), QStringLiteral("note.pdf")},
+                               {QStringLiteral("mimeType"), QStringLiteral("application/pdf")},
+                               {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
+    const Answer other = call("POST", QStringLiteral("/invoices"), owner,
+                              QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                           {QStringLiteral("number"), QStringLiteral("OLD-1")},
+                                           {QStringLiteral("lines"), linesComingTo(100)}});
+    ASSERT_EQ(other.status, 201);
+    ASSERT_EQ(call("POST", QStringLiteral("/attachments"), owner,
+                   QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                {QStringLiteral("ownerId"), idOf(other)},
+                                {QStringLiteral("fileId"), note}})
+                  .status,
+              201);
+    {
+        devserver::Store direct(databasePath());
+        const QString firmId = tokenPayload(owner).value(QStringLiteral("firmId")).toString();
+        const auto rename = [&](const QString &collection, const QString &id, const QString &key) {
+            std::optional<QJsonObject> record = direct.record(firmId, collection, id);
+            ASSERT_TRUE(record.has_value()) << qPrintable(collection);
+            record->insert(key, QStringLiteral("gone"));
+            direct.updateRecord(firmId, collection, *record);
+        };
+        rename(QStringLiteral("invoices"), idOf(other), QStringLiteral("godownId"));
+        direct.deleteRecord(firmId, QStringLiteral("files"), note);
+        rename(QStringLiteral("parties"), firstPartyId(owner), QStringLiteral("groupId"));
+    }
+    const QString party = call("GET", QStringLiteral("/parties/") + firstPartyId(owner), owner)
+                              .object()
+                              .value(QStringLiteral("name"))
+                              .toString();
+    EXPECT_EQ(references(),
+              (QStringList {QStringLiteral("OLD-1: Names a store that no longer exists."),
+                            QStringLiteral("note.pdf: Names a file that no longer exists."),
+                            party + QStringLiteral(": Names a party group that no longer exists.")}));
 }
 
 } // namespace
