@@ -685,6 +685,8 @@ private:
 void BooksStatements::readForBalances(const QString &from, const QString &to)
 {
     m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    if (m_afterTotalsRead)
+        m_afterTotalsRead();
     QMap<qint64, BookDocument> documents;
     readDocuments(m_store, kDocumentsApart, {m_firmId}, documents);
     read(documents.values());
@@ -695,6 +697,8 @@ void BooksStatements::readForBalances(const QString &from, const QString &to)
 void BooksStatements::readForDays(const QString &from, const QString &to)
 {
     m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    if (m_afterTotalsRead)
+        m_afterTotalsRead();
     QMap<qint64, BookDocument> documents;
     readDocuments(m_store,
                   s("FROM records WHERE firm_id = ? AND collection = 'invoices' AND doc_date >= ? AND "
