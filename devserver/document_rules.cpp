@@ -476,8 +476,10 @@ void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonO
     const auto sale = [](const QJsonObject &document) {
         return document.value(s("type")).toString() == QLatin1String("sale");
     };
-    if (!sale(after)
-        || !firmOf(firmId).value(s("settings")).toObject().value(s("blockNegativeStock")).toBool())
+    // A firm that keeps no stock ("stockMaintenance" off) has none to guard.
+    const QJsonObject settings = firmOf(firmId).value(s("settings")).toObject();
+    if (!sale(after) || !settings.value(s("blockNegativeStock")).toBool()
+        || settings.value(s("stockMaintenance")) == QJsonValue(false))
         return;
     const QString godown = storeOf(after);
     // What each version takes of each item, in the order the lines name them.
