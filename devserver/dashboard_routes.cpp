@@ -43,28 +43,46 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
     };
     QString documentScope;
     QVariantList documentValues;
-    if (keepsToOwnData(m_store, caller)) {
-        // A salesman kept to his own data: what he sees, by the rule his lists follow. His parties as his
-        // parties list shows them; of the other parties and of none, what the documents and payments-in he
-        // entered moved.
-        documentScope = QStringLiteral(" AND ") + seenByCondition(QStringLiteral("records"));
-        documentValues = {caller.userId, caller.firmId, caller.userId};
+    if (caller.isSalesman()) {
+        // A salesman: what he sees, by the rule his lists follow. The parties he sees as his parties list
+        // shows them (all but their purchase side); what he sees of no party, or (kept to his own data) of
+        // a party not his, as the documents and payments-in it is moved by.
+        const bool ownOnly = keepsToOwnData(m_store, caller);
+        QVariantList partyValues {caller.firmId};
+        QString partyScope;
+        if (ownOnly) {
+            documentScope = QStringLiteral(" AND ") + seenByCondition(QStringLiteral("records"));
+            documentValues = {caller.userId, caller.firmId, caller.userId};
+            partyScope = QStringLiteral(" AND assigned_to = ?");
+            partyValues.append(caller.userId);
+        }
         const QHash<QString, double> unread = unreadMovesByParty(m_store, caller.firmId);
-        RecordQuery his;
-        his.assignedTo = caller.userId;
-        for (const QJsonObject &party : m_store.findRecords(caller.firmId, QStringLiteral("parties"), his))
-            owed[party.value(QStringLiteral("id")).toString()] =
-                partyAsSalesmanSees(party, unread).value(QStringLiteral("balance")).toDouble();
+        QSqlQuery parties = m_store.exec(
+            QStringLiteral("SELECT id, json_extract(body, '$.balance') FROM records WHERE firm_id = ? AND "
+                           "collection = 'parties'")
+                + partyScope,
+            partyValues);
+        while (parties.next()) {
+            const QString id = parties.value(0).toString();
+            owed[id] = parties.value(1).toDouble() - unread.value(id);
+        }
+        QString others = QStringLiteral(" AND party_id IS NULL");
+        QVariantList otherValues {caller.firmId};
+        if (ownOnly) {
+            others = QStringLiteral(" AND created_by = ? AND (party_id IS NULL OR party_id NOT IN (SELECT "
+                                    "assigned.id FROM records AS assigned WHERE assigned.firm_id = ? AND "
+                                    "assigned.collection = 'parties' AND assigned.assigned_to = ?))");
+            otherValues += QVariantList {caller.userId, caller.firmId, caller.userId};
+        }
         QSqlQuery entered = m_store.exec(
             QStringLiteral(
                 "SELECT party_id, CASE WHEN collection = 'payments' THEN -IFNULL(amount_paid, 0) "
                 "ELSE (CASE kind WHEN 'sale' THEN 1 ELSE -1 END) * (IFNULL(amount_total, 0) - "
-                "IFNULL(amount_paid, 0)) END FROM records WHERE firm_id = ? AND created_by = ? AND "
-                "((collection = 'invoices' AND (kind = 'sale' OR kind = 'credit_note')) OR "
-                "(collection = 'payments' AND kind = 'in')) AND (party_id IS NULL OR party_id NOT IN "
-                "(SELECT assigned.id FROM records AS assigned WHERE assigned.firm_id = ? AND "
-                "assigned.collection = 'parties' AND assigned.assigned_to = ?))"),
-            {caller.firmId, caller.userId, caller.firmId, caller.userId});
+                "IFNULL(amount_paid, 0)) END FROM records WHERE firm_id = ? AND ((collection = "
+                "'invoices' AND (kind = 'sale' OR kind = 'credit_note')) OR (collection = 'payments' "
+                "AND kind = 'in'))")
+                + others,
+            otherValues);
         while (entered.next()) {
             if (entered.value(0).isNull())
                 alone(entered.value(1).toDouble());

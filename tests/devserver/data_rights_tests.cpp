@@ -277,6 +277,23 @@ TEST_F(DataRightsTest, TheOwnersSaleToTheSalesmansPartyIsInEveryFigureHeSeesAndN
     EXPECT_EQ(history(owner),
               (QStringList {QStringLiteral("opening "), QStringLiteral("sale OWN-3"),
                             QStringLiteral("purchase PW/778"), QStringLiteral("sale OWN-2")}));
+
+    // Not kept to his own data, he sees every party and its sales, still without the purchase side: Sharma
+    // owes 700 - 100 + 50.
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("salesmanOwnDataOnly"), false}}}})
+                  .status,
+              200);
+    for (const QJsonValue &party : call("GET", QStringLiteral("/parties"), salesman).array()) {
+        if (party.toObject().value(QStringLiteral("id")).toString() == e.anita)
+            EXPECT_DOUBLE_EQ(party.toObject().value(QStringLiteral("balance")).toDouble(), seen);
+    }
+    const QJsonObject everyone =
+        call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), salesman).object();
+    EXPECT_DOUBLE_EQ(everyone.value(QStringLiteral("receivable")).toDouble(), seen + 650);
+    EXPECT_EQ(everyone.value(QStringLiteral("receivableParties")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(everyone.value(QStringLiteral("payable")).toDouble(), 0);
 }
 
 TEST_F(DataRightsTest, TurningTheSettingOffShowsTheSalesmanEveryonesDataAtOnce)
