@@ -514,10 +514,10 @@ void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonO
         // A named store's holding is kept apart; the main store holds what the named ones do not.
         double held = num(*item, "stockQty");
         if (godown.isEmpty()) {
-            for (const QJsonObject &row : m_store.records(firmId, s("godown-stock"))) {
-                if (row.value(s("itemId")).toString() == itemId)
-                    held -= num(row, "quantity");
-            }
+            RecordQuery ofItem;
+            ofItem.equal.append({s("itemId"), itemId});
+            for (const QJsonObject &row : m_store.findRecords(firmId, s("godown-stock"), ofItem))
+                held -= num(row, "quantity");
         } else {
             held = storeHolding(m_store, firmId, itemId, godown);
         }
