@@ -12,7 +12,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -463,6 +465,72 @@ void DocumentRules::reopenSource(const QString &firmId, const QJsonObject &delet
         source.remove(s("convertedType"));
         source.insert(s("status"), s("open"));
         m_store.updateRecord(firmId, s("invoices"), source);
+    }
+}
+
+void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonObject> &before,
+                               const QJsonObject &after)
+{
+    // A sale (a till bill is one) takes stock; the kinds that take none (an estimate, an order, a challan)
+    // are not weighed against it.
+    const auto sale = [](const QJsonObject &document) {
+        return document.value(s("type")).toString() == QLatin1String("sale");
+    };
+    // A firm that keeps no stock ("stockMaintenance" off) has none to guard.
+    const QJsonObject settings = firmOf(firmId).value(s("settings")).toObject();
+    if (!sale(after) || !settings.value(s("blockNegativeStock")).toBool()
+        || settings.value(s("stockMaintenance")) == QJsonValue(false))
+        return;
+    const QString godown = storeOf(after);
+    // What each version takes of each item, in the order the lines name them.
+    const auto taken = [](const QJsonObject &document) {
+        QList<std::pair<QString, double>> byItem;
+        for (const QJsonValue &value : document.value(s("lines")).toArray()) {
+            const QJsonObject line = value.toObject();
+            const QString itemId = line.value(s("itemId")).toString();
+            if (itemId.isEmpty())
+                continue;
+            const auto same = std::find_if(byItem.begin(), byItem.end(),
+                                           [&itemId](const auto &entry) { return entry.first == itemId; });
+            if (same == byItem.end())
+                byItem.append({itemId, num(line, "quantity")});
+            else
+                same->second += num(line, "quantity");
+        }
+        return byItem;
+    };
+    QHash<QString, double> tookBefore;
+    if (before && sale(*before) && storeOf(*before) == godown) {
+        for (const auto &[itemId, quantity] : taken(*before))
+            tookBefore.insert(itemId, quantity);
+    }
+    for (const auto &[itemId, quantity] : taken(after)) {
+        const double more = quantity - tookBefore.value(itemId);
+        if (more <= kLeastQuantity / 2)
+            continue;
+        const auto item = m_store.record(firmId, s("items"), itemId);
+        if (!item || item->value(s("type")).toString() != QLatin1String("product"))
+            continue;
+        // A named store's holding is kept apart; the main store holds what the named ones do not.
+        double held = num(*item, "stockQty");
+        if (godown.isEmpty()) {
+            RecordQuery ofItem;
+            ofItem.equal.append({s("itemId"), itemId});
+            for (const QJsonObject &row : m_store.findRecords(firmId, s("godown-stock"), ofItem))
+                held -= num(row, "quantity");
+        } else {
+            held = storeHolding(m_store, firmId, itemId, godown);
+        }
+        if (held - more >= -kLeastQuantity / 2)
+            continue;
+        const QString storeName = godown.isEmpty() ? s("Main Store")
+                                                   : m_store.record(firmId, s("godowns"), godown)
+                                                         .value_or(QJsonObject())
+                                                         .value(s("name"))
+                                                         .toString();
+        const double left = std::max(0.0, held + tookBefore.value(itemId));
+        throwBadRequest(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
+                        + item->value(s("name")).toString() + s("."));
     }
 }
 

@@ -355,7 +355,7 @@ QJsonObject PaymentRoutes::linkableDocument(const Caller &caller, const QString 
     const auto document = m_store.record(caller.firmId, kInvoices, invoiceId);
     if (!document)
         throwNotFound();
-    if (keepsToOwnData(m_store, caller) && textOf(*document, "createdBy") != caller.userId)
+    if (!visibleTo(m_store, caller, kInvoices, *document))
         throwNotFound();
     const QString direction = directionOf(*document);
     if (direction.isEmpty())
@@ -384,7 +384,7 @@ static QList<Candidate> candidatesFor(Store &store, const Caller &caller, const 
     query.type = directionOf(document);
     query.partyId = textOf(document, "partyId");
     if (keepsToOwnData(store, caller))
-        query.createdBy = caller.userId;
+        query.seenBy = caller.userId;
     const QString invoiceId = textOf(document, "id");
     QList<Candidate> out;
     if (query.partyId.isEmpty())

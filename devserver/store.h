@@ -55,6 +55,9 @@ struct RecordQuery
     QString from; // business dates, "yyyy-MM-dd", both ends included
     QString to;
     QString createdBy; // only the records this login entered
+    // Only the documents and payments this login may see when kept to his own data: those he entered and
+    // those of the parties assigned to him (seenByCondition).
+    QString seenBy;
     QString assignedTo; // only the records assigned to this login
     QStringList excludeTypes; // kinds left out
     QList<QPair<QString, QString>> equal; // other keys whose value, as text, must be this
@@ -62,6 +65,11 @@ struct RecordQuery
     bool newestFirst = false; // by business date, then latest written first; otherwise in the order written
     int limit = -1;
 };
+
+// The condition on a document or payment row of `records` (`row`: its name or alias in the statement) that
+// keeps those a login kept to his own data sees: those he entered, and those of the parties assigned to
+// him. Its values, in order: the login's id, the firm's id, the login's id.
+QString seenByCondition(const QString &row);
 
 // The keys of a collection's records that the search looks in (none: the collection is not searched).
 const QStringList &searchedKeys(const QString &collection);
@@ -95,6 +103,8 @@ public:
     void begin();
     // One read from one snapshot of the database, ended with rollback().
     void beginRead();
+    // Whether a transaction (a write's, or a read's) is under way on this connection.
+    bool inTransaction() const { return m_inTransaction; }
     void commit();
     void rollback();
     // A part of the transaction under way that can be taken back alone: several requests written in one

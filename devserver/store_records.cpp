@@ -85,6 +85,15 @@ bool sameColumn(const QVariant &stored, const QVariant &written)
 
 } // namespace
 
+QString seenByCondition(const QString &row)
+{
+    // The parties assigned to him are found by their index; each entry is then kept by its own columns.
+    return QStringLiteral("(%1.created_by = ? OR %1.party_id IN (SELECT assigned.id FROM records AS assigned "
+                          "WHERE assigned.firm_id = ? AND assigned.collection = 'parties' AND "
+                          "assigned.assigned_to = ?))")
+        .arg(row);
+}
+
 QVariantList Store::recordColumns(const QString &collection, const QJsonObject &body) const
 {
     QString typeKey = QStringLiteral("type");
@@ -378,6 +387,10 @@ Store::Select Store::selectSql(const QString &what, const QString &firmId, const
     where("doc_date <= ?", query.to);
     where("created_by = ?", query.createdBy);
     where("assigned_to = ?", query.assignedTo);
+    if (!query.seenBy.isEmpty()) {
+        sql += QStringLiteral(" AND ") + seenByCondition(QStringLiteral("records"));
+        values += QVariantList {query.seenBy, firmId, query.seenBy};
+    }
     if (!query.excludeTypes.isEmpty()) {
         sql += QStringLiteral(" AND (kind IS NULL OR kind NOT IN (")
             + QStringLiteral("?, ").repeated(query.excludeTypes.size() - 1) + QStringLiteral("?))");
