@@ -2,6 +2,7 @@
 #include "core/api_exception.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "data/repositories/auth_repository.h"
+#include "features/invoices/invoice_form_screen.h"
 #include "features/items/items_screen.h"
 #include "features/items/items_tab.h"
 #include "features/parties/parties_screen.h"
@@ -11,6 +12,7 @@
 #include "main/startup/orvane_app.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
+#include "shared/bank_account_field.h"
 #include "shell/app_shell.h"
 #include "shell/nav_for.h"
 #include "shell/page_registry.h"
@@ -18,6 +20,7 @@
 #include "support/run_task.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -61,6 +64,11 @@ protected:
         test::runTask(auth.addMember(kAdminEmail, u"Asha Admin"_s, kDemoPassword, u"admin"_s), kServerWait);
         test::runTask(auth.addMember(kAccountantEmail, u"Kiran Accounts"_s, kDemoPassword, u"accountant"_s),
                       kServerWait);
+        // A firm with no bank account yet: a payment by bank then offers to add one.
+        ApiClient &client = m_services->client();
+        for (const QJsonValue &account :
+             test::runTask(client.get(u"/bank-accounts"_s), kServerWait).toArray())
+            test::runTask(client.del(u"/bank-accounts/"_s + account[u"id"_s].toString()), kServerWait);
         showHome(1280, 800);
     }
 
@@ -133,6 +141,22 @@ protected:
         return showsButton(products, u"Add item"_s) || products->scope()->answers(AppCommand::newRecord);
     }
 
+    // A new sale paid by bank, in a firm with no bank account: whether the editor offers to add one.
+    bool saleOffersAddingABankAccount()
+    {
+        auto *editor = go<InvoiceFormScreen>(u"/sale-invoices/new"_s);
+        editor->holder().paymentModeChanged(u"bank"_s);
+        BankAccountField *field = nullptr;
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                field = editor->findChild<BankAccountField *>();
+                return field && field->isVisible() && !field->findChildren<QLabel *>().isEmpty();
+            },
+            kWait))
+            << "the bank account choice did not show";
+        return field && showsButton(field, u"Add Bank Account"_s);
+    }
+
     // Whether the sidebar lists an entry opening `location`.
     bool sidebarLists(const QString &location)
     {
@@ -169,6 +193,11 @@ TEST_F(RoleOffersEndToEnd, EachRoleIsOfferedWhatTheServiceLetsItDo)
          {"POST", u"/items"_s, {}, none},
          [&] {
              return itemsOfferAdding();
+         }},
+        {"Add Bank Account in a sale paid by bank",
+         {"POST", u"/bank-accounts"_s, {}, none},
+         [&] {
+             return saleOffersAddingABankAccount();
          }},
         {"Add Sale in the app bar",
          {"GET", u"/invoices"_s, {{u"type"_s, u"sale"_s}}, none},
