@@ -157,6 +157,12 @@ protected:
         return field && showsButton(field, u"Add Bank Account"_s);
     }
 
+    // Whether the page at `location` opens for the signed-in user (and so the links to it are shown).
+    bool pageOpens(const QString &location)
+    {
+        return appPages().allows(m_services->session()->state().currentUser(), location);
+    }
+
     // Whether the sidebar lists an entry opening `location`.
     bool sidebarLists(const QString &location)
     {
@@ -247,7 +253,17 @@ TEST_F(RoleOffersEndToEnd, EachRoleIsOfferedWhatTheServiceLetsItDo)
         {"the Users page",
          {"POST", u"/users"_s, {}, none},
          [&] {
-             return appPages().allows(m_services->session()->state().currentUser(), u"/users"_s);
+             return pageOpens(u"/users"_s);
+         }},
+        {"the Team Locations page",
+         {"GET", u"/locations/latest"_s, {}, none},
+         [&] {
+             return pageOpens(u"/team-locations"_s);
+         }},
+        {"the Reports page",
+         {"GET", u"/reports"_s, {}, none},
+         [&] {
+             return pageOpens(u"/reports"_s);
          }},
     };
     const std::vector<std::pair<const char *, QString>> logins {
