@@ -63,6 +63,8 @@ protected:
         if (watched == parentWidget()
             && (event->type() == QEvent::Resize || (m_outside && event->type() == QEvent::Move)))
             place();
+        else if (watched == parentWidget() && event->type() == QEvent::LayoutRequest && m_band)
+            QTimer::singleShot(0, this, [this] { fitContent(); });
         else if (watched == parentWidget() && m_outside && event->type() == QEvent::Hide)
             hide();
         else if (userActsHere(watched, event)) {
@@ -177,6 +179,19 @@ private:
         layout->setContentsMargins(margins);
         dialog->resize(dialog->width(), dialog->height() + grow);
         layout->activate();
+        fitContent();
+    }
+
+    // While the band is held the dialog is as tall as all its content needs at its width: a field's
+    // message that wraps onto a second line as the notice comes up is not measured by the window itself.
+    void fitContent()
+    {
+        QWidget *dialog = parentWidget();
+        if (!m_band || !dialog->hasHeightForWidth())
+            return;
+        const int need = dialog->heightForWidth(dialog->width());
+        if (need > dialog->height())
+            dialog->resize(dialog->width(), need);
     }
 
     // Gives the band back when the notice goes, while the dialog stays.

@@ -300,6 +300,19 @@ QRect drawnIn(const QWidget *w, const QWidget *dialog)
     return ::testing::AssertionSuccess();
 }
 
+// Each wrapped text of the dialog (a field's message, a note) shows all its lines.
+::testing::AssertionResult wrappedTextsWhole(const QDialog *dialog)
+{
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(dialog) && label->wordWrap() && !label->text().isEmpty()
+            && label->heightForWidth(label->width()) > label->height())
+            return ::testing::AssertionFailure()
+                << '"' << label->text().toStdString() << "\" needs " << label->heightForWidth(label->width())
+                << " px, it has " << label->height();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Presses the dialog's Save button.
 void pressSave(QDialog *dialog)
 {
@@ -354,6 +367,19 @@ TEST_F(TextsEndToEnd, ADialogsNoticeCoversNoneOfItsFieldsLabelsOrButtons)
              return d;
          },
          u"Account name is required"_s},
+        {"Make Payment saved empty",
+         [&]() -> QDialog * {
+             const LoanAccount loan = test::runTask(
+                 loans.save(std::nullopt,
+                            QJsonObject {{u"name"_s, u"Van loan"_s},
+                                         {u"openingBalance"_s, 50000},
+                                         {u"balanceDate"_s, QDate::currentDate().toString(Qt::ISODate)}}),
+                 kServerWait);
+             LoanTxnDialog *d = showLoanTxnForm(page, loans, bank, loan, u"payment"_s);
+             pressSave(d);
+             return d;
+         },
+         u"Enter the principal repaid or the interest paid"_s},
         {"Add Loan Account with a wrong rate and term",
          [&]() -> QDialog * {
              LoanDialog *d = showLoanForm(page, loans, bank);
@@ -376,6 +402,8 @@ TEST_F(TextsEndToEnd, ADialogsNoticeCoversNoneOfItsFieldsLabelsOrButtons)
         const QString said = c.notice.isEmpty() ? currentNoticeText(dialog) : c.notice;
         EXPECT_FALSE(said.isEmpty());
         EXPECT_TRUE(noticeHasItsOwnRoom(dialog, said));
+        test::waitUntil([&] { return bool(wrappedTextsWhole(dialog)); }, kWait);
+        EXPECT_TRUE(wrappedTextsWhole(dialog));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->done(QDialog::Rejected);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
