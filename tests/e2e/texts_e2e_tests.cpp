@@ -240,6 +240,7 @@ TEST_F(TextsEndToEnd, ACategoryNameCutInTheWideListIsWholeInItsTooltip)
 } // namespace
 } // namespace orvane
 
+#include "data/models/payment_kind.h"
 #include "data/repositories/invoices_repository.h"
 #include "data/repositories/items_repository.h"
 #include "data/repositories/loans_repository.h"
@@ -449,7 +450,7 @@ TEST_F(TextsEndToEnd, TheSaleInvoicesSummaryReadsItsFiguresWhole)
     }
 }
 
-// Every document list's last heading reads "Actions" whole.
+// Every document list's last heading reads "Actions" whole, and each payment list's.
 TEST_F(TextsEndToEnd, EveryDocumentListsActionsHeadingIsWhole)
 {
     const QString party = test::runTask(m_services->client().get(u"/parties"_s), kServerWait)
@@ -469,9 +470,19 @@ TEST_F(TextsEndToEnd, EveryDocumentListsActionsHeadingIsWhole)
                                   {u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 100}}}}}),
             kServerWait);
     }
-    for (const InvoiceKind &kind : InvoiceKind::all()) {
-        SCOPED_TRACE(kind.route.toStdString());
-        openAndShrink(kind.route, false);
+    QStringList routes;
+    for (const InvoiceKind &kind : InvoiceKind::all())
+        routes << kind.route;
+    for (const QString &type : {u"in"_s, u"out"_s}) {
+        test::runTask(
+            m_services->client().post(
+                u"/payments"_s, QJsonObject {{u"type"_s, type}, {u"partyId"_s, party}, {u"amount"_s, 100}}),
+            kServerWait);
+        routes << PaymentKind::of(type).route;
+    }
+    for (const QString &route : std::as_const(routes)) {
+        SCOPED_TRACE(route.toStdString());
+        openAndShrink(route, false);
         ASSERT_FALSE(HasFatalFailure());
         PagedDataTable *table = nullptr;
         ASSERT_TRUE(test::waitUntil(
