@@ -421,6 +421,11 @@ Reply AccountRoutes::deleteCompany(const Request &request, const Caller &caller,
     const QString typed = request.bodyObject().value(QStringLiteral("name")).toString().trimmed();
     if (typed != firm->value(QStringLiteral("name")).toString())
         throwBadRequest(QStringLiteral("The name you typed does not match the company's name."));
+    if (m_companyDeleting) {
+        m_companyDeleting(firmId);
+        for (const QString &mirror : TallyRoutes::mirrorFirmsOf(m_store, firmId))
+            m_companyDeleting(mirror);
+    }
     TallyRoutes::forgetFirm(m_store, firmId);
     m_store.deleteFirm(firmId);
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};

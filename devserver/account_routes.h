@@ -5,6 +5,7 @@
 #include "sign_in_throttle.h"
 #include "store.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,12 @@ public:
     // share.
     std::shared_ptr<SignInThrottle> throttle() const { return m_throttle; }
     void shareThrottle(std::shared_ptr<SignInThrottle> throttle) { m_throttle = std::move(throttle); }
+    // Told of each company a deletion takes away (the company and its Tally mirrors), within the deletion's
+    // transaction, so that what the company keeps beside the database goes with it.
+    void whenCompanyDeleted(std::function<void(const QString &firmId)> deleting)
+    {
+        m_companyDeleting = std::move(deleting);
+    }
 
 private:
     Reply login(const Request &request, bool master);
@@ -62,6 +69,7 @@ private:
     Store &m_store;
     const TokenSigner &m_signer;
     std::shared_ptr<SignInThrottle> m_throttle;
+    std::function<void(const QString &firmId)> m_companyDeleting;
 };
 
 // Shared by registration, new companies and the master console.

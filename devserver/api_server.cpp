@@ -26,6 +26,7 @@
 #include "report_routes.h"
 #include "request_thread.h"
 #include "search_routes.h"
+#include "sent_backup.h"
 #include "stock_routes.h"
 #include "store.h"
 #include "tally_routes.h"
@@ -54,6 +55,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -198,6 +200,7 @@ ApiServer::ApiServer(Store &store, ServiceLimits limits, QObject *parent)
 {
     m_passwordPool->setMaxThreadCount(passwordThreads(limits));
     m_parsePool->setMaxThreadCount(1);
+    m_accounts->whenCompanyDeleted([this](const QString &firmId) { m_backups->dropKeptOf(firmId); });
 }
 
 ApiServer::~ApiServer()
@@ -354,6 +357,45 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
+    // A restore's body is read in place as it is stored, never as one tree: here only where its parts stand,
+    // on a worker thread when it is large.
+    const bool restore =
+        request.method == QLatin1String("POST") && isPath(request.segments, {"firms", "restore"});
+    if (restore) {
+        auto readSent = [](QByteArray body, std::shared_ptr<QTemporaryFile> file,
+                           Request &request) -> std::optional<HttpResponse> {
+            try {
+                request.sentBackup = SentBackup::read(std::move(body), std::move(file));
+                return std::nullopt;
+            } catch (const SentBackup::BadText &) {
+                return toResponse(
+                    errorReply(HttpError(400, QStringLiteral("The request body is not valid JSON."),
+                                         QStringLiteral("invalid_json"))));
+            }
+        };
+        if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
+            if (std::optional<HttpResponse> refusal = readSent(httpRequest.body, {}, request))
+                responder.send(std::move(*refusal));
+            else
+                proceed(std::move(request), authorization, responder);
+            return;
+        }
+        m_parsePool->start([this, readSent, body = httpRequest.body, file = httpRequest.bodyFile,
+                            request = std::move(request), authorization, responder]() mutable {
+            std::optional<HttpResponse> refusal = readSent(std::move(body), std::move(file), request);
+            QMetaObject::invokeMethod(
+                this,
+                [this, refusal = std::move(refusal), request = std::move(request),
+                 authorization = std::move(authorization), responder]() mutable {
+                    if (refusal)
+                        responder.send(std::move(*refusal));
+                    else
+                        proceed(std::move(request), authorization, responder);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     if (!httpRequest.bodyFile && httpRequest.body.size() < kParsedElsewhereBytes) {
         if (std::optional<HttpResponse> refusal = parseBody(httpRequest.body, request))
             responder.send(std::move(*refusal));
@@ -718,6 +760,8 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
                     turn.give();
                     if (m_limits.longWorkPartDone)
                         m_limits.longWorkPartDone();
+                    if (m_limits.longWorkTakenBackPart)
+                        m_limits.longWorkTakenBackPart();
                     beginPart();
                 }
             } else {
@@ -734,6 +778,18 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
     // so none of it stays.
     const bool endsWithCaller = callerGone && !isPath(request.segments, {"firms", "restore"});
+    // What a restore read and stored went through this connection's cache and the heap: given back to the
+    // system once it ends, so that one large restore does not leave the service large.
+    const auto giveBack = qScopeGuard([this, restore = isPath(request.segments, {"firms", "restore"})] {
+        if (!restore)
+            return;
+        try {
+            m_store.exec(QStringLiteral("PRAGMA shrink_memory"));
+        } catch (const std::exception &) {
+            // Kept until the connection's cache is wanted again.
+        }
+        malloc_trim(0);
+    });
     m_store.begin();
     try {
         checkBodyShape(request.body);
@@ -815,11 +871,17 @@ void ApiServer::runPasswordWork(Request request, QString authorization, Password
             [this, request = std::move(request), authorization = std::move(authorization),
              responder]() mutable {
                 --m_pendingPasswordJobs;
-                if (std::optional<Reply> reply = signedInWithoutWriting(request, authorization)) {
-                    responder.send(toResponse(*reply));
-                    return;
+                try {
+                    if (std::optional<Reply> reply = signedInWithoutWriting(request, authorization)) {
+                        responder.send(toResponse(*reply));
+                        return;
+                    }
+                    write(std::move(request), std::move(authorization), responder);
+                } catch (const std::exception &error) {
+                    qWarning().noquote() << "Sign-in failed:" << QString::fromLocal8Bit(error.what());
+                    responder.send(toResponse(errorReply(HttpError(
+                        500, QStringLiteral("The server had a problem."), QStringLiteral("internal")))));
                 }
-                write(std::move(request), std::move(authorization), responder);
             },
             Qt::QueuedConnection);
     });
@@ -836,19 +898,32 @@ std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, c
         || !(isPath(request.segments, {"auth", "login"})
              || isPath(request.segments, {"auth", "master-login"})))
         return std::nullopt;
-    m_store.beginRead();
-    m_store.exec(QStringLiteral("PRAGMA query_only=ON"));
-    const auto end = qScopeGuard([this] {
-        m_store.exec(QStringLiteral("PRAGMA query_only=OFF"));
-        m_store.rollback();
-    });
+    // It runs in a queued call, where nothing may be thrown: any failure, of the read's start and end too,
+    // sends the sign-in on to the thread of writes.
+    std::optional<Reply> reply;
+    bool readOnly = false;
     try {
-        return dispatch(request, authorization);
+        m_store.beginRead();
+        m_store.exec(QStringLiteral("PRAGMA query_only=ON"));
+        readOnly = true;
+        if (m_limits.signInReadBegun)
+            m_limits.signInReadBegun();
+        reply = dispatch(request, authorization);
     } catch (const HttpError &error) {
-        return errorReply(error);
+        reply = errorReply(error);
     } catch (const std::exception &) {
-        return std::nullopt;
+        reply.reset();
     }
+    if (readOnly) {
+        try {
+            m_store.exec(QStringLiteral("PRAGMA query_only=OFF"));
+        } catch (const std::exception &error) {
+            // Tried again by the next sign-in; this connection writes nothing else meanwhile.
+            qWarning().noquote() << "A sign-in's read did not end:" << QString::fromLocal8Bit(error.what());
+        }
+    }
+    m_store.rollback();
+    return reply;
 }
 
 std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &request,
@@ -973,7 +1048,9 @@ QByteArray ApiServer::requestDigest(const Request &request)
     QCryptographicHash digest(QCryptographicHash::Sha256);
     digest.addData(request.segments.join(QLatin1Char('/')).toUtf8());
     digest.addData(QByteArrayView("\n", 1));
-    if (request.body.isObject())
+    if (request.sentBackup)
+        digest.addData(request.sentBackup->text());
+    else if (request.body.isObject())
         digest.addData(QJsonDocument(request.body.toObject()).toJson(QJsonDocument::Compact));
     else if (request.body.isArray())
         digest.addData(QJsonDocument(request.body.toArray()).toJson(QJsonDocument::Compact));

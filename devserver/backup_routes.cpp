@@ -6,7 +6,10 @@
 #include "document_rules.h"
 #include "expense_routes.h"
 #include "journal_routes.h"
+#include "own_files.h"
 #include "payment_routes.h"
+#include "sent_backup.h"
+#include "stock_figures.h"
 #include "store.h"
 
 #include <QDate>
@@ -17,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
@@ -25,6 +27,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -87,8 +90,24 @@ void BackupRoutes::dropKept(const QString &firmId, const QString &id)
 {
     m_store.deleteRecord(firmId, kKept, id);
     m_store.deleteRecord(firmId, kKeptContent, id);
+    // The file goes once the listing is gone for good: a delete taken back keeps a backup whole, and a read
+    // that found the listing before the delete finds the backup it lists (or learns that it went).
     if (!m_keptFolder.isEmpty())
-        QFile::remove(keptFile(id));
+        m_store.whenCommitted([file = keptFile(id)] { QFile::remove(file); });
+}
+
+void BackupRoutes::dropKeptOf(const QString &firmId)
+{
+    if (m_keptFolder.isEmpty())
+        return;
+    QStringList files;
+    for (const QJsonObject &kept : m_store.records(firmId, kKept))
+        files.append(keptFile(kept.value(QStringLiteral("id")).toString()));
+    if (!files.isEmpty())
+        m_store.whenCommitted([files] {
+            for (const QString &file : files)
+                QFile::remove(file);
+        });
 }
 
 QString BackupRoutes::keptFile(const QString &id) const
@@ -235,14 +254,31 @@ Reply BackupRoutes::keptBackup(const QString &firmId, const QJsonObject &kept)
     const QString id = kept.value(QStringLiteral("id")).toString();
     std::optional<QByteArray> content = m_store.recordJson(firmId, kKeptContent, id);
     if (!content && !m_keptFolder.isEmpty()) {
+        // Read whole, as large as it was listed: a file cut short is no backup.
         QFile file(keptFile(id));
-        if (file.open(QIODevice::ReadOnly))
-            content = file.readAll();
+        const QJsonValue size = kept.value(QStringLiteral("size"));
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray read = file.readAll();
+            if (file.error() == QFileDevice::NoError && (!size.isDouble() || read.size() == size.toInteger()))
+                content = std::move(read);
+        }
     }
-    if (!content)
-        return Reply {200,
-                      QJsonObject {{QStringLiteral("fileName"), fileName},
-                                   {QStringLiteral("backup"), kept.value(QStringLiteral("backup"))}}};
+    if (!content) {
+        // Backups kept by the first versions carry their content in the listing.
+        const QJsonValue inListing = kept.value(QStringLiteral("backup"));
+        if (inListing.isObject())
+            return Reply {
+                200,
+                QJsonObject {{QStringLiteral("fileName"), fileName}, {QStringLiteral("backup"), inListing}}};
+        // Deleted meanwhile (its file goes once the delete is committed), or lost.
+        if (!m_store.record(firmId, kKept, id))
+            throwNotFound();
+        throw HttpError(
+            410,
+            QStringLiteral("This backup's file is missing or damaged on the server, so it cannot be "
+                           "downloaded or restored. Delete it and back up again."),
+            QStringLiteral("backup_missing"));
+    }
     Reply reply {200, QJsonValue()};
     reply.raw =
         QJsonDocument(QJsonObject {{QStringLiteral("fileName"), fileName}}).toJson(QJsonDocument::Compact);
@@ -257,20 +293,25 @@ void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
     const QString id = Store::newId();
     // In its own file when the service keeps them so: only the listing waits for the turn to write, however
     // large the company. Read before, the content is in a file already and only takes its name.
+    // The file is whole on the disk under its own name before the listing that names it is stored, and
+    // goes again when that is taken back: a stop at any moment leaves no listing without its file (a file
+    // without a listing goes on the next start, tidyKeptFiles).
     QByteArray bytes;
     qint64 size = 0;
     if (!m_keptFolder.isEmpty() && read && !read->file.isEmpty()) {
-        if (!QFile::rename(read->file, keptFile(id)))
-            throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
         size = read->size;
     } else {
         bytes = read ? read->content : contentOf(firmId);
         size = bytes.size();
-        if (!m_keptFolder.isEmpty()) {
-            QSaveFile file(keptFile(id));
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-                throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
+    }
+    if (!m_keptFolder.isEmpty()) {
+        const QString part = read && !read->file.isEmpty() ? read->file : writtenPart(bytes);
+        if (part.isEmpty() || !QFile::rename(part, keptFile(id)) || !syncFolder(m_keptFolder)) {
+            QFile::remove(part);
+            QFile::remove(keptFile(id));
+            throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
         }
+        m_store.whenCommitted({}, [file = keptFile(id)] { QFile::remove(file); });
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QString base = m_store.firm(firmId)->value(QStringLiteral("name")).toString();
@@ -374,16 +415,22 @@ std::shared_ptr<const ReadBackup> BackupRoutes::readBeforeKeeping(const Request 
     read->size = read->content.size();
     // Written out here, beside the writes, and only named when the request keeps it.
     if (!m_keptFolder.isEmpty()) {
-        const QString part = m_keptFolder + QLatin1Char('/') + Store::newId() + QStringLiteral(".part");
-        QFile file(part);
-        if (file.open(QIODevice::WriteOnly) && file.write(read->content) == read->size && file.flush()) {
-            read->file = part;
+        read->file = writtenPart(read->content);
+        if (!read->file.isEmpty())
             read->content = QByteArray();
-        } else {
-            file.remove();
-        }
     }
     return read;
+}
+
+QString BackupRoutes::writtenPart(const QByteArray &content) const
+{
+    const QString part = m_keptFolder + QLatin1Char('/') + Store::newId() + QStringLiteral(".part");
+    QFile file(part);
+    if (openOwnFile(file) && file.write(content) == content.size() && syncToDisk(file))
+        return part;
+    file.close();
+    QFile::remove(part);
+    return {};
 }
 
 void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
@@ -391,7 +438,7 @@ void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
     if (keptFolder.isEmpty())
         return;
     QDir folder(keptFolder);
-    if (!folder.mkpath(QStringLiteral(".")))
+    if (!makeOwnFolder(keptFolder))
         throw std::runtime_error("Cannot make the folder " + keptFolder.toStdString());
     QSet<QString> kept;
     QSqlQuery listed = store.exec(QStringLiteral("SELECT id FROM records WHERE collection = ?"), {kKept});
@@ -402,6 +449,8 @@ void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
          folder.entryList({QStringLiteral("*.part"), QStringLiteral("*.json")}, QDir::Files)) {
         if (!kept.contains(name))
             folder.remove(name);
+        else
+            keepToOwner(folder.filePath(name));
     }
 }
 
@@ -446,22 +495,27 @@ QByteArray BackupRoutes::contentOf(const QString &firmId)
     return json;
 }
 
-// A restore in progress: the new company, and where the checking or the storing of its records has come to.
+// A restore in progress: the new company, and where the checking, the storing or the checking against the
+// stored records has come to. The records are read from the text as sent, one at a time.
 struct BackupRoutes::Restore
 {
+    enum class Phase {
+        Checking, // each record as a write of it is checked, before anything is stored
+        Storing,
+        Verifying, // what a record names, and the figures of documents and expenses, against the stored ones
+    };
+    std::shared_ptr<const SentBackup> sent;
     QJsonObject firm;
     QString firmId;
     QString name; // the company's own name, and once stored the restored copy's
     QString ownerId;
-    QJsonObject collections;
     QStringList names = collectionNames();
-    bool storing = false; // checked all, storing now (and then checking again)
-    bool verifying = false; // stored all, checking what the books hang on against the stored records
+    Phase phase = Phase::Checking;
+    bool noted = false; // the restore is marked as under way, so that a stop leaves nothing behind
     qsizetype collection = -1; // in `names`
-    QJsonArray rows; // of that collection
-    qsizetype row = 0;
-    qsizetype stored = 0; // records stored so far
-    QSet<QString> ids; // of that collection, while checking
+    std::optional<SentBackup::Records> rows; // of that collection
+    qsizetype readFrom = 0; // where in the text the part of it still held by this pass begins
+    qsizetype row = -1; // the record at hand, counted from 0 in its table
     QList<FieldRule> fields; // of that collection's records
     // The backup's ledger and bank accounts, by id with their names, once a journal needs them.
     std::optional<std::pair<QHash<QString, QString>, QHash<QString, QString>>> accounts;
@@ -476,15 +530,22 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
 {
     if (!mayRestore(caller))
         throwForbidden();
-    const QJsonValue value = request.bodyObject().value(QStringLiteral("backup"));
-    if (!value.isObject())
+    std::shared_ptr<const SentBackup> sent = request.sentBackup;
+    if (!sent) {
+        // Handed over as a tree rather than over HTTP: read as its text would be.
+        QByteArray text;
+        if (request.body.isObject())
+            text = QJsonDocument(request.body.toObject()).toJson(QJsonDocument::Compact);
+        else if (request.body.isArray())
+            text = QJsonDocument(request.body.toArray()).toJson(QJsonDocument::Compact);
+        sent = SentBackup::read(text);
+    }
+    const QJsonObject &head = sent->head();
+    if (!sent->isObject() || head.value(QStringLiteral("format")).toString() != kFormat
+        || head.value(QStringLiteral("version")).toInt() != kVersion
+        || !head.value(QStringLiteral("firm")).isObject() || !sent->hasTables())
         throwNotABackup();
-    const QJsonObject backup = value.toObject();
-    if (backup.value(QStringLiteral("format")).toString() != kFormat
-        || backup.value(QStringLiteral("version")).toInt() != kVersion
-        || !backup.value(QStringLiteral("firm")).isObject() || !tablesIn(backup).isObject())
-        throwNotABackup();
-    QJsonObject firm = backup.value(QStringLiteral("firm")).toObject();
+    QJsonObject firm = head.value(QStringLiteral("firm")).toObject();
     QString name = firm.value(QStringLiteral("name")).toString().trimmed();
     const QJsonValue settings = firm.value(QStringLiteral("settings"));
     if (name.isEmpty() || name.size() > 200
@@ -507,28 +568,72 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
     firm.remove(QStringLiteral("tallyCompanyId"));
 
     // Every record is checked as a write of it would be before anything is stored; then the records are
-    // stored, and those whose checks need the company's other records (documents, payments, expenses) are
-    // checked again against the stored ones, a refusal taking the whole company away. Both go a share of rows
-    // at a time, and the long work commits what is stored a part at a time (ApiServer::runLongWork), so that
-    // the other writes have their turn in between. The company and its owner come last: until then nobody
-    // sees its records, and a restore cut short is taken away again (here, or on the next start).
+    // stored, and what needs the company's other records (what a record names, a document's figures) is
+    // checked against the stored ones, a refusal taking the whole company away. Each goes a share of rows at
+    // a time, and the long work commits what is stored a part at a time (ApiServer::runLongWork), so that the
+    // other writes have their turn in between; a refused company is taken away a share at a time too. The
+    // company and its owner come last: until then nobody sees its records, and a restore cut short is taken
+    // away again (here, or on the next start).
     auto work = std::make_shared<Restore>();
+    work->sent = std::move(sent);
     work->firm = firm;
     work->firmId = firmId;
     work->name = name;
     work->ownerId = caller.userId;
-    work->collections = tablesIn(backup).toObject();
     Steps steps;
     steps.next = [this, work] {
-        return restoreShare(*work);
+        try {
+            return restoreShare(*work);
+        } catch (const SentBackup::BadText &) {
+            throw HttpError(400, QStringLiteral("The request body is not valid JSON."),
+                            QStringLiteral("invalid_json"));
+        }
     };
-    steps.undo = [this, work] {
-        if (!work->storing)
-            return;
+    steps.undoShare = [this, work] {
+        if (!work->noted)
+            return true;
+        constexpr int kRecordsPerShare = 2000;
+        if (m_store.deleteFirmRecords(work->firmId, kRecordsPerShare))
+            return false;
         m_store.deleteFirm(work->firmId);
-        m_store.setMeta(kRestoring, QByteArray(""));
+        m_store.removeMeta(restoringKey(work->firmId));
+        return true;
     };
     return steps;
+}
+
+QString BackupRoutes::restoringKey(const QString &firmId)
+{
+    return kRestoring + QLatin1Char(':') + firmId;
+}
+
+bool BackupRoutes::nextTable(Restore &w)
+{
+    // The next collection with records, or the next phase.
+    if (++w.collection >= w.names.size()) {
+        w.sent->release();
+        if (w.phase == Restore::Phase::Verifying)
+            return false;
+        if (w.phase == Restore::Phase::Checking) {
+            // Noted first, so that a restore cut short by a stop is taken away on the next start.
+            m_store.setMeta(restoringKey(w.firmId), w.firmId.toUtf8());
+            w.noted = true;
+        }
+        w.phase = w.phase == Restore::Phase::Checking ? Restore::Phase::Storing : Restore::Phase::Verifying;
+        w.collection = 0;
+    }
+    const QString &collection = w.names[w.collection];
+    w.rows.reset();
+    w.row = -1;
+    const std::optional<SentBackup::Span> records = w.sent->table(collection);
+    if (!records || w.sent->isNull(*records)
+        || (w.phase == Restore::Phase::Verifying && !checkedWhenStored(collection)))
+        return true;
+    if (!w.sent->isList(*records))
+        throwNotABackup();
+    w.rows = w.sent->records(*records);
+    w.fields = fieldsOf(collection);
+    return true;
 }
 
 std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
@@ -536,70 +641,69 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
     constexpr qsizetype kRowsPerShare = 16;
     qsizetype done = 0;
     while (done < kRowsPerShare) {
-        if (w.row >= w.rows.size()) {
-            // The next collection with records, or the next phase.
-            if (++w.collection >= w.names.size()) {
-                if (w.storing && !w.verifying) {
-                    w.verifying = true;
-                    w.collection = -1;
-                    continue;
-                }
-                if (w.verifying) {
-                    w.name = m_store.unusedFirmName(
-                        w.name,
-                        QStringLiteral("restored ")
-                            + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-                    w.firm.insert(QStringLiteral("name"), w.name);
-                    m_store.saveFirm(w.firm);
-                    m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
-                    m_store.setMeta(kRestoring, QByteArray(""));
-                    return Reply {201,
-                                  QJsonObject {{QStringLiteral("id"), w.firmId},
-                                               {QStringLiteral("name"), w.name},
-                                               {QStringLiteral("role"), QStringLiteral("owner")},
-                                               {QStringLiteral("current"), false}}};
-                }
-                w.storing = true;
-                w.collection = 0;
-                // Noted first, so that a restore cut short by a stop is taken away on the next start.
-                m_store.setMeta(kRestoring, w.firmId.toUtf8());
-            }
-            const QString &collection = w.names[w.collection];
-            const QJsonValue records = w.collections.value(collection);
-            w.row = 0;
-            w.rows = QJsonArray();
-            w.ids.clear();
-            if (records.isUndefined() || records.isNull() || (w.verifying && !checkedWhenStored(collection)))
-                continue;
-            if (!records.isArray())
-                throwNotABackup();
-            w.rows = records.toArray();
-            w.fields = fieldsOf(collection);
+        const std::optional<QByteArrayView> text = w.rows ? w.rows->next() : std::nullopt;
+        if (!text) {
+            if (!nextTable(w))
+                return finishRestore(w);
             continue;
-        }
-        const QString &collection = w.names[w.collection];
-        const QJsonValue row = w.rows.at(w.row);
-        if (w.verifying) {
-            checkAsSaved(w, collection, row.toObject());
-        } else if (w.storing) {
-            m_store.insertRecord(w.firmId, collection, row.toObject());
-            ++w.stored;
-        } else {
-            const QString id = row.toObject().value(QStringLiteral("id")).toString();
-            if (!row.isObject() || id.isEmpty() || id.size() > 64 || w.ids.contains(id))
-                throwNotABackup();
-            w.ids.insert(id);
-            checkFields(w.fields, row.toObject(),
-                        collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
-            if (collection != QLatin1String("files"))
-                checkRecordSize(row.toObject());
-            if (collection == QLatin1String("journals"))
-                checkJournal(w, row.toObject());
         }
         ++w.row;
         ++done;
+        // What this pass has read of a large body is let go of as it goes, a few MiB at a time.
+        constexpr qsizetype kHeldBytes = 8 * 1024 * 1024;
+        if (w.rows->at() - w.readFrom > kHeldBytes || w.rows->at() < w.readFrom) {
+            if (w.rows->at() > w.readFrom)
+                w.sent->release(w.readFrom, w.rows->at());
+            w.readFrom = w.rows->at();
+        }
+        const QString &collection = w.names[w.collection];
+        // Only a party that names a group is looked at again.
+        if (w.phase == Restore::Phase::Verifying && collection == QLatin1String("parties")
+            && !text->contains(QByteArrayView("\"groupId\"")))
+            continue;
+        const std::optional<QJsonObject> record = recordOf(*text);
+        if (!record)
+            throwNotABackup();
+        const QString id = record->value(QStringLiteral("id")).toString();
+        switch (w.phase) {
+        case Restore::Phase::Checking:
+            if (id.isEmpty() || id.size() > 64)
+                throwNotABackup();
+            checkFields(w.fields, *record,
+                        collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
+            // Written out again only when its text as sent comes near the limit.
+            if (collection != QLatin1String("files") && text->size() > kMaxRecordBytes / 2)
+                checkRecordSize(*record);
+            if (collection == QLatin1String("journals"))
+                checkJournal(w, *record);
+            break;
+        case Restore::Phase::Storing:
+            // Two records of a kind under one id are no backup this service wrote.
+            if (m_store.recordJson(w.firmId, collection, id))
+                throwNotABackup();
+            m_store.insertRecord(w.firmId, collection, *record);
+            break;
+        case Restore::Phase::Verifying:
+            checkAsSaved(w, collection, *record);
+            break;
+        }
     }
     return std::nullopt;
+}
+
+Reply BackupRoutes::finishRestore(Restore &w)
+{
+    w.name = m_store.unusedFirmName(
+        w.name, QStringLiteral("restored ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    w.firm.insert(QStringLiteral("name"), w.name);
+    m_store.saveFirm(w.firm);
+    m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
+    m_store.removeMeta(restoringKey(w.firmId));
+    return Reply {201,
+                  QJsonObject {{QStringLiteral("id"), w.firmId},
+                               {QStringLiteral("name"), w.name},
+                               {QStringLiteral("role"), QStringLiteral("owner")},
+                               {QStringLiteral("current"), false}}};
 }
 
 void BackupRoutes::checkJournal(Restore &w, const QJsonObject &entry)
@@ -609,9 +713,15 @@ void BackupRoutes::checkJournal(Restore &w, const QJsonObject &entry)
     if (!w.accounts) {
         const auto namesIn = [&w](const QString &collection) {
             QHash<QString, QString> names;
-            for (const QJsonValue &record : w.collections.value(collection).toArray())
+            const std::optional<SentBackup::Span> table = w.sent->table(collection);
+            if (!table || !w.sent->isList(*table))
+                return names;
+            SentBackup::Records records = w.sent->records(*table);
+            while (const std::optional<QByteArrayView> text = records.next()) {
+                const QJsonObject record = recordOf(*text).value_or(QJsonObject());
                 names.insert(record[QStringLiteral("id")].toString(),
                              record[QStringLiteral("name")].toString());
+            }
             return names;
         };
         w.accounts.emplace(namesIn(QStringLiteral("ledger-accounts")),
@@ -624,34 +734,81 @@ void BackupRoutes::checkJournal(Restore &w, const QJsonObject &entry)
 bool BackupRoutes::checkedWhenStored(const QString &collection)
 {
     return collection == QLatin1String("invoices") || collection == QLatin1String("payments")
-        || collection == QLatin1String("expenses");
+        || collection == QLatin1String("expenses") || collection == QLatin1String("stock-movements")
+        || collection == QLatin1String("attachments") || collection == QLatin1String("parties");
 }
 
 void BackupRoutes::checkAsSaved(Restore &w, const QString &collection, const QJsonObject &record)
 {
-    // What a save of the record checks against the company's other records, against those the restore
-    // stored: the party, the store, the bank accounts and the documents it names, and the figures it
-    // carries worked out again from its lines as a save works them out.
+    // A restore takes the records with their figures as they were stored, by whichever rules the service
+    // then had, and refuses only what would put the books out: a record naming one the backup lacks, and a
+    // total that is not what the record's own lines come to beyond their rounding.
+    const auto named = [&](const QString &table, const QString &id, const QString &refusal) {
+        if (!id.isEmpty() && !m_store.recordJson(w.firmId, table, id))
+            throwBadRequest(refusal);
+    };
+    const auto text = [&record](const char *key) {
+        return record.value(QLatin1String(key)).toString();
+    };
+    const QString bankGone = QStringLiteral("The bank account does not exist.");
+    const auto namedBanks = [&](const char *partsKey) {
+        named(QStringLiteral("bank-accounts"), text("bankAccountId"), bankGone);
+        for (const QJsonValue &part : record.value(QLatin1String(partsKey)).toArray())
+            named(QStringLiteral("bank-accounts"), part[QStringLiteral("bankAccountId")].toString(),
+                  bankGone);
+    };
     refuseAsRecord(w, collection, [&] {
         if (collection == QLatin1String("invoices")) {
             namedParty(m_store, w.firmId, record);
-            DocumentRules rules(m_store, w.firm);
-            rules.check(w.firmId, record);
-            rules.checkWorkedOut(w.firmId, record);
+            named(QStringLiteral("godowns"), isMainStore(text("godownId")) ? QString() : text("godownId"),
+                  QStringLiteral("That store does not exist."));
+            namedBanks("payments");
+            DocumentRules(m_store, w.firm).checkWorkedOut(w.firmId, record);
         } else if (collection == QLatin1String("payments")) {
             namedParty(m_store, w.firmId, record);
-            PaymentRoutes::checkMoney(m_store, w.firmId, record);
+            PaymentRoutes::checkMoney(m_store, w.firmId, record, true);
         } else if (collection == QLatin1String("expenses")) {
-            // The stored expense keeps the round-off as the figure it came to; a save is sent whether to
-            // round.
-            QJsonObject sent = record;
-            if (sent.value(QStringLiteral("roundOff")).isDouble())
-                sent.insert(QStringLiteral("roundOff"),
-                            sent.value(QStringLiteral("roundOff")).toDouble() != 0);
-            requireWorkedOut(record, ExpenseRoutes::checkedExpense(m_store, sent, w.firmId, w.firm),
-                             {"taxAmount", "total"});
+            named(QStringLiteral("expense-categories"), text("categoryId"),
+                  QStringLiteral("The expense category does not exist."));
+            namedBanks("payments");
+            checkExpenseFigures(record);
+        } else if (collection == QLatin1String("stock-movements")) {
+            named(QStringLiteral("items"), text("itemId"), QStringLiteral("The item does not exist."));
+        } else if (collection == QLatin1String("attachments")) {
+            const QString owner = text("ownerType");
+            named(owner == QLatin1String("payment")       ? QStringLiteral("payments")
+                      : owner == QLatin1String("expense") ? QStringLiteral("expenses")
+                                                          : QStringLiteral("invoices"),
+                  text("ownerId"), QStringLiteral("The ") + owner + QStringLiteral(" does not exist."));
+            named(QStringLiteral("files"), text("fileId"), QStringLiteral("The file does not exist."));
+        } else if (collection == QLatin1String("parties")) {
+            named(QStringLiteral("party-groups"), text("groupId"),
+                  QStringLiteral("The party group does not exist."));
         }
     });
+}
+
+void BackupRoutes::checkExpenseFigures(const QJsonObject &expense)
+{
+    // The expense's tax and total against its own stored lines: each line's figures are kept as they were
+    // worked out when it was saved, and only the sums can disagree with them.
+    const QJsonArray lines = expense.value(QStringLiteral("lines")).toArray();
+    double tax = 0, amount = 0;
+    for (const QJsonValue &line : lines) {
+        tax += line[QStringLiteral("tax")].toDouble();
+        amount += line[QStringLiteral("amount")].toDouble();
+    }
+    const double roundOff = expense.value(QStringLiteral("roundOff")).toDouble();
+    const double slack = 0.005 * double(lines.size() + 1);
+    const auto require = [slack](const char *key, double kept, double due) {
+        if (std::abs(kept - due) > slack)
+            throwBadRequest(QLatin1String(key) + QStringLiteral(" is ") + QString::number(kept, 'f', 2)
+                            + QStringLiteral(" where the lines come to ") + QString::number(due, 'f', 2)
+                            + QLatin1Char('.'));
+    };
+    if (expense.contains(QStringLiteral("taxAmount")))
+        require("taxAmount", expense.value(QStringLiteral("taxAmount")).toDouble(), tax);
+    require("total", expense.value(QStringLiteral("total")).toDouble(), amount + roundOff);
 }
 
 void BackupRoutes::refuseAsRecord(const Restore &w, const QString &collection,
@@ -675,13 +832,22 @@ bool BackupRoutes::mayRestore(const Caller &caller)
 
 void BackupRoutes::finishCutRestore(Store &store)
 {
-    const std::optional<QByteArray> firmId = store.meta(kRestoring);
-    if (!firmId || firmId->isEmpty())
+    // Each restore under way is marked by a key of its own; a database from before kept one for the service.
+    QStringList firms;
+    const QStringList keys = store.metaKeys(kRestoring);
+    for (const QString &key : keys) {
+        const std::optional<QByteArray> firmId = store.meta(key);
+        if (firmId && !firmId->isEmpty())
+            firms.append(QString::fromUtf8(*firmId));
+    }
+    if (keys.isEmpty())
         return;
     store.begin();
     try {
-        store.deleteFirm(QString::fromUtf8(*firmId));
-        store.setMeta(kRestoring, QByteArray(""));
+        for (const QString &firmId : firms)
+            store.deleteFirm(firmId);
+        for (const QString &key : keys)
+            store.removeMeta(key);
         store.commit();
     } catch (...) {
         store.rollback();

@@ -35,6 +35,8 @@ public:
     // request that a stop cut short, and those whose listing went; run on start. Throws std::runtime_error
     // when the folder cannot be made.
     static void tidyKeptFiles(Store &store, const QString &keptFolder);
+    // Takes the kept backups' files of a company being deleted away once its deletion is committed.
+    void dropKeptOf(const QString &firmId);
     // Whether `caller` may restore a backup (as a company of their own).
     static bool mayRestore(const Caller &caller);
     // The content of the backup a request to the kept backups would keep (one made by hand, or the automatic
@@ -44,13 +46,23 @@ public:
 
 private:
     struct Restore;
-    // Checks, then stores, the next share of a restore's records; the answer once all are stored.
+    // Checks, then stores, then checks against the stored ones the next share of a restore's records; the
+    // answer once all are done.
     std::optional<Reply> restoreShare(Restore &work);
+    // Moves the restore on to its next table, or phase; false once all are done.
+    bool nextTable(Restore &work);
+    // Lists the restored company under its owner.
+    Reply finishRestore(Restore &work);
+    // The mark of a restore under way, in the store's notes.
+    static QString restoringKey(const QString &firmId);
+    // Refuses an expense whose tax or total is not what its stored lines come to.
+    static void checkExpenseFigures(const QJsonObject &expense);
     // Refuses a restored journal entry that a save would refuse.
     static void checkJournal(Restore &work, const QJsonObject &entry);
     // Whether the records of `collection` are checked once all are stored, against the restored company.
     static bool checkedWhenStored(const QString &collection);
-    // Refuses a stored record of a restore that a save of it would refuse.
+    // Refuses a stored record of a restore that names a record the company lacks, or whose figures are not
+    // what its lines come to.
     void checkAsSaved(Restore &work, const QString &collection, const QJsonObject &record);
     // Runs `check` on the restore's record at hand; its refusal becomes the restore's, naming the record.
     static void refuseAsRecord(const Restore &work, const QString &collection,
@@ -67,8 +79,11 @@ private:
     // Keeps a backup of the firm: `read`, the content read before, or what this connection reads now.
     void keepBackup(const QString &firmId, const QString &kind,
                     const std::shared_ptr<const ReadBackup> &read);
-    // Drops a kept backup, its listing and its content.
+    // Drops a kept backup, its listing and its content (the file once that is committed).
     void dropKept(const QString &firmId, const QString &id);
+    // Writes the content to a new file of its own in the folder of kept backups, through to the disk; its
+    // name, or empty when it cannot be written.
+    QString writtenPart(const QByteArray &content) const;
     // Drops the oldest backups made by hand beyond the number kept; their file names, oldest first, and the
     // id of the newest one.
     std::pair<QStringList, QString> dropOldestManual(const QString &firmId);

@@ -299,7 +299,7 @@ struct BooksStatements::Books
     QHash<QString, BookAccount> accounts;
     QList<BookVoucher> vouchers;
     QList<StockHistory> stock;
-    // What the documents that are not among the vouchers posted (books_totals.h).
+    // What the documents that are not among the vouchers posted (running_totals.h).
     QList<BooksTotal> totals;
 
     void define(const QString &key, const QString &name, AccountKind kind, int order)
@@ -651,10 +651,42 @@ void BooksStatements::read(const QList<BookDocument> &documents)
 
 BooksStatements::~BooksStatements() = default;
 
+namespace {
+
+// A statement reads the running totals, the documents, the payments, expenses and journals one after
+// another: all from one snapshot of the database, so that a write between two reads never makes one answer
+// of two moments. Within a transaction already under way (a write's) its reads are of that one already.
+class OneSnapshot
+{
+public:
+    explicit OneSnapshot(Store &store)
+        : m_store(store)
+        , m_own(!store.inTransaction())
+    {
+        if (m_own)
+            m_store.beginRead();
+    }
+    ~OneSnapshot()
+    {
+        if (m_own)
+            m_store.rollback();
+    }
+    OneSnapshot(const OneSnapshot &) = delete;
+    OneSnapshot &operator=(const OneSnapshot &) = delete;
+
+private:
+    Store &m_store;
+    bool m_own;
+};
+
+} // namespace
+
 // The documents whose money is read one by one, of every day; the others come in through the running totals.
 void BooksStatements::readForBalances(const QString &from, const QString &to)
 {
     m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    if (m_afterTotalsRead)
+        m_afterTotalsRead();
     QMap<qint64, BookDocument> documents;
     readDocuments(m_store, kDocumentsApart, {m_firmId}, documents);
     read(documents.values());
@@ -665,6 +697,8 @@ void BooksStatements::readForBalances(const QString &from, const QString &to)
 void BooksStatements::readForDays(const QString &from, const QString &to)
 {
     m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    if (m_afterTotalsRead)
+        m_afterTotalsRead();
     QMap<qint64, BookDocument> documents;
     readDocuments(m_store,
                   s("FROM records WHERE firm_id = ? AND collection = 'invoices' AND doc_date >= ? AND "
@@ -677,6 +711,7 @@ void BooksStatements::readForDays(const QString &from, const QString &to)
 QJsonArray BooksStatements::profitAndLoss(const QString &from, const QString &to, QJsonArray &rows,
                                           QJsonArray &summary)
 {
+    const OneSnapshot snapshot(m_store);
     readForBalances(from, to);
     const QHash<QString, qint64> balances = m_books->balances(from, to);
     qint64 income = 0;
@@ -699,15 +734,18 @@ QJsonArray BooksStatements::profitAndLoss(const QString &from, const QString &to
     }
     const qint64 profit = income - expenses;
     rows.append(statementLine(profit >= 0 ? s("Net profit") : s("Net loss"), std::llabs(profit), true));
-    summary = {bookFigure("Income", fromBookPaise(income), "money"),
-               bookFigure("Expenses", fromBookPaise(expenses), "money"),
-               bookFigure("Net profit", fromBookPaise(profit), "money")};
+    // The summary names the result as the table does: a loss is a loss of so much, never a profit below 0.
+    summary = {
+        bookFigure("Income", fromBookPaise(income), "money"),
+        bookFigure("Expenses", fromBookPaise(expenses), "money"),
+        bookFigure(profit >= 0 ? "Net profit" : "Net loss", fromBookPaise(std::llabs(profit)), "money")};
     return {bookColumn("particular", "Particulars", "text"), bookColumn("amount", "Amount", "money")};
 }
 
 QJsonArray BooksStatements::balanceSheet(const QString &from, const QString &to, QJsonArray &rows,
                                          QJsonArray &summary)
 {
+    const OneSnapshot snapshot(m_store);
     readForBalances(from, to);
     const QHash<QString, qint64> balances = m_books->balances(from, to);
     qint64 profit = 0; // of the period: what income and expenses within it leave
@@ -740,13 +778,15 @@ QJsonArray BooksStatements::balanceSheet(const QString &from, const QString &to,
     rows.append(statementLine(s("Total liabilities and capital"), liabilities + capital, true));
     summary = {bookFigure("Total assets", fromBookPaise(assets), "money"),
                bookFigure("Liabilities and capital", fromBookPaise(liabilities + capital), "money"),
-               bookFigure("Profit for the period", fromBookPaise(profit), "money")};
+               bookFigure(profit >= 0 ? "Profit for the period" : "Loss for the period",
+                          fromBookPaise(std::llabs(profit)), "money")};
     return {bookColumn("particular", "Particulars", "text"), bookColumn("amount", "Amount", "money")};
 }
 
 QJsonArray BooksStatements::trialBalance(const QString &from, const QString &to, QJsonArray &rows,
                                          QJsonArray &summary)
 {
+    const OneSnapshot snapshot(m_store);
     readForBalances(from, to);
     const QHash<QString, qint64> balances = m_books->balances(from, to, false);
     qint64 debits = 0;
@@ -775,6 +815,7 @@ QJsonArray BooksStatements::dayBook(const QString &from, const QString &to, QByt
     qint64 debits = 0;
     qint64 credits = 0;
     int count = 0;
+    const OneSnapshot snapshot(m_store);
     readForDays(from, to);
     // Thousands of rows: written out as they are worked out, with their keys in order as every other answer
     // writes them.

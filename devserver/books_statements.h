@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace orvane::devserver {
@@ -31,6 +32,9 @@ public:
     QJsonArray trialBalance(const QString &from, const QString &to, QJsonArray &rows, QJsonArray &summary);
     // Every voucher dated within the period, one row per account it moves; the rows written out as JSON.
     QJsonArray dayBook(const QString &from, const QString &to, QByteArray &rows, QJsonArray &summary);
+    // Called once a statement has read the running totals, before it reads the records: where a test writes
+    // between the two.
+    void setAfterTotalsRead(std::function<void()> call) { m_afterTotalsRead = std::move(call); }
 
     struct BookDocument;
 
@@ -43,6 +47,7 @@ private:
 
     Store &m_store;
     QString m_firmId;
+    std::function<void()> m_afterTotalsRead;
     struct Books;
     std::unique_ptr<Books> m_books;
 };

@@ -12,10 +12,13 @@
 #include "store.h"
 #include "tally_outbox_feed.h"
 
+#include "data/models/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -138,7 +141,48 @@ void refuseWhileNamed(Store &store, const QString &firmId, const CollectionDef &
     } else if (def.name == QLatin1String("items")) {
         if (const int count = store.countNamedBy(firmId, id, QStringLiteral("invoices")); count > 0)
             refuse(count, QStringLiteral("a document"), QStringLiteral("documents"));
+    } else if (def.name == QLatin1String("godowns")) {
+        // A store a document names stays, emptied or not: the document keeps its store. Its transfers are
+        // carried (removeNamesOf).
+        const int documents =
+            store.countRecords(firmId, QStringLiteral("invoices"), QStringLiteral("godownId"), id);
+        if (documents > 0)
+            refuse(documents, QStringLiteral("a document"), QStringLiteral("documents"));
+    } else if (def.name == QLatin1String("files")) {
+        const int count =
+            store.countRecords(firmId, QStringLiteral("attachments"), QStringLiteral("fileId"), id);
+        if (count > 0)
+            refuse(count, QStringLiteral("an attachment"), QStringLiteral("attachments"));
     }
+}
+
+// What named a deleted record and goes on without it: the attachments of a document, payment or expense go
+// with it (the files stay stored); the stock transferred through a store keeps its entries, which name the
+// store by the name it had.
+void removeNamesOf(Store &store, const QString &firmId, const CollectionDef &def, const QJsonObject &deleted)
+{
+    const QString id = deleted.value(kId).toString();
+    if (def.name == QLatin1String("godowns")) {
+        RecordQuery through;
+        through.equal.append({QStringLiteral("godownId"), id});
+        for (QJsonObject entry : store.findRecords(firmId, QStringLiteral("stock-movements"), through)) {
+            entry.remove(QStringLiteral("godownId"));
+            entry.insert(QStringLiteral("godownName"), deleted.value(QStringLiteral("name")));
+            store.updateRecord(firmId, QStringLiteral("stock-movements"), entry);
+        }
+        return;
+    }
+    const QString ownerType = def.name == QLatin1String("invoices") ? QStringLiteral("invoice")
+        : def.name == QLatin1String("payments")                     ? QStringLiteral("payment")
+        : def.name == QLatin1String("expenses")                     ? QStringLiteral("expense")
+                                                                    : QString();
+    if (ownerType.isEmpty())
+        return;
+    RecordQuery attached;
+    attached.parentId = id;
+    attached.equal.append({QStringLiteral("ownerType"), ownerType});
+    for (const QJsonObject &attachment : store.findRecords(firmId, QStringLiteral("attachments"), attached))
+        store.deleteRecord(firmId, QStringLiteral("attachments"), attachment.value(kId).toString());
 }
 
 } // namespace
@@ -266,7 +310,7 @@ void Collections::keepDeletedNumber(const QString &firmId, const CollectionDef &
     m_store.insertRecord(firmId, deletedNumbersOf(def), kept);
 }
 
-QString Collections::nextNumber(const QString &firmId, const CollectionDef &def, const QString &type)
+QString Collections::seriesPrefix(const QString &firmId, const CollectionDef &def, const QString &type)
 {
     QString prefix;
     if (def.numbered == QLatin1String("invoices") || def.numbered == QLatin1String("payments")) {
@@ -278,6 +322,12 @@ QString Collections::nextNumber(const QString &firmId, const CollectionDef &def,
         if (prefix.isEmpty() && type == QLatin1String("sale"))
             prefix = settings.value(QStringLiteral("invoicePrefix")).toString();
     }
+    return prefix;
+}
+
+QString Collections::nextNumber(const QString &firmId, const CollectionDef &def, const QString &type)
+{
+    const QString prefix = seriesPrefix(firmId, def, type);
     // After the highest number of the series ever given, deleted ones included, the first that no document
     // holds in any spelling ("inv-8" is INV-8).
     const QString series = def.typeKey.isEmpty() ? QString() : type;
@@ -290,6 +340,33 @@ QString Collections::nextNumber(const QString &firmId, const CollectionDef &def,
         if (!numberSpent(firmId, def, series, number))
             return number;
     }
+}
+
+void Collections::checkSeriesGoesOn(const QString &firmId, const CollectionDef &def, const QString &type,
+                                    const QString &number, const QString &id)
+{
+    // A number the series could not go on from would leave every later document without one (the till's
+    // bills among them): it is refused when typed, unless it is the document's own already.
+    const QString prefix = seriesPrefix(firmId, def, type);
+    const QString digits = number.mid(prefix.size());
+    if (!number.startsWith(prefix) || digits.isEmpty()
+        || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return;
+    bool fits = false;
+    const qint64 value = digits.toLongLong(&fits);
+    if (fits && value < kNumbersTypedBelow)
+        return;
+    if (!id.isEmpty()) {
+        const std::optional<QJsonObject> before = m_store.record(firmId, def.name, id);
+        if (before && before->value(QStringLiteral("number")).toString() == number)
+            return;
+    }
+    throwInvalid(
+        QStringLiteral("Number ") + number
+        + QStringLiteral(" is too large for the numbers after it to follow. Use at most 18 digits "
+                         "after ")
+        + (prefix.isEmpty() ? QStringLiteral("the start") : QLatin1Char('"') + prefix + QLatin1Char('"'))
+        + QLatin1Char('.'));
 }
 
 bool Collections::numberSpent(const QString &firmId, const CollectionDef &def, const QString &type,
@@ -317,6 +394,8 @@ void Collections::checkNumber(const QString &firmId, const CollectionDef &def, Q
     // A purchase carries its supplier's number, which the firm's series neither gives nor keeps apart; a
     // number of the firm's own series that a deleted or renumbered document used stays spent.
     const QString id = record.value(kId).toString();
+    if (type != QLatin1String("purchase"))
+        checkSeriesGoesOn(firmId, def, type, number, id);
     const bool spent = type == QLatin1String("purchase")
         ? m_store.numberTaken(firmId, def.name, type, number, id)
         : numberSpent(firmId, def, type, number, id);
@@ -388,9 +467,64 @@ bool visibleTo(Store &store, const Caller &caller, const QString &collection, co
         return true;
     if (collection == QLatin1String("parties"))
         return record.value(QStringLiteral("assignedUserId")).toString() == caller.userId;
-    if (collection == QLatin1String("invoices") || collection == QLatin1String("payments"))
-        return record.value(QStringLiteral("createdBy")).toString() == caller.userId;
+    if (collection == QLatin1String("invoices") || collection == QLatin1String("payments")) {
+        if (record.value(QStringLiteral("createdBy")).toString() == caller.userId)
+            return true;
+        const QString partyId = record.value(QStringLiteral("partyId")).toString();
+        const auto party = partyId.isEmpty()
+            ? std::nullopt
+            : store.record(caller.firmId, QStringLiteral("parties"), partyId);
+        return party && party->value(QStringLiteral("assignedUserId")).toString() == caller.userId;
+    }
     return true;
+}
+
+bool salesmanReads(const QString &collection, const QString &kind)
+{
+    return !collectionDef(collection).restrictedTypes.contains(kind);
+}
+
+QString salesmanUnreadKindsSql()
+{
+    QStringList kinds;
+    for (const char *collection : {"invoices", "payments"}) {
+        for (const QString &kind : collectionDef(QLatin1String(collection)).restrictedTypes)
+            kinds.append(QLatin1Char('\'') + kind + QLatin1Char('\''));
+    }
+    return kinds.join(QStringLiteral(", "));
+}
+
+QHash<QString, double> unreadMovesByParty(Store &store, const QString &firmId, const QString &partyId)
+{
+    // As the party's books move: a payment out by what it paid, a purchase down and a debit note up by what
+    // was left unpaid with it; an order moves nothing.
+    QString sql =
+        QStringLiteral(
+            "SELECT party_id, TOTAL(CASE WHEN collection = 'payments' THEN IFNULL(amount_paid, 0) "
+            "ELSE (CASE kind WHEN 'debit_note' THEN 1 WHEN 'purchase' THEN -1 ELSE 0 END) * "
+            "(IFNULL(amount_total, 0) - IFNULL(amount_paid, 0)) END) FROM records WHERE firm_id = ? "
+            "AND (collection = 'invoices' OR collection = 'payments') AND kind IN (%1) AND party_id IS "
+            "NOT NULL")
+            .arg(salesmanUnreadKindsSql());
+    QVariantList values {firmId};
+    if (!partyId.isEmpty()) {
+        sql += QStringLiteral(" AND party_id = ?");
+        values.append(partyId);
+    }
+    QHash<QString, double> moved;
+    QSqlQuery rows = store.exec(sql + QStringLiteral(" GROUP BY party_id"), values);
+    while (rows.next())
+        moved.insert(rows.value(0).toString(), rows.value(1).toDouble());
+    return moved;
+}
+
+QJsonObject partyAsSalesmanSees(QJsonObject party, const QHash<QString, double> &unreadMoves)
+{
+    const auto moved = unreadMoves.constFind(party.value(QStringLiteral("id")).toString());
+    if (moved != unreadMoves.cend())
+        party.insert(QStringLiteral("balance"),
+                     roundMoney(party.value(QStringLiteral("balance")).toDouble() - *moved));
+    return party;
 }
 
 bool Collections::visible(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
@@ -554,6 +688,9 @@ static bool hasMoneyFigures(const CollectionDef &def)
 QJsonObject Collections::present(const Caller &caller, const CollectionDef &def, const QJsonObject &record)
 {
     QJsonObject result = present(caller.firmId, def, record);
+    if (caller.isSalesman() && def.name == QLatin1String("parties"))
+        result = partyAsSalesmanSees(
+            result, unreadMovesByParty(m_store, caller.firmId, record.value(kId).toString()));
     // A salesman picks the account money goes into; what the firm holds there is not his to see, as on his
     // dashboard and statements.
     if (caller.isSalesman() && def.name == QLatin1String("bank-accounts")) {
@@ -615,12 +752,22 @@ Reply Collections::list(const Request &request, const Caller &caller, const Coll
     if (ownDataOnly(caller)) {
         if (def.name == QLatin1String("parties"))
             query.assignedTo = caller.userId;
-        else if (isDocument(def) || def.name == QLatin1String("files"))
+        else if (def.name == QLatin1String("files"))
             query.createdBy = caller.userId;
+        else if (isDocument(def))
+            query.seenBy = caller.userId;
     }
     // A salesman lists the attachments of a document only when he may see the document.
     const bool filtered = caller.isSalesman()
         && (def.name == QLatin1String("attachments") || def.name == QLatin1String("files"));
+    // The parties' balances as he sees them: all but what their purchase side moved.
+    if (caller.isSalesman() && def.name == QLatin1String("parties")) {
+        const QHash<QString, double> unread = unreadMovesByParty(m_store, caller.firmId);
+        QJsonArray answer;
+        for (const QJsonObject &party : m_store.findRecords(caller.firmId, def.name, query))
+            answer.append(partyAsSalesmanSees(party, unread));
+        return Reply {200, answer};
+    }
     if (def.name == QLatin1String("attachments") && caller.isSalesman()
         && !request.queryValue(QStringLiteral("ownerId")).isEmpty()
         && !visible(
@@ -765,6 +912,8 @@ Reply Collections::create(const Request &request, const Caller &caller, const Co
     checkConversion(caller, def, record);
     checkOpeningHeld(caller.firmId, def, std::nullopt, record);
     derive(caller, def, record, std::nullopt);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).checkStock(caller.firmId, std::nullopt, record);
     record.insert(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     const QByteArray json = checkRecord(def, record);
     m_store.insertRecord(caller.firmId, def.name, record, json);
@@ -822,6 +971,8 @@ Reply Collections::update(const Request &request, const Caller &caller, const Co
     checkNumber(caller.firmId, def, record);
     checkOpeningHeld(caller.firmId, def, stored, record);
     derive(caller, def, record, stored);
+    if (def.name == QLatin1String("invoices"))
+        DocumentRules(m_store).checkStock(caller.firmId, stored, record);
     record.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     const QByteArray json = checkRecord(def, record);
     m_store.updateRecord(caller.firmId, def.name, record, json);
@@ -876,6 +1027,7 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     checkOpeningHeld(caller.firmId, def, stored, std::nullopt);
     refuseWhileNamed(m_store, caller.firmId, def, *stored);
     m_store.deleteRecord(caller.firmId, def.name, id);
+    removeNamesOf(m_store, caller.firmId, def, *stored);
     keepDeletedNumber(caller.firmId, def, *stored);
     if (const std::optional<DeletedEntry> entry = deletedEntryOf(def, *stored))
         auditDeletion(m_store, caller, *entry);

@@ -2,6 +2,7 @@
 
 #include "http_types.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 
@@ -16,9 +17,25 @@ struct CollectionDef;
 // "salesmanOwnDataOnly", on unless turned off): he then sees only the parties assigned to him and the
 // documents he entered.
 bool keepsToOwnData(Store &store, const Caller &caller);
-// Whether the caller may see `record` of the collection stored under `collection`: always, unless he is kept
-// to his own data; then only his parties, the documents he entered and what hangs on them.
+// What a salesman sees, one rule for every list, figure and statement he is shown:
+// - never the purchase side: purchases, purchase orders, debit notes and payments out (the collections'
+//   restricted kinds);
+// - when the firm keeps him to his own data, the parties assigned to him and, of the documents and payments,
+//   those he entered and those of the parties assigned to him (the party is his "and its sales").
+// A party's balance as he sees it is its opening and the entries he sees of it: all but its purchase side.
+//
+// Whether the caller may see `record` of the collection stored under `collection` by the second point (the
+// restricted kinds are refused apart, as forbidden); what hangs on documents follows them.
 bool visibleTo(Store &store, const Caller &caller, const QString &collection, const QJsonObject &record);
+// Whether a salesman reads entries of this kind of the collection ("invoices" or "payments").
+bool salesmanReads(const QString &collection, const QString &kind);
+// The restricted kinds of documents and payments as an SQL list of texts ("'purchase', ...").
+QString salesmanUnreadKindsSql();
+// What the entries a salesman does not read moved each party's balance by, by party id; only `partyId`'s
+// when one is given.
+QHash<QString, double> unreadMovesByParty(Store &store, const QString &firmId, const QString &partyId = {});
+// `party` as a salesman sees it: its balance less what the entries he does not read moved it by.
+QJsonObject partyAsSalesmanSees(QJsonObject party, const QHash<QString, double> &unreadMoves);
 
 // The party a document or a payment names, none when it names none; refuses with 400 a party the firm does
 // not have.
@@ -36,6 +53,8 @@ public:
 
     // The next free number of a kind ("sale", "in", ...) of a numbered collection, after the firm's prefix.
     QString nextNumber(const QString &firmId, const CollectionDef &def, const QString &type);
+    // The prefix of the series of `type` ("INV-"), from the firm's settings.
+    QString seriesPrefix(const QString &firmId, const CollectionDef &def, const QString &type);
     // Keeps a deleted record's number, which its series never gives out again.
     void keepDeletedNumber(const QString &firmId, const CollectionDef &def, const QJsonObject &deleted);
 
@@ -60,6 +79,10 @@ private:
     void checkOpeningHeld(const QString &firmId, const CollectionDef &def,
                           const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
+    // Refuses a typed number of the series that the series could not go on from (kNumbersTypedBelow), unless
+    // the document `id` holds it already.
+    void checkSeriesGoesOn(const QString &firmId, const CollectionDef &def, const QString &type,
+                           const QString &number, const QString &id);
     // Whether a document other than `exceptId` holds `number` in the series, or a deleted or renumbered one
     // held it.
     bool numberSpent(const QString &firmId, const CollectionDef &def, const QString &type,

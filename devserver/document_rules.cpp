@@ -12,7 +12,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -416,7 +418,8 @@ void DocumentRules::move(const QString &firmId, const QJsonObject &document, dou
         }
     }
     const QString partyId = document.value(s("partyId")).toString();
-    if (const auto stored = partyId.isEmpty() ? std::nullopt : m_store.record(firmId, s("parties"), partyId)) {
+    if (const auto stored =
+            partyId.isEmpty() ? std::nullopt : m_store.record(firmId, s("parties"), partyId)) {
         QJsonObject party = *stored;
         const double unpaid = num(document, "total") - num(document, "received") - num(document, "tdsAmount")
             - num(document, "loyaltyAmount");
@@ -462,6 +465,72 @@ void DocumentRules::reopenSource(const QString &firmId, const QJsonObject &delet
         source.remove(s("convertedType"));
         source.insert(s("status"), s("open"));
         m_store.updateRecord(firmId, s("invoices"), source);
+    }
+}
+
+void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonObject> &before,
+                               const QJsonObject &after)
+{
+    // A sale (a till bill is one) takes stock; the kinds that take none (an estimate, an order, a challan)
+    // are not weighed against it.
+    const auto sale = [](const QJsonObject &document) {
+        return document.value(s("type")).toString() == QLatin1String("sale");
+    };
+    // A firm that keeps no stock ("stockMaintenance" off) has none to guard.
+    const QJsonObject settings = firmOf(firmId).value(s("settings")).toObject();
+    if (!sale(after) || !settings.value(s("blockNegativeStock")).toBool()
+        || settings.value(s("stockMaintenance")) == QJsonValue(false))
+        return;
+    const QString godown = storeOf(after);
+    // What each version takes of each item, in the order the lines name them.
+    const auto taken = [](const QJsonObject &document) {
+        QList<std::pair<QString, double>> byItem;
+        for (const QJsonValue &value : document.value(s("lines")).toArray()) {
+            const QJsonObject line = value.toObject();
+            const QString itemId = line.value(s("itemId")).toString();
+            if (itemId.isEmpty())
+                continue;
+            const auto same = std::find_if(byItem.begin(), byItem.end(),
+                                           [&itemId](const auto &entry) { return entry.first == itemId; });
+            if (same == byItem.end())
+                byItem.append({itemId, num(line, "quantity")});
+            else
+                same->second += num(line, "quantity");
+        }
+        return byItem;
+    };
+    QHash<QString, double> tookBefore;
+    if (before && sale(*before) && storeOf(*before) == godown) {
+        for (const auto &[itemId, quantity] : taken(*before))
+            tookBefore.insert(itemId, quantity);
+    }
+    for (const auto &[itemId, quantity] : taken(after)) {
+        const double more = quantity - tookBefore.value(itemId);
+        if (more <= kLeastQuantity / 2)
+            continue;
+        const auto item = m_store.record(firmId, s("items"), itemId);
+        if (!item || item->value(s("type")).toString() != QLatin1String("product"))
+            continue;
+        // A named store's holding is kept apart; the main store holds what the named ones do not.
+        double held = num(*item, "stockQty");
+        if (godown.isEmpty()) {
+            RecordQuery ofItem;
+            ofItem.equal.append({s("itemId"), itemId});
+            for (const QJsonObject &row : m_store.findRecords(firmId, s("godown-stock"), ofItem))
+                held -= num(row, "quantity");
+        } else {
+            held = storeHolding(m_store, firmId, itemId, godown);
+        }
+        if (held - more >= -kLeastQuantity / 2)
+            continue;
+        const QString storeName = godown.isEmpty() ? s("Main Store")
+                                                   : m_store.record(firmId, s("godowns"), godown)
+                                                         .value_or(QJsonObject())
+                                                         .value(s("name"))
+                                                         .toString();
+        const double left = std::max(0.0, held + tookBefore.value(itemId));
+        throwBadRequest(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
+                        + item->value(s("name")).toString() + s("."));
     }
 }
 
@@ -532,9 +601,14 @@ void DocumentRules::checkWorkedOut(const QString &firmId, const QJsonObject &sto
         sent.remove(s("discountPct"));
     sent.remove(s("loyaltyRedeem"));
     work(firmId, sent);
-    requireWorkedOut(stored, sent,
-                     {"subtotal", "taxableAmount", "cgst", "sgst", "igst", "cess", "tcsAmount", "tdsAmount",
-                      "roundOff", "total"});
+    // Only the total: the other figures were worked out by the rules of the day the document was saved (a
+    // subtotal before tax, tax rounded whole rather than in two halves), each line's rounding at most a paisa
+    // from today's, and the books keep the total.
+    const double kept = num(stored, "total");
+    const double due = num(sent, "total");
+    if (std::abs(kept - due) > kPaisa + 0.01 * double(stored.value(s("lines")).toArray().size()))
+        throwBadRequest(s("total is ") + figure(kept) + s(" where the lines come to ") + figure(due)
+                        + s("."));
 }
 
 void DocumentRules::label(QJsonObject &record)

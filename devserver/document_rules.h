@@ -38,10 +38,15 @@ public:
     // received, money in a bank mode without one of the firm's accounts, and more received, deducted and
     // linked than the total. Runs on the stored figures, once they are worked out and settled.
     void check(const QString &firmId, const QJsonObject &record);
-    // Refuses (400) a stored document whose figures are not what its lines, discounts, charges and rates work
-    // out to, naming the first figure that differs. A document in another currency keeps its charges in
-    // rupees only, so its figures cannot be worked out again and are taken as they are.
+    // Refuses (400) a stored document whose total is not what its lines, discounts, charges and rates work
+    // out to, beyond the rounding of each line. A document in another currency keeps its charges in rupees
+    // only, so its figures cannot be worked out again and are taken as they are.
     void checkWorkedOut(const QString &firmId, const QJsonObject &stored);
+    // With the firm's "blockNegativeStock" on, refuses (400) a sale that takes more of a product from its
+    // store than the store holds, naming the store, what it holds and the item. An edit is weighed against
+    // what its stored version took from the same store: one that takes no more of an item is never refused.
+    void checkStock(const QString &firmId, const std::optional<QJsonObject> &before,
+                    const QJsonObject &after);
     // The document's "paymentLabel": the modes of the money it took ("Cash + UPI"), "Credit" when nothing
     // was paid on a credit document, empty for the kinds that take no payment.
     static void label(QJsonObject &record);

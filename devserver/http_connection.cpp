@@ -11,6 +11,7 @@
 
 #include <QtDebug>
 
+#include <algorithm>
 #include <limits>
 
 namespace orvane::devserver {
@@ -74,6 +75,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &ha
     , m_idle(new QTimer(this))
     , m_headDeadline(new QTimer(this))
     , m_bodyDeadline(new QTimer(this))
+    , m_bodyWindow(new QTimer(this))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kSocketBufferBytes);
@@ -91,6 +93,8 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &ha
     });
     m_bodyDeadline->setSingleShot(true);
     connect(m_bodyDeadline, &QTimer::timeout, this, &HttpConnection::checkBodyDeadline);
+    m_bodyWindow->setInterval(std::max(m_limits.bodyRateWindowMs, 1));
+    connect(m_bodyWindow, &QTimer::timeout, this, &HttpConnection::checkBodyRate);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::close);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -312,6 +316,8 @@ void HttpConnection::startBody()
     if (m_remaining != 0) {
         m_bodyClock.start();
         m_bodyDeadline->start(m_limits.bodyDeadlineMs);
+        m_windowFrom = 0;
+        m_bodyWindow->start();
     }
     if (m_remaining < 0) {
         m_state = State::ChunkSize;
@@ -383,6 +389,24 @@ void HttpConnection::checkBodyDeadline()
         return;
     }
     refuse(408, QStringLiteral("The request took too long to arrive."), QStringLiteral("timeout"));
+}
+
+void HttpConnection::checkBodyRate()
+{
+    if (m_state == State::Head || m_state == State::Handling || m_state == State::Draining) {
+        m_bodyWindow->stop();
+        return;
+    }
+    const qint64 brought = m_bodyBytes - m_windowFrom;
+    m_windowFrom = m_bodyBytes;
+    // Only what takes room in the files is held to it, and only once the first part of the deadline, in
+    // which a connection gets up to speed, is over.
+    if (!m_spool || m_bodyClock.elapsed() < m_limits.bodyDeadlineMs)
+        return;
+    if (brought * 1000 >= m_limits.minSpooledBytesPerSecond * m_bodyWindow->interval())
+        return;
+    refuse(408, QStringLiteral("The request arrived too slowly. Please try again over a faster connection."),
+           QStringLiteral("timeout"));
 }
 
 bool HttpConnection::takeBody()
@@ -477,6 +501,7 @@ bool HttpConnection::takeChunks()
 void HttpConnection::dispatch()
 {
     m_bodyDeadline->stop();
+    m_bodyWindow->stop();
     if (m_spool) {
         // A body kept in a file is read whole to be handled: from now on it takes memory too.
         if (!m_spool->flush() || !m_memoryHold->grow(m_spool->size())) {
@@ -555,6 +580,7 @@ void HttpConnection::refuseWith(const HttpResponse &response)
     m_idle->stop();
     m_headDeadline->stop();
     m_bodyDeadline->stop();
+    m_bodyWindow->stop();
     m_spool.reset();
     m_memoryHold.reset();
     m_fileHold.reset();

@@ -82,6 +82,8 @@ private:
     // room of the budgets as they arrive. False, the request refused, when there is no room for them.
     bool appendBody(const char *data, qsizetype size);
     void checkBodyDeadline();
+    // Refuses a body kept in a file that brought less than its least rate in the window that ended.
+    void checkBodyRate();
     void dispatch();
     void refuse(int status, const QString &message, const QString &code, const HttpHeaders &headers = {});
     // 503: the service has no room for the body now.
@@ -100,6 +102,8 @@ private:
     QTimer *m_idle;
     QTimer *m_headDeadline; // runs from the first byte of a request head until the head is complete
     QTimer *m_bodyDeadline; // runs while a request body arrives (checkBodyDeadline)
+    QTimer *m_bodyWindow; // ends each window in which a spooled body must bring its least bytes
+    qint64 m_windowFrom = 0; // of the body received when the window began
     QElapsedTimer m_bodyClock; // since the head of the body that arrives
     QTimer *m_drain = nullptr; // after a refusal: closes once the client has gone quiet
     QTimer *m_drainEnd = nullptr; // after a refusal: closes however the client trickles

@@ -14,6 +14,7 @@
 namespace orvane::devserver {
 
 struct PasswordWork;
+class SentBackup;
 
 // Extra answer headers, e.g. {"Retry-After", "4"}.
 using ReplyHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -48,6 +49,8 @@ struct Request
     // What a reader read for this request before it was handled (the content of a backup it keeps, read from
     // one snapshot); none when nothing was.
     std::shared_ptr<const ReadBackup> readBefore;
+    // A restore's body, read in place as it was sent rather than into `body` (which stays undefined).
+    std::shared_ptr<const SentBackup> sentBackup;
 
     // The value of a query parameter, or the empty text when it is absent or bare.
     QString queryValue(const QString &name) const;

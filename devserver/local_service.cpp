@@ -3,6 +3,7 @@
 #include "api_server.h"
 #include "backup_routes.h"
 #include "import_routes.h"
+#include "own_files.h"
 #include "store.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ quint16 LocalService::start(quint16 port)
     // memory); what a stop left there belongs to requests that are gone.
     if (m_bodiesBesideDatabase) {
         QDir bodies(m_limits.connections.spoolDirectory);
-        if (!bodies.mkpath(QStringLiteral(".")))
+        if (!makeOwnFolder(bodies.path()))
             throw std::runtime_error("Cannot make the folder " + bodies.path().toStdString());
         for (const QString &left :
              bodies.entryList({QStringLiteral("orvane-body-*")}, QDir::Files | QDir::Hidden | QDir::System))

@@ -324,7 +324,7 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
         QDate oldest;
     };
     QHash<QString, Owed> owed;
-    // A salesman kept to his own data is reminded of his own invoices to his own parties.
+    // A salesman kept to his own data is reminded of the invoices he sees of the parties he sees.
     const auto visible = [&](const QString &collection, const QJsonObject &record) {
         return visibleTo(m_store, caller, collection, record);
     };
@@ -347,8 +347,8 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     const QVariantList dates {todayText, cutoff};
     QVariantList values = dates + dates + dates + dates + QVariantList {caller.firmId};
     if (keepsToOwnData(m_store, caller)) {
-        sql += QStringLiteral(" AND created_by = ?");
-        values.append(caller.userId);
+        sql += QStringLiteral(" AND ") + seenByCondition(QStringLiteral("totals_due"));
+        values += QVariantList {caller.userId, caller.firmId, caller.userId};
     }
     QSqlQuery open = m_store.exec(sql + QStringLiteral(" GROUP BY party_id"), values);
     while (open.next()) {

@@ -1,8 +1,8 @@
 #include "local_service.h"
+#include "own_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     QString database = parser.value(databaseOption);
     if (database.isEmpty()) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QDir().mkpath(folder);
+        makeOwnFolder(folder, true);
         database = folder + QStringLiteral("/devserver.sqlite");
     }
 

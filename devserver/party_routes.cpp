@@ -144,24 +144,15 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     rows.end();
 
     // The party's documents and payments in their order (by day, then as written), read from their own rows
-    // alone: no record is read. One who keeps to their own entries reads them from the index of the parties'
-    // books, the documents' and the payments' merged by the database.
-    QString sql;
-    QVariantList values;
-    if (ownOnly) {
-        const QString from = s(
-            "SELECT doc_date, collection = 'payments', id, kind, number_text, amount_total, amount_paid, seq "
-            "FROM records INDEXED BY records_party_books WHERE firm_id = ? AND collection = ? AND "
-            "party_id = ? AND created_by = ?");
-        sql = from + s(" UNION ALL ") + from + s(" ORDER BY 1, 8");
-        values = {caller.firmId, s("invoices"), partyId, caller.userId,
-                  caller.firmId, s("payments"), partyId, caller.userId};
-    } else {
-        sql = s("SELECT doc_date, payment, id, kind, number_text, amount_total, amount_paid FROM "
-                "party_entries WHERE party = (SELECT key FROM party_keys WHERE firm_id = ? AND party_id = ?) "
-                "ORDER BY doc_date, seq");
-        values = {caller.firmId, partyId};
-    }
+    // alone: no record is read. A salesman sees every entry of a party he sees but its purchase side, so that
+    // the balance he is shown is what these come to.
+    QString sql =
+        s("SELECT doc_date, payment, id, kind, number_text, amount_total, amount_paid FROM "
+          "party_entries WHERE party = (SELECT key FROM party_keys WHERE firm_id = ? AND party_id = ?)");
+    if (caller.isSalesman())
+        sql += s(" AND kind NOT IN (") + salesmanUnreadKindsSql() + s(")");
+    const QVariantList values {caller.firmId, partyId};
+    sql += s(" ORDER BY doc_date, seq");
     // The service's own texts (the day, the id, the kind) hold no NUL: each is read with one call.
     const auto utf8 = [](sqlite3_stmt *row, int column) {
         return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)));

@@ -254,17 +254,23 @@ Reply PaymentRoutes::save(const Request &request, const Caller &caller)
     return Reply {reply->status, payment};
 }
 
-void PaymentRoutes::checkMoney(Store &store, const QString &firmId, const QJsonObject &payment)
+void PaymentRoutes::checkMoney(Store &store, const QString &firmId, const QJsonObject &payment, bool stored)
 {
     const double amount = roundMoney(num(payment, "amount"));
     const QJsonArray parts = payment.value(s("parts")).toArray();
-    // Money in a bank mode goes into one of the firm's accounts.
+    // Money in a bank mode goes into one of the firm's accounts; a stored payment, saved maybe before that
+    // was asked, only names none the firm lacks.
+    const auto bank = [&](const QString &mode, const QString &accountId) {
+        if (!stored)
+            requireBankAccount(store, firmId, mode, accountId);
+        else if (!accountId.isEmpty() && !store.recordJson(firmId, s("bank-accounts"), accountId))
+            throwBadRequest(s("The bank account does not exist."));
+    };
     if (parts.isEmpty())
-        requireBankAccount(store, firmId, textOf(payment, "paymentMode"), textOf(payment, "bankAccountId"));
+        bank(textOf(payment, "paymentMode"), textOf(payment, "bankAccountId"));
     for (const QJsonValue &part : parts) {
         if (num(part.toObject(), "amount") > 0)
-            requireBankAccount(store, firmId, textOf(part.toObject(), "mode"),
-                               textOf(part.toObject(), "bankAccountId"));
+            bank(textOf(part.toObject(), "mode"), textOf(part.toObject(), "bankAccountId"));
     }
     if (!parts.isEmpty()) {
         double sum = 0;
@@ -272,8 +278,8 @@ void PaymentRoutes::checkMoney(Store &store, const QString &firmId, const QJsonO
             sum += roundMoney(num(part.toObject(), "amount"));
         sum = roundMoney(sum);
         if (std::abs(sum - amount) > kPaisa)
-            throwInvalid(s("The payment types add up to ") + figure(sum) + s(", not the amount ") + figure(amount)
-                   + s("."));
+            throwInvalid(s("The payment types add up to ") + figure(sum) + s(", not the amount ")
+                         + figure(amount) + s("."));
     }
     const QString type = textOf(payment, "type");
     const QString currency = currencyOfPayment(payment);
@@ -349,7 +355,7 @@ QJsonObject PaymentRoutes::linkableDocument(const Caller &caller, const QString 
     const auto document = m_store.record(caller.firmId, kInvoices, invoiceId);
     if (!document)
         throwNotFound();
-    if (keepsToOwnData(m_store, caller) && textOf(*document, "createdBy") != caller.userId)
+    if (!visibleTo(m_store, caller, kInvoices, *document))
         throwNotFound();
     const QString direction = directionOf(*document);
     if (direction.isEmpty())
@@ -378,7 +384,7 @@ static QList<Candidate> candidatesFor(Store &store, const Caller &caller, const 
     query.type = directionOf(document);
     query.partyId = textOf(document, "partyId");
     if (keepsToOwnData(store, caller))
-        query.createdBy = caller.userId;
+        query.seenBy = caller.userId;
     const QString invoiceId = textOf(document, "id");
     QList<Candidate> out;
     if (query.partyId.isEmpty())
@@ -453,7 +459,7 @@ Reply PaymentRoutes::replaceLinks(const Request &request, const Caller &caller, 
         }
         if (it.value() > c->free + kPaisa)
             throwInvalid(s("Receipt ") + textOf(c->payment, "number") + s(" only has ") + figure(c->free)
-                   + s(" free."));
+                         + s(" free."));
         total += it.value();
     }
     const double due = dueOf(document, candidates);

@@ -40,7 +40,9 @@ public:
     // Refuses (422) a payment as stored whose money does not hold together: a bank mode without one of the
     // firm's accounts, parts that do not add up to the amount, a document set against it that is not one of
     // its party's in its direction and currency, or more set against documents than the amount.
-    static void checkMoney(Store &store, const QString &firmId, const QJsonObject &payment);
+    // `stored`: a payment as stored (a restore's), whose bank accounts are checked only where it names one.
+    static void checkMoney(Store &store, const QString &firmId, const QJsonObject &payment,
+                           bool stored = false);
     // Moves the party balance and the linked amounts of the payment's documents: +1 applies, -1 undoes.
     static void post(Store &store, const QString &firmId, const QJsonObject &payment, double sign);
 

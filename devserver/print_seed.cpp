@@ -95,7 +95,8 @@ QJsonObject sale(const QString &number, const QString &date, const QString &part
                         {QStringLiteral("stateOfSupply"), QStringLiteral("27")},
                         {QStringLiteral("interState"), false},
                         {QStringLiteral("lines"), lines},
-                        {QStringLiteral("subtotal"), taxable},
+                        // As a save stores it: the lines' amounts, tax included.
+                        {QStringLiteral("subtotal"), total},
                         {QStringLiteral("taxableAmount"), taxable},
                         {QStringLiteral("cgst"), tax / 2},
                         {QStringLiteral("sgst"), tax / 2},

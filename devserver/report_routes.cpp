@@ -766,9 +766,31 @@ QJsonArray ReportRoutes::gstr3b(const QString &firmId, const QString &from, cons
     }
     TaxSums credit = purchases;
     credit.add(expenses);
+    // The credit pays the output tax head by head, as the return sets it off: integrated tax credit first,
+    // against integrated tax, then central, then state tax; central tax credit against central, then
+    // integrated tax; state tax credit against state, then integrated tax; cess credit against cess alone.
+    // What the credit leaves unpaid is payable, never below 0; what it leaves over is carried forward.
     TaxSums payable = outward;
-    payable.add(credit, -1);
-    payable.taxable = 0;
+    TaxSums left = credit;
+    payable.taxable = left.taxable = 0;
+    const auto setOff = [](double &from, double &against) {
+        const double used = std::max(0.0, std::min(from, against));
+        from -= used;
+        against -= used;
+    };
+    setOff(left.igst, payable.igst);
+    setOff(left.igst, payable.cgst);
+    setOff(left.igst, payable.sgst);
+    setOff(left.cgst, payable.cgst);
+    setOff(left.cgst, payable.igst);
+    setOff(left.sgst, payable.sgst);
+    setOff(left.sgst, payable.igst);
+    setOff(left.cess, payable.cess);
+    // A month of more returns than sales owes nothing; a credit note never turns into credit to carry.
+    for (double *head : {&payable.cgst, &payable.sgst, &payable.igst, &payable.cess})
+        *head = std::max(*head, 0.0);
+    for (double *head : {&left.cgst, &left.sgst, &left.igst, &left.cess})
+        *head = std::max(*head, 0.0);
     const auto add = [&rows](const QString &particulars, const TaxSums &sums, bool bold,
                              bool withTaxable = true) {
         QJsonObject row {{QStringLiteral("particulars"), particulars}};
@@ -786,9 +808,11 @@ QJsonArray ReportRoutes::gstr3b(const QString &firmId, const QString &from, cons
     add(QStringLiteral("4(C) Net input tax credit"), credit, true);
     add(QStringLiteral("5 Exempt, nil rated and non-GST inward supplies"), exemptInward, false);
     add(QStringLiteral("6.1 Tax payable"), payable, true, false);
+    add(QStringLiteral("Input tax credit carried forward"), left, true, false);
     summary = {figure(QStringLiteral("Output tax"), roundMoney(outward.tax()), "money"),
                figure(QStringLiteral("Input tax credit"), roundMoney(credit.tax()), "money"),
-               figure(QStringLiteral("Net tax payable"), roundMoney(payable.tax()), "money")};
+               figure(QStringLiteral("Net tax payable"), roundMoney(payable.tax()), "money"),
+               figure(QStringLiteral("Credit carried forward"), roundMoney(left.tax()), "money")};
     QJsonArray columns {column("particulars", "Particulars", "text")};
     for (const QJsonValue &c : taxColumns())
         columns.append(c);

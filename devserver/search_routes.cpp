@@ -50,12 +50,12 @@ std::optional<Reply> SearchRoutes::route(const Request &request, const Caller &c
     const QString text = request.queryValue(QStringLiteral("q")).trimmed();
     QJsonArray parties, items, invoices, payments, expenses;
     if (text.size() >= 2) {
-        // A salesman kept to his own data finds only his parties and the documents he entered.
+        // A salesman kept to his own data finds only his parties and the documents he sees.
         RecordQuery ownParties;
         RecordQuery ownDocuments;
         if (keepsToOwnData(m_store, caller)) {
             ownParties.assignedTo = caller.userId;
-            ownDocuments.createdBy = caller.userId;
+            ownDocuments.seenBy = caller.userId;
         }
         // The first hits of a collection, in the order written, that `accept` keeps besides matching.
         const auto find = [&](const QString &collection, const RecordQuery &scope,

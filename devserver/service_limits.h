@@ -54,6 +54,13 @@ struct ConnectionLimits
     // no longer than that, however large it says it is, while a large one that keeps coming is taken.
     int bodyDeadlineMs = 10 * 1000;
     qint64 minBodyBytesPerSecond = 8 * 1024;
+    // A body kept in a file keeps its room there only while it arrives at a rate a real upload meets: after
+    // its first `bodyDeadlineMs`, every `bodyRateWindowMs` must bring `minSpooledBytesPerSecond` for each of
+    // its seconds, or the request is refused with 408. 64 KiB/s (512 kbit/s) is below the uplink of a slow
+    // mobile or ADSL line, over which a company's backup of 30 MiB still arrives within 8 minutes; a body of
+    // 127 MiB then holds its room for 34 minutes at the most, where the deadline alone let it stay 4.5 hours.
+    int bodyRateWindowMs = 10 * 1000;
+    qint64 minSpooledBytesPerSecond = 64 * 1024;
     // Bodies larger than this are kept in a temporary file in `spoolDirectory` as they arrive, not in memory
     // (LocalService leaves an empty one to the folder beside its database, LocalService::bodiesFolderOf);
     // bodies up to this size are held in memory and never refused for want of room (a connection holds one at
@@ -69,10 +76,11 @@ struct ConnectionLimits
     qint64 maxBodyMemoryPerAddressBytes = 128LL * 1024 * 1024;
     // Request bodies kept in temporary files at most across the service, and of one account and one client
     // address, counted as their bytes arrive (not as their heads announce them); past that, a body is
-    // refused with 503.
+    // refused with 503. An account holds one restore's body at a time: any four new accounts hold half the
+    // room at most, whatever they send, and another company's restore finds room beside them.
     qint64 maxSpooledBytes = 1024LL * 1024 * 1024;
-    qint64 maxSpooledPerAccountBytes = 256LL * 1024 * 1024;
-    qint64 maxSpooledPerAddressBytes = 512LL * 1024 * 1024;
+    qint64 maxSpooledPerAccountBytes = 128LL * 1024 * 1024;
+    qint64 maxSpooledPerAddressBytes = 256LL * 1024 * 1024;
 };
 
 // The limits the service holds every client to.
@@ -119,9 +127,15 @@ struct ServiceLimits
     // part of what it stores or takes back, with the turn to write given up; the whole backup on its reader
     // after reading its first table. Tests hold the work there.
     std::function<void()> longWorkPartDone;
+    // Called each time long work that failed has taken back a share of what it had committed, with the turn
+    // to write given up. Tests hold the taking back there.
+    std::function<void()> longWorkTakenBackPart;
     // Called on the thread of writes each time writes have taken the turn to write, before they write. Tests
     // hold the turn there.
     std::function<void()> writeTurnTaken;
+    // Called on the service's thread as a sign-in that writes nothing is answered from a read, once the read
+    // has begun. Tests make the read fail there.
+    std::function<void()> signInReadBegun;
     // Called on the service's thread when the caller of long work under way went away; an import is then
     // given up at its next step. Tests wait for it.
     std::function<void()> longWorkCallerGone;

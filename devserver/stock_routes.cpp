@@ -3,11 +3,13 @@
 #include "body_checks.h"
 #include "books_lock.h"
 #include "collection_defs.h"
+#include "collections.h"
 #include "stock_figures.h"
 #include "store.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -93,10 +95,39 @@ Reply StockRoutes::movements(const Caller &caller, const QJsonObject &item)
     if (item.value(QStringLiteral("openingPrice")).isDouble())
         opening.insert(QStringLiteral("pricePerUnit"), item.value(QStringLiteral("openingPrice")));
     rows.append(opening);
-    const QString itemId = item.value(QStringLiteral("id")).toString();
-    for (const QJsonObject &movement : m_store.records(caller.firmId, kMovements)) {
-        if (movement.value(QStringLiteral("itemId")).toString() == itemId)
-            rows.append(movement);
+    // The item's own movements, found by the index of their item.
+    RecordQuery ofItem;
+    ofItem.parentId = item.value(QStringLiteral("id")).toString();
+    if (ofItem.parentId.isEmpty())
+        throwNotFound();
+    // A salesman sees the movements of the documents he sees, never the purchase side; kept to his own data,
+    // nothing but those (no adjustment or transfer is a document of his).
+    const bool salesman = caller.isSalesman();
+    const bool ownOnly = keepsToOwnData(m_store, caller);
+    QHash<QString, bool> seen; // by document id
+    for (const QJsonObject &movement : m_store.findRecords(caller.firmId, kMovements, ofItem)) {
+        if (salesman) {
+            const QString documentId = movement.value(QStringLiteral("documentId")).toString();
+            if (documentId.isEmpty()) {
+                if (ownOnly)
+                    continue;
+            } else {
+                auto known = seen.find(documentId);
+                if (known == seen.end()) {
+                    const auto document =
+                        m_store.record(caller.firmId, QStringLiteral("invoices"), documentId);
+                    known =
+                        seen.insert(documentId,
+                                    document
+                                        && salesmanReads(QStringLiteral("invoices"),
+                                                         document->value(QStringLiteral("type")).toString())
+                                        && visibleTo(m_store, caller, QStringLiteral("invoices"), *document));
+                }
+                if (!*known)
+                    continue;
+            }
+        }
+        rows.append(movement);
     }
     // Newest first; on one day the latest written first, the opening stock last.
     std::reverse(rows.begin(), rows.end());

@@ -1,8 +1,10 @@
 // The store's connection to its SQLite file: opening it, running statements (prepared once and kept),
 // transactions and their parts, and the service's own keys.
 #include "store.h"
+#include "own_files.h"
 #include "sql_binding.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -19,6 +22,22 @@ namespace orvane::devserver {
 namespace {
 
 std::atomic_int g_connectionCounter {0};
+
+// The database holds whole companies: it is made the service's account's alone before SQLite opens it (an
+// empty file is an empty database), and its log and shared memory, which SQLite makes with the database's
+// permissions, with it; one made before keeps to the owner from now on.
+void keepDatabaseToOwner(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("file:")))
+        return;
+    if (!QFile::exists(path)) {
+        QFile made(path);
+        if (openOwnFile(made))
+            made.close();
+    }
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        keepToOwner(path + QLatin1String(suffix));
+}
 
 } // namespace
 
@@ -30,6 +49,7 @@ Store::Store(const QString &path)
     // connection opens; once SQLite is started it keeps counting.
     static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     Q_UNUSED(uncounted);
+    keepDatabaseToOwner(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     if (!db.open())
@@ -149,9 +169,16 @@ void Store::commit()
         writeHeldTexts();
     m_inTransaction = false;
     m_firmsRead.clear();
+    // A failed commit keeps what was said beside it for the rollback that follows.
     if (!QSqlDatabase::database(m_connection, false).commit())
         storage::fail(QStringLiteral("Cannot commit"),
                       QSqlDatabase::database(m_connection, false).lastError());
+    m_partsBegun.clear();
+    const std::vector<Beside> besides = std::exchange(m_besides, {});
+    for (const Beside &beside : besides) {
+        if (beside.committed)
+            beside.committed();
+    }
 }
 
 void Store::rollback()
@@ -160,16 +187,41 @@ void Store::rollback()
     m_inTransaction = false;
     m_firmsRead.clear();
     QSqlDatabase::database(m_connection, false).rollback();
+    m_partsBegun.clear();
+    takeBackBesides(0);
+}
+
+void Store::whenCommitted(std::function<void()> committed, std::function<void()> takenBack)
+{
+    if (!m_inTransaction) {
+        if (committed)
+            committed();
+        return;
+    }
+    m_besides.push_back({std::move(committed), std::move(takenBack)});
+}
+
+void Store::takeBackBesides(size_t from)
+{
+    while (m_besides.size() > from) {
+        const Beside beside = std::move(m_besides.back());
+        m_besides.pop_back();
+        if (beside.takenBack)
+            beside.takenBack();
+    }
 }
 
 void Store::beginPart()
 {
     exec(QStringLiteral("SAVEPOINT part"));
+    m_partsBegun.push_back(m_besides.size());
 }
 
 void Store::endPart()
 {
     exec(QStringLiteral("RELEASE part"));
+    if (!m_partsBegun.empty())
+        m_partsBegun.pop_back();
 }
 
 void Store::takeBackPart()
@@ -178,6 +230,10 @@ void Store::takeBackPart()
     m_firmsRead.clear();
     exec(QStringLiteral("ROLLBACK TO part"));
     exec(QStringLiteral("RELEASE part"));
+    if (!m_partsBegun.empty()) {
+        takeBackBesides(m_partsBegun.back());
+        m_partsBegun.pop_back();
+    }
 }
 
 qint64 Store::changes() const
@@ -203,6 +259,21 @@ std::optional<QByteArray> Store::meta(const QString &key)
 void Store::setMeta(const QString &key, const QByteArray &value)
 {
     exec(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)"), {key, value});
+}
+
+void Store::removeMeta(const QString &key)
+{
+    exec(QStringLiteral("DELETE FROM meta WHERE key = ?"), {key});
+}
+
+QStringList Store::metaKeys(const QString &prefix)
+{
+    QStringList keys;
+    QSqlQuery query =
+        exec(QStringLiteral("SELECT key FROM meta WHERE substr(key, 1, ?) = ?"), {prefix.size(), prefix});
+    while (query.next())
+        keys.append(query.value(0).toString());
+    return keys;
 }
 
 sqlite3_stmt *Store::keptStatement(const QString &sql)

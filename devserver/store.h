@@ -20,6 +20,13 @@ struct sqlite3_stmt;
 
 namespace orvane::devserver {
 
+// Where the numbers a series counts on end: far beyond any a series gives, and short of the last whole
+// number, so that a series goes on from whatever number below it was typed.
+constexpr qint64 kNumbersCountedBelow = 9'000'000'000'000'000'000LL;
+// A typed number of a series may go on from the series' prefix in digits up to below this (18 digits), so
+// that the series has room to go on from it.
+constexpr qint64 kNumbersTypedBelow = 1'000'000'000'000'000'000LL;
+
 struct UserRow
 {
     QString id;
@@ -48,6 +55,9 @@ struct RecordQuery
     QString from; // business dates, "yyyy-MM-dd", both ends included
     QString to;
     QString createdBy; // only the records this login entered
+    // Only the documents and payments this login may see when kept to his own data: those he entered and
+    // those of the parties assigned to him (seenByCondition).
+    QString seenBy;
     QString assignedTo; // only the records assigned to this login
     QStringList excludeTypes; // kinds left out
     QList<QPair<QString, QString>> equal; // other keys whose value, as text, must be this
@@ -55,6 +65,11 @@ struct RecordQuery
     bool newestFirst = false; // by business date, then latest written first; otherwise in the order written
     int limit = -1;
 };
+
+// The condition on a document or payment row of `records` (`row`: its name or alias in the statement) that
+// keeps those a login kept to his own data sees: those he entered, and those of the parties assigned to
+// him. Its values, in order: the login's id, the firm's id, the login's id.
+QString seenByCondition(const QString &row);
 
 // The keys of a collection's records that the search looks in (none: the collection is not searched).
 const QStringList &searchedKeys(const QString &collection);
@@ -88,6 +103,8 @@ public:
     void begin();
     // One read from one snapshot of the database, ended with rollback().
     void beginRead();
+    // Whether a transaction (a write's, or a read's) is under way on this connection.
+    bool inTransaction() const { return m_inTransaction; }
     void commit();
     void rollback();
     // A part of the transaction under way that can be taken back alone: several requests written in one
@@ -95,6 +112,11 @@ public:
     void beginPart();
     void endPart();
     void takeBackPart();
+    // What the transaction under way does beside the database: `committed` runs once it is committed (a
+    // file goes only once the listing that names it is gone for good), `takenBack` once it, or the part it
+    // was said in, is taken back instead (a file made for a listing that was never stored). Outside a
+    // transaction `committed` runs at once. Neither may throw.
+    void whenCommitted(std::function<void()> committed, std::function<void()> takenBack = {});
 
     static QString newId();
     // Rows written (inserted, changed or deleted) on this connection since it opened.
@@ -121,6 +143,9 @@ public:
 
     std::optional<QByteArray> meta(const QString &key);
     void setMeta(const QString &key, const QByteArray &value);
+    void removeMeta(const QString &key);
+    // The keys that begin with `prefix`.
+    QStringList metaKeys(const QString &prefix);
 
     std::optional<UserRow> userById(const QString &id);
     std::optional<UserRow> userByEmail(const QString &email);
@@ -140,6 +165,9 @@ public:
     QString unusedFirmName(const QString &base, const QString &mark, const QString &userId);
     void saveFirm(const QJsonObject &firm); // inserts or replaces by "id"
     void deleteFirm(const QString &id); // with its members, records and remembered answers
+    // Deletes up to `count` of the firm's records (with their searched text), so that a large company goes a
+    // part at a time; false once it has none left.
+    bool deleteFirmRecords(const QString &id, int count);
 
     std::optional<QString> role(const QString &firmId, const QString &userId);
     void setRole(const QString &firmId, const QString &userId, const QString &role); // adds the member if new
@@ -175,6 +203,7 @@ public:
     bool numberTaken(const QString &firmId, const QString &collection, const QString &type,
                      const QString &number, const QString &exceptId);
     // The highest whole number written after `prefix` in the numbers of that kind; 0 when there is none.
+    // Numbers from kNumbersCountedBelow on do not count: no series could go on from them.
     qint64 highestNumber(const QString &firmId, const QString &collection, const QString &type,
                          const QString &prefix);
     // Records of a searched collection (searchedKeys) one of whose searched keys holds `text`, ignoring
@@ -262,8 +291,19 @@ private:
     void dropText(const QString &firmId, const QString &collection, const QString &id);
     static UserRow readUser(const QSqlQuery &query);
 
+    // Runs the `takenBack` of what was said after the first `from` of m_besides, newest first, and forgets
+    // them.
+    void takeBackBesides(size_t from);
+
     QString m_connection;
     bool m_inTransaction = false;
+    struct Beside
+    {
+        std::function<void()> committed;
+        std::function<void()> takenBack;
+    };
+    std::vector<Beside> m_besides; // said in the transaction under way (whenCommitted)
+    std::vector<size_t> m_partsBegun; // how many of m_besides were said as each open part began
     // The firms read in the transaction under way, by id (none: there is no such firm): what the transaction
     // reads cannot change but by its own writes, which let them go.
     QHash<QString, std::optional<QJsonObject>> m_firmsRead;

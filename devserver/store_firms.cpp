@@ -78,6 +78,11 @@ void Store::deleteFirm(const QString &id)
                      " WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ? AND collection = ?)"),
              {id, it.key()});
     exec(QStringLiteral("DELETE FROM records WHERE firm_id = ?"), {id});
+    // The parties' numbers of the running entries (their entries went with the records above).
+    exec(QStringLiteral(
+             "DELETE FROM party_entries WHERE party IN (SELECT key FROM party_keys WHERE firm_id = ?)"),
+         {id});
+    exec(QStringLiteral("DELETE FROM party_keys WHERE firm_id = ?"), {id});
     for (const char *totals :
          {"totals_owed", "totals_alone", "totals_received", "totals_due", "totals_party_months"})
         exec(QStringLiteral("DELETE FROM ") + QLatin1String(totals) + QStringLiteral(" WHERE firm_id = ?"),
@@ -85,6 +90,29 @@ void Store::deleteFirm(const QString &id)
     exec(QStringLiteral("DELETE FROM idempotency WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM firms WHERE id = ?"), {id});
+}
+
+bool Store::deleteFirmRecords(const QString &id, int count)
+{
+    QStringList rows;
+    QSet<QString> collections;
+    runStatement(QStringLiteral("SELECT seq, collection FROM records WHERE firm_id = ? LIMIT ?"), {id, count},
+                 [&](sqlite3_stmt *row) {
+                     rows.append(QString::number(sqlite3_column_int64(row, 0)));
+                     collections.insert(storage::columnText(row, 1));
+                 });
+    if (rows.isEmpty())
+        return false;
+    // The rows are the database's own numbers, written out as digits.
+    const QString listed = QLatin1Char('(') + rows.join(QLatin1Char(',')) + QLatin1Char(')');
+    for (auto it = storage::searchedCollections().cbegin(); it != storage::searchedCollections().cend();
+         ++it) {
+        if (collections.contains(it.key()))
+            exec(QStringLiteral("DELETE FROM ") + storage::textTable(it.key())
+                 + QStringLiteral(" WHERE rowid IN ") + listed);
+    }
+    exec(QStringLiteral("DELETE FROM records WHERE seq IN ") + listed);
+    return true;
 }
 
 std::optional<QString> Store::role(const QString &firmId, const QString &userId)

@@ -85,6 +85,15 @@ bool sameColumn(const QVariant &stored, const QVariant &written)
 
 } // namespace
 
+QString seenByCondition(const QString &row)
+{
+    // The parties assigned to him are found by their index; each entry is then kept by its own columns.
+    return QStringLiteral("(%1.created_by = ? OR %1.party_id IN (SELECT assigned.id FROM records AS assigned "
+                          "WHERE assigned.firm_id = ? AND assigned.collection = 'parties' AND "
+                          "assigned.assigned_to = ?))")
+        .arg(row);
+}
+
 QVariantList Store::recordColumns(const QString &collection, const QJsonObject &body) const
 {
     QString typeKey = QStringLiteral("type");
@@ -378,6 +387,10 @@ Store::Select Store::selectSql(const QString &what, const QString &firmId, const
     where("doc_date <= ?", query.to);
     where("created_by = ?", query.createdBy);
     where("assigned_to = ?", query.assignedTo);
+    if (!query.seenBy.isEmpty()) {
+        sql += QStringLiteral(" AND ") + seenByCondition(QStringLiteral("records"));
+        values += QVariantList {query.seenBy, firmId, query.seenBy};
+    }
     if (!query.excludeTypes.isEmpty()) {
         sql += QStringLiteral(" AND (kind IS NULL OR kind NOT IN (")
             + QStringLiteral("?, ").repeated(query.excludeTypes.size() - 1) + QStringLiteral("?))");
@@ -450,7 +463,9 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
     QVariantList values {firmId, collection};
     if (!type.isEmpty())
         values.append(type);
-    // The whole number after the prefix, when it is all digits; -1 otherwise.
+    // The whole number after the prefix, when it is all digits and one the series can go on from; -1
+    // otherwise. One typed near the last whole number (kept before such numbers were refused) would end the
+    // series: it does not count.
     const auto after = [&prefix](const QString &number) -> qint64 {
         if (!number.startsWith(prefix))
             return -1;
@@ -460,7 +475,7 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
         const bool allDigits = !tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) {
             return c >= QLatin1Char('0') && c <= QLatin1Char('9');
         });
-        return ok && allDigits ? value : -1;
+        return ok && allDigits && value < kNumbersCountedBelow ? value : -1;
     };
     if (prefix.isEmpty() || !prefix.back().isDigit()) {
         // No prefix is the empty head: a null text would bind as NULL, which equals nothing.

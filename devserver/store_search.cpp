@@ -125,6 +125,10 @@ QList<QJsonObject> Store::searchRecords(const QString &firmId, const QString &co
         sql += QStringLiteral(" AND r.assigned_to = ?");
         values.append(scope.assignedTo);
     }
+    if (!scope.seenBy.isEmpty()) {
+        sql += QStringLiteral(" AND ") + seenByCondition(QStringLiteral("r"));
+        values += QVariantList {scope.seenBy, firmId, scope.seenBy};
+    }
     QSqlQuery rows = exec(sql + QStringLiteral(" ORDER BY t.rowid"), values);
     while (result.size() < limit && rows.next()) {
         QJsonObject record = storage::toObject(rows.value(0).toString());

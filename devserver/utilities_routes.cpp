@@ -283,6 +283,69 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
                       QStringLiteral("Names an item that no longer exists.")));
     }
 
+    // Every other record that names one by its id: the record it names must be there.
+    struct Naming
+    {
+        const char *collection;
+        const char *key;
+        const char *named; // the collection it names; empty: the one its "ownerType" says
+        const char *what;
+    };
+    static const Naming namings[] = {
+        {"invoices", "godownId", "godowns", "store"},
+        {"invoices", "bankAccountId", "bank-accounts", "bank account"},
+        {"invoices", "fromDocumentId", "invoices", "document it was made from"},
+        {"payments", "bankAccountId", "bank-accounts", "bank account"},
+        {"stock-movements", "godownId", "godowns", "store"},
+        {"stock-movements", "documentId", "invoices", "document"},
+        {"godown-stock", "godownId", "godowns", "store"},
+        {"godown-stock", "itemId", "items", "item"},
+        {"attachments", "fileId", "files", "file"},
+        {"attachments", "ownerId", "", "document, payment or expense"},
+        {"parties", "groupId", "party-groups", "party group"},
+        {"items", "categoryId", "categories", "category"},
+        {"items", "imageFileId", "files", "picture"},
+        {"expenses", "categoryId", "expense-categories", "category"},
+        {"expenses", "bankAccountId", "bank-accounts", "bank account"},
+        {"loan-transactions", "loanAccountId", "loan-accounts", "loan account"},
+    };
+    QHash<QString, QSet<QString>> known;
+    const auto idsOf = [&](const QString &collection) -> const QSet<QString> & {
+        auto found = known.find(collection);
+        if (found == known.end()) {
+            QSet<QString> ids;
+            for (const QJsonObject &record : m_store.records(firmId, collection))
+                ids.insert(record.value(QStringLiteral("id")).toString());
+            found = known.insert(collection, ids);
+        }
+        return *found;
+    };
+    for (const Naming &naming : namings) {
+        const QString collection = QLatin1String(naming.collection);
+        for (const QJsonObject &record : m_store.records(firmId, collection)) {
+            const QString id = record.value(QLatin1String(naming.key)).toString();
+            // The main store is named by its wire name, or by nothing.
+            if (id.isEmpty() || (QLatin1String(naming.key) == QLatin1String("godownId") && isMainStore(id)))
+                continue;
+            QString named = QLatin1String(naming.named);
+            if (named.isEmpty()) {
+                const QString owner = record.value(QStringLiteral("ownerType")).toString();
+                named = owner == QLatin1String("invoice") ? QStringLiteral("invoices")
+                    : owner == QLatin1String("payment")   ? QStringLiteral("payments")
+                                                          : QStringLiteral("expenses");
+            }
+            if (idsOf(named).contains(id))
+                continue;
+            const QString label = collection == QLatin1String("invoices") ? documentLabel(record)
+                : record.value(QStringLiteral("name")).toString().trimmed().isEmpty()
+                ? QStringLiteral("Record ") + record.value(QStringLiteral("id")).toString()
+                : record.value(QStringLiteral("name")).toString().trimmed();
+            missingIssues.append(issue(label,
+                                       QStringLiteral("Names a ") + QLatin1String(naming.what)
+                                           + QStringLiteral(" that no longer exists.")));
+        }
+    }
+
     // Documents: the total against the lines, and the balance against what was received.
     QJsonArray totalIssues;
     QJsonArray balanceIssues;
@@ -334,8 +397,8 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
               balanceIssues),
         check(QStringLiteral("totals"), QStringLiteral("Document totals match their lines"), false,
               totalIssues),
-        check(QStringLiteral("references"), QStringLiteral("Entries name parties and items that exist"),
-              false, missingIssues)};
+        check(QStringLiteral("references"), QStringLiteral("Entries name records that exist"), false,
+              missingIssues)};
 }
 
 QJsonArray UtilitiesRoutes::setupSteps(const QString &firmId)

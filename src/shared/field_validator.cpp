@@ -5,11 +5,17 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -52,6 +58,74 @@ void scrollIntoView(QWidget *widget)
         anim->start(QAbstractAnimation::DeleteWhenStopped);
         return;
     }
+}
+
+void walkInFormOrder(QWidget *widget, QList<QWidget *> &order, QSet<QWidget *> &seen);
+
+// The widgets a layout places, in the order it shows them: rows then columns for a grid or a form layout,
+// the order of insertion for the others.
+void walkLayout(QLayout *layout, QList<QWidget *> &order, QSet<QWidget *> &seen)
+{
+    QList<std::pair<std::pair<int, int>, QLayoutItem *>> items;
+    auto *grid = qobject_cast<QGridLayout *>(layout);
+    auto *formLayout = qobject_cast<QFormLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        std::pair<int, int> place {0, i};
+        if (grid) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            place = {row, column};
+        } else if (formLayout) {
+            int row = 0;
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            formLayout->getItemPosition(i, &row, &role);
+            place = {row, int(role)};
+        }
+        items.append({place, layout->itemAt(i)});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[place, item] : items) {
+        if (!item)
+            continue;
+        if (QWidget *w = item->widget())
+            walkInFormOrder(w, order, seen);
+        else if (QLayout *inner = item->layout())
+            walkLayout(inner, order, seen);
+    }
+}
+
+// Depth first, a parent before its children, the children in the order the form shows them (its layouts),
+// then any child no layout places in the order it was made.
+void walkInFormOrder(QWidget *widget, QList<QWidget *> &order, QSet<QWidget *> &seen)
+{
+    if (seen.contains(widget))
+        return;
+    seen.insert(widget);
+    order.append(widget);
+    if (QLayout *layout = widget->layout())
+        walkLayout(layout, order, seen);
+    for (QObject *child : widget->children()) {
+        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
+            walkInFormOrder(w, order, seen);
+    }
+}
+
+// The form's validators in the order of their inputs in the form, rather than the order they were made.
+QList<FieldValidator *> inFormOrder(QWidget *form, QList<FieldValidator *> validators)
+{
+    QList<QWidget *> order;
+    QSet<QWidget *> seen;
+    walkInFormOrder(form, order, seen);
+    QHash<QWidget *, qsizetype> rank;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        rank.insert(order.at(i), i);
+    const auto rankOf = [&rank](FieldValidator *v) {
+        return v->input() ? rank.value(v->input(), rank.size()) : rank.size();
+    };
+    std::stable_sort(validators.begin(), validators.end(),
+                     [&](FieldValidator *a, FieldValidator *b) { return rankOf(a) < rankOf(b); });
+    return validators;
 }
 
 } // namespace
@@ -142,8 +216,8 @@ bool validateForm(QWidget *context, QWidget *form)
 {
     if (!form)
         return true;
-    // findChildren walks depth first, a parent before its children.
-    const auto validators = form->findChildren<FieldValidator *>(QStringLiteral("fieldValidator"));
+    const auto validators =
+        inFormOrder(form, form->findChildren<FieldValidator *>(QStringLiteral("fieldValidator")));
     if (validators.isEmpty())
         return true;
     QList<FieldValidator *> invalid;

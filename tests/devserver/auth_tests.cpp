@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <atomic>
+#include <stdexcept>
+
 namespace orvane::test {
 namespace {
 
@@ -243,6 +246,37 @@ TEST_F(AuthTest, PasswordsAreStoredOnlyAsDigests)
     EXPECT_FALSE(bytes.contains(kDemoPassword.toUtf8()));
     EXPECT_FALSE(bytes.contains(kMasterPassword.toUtf8()));
     EXPECT_TRUE(bytes.contains("pbkdf2-sha256$"));
+}
+
+// A sign-in that writes nothing is answered from a read on the service's thread, inside a queued call: a
+// failure as its read began (outside the code that caught failures) ended the whole service. The sign-in goes
+// on to the thread of writes instead, and the service goes on.
+class FailingSignInReadTest : public DevServerTest
+{
+protected:
+    FailingSignInReadTest()
+    {
+        m_limits.signInReadBegun = [this] {
+            ++m_failedReads;
+            throw std::runtime_error("disk I/O error");
+        };
+    }
+
+    std::atomic<int> m_failedReads {0};
+};
+
+TEST_F(FailingSignInReadTest, ASignInWhoseReadFailsIsAnsweredByTheWritesAndTheServiceGoesOn)
+{
+    for (int i = 0; i < 2; ++i) {
+        const QString token = ownerToken();
+        ASSERT_FALSE(token.isEmpty());
+        EXPECT_EQ(call("GET", QStringLiteral("/firm"), token).status, 200);
+    }
+    EXPECT_EQ(m_failedReads, 2);
+    const Answer wrong = call("POST", QStringLiteral("/auth/login"), {},
+                              QJsonObject {{QStringLiteral("email"), kOwner},
+                                           {QStringLiteral("password"), QStringLiteral("not-the-password")}});
+    EXPECT_EQ(wrong.status, 401);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "devserver_fixture.h"
 
+#include "store.h"
+
 #include <QDate>
 #include <QJsonDocument>
 
@@ -150,16 +152,87 @@ TEST_F(DocumentsTest, TwoDocumentsNeverGetOneNumberHoweverLongTheSeriesRuns)
     // A number taken in another spelling is passed over.
     numbered(QStringLiteral("inv-1000000000000000003"));
     EXPECT_EQ(numbered(QString()), QStringLiteral("INV-1000000000000000004"));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), token).array().size(), 6);
+}
 
-    // Past the last whole number the series gives none rather than one already used.
-    numbered(QStringLiteral("INV-9223372036854775807"));
-    for (const Answer &refused : {call("POST", QStringLiteral("/invoices"), token, bill(QString())),
-                                  call("GET", QStringLiteral("/invoices/next-number?type=sale"), token)}) {
-        EXPECT_EQ(refused.status, 422);
-        EXPECT_EQ(refused.errorMessage(),
-                  QStringLiteral("The numbers of this series have run out. Type the number by hand."));
+// A salesman's cash sale typed as INV-9223372036854775807 stopped the firm's till: every sale without a typed
+// number was refused 422 ("run out"), also once the number was changed to INV-77 or the sale deleted (the
+// deleted number stays counted). Such a number is refused when typed, and one kept from before no longer
+// counts toward the next: the till keeps billing in each case.
+TEST_F(DocumentsTest, ANumberTheSeriesCouldNotGoOnFromNeverStopsTheTill)
+{
+    const QString salesman = salesmanToken();
+    const QString owner = ownerToken();
+    const QString firmId = tokenPayload(owner).value(QStringLiteral("firmId")).toString();
+    const QString huge = QStringLiteral("INV-9223372036854775807");
+    const auto nextNumber = [&] {
+        return call("GET", QStringLiteral("/invoices/next-number?type=sale"), salesman)
+            .object()
+            .value(QStringLiteral("number"))
+            .toString();
+    };
+    const auto tillBill = [&] {
+        QJsonObject body = bill(QString());
+        body.insert(QStringLiteral("isCash"), true);
+        body.insert(QStringLiteral("paymentMode"), QStringLiteral("cash"));
+        return call("POST", QStringLiteral("/invoices"), salesman, body);
+    };
+
+    // Typed now: refused, naming the number, and nothing stops.
+    QJsonObject typed = bill(huge);
+    typed.insert(QStringLiteral("isCash"), true);
+    const Answer refused = call("POST", QStringLiteral("/invoices"), salesman, typed);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_TRUE(refused.errorMessage().contains(huge)) << qPrintable(refused.errorMessage());
+    EXPECT_TRUE(refused.errorMessage().contains(QStringLiteral("at most 18 digits")));
+
+    // Kept from before: saved as it was, then renumbered by the owner, or deleted by the owner.
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &id)> then;
+    } sequences[] = {
+        {"saved",
+         [](const QString &) {
+         }},
+        {"renumbered to INV-77",
+         [&](const QString &id) {
+             QJsonObject sale = call("GET", QStringLiteral("/invoices/") + id, owner).object();
+             sale.insert(QStringLiteral("number"), QStringLiteral("INV-77"));
+             const Answer renumbered = call("PUT", QStringLiteral("/invoices/") + id, owner, sale);
+             ASSERT_EQ(renumbered.status, 200) << qPrintable(renumbered.errorMessage());
+         }},
+        {"deleted",
+         [&](const QString &id) {
+             ASSERT_EQ(call("DELETE", QStringLiteral("/invoices/") + id, owner).status, 200);
+         }},
+    };
+    for (const auto &sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        const Answer sale = tillBill();
+        ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
+        const QString id = idOf(sale);
+        // The number as a salesman typed it before such numbers were refused.
+        stopService();
+        {
+            devserver::Store store(databasePath());
+            QJsonObject stored = *store.record(firmId, QStringLiteral("invoices"), id);
+            stored.insert(QStringLiteral("number"), huge);
+            store.updateRecord(firmId, QStringLiteral("invoices"), stored);
+        }
+        startService();
+        sequence.then(id);
+
+        const QString next = nextNumber();
+        EXPECT_TRUE(next.startsWith(QStringLiteral("INV-")) && next.size() < 12) << qPrintable(next);
+        const Answer bill = tillBill();
+        ASSERT_EQ(bill.status, 201) << qPrintable(bill.errorMessage());
+        EXPECT_EQ(bill.object().value(QStringLiteral("number")).toString(), next);
+        const Answer after = tillBill();
+        ASSERT_EQ(after.status, 201) << qPrintable(after.errorMessage());
+        EXPECT_NE(after.object().value(QStringLiteral("number")),
+                  bill.object().value(QStringLiteral("number")));
     }
-    EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), token).array().size(), 7);
 }
 
 // The next number skips what a deleted or renumbered document used, so typing it is refused too; a

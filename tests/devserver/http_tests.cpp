@@ -864,5 +864,156 @@ TEST_F(HttpSharedBodyTest, OneAccountsLargeBodiesLeaveRoomForTheOthers)
         EXPECT_FALSE(head->closedByServer(0));
 }
 
+// --- The spool of large bodies
+// ------------------------------------------------------------------------------
+
+// The limits of the service as they stand, their sizes scaled down 64 times, so that a test fills the spool
+// as a client fills the real one.
+class HttpSpoolTest : public HttpTest
+{
+protected:
+    static constexpr qint64 kScale = 64;
+
+    HttpSpoolTest()
+    {
+        const ServiceLimits real;
+        devserver::ConnectionLimits &c = m_limits.connections;
+        c.spoolAboveBytes = real.connections.spoolAboveBytes / kScale;
+        c.maxSpooledBytes = real.connections.maxSpooledBytes / kScale;
+        c.maxSpooledPerAccountBytes = real.connections.maxSpooledPerAccountBytes / kScale;
+        c.maxSpooledPerAddressBytes = real.connections.maxSpooledPerAddressBytes / kScale;
+        c.maxBodyMemoryBytes = real.connections.maxBodyMemoryBytes / kScale;
+        c.maxBodyMemoryPerAccountBytes = real.connections.maxBodyMemoryPerAccountBytes / kScale;
+        c.maxBodyMemoryPerAddressBytes = real.connections.maxBodyMemoryPerAddressBytes / kScale;
+        m_limits.maxRestoreBytes = real.maxRestoreBytes / kScale;
+        c.bodyDeadlineMs = 1000;
+        c.bodyRateWindowMs = 1000;
+    }
+
+    QDir bodies() const { return QDir(databasePath() + QStringLiteral("-bodies")); }
+
+    // The owner's restore of the demo company's own backup, with `padding` blanks of JSON in it.
+    QByteArray ownersRestore(qsizetype padding)
+    {
+        const Answer backup = call("GET", QStringLiteral("/backup"), ownerToken());
+        EXPECT_EQ(backup.status, 200);
+        return "{\"backup\":" + QJsonDocument(backup.object()).toJson(QJsonDocument::Compact)
+            + QByteArray(padding, ' ') + '}';
+    }
+
+    using ServiceLimits = devserver::ServiceLimits;
+};
+
+// Six new accounts on three addresses held the whole spool with restore bodies they never finished, and the
+// owner's real restore was refused 503 (for hours, by the deadline). Any four new accounts, on two addresses,
+// each sending as many bodies as it likes as fast as it likes, leave the room for another company's restore.
+class HttpSpoolSharesTest : public HttpSpoolTest
+{
+protected:
+    HttpSpoolSharesTest()
+    {
+        m_limits.connections.bodyRateWindowMs = 60 * 1000; // they keep sending, as fast as they like
+    }
+};
+
+TEST_F(HttpSpoolSharesTest, AnyFourNewAccountsLeaveRoomForAnotherCompanysRestore)
+{
+    // The owner's restore of 30 MiB, scaled as the limits are.
+    const QByteArray owners = ownersRestore(30 * 1024 * 1024 / kScale);
+    const qint64 each = m_limits.maxRestoreBytes - 1;
+    const qint64 sentEach = each - 1024;
+    std::vector<std::unique_ptr<RawClient>> senders;
+    for (int account = 0; account < 4; ++account) {
+        m_token = registerBusiness(QStringLiteral("filler%1@new.in").arg(account)).toLatin1();
+        const QHostAddress from(QStringLiteral("127.0.0.%1").arg(2 + account / 2));
+        for (int body = 0; body < 2; ++body) {
+            senders.push_back(std::make_unique<RawClient>(m_port, from));
+            senders.back()->send(request("POST", "/firms/restore",
+                                         "Content-Type: application/json\r\nContent-Length: "
+                                             + QByteArray::number(each) + "\r\n")
+                                 + QByteArray(sentEach, ' '));
+        }
+    }
+    // Each body is held whole, or refused with 503 once its account or address has no more room.
+    std::vector<int> answered(senders.size(), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            qint64 held = 0;
+            for (size_t i = 0; i < senders.size(); ++i) {
+                if (const auto answer = senders[i]->answer(0))
+                    answered[i] = answer->status;
+                if (senders[i]->unsent() > 0)
+                    return false;
+                if (answered[i] == 0)
+                    held += sentEach;
+            }
+            return bytesOpenIn(bodies()) == held;
+        },
+        30000));
+    for (const int status : answered)
+        EXPECT_TRUE(status == 0 || status == 503) << status;
+    EXPECT_LE(bytesOpenIn(bodies()), 4 * m_limits.connections.maxSpooledPerAccountBytes);
+
+    m_token = ownerToken().toLatin1();
+    RawClient restore(m_port);
+    restore.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", owners));
+    const auto restored = restore.answer(60000);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->status, 201) << errorOf(restored->body).toStdString();
+}
+
+// A body a few KiB a second, above the deadline's rate, kept its room in the spool for as long as it took
+// (4.5 hours for 127 MiB): it is refused once a window brings less than a real upload does, while a real
+// restore coming at a real rate (512 KiB/s here) is taken however many windows it spans.
+TEST_F(HttpSpoolTest, ASlowBodyLosesItsRoomWhileARealRestoreAtARealRateIsTaken)
+{
+    m_token = registerBusiness(QStringLiteral("slow@new.in")).toLatin1();
+    RawClient slow(m_port, QHostAddress(QStringLiteral("127.0.0.2")));
+    slow.send(request("POST", "/firms/restore",
+                      "Content-Type: application/json\r\nContent-Length: "
+                          + QByteArray::number(m_limits.maxRestoreBytes - 1) + "\r\n")
+              + QByteArray(64 * 1024, ' '));
+    std::optional<RawAnswer> dropped;
+    QElapsedTimer pace;
+    pace.start();
+    waitUntil(
+        [&] {
+            // 20 KiB/s: more than the deadline asks (8 KiB/s), less than a real upload.
+            if (pace.elapsed() >= 100) {
+                slow.send(QByteArray(2 * 1024, ' '));
+                pace.restart();
+            }
+            return (dropped = slow.answer(0)).has_value();
+        },
+        15000);
+    ASSERT_TRUE(dropped.has_value()) << "the slow body still holds its room";
+    EXPECT_EQ(dropped->status, 408);
+    EXPECT_TRUE(errorOf(dropped->body).contains(QStringLiteral("too slowly")));
+    EXPECT_TRUE(waitUntil([this] { return bytesOpenIn(bodies()) == 0; }));
+
+    const QByteArray owners = ownersRestore(1536 * 1024);
+    m_token = ownerToken().toLatin1();
+    RawClient real(m_port);
+    real.send(request("POST", "/firms/restore",
+                      "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(owners.size())
+                          + "\r\n"));
+    qsizetype sent = 0;
+    std::optional<RawAnswer> restored;
+    pace.restart();
+    waitUntil(
+        [&] {
+            if (sent < owners.size() && pace.elapsed() >= 62) {
+                real.send(owners.mid(sent, 32 * 1024));
+                sent += 32 * 1024;
+                pace.restart();
+            }
+            return (restored = real.answer(0)).has_value();
+        },
+        60000);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_GE(sent, owners.size()) << "answered before the body was sent";
+    EXPECT_EQ(restored->status, 201) << errorOf(restored->body).toStdString();
+}
+
 } // namespace
 } // namespace orvane::test

@@ -91,6 +91,11 @@ std::optional<FormIssue> InvoiceFormCubit::firstIssue() const
         if (!line.price.trimmed().isEmpty() && (!price || *price < 0))
             return rowIssue(line, n, QStringLiteral("enter a valid price."));
         const std::optional<double> pct = parseNum(line.discountPct);
+        const bool unreadablePct = !line.discountByAmount && !line.discountPct.trimmed().isEmpty() && !pct;
+        if (unreadablePct
+            || (line.discountByAmount && !line.discountAmount.trimmed().isEmpty()
+                && !parseNum(line.discountAmount)))
+            return rowIssue(line, n, QStringLiteral("enter a valid discount."));
         if (pct && (*pct < 0 || *pct > 100))
             return rowIssue(line, n, QStringLiteral("discount must be between 0 and 100%."));
         if (parseNum(line.discountAmount).value_or(0) > line.gross())
@@ -104,6 +109,8 @@ std::optional<FormIssue> InvoiceFormCubit::firstIssue() const
         const std::optional<double> mrp = parseNum(line.mrp);
         if (!line.mrp.trimmed().isEmpty() && (!mrp || *mrp < 0))
             return rowIssue(line, n, QStringLiteral("enter a valid MRP."));
+        if (line.cessUnreadable)
+            return rowIssue(line, n, QStringLiteral("enter a valid cess rate."));
     }
 
     // 14–17: bill discount, charges, TCS and TDS.

@@ -336,7 +336,10 @@ void InvoiceFormCubit::lineGstRateChanged(int uid, std::optional<double> rate)
 
 void InvoiceFormCubit::lineCessRateChanged(int uid, QString text)
 {
-    changeLine(uid, [&](InvoiceFormState &, LineDraft &line) { line.cessRate = parseNum(text); });
+    changeLine(uid, [&](InvoiceFormState &, LineDraft &line) {
+        line.cessRate = parseNum(text);
+        line.cessUnreadable = !line.cessRate && !text.trimmed().isEmpty();
+    });
 }
 
 void InvoiceFormCubit::lineMrpChanged(int uid, QString text)
@@ -489,6 +492,7 @@ void InvoiceFormCubit::itemSelected(int uid, const Item &item)
             line.hsnCode = item.hsnCode;
             line.gstRate = s.gstEnabled ? item.gstRate : std::nullopt;
             line.cessRate = s.gstEnabled && s.settings.cessEnabled ? item.cessRate : std::nullopt;
+            line.cessUnreadable = false;
             line.mrp = s.settings.mrpEnabled && item.mrp ? numText(*item.mrp) : QString();
             line.batchNo.clear();
             line.expiryDate.reset();

@@ -22,6 +22,7 @@ struct LineDraft
     std::optional<double> gstRate; // none: the line pays no GST
     std::optional<QString> hsnCode;
     std::optional<double> cessRate;
+    bool cessUnreadable = false; // the cess box holds text that is not a rate (kept there as typed)
     QString batchNo;
     std::optional<QString> expiryDate; // yyyy-MM-dd
     QString mrp;

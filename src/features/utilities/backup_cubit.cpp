@@ -47,6 +47,7 @@ void BackupCubit::savedAs(const QString &name)
         return;
     BackupState next = state();
     next.fileName = name;
+    next.written = true;
     emit(std::move(next));
 }
 

@@ -23,7 +23,8 @@ public:
 
     // Fetches the backup and names it after the firm and today; ignored while one is being prepared.
     QCoro::Task<> create(QString firmName);
-    // The backup was written under `name`, which the user may have chosen instead of the one offered.
+    // The backup was written under `name`, which the user may have chosen instead of the one offered; only
+    // now is it the last download.
     void savedAs(const QString &name);
 
     // "<firm name with every run of other than A-Z, a-z and 0-9 as one hyphen>-backup-<yyyy-MM-dd>.json";

@@ -342,8 +342,10 @@ void BackupScreen::renderBackup(const BackupState &state)
             if (!focus || isAncestorOf(focus))
                 m_download->setFocus(Qt::OtherFocusReason);
         }
-        m_lastDownload->setVisible(state.summary.has_value());
-        if (state.summary)
+        // Told once the file is written: a save dialog cancelled or a write that failed downloaded nothing.
+        const bool downloaded = state.written && state.summary;
+        m_lastDownload->setVisible(downloaded);
+        if (downloaded)
             m_lastDownload->setText(u"Last download: "_s + state.fileName.value_or(QString())
                                     + u"\nContains "_s + *state.summary + u"."_s);
     }
@@ -361,8 +363,7 @@ void BackupScreen::renderBackup(const BackupState &state)
                 if (saved) {
                     self->m_backup->savedAs(saved.value());
                     showSuccess(self, u"Backup saved as "_s + saved.value());
-                }
-                else
+                } else
                     showError(self, u"Could not save the file."_s);
             });
         }

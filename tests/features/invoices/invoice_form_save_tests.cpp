@@ -1,6 +1,6 @@
 #include "invoice_form_rig.h"
-#include "support/test_text.h"
 #include "support/run_task.h"
+#include "support/test_text.h"
 
 #include <QJsonDocument>
 
@@ -148,6 +148,24 @@ TEST_F(InvoiceFormSave, FirstIssueOneRowPerCheck)
          },
          s("row"),
          s("Row 1: discount is more than the amount.")},
+        {"11DiscountPctUnreadable",
+         s("sale"),
+         {},
+         [&](InvoiceFormCubit &f) { f.lineDiscountPctChanged(row1(f), s("1O")); },
+         s("row"),
+         s("Row 1: enter a valid discount.")},
+        {"11DiscountAmountUnreadable",
+         s("sale"),
+         {},
+         [&](InvoiceFormCubit &f) { f.lineDiscountAmountChanged(row1(f), s("5o")); },
+         s("row"),
+         s("Row 1: enter a valid discount.")},
+        {"13CessUnreadable",
+         s("sale"),
+         {{s("cessEnabled"), true}},
+         [&](InvoiceFormCubit &f) { f.lineCessRateChanged(row1(f), s("1x2")); },
+         s("row"),
+         s("Row 1: enter a valid cess rate.")},
         {"12Serials",
          s("sale"),
          {{s("serialTrackingEnabled"), true}},

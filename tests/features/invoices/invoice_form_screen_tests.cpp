@@ -362,20 +362,53 @@ TEST_F(EditorTest, StoreAndCurrencyRowsFollowTheLookups)
 
 // ---- the keyboard walk ----
 
-TEST_F(EditorTest, NumberBoxesTakeOnlyWhatReadsAsANumber)
+// A number box keeps every character typed: a slip is named on save, on its row, and nothing is sent; the
+// rupee sign and grouping commas still read.
+TEST_F(EditorTest, NumberBoxesKeepWhatIsTypedAndNameASlipOnSave)
 {
     open(s("sale"));
-    QLineEdit *qty = row(0)->quantity();
-    qty->setFocus();
-    QTest::keyClicks(qty, u"2x.5.a"_s);
-    EXPECT_EQ(qty->text(), u"2.5"_s) << "letters and a second point are refused";
-    EXPECT_EQ(state().lines.first().qty, u"2.5"_s);
+    auto &form = screen->holder();
+    form.partySelected(state().parties.first());
+    form.itemSelected(state().lines.first().uid, state().items.first());
+    QApplication::processEvents();
+    const struct
+    {
+        QLineEdit *(*box)(InvoiceLineRow *);
+        const char *typed, *message;
+    } cases[] = {
+        {[](InvoiceLineRow *r) -> QLineEdit * { return r->quantity(); }, "2x.5.a",
+         "Row 1: enter a quantity greater than 0."},
+        {[](InvoiceLineRow *r) -> QLineEdit * { return r->price(); }, "6S0.50",
+         "Row 1: enter a valid price."},
+        {[](InvoiceLineRow *r) -> QLineEdit * { return r->discountPct(); }, "1O",
+         "Row 1: enter a valid discount."},
+    };
+    for (const auto &c : cases) {
+        QLineEdit *box = c.box(row(0));
+        const QString before = box->text();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << "every character typed is kept";
+        ASSERT_TRUE(command(AppCommand::save));
+        ASSERT_TRUE(waitUntil([this] { return state().issue.has_value(); }));
+        EXPECT_EQ(state().issue->message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(row(0)->highlight()->active()) << "the row says why";
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed));
+        // Put right for the next case.
+        box->selectAll();
+        QTest::keyClicks(box, before.isEmpty() ? u"0"_s : before);
+    }
+    ASSERT_TRUE(rig.rig.service.settle());
+    EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/invoices")).isEmpty());
+
     QLineEdit *price = row(0)->price();
     price->setFocus();
+    price->selectAll();
     QTest::sendKeyEvent(QTest::Click, price, Qt::Key_unknown, u"\u20B9"_s, Qt::NoModifier);
     QTest::keyClicks(price, u"1,250"_s);
     EXPECT_EQ(price->text(), u"\u20B91,250"_s) << "the rupee sign and grouping commas are kept";
-    EXPECT_DOUBLE_EQ(state().lines.first().gross(), 2.5 * 1250);
+    EXPECT_DOUBLE_EQ(state().lines.first().gross(), parseNum(state().lines.first().qty).value_or(0) * 1250);
 }
 
 // A new form opens on its party, never on the title bar's close button (where Enter would close it).
@@ -789,6 +822,51 @@ TEST_F(EditorTest, TheSaveKeyOpensThePreviewAsItsDescriptionSays)
     const QString description = AppCommand(AppCommand::save).description();
     EXPECT_TRUE(description.contains(u"preview"_s)) << description.toStdString();
     EXPECT_FALSE(description.contains(u"without closing"_s)) << description.toStdString();
+}
+
+// The service refuses a sale that takes more stock than there is: the editor says so as it says any
+// refusal, and the document stands as it was (lines, party, what was received), whichever save was asked.
+TEST_F(EditorTest, AStockRefusalIsShownAndTheDocumentStandsAsItWas)
+{
+    const QString refusal = u"Main Store holds only 320 of Rice."_s;
+    for (const auto &[status, command] :
+         {std::pair {422, AppCommand::save}, std::pair {400, AppCommand::saveAndComplete}}) {
+        SCOPED_TRACE(status);
+        rig.rig.service.on("POST", s("/invoices"), FakeAnswer::error(status, refusal, s("invalid")));
+        open(s("sale"));
+        auto &form = screen->holder();
+        form.cashToggled(false);
+        form.partySelected(state().parties.first());
+        form.itemSelected(state().lines.first().uid, state().items.first());
+        QApplication::processEvents();
+        row(0)->quantity()->setFocus();
+        row(0)->quantity()->selectAll();
+        QTest::keyClicks(row(0)->quantity(), u"1000"_s);
+        form.addLine();
+        form.itemSelected(state().lines.at(1).uid, state().items.at(1));
+        form.receivedChanged(u"500"_s);
+        form.paymentModeChanged(u"cheque"_s);
+        QApplication::processEvents();
+        const InvoiceFormState before = state();
+        const int posted = rig.rig.service.requestsTo("POST", s("/invoices")).size();
+
+        ASSERT_TRUE(this->command(command));
+        ASSERT_TRUE(waitUntil([this] { return state().submitStatus == SubmitStatus::failure; }));
+        EXPECT_EQ(rig.rig.service.requestsTo("POST", s("/invoices")).size(), posted + 1);
+        EXPECT_EQ(currentNoticeText(screen), refusal);
+        EXPECT_EQ(state().error, std::optional(refusal));
+        EXPECT_EQ(state().lines, before.lines);
+        EXPECT_EQ(state().partyId, before.partyId);
+        EXPECT_EQ(state().partyName, before.partyName);
+        EXPECT_EQ(state().received, u"500"_s);
+        EXPECT_EQ(state().paymentMode, u"cheque"_s);
+        EXPECT_EQ(row(0)->quantity()->text(), u"1000"_s);
+        EXPECT_EQ(body()->lines()->rows().size(), before.lines.size());
+        EXPECT_TRUE(went.isEmpty()) << "the editor stays open";
+        EXPECT_EQ(backs, 0);
+        EXPECT_TRUE(recorded.isEmpty());
+        delete std::exchange(screen, nullptr);
+    }
 }
 
 TEST_F(EditorTest, SaveAndNewStaysOnAFreshFormAndRecordsTheSale)

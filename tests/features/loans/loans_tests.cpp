@@ -11,6 +11,7 @@
 #include "features/loans/loans_bloc.h"
 #include "features/loans/money_account_field.h"
 #include "shared/field_validator.h"
+#include "shared/notices.h"
 #include "shared/paged_data_table.h"
 #include "shared/table_export.h"
 #include "support/drawn_icon.h"
@@ -208,17 +209,65 @@ TEST_F(LoansTest, AnInterestOnlyPaymentSendsPrincipalZero)
     EXPECT_EQ(body.value(QStringLiteral("bankAccountId")), QJsonValue(QJsonValue::Null));
 }
 
-// The principal and interest boxes take only what reads as an amount.
-TEST_F(LoansTest, ThePaymentsAmountsTakeOnlyNumbers)
+// An amount box keeps every character typed: "2l00abc" is not saved as 200 but named on save, and nothing
+// is sent.
+TEST_F(LoansTest, AmountBoxesKeepWhatIsTypedAndNameASlipOnSave)
+{
+    enum class Box { balance, principal, interest };
+    const struct
+    {
+        Box box;
+        const char *typed, *message;
+    } cases[] = {{Box::balance, "2l00abc", "Enter a valid number"},
+                 {Box::principal, "-1x5o0.2.5", "Amount must be a number"},
+                 {Box::interest, "5oo", "Amount must be a number"}};
+    for (const auto &c : cases) {
+        QWidget page;
+        page.show();
+        QPointer<LoanFormDialog> dialog;
+        QPointer<QLineEdit> box;
+        if (c.box == Box::balance) {
+            LoanDialog *loan = showLoanForm(&page, backend.loans, backend.cashBank);
+            loan->nameBox()->setText(QStringLiteral("Car loan"));
+            dialog = loan;
+            box = loan->balanceBox();
+        } else {
+            LoanTxnDialog *txn = showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000),
+                                                 QStringLiteral("payment"));
+            dialog = txn;
+            box = c.box == Box::principal ? txn->principalBox() : txn->interestBox();
+            (c.box == Box::principal ? txn->interestBox() : txn->principalBox())
+                ->setText(QStringLiteral("10"));
+        }
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << "every character typed is kept";
+        dialog->save();
+        ASSERT_TRUE(backend.service.settle());
+        ASSERT_TRUE(box) << c.typed << ": the dialog stays open";
+        EXPECT_EQ(currentNoticeText(dialog), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/loan-accounts")).isEmpty())
+            << c.typed;
+        EXPECT_TRUE(
+            backend.service.requestsTo("POST", QStringLiteral("/loan-accounts/L1/transactions")).isEmpty());
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed));
+    }
+}
+
+// The summary of a form's problems reads in the order of the form: the interest rate stands before the term.
+TEST_F(LoansTest, TheSummaryListsTheProblemsInTheOrderOfTheForm)
 {
     QWidget page;
     page.show();
-    LoanTxnDialog *dialog =
-        showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000), QStringLiteral("payment"));
-    for (QLineEdit *box : {dialog->principalBox(), dialog->interestBox()}) {
-        QTest::keyClicks(box, QStringLiteral("-1x5o0.2.5"));
-        EXPECT_EQ(box->text(), QStringLiteral("150.25"));
-    }
+    LoanDialog *dialog = showLoanForm(&page, backend.loans, backend.cashBank);
+    dialog->nameBox()->setText(QStringLiteral("Car loan"));
+    dialog->rateBox()->setText(QStringLiteral("ten"));
+    dialog->termBox()->setText(QStringLiteral("two years"));
+    dialog->save();
+    EXPECT_EQ(currentNoticeText(dialog),
+              QStringLiteral(
+                  "2 fields need attention: Interest rate must be a number \u00B7 Term must be a number"));
+    EXPECT_EQ(dialog->focusWidget(), dialog->rateBox()) << "the first in the form takes the keys";
 }
 
 TEST_F(LoansTest, ANegativePrincipalIsRefusedBeforeSending)

@@ -513,6 +513,49 @@ TEST_F(PosScreenTest, FailureNoticeOncePerFailureRun)
     EXPECT_TRUE(pushed.isEmpty());
 }
 
+// The service refuses a bill that takes more stock than its store holds (a 400 naming the store, what it
+// holds and the item): the till says so as it says any refusal, and the bill stands as it was (items,
+// customer, payment, split parts), kept off the device's queue.
+TEST_F(PosScreenTest, AStockRefusalIsShownAndTheBillStandsAsItWas)
+{
+    const QString refusal = u"Main Store holds only 3 of Basmati Rice."_s;
+    for (const int status : {400, 422}) {
+        SCOPED_TRACE(status);
+        open();
+        b.service.on("POST", u"/invoices"_s, FakeAnswer::error(status, refusal, u"invalid"_s));
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClicks(scan(), u"rb-01"_s);
+            QTest::keyClick(scan(), Qt::Key_Return);
+        }
+        QTest::keyClicks(bill()->customerField(), u"Ravi"_s);
+        screen->holder().paymentModeChanged(u"cheque"_s);
+        SplitPartsEditor *parts = bill()->splitPartsEditor();
+        parts->addButton()->setFocus();
+        QTest::keyClick(parts->addButton(), Qt::Key_Space);
+        const int key = screen->holder().state().extraParts.first().key;
+        QTest::keyClicks(parts->amountBox(key), u"100"_s);
+        const PosState before = screen->holder().state();
+        const int rev = before.billRev;
+
+        saveAndWait(bill()->saveButton());
+        const PosState &after = screen->holder().state();
+        EXPECT_EQ(after.submitStatus, SubmitStatus::failure);
+        EXPECT_EQ(currentNoticeText(screen.get()), refusal);
+        EXPECT_EQ(cartIds(), QStringList({u"r×5"_s}));
+        EXPECT_EQ(after.billRev, rev);
+        EXPECT_EQ(after.customerName, u"Ravi"_s);
+        EXPECT_EQ(bill()->customerField()->text(), u"Ravi"_s);
+        EXPECT_EQ(after.paymentMode, u"cheque"_s);
+        EXPECT_EQ(after.extraParts, before.extraParts);
+        EXPECT_EQ(parts->amountBox(key)->text(), u"100"_s);
+        EXPECT_FALSE(after.queued);
+        EXPECT_EQ(queuedNotes, 0);
+        EXPECT_TRUE(b.queue.all().isEmpty()) << "a refusal is not kept for the next sync";
+        EXPECT_TRUE(pushed.isEmpty()) << "no receipt for a refused bill";
+        screen.reset();
+    }
+}
+
 TEST_F(PosScreenTest, OfflineBillIsCountedAndNotPrinted)
 {
     open();

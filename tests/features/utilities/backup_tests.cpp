@@ -345,6 +345,43 @@ TEST_F(BackupPage, ADownloadSaysSavedOnlyOnceTheFileIsWritten)
     EXPECT_EQ(QJsonDocument::fromJson(bytes).object(), answer);
 }
 
+// The page's "Last download" line tells of a file written: a save dialog cancelled or a write that failed
+// leaves it unsaid, and a failed write says so.
+TEST_F(BackupPage, TheLastDownloadLineFollowsOnlyAWrittenFile)
+{
+    backend.service.on(
+        "GET", u"/backup"_s,
+        FakeAnswer::json(QJsonObject {{u"tables"_s, QJsonObject {{u"parties"_s, QJsonArray {1, 2}}}}}));
+    auto screen = open();
+    auto *last = screen->findChild<QLabel *>(u"lastDownload"_s);
+    ASSERT_TRUE(last);
+
+    // Cancelled in the save dialog.
+    screen->downloadBackup();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->backup().state().status == SubmitStatus::success; }));
+    ASSERT_TRUE(backend.service.settle());
+    EXPECT_FALSE(last->isVisibleTo(screen.get())) << last->text().toStdString();
+    EXPECT_TRUE(currentNoticeText(screen.get()).isEmpty());
+
+    // A place that cannot be written.
+    QTemporaryDir dir;
+    dialogs.path = dir.filePath(u"missing/folder/b.json"_s);
+    screen->downloadBackup();
+    ASSERT_TRUE(test::waitUntil([&] { return !currentNoticeText(screen.get()).isEmpty(); }));
+    EXPECT_TRUE(currentNoticeText(screen.get()).startsWith(u"Could not save the file."_s))
+        << currentNoticeText(screen.get()).toStdString();
+    EXPECT_FALSE(last->isVisibleTo(screen.get())) << last->text().toStdString();
+
+    // Written.
+    dialogs.path = dir.filePath(u"b.json"_s);
+    screen->downloadBackup();
+    ASSERT_TRUE(test::waitUntil([&] { return last->isVisibleTo(screen.get()); }));
+    EXPECT_EQ(
+        last->text(),
+        u"Last download: b.json\nContains 2 parties, 0 items, 0 documents, 0 payments, 0 expenses, 0 files."_s);
+    EXPECT_TRUE(QFile::exists(dialogs.path));
+}
+
 TEST_F(BackupPage, TheReturnFromGoogleIsJudgedByTheFetchedStatus)
 {
     struct Case

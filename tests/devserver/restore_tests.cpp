@@ -1,0 +1,401 @@
+// Restoring backups as a new company: the service's own backups, and backup files saved from an earlier
+// service, restore with their figures as they were stored; what would put the books out is refused, naming
+// the record; a restore cut short leaves nothing behind, whatever other restores do meanwhile.
+#include "devserver_fixture.h"
+
+#include "support/run_task.h"
+
+#include <QDate>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <functional>
+#include <memory>
+
+namespace orvane::test {
+namespace {
+
+// A backup file as the program saved it from the service of earlier rules: the sample company whose sales
+// kept their subtotal before tax, and an expense of ₹100 with 18 % GST in it whose tax was kept whole (15.25)
+// rather than as two halves of whole paise. Its keys are in the order the program writes them.
+QJsonObject earlierRulesBackup()
+{
+    QFile file(QStringLiteral(ORVANE_DEVSERVER_TEST_DATA "/earlier-rules-backup.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QJsonObject withBackup(const QJsonObject &backup)
+{
+    return QJsonObject {{QStringLiteral("backup"), backup}};
+}
+
+// The record of `table` whose `key` is `value`.
+QJsonObject recordIn(const QJsonArray &records, const QString &key, const QString &value)
+{
+    for (const QJsonValue &record : records) {
+        if (record[key].toString() == value)
+            return record.toObject();
+    }
+    return {};
+}
+
+// The first value of a query straight from the service's database; -1 when it cannot be read.
+int countIn(const QString &databasePath, const QString &sql)
+{
+    int count = -1;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("restore-count"));
+        db.setDatabaseName(databasePath);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("restore-count"));
+    return count;
+}
+
+const QString kStrayRecords =
+    QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id NOT IN (SELECT id FROM firms)");
+const QString kRestoreMarks =
+    QStringLiteral("SELECT COUNT(*) FROM meta WHERE key LIKE 'restoring-firm%' AND length(value) > 0");
+
+// A backup of a company "Big Shop" with `count` parties.
+QJsonObject backupWithParties(int count)
+{
+    QJsonArray parties;
+    for (int i = 0; i < count; ++i)
+        parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
+                                    {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
+    return QJsonObject {
+        {QStringLiteral("format"), QStringLiteral("orvane-backup")},
+        {QStringLiteral("version"), 1},
+        {QStringLiteral("firm"), QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
+        {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
+}
+
+using RestoreTest = DevServerTest;
+
+// The demo as the program's run command starts it, with its print samples.
+class SampleCompanyRestoreTest : public DevServerTest
+{
+protected:
+    SampleCompanyRestoreTest() { m_fullDemo = true; }
+};
+
+// A new user's first try: the sample company, Backup, then Restore. It was refused: the print samples kept
+// their subtotal before tax where a save keeps the lines' amounts with tax.
+TEST_F(SampleCompanyRestoreTest, TheSampleCompanysBackupRestoresWithItsFiguresAndChecksClean)
+{
+    const QString owner = ownerToken();
+    const QJsonArray invoices = call("GET", QStringLiteral("/invoices"), owner).array();
+    // The samples are stored as a save stores them.
+    const QJsonObject sample = recordIn(invoices, QStringLiteral("number"), QStringLiteral("INV-1"));
+    ASSERT_FALSE(sample.isEmpty());
+    EXPECT_EQ(sample.value(QStringLiteral("subtotal")).toDouble(), 1823);
+
+    const Answer restored = call("POST", QStringLiteral("/firms/restore"), owner,
+                                 withBackup(call("GET", QStringLiteral("/backup"), owner).object()));
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    const QString copy = switchFirm(owner, idOf(restored));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices"), copy).array().size(), invoices.size());
+    for (const QJsonValue &check :
+         call("GET", QStringLiteral("/utilities/verify"), copy).object()[QStringLiteral("checks")].toArray())
+        EXPECT_TRUE(check[QStringLiteral("issues")].toArray().isEmpty())
+            << QJsonDocument(check.toObject()).toJson().toStdString();
+}
+
+TEST_F(RestoreTest, ABackupFileSavedUnderEarlierRulesRestoresWithItsFiguresAsStored)
+{
+    const QString owner = ownerToken();
+    const Answer restored =
+        call("POST", QStringLiteral("/firms/restore"), owner, withBackup(earlierRulesBackup()));
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    const QString copy = switchFirm(owner, idOf(restored));
+
+    const QJsonObject sale = recordIn(call("GET", QStringLiteral("/invoices"), copy).array(),
+                                      QStringLiteral("number"), QStringLiteral("INV-1"));
+    EXPECT_EQ(sale.value(QStringLiteral("subtotal")).toDouble(), 1730);
+    EXPECT_EQ(sale.value(QStringLiteral("total")).toDouble(), 1823);
+    const QJsonArray expenses = call("GET", QStringLiteral("/expenses"), copy).array();
+    ASSERT_EQ(expenses.size(), 1);
+    EXPECT_EQ(expenses[0][QStringLiteral("taxAmount")].toDouble(), 15.25);
+    EXPECT_EQ(expenses[0][QStringLiteral("cgst")].toDouble(), 7.63);
+    EXPECT_EQ(expenses[0][QStringLiteral("total")].toDouble(), 100);
+    // The company restored from the file backs up and restores again.
+    const Answer again = call("POST", QStringLiteral("/firms/restore"), copy,
+                              withBackup(call("GET", QStringLiteral("/backup"), copy).object()));
+    EXPECT_EQ(again.status, 201) << qPrintable(again.errorMessage());
+}
+
+// One change to a record of the earlier-rules backup, and what the restore answers: the figures a record
+// was stored with are taken as they are, within the rounding of its lines; a total that is not what its lines
+// come to, or a record naming one the backup lacks, is refused naming the record, and leaves no company.
+TEST_F(RestoreTest, ARestoreTakesStoredFiguresAndRefusesOnlyWhatPutsTheBooksOut)
+{
+    const QString owner = ownerToken();
+    const QJsonObject fixture = earlierRulesBackup();
+    const QJsonObject tables = fixture.value(QStringLiteral("tables")).toObject();
+    const QString fileId =
+        tables.value(QStringLiteral("files")).toArray()[0][QStringLiteral("id")].toString();
+    const QString saleId =
+        tables.value(QStringLiteral("invoices")).toArray()[0][QStringLiteral("id")].toString();
+    struct Case
+    {
+        const char *name;
+        QString table;
+        std::function<void(QJsonObject &)> change; // the table's first record
+        QString refusal; // empty: restored
+    };
+    const auto set = [](const char *key, const QJsonValue &value) {
+        return [key, value](QJsonObject &record) {
+            record.insert(QLatin1String(key), value);
+        };
+    };
+    const QString invoices = QStringLiteral("invoices"), expenses = QStringLiteral("expenses"),
+                  payments = QStringLiteral("payments"), parties = QStringLiteral("parties");
+    const Case cases[] = {
+        // Figures of earlier rules.
+        {"a sale's tax kept whole rather than in halves",
+         invoices,
+         [](QJsonObject &sale) {
+             sale.insert(QStringLiteral("cgst"), 46.51);
+             sale.insert(QStringLiteral("sgst"), 46.49);
+         },
+         {}},
+        {"a sale's total a paisa from its lines", invoices, set("total", 1823.01), {}},
+        {"a payment by UPI from before an account was asked for",
+         payments,
+         [](QJsonObject &payment) {
+             payment.remove(QStringLiteral("bankAccountId"));
+             payment.insert(QStringLiteral("parts"),
+                            QJsonArray {QJsonObject {{QStringLiteral("mode"), QStringLiteral("upi")},
+                                                     {QStringLiteral("amount"), 2000}}});
+         },
+         {}},
+        // What puts the books out.
+        {"a sale's total above its lines", invoices, set("total", 1900),
+         QStringLiteral("invoices[0]: total is 1900.00 where the lines come to 1823.00.")},
+        {"an expense's total above its lines", expenses, set("total", 120),
+         QStringLiteral("expenses[0]: total is 120.00 where the lines come to 100.00.")},
+        {"an expense's tax above its lines", expenses, set("taxAmount", 18),
+         QStringLiteral("expenses[0]: taxAmount is 18.00 where the lines come to 15.25.")},
+        // What names a record the backup lacks.
+        {"a sale to a party the backup lacks", invoices, set("partyId", QStringLiteral("gone")),
+         QStringLiteral("invoices[0]: The party does not exist.")},
+        {"a payment into a bank account the backup lacks", payments,
+         set("parts",
+             QJsonArray {QJsonObject {{QStringLiteral("mode"), QStringLiteral("upi")},
+                                      {QStringLiteral("bankAccountId"), QStringLiteral("gone")},
+                                      {QStringLiteral("amount"), 2000}}}),
+         QStringLiteral("payments[0]: The bank account does not exist.")},
+        {"a stock entry of an item the backup lacks", QStringLiteral("stock-movements"),
+         set("itemId", QStringLiteral("gone")),
+         QStringLiteral("stock-movements[0]: The item does not exist.")},
+        {"a party in a group the backup lacks", parties, set("groupId", QStringLiteral("gone")),
+         QStringLiteral("parties[0]: The party group does not exist.")},
+        {"an attachment to a sale the backup lacks", QStringLiteral("attachments"),
+         set("ownerId", QStringLiteral("gone")),
+         QStringLiteral("attachments[0]: The invoice does not exist.")},
+        {"an attachment of a file the backup lacks", QStringLiteral("attachments"),
+         set("fileId", QStringLiteral("gone")), QStringLiteral("attachments[0]: The file does not exist.")},
+    };
+    const int firms = call("GET", QStringLiteral("/firms"), owner).array().size();
+    int restored = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject changed = tables;
+        // The sample sale carries a picture as its attachment.
+        changed.insert(QStringLiteral("attachments"),
+                       QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("a1")},
+                                                {QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                                {QStringLiteral("ownerId"), saleId},
+                                                {QStringLiteral("fileId"), fileId}}});
+        QJsonArray records = changed.value(c.table).toArray();
+        ASSERT_FALSE(records.isEmpty());
+        QJsonObject record = records[0].toObject();
+        c.change(record);
+        records.replace(0, record);
+        changed.insert(c.table, records);
+        QJsonObject backup = fixture;
+        backup.insert(QStringLiteral("tables"), changed);
+        const Answer answer = call("POST", QStringLiteral("/firms/restore"), owner, withBackup(backup));
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(answer.status, 201) << qPrintable(answer.errorMessage());
+            restored += answer.status == 201;
+        } else {
+            EXPECT_EQ(answer.status, 400);
+            EXPECT_EQ(answer.errorMessage(), c.refusal) << qPrintable(answer.errorMessage());
+        }
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), firms + restored);
+    EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
+}
+
+// A body that is not JSON is told so, and a backup's records are read as sent, whatever the order of its
+// keys.
+TEST_F(RestoreTest, ABackupIsReadAsSentWhateverTheOrderOfItsKeys)
+{
+    const QString owner = ownerToken();
+    const QByteArray parties =
+        R"({"tables":{"parties":[{"name":"First","id":"p1"},{"id":"p2","name":"Se\"cond"}]},)"
+        R"("firm":{"name":"Keys Last"},"version":1,"format":"orvane-backup"})";
+    const Answer restored =
+        callRaw("POST", QStringLiteral("/firms/restore"), owner, "{\"backup\":" + parties + "}");
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    const QJsonArray listed =
+        call("GET", QStringLiteral("/parties"), switchFirm(owner, idOf(restored))).array();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(recordIn(listed, QStringLiteral("id"), QStringLiteral("p2")).value(QStringLiteral("name")),
+              QStringLiteral("Se\"cond"));
+
+    const QByteArray broken[] = {"{\"backup\":" + parties, "{\"backup\":" + parties + "}}",
+                                 "{\"backup\":" + QByteArray(parties).replace("\"p2\"", "p2") + "}"};
+    for (const QByteArray &body : broken) {
+        const Answer refused = callRaw("POST", QStringLiteral("/firms/restore"), owner, body);
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.errorMessage(), QStringLiteral("The request body is not valid JSON."));
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 2);
+}
+
+class HeldRestoreTest : public HeldLongWorkTestBase
+{
+protected:
+    QNetworkRequest request(const QString &path, const QString &token) const
+    {
+        QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1%2").arg(m_port).arg(path)));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        r.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return r;
+    }
+
+    std::unique_ptr<QNetworkReply> restoreOf(const QJsonObject &backup, const QString &token)
+    {
+        return std::unique_ptr<QNetworkReply>(
+            m_network.post(request(QStringLiteral("/firms/restore"), token),
+                           QJsonDocument(withBackup(backup)).toJson(QJsonDocument::Compact)));
+    }
+
+    int statusOf(QNetworkReply *reply) const
+    {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+};
+
+// Two firms restore at once. The end of one took away the mark of the other, so a stop during the other left
+// its half-stored records for good: each restore has its own mark, and a start takes away the records of the
+// one a stop cut short.
+TEST_F(HeldRestoreTest, EachRestoreKeepsItsOwnMarkAndAStartTakesAwayTheOneCutShort)
+{
+    const QString owner = ownerToken();
+    const QString other = registerBusiness(QStringLiteral("second@shop.local"));
+    const std::unique_ptr<QNetworkReply> held = restoreOf(backupWithParties(3000), owner);
+    ASSERT_TRUE(waitUntil([&] { return m_held.load() || held->isFinished(); }, 120000));
+    ASSERT_FALSE(held->isFinished()) << "the restore ended without coming to its hold";
+    ASSERT_GT(countIn(databasePath(), kStrayRecords), 0);
+
+    const Answer done =
+        call("POST", QStringLiteral("/firms/restore"), other, withBackup(backupWithParties(20)));
+    ASSERT_EQ(done.status, 201) << qPrintable(done.errorMessage());
+    EXPECT_EQ(countIn(databasePath(), kRestoreMarks), 1) << "the held restore lost its mark";
+
+    // The database as a stop at this moment leaves it.
+    const QString cutShort = m_dir.filePath(QStringLiteral("cut-short.sqlite"));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("restore-copy"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("VACUUM INTO '") + cutShort + QLatin1Char('\'')));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("restore-copy"));
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return held->isFinished(); }, 120000));
+    EXPECT_EQ(statusOf(held.get()), 201);
+    stopService();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(databasePath() + QLatin1String(suffix));
+    ASSERT_TRUE(QFile::rename(cutShort, databasePath()));
+    startService();
+
+    EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
+    EXPECT_EQ(countIn(databasePath(), kRestoreMarks), 0);
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), ownerToken()).array().size(), 1);
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"),
+                   signIn(QStringLiteral("second@shop.local"), QStringLiteral("long-enough-pw")))
+                  .array()
+                  .size(),
+              2);
+}
+
+// A restore refused once all its records were stored is taken back a share at a time, and another firm's till
+// bill does not wait for all of it: the whole taking back held the turn to write, and the tills with it.
+class HeldTakingBackTest : public HeldRestoreTest
+{
+protected:
+    HeldTakingBackTest()
+    {
+        m_limits.longWorkPartDone = {};
+        // Small parts, so the taking back commits (and gives up its turn) more than once.
+        m_limits.longWorkPartRows = 100;
+        m_limits.longWorkTakenBackPart = [this] {
+            if (m_held.exchange(true))
+                return;
+            m_holding = true;
+            m_letGo.tryAcquire(1, 20000);
+            m_holding = false;
+        };
+    }
+};
+
+TEST_F(HeldTakingBackTest, ATillBillIsAnsweredWhileARefusedRestoreIsTakenBack)
+{
+    const QString owner = ownerToken();
+    QJsonObject backup = backupWithParties(6000);
+    QJsonObject tables = backup.value(QStringLiteral("tables")).toObject();
+    QJsonArray parties = tables.value(QStringLiteral("parties")).toArray();
+    QJsonObject last = parties.last().toObject();
+    last.insert(QStringLiteral("groupId"), QStringLiteral("gone"));
+    parties.replace(parties.size() - 1, last);
+    tables.insert(QStringLiteral("parties"), parties);
+    backup.insert(QStringLiteral("tables"), tables);
+    const std::unique_ptr<QNetworkReply> refused = restoreOf(backup, owner);
+    ASSERT_TRUE(waitUntil([&] { return m_held.load() || refused->isFinished(); }, 120000));
+    ASSERT_FALSE(refused->isFinished()) << "the restore was taken back without a hold";
+
+    QNetworkAccessManager till;
+    const QJsonObject bill {{QStringLiteral("type"), QStringLiteral("sale")},
+                            {QStringLiteral("isCash"), true},
+                            {QStringLiteral("paymentMode"), QStringLiteral("cash")},
+                            {QStringLiteral("lines"), linesComingTo(100)}};
+    std::unique_ptr<QNetworkReply> posted(till.post(request(QStringLiteral("/invoices"), salesmanToken()),
+                                                    QJsonDocument(bill).toJson(QJsonDocument::Compact)));
+    bool answeredWhileHeld = false;
+    QObject::connect(posted.get(), &QNetworkReply::finished, posted.get(),
+                     [&] { answeredWhileHeld = m_holding.load(); });
+    ASSERT_TRUE(waitUntil([&] { return posted->isFinished(); }));
+    EXPECT_EQ(statusOf(posted.get()), 201);
+    EXPECT_TRUE(answeredWhileHeld) << "the bill waited for the taking back";
+
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return refused->isFinished(); }, 120000));
+    EXPECT_EQ(statusOf(refused.get()), 400);
+    EXPECT_EQ(QJsonDocument::fromJson(refused->readAll())[QStringLiteral("error")][QStringLiteral("message")]
+                  .toString(),
+              QStringLiteral("parties[5999]: The party group does not exist."));
+    EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
+    EXPECT_EQ(countIn(databasePath(), kRestoreMarks), 0);
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
+}
+
+} // namespace
+} // namespace orvane::test
