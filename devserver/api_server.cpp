@@ -25,6 +25,7 @@
 #include "platform_routes.h"
 #include "report_routes.h"
 #include "request_thread.h"
+#include "route_table.h"
 #include "search_routes.h"
 #include "sent_backup.h"
 #include "stock_routes.h"
@@ -120,20 +121,6 @@ int readerCount(const ServiceLimits &limits)
     if (limits.readerThreads != 0)
         return std::max(limits.readerThreads, 0);
     return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
-}
-
-// The first segments of the collections' paths.
-const QSet<QString> &collectionAreas()
-{
-    static const QSet<QString> areas = [] {
-        QSet<QString> result;
-        for (const CollectionDef &def : collectionDefs()) {
-            if (!def.path.contains(QLatin1Char('/')))
-                result.insert(def.path);
-        }
-        return result;
-    }();
-    return areas;
 }
 
 // The limits with the progress of imports that the service's threads share.
@@ -262,50 +249,18 @@ void ApiServer::startReaders(const QString &databasePath)
     m_checkpointer = std::make_unique<WalCheckpointer>(databasePath, m_limits.walBytes, m_longReads);
 }
 
-bool ApiServer::onlyReads(const Request &request)
-{
-    if (request.method != QLatin1String("GET") || request.segments.isEmpty())
-        return false;
-    // The summaries, the search, the collections' lists and records and the whole backup (read from one
-    // snapshot); what keeps work in progress (imports, the Tally link, kept backups, messages) stays on the
-    // request thread.
-    if (request.segments.size() == 1 && request.segments.first() == QLatin1String("backup"))
-        return true;
-    // A kept backup's content.
-    if (request.segments.size() == 2 && request.segments.first() == QLatin1String("backups"))
-        return true;
-    static const QSet<QString> areas = collectionAreas()
-        + QSet<QString> {QStringLiteral("dashboard"), QStringLiteral("search"), QStringLiteral("reminders"),
-                         QStringLiteral("reports")};
-    return areas.contains(request.segments.first());
-}
-
-bool ApiServer::answeredHere(const Request &request)
-{
-    // The next number is one look-up in an index: handing it to a reader and the answer back costs more
-    // than it does.
-    // So is how far an import has come, which its sender asks while it waits.
-    if (request.method == QLatin1String("GET") && isPath(request.segments, {"imports", "progress"}))
-        return true;
-    return request.method == QLatin1String("GET") && request.segments.size() == 2
-        && request.segments[1] == QLatin1String("next-number") && onlyReads(request);
-}
-
 HeadVerdict ApiServer::checkHead(const HttpRequest &head)
 {
     const QString path = head.url.path(QUrl::FullyEncoded);
-    const QString route = path.mid(kBasePath.size());
-    // What anyone may send: sign-in, registration and map tiles, and paths that are answered "not found".
-    const bool open = !path.startsWith(kBasePath)
-        || (head.method == "POST"
-            && (route == QLatin1String("auth/login") || route == QLatin1String("auth/master-login")
-                || route == QLatin1String("auth/register")))
-        || (head.method == "GET" && route.startsWith(QLatin1String("tiles/")));
-    if (open)
+    // The path as sent, every "/" a segment's end: a route of the table is this path exactly.
+    const RouteTraits route =
+        routeTraits(QString::fromLatin1(head.method), path.mid(kBasePath.size()).split(QLatin1Char('/')));
+    // What anyone may send (sign-in, registration and map tiles), and paths that are answered "not found".
+    if (!path.startsWith(kBasePath) || route.body == RouteBody::Open)
         return {m_limits.maxOpenBodyBytes, {}};
     // Everything else needs a valid sign-in, checked before any of the body is read; the large body of a
     // restore is let in only for a caller who may restore.
-    const bool restore = head.method == "POST" && route == QLatin1String("firms/restore");
+    const bool restore = route.body == RouteBody::Restore;
     QString account;
     try {
         const Caller caller = authenticate(QString::fromLatin1(head.header("Authorization")));
@@ -320,11 +275,9 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
                 toResponse(errorReply(HttpError(500, QStringLiteral("The server had a problem."),
                                                 QStringLiteral("internal"))))};
     }
-    const bool import = head.method == "POST"
-        && (route == QLatin1String("parties/import") || route == QLatin1String("items/import"));
-    return {restore      ? m_limits.maxRestoreBytes
-                : import ? m_limits.maxImportBytes
-                         : m_limits.maxBodyBytes,
+    return {restore                               ? m_limits.maxRestoreBytes
+                : route.body == RouteBody::Import ? m_limits.maxImportBytes
+                                                  : m_limits.maxBodyBytes,
             {},
             account};
 }
@@ -359,9 +312,7 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
     // A restore's body is read in place as it is stored, never as one tree: here only where its parts stand,
     // on a worker thread when it is large.
-    const bool restore =
-        request.method == QLatin1String("POST") && isPath(request.segments, {"firms", "restore"});
-    if (restore) {
+    if (routeTraits(request.method, request.segments).body == RouteBody::Restore) {
         auto readSent = [](QByteArray body, std::shared_ptr<QTemporaryFile> file,
                            Request &request) -> std::optional<HttpResponse> {
             try {
@@ -451,7 +402,8 @@ std::optional<HttpResponse> ApiServer::parseBody(const QByteArray &body, Request
 
 void ApiServer::proceed(Request request, QString authorization, const HttpResponder &responder)
 {
-    if (!m_readers.empty() && answeredHere(request)) {
+    const RouteTraits route = routeTraits(request.method, request.segments);
+    if (!m_readers.empty() && route.work == RouteWork::ReadsAtOnce) {
         // Under the write-ahead log this connection reads the last committed state like a reader's does: a
         // write is answered once it is committed, on whichever connection it ran.
         responder.send(toResponse(handle(request, authorization)));
@@ -470,15 +422,14 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
     const auto leastBusyReader = [&] {
         return leastBusy(m_readers);
     };
-    if (!m_reportReaders.empty() && request.method == QLatin1String("GET") && request.segments.size() == 2
-        && request.segments.first() == QLatin1String("reports")) {
+    if (!m_reportReaders.empty() && route.work == RouteWork::Reports) {
         leastBusy(m_reportReaders)
             ->answer(std::move(request), authorization, this,
                      [responder](HttpResponse response) { responder.send(std::move(response)); });
         return;
     }
-    if (!m_readers.empty() && onlyReads(request)) {
-        const bool longRead = isPath(request.segments, {"backup"});
+    if (!m_readers.empty() && (route.work == RouteWork::Reads || route.work == RouteWork::ReadsWhole)) {
+        const bool longRead = route.work == RouteWork::ReadsWhole;
         if (longRead)
             ++*m_longReads;
         leastBusyReader()->answer(std::move(request), authorization, this,
@@ -489,7 +440,7 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
                                   });
         return;
     }
-    if (!m_readers.empty() && mayKeepBackup(request)) {
+    if (!m_readers.empty() && route.work == RouteWork::KeepsBackup) {
         ++*m_longReads;
         // The backup is read on a reader, beside the writes; only storing it waits for the turn here.
         auto read = [request, authorization](ApiServer &api) {
@@ -505,11 +456,11 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
             });
         return;
     }
-    if (isLongWork(request) && m_longWorkers.empty()) {
+    if (route.work == RouteWork::Long && m_longWorkers.empty()) {
         responder.send(toResponse(runLongWork(request, authorization, nullptr)));
         return;
     }
-    if (isLongWork(request)) {
+    if (route.work == RouteWork::Long) {
         // Writes that come meanwhile do not wait for it, nor does another firm's long work.
         QString key;
         try {
@@ -527,7 +478,8 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
 
     std::optional<PasswordWork> work;
     try {
-        work = plannedPasswordWork(request, authorization);
+        if (route.password)
+            work = plannedPasswordWork(request, authorization);
     } catch (const HttpError &error) {
         responder.send(toResponse(errorReply(error)));
         return;
@@ -563,19 +515,12 @@ void ApiServer::write(Request request, QString authorization, const HttpResponde
     auto done = [responder](HttpResponse response) {
         responder.send(std::move(response));
     };
-    if (writtenTogether(request))
+    // The records of the collections (documents, parties, items and the like), written by the routes within
+    // the transaction they are given; nothing that needs a password.
+    if (routeTraits(request.method, request.segments).work == RouteWork::WritesTogether && !request.passwords)
         m_writer->writeTogether(std::move(request), std::move(authorization), this, std::move(done));
     else
         m_writer->answer(std::move(request), std::move(authorization), this, std::move(done));
-}
-
-bool ApiServer::writtenTogether(const Request &request)
-{
-    // The records of the collections (documents, parties, items and the like), written by the routes
-    // within the transaction they are given; nothing that keeps a backup, signs in or needs a password.
-    if (request.method == QLatin1String("GET") || request.segments.isEmpty() || request.passwords)
-        return false;
-    return collectionAreas().contains(request.segments.first());
 }
 
 std::vector<Reply>
@@ -627,12 +572,6 @@ ApiServer::handleTogether(const std::vector<std::pair<const Request *, const QSt
     return replies;
 }
 
-bool ApiServer::mayKeepBackup(const Request &request)
-{
-    return isPath(request.segments, {"backups"})
-        && (request.method == QLatin1String("POST") || request.method == QLatin1String("GET"));
-}
-
 std::shared_ptr<const ReadBackup> ApiServer::readBefore(const Request &request, const QString &authorization)
 {
     try {
@@ -641,13 +580,6 @@ std::shared_ptr<const ReadBackup> ApiServer::readBefore(const Request &request, 
     } catch (const std::exception &) {
         return {};
     }
-}
-
-bool ApiServer::isLongWork(const Request &request)
-{
-    return request.method == QLatin1String("POST")
-        && (isPath(request.segments, {"firms", "restore"}) || isPath(request.segments, {"parties", "import"})
-            || isPath(request.segments, {"items", "import"}));
 }
 
 void ApiServer::whenFree(const QString &key, std::function<void(RequestThread &)> work)
@@ -894,9 +826,7 @@ std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, c
     // long work (an import, a restore) holds, and behind the writes that wait for it on the thread of writes.
     // The connection reads only meanwhile: a sign-in that would write (into another company, the master's
     // recorded in the audit log) fails at its first write and goes to the thread of writes like any write.
-    if (!m_writer
-        || !(isPath(request.segments, {"auth", "login"})
-             || isPath(request.segments, {"auth", "master-login"})))
+    if (!m_writer || !routeTraits(request.method, request.segments).signIn)
         return std::nullopt;
     // It runs in a queued call, where nothing may be thrown: any failure, of the read's start and end too,
     // sends the sign-in on to the thread of writes.
@@ -981,11 +911,12 @@ std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &reques
 Reply ApiServer::handle(const Request &request, const QString &authorization)
 {
     // The listing of kept backups may keep one (the schedule's).
-    const bool writes = request.method != QLatin1String("GET") || mayKeepBackup(request);
+    const RouteTraits route = routeTraits(request.method, request.segments);
+    const bool writes = request.method != QLatin1String("GET") || route.work == RouteWork::KeepsBackup;
     // Beside long work, every request here waits for the turn (a read here may write, as the schedule of
     // kept backups does), but for the cheap reads that this thread answers at once, which write nothing and
     // would only wait behind a write on the thread of writes.
-    const bool takesTurn = m_turns && !(!m_readers.empty() && answeredHere(request));
+    const bool takesTurn = m_turns && !(!m_readers.empty() && route.work == RouteWork::ReadsAtOnce);
     if (takesTurn)
         m_turns->takeForRequest();
     const auto giveTurn = qScopeGuard([this, takesTurn] {

@@ -103,8 +103,6 @@ private:
     static std::optional<HttpResponse> parseBody(const QByteArray &body, Request &request);
     // The same for a body kept in a file.
     static std::optional<HttpResponse> parseFile(QFile &file, Request &request);
-    // Whether a request is long work (a restore, an import), done a share at a time.
-    static bool isLongWork(const Request &request);
     // Starts long work on a free thread of long work now, or once one is free and the long work of the
     // same firm (`key`) before it has ended: one firm's imports go one after another, other firms' beside
     // them.
@@ -114,8 +112,6 @@ private:
                        const HttpResponder &responder);
     // Handles a request that may write: on the thread of writes when there is one, or here.
     void write(Request request, QString authorization, const HttpResponder &responder);
-    // Whether a write goes into one transaction with the others that wait on the thread of writes.
-    static bool writtenTogether(const Request &request);
     // Handles writes one after the other in one transaction; the answers in the same order.
     std::vector<Reply>
     handleTogether(const std::vector<std::pair<const Request *, const QString *>> &requests);
@@ -128,7 +124,8 @@ private:
     // of the firm (409) or another request under the key (422); none for a key the firm has not used.
     std::optional<Reply> replayOf(const Request &request, const Caller &caller);
     void rememberAnswer(const Request &request, const Caller &caller, const Reply &reply);
-    // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid sign-in.
+    // Judges a request by its head: the body it may carry, or the refusal of a caller without a valid
+    // sign-in.
     HeadVerdict checkHead(const HttpRequest &head);
     std::optional<PasswordWork> plannedPasswordWork(const Request &request, const QString &authorization);
     // The answer to a sign-in whose password was checked, when it writes nothing; none when it would write.
@@ -138,13 +135,6 @@ private:
     Reply dispatch(const Request &request, const QString &authorization);
     Reply route(const Request &request, const Caller &caller);
     Caller authenticate(const QString &authorization);
-    // Whether a request only reads, so that a reader thread may answer it.
-    static bool onlyReads(const Request &request);
-    // Whether a read is so cheap that this thread answers it at once rather than through a reader.
-    static bool answeredHere(const Request &request);
-    // Whether a request may keep a backup on the server (made by hand, or by the schedule when a listing
-    // finds one due): the backup is then read on a reader before the request is handled here.
-    static bool mayKeepBackup(const Request &request);
     // What the request needs read before it is handled: on a reader, from one snapshot. None when it needs
     // nothing, or is refused (the refusal is answered when it is handled).
     std::shared_ptr<const ReadBackup> readBefore(const Request &request, const QString &authorization);
