@@ -22,7 +22,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -441,10 +440,8 @@ void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
     if (!makeOwnFolder(keptFolder))
         throw std::runtime_error("Cannot make the folder " + keptFolder.toStdString());
     QSet<QString> kept;
-    QSqlQuery listed = store.exec(QStringLiteral("SELECT id FROM records WHERE collection = ?"), {kKept});
-    while (listed.next())
-        kept.insert(listed.value(0).toString() + QStringLiteral(".json"));
-    listed.finish();
+    for (const QString &id : store.idsInEveryFirm(kKept))
+        kept.insert(id + QStringLiteral(".json"));
     for (const QString &name :
          folder.entryList({QStringLiteral("*.part"), QStringLiteral("*.json")}, QDir::Files)) {
         if (!kept.contains(name))

@@ -484,13 +484,19 @@ bool salesmanReads(const QString &collection, const QString &kind)
     return !collectionDef(collection).restrictedTypes.contains(kind);
 }
 
+QStringList salesmanUnreadKinds()
+{
+    QStringList kinds;
+    for (const char *collection : {"invoices", "payments"})
+        kinds += collectionDef(QLatin1String(collection)).restrictedTypes;
+    return kinds;
+}
+
 QString salesmanUnreadKindsSql()
 {
     QStringList kinds;
-    for (const char *collection : {"invoices", "payments"}) {
-        for (const QString &kind : collectionDef(QLatin1String(collection)).restrictedTypes)
-            kinds.append(QLatin1Char('\'') + kind + QLatin1Char('\''));
-    }
+    for (const QString &kind : salesmanUnreadKinds())
+        kinds.append(QLatin1Char('\'') + kind + QLatin1Char('\''));
     return kinds.join(QStringLiteral(", "));
 }
 

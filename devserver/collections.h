@@ -29,7 +29,9 @@ bool keepsToOwnData(Store &store, const Caller &caller);
 bool visibleTo(Store &store, const Caller &caller, const QString &collection, const QJsonObject &record);
 // Whether a salesman reads entries of this kind of the collection ("invoices" or "payments").
 bool salesmanReads(const QString &collection, const QString &kind);
-// The restricted kinds of documents and payments as an SQL list of texts ("'purchase', ...").
+// The restricted kinds of documents and payments, which a salesman does not read.
+QStringList salesmanUnreadKinds();
+// The same as an SQL list of texts ("'purchase', ...").
 QString salesmanUnreadKindsSql();
 // What the entries a salesman does not read moved each party's balance by, by party id; only `partyId`'s
 // when one is given.

@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QSet>
-#include <QSqlQuery>
 
 #include <QDebug>
 
@@ -126,18 +125,12 @@ Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, co
         Import &w = *work;
         if (w.namesAfter >= 0) {
             constexpr int kNamesPerPage = 2000;
-            QSqlQuery names = m_store.exec(
-                s("SELECT seq, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, '$.name') "
-                  "END FROM records WHERE firm_id = ? AND collection = ? "
-                  "AND seq > ? ORDER BY seq LIMIT ?"),
-                {w.caller.firmId, w.collection, w.namesAfter, kNamesPerPage});
-            int read = 0;
-            while (names.next()) {
-                ++read;
-                w.namesAfter = names.value(0).toLongLong();
-                w.names.insert(names.value(1).toString().trimmed().toLower());
+            const auto names = m_store.namesAfter(w.caller.firmId, w.collection, w.namesAfter, kNamesPerPage);
+            for (const auto &[seq, name] : names) {
+                w.namesAfter = seq;
+                w.names.insert(name.trimmed().toLower());
             }
-            if (read < kNamesPerPage)
+            if (qsizetype(names.size()) < kNamesPerPage)
                 w.namesAfter = -1;
             return std::nullopt;
         }
@@ -150,23 +143,20 @@ ImportRoutes::TakeBack::TakeBack(Store &store, QString work)
     : m_store(store)
     , m_work(std::move(work))
 {
-    QSqlQuery noted = m_store.exec(
-        s("SELECT firm_id, first_seq, last_seq FROM work_rows WHERE work = ? ORDER BY last_seq"), {m_work});
-    while (noted.next())
-        m_runs.append({noted.value(0).toString(), noted.value(1).toLongLong(), noted.value(2).toLongLong()});
+    m_runs = m_store.workRuns(m_work);
 }
 
 bool ImportRoutes::TakeBack::share()
 {
     if (m_runs.isEmpty()) {
-        m_store.exec(s("DELETE FROM work_rows WHERE work = ?"), {m_work});
+        m_store.forgetWork(m_work);
         if (!m_kept.isEmpty())
             qInfo().noquote() << "An import taken back kept" << m_kept.size() << "records in use.";
         return true;
     }
     // Few enough that the part of long work it falls in ends soon when a write waits.
     constexpr qint64 kRecordsPerShare = 256;
-    Run &run = m_runs.last();
+    Store::WorkRun &run = m_runs.last();
     const qint64 from = std::max(run.first, run.last - kRecordsPerShare + 1);
     // No other write ran within a run, so every record in one is the import's. What is in use is looked at
     // in the transaction that takes the rest away.
@@ -183,11 +173,10 @@ bool ImportRoutes::TakeBack::share()
     if (next <= run.last)
         m_store.deleteRecordsBetween(run.firmId, next, run.last);
     if (from == run.first) {
-        m_store.exec(s("DELETE FROM work_rows WHERE work = ? AND first_seq = ?"), {m_work, run.first});
+        m_store.forgetWorkRun(m_work, run.first);
         m_runs.removeLast();
     } else {
-        m_store.exec(s("UPDATE work_rows SET last_seq = ? WHERE work = ? AND first_seq = ?"),
-                     {from - 1, m_work, run.first});
+        m_store.endWorkRunAt(m_work, run.first, from - 1);
         run.last = from - 1;
     }
     return false;
@@ -195,12 +184,7 @@ bool ImportRoutes::TakeBack::share()
 
 void ImportRoutes::finishCutImports(Store &store)
 {
-    QStringList works;
-    QSqlQuery cut = store.exec(s("SELECT DISTINCT work FROM work_rows"));
-    while (cut.next())
-        works.append(cut.value(0).toString());
-    cut.finish();
-    for (const QString &work : works) {
+    for (const QString &work : store.unfinishedWorks()) {
         TakeBack back(store, work);
         bool done = false;
         while (!done) {
@@ -261,12 +245,10 @@ std::optional<Reply> ImportRoutes::importShare(Import &w)
     if (after > before) {
         // Noted in the same transaction: the run goes on when nothing was written since the last share.
         if (w.lastSeq == before) {
-            m_store.exec(s("UPDATE work_rows SET last_seq = ? WHERE work = ? AND first_seq = ?"),
-                         {after, w.work, w.firstSeq});
+            m_store.endWorkRunAt(w.work, w.firstSeq, after);
         } else {
             w.firstSeq = before + 1;
-            m_store.exec(s("INSERT INTO work_rows (work, firm_id, first_seq, last_seq) VALUES (?, ?, ?, ?)"),
-                         {w.work, w.caller.firmId, w.firstSeq, after});
+            m_store.noteWorkRun(w.work, {w.caller.firmId, w.firstSeq, after});
         }
         w.lastSeq = after;
     }
@@ -274,7 +256,7 @@ std::optional<Reply> ImportRoutes::importShare(Import &w)
         w.progress->advance(w.caller.firmId, w.next);
     if (w.next < w.records.size())
         return std::nullopt;
-    m_store.exec(s("DELETE FROM work_rows WHERE work = ?"), {w.work});
+    m_store.forgetWork(w.work);
     return Reply {200, QJsonObject {{s("created"), w.created}, {s("errors"), w.errors}}};
 }
 

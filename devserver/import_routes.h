@@ -50,15 +50,9 @@ public:
         const QJsonArray &kept() const { return m_kept; }
 
     private:
-        struct Run
-        {
-            QString firmId;
-            qint64 first;
-            qint64 last;
-        };
         Store &m_store;
         QString m_work;
-        QList<Run> m_runs; // by their last seq, the last written at the back
+        QList<Store::WorkRun> m_runs; // by their last seq, the last written at the back
         QJsonArray m_kept;
     };
 

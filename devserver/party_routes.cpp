@@ -12,8 +12,6 @@
 
 #include "data/models/money.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -146,48 +144,36 @@ Reply PartyRoutes::transactions(const Caller &caller, const QString &partyId)
     // The party's documents and payments in their order (by day, then as written), read from their own rows
     // alone: no record is read. A salesman sees every entry of a party he sees but its purchase side, so that
     // the balance he is shown is what these come to.
-    QString sql =
-        s("SELECT doc_date, payment, id, kind, number_text, amount_total, amount_paid FROM "
-          "party_entries WHERE party = (SELECT key FROM party_keys WHERE firm_id = ? AND party_id = ?)");
+    QStringList kindsLeftOut;
     if (caller.isSalesman())
-        sql += s(" AND kind NOT IN (") + salesmanUnreadKindsSql() + s(")");
-    const QVariantList values {caller.firmId, partyId};
-    sql += s(" ORDER BY doc_date, seq");
-    // The service's own texts (the day, the id, the kind) hold no NUL: each is read with one call.
-    const auto utf8 = [](sqlite3_stmt *row, int column) {
-        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)));
-    };
-    m_store.runStatement(sql, values, [&](sqlite3_stmt *row) {
-        const QByteArrayView kind = utf8(row, 3);
-        const double total = sqlite3_column_double(row, 5); // a document's total, a payment's amount
-        const double paid = sqlite3_column_double(row, 6); // paid with a document; a payment in rupees
+        kindsLeftOut = salesmanUnreadKinds();
+    m_store.partyEntries(caller.firmId, partyId, kindsLeftOut, [&](const Store::PartyEntry &entry) {
         QByteArrayView kindName;
         QByteArrayView label;
-        if (sqlite3_column_int(row, 1) != 0) {
+        if (entry.payment) {
             // A payment in another currency moves the balance by its value in rupees.
-            const bool in = kind == QByteArrayView("in");
+            const bool in = entry.kind == QByteArrayView("in");
             kindName = in ? QByteArrayView("payment_in") : QByteArrayView("payment_out");
             label = in ? QByteArrayView("Payment-In") : QByteArrayView("Payment-Out");
-            balance += in ? -paid : paid;
+            balance += in ? -entry.paid : entry.paid;
         } else {
-            const DocumentKind *document = documentKind(kind);
+            const DocumentKind *document = documentKind(entry.kind);
             if (!document)
                 return;
             kindName = document->type;
             label = document->label;
             // What the document moved the party's balance by: TDS withheld and loyalty redeemed are
             // settled with what was received.
-            balance += document->sign * (total - paid);
+            balance += document->sign * (entry.total - entry.paid);
         }
         rows.begin();
         rows.money("balance", roundMoney(balance));
-        rows.text("date", utf8(row, 0));
-        rows.text("id", utf8(row, 2));
+        rows.text("date", entry.date);
+        rows.text("id", entry.id);
         rows.text("kind", kindName);
-        if (const unsigned char *number = sqlite3_column_text(row, 4))
-            rows.text("number",
-                      QByteArrayView(reinterpret_cast<const char *>(number), sqlite3_column_bytes(row, 4)));
-        rows.money("total", total);
+        if (entry.number)
+            rows.text("number", *entry.number);
+        rows.money("total", entry.total);
         rows.text("type", label);
         rows.end();
     });

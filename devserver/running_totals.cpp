@@ -450,6 +450,39 @@ double Store::partyMovedBefore(const QString &firmId, const QString &partyId, co
     return moved;
 }
 
+void Store::partyEntries(const QString &firmId, const QString &partyId, const QStringList &kindsLeftOut,
+                         const std::function<void(const PartyEntry &)> &entry)
+{
+    QString sql = QStringLiteral(
+        "SELECT doc_date, payment, id, kind, number_text, amount_total, amount_paid FROM party_entries WHERE "
+        "party = (SELECT key FROM party_keys WHERE firm_id = ? AND party_id = ?)");
+    if (!kindsLeftOut.isEmpty()) {
+        QStringList quoted;
+        for (const QString &kind : kindsLeftOut)
+            quoted.append(QLatin1Char('\'') + QString(kind).replace(QLatin1Char('\''), QStringLiteral("''"))
+                          + QLatin1Char('\''));
+        sql += QStringLiteral(" AND kind NOT IN (") + quoted.join(QStringLiteral(", ")) + QStringLiteral(")");
+    }
+    sql += QStringLiteral(" ORDER BY doc_date, seq");
+    // The service's own texts (the day, the id, the kind) hold no NUL: each is read with one call.
+    const auto utf8 = [](sqlite3_stmt *row, int column) {
+        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)));
+    };
+    runStatement(sql, {firmId, partyId}, [&](sqlite3_stmt *row) {
+        PartyEntry read;
+        read.kind = utf8(row, 3);
+        read.total = sqlite3_column_double(row, 5);
+        read.paid = sqlite3_column_double(row, 6);
+        read.payment = sqlite3_column_int(row, 1) != 0;
+        read.date = utf8(row, 0);
+        read.id = utf8(row, 2);
+        if (const unsigned char *number = sqlite3_column_text(row, 4))
+            read.number =
+                QByteArrayView(reinterpret_cast<const char *>(number), sqlite3_column_bytes(row, 4));
+        entry(read);
+    });
+}
+
 std::vector<Store::PartyBooksEntry> Store::partyBooks(const QString &firmId, const QString &partyId,
                                                       const QString &from, const QString &to)
 {

@@ -177,6 +177,8 @@ public:
 
     QList<QJsonObject> records(const QString &firmId,
                                const QString &collection); // in the order written first
+    // The ids of the records of `collection` in every firm.
+    QStringList idsInEveryFirm(const QString &collection);
     QList<QJsonObject> findRecords(const QString &firmId, const QString &collection,
                                    const RecordQuery &query);
     // The same records as a JSON array spliced from the stored bodies, without decoding them.
@@ -196,6 +198,24 @@ public:
         bool inUse;
     };
     std::vector<RunRecord> recordsInRun(const QString &firmId, qint64 first, qint64 last);
+    // The "name" of the firm's records of `collection` written after seq `after`, at most `limit` of them in
+    // the order written, each with its seq; a name that is no text reads as the empty text.
+    std::vector<std::pair<qint64, QString>> namesAfter(const QString &firmId, const QString &collection,
+                                                       qint64 after, int limit);
+    // The runs of seq that long work under way (`work`, its own id) has committed so far, so that work cut
+    // short is taken away again, on the next start if need be.
+    struct WorkRun
+    {
+        QString firmId;
+        qint64 first;
+        qint64 last;
+    };
+    QList<WorkRun> workRuns(const QString &work); // by their last seq
+    void noteWorkRun(const QString &work, const WorkRun &run);
+    void endWorkRunAt(const QString &work, qint64 first, qint64 last); // the run from `first` now ends there
+    void forgetWorkRun(const QString &work, qint64 first);
+    void forgetWork(const QString &work);
+    QStringList unfinishedWorks(); // the work that has runs noted
     // Records of the collection whose `key` holds `value`, counted without reading them.
     int countRecords(const QString &firmId, const QString &collection, const QString &key,
                      const QString &value);
@@ -229,6 +249,21 @@ public:
     };
     std::vector<PartyBooksEntry> partyBooks(const QString &firmId, const QString &partyId,
                                             const QString &from, const QString &to);
+    // The party's documents and payments as its list of transactions shows them, from their own rows of the
+    // running totals (party_entries) alone, by day and then as written, each given to `entry`; those of the
+    // kinds in `kindsLeftOut` are not read. The texts hold only while `entry` runs.
+    struct PartyEntry
+    {
+        QByteArrayView date; // empty when the record has no business date
+        bool payment = false;
+        QByteArrayView id;
+        QByteArrayView kind; // the document's type, or the payment's "in" or "out"
+        std::optional<QByteArrayView> number; // none when it has none
+        double total = 0; // a document's total, a payment's amount
+        double paid = 0; // what was paid with a document when saved, or the payment's amount in rupees
+    };
+    void partyEntries(const QString &firmId, const QString &partyId, const QStringList &kindsLeftOut,
+                      const std::function<void(const PartyEntry &)> &entry);
     // Runs a statement, prepared once and kept, with positional values bound as the Qt driver binds them,
     // except that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement, with
     // no value made of each column. The statement is let go of before this returns. Throws

@@ -194,6 +194,15 @@ QList<QJsonObject> Store::records(const QString &firmId, const QString &collecti
     return result;
 }
 
+QStringList Store::idsInEveryFirm(const QString &collection)
+{
+    QStringList ids;
+    QSqlQuery listed = exec(QStringLiteral("SELECT id FROM records WHERE collection = ?"), {collection});
+    while (listed.next())
+        ids.append(listed.value(0).toString());
+    return ids;
+}
+
 std::optional<QJsonObject> Store::record(const QString &firmId, const QString &collection, const QString &id)
 {
     std::optional<QJsonObject> record;
