@@ -69,14 +69,6 @@ const QLatin1String kBasePath("/api/v1/");
 
 // Bodies from this size on are read on a worker thread.
 constexpr qsizetype kParsedElsewhereBytes = 256 * 1024;
-// A part of long work, committed in one transaction, ends after this long or this many rows changed, or
-// once a write waits and it has run for the least time: short enough that its commit is quick and a write
-// waits little, long enough that commits and changes of hands are few. A write that waits ends the part
-// early, so the longer bounds only matter while nobody else writes: every commit writes the pages the
-// indexes share again, and an import of 100,000 parties took a third longer in parts of 100 ms.
-// (The rows are ServiceLimits::longWorkPartRows.)
-constexpr qint64 kLongWorkPartMs = 300;
-constexpr qint64 kLongWorkLeastPartMs = 20;
 // Threads doing long work: other firms' imports and restores go beside one another, a part at a time each.
 constexpr int kLongWorkers = 3;
 
@@ -129,18 +121,6 @@ ServiceLimits withImportProgress(ServiceLimits limits)
     if (!limits.importProgress)
         limits.importProgress = std::make_shared<ImportProgress>();
     return limits;
-}
-
-// The failure of long work with what its taking back left in place, when it left any.
-Reply withKept(Reply reply, const Steps &steps)
-{
-    const QJsonArray kept = steps.kept ? steps.kept() : QJsonArray();
-    if (!kept.isEmpty()) {
-        QJsonObject body = reply.body.toObject();
-        body.insert(QStringLiteral("kept"), kept);
-        reply.body = body;
-    }
-    return reply;
 }
 
 int passwordThreads(const ServiceLimits &limits)
@@ -634,85 +614,14 @@ void ApiServer::startLongWork(RequestThread &worker, const QString &key, Request
 Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping,
                              const QAtomicInt *callerGone)
 {
-    // The turn to write, held for a part of the work and given up between parts.
-    struct Turn
-    {
-        WriteTurns *turns;
-        bool held = false;
-        void take()
-        {
-            if (turns && !held)
-                turns->takeForLongWork();
-            held = true;
-        }
-        void give()
-        {
-            if (turns && held)
-                turns->give();
-            held = false;
-        }
-        ~Turn() { give(); }
-    } turn {m_turns.get()};
-    turn.take();
-    Steps steps;
-    bool partCommitted = false;
-    // Whether the part under way has run its course: after kLongWorkPartMs or so many rows changed, or once
-    // a write waits and it has run for the least time.
-    QElapsedTimer part;
-    qint64 changedBefore = 0;
-    const auto partDone = [&] {
-        const qint64 elapsed = part.elapsed();
-        return elapsed >= kLongWorkPartMs || m_store.changes() - changedBefore >= m_limits.longWorkPartRows
-            || (elapsed >= kLongWorkLeastPartMs && m_turns && m_turns->requestWaiting());
-    };
-    const auto beginPart = [&] {
-        turn.take();
-        m_store.begin();
-        part.restart();
-        changedBefore = m_store.changes();
-    };
-    // Ends the work that failed or was given up: what its committed parts stored goes again, a part at a
-    // time when the work takes it away a share at a time.
-    const auto takeBack = [&] {
-        m_store.rollback();
-        if (!partCommitted || !(steps.undo || steps.undoShare))
-            return;
-        beginPart();
-        try {
-            if (steps.undoShare) {
-                while (!steps.undoShare()) {
-                    if (stopping && stopping->loadRelaxed()) {
-                        // The rest goes on the next start.
-                        m_store.rollback();
-                        return;
-                    }
-                    if (!partDone())
-                        continue;
-                    m_store.commit();
-                    turn.give();
-                    if (m_limits.longWorkPartDone)
-                        m_limits.longWorkPartDone();
-                    if (m_limits.longWorkTakenBackPart)
-                        m_limits.longWorkTakenBackPart();
-                    beginPart();
-                }
-            } else {
-                steps.undo();
-            }
-            m_store.commit();
-        } catch (const std::exception &error) {
-            // Taken away on the next start instead.
-            m_store.rollback();
-            qWarning().noquote() << "Long work not taken back:" << QString::fromLocal8Bit(error.what());
-        }
-    };
+    const bool restore = routeTraits(request.method, request.segments).body == RouteBody::Restore;
     // A restore goes on without its caller: the company it makes is listed whether or not the caller waits
     // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
     // so none of it stays.
-    const bool endsWithCaller = callerGone && !isPath(request.segments, {"firms", "restore"});
+    LongWork work(m_store, m_limits, m_turns.get(), stopping, restore ? nullptr : callerGone);
     // What a restore read and stored went through this connection's cache and the heap: given back to the
     // system once it ends, so that one large restore does not leave the service large.
-    const auto giveBack = qScopeGuard([this, restore = isPath(request.segments, {"firms", "restore"})] {
+    const auto giveBack = qScopeGuard([this, restore] {
         if (!restore)
             return;
         try {
@@ -722,15 +631,16 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         }
         malloc_trim(0);
     });
-    m_store.begin();
+    work.begin();
     try {
         checkBodyShape(request.body);
         const Caller caller = authenticate(authorization);
         if (std::optional<Reply> replayed = replayOf(request, caller)) {
-            m_store.commit();
+            work.commit();
             return std::move(*replayed);
         }
-        if (isPath(request.segments, {"firms", "restore"})) {
+        Steps steps;
+        if (restore) {
             steps = m_backups->restoreSteps(request, caller);
         } else {
             // Imports belong to a firm; the master administrator has none.
@@ -738,45 +648,23 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
                 throwForbidden();
             steps = m_imports->importSteps(request, caller, request.segments.first());
         }
-        std::optional<Reply> reply;
-        part.start();
-        changedBefore = m_store.changes();
-        while (!(reply = steps.next())) {
-            if (endsWithCaller && callerGone->loadRelaxed())
-                throw HttpError(400, QStringLiteral("The request was given up by its sender."),
-                                QStringLiteral("cancelled"));
-            if (stopping && stopping->loadRelaxed()) {
-                // The service stops: what the work committed so far goes on the next start.
-                m_store.rollback();
-                return errorReply(
-                    HttpError(503, QStringLiteral("The server is stopping."), QStringLiteral("unavailable")));
-            }
-            if (!partDone())
-                continue;
-            // The part is committed, and a write waiting has its turn before the next part.
-            const qint64 changed = m_store.changes() - changedBefore;
-            m_store.commit();
-            partCommitted = partCommitted || changed > 0;
-            turn.give();
-            if (changed > 0 && m_limits.longWorkPartDone)
-                m_limits.longWorkPartDone();
-            beginPart();
-        }
+        std::optional<Reply> reply = work.run(std::move(steps));
+        if (!reply)
+            return errorReply(
+                HttpError(503, QStringLiteral("The server is stopping."), QStringLiteral("unavailable")));
         rememberAnswer(request, caller, *reply);
-        m_store.commit();
+        work.commit();
         return std::move(*reply);
     } catch (const HttpError &error) {
-        takeBack();
-        return failedLongWork(withKept(errorReply(error), steps));
+        return failedLongWork(work.takeBack(errorReply(error)));
     } catch (const std::exception &error) {
-        takeBack();
+        Reply failed = work.takeBack(
+            {500,
+             HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))
+                 .toJson()});
         qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
                              << QString::fromLocal8Bit(error.what());
-        return failedLongWork(withKept(
-            Reply {500,
-                   HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal"))
-                       .toJson()},
-            steps));
+        return failedLongWork(std::move(failed));
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "http_types.h"
+#include "service_limits.h"
 
+#include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include <utility>
 
 namespace orvane::devserver {
+
+class Store;
 
 // Long work (a restore, a big import) done a share at a time: each call of `next` does a bounded share of it
 // and gives the answer once all is done, so that the thread doing it can give up in between when the service
@@ -113,6 +118,51 @@ private:
     quint64 m_longWorkServed = 0; // the ticket whose turn is next
     std::chrono::steady_clock::time_point m_lastRequest;
     std::chrono::steady_clock::time_point m_longWorkGave;
+};
+
+// Long work done to its end on the thread that runs it, a part at a time: each part a transaction of its own,
+// committed once it has run its course (kLongWorkPartMs, so many rows changed, or a write waiting), with the
+// turn to write given up between parts, so that no write waits for more than a part. Work that fails or is
+// given up has what its committed parts stored taken away again, in parts as well.
+class LongWork
+{
+public:
+    // `stopping` is set once the service stops; `callerGone`, when given, once the caller went away, which
+    // ends the work. Either may be null.
+    LongWork(Store &store, const ServiceLimits &limits, WriteTurns *turns, const QAtomicInt *stopping,
+             const QAtomicInt *callerGone);
+    ~LongWork();
+    LongWork(const LongWork &) = delete;
+    LongWork &operator=(const LongWork &) = delete;
+
+    // Takes the turn to write and begins the first part, in which the work is set out.
+    void begin();
+    // Runs `steps` to their answer, a part at a time; none when the service stops (what the work committed
+    // so far goes on the next start). Throws what a step throws, and HttpError once the caller went away.
+    std::optional<Reply> run(Steps steps);
+    // Commits the last part.
+    void commit();
+    // The work failed with `reply`: what its committed parts stored goes again, and the reply says what
+    // that left in place.
+    Reply takeBack(Reply reply);
+
+private:
+    // Whether the part under way has run its course.
+    bool partDone() const;
+    void beginPart();
+    void takeTurn();
+    void giveTurn();
+
+    Store &m_store;
+    const ServiceLimits &m_limits;
+    WriteTurns *m_turns;
+    const QAtomicInt *m_stopping;
+    const QAtomicInt *m_callerGone;
+    bool m_holdsTurn = false;
+    Steps m_steps;
+    bool m_partCommitted = false;
+    QElapsedTimer m_part;
+    qint64 m_changedBefore = 0;
 };
 
 } // namespace orvane::devserver
