@@ -145,13 +145,15 @@ QString bookPostings(const QString &figuresSql, const QString &sign)
 }
 
 // A kind of running total: the tables it is kept in; the statements that make them and fill them from the
-// records, in order; and the statements a trigger runs to add the record in `row` ("NEW" or "OLD") to it
-// with `sign` ("1", or "-1" to take it out), each of which asks itself whether the record counts.
+// records, in order; the statements a trigger runs to add the record in `row` ("NEW" or "OLD") to it with
+// `sign` ("1", or "-1" to take it out), each of which asks itself whether the record counts; and the
+// statements that take a firm (the one value) out of it.
 struct RunningTotal
 {
     QStringList tables;
     QStringList make;
     QString (*keep)(const QString &row, const QString &sign);
+    QStringList forget;
 };
 
 const std::vector<RunningTotal> &kinds()
@@ -173,7 +175,8 @@ const std::vector<RunningTotal> &kinds()
                         "NULL ON CONFLICT (firm_id, created_by, party_id) DO UPDATE SET owed = owed + "
                         "excluded.owed; ")
                  .arg(row, sign, owedBy(row), openDocument(row));
-         }},
+         },
+         {QStringLiteral("DELETE FROM totals_owed WHERE firm_id = ?")}},
         // The open documents without a party, by who entered them: what they leave to receive and to pay,
         // and how many.
         {{QStringLiteral("totals_alone")},
@@ -199,7 +202,8 @@ const std::vector<RunningTotal> &kinds()
                         "receivers = receivers + excluded.receivers, payable = payable + excluded.payable, "
                         "payers = payers + excluded.payers; ")
                  .arg(row, sign, owedBy(row), openDocument(row));
-         }},
+         },
+         {QStringLiteral("DELETE FROM totals_alone WHERE firm_id = ?")}},
         // What the documents paid whole in one mode other than a cheque received, by kind, mode and bank
         // account: the cash and bank balances.
         {{QStringLiteral("totals_received")},
@@ -219,7 +223,8 @@ const std::vector<RunningTotal> &kinds()
                         "%1.pay_mode <> 'cheque') ON CONFLICT (firm_id, kind, pay_mode, pay_bank) DO UPDATE "
                         "SET received = received + excluded.received; ")
                  .arg(row, sign);
-         }},
+         },
+         {QStringLiteral("DELETE FROM totals_received WHERE firm_id = ?")}},
         // The open sales by party, day and due date, with how many there are: the payment reminders read a
         // row a day instead of every open invoice. A day's row that no longer counts an invoice goes.
         {{QStringLiteral("totals_due")},
@@ -249,7 +254,8 @@ const std::vector<RunningTotal> &kinds()
                               "AND %2; ")
                               .arg(row, unpaidSale(row))
                         : QString());
-         }},
+         },
+         {QStringLiteral("DELETE FROM totals_due WHERE firm_id = ?")}},
         // What each party's documents and payments moved its balance by, by month of their business date:
         // the balance a statement brings in reads a row a month, and the entries of the month it starts in.
         {{QStringLiteral("totals_party_months")},
@@ -266,7 +272,8 @@ const std::vector<RunningTotal> &kinds()
                         "%1.firm_id, %1.party_id, substr(%1.doc_date, 1, 7), %2 * (%3) WHERE %4 ON CONFLICT "
                         "(firm_id, party_id, month) DO UPDATE SET moved = moved + excluded.moved; ")
                  .arg(row, sign, partyBooksMoved(row), partyBooksEntry(row));
-         }},
+         },
+         {QStringLiteral("DELETE FROM totals_party_months WHERE firm_id = ?")}},
         // Every document and payment of each party, by day and then as written, with what its list of
         // transactions shows of it: the list reads these rows alone, in their order, each a few dozen bytes.
         // Each party of the firm has a number of its own here, so that a row does not carry its names. A
@@ -302,7 +309,10 @@ const std::vector<RunningTotal> &kinds()
                         "firm_id = %1.firm_id AND party_id = %1.party_id AND (%1.collection = 'invoices' OR "
                         "%1.collection = 'payments'); ")
                  .arg(row);
-         }},
+         },
+         {QStringLiteral(
+              "DELETE FROM party_entries WHERE party IN (SELECT key FROM party_keys WHERE firm_id = ?)"),
+          QStringLiteral("DELETE FROM party_keys WHERE firm_id = ?")}},
         // What the documents paid whole in one mode other than a cheque (or not paid with at all) post to
         // each account of the books, by day: the statements of the books read a row per account and day
         // instead of every document. The documents whose money is read apart (moneyApart) are left out. An
@@ -326,7 +336,8 @@ const std::vector<RunningTotal> &kinds()
                                          "'invoices'; ")
                               .arg(row)
                         : QString());
-         }},
+         },
+         {QStringLiteral("DELETE FROM totals_books WHERE firm_id = ?")}},
     };
     return list;
 }
@@ -404,6 +415,14 @@ void keepRunningTotals(Store &store, bool refill)
     } catch (...) {
         store.rollback();
         throw;
+    }
+}
+
+void forgetRunningTotals(Store &store, const QString &firmId)
+{
+    for (const RunningTotal &kind : kinds()) {
+        for (const QString &statement : kind.forget)
+            store.exec(statement, {firmId});
     }
 }
 

@@ -18,6 +18,9 @@ class Store;
 // `refill` (the records were indexed afresh). Otherwise leaves them as they are.
 void keepRunningTotals(Store &store, bool refill);
 
+// Takes the firm's rows out of every running total, once its records are gone.
+void forgetRunningTotals(Store &store, const QString &firmId);
+
 // The tables the running totals are kept in, in the order of their kinds.
 QStringList runningTotalTables();
 

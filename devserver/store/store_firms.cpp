@@ -1,4 +1,5 @@
 // Firms and their members.
+#include "running_totals.h"
 #include "sql_binding.h"
 #include "store.h"
 #include "store_tables.h"
@@ -78,15 +79,8 @@ void Store::deleteFirm(const QString &id)
                      " WHERE rowid IN (SELECT seq FROM records WHERE firm_id = ? AND collection = ?)"),
              {id, it.key()});
     exec(QStringLiteral("DELETE FROM records WHERE firm_id = ?"), {id});
-    // The parties' numbers of the running entries (their entries went with the records above).
-    exec(QStringLiteral(
-             "DELETE FROM party_entries WHERE party IN (SELECT key FROM party_keys WHERE firm_id = ?)"),
-         {id});
-    exec(QStringLiteral("DELETE FROM party_keys WHERE firm_id = ?"), {id});
-    for (const char *totals :
-         {"totals_owed", "totals_alone", "totals_received", "totals_due", "totals_party_months"})
-        exec(QStringLiteral("DELETE FROM ") + QLatin1String(totals) + QStringLiteral(" WHERE firm_id = ?"),
-             {id});
+    // What is left of it in the running totals: the rows that came to nothing, the parties' numbers.
+    forgetRunningTotals(*this, id);
     exec(QStringLiteral("DELETE FROM idempotency WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
     exec(QStringLiteral("DELETE FROM firms WHERE id = ?"), {id});
