@@ -84,8 +84,8 @@ protected:
     }
 
     // Drags the window down to the smallest size it allows, as often as what it shows then asks for more:
-    // what the layouts ask for is known once the requests the resize posted to them are handled (a layout
-    // handling one may post another).
+    // what the window asks for is known once the work the resize put off is done (the layouts' requests, a
+    // list's columns laid out again on its next turn).
     static void shrink(QWidget *window)
     {
         const auto smallest = [window] {
@@ -93,9 +93,7 @@ protected:
         };
         for (int i = 0; i < 5; ++i) {
             window->resize(smallest());
-            for (int round = 0; round < 5; ++round)
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            if (window->size() == smallest())
+            if (!test::waitForQueuedWork() || window->size() == smallest())
                 return;
         }
     }
