@@ -1,6 +1,7 @@
 #include "support/fake_service.h"
 
 #include "support/loopback_listener.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -289,8 +291,10 @@ FakeAnswer FakeService::answerFor(const FakeRequest &request)
 void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
 {
     const FakeAnswer answer = answerFor(request);
-    if (answer.behaviour == FakeAnswer::Behaviour::NeverAnswer)
+    if (answer.behaviour == FakeAnswer::Behaviour::NeverAnswer) {
+        ++m_unanswered;
         return;
+    }
     auto send = [socket, answer] {
         if (answer.behaviour == FakeAnswer::Behaviour::Drop) {
             socket->abort();
@@ -306,6 +310,7 @@ void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
         socket->write(out);
     };
     if (answer.held) {
+        ++m_unanswered;
         m_held.append([send, guard = QPointer<QTcpSocket>(socket)] {
             if (guard)
                 send();
@@ -326,13 +331,51 @@ bool FakeService::release(int limitMs)
 {
     if (!QTest::qWaitFor([this] { return !m_held.isEmpty(); }, limitMs))
         return false;
-    for (const auto &send : std::exchange(m_held, {}))
+    const auto held = std::exchange(m_held, {});
+    m_unanswered -= int(held.size());
+    for (const auto &send : held)
         send();
     return true;
 }
 
+void FakeService::watch(QObject *client)
+{
+    m_watched.append(client);
+}
+
+bool FakeService::clientsWaiting() const
+{
+    int underWay = 0;
+    for (const QPointer<QObject> &client : m_watched) {
+        if (!client)
+            continue;
+        for (const QNetworkReply *reply : client->findChildren<QNetworkReply *>()) {
+            if (!reply->isFinished())
+                ++underWay;
+        }
+    }
+    return underWay > m_unanswered;
+}
+
 bool FakeService::settle(int limitMs)
 {
+    m_watched.removeAll(nullptr);
+    if (!m_watched.isEmpty()) {
+        const QDeadlineTimer deadline(limitMs);
+        const auto busy = [this] {
+            return m_delayed > 0 || clientsWaiting();
+        };
+        for (;;) {
+            if (!waitUntil([&] { return !busy(); }, int(deadline.remainingTime())))
+                return false;
+            const qsizetype seen = m_requests.size();
+            if (!waitForQueuedWork(int(deadline.remainingTime())))
+                return false;
+            if (!busy() && m_requests.size() == seen)
+                return true;
+        }
+    }
+
     // The client takes an answer in on a thread of its own and hands it over a turn or more later, so the
     // loop goes on turning for a grace period after the last request came in or the last delayed answer
     // went out.
