@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -210,7 +211,10 @@ QUrl FakeService::stalledBase()
             ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
             stall->fillers.append(fd);
         }
-        ::usleep(50000);
+        // A backlog of 0 holds one connection: the queue is full once the first of them is connected.
+        pollfd first {stall->fillers.first(), POLLOUT, 0};
+        if (::poll(&first, 1, waitBound()) != 1)
+            throw std::runtime_error("the stalled listener's queue did not fill");
         m_stall = std::move(stall);
     }
     return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(m_stall->port) + apiPrefix);
