@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -364,41 +363,18 @@ bool FakeService::clientsWaiting() const
 bool FakeService::settle(int limitMs)
 {
     m_watched.removeAll(nullptr);
-    if (!m_watched.isEmpty()) {
-        const QDeadlineTimer deadline(limitMs);
-        const auto busy = [this] {
-            return m_delayed > 0 || clientsWaiting();
-        };
-        for (;;) {
-            if (!waitUntil([&] { return !busy(); }, int(deadline.remainingTime())))
-                return false;
-            const qsizetype seen = m_requests.size();
-            if (!waitForQueuedWork(int(deadline.remainingTime())))
-                return false;
-            if (!busy() && m_requests.size() == seen)
-                return true;
-        }
-    }
-
-    // The client takes an answer in on a thread of its own and hands it over a turn or more later, so the
-    // loop goes on turning for a grace period after the last request came in or the last delayed answer
-    // went out.
-    constexpr qint64 graceMs = 200;
     const QDeadlineTimer deadline(limitMs);
-    qsizetype seen = m_requests.size();
-    QElapsedTimer quiet;
-    quiet.start();
+    const auto busy = [this] {
+        return m_delayed > 0 || clientsWaiting();
+    };
     for (;;) {
-        if (deadline.hasExpired())
+        if (!waitUntil([&] { return !busy(); }, int(deadline.remainingTime())))
             return false;
-        QCoreApplication::sendPostedEvents();
-        QTest::qWait(10);
-        if (m_delayed > 0 || m_requests.size() != seen) {
-            seen = m_requests.size();
-            quiet.restart();
-        } else if (quiet.elapsed() >= graceMs) {
+        const qsizetype seen = m_requests.size();
+        if (!waitForQueuedWork(int(deadline.remainingTime())))
+            return false;
+        if (!busy() && m_requests.size() == seen)
             return true;
-        }
     }
 }
 

@@ -87,8 +87,8 @@ public:
     // delay has passed; one never answered or held back does not count), the watched clients have taken
     // every answer in, and what the answers set off is done (the work they put off to later turns of the
     // loop, and the requests they send, answered and taken in the same way). Use it before checking what
-    // was (not) sent. Without a watched client, the loop turns on for a grace period after the last request
-    // instead. False when that did not happen within `limitMs`.
+    // was (not) sent; a client that is not watched is not waited for. False when that did not happen within
+    // `limitMs`.
     [[nodiscard]] bool settle(int limitMs = 10000);
     // A client (its network access manager's replies) whose requests to this service settle() waits for.
     void watch(QObject *client);
