@@ -332,7 +332,8 @@ void DocumentRules::move(const QString &firmId, const QJsonObject &document, dou
     if (sign < 0) {
         // Undo: the document's movements go, and each item's stock goes back, in its store, batch and
         // serial numbers too.
-        for (const QJsonObject &movement : m_store.records(firmId, kMovements)) {
+        // Only the movements that name the document are read, not every movement of the firm.
+        for (const QJsonObject &movement : m_store.recordsNaming(firmId, kMovements, documentId)) {
             if (movement.value(s("documentId")).toString() != documentId)
                 continue;
             const QString itemId = movement.value(s("itemId")).toString();
@@ -458,7 +459,8 @@ void DocumentRules::markConverted(const QString &firmId, const QJsonObject &crea
 void DocumentRules::reopenSource(const QString &firmId, const QJsonObject &deleted)
 {
     const QString id = deleted.value(s("id")).toString();
-    for (QJsonObject source : m_store.records(firmId, s("invoices"))) {
+    // Only the documents that name the deleted one are read, not every document of the firm.
+    for (QJsonObject source : m_store.recordsNaming(firmId, s("invoices"), id)) {
         if (source.value(s("convertedInvoiceId")).toString() != id)
             continue;
         source.remove(s("convertedInvoiceId"));

@@ -186,6 +186,9 @@ public:
     // Records of `collection` that name the record `id` (hold it under a key ending in "Id"), counted from
     // the index of names without reading a record.
     int countNamedBy(const QString &firmId, const QString &id, const QString &collection);
+    // Records of `collection` that name the record `id`, found from the index of names, in the order written
+    // first.
+    QList<QJsonObject> recordsNaming(const QString &firmId, const QString &collection, const QString &id);
     // The firm's records written from seq `first` to `last` (a run of long work's), in that order, each with
     // whether it is in use: edited since it was written, named by a record written before or after the run,
     // or named by one of the run in use.

@@ -85,6 +85,17 @@ int Store::countNamedBy(const QString &firmId, const QString &id, const QString 
     return count;
 }
 
+QList<QJsonObject> Store::recordsNaming(const QString &firmId, const QString &collection, const QString &id)
+{
+    QList<QJsonObject> result;
+    runStatement(
+        QStringLiteral("SELECT DISTINCT r.seq, r.body FROM record_names n INDEXED BY "
+                       "record_names_by_named JOIN records r ON r.seq = n.seq WHERE n.firm_id = ? AND "
+                       "n.named = ? AND r.collection = ? ORDER BY r.seq"),
+        {firmId, id, collection}, [&result](sqlite3_stmt *row) { result.append(storage::objectOf(row, 1)); });
+    return result;
+}
+
 std::vector<Store::RunRecord> Store::recordsInRun(const QString &firmId, qint64 first, qint64 last)
 {
     std::vector<RunRecord> records;

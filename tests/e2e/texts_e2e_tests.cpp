@@ -83,26 +83,51 @@ protected:
         E2eFixture::TearDown();
     }
 
-    // Drags the window down to the smallest size it allows, as often as what it shows then asks for more.
+    // Drags the window down to the smallest size it allows, as often as what it shows then asks for more:
+    // what the window asks for is known once the work the resize put off is done (the layouts' requests, a
+    // list's columns laid out again on its next turn).
     static void shrink(QWidget *window)
     {
+        const auto smallest = [window] {
+            return window->minimumSizeHint().expandedTo(window->minimumSize());
+        };
         for (int i = 0; i < 5; ++i) {
-            window->resize(window->minimumSizeHint().expandedTo(window->minimumSize()));
-            QTest::qWait(50);
-            if (window->size() == window->minimumSizeHint().expandedTo(window->minimumSize()))
+            window->resize(smallest());
+            if (!test::waitForQueuedWork() || window->size() == smallest())
                 return;
         }
     }
 
-    // The page at `location` opened at the usual size, then the window at its smallest.
-    void openAndShrink(const QString &location, bool smallest)
+    // The page at `location` opened at the usual size once `ready` holds (without one: once the page is
+    // there and has no request of the program under way), then the window at its smallest.
+    void openAndShrink(const QString &location, bool smallest, const std::function<bool()> &ready = {})
     {
         m_app->resize(1280, 720);
         m_app->go(location);
-        ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == location; }, kWait));
-        QTest::qWait(200);
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                if (m_app->router().currentLocation() != location || !m_app->currentPage())
+                    return false;
+                return ready ? ready() : !requestsUnderWay();
+            },
+            kWait))
+            << "the page at " << location.toStdString() << " did not load";
         if (smallest)
             shrink(m_app.get());
+    }
+
+    // The label of the accounts list's row that shows the bank account's name, whole or cut.
+    QLabel *accountLabel() const
+    {
+        for (QLabel *label : m_app->findChildren<QLabel *>()) {
+            auto *elided = qobject_cast<ElidedLabel *>(label);
+            const QString full = elided ? elided->fullText() : label->text();
+            if (label->isVisible() && qobject_cast<AccountRowButton *>(label->parentWidget())
+                && (full == kAccount
+                    || (full.endsWith(QChar(0x2026)) && kAccount.startsWith(full.chopped(1)))))
+                return label;
+        }
+        return nullptr;
     }
 
     // The row of the sidebar's drawer opening `key`, its section opened.
@@ -143,19 +168,17 @@ TEST_F(TextsEndToEnd, LongNamesAreReadWholeAtTheSmallestWindowAndDialog)
         QString location;
         bool smallestWindow; // else the usual window, and the smallest dialog
         std::function<::testing::AssertionResult()> shownWhole;
+        std::function<bool()> ready = {}; // what the page shows once it has loaded
     };
     const std::vector<Case> cases {
         {"a bank account's name in the accounts list", u"/bank-accounts"_s, true,
          [&] {
-             for (QLabel *label : m_app->findChildren<QLabel *>()) {
-                 auto *elided = qobject_cast<ElidedLabel *>(label);
-                 const QString full = elided ? elided->fullText() : label->text();
-                 if (label->isVisible() && qobject_cast<AccountRowButton *>(label->parentWidget())
-                     && (full == kAccount
-                         || (full.endsWith(QChar(0x2026)) && kAccount.startsWith(full.chopped(1)))))
-                     return labelWhole(label, kAccount);
-             }
+             if (QLabel *label = accountLabel())
+                 return labelWhole(label, kAccount);
              return ::testing::AssertionFailure() << "no row shows the account";
+         },
+         [&] {
+             return accountLabel() != nullptr;
          }},
         {"an expense category's name in the category list", u"/expenses"_s, true,
          [&] {
@@ -167,6 +190,9 @@ TEST_F(TextsEndToEnd, LongNamesAreReadWholeAtTheSmallestWindowAndDialog)
                  return ::testing::AssertionFailure()
                      << "needs " << need << " px, its column has " << view->visualRect(index).width();
              return ::testing::AssertionSuccess();
+         },
+         [&] {
+             return cellShowing(m_app.get(), kCategory).first != nullptr;
          }},
         {"a document kind's name in the sidebar", u"/debit-notes"_s, true,
          [&] {
@@ -209,11 +235,15 @@ TEST_F(TextsEndToEnd, LongNamesAreReadWholeAtTheSmallestWindowAndDialog)
              form->setAttribute(Qt::WA_DeleteOnClose);
              form->done(QDialog::Rejected);
              return result;
+         },
+         [&] {
+             auto *screen = qobject_cast<ItemsScreen *>(m_app->currentPage());
+             return screen && qobject_cast<ItemsTab *>(screen->currentContent()) && !requestsUnderWay();
          }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        openAndShrink(c.location, c.smallestWindow);
+        openAndShrink(c.location, c.smallestWindow, c.ready);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(c.shownWhole()) << "at " << m_app->width() << "×" << m_app->height();
     }

@@ -8,7 +8,8 @@
 
 namespace orvane {
 
-// The operating system's store for secrets (the access token, the app PIN record, printer choices).
+// The operating system's store for secrets (the access token, the app PIN record, printer choices), as the
+// program uses it; platform/keychain_secure_store.h keeps them in the platform's keychain.
 // Operations wait for the platform's service; a failure throws std::runtime_error with the platform's text.
 class SecureStore
 {
