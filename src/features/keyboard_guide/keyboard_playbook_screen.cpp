@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -183,13 +184,18 @@ void KeyboardPlaybookScreen::showEvent(QShowEvent *event)
     if (m_shown || !m_lesson)
         return;
     m_shown = true;
-    // A topic opened from its card goes on in its lesson, not at the top of the page; once laid out, unless
-    // the focus was put somewhere in the page meanwhile.
-    QTimer::singleShot(0, this, [this] {
-        if (QWidget *focus = window()->focusWidget(); focus && isAncestorOf(focus))
+    // A topic opened from its card goes on in its lesson, not at the top of the page. The focus goes there at
+    // once, before anything that gives a new page its first stop can put it at the top; and again once laid
+    // out, unless the user moved it within the page meanwhile.
+    QPointer<QWidget> first = firstTabStopIn(m_lessonArea);
+    if (!first)
+        return;
+    first->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this, first] {
+        QWidget *focus = window()->focusWidget();
+        if (!first || (focus && focus != first && isAncestorOf(focus)))
             return;
-        if (QWidget *first = firstTabStopIn(m_lessonArea))
-            first->setFocus(Qt::OtherFocusReason);
+        first->setFocus(Qt::OtherFocusReason);
     });
 }
 
