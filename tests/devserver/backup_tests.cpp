@@ -41,28 +41,6 @@ QJsonObject backupWithParties(int count)
         {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
 }
 
-// The count a query gives straight from the service's database; -1 when it cannot be read.
-int countIn(const QString &databasePath, const QString &sql)
-{
-    int count = -1;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-count"));
-        db.setDatabaseName(databasePath);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(sql) && query.next())
-                count = query.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("backup-count"));
-    return count;
-}
-
-// Records of a company that no firm holds: what a restore not yet done (or cut short) has stored.
-const QString kStrayRecords =
-    QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id NOT IN (SELECT id FROM firms)");
-
 // --- Backup and restore as a new company
 // --------------------------------------------------------------------
 
@@ -106,8 +84,8 @@ TEST_F(BackupTest, RestoredCompaniesAreNamedApartAfterTheCompanyTheyCameFrom)
     const QString owner = ownerToken();
     const QJsonObject backup = call("GET", QStringLiteral("/backup"), owner).object();
     const auto restore = [&](const QString &token, const QJsonObject &from) {
-        const Answer restored =
-            call("POST", QStringLiteral("/firms/restore"), token, QJsonObject {{QStringLiteral("backup"), from}});
+        const Answer restored = call("POST", QStringLiteral("/firms/restore"), token,
+                                     QJsonObject {{QStringLiteral("backup"), from}});
         EXPECT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
         return restored.object();
     };
@@ -117,9 +95,10 @@ TEST_F(BackupTest, RestoredCompaniesAreNamedApartAfterTheCompanyTheyCameFrom)
     const QJsonObject first = restore(owner, backup);
     const QJsonObject second = restore(owner, backup);
     // A backup of a restored copy, restored in turn.
-    const QJsonObject ofCopy =
-        restore(owner, call("GET", QStringLiteral("/backup"), switchFirm(owner, second.value(QStringLiteral("id")).toString()))
-                           .object());
+    const QJsonObject ofCopy = restore(owner,
+                                       call("GET", QStringLiteral("/backup"),
+                                            switchFirm(owner, second.value(QStringLiteral("id")).toString()))
+                                           .object());
     EXPECT_EQ(first.value(QStringLiteral("name")).toString(), stem + QLatin1Char(')'));
     EXPECT_EQ(second.value(QStringLiteral("name")).toString(), stem + QStringLiteral(", 2)"));
     EXPECT_EQ(ofCopy.value(QStringLiteral("name")).toString(), stem + QStringLiteral(", 3)"));
@@ -136,11 +115,12 @@ TEST_F(BackupTest, RestoredCompaniesAreNamedApartAfterTheCompanyTheyCameFrom)
     const QStringList all = namesIn(call("GET", QStringLiteral("/platform/tenants"), masterToken()).array());
     EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size()) << qPrintable(all.join(u'|'));
     // The stored company carries the name the restore answered with.
-    EXPECT_EQ(call("GET", QStringLiteral("/firm"), switchFirm(owner, ofCopy.value(QStringLiteral("id")).toString()))
-                  .object()
-                  .value(QStringLiteral("name"))
-                  .toString(),
-              stem + QStringLiteral(", 3)"));
+    EXPECT_EQ(
+        call("GET", QStringLiteral("/firm"), switchFirm(owner, ofCopy.value(QStringLiteral("id")).toString()))
+            .object()
+            .value(QStringLiteral("name"))
+            .toString(),
+        stem + QStringLiteral(", 3)"));
 }
 
 TEST_F(BackupTest, WhatIsNotABackupIsRefusedAndMakesNoCompany)
@@ -172,7 +152,8 @@ TEST_F(BackupTest, ARestoredCompanyBacksUpToTheSameRecordsItCameFrom)
     const QString owner = ownerToken();
     // What the books keep beside the plain records: a deposited cheque and a position on the map.
     const QString party = firstPartyId(owner);
-    const QString bank = call("GET", QStringLiteral("/bank-accounts"), owner).array()[0][QStringLiteral("id")].toString();
+    const QString bank =
+        call("GET", QStringLiteral("/bank-accounts"), owner).array()[0][QStringLiteral("id")].toString();
     ASSERT_FALSE(bank.isEmpty());
     const Answer cheque = call("POST", QStringLiteral("/payments"), owner,
                                QJsonObject {{QStringLiteral("type"), QStringLiteral("in")},
@@ -180,8 +161,8 @@ TEST_F(BackupTest, ARestoredCompanyBacksUpToTheSameRecordsItCameFrom)
                                             {QStringLiteral("amount"), 2500},
                                             {QStringLiteral("paymentMode"), QStringLiteral("cheque")}});
     ASSERT_EQ(cheque.status, 201) << qPrintable(cheque.errorMessage());
-    ASSERT_EQ(call("POST", QStringLiteral("/cheques/payment_in/") + idOf(cheque) + QStringLiteral("/deposit"), owner,
-                   QJsonObject {{QStringLiteral("bankAccountId"), bank}})
+    ASSERT_EQ(call("POST", QStringLiteral("/cheques/payment_in/") + idOf(cheque) + QStringLiteral("/deposit"),
+                   owner, QJsonObject {{QStringLiteral("bankAccountId"), bank}})
                   .status,
               200);
     ASSERT_EQ(call("POST", QStringLiteral("/locations"), salesmanToken(),
@@ -206,8 +187,9 @@ TEST_F(BackupTest, ARestoredCompanyBacksUpToTheSameRecordsItCameFrom)
         EXPECT_EQ(again.value(it.key()), it.value()) << qPrintable(it.key());
     EXPECT_EQ(again.keys(), tables.keys());
     // The deposited cheque is still in the bank, not open.
-    EXPECT_EQ(call("GET", QStringLiteral("/bank-accounts/") + bank, inNew).object()[QStringLiteral("balance")],
-              call("GET", QStringLiteral("/bank-accounts/") + bank, owner).object()[QStringLiteral("balance")]);
+    EXPECT_EQ(
+        call("GET", QStringLiteral("/bank-accounts/") + bank, inNew).object()[QStringLiteral("balance")],
+        call("GET", QStringLiteral("/bank-accounts/") + bank, owner).object()[QStringLiteral("balance")]);
 }
 
 // A deleted bill's number stays spent in the company a backup of it restores, whichever way the backup was
@@ -889,7 +871,8 @@ TEST_F(BackupTest, ARestoreCutShortByAStopLeavesNothingBehind)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
     std::unique_ptr<QNetworkReply> restore(m_network.post(
-        request, QJsonDocument(QJsonObject {{QStringLiteral("backup"), backup}}).toJson(QJsonDocument::Compact)));
+        request,
+        QJsonDocument(QJsonObject {{QStringLiteral("backup"), backup}}).toJson(QJsonDocument::Compact)));
 
     const auto strayRecords = [this] {
         return countIn(databasePath(), kStrayRecords);
@@ -939,21 +922,22 @@ TEST_F(BackupTest, OtherClientsAreAnsweredWhileALargeRestoreRuns)
     std::unique_ptr<QNetworkReply> list, added;
     bool restoredBeforeTheList = false;
     bool asked = false;
-    QObject::connect(restore.get(), &QNetworkReply::uploadProgress, restore.get(), [&](qint64 sent, qint64 total) {
-        if (total <= 0 || sent < total || asked)
-            return;
-        asked = true;
-        QTimer::singleShot(100, restore.get(), [&] {
-            list.reset(other.get(request(QStringLiteral("/items"))));
-            QObject::connect(list.get(), &QNetworkReply::finished, list.get(),
-                             [&] { restoredBeforeTheList = restore->isFinished(); });
-            added.reset(other.post(request(QStringLiteral("/parties")),
-                                   QByteArrayLiteral("{\"name\":\"Walk-in Buyer\"}")));
-        });
-    });
-    ASSERT_TRUE(waitUntil([&] { return restore->isFinished() && list && list->isFinished() && added
-                                    && added->isFinished(); },
-                          120000));
+    QObject::connect(restore.get(), &QNetworkReply::uploadProgress, restore.get(),
+                     [&](qint64 sent, qint64 total) {
+                         if (total <= 0 || sent < total || asked)
+                             return;
+                         asked = true;
+                         QTimer::singleShot(100, restore.get(), [&] {
+                             list.reset(other.get(request(QStringLiteral("/items"))));
+                             QObject::connect(list.get(), &QNetworkReply::finished, list.get(),
+                                              [&] { restoredBeforeTheList = restore->isFinished(); });
+                             added.reset(other.post(request(QStringLiteral("/parties")),
+                                                    QByteArrayLiteral("{\"name\":\"Walk-in Buyer\"}")));
+                         });
+                     });
+    ASSERT_TRUE(waitUntil(
+        [&] { return restore->isFinished() && list && list->isFinished() && added && added->isFinished(); },
+        120000));
 
     EXPECT_EQ(list->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_FALSE(QJsonDocument::fromJson(list->readAll()).array().isEmpty());
@@ -1158,7 +1142,8 @@ TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileAKeptBackupIsRead)
         SCOPED_TRACE(keeping.kind);
         m_held = false;
         const int invoicesBefore = call("GET", QStringLiteral("/invoices"), owner).array().size();
-        const std::unique_ptr<QNetworkReply> kept = startHeld(keeping.method, QStringLiteral("/backups"), owner);
+        const std::unique_ptr<QNetworkReply> kept =
+            startHeld(keeping.method, QStringLiteral("/backups"), owner);
 
         const auto [status, answeredWhileHeld] = tillBill(salesman);
         EXPECT_EQ(status, 201);
@@ -1172,8 +1157,10 @@ TEST_F(HeldLongWorkTest, ATillBillIsAnsweredWhileAKeptBackupIsRead)
                 id = backup[QStringLiteral("id")].toString();
         }
         ASSERT_FALSE(id.isEmpty());
-        const QJsonObject backup =
-            call("GET", QStringLiteral("/backups/") + id, owner).object().value(QStringLiteral("backup")).toObject();
+        const QJsonObject backup = call("GET", QStringLiteral("/backups/") + id, owner)
+                                       .object()
+                                       .value(QStringLiteral("backup"))
+                                       .toObject();
         EXPECT_EQ(backup.value(QStringLiteral("tables"))[QStringLiteral("invoices")].toArray().size(),
                   invoicesBefore);
     }

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace orvane::test {
 
@@ -152,6 +154,22 @@ void HeldLongWorkTestBase::TearDown()
 {
     m_letGo.release();
     DevServerTest::TearDown();
+}
+
+int countIn(const QString &databasePath, const QString &sql)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-count"));
+        db.setDatabaseName(databasePath);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-count"));
+    return count;
 }
 
 } // namespace orvane::test

@@ -133,6 +133,13 @@ inline QJsonArray linesComingTo(double total)
                                     {QStringLiteral("price"), total}}};
 }
 
+// The count a query gives straight from the service's database; -1 when it cannot be read.
+int countIn(const QString &databasePath, const QString &sql);
+
+// Records of a company that no firm holds: what a restore not yet done (or cut short) has stored.
+inline const QString kStrayRecords =
+    QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id NOT IN (SELECT id FROM firms)");
+
 // The "id" of a created record.
 inline QString idOf(const Answer &answer)
 {

@@ -44,26 +44,6 @@ QJsonObject recordIn(const QJsonArray &records, const QString &key, const QStrin
     return {};
 }
 
-// The first value of a query straight from the service's database; -1 when it cannot be read.
-int countIn(const QString &databasePath, const QString &sql)
-{
-    int count = -1;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("restore-count"));
-        db.setDatabaseName(databasePath);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(sql) && query.next())
-                count = query.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("restore-count"));
-    return count;
-}
-
-const QString kStrayRecords =
-    QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id NOT IN (SELECT id FROM firms)");
 const QString kRestoreMarks =
     QStringLiteral("SELECT COUNT(*) FROM meta WHERE key LIKE 'restoring-firm%' AND length(value) > 0");
 
