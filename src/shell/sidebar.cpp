@@ -611,47 +611,43 @@ void Sidebar::buildRail(QVBoxLayout *rows)
             auto *menu = new QMenu(button);
             QAction *caption = menu->addAction(sidebarShownTitle(section.title));
             caption->setEnabled(false);
+            // Each entry knows the locations it stands for (a group's entry those of its leaves), so that the
+            // bold one is the entry of the page shown.
             for (const NavLeaf &leaf : section.leaves) {
                 QAction *a = menu->addAction(sidebarShownTitle(leaf.title));
+                a->setProperty(pathsProperty, QStringList {leaf.path});
                 covered << leaf.path;
-                if (leaf.path == m_active) {
-                    QFont f = a->font();
-                    f.setBold(true);
-                    a->setFont(f);
-                }
                 const QString path = leaf.path;
                 connect(a, &QAction::triggered, this, [this, path] { go(path); });
             }
+            QList<QMenu *> menus {menu};
             for (const NavGroup &group : section.groups) {
                 QMenu *sub = menu->addMenu(sidebarShownTitle(group.title));
+                QStringList inGroup;
                 for (const NavLeaf &leaf : group.leaves) {
                     QAction *a = sub->addAction(sidebarShownTitle(leaf.title));
+                    a->setProperty(pathsProperty, QStringList {leaf.path});
+                    inGroup << leaf.path;
                     const QString path = leaf.path;
                     connect(a, &QAction::triggered, this, [this, path] { go(path); });
                 }
-            }
-            for (const NavGroup &group : section.groups) {
-                for (const NavLeaf &leaf : group.leaves)
-                    covered << leaf.path;
+                sub->menuAction()->setProperty(pathsProperty, inGroup);
+                covered << inGroup;
+                menus << sub;
             }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
             // The bold entry follows the location, which may change while the rail stays.
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                const auto actions = menu->actions();
-                for (QAction *a : actions) {
-                    QFont f = a->font();
-                    f.setBold(false);
-                    a->setFont(f);
-                }
-                const QStringList paths = menu->parentWidget()->property(pathsProperty).toStringList();
-                const qsizetype at = paths.indexOf(m_active);
-                if (at >= 0 && at + 1 < actions.size()) {
-                    QFont f = actions.at(at + 1)->font();
-                    f.setBold(true);
-                    actions.at(at + 1)->setFont(f);
-                }
-            });
+            for (QMenu *shown : std::as_const(menus)) {
+                connect(shown, &QMenu::aboutToShow, this, [this, shown] {
+                    const auto actions = shown->actions();
+                    for (QAction *a : actions) {
+                        QFont f = a->font();
+                        f.setBold(a->property(pathsProperty).toStringList().contains(m_active));
+                        a->setFont(f);
+                    }
+                });
+            }
         }
         button->setProperty(pathsProperty, covered);
         rows->addWidget(button, 0, Qt::AlignHCenter);
