@@ -278,6 +278,39 @@ bool Sidebar::moveInList(QWidget *from, int key)
     return true;
 }
 
+bool Sidebar::moveInRail(QToolButton *from, int key)
+{
+    QList<QToolButton *> rail;
+    for (QToolButton *b : m_content->findChildren<QToolButton *>()) {
+        if (b->property("sidebarIcon").isValid() && b->isVisible())
+            rail << b;
+    }
+    std::sort(rail.begin(), rail.end(),
+              [](const QToolButton *a, const QToolButton *b) { return a->y() < b->y(); });
+    const qsizetype at = rail.indexOf(from);
+    if (at < 0)
+        return false;
+    qsizetype to = at;
+    switch (key) {
+    case Qt::Key_Up:
+        to = std::max<qsizetype>(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        to = std::min<qsizetype>(rail.size() - 1, at + 1);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = rail.size() - 1;
+        break;
+    default:
+        return false;
+    }
+    rail.at(to)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 {
     // The row the keyboard reaches is never out of sight, and is the list's stop in the Tab chain.
@@ -299,6 +332,10 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
             && moveInList(qobject_cast<QWidget *>(watched), key->key()))
             return true;
         auto *button = qobject_cast<QToolButton *>(watched);
+        // The rail is a list too: the arrows, Home and End go from button to button, without wrapping.
+        if (button && m_collapsed && button->property("sidebarIcon").isValid()
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && moveInRail(button, key->key()))
+            return true;
         if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (!key->isAutoRepeat()) {

@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orvane {
 namespace {
 
@@ -741,6 +743,43 @@ TEST_F(ShellKeysTest, TheRailShowsWhichButtonHasTheFocus)
             << qPrintable(b->toolTip()) << " looks the same with the focus";
         field("first")->setFocus();
         ASSERT_TRUE(test::waitUntil([&] { return !b->hasFocus(); }));
+    }
+}
+
+// The rail is walked with the arrows as the expanded list is: Up and Down go from button to button, Home
+// and End to the first and the last.
+TEST_F(ShellKeysTest, TheRailIsWalkedWithTheArrows)
+{
+    signIn(QStringLiteral("owner"));
+    test::runTask(sidebar->toggle());
+    open(QStringLiteral("/"));
+    QList<QToolButton *> rail;
+    for (QToolButton *b : shell->sidebarColumn()->findChildren<QToolButton *>()) {
+        if (b->isVisible() && b->property("sidebarIcon").isValid())
+            rail << b;
+    }
+    std::sort(rail.begin(), rail.end(), [](QToolButton *a, QToolButton *b) {
+        return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+    });
+    ASSERT_GE(rail.size(), 3);
+    rail.first()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return rail.first()->hasFocus(); }));
+    const struct
+    {
+        Qt::Key key;
+        qsizetype at;
+    } steps[] = {{Qt::Key_Down, 1},
+                 {Qt::Key_Down, 2},
+                 {Qt::Key_Up, 1},
+                 {Qt::Key_End, rail.size() - 1},
+                 {Qt::Key_Down, rail.size() - 1},
+                 {Qt::Key_Home, 0},
+                 {Qt::Key_Up, 0}};
+    for (const auto &step : steps) {
+        QTest::keyClick(focused(), step.key);
+        EXPECT_EQ(focused(), rail.at(step.at))
+            << "after key " << step.key << ", on "
+            << qPrintable(focused() ? focused()->accessibleName() : QString());
     }
 }
 
