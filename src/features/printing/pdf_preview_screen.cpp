@@ -230,7 +230,7 @@ void PdfPreviewScreen::replacePages()
     m_buffer = new QBuffer(this);
     m_document = new QPdfDocument(this);
     m_view = pagesView(m_document);
-    m_pages->layout()->replaceWidget(old, m_view);
+    delete m_pages->layout()->replaceWidget(old, m_view); // the layout hands back the old view's item
     old->hide();
     old->deleteLater();
     if (focused)
