@@ -278,6 +278,39 @@ bool Sidebar::moveInList(QWidget *from, int key)
     return true;
 }
 
+bool Sidebar::moveInRail(QToolButton *from, int key)
+{
+    QList<QToolButton *> rail;
+    for (QToolButton *b : m_content->findChildren<QToolButton *>()) {
+        if (b->property("sidebarIcon").isValid() && b->isVisible())
+            rail << b;
+    }
+    std::sort(rail.begin(), rail.end(),
+              [](const QToolButton *a, const QToolButton *b) { return a->y() < b->y(); });
+    const qsizetype at = rail.indexOf(from);
+    if (at < 0)
+        return false;
+    qsizetype to = at;
+    switch (key) {
+    case Qt::Key_Up:
+        to = std::max<qsizetype>(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        to = std::min<qsizetype>(rail.size() - 1, at + 1);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = rail.size() - 1;
+        break;
+    default:
+        return false;
+    }
+    rail.at(to)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 bool Sidebar::eventFilter(QObject *watched, QEvent *event)
 {
     // The row the keyboard reaches is never out of sight, and is the list's stop in the Tab chain.
@@ -299,6 +332,10 @@ bool Sidebar::eventFilter(QObject *watched, QEvent *event)
             && moveInList(qobject_cast<QWidget *>(watched), key->key()))
             return true;
         auto *button = qobject_cast<QToolButton *>(watched);
+        // The rail is a list too: the arrows, Home and End go from button to button, without wrapping.
+        if (button && m_collapsed && button->property("sidebarIcon").isValid()
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && moveInRail(button, key->key()))
+            return true;
         if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (!key->isAutoRepeat()) {
@@ -611,47 +648,43 @@ void Sidebar::buildRail(QVBoxLayout *rows)
             auto *menu = new QMenu(button);
             QAction *caption = menu->addAction(sidebarShownTitle(section.title));
             caption->setEnabled(false);
+            // Each entry knows the locations it stands for (a group's entry those of its leaves), so that the
+            // bold one is the entry of the page shown.
             for (const NavLeaf &leaf : section.leaves) {
                 QAction *a = menu->addAction(sidebarShownTitle(leaf.title));
+                a->setProperty(pathsProperty, QStringList {leaf.path});
                 covered << leaf.path;
-                if (leaf.path == m_active) {
-                    QFont f = a->font();
-                    f.setBold(true);
-                    a->setFont(f);
-                }
                 const QString path = leaf.path;
                 connect(a, &QAction::triggered, this, [this, path] { go(path); });
             }
+            QList<QMenu *> menus {menu};
             for (const NavGroup &group : section.groups) {
                 QMenu *sub = menu->addMenu(sidebarShownTitle(group.title));
+                QStringList inGroup;
                 for (const NavLeaf &leaf : group.leaves) {
                     QAction *a = sub->addAction(sidebarShownTitle(leaf.title));
+                    a->setProperty(pathsProperty, QStringList {leaf.path});
+                    inGroup << leaf.path;
                     const QString path = leaf.path;
                     connect(a, &QAction::triggered, this, [this, path] { go(path); });
                 }
-            }
-            for (const NavGroup &group : section.groups) {
-                for (const NavLeaf &leaf : group.leaves)
-                    covered << leaf.path;
+                sub->menuAction()->setProperty(pathsProperty, inGroup);
+                covered << inGroup;
+                menus << sub;
             }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
             // The bold entry follows the location, which may change while the rail stays.
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                const auto actions = menu->actions();
-                for (QAction *a : actions) {
-                    QFont f = a->font();
-                    f.setBold(false);
-                    a->setFont(f);
-                }
-                const QStringList paths = menu->parentWidget()->property(pathsProperty).toStringList();
-                const qsizetype at = paths.indexOf(m_active);
-                if (at >= 0 && at + 1 < actions.size()) {
-                    QFont f = actions.at(at + 1)->font();
-                    f.setBold(true);
-                    actions.at(at + 1)->setFont(f);
-                }
-            });
+            for (QMenu *shown : std::as_const(menus)) {
+                connect(shown, &QMenu::aboutToShow, this, [this, shown] {
+                    const auto actions = shown->actions();
+                    for (QAction *a : actions) {
+                        QFont f = a->font();
+                        f.setBold(a->property(pathsProperty).toStringList().contains(m_active));
+                        a->setFont(f);
+                    }
+                });
+            }
         }
         button->setProperty(pathsProperty, covered);
         rows->addWidget(button, 0, Qt::AlignHCenter);

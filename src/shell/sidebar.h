@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 
 namespace orvane {
@@ -81,6 +82,8 @@ private:
     // between them).
     void rove(SidebarRow *current);
     bool moveInList(QWidget *from, int key);
+    // The same for the buttons of the rail.
+    bool moveInRail(QToolButton *from, int key);
 
     Holders m_holders;
     Go m_go;

@@ -1,12 +1,14 @@
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_scope.h"
 #include "core/keyboard/keyboard_shortcuts.h"
+#include "data/repositories/reports_repository.h"
 #include "features/auth/session_rig.h"
 #include "main/startup/app_pages.h"
 #include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "session/lock_cubit.h"
 #include "session/passcode_store.h"
+#include "session/report_catalog_cubit.h"
 #include "shared/design/app_surface.h"
 #include "shell/app_shell.h"
 #include "shell/nav_cubit.h"
@@ -14,11 +16,17 @@
 #include "shell/sidebar_cubit.h"
 #include "shell/sidebar_row.h"
 #include "shell_holders.h"
+#include "support/drawn_icon.h"
 #include "support/run_task.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +38,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -76,7 +86,8 @@ protected:
         session->add(AuthSignedIn {user});
     }
 
-    void open(const QString &location, QSize size = {1280, 720}, AppShell::Actions extra = {})
+    void open(const QString &location, QSize size = {1280, 720}, AppShell::Actions extra = {},
+              std::shared_ptr<ReportCatalogCubit> reports = nullptr)
     {
         nav = std::make_shared<NavCubit>(location, navSections(appPages()));
         AppShell::Actions actions = std::move(extra);
@@ -87,8 +98,9 @@ protected:
         actions.push = [this](const QString &l) {
             pushed << l;
         };
-        shell = std::make_unique<AppShell>(Sidebar::Holders {session, firm, lock, nav, &appPages()}, sidebar,
-                                           nullptr, actions);
+        shell = std::make_unique<AppShell>(
+            Sidebar::Holders {session, firm, lock, nav, &appPages(), std::move(reports)}, sidebar, nullptr,
+            actions);
         shell->setPage(formPage(), location);
         shell->resize(size);
         shell->show();
@@ -706,6 +718,128 @@ TEST_F(ShellKeysTest, PageCommandsReachThePageFromTheSidebarAndTheAppBar)
     QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ran, (QStringList {QStringLiteral("new"), QStringLiteral("save")}))
         << "Escape beside the page does not cancel it";
+}
+
+// The collapsed sidebar's buttons show which of them has the focus, the one of the page shown as well as the
+// others: a keyboard user walking the rail sees where Enter will go.
+TEST_F(ShellKeysTest, TheRailShowsWhichButtonHasTheFocus)
+{
+    test::ProgramLook look;
+    signIn(QStringLiteral("owner"));
+    test::runTask(sidebar->toggle());
+    ASSERT_TRUE(sidebar->state()) << "the sidebar is collapsed to its rail";
+    open(QStringLiteral("/parties"));
+    QToolButton *plain = nullptr;
+    QToolButton *current = nullptr;
+    for (QToolButton *b : shell->sidebarColumn()->findChildren<QToolButton *>()) {
+        if (!b->isVisible() || !b->property("sidebarIcon").isValid())
+            continue;
+        if (AppSurface::of(b) == AppSurface::Kind::sidebarRailOn)
+            current = b;
+        else if (!plain)
+            plain = b;
+    }
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(current, nullptr);
+    for (QToolButton *b : {plain, current}) {
+        const QImage unfocused = b->grab().toImage();
+        b->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return b->hasFocus(); }));
+        EXPECT_TRUE(b->grab().toImage() != unfocused)
+            << qPrintable(b->toolTip()) << " looks the same with the focus";
+        field("first")->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return !b->hasFocus(); }));
+    }
+}
+
+// The rail is walked with the arrows as the expanded list is: Up and Down go from button to button, Home
+// and End to the first and the last.
+TEST_F(ShellKeysTest, TheRailIsWalkedWithTheArrows)
+{
+    signIn(QStringLiteral("owner"));
+    test::runTask(sidebar->toggle());
+    open(QStringLiteral("/"));
+    QList<QToolButton *> rail;
+    for (QToolButton *b : shell->sidebarColumn()->findChildren<QToolButton *>()) {
+        if (b->isVisible() && b->property("sidebarIcon").isValid())
+            rail << b;
+    }
+    std::sort(rail.begin(), rail.end(), [](QToolButton *a, QToolButton *b) {
+        return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+    });
+    ASSERT_GE(rail.size(), 3);
+    rail.first()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return rail.first()->hasFocus(); }));
+    const struct
+    {
+        Qt::Key key;
+        qsizetype at;
+    } steps[] = {{Qt::Key_Down, 1},
+                 {Qt::Key_Down, 2},
+                 {Qt::Key_Up, 1},
+                 {Qt::Key_End, rail.size() - 1},
+                 {Qt::Key_Down, rail.size() - 1},
+                 {Qt::Key_Home, 0},
+                 {Qt::Key_Up, 0}};
+    for (const auto &step : steps) {
+        QTest::keyClick(focused(), step.key);
+        EXPECT_EQ(focused(), rail.at(step.at))
+            << "after key " << step.key << ", on "
+            << qPrintable(focused() ? focused()->accessibleName() : QString());
+    }
+}
+
+// The rail's menu of a section with groups (the report groups of "Reports") marks the group of the report
+// shown, not the entry that stands at the report's place among all the leaves.
+TEST_F(ShellKeysTest, TheRailMenuMarksTheGroupOfTheReportShown)
+{
+    signIn(QStringLiteral("owner"));
+    const auto def = [](const char *id, const char *title, const char *group) {
+        return QJsonObject {{QStringLiteral("id"), QString::fromLatin1(id)},
+                            {QStringLiteral("title"), QString::fromLatin1(title)},
+                            {QStringLiteral("group"), QString::fromLatin1(group)},
+                            {QStringLiteral("params"), QJsonArray {}}};
+    };
+    rig.service.on("GET", QStringLiteral("/reports"),
+                   test::FakeAnswer::json(QJsonArray {def("s1", "Sales by Party", "Sales"),
+                                                      def("s2", "Daily Sales", "Sales"),
+                                                      def("p1", "Party Statement", "Parties")}));
+    ReportsRepository repository(*rig.client);
+    auto catalog = std::make_shared<ReportCatalogCubit>(repository);
+    test::runTask(catalog->load());
+    ASSERT_EQ(catalog->state().reports.size(), 3);
+    test::runTask(sidebar->toggle());
+    open(QStringLiteral("/reports/s2"), {1280, 720}, {}, catalog);
+    QToolButton *reports = nullptr;
+    for (QToolButton *b : shell->sidebarColumn()->findChildren<QToolButton *>()) {
+        if (b->isVisible()
+            && b->property("sidebarPaths").toStringList().contains(QStringLiteral("/reports/s2")))
+            reports = b;
+    }
+    ASSERT_NE(reports, nullptr);
+    ASSERT_NE(reports->menu(), nullptr);
+    const auto boldIn = [](QMenu *menu) {
+        Q_EMIT menu->aboutToShow();
+        QStringList bold;
+        for (QAction *a : menu->actions()) {
+            if (a->font().bold())
+                bold << a->text();
+        }
+        return bold;
+    };
+    const QStringList top = boldIn(reports->menu());
+    ASSERT_EQ(top.size(), 1) << qPrintable(top.join(u", "));
+    EXPECT_TRUE(top.first().contains(QStringLiteral("Sales"))) << qPrintable(top.first());
+    QMenu *sales = nullptr;
+    for (QAction *a : reports->menu()->actions()) {
+        if (a->menu() && a->text().contains(QStringLiteral("Sales")))
+            sales = a->menu();
+    }
+    ASSERT_NE(sales, nullptr);
+    const QStringList inner = boldIn(sales);
+    ASSERT_EQ(inner.size(), 1) << qPrintable(inner.join(u", "));
+    EXPECT_TRUE(inner.first().contains(QStringLiteral("Daily Sales"))) << qPrintable(inner.first());
+    shell.reset();
 }
 
 // --- Narrow window: the drawer ---------------------------------------------------------------------------

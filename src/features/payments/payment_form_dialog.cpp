@@ -13,6 +13,7 @@
 #include "shared/attachments_field.h"
 #include "shared/badge_tone.h"
 #include "shared/bank_account_field.h"
+#include "shared/close_button.h"
 #include "shared/confirm_delete.h"
 #include "shared/date_field.h"
 #include "shared/design/app_buttons.h"
@@ -46,6 +47,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,9 +111,13 @@ PaymentFormDialog::PaymentFormDialog(PaymentFormDeps deps, PaymentKind kind, std
     setMaximumWidth(900);
     setMinimumWidth(640);
     auto *outer = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
     auto *heading = new QLabel(kind.label, this);
     AppText::setRole(heading, AppText::Role::title);
-    outer->addWidget(heading);
+    header->addWidget(heading);
+    header->addStretch();
+    addCloseButton(header, this)->setText(QStringLiteral("✕"));
+    outer->addLayout(header);
 
     m_body = new QStackedWidget(this);
     auto *loading = new LoadingView(m_body);
@@ -348,7 +354,8 @@ void PaymentFormDialog::render(const PaymentFormState &s)
             m_earlyKeys = new HeldKeys(this, [this](QWidget *receiver, const QKeyEvent &key) {
                 constexpr auto commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
                 const bool printable = !key.text().isEmpty() && key.text().at(0).isPrint();
-                const bool typing = (printable && !(key.modifiers() & commands)) || key.key() == Qt::Key_Backspace;
+                const bool typing =
+                    (printable && !(key.modifiers() & commands)) || key.key() == Qt::Key_Backspace;
                 return typing && receiver == QApplication::focusWidget() && isAncestorOf(receiver);
             });
         }

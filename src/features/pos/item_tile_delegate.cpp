@@ -63,10 +63,13 @@ void ItemTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF tile = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool inBill = billQty > 0;
     const bool focused = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(inBill || focused ? AppColors::primary() : AppColors::hairline(), inBill ? 2 : 1));
+    // The border lies wholly inside the cell (half the pen each side of the outline): the grid repaints only
+    // the cell, so a border reaching past it would stay after the item leaves the bill.
+    const double pen = inBill ? 2 : 1;
+    const QRectF tile = QRectF(option.rect).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    painter->setPen(QPen(inBill || focused ? AppColors::primary() : AppColors::hairline(), pen));
     painter->setBrush(inBill ? AppColors::primarySoft() : QColor(Qt::white));
     painter->drawRoundedRect(tile, 8, 8);
 

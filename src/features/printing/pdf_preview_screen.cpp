@@ -114,12 +114,7 @@ PdfPreviewScreen::PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDial
     pagesColumn->addLayout(actions);
     m_buffer = new QBuffer(this);
     m_document = new QPdfDocument(this);
-    m_view = new QPdfView;
-    m_view->setAccessibleName(QStringLiteral("Pages"));
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
-    m_view->setZoomFactor(1.0);
-    m_view->setDocument(m_document);
+    m_view = pagesView(m_document);
     pagesColumn->addWidget(m_view, 1);
     m_body->addWidget(m_pages);
     column->addWidget(m_body, 1);
@@ -202,14 +197,44 @@ void PdfPreviewScreen::render(const PdfPreviewState &state)
         return;
     }
     if (m_shown != state.bytes) {
+        if (m_shown)
+            replacePages();
         m_shown = state.bytes;
-        m_document->close();
-        m_buffer->close();
         m_buffer->setData(*state.bytes);
         m_buffer->open(QIODevice::ReadOnly);
         m_document->load(m_buffer);
     }
     m_body->setCurrentWidget(m_pages);
+}
+
+QPdfView *PdfPreviewScreen::pagesView(QPdfDocument *document)
+{
+    auto *view = new QPdfView;
+    view->setAccessibleName(QStringLiteral("Pages"));
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::Custom);
+    view->setZoomFactor(1.0);
+    view->setDocument(document);
+    return view;
+}
+
+void PdfPreviewScreen::replacePages()
+{
+    // A new document gets a view of its own: the view renders its pages on a thread, and a page of the
+    // document before, finished after the new one was loaded, would be kept and shown as the new one's.
+    QPdfView *old = m_view;
+    const bool focused = old->hasFocus();
+    old->setDocument(nullptr);
+    m_document->deleteLater();
+    m_buffer->deleteLater();
+    m_buffer = new QBuffer(this);
+    m_document = new QPdfDocument(this);
+    m_view = pagesView(m_document);
+    delete m_pages->layout()->replaceWidget(old, m_view); // the layout hands back the old view's item
+    old->hide();
+    old->deleteLater();
+    if (focused)
+        m_view->setFocus(Qt::OtherFocusReason);
 }
 
 void PdfPreviewScreen::print()

@@ -82,6 +82,9 @@ private:
     QList<QWidget *> tabStops() const;
 
     void render(const PdfPreviewState &state);
+    static QPdfView *pagesView(QPdfDocument *document);
+    // Puts a new view and document in place of the shown ones (see the .cpp).
+    void replacePages();
 
     PdfPreviewSpec m_spec;
     Router *m_router;

@@ -326,8 +326,14 @@ QString AppSurface::rules()
                 on(kind), QString::fromLatin1(kIndentProperty), QString::number(level),
                 QString::number(8 + level * 16));
     }
-    s += u"QToolButton%1 { border: none; }"_s.arg(on(Kind::sidebarRail));
-    s += u"QToolButton%1 { background: %2; border-radius: 6px; }"_s.arg(on(Kind::sidebarRailOn), primary);
+    // The rail's buttons show the focus as the rows do: a white ring, and a lighter ground on the plain ones.
+    s += u"QToolButton%1 { border: none; }"
+         "QToolButton%1:focus { background: rgba(255, 255, 255, 30); border: %2px solid white;"
+         " border-radius: 6px; }"_s.arg(on(Kind::sidebarRail))
+             .arg(ring);
+    s += u"QToolButton%1 { background: %2; border-radius: 6px; }"
+         "QToolButton%1:focus { border: %3px solid white; }"_s.arg(on(Kind::sidebarRailOn), primary)
+             .arg(ring);
     s += u"QScrollArea%1, QScrollArea%1 > QWidget > QWidget { background: transparent; }"_s.arg(
         on(Kind::clearScroll));
     return s;

@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,8 @@ TEST_F(PaymentDialogTest, WhatIsTypedWhileTheFormLoadsGoesIntoThePartyBox)
     PaymentFormDeps deps {rig.payments, rig.parties, rig.cashBank, &rig.accounting, &rig.invoices};
     QPointer<PaymentFormDialog> dialog = showPaymentForm(&page, deps, PaymentKind::paymentIn(), std::nullopt,
                                                          std::nullopt, [](const Payment &) {});
-    ASSERT_TRUE(test::waitUntil([&] {
-        return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget());
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()); }));
     ASSERT_NE(dialog->cubit().state().loadStatus, LoadStatus::success) << "typed before the form is loaded";
     QTest::keyClicks(QApplication::focusWidget(), s("As hx"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
@@ -238,6 +238,26 @@ TEST_F(PaymentDialogTest, ANewPaymentInRecordsItsPosition)
         ASSERT_TRUE(test::waitUntil([&] { return closed; }));
         EXPECT_EQ(recorded, c.recorded);
     }
+}
+
+// The title bar holds a close button, so that the dialog can be left without a window frame too: it
+// closes the dialog with no result and sends nothing.
+TEST_F(PaymentDialogTest, TheTitleBarsCloseButtonLeavesWithoutSaving)
+{
+    QPointer<PaymentFormDialog> dialog = open(s("p1"));
+    QToolButton *close = nullptr;
+    for (QToolButton *b : dialog->findChildren<QToolButton *>()) {
+        if (b->accessibleName() == s("Close") && b->isVisible())
+            close = b;
+    }
+    ASSERT_NE(close, nullptr) << "no close button in the dialog";
+    const QPoint at = close->mapTo(dialog.data(), QPoint(0, 0));
+    EXPECT_LT(at.y(), dialog->amountBox()->mapTo(dialog.data(), QPoint(0, 0)).y())
+        << "it stands above the form";
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    EXPECT_TRUE(savedId.isEmpty());
+    EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/payments")).isEmpty());
 }
 
 TEST_F(PaymentDialogTest, UnpickedPartyIsRefusedEveryTime)

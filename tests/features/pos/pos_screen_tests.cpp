@@ -4,6 +4,7 @@
 #include "features/pos/bill_panel.h"
 #include "features/pos/item_grid_model.h"
 #include "features/pos/item_picker.h"
+#include "features/pos/item_tile_delegate.h"
 #include "features/pos/pos_screen.h"
 #include "features/pos/pos_view.h"
 #include "pos_backend.h"
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -610,6 +613,43 @@ TEST_F(PosScreenTest, EmptyCatalogueLeadsToItems)
     ASSERT_NE(go, nullptr);
     QTest::mouseClick(go, Qt::LeftButton);
     EXPECT_EQ(replaced, QStringList({u"/items"_s}));
+}
+
+// A tile paints only inside its own cell, in and out of the bill, focused or not: the grid repaints a cell
+// when the bill changes, so a border drawn past it would stay on screen after the item leaves the bill.
+TEST(ItemTileTest, ATileStaysInsideItsCell)
+{
+    ItemGridModel model;
+    model.show({PosBackend::itemOf(u"i1"_s, u"Tea Powder 250g"_s)}, {0});
+    ItemTileDelegate delegate(model);
+    for (const int billQty : {0, 2}) {
+        for (const bool focused : {false, true}) {
+            SCOPED_TRACE(QString(u"bill %1, focused %2"_s).arg(billQty).arg(focused).toStdString());
+            model.setBillQuantities(billQty ? QHash<QString, int> {{u"i1"_s, billQty}}
+                                            : QHash<QString, int> {});
+            QImage canvas(ItemTileDelegate::tileWidth + 20, ItemTileDelegate::tileHeight + 20,
+                          QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            QStyleOptionViewItem option;
+            option.rect = QRect(10, 10, ItemTileDelegate::tileWidth, ItemTileDelegate::tileHeight);
+            option.font = QApplication::font();
+            option.state = QStyle::State_Enabled;
+            if (focused)
+                option.state |= QStyle::State_HasFocus;
+            {
+                QPainter painter(&canvas);
+                delegate.paint(&painter, option, model.index(0));
+            }
+            int outside = 0;
+            for (int y = 0; y < canvas.height(); ++y) {
+                for (int x = 0; x < canvas.width(); ++x) {
+                    if (!option.rect.contains(x, y) && qAlpha(canvas.pixel(x, y)) != 0)
+                        ++outside;
+                }
+            }
+            EXPECT_EQ(outside, 0) << "pixels painted outside the cell";
+        }
+    }
 }
 
 } // namespace

@@ -18,8 +18,11 @@
 #include <QComboBox>
 #include <QCoroTimer>
 #include <QFile>
+#include <QImage>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPdfView>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -205,6 +208,57 @@ TEST_F(PreviewPageTest, OpensOnTheFirmStyleAndSwitchesLayoutsFromTheMenu)
     ASSERT_TRUE(settled(page));
     EXPECT_EQ(page.cubit().state().fileName, u"sale-INV-7-thermal.pdf"_s);
     EXPECT_EQ(script.calls, (QList<QString> {u"minimal"_s, u"thermal"_s}));
+}
+
+// A page image rendered for a layout no longer shown never reaches the screen. The view renders its pages on
+// a thread of its own; an answer of the earlier layout that came in after the next layout's pages had been
+// loaded was kept as the page, and the preview showed one style while the menu named another.
+TEST_F(PreviewPageTest, ALateImageOfAnEarlierLayoutNeverShows)
+{
+    PdfPreviewSpec spec = saleSpec(u"classic"_s);
+    // Each layout its own printout.
+    spec.render = [](std::optional<QString> layout) -> QCoro::Task<RenderedPdf> {
+        pdf::FlowDocument doc({});
+        doc.add(pdf::text(u"Sale INV-7 "_s + layout.value_or(QString()), PdfTextStyle {}));
+        RenderedPdf rendered {u"sale-INV-7-"_s + layout.value_or(QString()) + u".pdf"_s, doc.render()};
+        co_return rendered;
+    };
+    PdfPreviewScreen page(std::move(spec), router, dialogs);
+    page.resize(900, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(settled(page));
+    QPointer<QPdfPageRenderer> earlier = page.view()->findChild<QPdfPageRenderer *>();
+    ASSERT_FALSE(earlier.isNull());
+    QSize asked;
+    QObject::connect(
+        earlier, &QPdfPageRenderer::pageRendered, &page,
+        [&asked](int, QSize size, const QImage &, QPdfDocumentRenderOptions, quint64) { asked = size; });
+    page.view()->viewport()->update();
+    ASSERT_TRUE(test::waitUntil([&] { return asked.isValid(); })) << "the first layout's page is drawn";
+
+    QComboBox *menu = page.layoutMenu();
+    menu->setCurrentIndex(1);
+    Q_EMIT menu->activated(1);
+    ASSERT_TRUE(settled(page));
+    ASSERT_EQ(page.cubit().state().fileName, u"sale-INV-7-modern.pdf"_s);
+
+    // The earlier layout's renderer answers late, with a page that is all red.
+    if (!earlier.isNull()) {
+        QImage stale(asked, QImage::Format_ARGB32);
+        stale.fill(Qt::red);
+        Q_EMIT earlier->pageRendered(0, asked, stale, QPdfDocumentRenderOptions(), 1);
+    }
+    page.view()->viewport()->repaint();
+    const QImage shown = page.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) == qRgb(255, 0, 0))
+                ++red;
+        }
+    }
+    EXPECT_EQ(red, 0) << "the earlier layout's late page is on screen";
 }
 
 // The receipt-printer button stands in the app bar whenever the receipt layout is chosen: while it renders,
