@@ -322,8 +322,13 @@ void PeriodListScreen::placeActions()
     if (m_setup.actionsFitHeading) {
         // Wide enough for its buttons and for its heading, measured as the header draws it: in the
         // heading's own type and padding, which are not the header widget's font ("Actions" lost its "s").
+        // The column is never sorted, so its heading needs no room for the sort arrow that the header's
+        // measure keeps in every heading (that room came off the party's column).
         header->ensurePolished();
+        const bool arrows = header->isSortIndicatorShown();
+        header->setSortIndicatorShown(false);
         fit = std::max(fit, header->sectionSizeHint(column));
+        header->setSortIndicatorShown(arrows);
     }
     header->setSectionResizeMode(column, QHeaderView::Fixed);
     header->resizeSection(column, std::max(fit, 60));

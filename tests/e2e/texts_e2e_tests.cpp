@@ -525,7 +525,20 @@ TEST_F(TextsEndToEnd, EveryDocumentListsActionsHeadingIsWhole)
         QHeaderView *header = table->tableView()->horizontalHeader();
         const int last = header->count() - 1;
         EXPECT_EQ(header->model()->headerData(last, Qt::Horizontal).toString(), u"Actions"_s);
-        EXPECT_GE(header->sectionSize(last), header->sectionSizeHint(last));
+        // The heading as drawn, without the room the header keeps for a sort arrow this column never shows.
+        const bool arrows = header->isSortIndicatorShown();
+        header->setSortIndicatorShown(false);
+        const int whole = header->sectionSizeHint(last);
+        header->setSortIndicatorShown(arrows);
+        EXPECT_GE(header->sectionSize(last), whole);
+        // And no wider than its heading or its buttons need: what it takes more comes off the party's name.
+        int buttons = 0;
+        QAbstractItemModel *rows = table->tableView()->model();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (QWidget *cell = table->tableView()->indexWidget(rows->index(row, last)))
+                buttons = std::max(buttons, cell->sizeHint().width() + 8);
+        }
+        EXPECT_EQ(header->sectionSize(last), std::max({whole, buttons, 60}));
     }
 }
 
