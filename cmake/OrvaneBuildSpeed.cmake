@@ -1,5 +1,6 @@
-# What makes a cold build affordable: a compiler cache that another checkout of the same sources reuses,
-# precompiled headers shared between targets, and moc run only for the targets that have something to moc.
+# What makes a cold build affordable: a compiler cache that another checkout of the same sources reuses, a
+# compiler that tidies its memory less often, precompiled headers shared between targets, and moc run only for
+# the targets that have something to moc.
 # orvane_finish_targets() is called once, after every target of the project exists.
 include_guard(GLOBAL)
 
@@ -28,6 +29,18 @@ if(ORVANE_CCACHE AND ORVANE_CCACHE_PROGRAM)
 else()
     unset(CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
+# ---- The compiler's own memory ---------------------------------------------------------------------------------
+# GCC collects its garbage each time its heap has grown by a third past a floor of at most 128 MB. A unity batch at
+# -O0 under the sanitizers allocates 2 GB or more on its way, so those collections run over and over, and cost
+# about a tenth of compiling it. With ORVANE_GCC_HEAP_MB set, the floor is that many megabytes and the heap
+# doubles between collections: the same objects come out (the setting only says when the compiler tidies its
+# memory), a batch takes a few hundred megabytes more at its peak.
+set(ORVANE_GCC_HEAP_MB "" CACHE STRING "Megabytes GCC's heap may hold before it first collects its garbage (empty: its own choice)")
+if(ORVANE_GCC_HEAP_MB AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    math(EXPR orvane_gcc_heap_kb "${ORVANE_GCC_HEAP_MB} * 1024")
+    add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=${orvane_gcc_heap_kb})
+endif()
+
 # __FILE__ names a file from the source root: otherwise the absolute path of the checkout ends up in every
 # object that uses it (the test macros all do), and in a unity batch, which includes its files by absolute
 # path, even the preprocessed text differs from one clone to the next.

@@ -1,7 +1,7 @@
 #include "core/token_store.h"
 
 #include "core/api_exception.h"
-#include "platform/secure_store.h"
+#include "core/secure_store.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "session/passcode_store.h"
 
-#include "platform/secure_store.h"
+#include "core/secure_store.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -54,12 +55,16 @@ public:
             QTimer::singleShot(kShownMs, this, [this] { deleteLater(); });
     }
 
+    ~Notice() override { giveBandBack(); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == parentWidget()
             && (event->type() == QEvent::Resize || (m_outside && event->type() == QEvent::Move)))
             place();
+        else if (watched == parentWidget() && event->type() == QEvent::LayoutRequest && m_band)
+            QTimer::singleShot(0, this, [this] { fitContent(); });
         else if (watched == parentWidget() && m_outside && event->type() == QEvent::Hide)
             hide();
         else if (userActsHere(watched, event)) {
@@ -71,7 +76,11 @@ protected:
 
 private:
     static constexpr int kShownMs = 4000;
+    static constexpr int kBandGap = 8; // between the dialog's last row and the notice
     bool m_outside = false; // a window of its own beside its dialog
+    QPointer<QLayout> m_band; // the dialog's layout whose foot margin holds the notice
+    int m_baseBottom = 0; // that margin without the notice
+    int m_reserved = 0; // what the notice added to it
 
     // A key (not a lone modifier) or a mouse button pressed in the notice's own window.
     bool userActsHere(QObject *watched, QEvent *event) const
@@ -106,11 +115,15 @@ private:
         resize(width, std::max(heightForWidth(width), fontMetrics().height()));
         const int x = (w->width() - width) / 2;
         const int foot = std::max(0, w->height() - height() - 24);
-        // At the foot of the window. A dialog's buttons stand there: over a dialog, the notice stands as near
-        // the foot as it covers no button or field, else just below the dialog (above it when the screen has
-        // no room below), and at the foot only when the screen has no room either.
+        // At the foot of the window. A dialog's fields, their labels and messages, and its buttons stand
+        // there: in a dialog laid out by a layout, the notice takes a band of its own under them.
         if (!qobject_cast<QDialog *>(w)) {
             move(x, foot);
+            return;
+        }
+        if (!m_outside && w->layout()) {
+            takeBand(w);
+            move(x, w->height() - m_baseBottom - height());
             return;
         }
         if (!m_outside) {
@@ -144,6 +157,56 @@ private:
                 show();
         }
         move(frame.left() + (frame.width() - width) / 2, y);
+    }
+
+    // Widens the foot margin of the dialog's layout by the notice's height and a gap, so the layout keeps
+    // everything it holds above the notice; the dialog grows by as much, so its content keeps its room.
+    void takeBand(QWidget *dialog)
+    {
+        QLayout *layout = dialog->layout();
+        const int band = height() + kBandGap;
+        if (m_band == layout && m_reserved == band)
+            return;
+        QMargins margins = layout->contentsMargins();
+        if (m_band != layout) {
+            m_band = layout;
+            m_baseBottom = margins.bottom();
+            m_reserved = 0;
+        }
+        const int grow = band - m_reserved;
+        m_reserved = band;
+        margins.setBottom(m_baseBottom + band);
+        layout->setContentsMargins(margins);
+        dialog->resize(dialog->width(), dialog->height() + grow);
+        layout->activate();
+        fitContent();
+    }
+
+    // While the band is held the dialog is as tall as all its content needs at its width: a field's
+    // message that wraps onto a second line as the notice comes up is not measured by the window itself.
+    void fitContent()
+    {
+        QWidget *dialog = parentWidget();
+        if (!m_band || !dialog->hasHeightForWidth())
+            return;
+        const int need = dialog->heightForWidth(dialog->width());
+        if (need > dialog->height())
+            dialog->resize(dialog->width(), need);
+    }
+
+    // Gives the band back when the notice goes, while the dialog stays.
+    void giveBandBack()
+    {
+        QWidget *dialog = parentWidget();
+        if (!m_band || !dialog || m_reserved == 0)
+            return;
+        QMargins margins = m_band->contentsMargins();
+        margins.setBottom(m_baseBottom);
+        m_band->setContentsMargins(margins);
+        if (dialog->isVisible())
+            dialog->resize(dialog->width(),
+                           std::max(dialog->minimumSizeHint().height(), dialog->height() - m_reserved));
+        m_reserved = 0;
     }
 
     // Where the window's visible buttons and fields stand, in its coordinates.

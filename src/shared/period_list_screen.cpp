@@ -185,7 +185,11 @@ void PeriodListScreen::showSummary(const QString &title, const QString &total,
         m_summary->deleteLater();
     }
     m_summary = new AmountSummaryCard(title, total, lines);
-    m_summary->setMaximumWidth(360);
+    // 360 wide, or as wide as its figures need to read whole (a received and a balance of lakhs do not
+    // fit in 360, and the last figure lost its last digit), measured in the type they are drawn in.
+    for (QWidget *part : m_summary->findChildren<QWidget *>())
+        part->ensurePolished();
+    m_summary->setMaximumWidth(std::max(360, m_summary->sizeHint().width()));
     m_summary->setObjectName(u"summaryCard"_s);
     m_summaryHolder->addWidget(m_summary, 0, Qt::AlignLeft);
 }
@@ -316,11 +320,10 @@ void PeriodListScreen::placeActions()
     QHeaderView *header = view->horizontalHeader();
     int fit = width + 8;
     if (m_setup.actionsFitHeading) {
-        // Wide enough for its buttons and for its heading.
-        fit = std::max(
-            fit,
-            header->fontMetrics().horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString())
-                + 24);
+        // Wide enough for its buttons and for its heading, measured as the header draws it: in the
+        // heading's own type and padding, which are not the header widget's font ("Actions" lost its "s").
+        header->ensurePolished();
+        fit = std::max(fit, header->sectionSizeHint(column));
     }
     header->setSectionResizeMode(column, QHeaderView::Fixed);
     header->resizeSection(column, std::max(fit, 60));

@@ -3,10 +3,14 @@
 #include "shared/open_dialog.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
@@ -14,11 +18,13 @@ namespace orvane {
 
 namespace {
 
-// What the print dialog prints. A child of the dialog, so it goes after the dialog's own clean-up.
+// What the print dialog prints. A child of the dialog, so it goes after the dialog's own clean-up; a job
+// whose pages print on a worker shares the printer with it.
 class PrintJob : public QObject
 {
 public:
-    QPrinter printer {QPrinter::HighResolution};
+    std::shared_ptr<QPrinter> shared = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrinter &printer = *shared;
     QBuffer buffer;
     QPdfDocument document;
 };
@@ -50,10 +56,45 @@ QString printPages(QPrinter &printer, QPdfDocument &document)
     return {};
 }
 
-} // namespace
+// Runs `call` on the main thread later, unless `guard` is gone by then.
+void later(const QPointer<QWidget> &guard, std::function<void()> call)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [guard, call = std::move(call)] {
+            if (guard && call)
+                call();
+        },
+        Qt::QueuedConnection);
+}
 
-QDialog *printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName,
-                  std::function<void(const QString &problem)> onFailed)
+// Draws the chosen pages with the printout's own painter, telling `printed` how many are done before each
+// page and at the end; an empty text when they went to the printer.
+QString paintPages(QPrinter &printer, const PdfPagePainter &pages,
+                   const std::function<void(int, int)> &printed)
+{
+    const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+    int last = printer.toPage() > 0 ? printer.toPage() - 1 : pages.pageCount - 1;
+    last = std::min(last, pages.pageCount - 1);
+    const int count = std::max(0, last - first + 1);
+    printer.setFullPage(true); // the page painter lays out its own margins
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return QStringLiteral("the printer could not be started");
+    for (int i = first; i <= last; ++i) {
+        printed(i - first, count);
+        if (i > first)
+            printer.newPage();
+        pages.paint(painter, i);
+    }
+    painter.end();
+    printed(count, count);
+    return {};
+}
+
+// Opens the print dialog for the PDF; `confirmed` gets the job when the user confirms.
+QDialog *openPrintDialog(QWidget *parent, const QByteArray &pdf, const QString &jobName,
+                         std::function<void(PrintJob &job)> confirmed)
 {
     // Bytes that are no PDF at all never reach the PDF reader (it leaks what it built for a failed load).
     if (!pdf.startsWith("%PDF-"))
@@ -75,12 +116,55 @@ QDialog *printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName
     job->setParent(dialog);
     dialog->setObjectName(QStringLiteral("printDialog"));
     dialog->setWindowTitle(QStringLiteral("Print"));
-    openDialog(dialog, parent, [job, onFailed = std::move(onFailed)] {
-        const QString problem = printPages(job->printer, job->document);
+    openDialog(dialog, parent, [job, confirmed = std::move(confirmed)] { confirmed(*job); });
+    return dialog;
+}
+
+} // namespace
+
+QDialog *printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName,
+                  std::function<void(const QString &problem)> onFailed)
+{
+    return openPrintDialog(parent, pdf, jobName, [onFailed = std::move(onFailed)](PrintJob &job) {
+        const QString problem = printPages(job.printer, job.document);
         if (!problem.isEmpty() && onFailed)
             onFailed(problem);
     });
-    return dialog;
+}
+
+QDialog *printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName,
+                  std::function<void(const QString &problem)> onFailed,
+                  std::shared_ptr<const PdfPagePainter> pages, PrintProgress progress)
+{
+    if (!pages || !pages->paint || pages->pageCount <= 0)
+        return printPdf(parent, pdf, jobName, std::move(onFailed));
+    QPointer<QWidget> guard(parent);
+    return openPrintDialog(
+        parent, pdf, jobName,
+        [guard, pages, onFailed = std::move(onFailed), progress = std::move(progress)](PrintJob &job) {
+            // The worker keeps the printer and the painter: the dialog and the page may go before it ends.
+            auto run = [printer = job.shared, pages, guard, onFailed, progress] {
+                QString problem;
+                try {
+                    problem = paintPages(*printer, *pages, [&](int printed, int count) {
+                        later(guard, [progress, printed, count] {
+                            if (progress.progress)
+                                progress.progress(printed, count);
+                        });
+                    });
+                } catch (const std::exception &e) {
+                    problem = QString::fromUtf8(e.what());
+                }
+                later(guard, [problem, onFailed, progress] {
+                    if (!problem.isEmpty() && onFailed)
+                        onFailed(problem);
+                    if (progress.finished)
+                        progress.finished();
+                });
+            };
+            auto started = QtConcurrent::run(std::move(run));
+            Q_UNUSED(started);
+        });
 }
 
 } // namespace orvane

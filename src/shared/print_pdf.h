@@ -1,9 +1,12 @@
 #pragma once
 
+#include "shared/pdf/rendered_pdf.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QWidget;
@@ -17,5 +20,20 @@ namespace orvane {
 // opens, when the PDF cannot be read.
 QDialog *printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName,
                   std::function<void(const QString &problem)> onFailed);
+
+// How a printout drawn by its own page painter is getting on; each is called on the caller's thread, and
+// none once `parent` is gone.
+struct PrintProgress
+{
+    std::function<void(int printed, int pages)> progress; // before each page and once all are printed
+    std::function<void()> finished; // after the last page, or after a failure
+};
+
+// As above, but the confirmed pages are drawn by `pages` as text and shapes on the paper itself (no
+// pictures), on a worker thread: the caller's thread keeps answering while they print, and the job runs to
+// its end also when `parent` goes.
+QDialog *printPdf(QWidget *parent, const QByteArray &pdf, const QString &jobName,
+                  std::function<void(const QString &problem)> onFailed,
+                  std::shared_ptr<const PdfPagePainter> pages, PrintProgress progress);
 
 } // namespace orvane

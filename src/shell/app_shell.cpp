@@ -63,6 +63,7 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     m_scope = new KeyboardScope(QStringLiteral("App"), {}, nullptr, this);
     m_scope->setAutofocus(true);
     m_focusWait = new QTimer(this);
+    m_focusWait->setObjectName(QStringLiteral("pageFocusWait"));
     m_focusWait->setInterval(40);
     connect(m_focusWait, &QTimer::timeout, this, &AppShell::settleFocus);
     if (m_actions.quickSearch) {

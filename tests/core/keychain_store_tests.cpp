@@ -46,7 +46,9 @@ TEST(KeychainSecureStore, ClosingEndsAWaitTheKeychainNeverAnswers)
     auto store = std::make_unique<KeychainSecureStore>(QStringLiteral("orvane-test"));
     orvane::test::detail::TaskOutcome<std::optional<QString>> outcome;
     auto waiting = orvane::test::detail::awaitInto(store->read(QStringLiteral("pin")), &outcome);
-    QTest::qWait(200);
+    // The keychain has reached the bus and what it put off is done: it waits for an answer that never comes.
+    ASSERT_TRUE(orvane::test::waitUntil([&] { return silentBus.hasPendingConnections(); }));
+    ASSERT_TRUE(orvane::test::waitForQueuedWork());
     ASSERT_FALSE(outcome.done); // the bus is silent: no answer, no fallback yet
 
     store.reset();

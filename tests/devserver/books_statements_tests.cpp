@@ -1,5 +1,8 @@
 #include "devserver_fixture.h"
 
+#include "books_statements.h"
+#include "store.h"
+
 #include <QDate>
 
 using namespace Qt::StringLiterals;
@@ -186,7 +189,9 @@ TEST_F(BooksStatementsTest, TheMonthsStatementsComeFromItsRecordsAndAJournalMove
           Line {"Purchases", 500}, Line {"Purchase returns", -100}, Line {"Rent", 2000},
           Line {"Interest on loans", 200}, Line {"Total expenses", 2600}, Line {"Net loss", 1700}})
         EXPECT_DOUBLE_EQ(amount(pl, QString::fromUtf8(l.particular)), l.amount) << l.particular;
-    EXPECT_DOUBLE_EQ(pl[u"summary"_s][2][u"value"_s].toDouble(), -1700);
+    // The summary names the loss as the table does.
+    EXPECT_EQ(pl[u"summary"_s][2][u"label"_s].toString(), u"Net loss"_s);
+    EXPECT_DOUBLE_EQ(pl[u"summary"_s][2][u"value"_s].toDouble(), 1700);
 
     QJsonObject sheet = report(u"balance-sheet"_s, may, mayEnd);
     // Cash: 180 + 3,000 - 2,000. Canara: 10,000 + 300 + 20,000 - 1,200 - 5,000. The buyer: 500 + 1,180 - 180
@@ -211,6 +216,8 @@ TEST_F(BooksStatementsTest, TheMonthsStatementsComeFromItsRecordsAndAJournalMove
     sheet = report(u"balance-sheet"_s, may, mayEnd);
     EXPECT_DOUBLE_EQ(amount(sheet, u"Furniture"_s), 4500);
     EXPECT_DOUBLE_EQ(amount(sheet, u"Profit for the period"_s), -2200);
+    EXPECT_EQ(sheet[u"summary"_s][2][u"label"_s].toString(), u"Loss for the period"_s);
+    EXPECT_DOUBLE_EQ(sheet[u"summary"_s][2][u"value"_s].toDouble(), 2200);
     EXPECT_DOUBLE_EQ(amount(sheet, u"Total assets"_s), 30934);
     expectBalanced(may, mayEnd);
 
@@ -374,6 +381,57 @@ TEST_F(BooksStatementsTest, StockInHandIsCountedAtEachEndOfThePeriod)
     EXPECT_DOUBLE_EQ(amount(june, u"Closing stock"_s), 600);
     expectBalanced(u"2026-04-01"_s, u"2026-04-30"_s);
     expectBalanced(u"2026-06-01"_s, u"2026-06-30"_s);
+}
+
+// A statement reads the running totals and then the records: a write between the two is not in it. A sale
+// paid in one sum is in the totals; paid in parts it is read with the records, so an edit between the reads
+// would count it twice.
+TEST_F(BooksStatementsTest, AStatementIsOfOneMomentWhateverIsWrittenWhileItReads)
+{
+    const QString buyer = made(u"/parties"_s, QJsonObject {{u"name"_s, u"Hegde Traders"_s}});
+    const QJsonObject sale =
+        created(u"/invoices"_s,
+                QJsonObject {{u"type"_s, u"sale"_s},
+                             {u"partyId"_s, buyer},
+                             {u"invoiceDate"_s, u"2026-05-10"_s},
+                             {u"received"_s, 1000},
+                             {u"paymentMode"_s, u"cash"_s},
+                             {u"lines"_s,
+                              QJsonArray {QJsonObject {
+                                  {u"name"_s, u"Areca"_s}, {u"quantity"_s, 1}, {u"price"_s, 1000}}}}})
+            .toObject();
+    ASSERT_FALSE(HasFailure());
+    const QString firmId = tokenPayload(token).value(u"firmId"_s).toString();
+
+    devserver::Store reader(databasePath());
+    devserver::Store writer(databasePath());
+    const auto inParts = [&] {
+        // The same sale, its 1,000 now received in two parts.
+        QJsonObject edited = *writer.record(firmId, u"invoices"_s, sale[u"id"_s].toString());
+        edited.insert(u"payments"_s,
+                      QJsonArray {QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, 600}},
+                                  QJsonObject {{u"mode"_s, u"cash"_s}, {u"amount"_s, 400}}});
+        writer.updateRecord(firmId, u"invoices"_s, edited);
+    };
+    const auto salesIn = [](const QJsonArray &rows) {
+        for (const QJsonValue &row : rows) {
+            if (row[u"particular"_s].toString() == u"Sales"_s)
+                return row[u"amount"_s].toDouble();
+        }
+        return -1.0;
+    };
+    devserver::BooksStatements statements(reader, firmId);
+    statements.setAfterTotalsRead(inParts);
+    QJsonArray rows, summary;
+    statements.profitAndLoss(u"2026-05-01"_s, u"2026-05-31"_s, rows, summary);
+    EXPECT_DOUBLE_EQ(salesIn(rows), 1000) << "the sale is counted once, as it stood when the statement began";
+
+    // Read again, the edit is in: the sale paid in parts, still once.
+    devserver::BooksStatements after(reader, firmId);
+    QJsonArray again;
+    after.profitAndLoss(u"2026-05-01"_s, u"2026-05-31"_s, again, summary);
+    EXPECT_DOUBLE_EQ(salesIn(again), 1000);
+    expectBalanced(u"2026-05-01"_s, u"2026-05-31"_s);
 }
 
 TEST_F(BooksStatementsTest, TheStatementsAreInTheCatalogueForAPeriodAndKeptFromASalesman)

@@ -190,6 +190,112 @@ TEST_F(DataRightsTest, SearchAndDashboardKeepToTheSalesmansDataAndShowHimNoBank)
     EXPECT_EQ(all.value(QStringLiteral("sales")).toObject().value(QStringLiteral("total")).toDouble(), 1400);
 }
 
+// One rule for what he sees: his parties, the documents he entered and those of his parties, never the
+// purchase side. The owner's sale to the salesman's party is in every figure he is shown, and they agree.
+TEST_F(DataRightsTest, TheOwnersSaleToTheSalesmansPartyIsInEveryFigureHeSeesAndNoPurchaseIs)
+{
+    const QString owner = ownerToken();
+    const QString salesman = salesmanToken();
+    const Entered e = enterDocuments(owner, salesman); // his sale of 700 and payment of 100 for Anita
+    QString rice;
+    for (const QJsonValue &item : call("GET", QStringLiteral("/items?type=product"), owner).array()) {
+        if (item.toObject().value(QStringLiteral("name")).toString().startsWith(QLatin1String("Basmati")))
+            rice = item.toObject().value(QStringLiteral("id")).toString();
+    }
+    ASSERT_FALSE(rice.isEmpty());
+    const auto document = [&](const QString &type, const QString &party, const QString &number,
+                              double price) {
+        const Answer a =
+            call("POST", QStringLiteral("/invoices"), owner,
+                 QJsonObject {
+                     {QStringLiteral("type"), type},
+                     {QStringLiteral("number"), number},
+                     {QStringLiteral("partyId"), party},
+                     {QStringLiteral("invoiceDate"), QStringLiteral("2024-05-03")},
+                     {QStringLiteral("lines"),
+                      QJsonArray {QJsonObject {{QStringLiteral("itemId"), rice},
+                                               {QStringLiteral("name"), QStringLiteral("Basmati Rice 5 kg")},
+                                               {QStringLiteral("quantity"), 1},
+                                               {QStringLiteral("price"), price}}}}});
+        EXPECT_EQ(a.status, 201) << a.errorMessage().toStdString();
+        return idOf(a);
+    };
+    // By the owner: a sale to Anita (his party), a purchase from her, a sale to Sharma (not his).
+    document(QStringLiteral("sale"), e.anita, QStringLiteral("OWN-2"), 994);
+    document(QStringLiteral("purchase"), e.anita, QStringLiteral("PW/778"), 300);
+    document(QStringLiteral("sale"), e.sharma, QStringLiteral("OWN-3"), 50);
+    ASSERT_FALSE(HasFailure());
+
+    // The owner's books: Anita owes 700 - 100 + 994 - 300.
+    double ownersAnita = 0;
+    for (const QJsonValue &party : call("GET", QStringLiteral("/parties"), owner).array()) {
+        if (party.toObject().value(QStringLiteral("id")).toString() == e.anita)
+            ownersAnita = party.toObject().value(QStringLiteral("balance")).toDouble();
+    }
+    EXPECT_DOUBLE_EQ(ownersAnita, 1294);
+
+    // His: the same entries but the purchase, in his list, her page, her transactions and his dashboard.
+    const double seen = 700 - 100 + 994;
+    const QJsonArray parties = call("GET", QStringLiteral("/parties"), salesman).array();
+    ASSERT_EQ(parties.size(), 1);
+    EXPECT_DOUBLE_EQ(parties[0].toObject().value(QStringLiteral("balance")).toDouble(), seen);
+    EXPECT_DOUBLE_EQ(call("GET", QStringLiteral("/parties/") + e.anita, salesman)
+                         .object()
+                         .value(QStringLiteral("balance"))
+                         .toDouble(),
+                     seen);
+    const QJsonArray entries =
+        call("GET", QStringLiteral("/parties/") + e.anita + QStringLiteral("/transactions"), salesman)
+            .array();
+    // By day: his sale, the owner's, his payment of today.
+    EXPECT_EQ(namesIn(entries, "type"),
+              (QStringList {QStringLiteral("Opening Balance"), QStringLiteral("Sale"), QStringLiteral("Sale"),
+                            QStringLiteral("Payment-In")}));
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_DOUBLE_EQ(entries.last().toObject().value(QStringLiteral("balance")).toDouble(), seen);
+    const QJsonObject dashboard =
+        call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), salesman).object();
+    EXPECT_DOUBLE_EQ(dashboard.value(QStringLiteral("receivable")).toDouble(), seen);
+    EXPECT_EQ(dashboard.value(QStringLiteral("receivableParties")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(
+        dashboard.value(QStringLiteral("sales")).toObject().value(QStringLiteral("total")).toDouble(),
+        700 + 994);
+    EXPECT_EQ(namesIn(call("GET", QStringLiteral("/invoices?from&to"), salesman).array(), "number"),
+              (QStringList {QStringLiteral("OWN-2"), QStringLiteral("SM-1")}));
+
+    // The item's history: the opening and the sale he sees; not the purchase, not another customer's sale.
+    const auto history = [&](const QString &token) {
+        QStringList lines;
+        for (const QJsonValue &row :
+             call("GET", QStringLiteral("/items/") + rice + QStringLiteral("/movements"), token).array())
+            lines.append(row.toObject().value(QStringLiteral("type")).toString() + QLatin1Char(' ')
+                         + row.toObject().value(QStringLiteral("reference")).toString());
+        return lines;
+    };
+    // Newest first: the opening stock is of today.
+    EXPECT_EQ(history(salesman), (QStringList {QStringLiteral("opening "), QStringLiteral("sale OWN-2")}));
+    EXPECT_EQ(history(owner),
+              (QStringList {QStringLiteral("opening "), QStringLiteral("sale OWN-3"),
+                            QStringLiteral("purchase PW/778"), QStringLiteral("sale OWN-2")}));
+
+    // Not kept to his own data, he sees every party and its sales, still without the purchase side: Sharma
+    // owes 700 - 100 + 50.
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("salesmanOwnDataOnly"), false}}}})
+                  .status,
+              200);
+    for (const QJsonValue &party : call("GET", QStringLiteral("/parties"), salesman).array()) {
+        if (party.toObject().value(QStringLiteral("id")).toString() == e.anita)
+            EXPECT_DOUBLE_EQ(party.toObject().value(QStringLiteral("balance")).toDouble(), seen);
+    }
+    const QJsonObject everyone =
+        call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), salesman).object();
+    EXPECT_DOUBLE_EQ(everyone.value(QStringLiteral("receivable")).toDouble(), seen + 650);
+    EXPECT_EQ(everyone.value(QStringLiteral("receivableParties")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(everyone.value(QStringLiteral("payable")).toDouble(), 0);
+}
+
 TEST_F(DataRightsTest, TurningTheSettingOffShowsTheSalesmanEveryonesDataAtOnce)
 {
     const QString owner = ownerToken();

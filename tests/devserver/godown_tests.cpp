@@ -1,5 +1,7 @@
 #include "devserver_fixture.h"
 
+#include "store.h"
+
 namespace orvane::test {
 namespace {
 
@@ -227,6 +229,308 @@ TEST_F(GodownTest, AdjustmentsAndTransfersTakeNoQuantityBelowWhatADocumentTakes)
     EXPECT_DOUBLE_EQ(call("GET", path, owner).object().value(QStringLiteral("stockQty")).toDouble(),
                      stock + 0.001);
     EXPECT_DOUBLE_EQ(inBack(), 0.001);
+}
+
+// --- The stock guard: "Stop sale on negative stock"
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(GodownTest, WithTheStockGuardOnASaleTakesNoMoreThanItsStoreHoldsAndAnEditThatTakesNoMoreIsKept)
+{
+    const QString owner = ownerToken();
+    const Answer made = call("POST", QStringLiteral("/items"), owner,
+                             QJsonObject {{QStringLiteral("type"), QStringLiteral("product")},
+                                          {QStringLiteral("name"), QStringLiteral("Coir Mat")},
+                                          {QStringLiteral("salePrice"), 10},
+                                          {QStringLiteral("openingQty"), 320}});
+    ASSERT_EQ(made.status, 201);
+    const QString mat = made.object().value(QStringLiteral("id")).toString();
+    const QString service = call("POST", QStringLiteral("/items"), owner,
+                                 QJsonObject {{QStringLiteral("type"), QStringLiteral("service")},
+                                              {QStringLiteral("name"), QStringLiteral("Fitting")},
+                                              {QStringLiteral("salePrice"), 50}})
+                                .object()
+                                .value(QStringLiteral("id"))
+                                .toString();
+    ASSERT_EQ(call("POST", QStringLiteral("/godowns"), owner,
+                   QJsonObject {{QStringLiteral("name"), QStringLiteral("Back Room")}})
+                  .status,
+              201);
+    const QString back = call("GET", QStringLiteral("/godowns"), owner)
+                             .array()[1]
+                             .toObject()
+                             .value(QStringLiteral("id"))
+                             .toString();
+    const auto guard = [&](bool on) {
+        return call("PATCH", QStringLiteral("/firm"), owner,
+                    QJsonObject {{QStringLiteral("settings"),
+                                  QJsonObject {{QStringLiteral("blockNegativeStock"), on},
+                                               {QStringLiteral("godownsEnabled"), true}}}})
+            .status;
+    };
+    using Lines = QList<std::pair<QString, double>>;
+    const auto document = [&](const QString &type, const Lines &lines, const QJsonValue &store,
+                              bool till = false) {
+        QJsonArray rows;
+        for (const auto &[item, quantity] : lines)
+            rows.append(QJsonObject {{QStringLiteral("itemId"), item},
+                                     {QStringLiteral("name"), QStringLiteral("Line")},
+                                     {QStringLiteral("quantity"), quantity},
+                                     {QStringLiteral("price"), 10}});
+        QJsonObject body {{QStringLiteral("type"), type},
+                          {QStringLiteral("invoiceDate"), QStringLiteral("2030-01-02")},
+                          {QStringLiteral("godownId"), store},
+                          {QStringLiteral("lines"), rows}};
+        if (till)
+            body.insert(QStringLiteral("isCash"), true);
+        return body;
+    };
+    const QJsonValue main(QStringLiteral("main"));
+
+    // Before the guard is on, a sale takes the back room to -300.
+    ASSERT_EQ(guard(false), 200);
+    const Answer below = call("POST", QStringLiteral("/invoices"), owner,
+                              document(QStringLiteral("sale"), {{mat, 300}}, back));
+    ASSERT_EQ(below.status, 201) << below.errorMessage().toStdString();
+    const QString belowPath =
+        QStringLiteral("/invoices/") + below.object().value(QStringLiteral("id")).toString();
+    ASSERT_EQ(guard(true), 200);
+    ASSERT_TRUE(call("GET", QStringLiteral("/firm"), owner)
+                    .object()
+                    .value(QStringLiteral("settings"))
+                    .toObject()
+                    .value(QStringLiteral("blockNegativeStock"))
+                    .toBool());
+
+    struct Case
+    {
+        const char *name;
+        QJsonObject body;
+        int status;
+        QString message; // of a refusal
+    };
+    const QString inMain = QStringLiteral("Main Store holds only 320 of Coir Mat.");
+    const Case cases[] = {
+        {"more than the main store holds", document(QStringLiteral("sale"), {{mat, 1000}}, main), 400,
+         inMain},
+        {"from a store already below 0", document(QStringLiteral("sale"), {{mat, 100}}, back), 400,
+         QStringLiteral("Back Room holds only 0 of Coir Mat.")},
+        {"a till bill", document(QStringLiteral("sale"), {{mat, 321}}, main, true), 400, inMain},
+        {"two lines of one item that together are too many",
+         document(QStringLiteral("sale"), {{mat, 200}, {service, 5}, {mat, 200}}, main), 400, inMain},
+        {"an estimate takes no stock", document(QStringLiteral("estimate"), {{mat, 1000}}, main), 201, {}},
+        {"a services-only sale", document(QStringLiteral("sale"), {{service, 1000}}, main), 201, {}},
+        {"all the main store holds", document(QStringLiteral("sale"), {{mat, 320}}, main), 201, {}},
+    };
+    QString allPath;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a = call("POST", QStringLiteral("/invoices"), owner, c.body);
+        EXPECT_EQ(a.status, c.status) << a.errorMessage().toStdString();
+        if (c.status == 400)
+            EXPECT_EQ(a.errorMessage(), c.message);
+        else if (c.body.value(QStringLiteral("type")) == QStringLiteral("sale")
+                 && c.body.value(QStringLiteral("lines"))
+                         .toArray()[0]
+                         .toObject()
+                         .value(QStringLiteral("itemId"))
+                     == mat)
+            allPath = QStringLiteral("/invoices/") + a.object().value(QStringLiteral("id")).toString();
+    }
+    ASSERT_FALSE(allPath.isEmpty());
+    EXPECT_EQ(call("GET", QStringLiteral("/items/") + mat, owner)
+                  .object()
+                  .value(QStringLiteral("stockQty"))
+                  .toDouble(),
+              -300); // 320 less 300 from the back room and 320 from the main store: the refusals took nothing
+
+    // Edits: weighed against what the stored version took from the same store.
+    const Case edits[] = {
+        {"the main store's sale raised by one", document(QStringLiteral("sale"), {{mat, 321}}, main), 400,
+         inMain},
+        {"the main store's sale moved to the back room", document(QStringLiteral("sale"), {{mat, 320}}, back),
+         400, QStringLiteral("Back Room holds only 0 of Coir Mat.")},
+        {"the main store's sale lowered", document(QStringLiteral("sale"), {{mat, 300}}, main), 200, {}},
+        {"and raised back to what it took", document(QStringLiteral("sale"), {{mat, 320}}, main), 200, {}},
+    };
+    for (const Case &c : edits) {
+        SCOPED_TRACE(c.name);
+        const Answer a = call("PUT", allPath, owner, c.body);
+        EXPECT_EQ(a.status, c.status) << a.errorMessage().toStdString();
+        if (c.status == 400)
+            EXPECT_EQ(a.errorMessage(), c.message);
+    }
+    // The back room's sale made before the guard: kept as it is or lowered, never refused; raised, refused.
+    EXPECT_EQ(call("PUT", belowPath, owner, document(QStringLiteral("sale"), {{mat, 300}}, back)).status,
+              200);
+    EXPECT_EQ(call("PUT", belowPath, owner, document(QStringLiteral("sale"), {{mat, 250}}, back)).status,
+              200);
+    const Answer raised = call("PUT", belowPath, owner, document(QStringLiteral("sale"), {{mat, 251}}, back));
+    EXPECT_EQ(raised.status, 400);
+    EXPECT_EQ(raised.errorMessage(), QStringLiteral("Back Room holds only 0 of Coir Mat."));
+
+    // With the guard off again, the sale of 1,000 is kept.
+    ASSERT_EQ(guard(false), 200);
+    EXPECT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   document(QStringLiteral("sale"), {{mat, 1000}}, main))
+                  .status,
+              201);
+}
+
+// --- Deleting what others name
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(GodownTest, WhatIsNamedIsNotDeletedAttachmentsGoWithTheirDocumentAndVerifyFindsWhatNamesNothing)
+{
+    const QString owner = ownerToken();
+    const QJsonObject rice = firstProduct(call("GET", QStringLiteral("/items?type=product"), owner).array());
+    const QString riceId = rice.value(QStringLiteral("id")).toString();
+    const auto store = [&](const QString &name) {
+        EXPECT_EQ(
+            call("POST", QStringLiteral("/godowns"), owner, QJsonObject {{QStringLiteral("name"), name}})
+                .status,
+            201);
+        for (const QJsonValue &g : call("GET", QStringLiteral("/godowns"), owner).array()) {
+            if (g.toObject().value(QStringLiteral("name")).toString() == name)
+                return g.toObject().value(QStringLiteral("id")).toString();
+        }
+        return QString();
+    };
+    const QString back = store(QStringLiteral("Back Room"));
+    const QString shelf = store(QStringLiteral("Shelf"));
+    const QString spare = store(QStringLiteral("Spare"));
+    const QJsonValue main(QJsonValue::Null);
+    // The back room gets 2 and a sale takes them again; the shelf gets 1 and gives it back.
+    ASSERT_EQ(
+        call("POST", QStringLiteral("/godowns/transfer"), owner, transfer(riceId, main, back, 2)).status,
+        201);
+    ASSERT_EQ(
+        call("POST", QStringLiteral("/godowns/transfer"), owner, transfer(riceId, main, shelf, 1)).status,
+        201);
+    ASSERT_EQ(
+        call("POST", QStringLiteral("/godowns/transfer"), owner, transfer(riceId, shelf, main, 1)).status,
+        201);
+    const auto sale = [&](double quantity) {
+        return QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                            {QStringLiteral("godownId"), back},
+                            {QStringLiteral("lines"),
+                             QJsonArray {QJsonObject {{QStringLiteral("itemId"), riceId},
+                                                      {QStringLiteral("name"), QStringLiteral("Rice")},
+                                                      {QStringLiteral("quantity"), quantity},
+                                                      {QStringLiteral("price"), 650}}}}};
+    };
+    const Answer sold = call("POST", QStringLiteral("/invoices"), owner, sale(2));
+    ASSERT_EQ(sold.status, 201) << sold.errorMessage().toStdString();
+    const QString salePath =
+        QStringLiteral("/invoices/") + sold.object().value(QStringLiteral("id")).toString();
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        int status;
+        QString message;
+    };
+    const Case stores[] = {
+        {"a store emptied by a sale that names it", QStringLiteral("/godowns/") + back, 409,
+         QStringLiteral("Back Room is named by a document. Delete it first.")},
+        {"a store stock went through", QStringLiteral("/godowns/") + shelf, 200, {}},
+        {"a store nothing names", QStringLiteral("/godowns/") + spare, 200, {}},
+    };
+    for (const Case &c : stores) {
+        SCOPED_TRACE(c.name);
+        const Answer a = call("DELETE", c.path, owner);
+        EXPECT_EQ(a.status, c.status);
+        if (c.status != 200)
+            EXPECT_EQ(a.errorMessage(), c.message);
+    }
+    // The stock that went through the shelf keeps its entries, with the shelf's name.
+    QStringList through;
+    for (const QJsonValue &m :
+         call("GET", QStringLiteral("/items/") + riceId + QStringLiteral("/movements"), owner).array()) {
+        if (m.toObject().value(QStringLiteral("godownName")).toString() == QLatin1String("Shelf"))
+            through.append(m.toObject().value(QStringLiteral("type")).toString());
+    }
+    EXPECT_EQ(through, (QStringList {QStringLiteral("Transfer Out"), QStringLiteral("Transfer In")}));
+    // The sale keeps its store and can still be changed.
+    const Answer edited = call("PUT", salePath, owner, sale(1));
+    EXPECT_EQ(edited.status, 200) << edited.errorMessage().toStdString();
+
+    // A file attached to the sale stays while it is attached; the sale takes its attachment with it.
+    const QString file = idOf(call("POST", QStringLiteral("/files"), owner,
+                                   QJsonObject {{QStringLiteral("name"), QStringLiteral("bill.png")},
+                                                {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                                {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
+    ASSERT_FALSE(file.isEmpty());
+    const QString saleId = salePath.section(QLatin1Char('/'), 2);
+    ASSERT_EQ(call("POST", QStringLiteral("/attachments"), owner,
+                   QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                {QStringLiteral("ownerId"), saleId},
+                                {QStringLiteral("fileId"), file}})
+                  .status,
+              201);
+    const Answer named = call("DELETE", QStringLiteral("/files/") + file, owner);
+    EXPECT_EQ(named.status, 409);
+    EXPECT_EQ(named.errorMessage(), QStringLiteral("bill.png is named by an attachment. Delete it first."));
+    ASSERT_EQ(call("DELETE", salePath, owner).status, 200);
+    EXPECT_TRUE(call("GET", QStringLiteral("/attachments?ownerType=invoice&ownerId=") + saleId, owner)
+                    .array()
+                    .isEmpty());
+    EXPECT_EQ(call("DELETE", QStringLiteral("/files/") + file, owner).status, 200);
+
+    const auto references = [&] {
+        QStringList found;
+        for (const QJsonValue &check : call("GET", QStringLiteral("/utilities/verify"), owner)
+                                           .object()
+                                           .value(QStringLiteral("checks"))
+                                           .toArray()) {
+            if (check.toObject().value(QStringLiteral("id")).toString() != QLatin1String("references"))
+                continue;
+            for (const QJsonValue &issue : check.toObject().value(QStringLiteral("issues")).toArray())
+                found.append(issue.toObject().value(QStringLiteral("label")).toString() + QStringLiteral(": ")
+                             + issue.toObject().value(QStringLiteral("detail")).toString());
+        }
+        return found;
+    };
+    EXPECT_EQ(references(), QStringList());
+
+    // Records stored before deletions were kept from leaving them naming nothing: verify names each.
+    const QString note =
+        idOf(call("POST", QStringLiteral("/files"), owner,
+                  QJsonObject {{QStringLiteral("name"), QStringLiteral("note.pdf")},
+                               {QStringLiteral("mimeType"), QStringLiteral("application/pdf")},
+                               {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}}));
+    const Answer other = call("POST", QStringLiteral("/invoices"), owner,
+                              QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                           {QStringLiteral("number"), QStringLiteral("OLD-1")},
+                                           {QStringLiteral("lines"), linesComingTo(100)}});
+    ASSERT_EQ(other.status, 201);
+    ASSERT_EQ(call("POST", QStringLiteral("/attachments"), owner,
+                   QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                {QStringLiteral("ownerId"), idOf(other)},
+                                {QStringLiteral("fileId"), note}})
+                  .status,
+              201);
+    {
+        devserver::Store direct(databasePath());
+        const QString firmId = tokenPayload(owner).value(QStringLiteral("firmId")).toString();
+        const auto rename = [&](const QString &collection, const QString &id, const QString &key) {
+            std::optional<QJsonObject> record = direct.record(firmId, collection, id);
+            ASSERT_TRUE(record.has_value()) << qPrintable(collection);
+            record->insert(key, QStringLiteral("gone"));
+            direct.updateRecord(firmId, collection, *record);
+        };
+        rename(QStringLiteral("invoices"), idOf(other), QStringLiteral("godownId"));
+        direct.deleteRecord(firmId, QStringLiteral("files"), note);
+        rename(QStringLiteral("parties"), firstPartyId(owner), QStringLiteral("groupId"));
+    }
+    const QString party = call("GET", QStringLiteral("/parties/") + firstPartyId(owner), owner)
+                              .object()
+                              .value(QStringLiteral("name"))
+                              .toString();
+    EXPECT_EQ(references(),
+              (QStringList {QStringLiteral("OLD-1: Names a store that no longer exists."),
+                            QStringLiteral("note.pdf: Names a file that no longer exists."),
+                            party + QStringLiteral(": Names a party group that no longer exists.")}));
 }
 
 } // namespace

@@ -614,13 +614,22 @@ TEST_F(GstBooksTest, GstSummariesAddUpTheDocumentsAndExpensesOfThePeriod)
     // GSTR-3B: output tax less the credit on purchases and expenses.
     const QJsonObject gstr3b = report(QStringLiteral("gstr3b-summary"));
     const QJsonArray rows = gstr3b.value(QStringLiteral("rows")).toArray();
-    ASSERT_EQ(rows.size(), 7);
+    ASSERT_EQ(rows.size(), 8);
     EXPECT_EQ(figures(rows[0].toObject()), (F {2400, 77, 77, 192, 0}));
     EXPECT_EQ(figures(rows[1].toObject()), (F {50, 0, 0, 0, 0}));
     EXPECT_EQ(figures(rows[2].toObject()), (F {800, 72, 72, 0, 0}));
     EXPECT_EQ(figures(rows[3].toObject()), (F {2000, 90, 90, 180, 0}));
     EXPECT_EQ(figures(rows[5].toObject()), (F {0, 0, 0, 0, 0})); // every inward supply carried GST
-    EXPECT_EQ(figures(rows[6].toObject()), (F {0, -85, -85, 12, 0}));
+    // The credit pays the output tax head by head: integrated credit 180 of the integrated 192, central
+    // credit 162 the central 77 and the integrated 12 left, state credit 162 the state 77. Nothing is payable
+    // below 0; the credit left over is carried forward.
+    EXPECT_EQ(figures(rows[6].toObject()), (F {0, 0, 0, 0, 0}));
+    EXPECT_EQ(rows[7].toObject().value(QStringLiteral("particulars")).toString(),
+              QStringLiteral("Input tax credit carried forward"));
+    EXPECT_EQ(figures(rows[7].toObject()), (F {0, 73, 85, 0, 0}));
+    const QJsonArray summary = gstr3b.value(QStringLiteral("summary")).toArray();
+    EXPECT_EQ(summary[2].toObject().value(QStringLiteral("value")).toDouble(), 0);
+    EXPECT_EQ(summary[3].toObject().value(QStringLiteral("value")).toDouble(), 158);
 }
 
 // A purchase return is no outward supply, and what came in without GST gives no input credit.
@@ -666,8 +675,11 @@ TEST_F(GstBooksTest, Gstr1ListsOutwardSuppliesOnlyAndGstr3bCreditsOnlyInwardSupp
     EXPECT_EQ(figures(rowWhere(gstr3b, "particulars",
                                QStringLiteral("5 Exempt, nil rated and non-GST inward supplies"))),
               (F {1000, 0, 0, 0, 0}));
+    // Integrated credit 108 pays the central 45 and the state 45; 18 of it is carried forward.
     EXPECT_EQ(figures(rowWhere(gstr3b, "particulars", QStringLiteral("6.1 Tax payable"))),
-              (F {0, 45, 45, -108, 0}));
+              (F {0, 0, 0, 0, 0}));
+    EXPECT_EQ(figures(rowWhere(gstr3b, "particulars", QStringLiteral("Input tax credit carried forward"))),
+              (F {0, 0, 0, 18, 0}));
 }
 
 // Sales and purchases are no one sum; a statement's chart plots what each entry was for, not the balance.

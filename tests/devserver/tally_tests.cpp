@@ -1,5 +1,6 @@
 #include "devserver_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -227,8 +228,12 @@ TEST_F(TallyRoutesTest, ClaimsCountAttemptsAndHandOutUnreportedJobsAgainLater)
               200);
     EXPECT_EQ(call("POST", done, owner, QJsonObject {{u"ok"_s, true}}).status, 409); // reported once
 
-    QThread::msleep(250);
-    const QJsonArray again = call("POST", path(company, u"/outbox/claim"_s), owner).array();
+    // The job not reported is handed out again once its claim has lapsed (200 ms in these tests).
+    QJsonArray again;
+    const QDeadlineTimer lapse(30000);
+    while ((again = call("POST", path(company, u"/outbox/claim"_s), owner).array()).isEmpty()
+           && !lapse.hasExpired())
+        QThread::msleep(10);
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again[0].toObject().value(u"attempts"_s).toInt(), 2);
 

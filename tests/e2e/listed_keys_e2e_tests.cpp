@@ -355,38 +355,32 @@ public:
     }
 
     // Whether a request of the program is under way.
-    bool loading() const
+    bool loading() const { return requestsUnderWay(); }
+
+    // Whether the shell is still looking for the first stop of the page it was given, to put the focus there.
+    bool placingFocus() const
     {
-        for (const QNetworkReply *reply : m_network->findChildren<QNetworkReply *>()) {
-            if (!reply->isFinished())
-                return true;
-        }
-        return false;
+        const AppShell *shell = m_app->shell();
+        const auto *wait = shell ? shell->findChild<QTimer *>(u"pageFocusWait"_s) : nullptr;
+        return wait && wait->isActive();
     }
 
-    // Waits until the screen has stopped changing: no request under way and what the user sees the same for a
-    // moment (what an answer brings is drawn, and the focus placed, on the next turns of the event loop).
+    // Waits until the screen has done what it was set off to do: no request under way, the shell's search for
+    // the page's first stop over, and what the program put off to later turns of the event loop (an answer is
+    // drawn, and the focus placed, on the next turns) done, with nothing changed or set off meanwhile.
     void settle()
     {
-        QStringList last = snapshot();
-        QElapsedTimer still;
-        still.start();
-        QElapsedTimer tick;
-        tick.start();
-        test::waitUntil(
+        const bool done = test::waitUntil(
             [&] {
-                if (!tick.hasExpired(kTick))
+                if (loading() || placingFocus())
                     return false;
-                tick.restart();
-                QStringList now = snapshot();
-                if (loading() || now != last) {
-                    last = std::move(now);
-                    still.restart();
-                    return false;
-                }
-                return still.elapsed() >= 100;
+                const QStringList before = snapshot();
+                return test::waitForQueuedWork(kRigWait) && !loading() && !placingFocus()
+                    && snapshot() == before;
             },
             kRigWait);
+        EXPECT_TRUE(done) << "the screen did not settle: "
+                          << (loading() ? "a request is under way" : "the shell is still placing the focus");
     }
 
     static QList<QWidget *> windows()
@@ -1215,6 +1209,11 @@ TEST_P(DropDownKeys, EnterInAnOpenListPicksAndTheNextTabGoesToTheNextField)
     ASSERT_TRUE(r.open(c.location));
     QWidget *form = r.m_app->currentPage();
     if (c.opens) {
+        // The key acts on the list's chosen row (a payment is made on the loan chosen): the list has its
+        // rows.
+        ASSERT_TRUE(test::waitUntil([&] { return r.pageList().count() > 0; }))
+            << "the page's list stayed empty";
+        r.settle();
         const auto key = qtKeyOf(r.prefs().keysOf(*c.opens).first());
         ASSERT_TRUE(key.has_value());
         QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : r.m_app.get();

@@ -35,6 +35,31 @@ using namespace Qt::StringLiterals;
 namespace orvane {
 namespace {
 
+// A location service that counts the fixes its position streams hand on.
+class CountedFixes : public LocationService
+{
+public:
+    explicit CountedFixes(LocationService &inner)
+        : m_inner(&inner)
+    { }
+
+    QCoro::Task<bool> servicesEnabled() override { return m_inner->servicesEnabled(); }
+    QCoro::Task<LocationPermission> checkPermission() override { return m_inner->checkPermission(); }
+    QCoro::Task<LocationPermission> requestPermission() override { return m_inner->requestPermission(); }
+    QCoro::Task<GeoFix> currentPosition() override { return m_inner->currentPosition(); }
+    std::unique_ptr<GeoFixStream> positions(bool highAccuracy, int distanceFilterM) override
+    {
+        std::unique_ptr<GeoFixStream> stream = m_inner->positions(highAccuracy, distanceFilterM);
+        QObject::connect(stream.get(), &GeoFixStream::fix, stream.get(), [this] { ++delivered; });
+        return stream;
+    }
+
+    int delivered = 0;
+
+private:
+    LocationService *m_inner;
+};
+
 using namespace std::chrono_literals;
 
 QVariantMap replayOf(const char *file)
@@ -103,7 +128,8 @@ protected:
 
 TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZone)
 {
-    LocationSource replay(u"nmea"_s, replayOf("shop_round.nmea"));
+    LocationSource source(u"nmea"_s, replayOf("shop_round.nmea"));
+    CountedFixes replay(source);
     LocationRepository location(m_services->client(), replay);
     QElapsedTimer sinceFirstFix;
     const QDateTime base = QDateTime::currentDateTime().addSecs(-3600);
@@ -126,12 +152,17 @@ TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZ
                       QJsonObject {{u"settings"_s, QJsonObject {{u"locationTrackingEnabled"_s, true}}}})),
                   kServerWait);
     ASSERT_TRUE(test::waitUntil([&] { return m_tracking->enabled(); }, kServerWait));
-    // Five fixes a second apart, 67 m from each other: the clock sees 0, 160, 320, 480 and 640 s.
-    QTest::qWait(6500);
+    // Five fixes a second apart, 67 m from each other: the clock sees 0, 160, 320, 480 and 640 s. Once the
+    // fifth has come and the pings it made are answered, the trail holds what the replay made.
+    ASSERT_TRUE(test::waitUntil([&] { return replay.delivered >= 5; }, kServerWait))
+        << replay.delivered << " fixes came";
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsUnderWay(); }, kServerWait));
+    ASSERT_TRUE(test::waitForQueuedWork());
     QJsonArray points = trailToday();
     const int pings = count(points, u"ping"_s) - 1; // the seeded point of the day
-    // Three when every fix arrives on time; a loaded machine may deliver the last one late. Never more: the
-    // five fixes span 640 clock seconds and two pings stand at least 300 s apart.
+    // Three when every fix arrives on time; a loaded machine may deliver one late, so that the clock sees
+    // two of them closer. Never more: the five fixes span 640 clock seconds and two pings stand at least
+    // 300 s apart.
     EXPECT_GE(pings, 2);
     EXPECT_LE(pings, 3);
     EXPECT_EQ(m_tracking->state().status, TrackingStatus::active);
@@ -143,11 +174,12 @@ TEST_F(TrackingEndToEnd, PingsAreThinnedASaleIsRecordedAndTheTeamScreenShowsTheZ
     // A new sale invoice records where the owner is, with its id.
     InvoicesRepository invoices(m_services->client(), m_services->bus());
     const Invoice sale = test::runTask(
-        invoices.save(
-            std::nullopt,
-            QJsonObject {{u"type"_s, u"sale"_s},
-                        {u"partyName"_s, u"Walk-in"_s},
-                        {u"lines"_s, QJsonArray {QJsonObject {{u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 250}}}}}),
+        invoices.save(std::nullopt,
+                      QJsonObject {{u"type"_s, u"sale"_s},
+                                   {u"partyName"_s, u"Walk-in"_s},
+                                   {u"lines"_s,
+                                    QJsonArray {QJsonObject {
+                                        {u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 250}}}}}),
         kServerWait);
     m_tracking->recordSaved(u"sale"_s, sale.id);
     ASSERT_TRUE(test::waitUntil([&] { return count(trailToday(), u"sale"_s) == 1; }, kServerWait));
@@ -188,28 +220,30 @@ TEST_F(TrackingEndToEnd, AnOverdueCustomerLeavesThePaymentRemindersOnceTheirPaym
     UtilitiesRepository utilities(m_services->client(), m_services->bus());
     const QJsonObject partyBody {{u"name"_s, u"Late Payer"_s}, {u"phone"_s, u"98765 43210"_s}};
     const QString partyId = test::runTask(parties.save(std::nullopt, partyBody), kServerWait).id;
-    test::runTask(invoices.save(std::nullopt,
-                                QJsonObject {{u"type"_s, u"sale"_s},
-                                             {u"partyId"_s, partyId},
-                                             {u"partyName"_s, u"Late Payer"_s},
-                                             {u"invoiceDate"_s,
-                                              QDate::currentDate().addDays(-30).toString(Qt::ISODate)},
-                                             {u"lines"_s, QJsonArray {QJsonObject {{u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 1200}}}}}),
-                  kServerWait);
+    test::runTask(
+        invoices.save(
+            std::nullopt,
+            QJsonObject {{u"type"_s, u"sale"_s},
+                         {u"partyId"_s, partyId},
+                         {u"partyName"_s, u"Late Payer"_s},
+                         {u"invoiceDate"_s, QDate::currentDate().addDays(-30).toString(Qt::ISODate)},
+                         {u"lines"_s,
+                          QJsonArray {QJsonObject {
+                              {u"name"_s, u"Goods"_s}, {u"quantity"_s, 1}, {u"price"_s, 1200}}}}}),
+        kServerWait);
 
     NoDialogs dialogs;
-    PaymentRemindersScreen screen({{utilities, m_services->bus(), dialogs, m_services->session(), m_links,
-                                    m_clipboard},
-                                   m_services->firm(),
-                                   {},
-                                   [&](QWidget *, const QString &party) {
-                                       // What the payment dialog saves for the row's customer.
-                                       auto task = payments.save(std::nullopt,
-                                                                 QJsonObject {{u"type"_s, u"in"_s},
-                                                                              {u"partyId"_s, party},
-                                                                              {u"amount"_s, 1200}});
-                                       Q_UNUSED(task);
-                                   }});
+    PaymentRemindersScreen screen(
+        {{utilities, m_services->bus(), dialogs, m_services->session(), m_links, m_clipboard},
+         m_services->firm(),
+         {},
+         [&](QWidget *, const QString &party) {
+             // What the payment dialog saves for the row's customer.
+             auto task = payments.save(
+                 std::nullopt,
+                 QJsonObject {{u"type"_s, u"in"_s}, {u"partyId"_s, party}, {u"amount"_s, 1200}});
+             Q_UNUSED(task);
+         }});
     screen.resize(1000, 700);
     screen.show();
     const QString rowName = u"reminder:"_s + partyId;

@@ -122,8 +122,8 @@ TEST_F(UtilitiesEndToEndTest, BackUpNowInARestoredCompanyListsTheBackupAndKeepsT
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil(
         [&] { return !page->list().state().busy && page->list().state().items.size() == 1; }, kServerWait))
-        << "busy " << page->list().state().busy << ", " << page->list().state().items.size() << " listed, error "
-        << qPrintable(page->list().state().error.value_or(QString())) << ", focus "
+        << "busy " << page->list().state().busy << ", " << page->list().state().items.size()
+        << " listed, error " << qPrintable(page->list().state().error.value_or(QString())) << ", focus "
         << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"none"_s)
         << ", button " << qPrintable(backUpNow->text());
     page->restore(page->list().state().items.first());
@@ -144,7 +144,9 @@ TEST_F(UtilitiesEndToEndTest, BackUpNowInARestoredCompanyListsTheBackupAndKeepsT
                                 kServerWait));
     companies->open(restored);
     ASSERT_TRUE(test::waitUntil(
-        [&] { return session->state().currentUser() && session->state().currentUser()->firmId == restored.id; },
+        [&] {
+            return session->state().currentUser() && session->state().currentUser()->firmId == restored.id;
+        },
         kServerWait));
     ASSERT_TRUE(test::waitUntil([&] { return m_app->router().currentLocation() == u"/"_s; }, kServerWait));
 
@@ -173,8 +175,9 @@ TEST_F(UtilitiesEndToEndTest, BackUpNowInARestoredCompanyListsTheBackupAndKeepsT
         kServerWait));
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == backUpNow; }))
         << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"nothing"_s);
-    // A moment more for anything the backup set off.
-    QTest::qWait(500);
+    // Anything the backup set off has run its course: its requests answered, what they put off done.
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsUnderWay(); }));
+    ASSERT_TRUE(test::waitForQueuedWork());
     ASSERT_EQ(session->state().status, AuthStatus::signedIn);
     EXPECT_EQ(session->state().currentUser()->firmId, restored.id);
     EXPECT_EQ(m_app->router().currentLocation(), u"/backup"_s);

@@ -15,6 +15,10 @@ namespace {
 // The folders of src/ whose code runs without a screen.
 const QSet<QString> kLogicFolders {QStringLiteral("core"), QStringLiteral("data"), QStringLiteral("platform"),
                                    QStringLiteral("session")};
+// The logic folders stand on one another in this order: each includes and links only its own floor and
+// those below it (the core owns the interfaces that the platform's layers implement).
+const QStringList kLogicFloors {QStringLiteral("core"), QStringLiteral("data"), QStringLiteral("platform"),
+                                QStringLiteral("session")};
 // The widget half of the keyboard framework in core/keyboard.
 const QString kKeyboardWidgets = QStringLiteral("orvane_keyboard");
 // Folders of the view layer and of start-up.
@@ -35,6 +39,17 @@ QString topOf(const QString &path)
 QString folderOf(const QString &path)
 {
     return path.section(QLatin1Char('/'), 0, -2);
+}
+
+// Why a file or library of the folder `from` may not reach the folder `to` for standing below it, or none.
+std::optional<QString> upAFloor(const QString &from, const QString &to)
+{
+    const qsizetype own = kLogicFloors.indexOf(from);
+    const qsizetype other = kLogicFloors.indexOf(to);
+    if (own < 0 || other <= own)
+        return std::nullopt;
+    return QStringLiteral("core, data, platform and session stand on one another in that order: ") + from
+        + QStringLiteral(" reaches nothing of ") + to + QStringLiteral("/");
 }
 
 bool isWidgetModule(const QString &module)
@@ -170,6 +185,8 @@ std::optional<QString> LayerRules::forbiddenInclude(const QString &file, const I
         return QStringLiteral("start-up (main/) is included by nothing but itself");
     if (top == QLatin1String("shell") && targetTop == QLatin1String("features"))
         return QStringLiteral("the shell depends on the session, never on a feature area");
+    if (const auto up = upAFloor(top, targetTop))
+        return up;
     if (isLogic(file)) {
         if (isWidgetHeader(include))
             return QStringLiteral("logic (core, data, platform, session) includes no widget header");
@@ -222,7 +239,8 @@ std::optional<QString> LayerRules::forbiddenLink(const QString &name) const
             const Area *depArea = byName.value(dep);
             const QString depTop = depArea ? topOf(depArea->folder) : QString();
             const bool bad = shell ? depTop == QLatin1String("features")
-                                   : kWidgetLinks.contains(dep) || kViewFolders.contains(depTop);
+                                   : kWidgetLinks.contains(dep) || kViewFolders.contains(depTop)
+                    || upAFloor(top, depTop).has_value();
             if (bad) {
                 QStringList chain {dep};
                 for (QString at = current; !at.isEmpty(); at = reachedFrom.value(at))

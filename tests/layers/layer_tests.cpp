@@ -57,6 +57,20 @@ LayerRules smallTree()
          {QStringLiteral("orvane_session"), QStringLiteral("orvane_shared")},
          {}},
         {QStringLiteral("orvane_bad_shell"), QStringLiteral("shell"), {QStringLiteral("orvane_team")}, {}},
+        {QStringLiteral("orvane_platform"), QStringLiteral("platform"), {QStringLiteral("orvane_core")}, {}},
+        {QStringLiteral("orvane_location"),
+         QStringLiteral("platform/location"),
+         {QStringLiteral("orvane_repositories_ok")},
+         {}},
+        {QStringLiteral("orvane_repositories_ok"),
+         QStringLiteral("data/repositories"),
+         {QStringLiteral("orvane_core")},
+         {}},
+        {QStringLiteral("orvane_bad_core"), QStringLiteral("core"), {QStringLiteral("orvane_state_up")}, {}},
+        {QStringLiteral("orvane_state_up"),
+         QStringLiteral("core/state"),
+         {QStringLiteral("orvane_platform")},
+         {}},
     };
     return LayerRules(files, areas,
                       {QStringLiteral("QWidget"), QStringLiteral("QLabel"), QStringLiteral("qwidget.h")});
@@ -109,6 +123,19 @@ const IncludeCase kIncludeCases[] = {
     {"ShellIncludesFeature", "shell/sidebar.cpp", quoted("features/team/users_screen.h"), false},
     {"FeatureIncludesStartup", "features/team/users_screen.cpp", quoted("main/startup/app_routes.h"), false},
     {"StartupIncludesFeature", "main/startup/x.cpp", quoted("features/auth/login_screen.h"), true},
+    // core, data, platform and session stand on one another in that order
+    {"CoreIncludesPlatform", "core/token_store.cpp", quoted("platform/keychain_secure_store.h"), false},
+    {"CoreIncludesData", "core/api_client.cpp", quoted("data/models/party.h"), false},
+    {"CoreIncludesSession", "core/keyboard/key_combo.cpp", quoted("session/roles.h"), false},
+    {"DataIncludesPlatform", "data/repositories/x.cpp", quoted("platform/file_lock.h"), false},
+    {"PlatformIncludesSession", "platform/x.cpp", quoted("session/auth_bloc.h"), false},
+    {"PlatformImplementsCoreInterface", "platform/keychain_secure_store.h", quoted("core/secure_store.h"),
+     true},
+    {"PlatformIncludesData", "platform/location/x.cpp", quoted("data/repositories/x.h"), true},
+    {"DataIncludesCore", "data/repositories/x.cpp", quoted("core/api_client.h"), true},
+    {"SessionIncludesPlatform", "session/passcode_store.cpp", quoted("platform/keychain_secure_store.h"),
+     true},
+    {"SameFloorBesideItself", "platform/x.cpp", quoted("file_lock.h"), true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, IncludeRuleTest, ::testing::ValuesIn(kIncludeCases),
@@ -131,12 +158,20 @@ TEST(LinkRule, NamesTheChainToAForbiddenLibrary)
     const std::optional<QString> shell = rules.forbiddenLink(QStringLiteral("orvane_bad_shell"));
     ASSERT_TRUE(shell);
     EXPECT_TRUE(shell->startsWith(QStringLiteral("links orvane_team"))) << shell->toStdString();
+
+    EXPECT_FALSE(rules.forbiddenLink(QStringLiteral("orvane_platform"))) << "a floor may link the one below";
+    EXPECT_FALSE(rules.forbiddenLink(QStringLiteral("orvane_location")));
+    const std::optional<QString> core = rules.forbiddenLink(QStringLiteral("orvane_bad_core"));
+    ASSERT_TRUE(core);
+    EXPECT_EQ(
+        *core,
+        QStringLiteral("links orvane_platform (orvane_bad_core -> orvane_state_up -> orvane_platform)"));
 }
 
 TEST(LayerReport, NamesEveryOffendingFile)
 {
     const QStringList found = smallTree().violations();
-    EXPECT_EQ(found.size(), 3) << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(found.size(), 5) << found.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(
         found.filter(QStringLiteral("orvane_helpers (src/data/helpers/CMakeLists.txt) links orvane_shared"))
             .size()
@@ -145,6 +180,13 @@ TEST(LayerReport, NamesEveryOffendingFile)
         found.filter(QStringLiteral("orvane_repositories (src/data/repositories/CMakeLists.txt)")).size()
         == 1);
     EXPECT_TRUE(found.filter(QStringLiteral("orvane_bad_shell (src/shell/CMakeLists.txt)")).size() == 1);
+    EXPECT_TRUE(
+        found.filter(QStringLiteral("orvane_bad_core (src/core/CMakeLists.txt) links orvane_platform")).size()
+        == 1);
+    EXPECT_TRUE(
+        found.filter(QStringLiteral("orvane_state_up (src/core/state/CMakeLists.txt) links orvane_platform"))
+            .size()
+        == 1);
 }
 
 // ---- The program's own tree ----------------------------------------------------------------------------

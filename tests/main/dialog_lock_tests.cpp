@@ -87,6 +87,7 @@ protected:
                    FakeAnswer::json(QJsonObject {{u"id"_s, u"f1"_s}, {u"name"_s, u"Shree Traders"_s}}));
         services = std::make_unique<AppServices>(std::move(prefs), std::move(secrets), service.base(),
                                                  test::ClientStores::patientTimeouts());
+        service.watch(&services->client());
         services->start();
         app = std::make_unique<OrvaneApp>(*services);
         app->resize(1280, 720);

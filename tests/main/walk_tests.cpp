@@ -109,13 +109,15 @@ protected:
     // Starts with the master administrator's sign-in stored: on the console, the focus in its page.
     void startOnMasterConsole()
     {
-        QJsonObject master = test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
+        QJsonObject master =
+            test::userJson(QStringLiteral("m1"), QStringLiteral("f1"), QStringLiteral("owner"));
         master.insert(QStringLiteral("master"), true);
         rememberSignIn(master);
         service.on("GET", QStringLiteral("/platform/tenants"), FakeAnswer::json(QJsonArray {}));
         startApp();
         ASSERT_TRUE(landsOn(QStringLiteral("/platform")));
-        ASSERT_TRUE(test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return app->shell() != nullptr && app->currentPage() != nullptr; }));
         QApplication::setActiveWindow(app.get());
         ASSERT_TRUE(test::waitUntil([&] {
             QWidget *focus = QApplication::focusWidget();
@@ -380,7 +382,7 @@ TEST_F(WalkTest, TheHelpKeyShowsOneOverlayThatLeadsToTheKeyboardSettings)
     // Pressed again from inside the open overlay: nothing more.
     QTest::keyClick(overlays().first()->findChild<QPushButton *>(QStringLiteral("closeOverlay")),
                     Qt::Key_Slash, Qt::ControlModifier);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_EQ(overlays().size(), 1);
 
     auto *change = overlays().first()->findChild<QPushButton *>(QStringLiteral("changeShortcuts"));
@@ -705,7 +707,7 @@ TEST_F(WalkTest, ThePagesKeysDoNotActInsideADialogOpenOverIt)
         [first] { return QApplication::focusWidget() && first->isAncestorOf(QApplication::focusWidget()); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
-    QTest::qWait(300);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_EQ(dialogs().size(), 1) << "another dialog opened over the first";
     EXPECT_TRUE(first->isAncestorOf(QApplication::focusWidget()));
     first->reject();
@@ -731,13 +733,13 @@ TEST_F(WalkTest, TheMasterConsoleListsAndAnswersNoQuickSearch)
     }
 
     QTest::keyClick(focus, Qt::Key_K, Qt::ControlModifier);
-    QTest::qWait(300);
+    ASSERT_TRUE(test::waitForQueuedWork());
     bool searchOpen = false;
     for (QWidget *w : QApplication::topLevelWidgets())
         searchOpen = searchOpen || (qobject_cast<QuickSearchDialog *>(w) && w->isVisible());
     EXPECT_FALSE(searchOpen) << "the key opened a search";
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
-    QTest::qWait(400);
+    ASSERT_TRUE(test::waitForQueuedWork()); // with no search open, nothing waits to search for the text
     EXPECT_TRUE(service.requestsTo("GET", QStringLiteral("/search")).isEmpty());
 }
 

@@ -132,7 +132,7 @@ TEST(HostWindowTest, FailsToOpenAndShowsNothingWhenTheLibraryCannotStart)
             << qPrintable(window.errorString());
         EXPECT_EQ(window.content(), nullptr);
         EXPECT_EQ(window.services().registered().empty(), !c.servicesRegistered);
-        QTest::qWait(50);
+        ASSERT_TRUE(test::waitForQueuedWork()); // a frame on its way
         EXPECT_FALSE(window.isVisible());
     }
 }
@@ -160,7 +160,7 @@ TEST(HostWindowTest, ClosingReleasesTheView)
     EXPECT_EQ(window.content(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.isNull(); }, test::waitBound()));
     // A closed window is not revealed by a frame still on its way.
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_FALSE(window.isVisible());
 }
 

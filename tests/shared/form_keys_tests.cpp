@@ -203,7 +203,7 @@ TEST_F(FormKeysTest, EnterInAnOpenDropDownListOnlyPicks)
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Return);
     EXPECT_EQ(state->currentText(), QStringLiteral("Delhi (07)"));
-    QTest::qWait(50); // a move made after the list closed would be made by now
+    ASSERT_TRUE(test::waitForQueuedWork()); // a move made after the list closed would be made by now
     EXPECT_EQ(window.focusWidget(), state) << "the pick moved the focus on";
     // (The offscreen platform leaves the activation with the closed list; a desktop gives it back.)
     activate(&window);

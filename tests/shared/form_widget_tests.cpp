@@ -87,7 +87,7 @@ TEST(FieldHighlight, LightsForItsKeysAndScrollsOnlyForNews)
     EXPECT_TRUE(lines.active());
     EXPECT_TRUE(scrolled.wait(500));
     lines.setIssue(FormIssue {QStringLiteral("totals"), QStringLiteral("Debits and credits differ")});
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_EQ(scrolled.size(), 1) << "the same issue again does not scroll";
     lines.setIssue(FormIssue {QStringLiteral("totals"), QStringLiteral("Add a line")});
     EXPECT_TRUE(scrolled.wait(500));

@@ -247,6 +247,37 @@ TEST_F(LiveThemeTest, IconsWithoutAColourAreDrawnInTheAccentOfTheMoment)
     EXPECT_FALSE(accent.pixmap(24, 24, QIcon::Disabled).isNull());
 }
 
+// A filled button's icon, made in the accent as most are ("Add Loan A/C", "Back Up Now"), is drawn in the
+// button's white, so it does not vanish into the accent fill; greyed with the button when disabled.
+TEST_F(LiveThemeTest, AFilledButtonsIconStandsOutOfItsFill)
+{
+    const auto inkOf = [](const QIcon &icon, QIcon::Mode mode) {
+        const QImage image =
+            icon.pixmap(QSize(16, 16), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor ink;
+        int alpha = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > alpha) {
+                    alpha = c.alpha();
+                    ink = c;
+                }
+            }
+        }
+        return ink;
+    };
+    for (const auto style : {AppButtons::Style::filled, AppButtons::Style::destructive}) {
+        auto *button = new QPushButton(AppIcons::named(u"add"_s), u"Add Loan A/C"_s, &window);
+        AppButtons::apply(button, style);
+        EXPECT_EQ(inkOf(button->icon(), QIcon::Normal).rgb(), QColor(Qt::white).rgb());
+        EXPECT_EQ(inkOf(button->icon(), QIcon::Disabled).rgb(), AppColors::faint().rgb());
+        put(teal, false);
+        EXPECT_EQ(inkOf(button->icon(), QIcon::Normal).rgb(), QColor(Qt::white).rgb())
+            << "after a new accent";
+        put(violet, false);
+    }
+}
+
 TEST_F(LiveThemeTest, FollowersRunAtOnceAndOnEachThemeWhileTheirOwnerLives)
 {
     int runs = 0;

@@ -23,7 +23,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -650,7 +652,11 @@ TEST_F(ShellKeysTest, TheFocusStartsOnThePageAndFollowsAPageThatReplacesItself)
     auto *loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loading);
     shell->setPage(loading, QStringLiteral("/items"));
-    QTest::qWait(100);
+    // The shell has looked for a stop on it twice and found none.
+    auto *focusWait = shell->findChild<QTimer *>(QStringLiteral("pageFocusWait"));
+    ASSERT_NE(focusWait, nullptr);
+    QSignalSpy looked(focusWait, &QTimer::timeout);
+    ASSERT_TRUE(test::waitUntil([&] { return looked.size() >= 2; }));
     auto *card = new QPushButton(QStringLiteral("Total Receivable"));
     loadingLayout->addWidget(card);
     EXPECT_TRUE(test::waitUntil([&] { return focused() == card; }));
@@ -659,7 +665,7 @@ TEST_F(ShellKeysTest, TheFocusStartsOnThePageAndFollowsAPageThatReplacesItself)
     QWidget *stay = shell->addSaleButton();
     stay->setFocus();
     shell->setPage(formPage(), QStringLiteral("/items"));
-    QTest::qWait(200);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_EQ(focused(), stay);
 }
 

@@ -1,13 +1,14 @@
 #include "support/fake_service.h"
 
 #include "support/loopback_listener.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,6 +18,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -208,7 +210,10 @@ QUrl FakeService::stalledBase()
             ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
             stall->fillers.append(fd);
         }
-        ::usleep(50000);
+        // A backlog of 0 holds one connection: the queue is full once the first of them is connected.
+        pollfd first {stall->fillers.first(), POLLOUT, 0};
+        if (::poll(&first, 1, waitBound()) != 1)
+            throw std::runtime_error("the stalled listener's queue did not fill");
         m_stall = std::move(stall);
     }
     return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(m_stall->port) + apiPrefix);
@@ -289,8 +294,10 @@ FakeAnswer FakeService::answerFor(const FakeRequest &request)
 void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
 {
     const FakeAnswer answer = answerFor(request);
-    if (answer.behaviour == FakeAnswer::Behaviour::NeverAnswer)
+    if (answer.behaviour == FakeAnswer::Behaviour::NeverAnswer) {
+        ++m_unanswered;
         return;
+    }
     auto send = [socket, answer] {
         if (answer.behaviour == FakeAnswer::Behaviour::Drop) {
             socket->abort();
@@ -306,6 +313,7 @@ void FakeService::respond(QTcpSocket *socket, const FakeRequest &request)
         socket->write(out);
     };
     if (answer.held) {
+        ++m_unanswered;
         m_held.append([send, guard = QPointer<QTcpSocket>(socket)] {
             if (guard)
                 send();
@@ -326,32 +334,47 @@ bool FakeService::release(int limitMs)
 {
     if (!QTest::qWaitFor([this] { return !m_held.isEmpty(); }, limitMs))
         return false;
-    for (const auto &send : std::exchange(m_held, {}))
+    const auto held = std::exchange(m_held, {});
+    m_unanswered -= int(held.size());
+    for (const auto &send : held)
         send();
     return true;
 }
 
+void FakeService::watch(QObject *client)
+{
+    m_watched.append(client);
+}
+
+bool FakeService::clientsWaiting() const
+{
+    int underWay = 0;
+    for (const QPointer<QObject> &client : m_watched) {
+        if (!client)
+            continue;
+        for (const QNetworkReply *reply : client->findChildren<QNetworkReply *>()) {
+            if (!reply->isFinished())
+                ++underWay;
+        }
+    }
+    return underWay > m_unanswered;
+}
+
 bool FakeService::settle(int limitMs)
 {
-    // The client takes an answer in on a thread of its own and hands it over a turn or more later, so the
-    // loop goes on turning for a grace period after the last request came in or the last delayed answer
-    // went out.
-    constexpr qint64 graceMs = 200;
+    m_watched.removeAll(nullptr);
     const QDeadlineTimer deadline(limitMs);
-    qsizetype seen = m_requests.size();
-    QElapsedTimer quiet;
-    quiet.start();
+    const auto busy = [this] {
+        return m_delayed > 0 || clientsWaiting();
+    };
     for (;;) {
-        if (deadline.hasExpired())
+        if (!waitUntil([&] { return !busy(); }, int(deadline.remainingTime())))
             return false;
-        QCoreApplication::sendPostedEvents();
-        QTest::qWait(10);
-        if (m_delayed > 0 || m_requests.size() != seen) {
-            seen = m_requests.size();
-            quiet.restart();
-        } else if (quiet.elapsed() >= graceMs) {
+        const qsizetype seen = m_requests.size();
+        if (!waitForQueuedWork(int(deadline.remainingTime())))
+            return false;
+        if (!busy() && m_requests.size() == seen)
             return true;
-        }
     }
 }
 

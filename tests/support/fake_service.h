@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -83,11 +84,14 @@ public:
     void clearRoutes();
 
     // Turns the event loop until every request in flight has been answered (a delayed answer once its
-    // delay has passed; one never answered does not count) and the loop has then turned on for a short
-    // grace period without a new request arriving, so that the client has taken the answers in and what
-    // they started has sent what it sends. Use it before checking what was (not) sent. False when that did
-    // not happen within `limitMs`.
+    // delay has passed; one never answered or held back does not count), the watched clients have taken
+    // every answer in, and what the answers set off is done (the work they put off to later turns of the
+    // loop, and the requests they send, answered and taken in the same way). Use it before checking what
+    // was (not) sent; a client that is not watched is not waited for. False when that did not happen within
+    // `limitMs`.
     [[nodiscard]] bool settle(int limitMs = 10000);
+    // A client (its network access manager's replies) whose requests to this service settle() waits for.
+    void watch(QObject *client);
 
     // Waits until a request answered with a held-back answer has come in, then sends every held answer.
     // False when none came within `limitMs`.
@@ -120,7 +124,12 @@ private:
     QList<Route> m_routes;
     Handler m_handler;
     QList<FakeRequest> m_requests;
+    // The requests of the watched clients under way beyond those left unanswered on purpose.
+    bool clientsWaiting() const;
+
     int m_delayed = 0; // answers waiting for their delay
+    int m_unanswered = 0; // requests never answered or held back, not yet let go
+    QList<QPointer<QObject>> m_watched;
     QList<std::function<void()>> m_held; // held-back answers, each sending itself
     struct Stall;
     std::unique_ptr<Stall> m_stall;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/secure_store.h"
+#include "core/secure_store.h"
 
 #include <QHash>
 

@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QObject>
+#include <QTimer>
 
 #include <QCoroTask>
 
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,6 +103,28 @@ bool waitUntil(F condition, int timeoutMs = waitBound())
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+// Waits until what the program has put off to a later turn of the event loop (a queued call, a zero-time
+// timer: the focus move after a pick, "on the next frame") is done, and what that queued in turn, `depth`
+// steps deep: a call queued now runs after everything queued before it, and is queued again `depth` times.
+// For a test that checks that something did not happen, where it would have happened by then.
+inline bool waitForQueuedWork(int timeoutMs = waitBound(), int depth = 3)
+{
+    QObject marker; // gone with this call: a wait that gives up leaves nothing queued to run later
+    int rounds = 0;
+    std::function<void()> again = [&] {
+        if (++rounds < depth)
+            QTimer::singleShot(0, &marker, again);
+    };
+    QTimer::singleShot(0, &marker, again);
+    QDeadlineTimer deadline(timeoutMs);
+    while (rounds < depth) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);

@@ -79,6 +79,7 @@ struct SignedInRig : ClientStores
         : api(clientAt(service.base(), timeouts))
     {
         signIn(firmId);
+        service.watch(&api);
     }
 
     FakeService service;

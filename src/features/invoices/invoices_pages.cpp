@@ -7,6 +7,7 @@
 #include "features/invoices/invoice_form_screen.h"
 #include "features/invoices/invoices_area.h"
 #include "features/invoices/invoices_screen.h"
+#include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "shared/app_icons.h"
 #include "shared/notices.h"
@@ -79,10 +80,14 @@ QWidget *makeEditor(const PageRequest &r, const QString &type, std::optional<QSt
         if (const auto &open = app->sharedDialogs().partyForm)
             open(*app, parent, std::nullopt, [closed](const Party &) { closed(); });
     };
-    services.addBankAccount = [app](QWidget *parent) {
-        if (const auto &open = app->sharedDialogs().bankAccountForm)
-            open(*app, parent);
-    };
+    // Bank accounts are added by the other roles only: the service refuses them to a salesman.
+    const AppUser *user = app->session() ? app->session()->state().currentUser() : nullptr;
+    if (!user || !user->isSalesman()) {
+        services.addBankAccount = [app](QWidget *parent) {
+            if (const auto &open = app->sharedDialogs().bankAccountForm)
+                open(*app, parent);
+        };
+    }
     // The first form shows the document's own files; a form a save-and-new opens is a new document's.
     FilesRepository *files = &area.files;
     FileDialogs *fileDialogs = &r.app.dialogs();

@@ -2,6 +2,7 @@
 
 #include "features/loans/loan_form_cubit.h"
 #include "features/loans/money_account_field.h"
+#include "shared/box_affixes.h"
 #include "shared/date_field.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
@@ -38,7 +39,7 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
     layout->addLayout(fieldPair(labelledColumn(u"Lender Bank"_s, m_lender, form),
                                 labelledColumn(u"Account Number"_s, m_number, form)));
     m_balance = new QLineEdit(form);
-    m_balance->setPlaceholderText(u"₹ "_s);
+    setBoxPrefix(m_balance, u"₹ "_s);
     acceptOnlyNumbers(m_balance);
     QWidget *balanceColumn = labelledColumn(u"Current Loan Balance"_s, m_balance, form);
     FieldValidator::attach(m_balance, [](const QVariant &value) -> std::optional<QString> {
@@ -50,9 +51,9 @@ LoanDialog::LoanDialog(LoansRepository &loans, CashBankRepository &cashBank, std
     layout->addLayout(fieldPair(balanceColumn, addDateField(u"Balance As Of"_s)));
     layout->addWidget(addAccountField(u"Loan Received In"_s));
     m_rate = new QLineEdit(form);
-    m_rate->setPlaceholderText(u"% per annum"_s);
+    setBoxSuffix(m_rate, u"% per annum"_s);
     m_term = new QLineEdit(form);
-    m_term->setPlaceholderText(u"months"_s);
+    setBoxSuffix(m_term, u"months"_s);
     m_term->setInputMethodHints(Qt::ImhDigitsOnly);
     layout->addLayout(fieldPair(labelledColumn(u"Interest Rate"_s, m_rate, form),
                                 labelledColumn(u"Term Duration"_s, m_term, form)));

@@ -93,9 +93,15 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
         });
 
     auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(addDateField(u"Date"_s), 1);
-    if (!texts.account.isEmpty())
+    DateField *date = addDateField(u"Date"_s);
+    dateRow->addWidget(date, 1);
+    if (!texts.account.isEmpty()) {
+        // The date takes the room a date and its calendar need; the account's name the rest, so that a
+        // long name reads whole.
+        QLineEdit *dateBox = date->editor();
+        date->setMaximumWidth(dateBox->fontMetrics().horizontalAdvance(u"00/00/0000"_s) + 64);
         dateRow->addWidget(addAccountField(texts.account), 1);
+    }
     layout->addLayout(dateRow);
     QLineEdit *description = addDescription(layout);
 

@@ -2,16 +2,50 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace orvane {
 
+namespace {
+
+// A choice whose shown entry, when longer than its room, is cut with "…" rather than clipped.
+class ElidingComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    QString drawnText() const
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect room =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        return fontMetrics().elidedText(currentText(), Qt::ElideRight, room.width() - 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        option.currentText = drawnText();
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+} // namespace
+
 MoneyAccountField::MoneyAccountField(const QString &label, Changed onChanged, QWidget *parent)
     : QWidget(parent)
     , m_onChanged(std::move(onChanged))
-    , m_combo(new QComboBox(this))
+    , m_combo(new ElidingComboBox(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +91,7 @@ void MoneyAccountField::update(const QList<BankAccount> &accounts, const std::op
 
 QString MoneyAccountField::shownText() const
 {
-    return m_combo->currentText();
+    return static_cast<const ElidingComboBox *>(m_combo)->drawnText();
 }
 
 } // namespace orvane

@@ -28,7 +28,7 @@ public:
     void update(const QList<BankAccount> &accounts, const std::optional<QString> &chosen);
 
     QComboBox *comboBox() const { return m_combo; }
-    // The text of the entry shown.
+    // The text of the entry shown, as drawn: cut with "…" when the name is longer than the choice's room.
     QString shownText() const;
 
     static QString unavailableText();

@@ -1,9 +1,11 @@
 #include "features/parties/parties_pages.h"
 
 #include "core/routing/router.h"
+#include "data/models/payment_kind.h"
 #include "features/parties/parties_area.h"
 #include "features/parties/parties_screen.h"
 #include "features/parties/party_groups_screen.h"
+#include "session/auth_bloc.h"
 #include "session/firm_cubit.h"
 #include "shell/app_context.h"
 #include "shell/page_keys.h"
@@ -32,6 +34,10 @@ void registerPartiesPages(PageRegistry &pages)
             [router](const QString &location) { router->push(location); },
         };
         AppContext *app = &r.app;
+        // Payments out are recorded by the other roles only: the service refuses them to a salesman.
+        const AppUser *user = app->session() ? app->session()->state().currentUser() : nullptr;
+        if (user && user->isSalesman())
+            services.paymentTypes = QStringList {PaymentKind::paymentIn().type};
         if (app->sharedDialogs().paymentForm && app->sharedDialogs().storedPaymentForm) {
             services.payment = [app](QWidget *context, QString type, std::optional<QString> partyId,
                                      std::optional<QString> paymentId) {

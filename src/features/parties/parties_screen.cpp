@@ -200,7 +200,8 @@ QWidget *PartiesScreen::buildContent()
                                   ? std::function([this](const Party &party, const QString &type) {
                                         m_services.payment(this, type, party.id, std::nullopt);
                                     })
-                                  : nullptr},
+                                  : nullptr,
+                              m_services.paymentTypes},
         m_detailSlot);
     detailLayout->addWidget(m_detail);
 

@@ -41,6 +41,8 @@ public:
         std::function<void(QWidget *context, QString type, std::optional<QString> partyId,
                            std::optional<QString> paymentId)>
             payment;
+        // The kinds of payment offered ("in", "out"): those the signed-in user may record.
+        QStringList paymentTypes {QStringLiteral("in"), QStringLiteral("out")};
     };
 
     PartiesScreen(Services services, std::optional<QString> open, QWidget *parent = nullptr);

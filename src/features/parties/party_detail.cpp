@@ -120,6 +120,8 @@ PartyDetail::PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWi
     if (m_actions.payment) {
         for (const auto &[type, label] :
              {std::pair {u"in"_s, u"Payment-In"_s}, std::pair {u"out"_s, u"Payment-Out"_s}}) {
+            if (!m_actions.paymentTypes.contains(type))
+                continue;
             auto *button = new QToolButton(m_card);
             button->setText(label);
             button->setAccessibleName(label);

@@ -34,6 +34,9 @@ public:
         std::function<void(const PartyTxn &)> open; // a row with an id was activated
         // A new payment of `type` ("in" or "out") for the party; without it the buttons are not shown.
         std::function<void(const Party &, const QString &type)> payment;
+        // The kinds of payment the user may record, each with its button: a salesman records payments in
+        // only, which is all the service takes from him.
+        QStringList paymentTypes {QStringLiteral("in"), QStringLiteral("out")};
     };
 
     PartyDetail(std::shared_ptr<PartiesBloc> bloc, Actions actions, QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "core/sync_cubit.h"
 #include "features/pos/pos_area.h"
 #include "features/pos/pos_screen.h"
+#include "session/auth_bloc.h"
 #include "shell/app_context.h"
 #include "shell/page_registry.h"
 
@@ -35,11 +36,15 @@ void registerPosPages(PageRegistry &pages)
             },
             [router](const QString &location) { router->push(location); },
             r.go,
-            [app = &r.app](QWidget *parent) {
+        };
+        // Bank accounts are added by the other roles only: the service refuses them to a salesman.
+        const AppUser *user = r.app.session() ? r.app.session()->state().currentUser() : nullptr;
+        if (!user || !user->isSalesman()) {
+            services.addBankAccount = [app = &r.app](QWidget *parent) {
                 if (const auto &open = app->sharedDialogs().bankAccountForm)
                     open(*app, parent);
-            },
-        };
+            };
+        }
         auto *screen = new PosScreen(std::move(services));
         router->setLeaveCheck([guard = QPointer<PosScreen>(screen)](std::function<void()> leave) {
             if (guard)

@@ -42,6 +42,7 @@ QCoro::Task<> PdfPreviewCubit::load()
         next.status = LoadStatus::success;
         next.bytes = result->bytes;
         next.fileName = result->fileName;
+        next.pages = result->pages;
     } else {
         next.status = LoadStatus::failure;
         next.error = result.message();
@@ -56,6 +57,13 @@ QCoro::Task<> PdfPreviewCubit::layoutChanged(QString layout)
     auto self = selfAs<PdfPreviewCubit>();
     emit(loadingState(layout));
     co_await load();
+}
+
+void PdfPreviewCubit::printProgress(std::optional<std::pair<int, int>> printing)
+{
+    PdfPreviewState next = state();
+    next.printing = printing;
+    emit(std::move(next));
 }
 
 } // namespace orvane

@@ -26,6 +26,9 @@ public:
     QCoro::Task<> load();
     // Picks another layout and renders it; the layout already shown renders nothing.
     QCoro::Task<> layoutChanged(QString layout);
+    // While the shown printout goes to the printer page by page: `printed` of `pages` done; none when it
+    // has finished (or failed).
+    void printProgress(std::optional<std::pair<int, int>> printing);
 
 private:
     Renderer m_renderer;

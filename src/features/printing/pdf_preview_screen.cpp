@@ -102,8 +102,14 @@ PdfPreviewScreen::PdfPreviewScreen(PdfPreviewSpec spec, Router &router, FileDial
     m_save = new QPushButton(AppIcons::named(QStringLiteral("save_alt")), QStringLiteral("Save a copy"));
     m_save->setAccessibleName(QStringLiteral("Save a copy"));
     connect(m_save, &QPushButton::clicked, this, &PdfPreviewScreen::saveCopy);
+    // While a printout that draws its own pages goes to the printer: how far it has come.
+    m_printing = new QLabel;
+    m_printing->setObjectName(QStringLiteral("printing"));
+    AppText::setRole(m_printing, AppText::Role::muted);
+    m_printing->hide();
     actions->addWidget(m_print);
     actions->addWidget(m_save);
+    actions->addWidget(m_printing);
     actions->addStretch(1);
     pagesColumn->addLayout(actions);
     m_buffer = new QBuffer(this);
@@ -171,8 +177,15 @@ void PdfPreviewScreen::render(const PdfPreviewState &state)
     const bool ready = state.status == LoadStatus::success && state.bytes;
     if (m_receipt)
         m_receipt->setVisible(state.layout == m_spec.receiptLayout);
-    m_print->setEnabled(ready);
+    m_print->setEnabled(ready && !state.printing);
     m_save->setEnabled(ready);
+    if (state.printing) {
+        const auto [printed, pages] = *state.printing;
+        m_printing->setText(printed < pages
+                                ? QStringLiteral("Printing page %1 of %2…").arg(printed + 1).arg(pages)
+                                : QStringLiteral("Sent %1 pages to the printer").arg(pages));
+    }
+    m_printing->setVisible(bool(state.printing));
     if (state.status == LoadStatus::failure) {
         if (m_failure) {
             m_body->removeWidget(m_failure);
@@ -204,10 +217,28 @@ void PdfPreviewScreen::print()
     const PdfPreviewState &s = m_cubit->state();
     if (s.status != LoadStatus::success || !s.bytes)
         return;
+    if (s.printing)
+        return; // one printout at a time
+    const auto failed = [this](const QString &problem) {
+        showError(this, QStringLiteral("Could not print: ") + problem);
+    };
     const ApiResult<void> opened = attemptNow([&] {
-        printPdf(this, *s.bytes, s.fileName, [this](const QString &problem) {
-            showError(this, QStringLiteral("Could not print: ") + problem);
-        });
+        if (!s.pages) {
+            printPdf(this, *s.bytes, s.fileName, failed);
+            return;
+        }
+        // The pages are drawn on a worker; the holder hears how far they have come.
+        std::weak_ptr<PdfPreviewCubit> weak = m_cubit.shared();
+        PrintProgress progress;
+        progress.progress = [weak](int printed, int pages) {
+            if (auto cubit = weak.lock())
+                cubit->printProgress(std::make_pair(printed, pages));
+        };
+        progress.finished = [weak] {
+            if (auto cubit = weak.lock())
+                cubit->printProgress(std::nullopt);
+        };
+        printPdf(this, *s.bytes, s.fileName, failed, s.pages, std::move(progress));
     });
     if (!opened)
         showError(this, QStringLiteral("Could not print: ") + opened.message());

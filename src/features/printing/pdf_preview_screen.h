@@ -60,6 +60,7 @@ public:
     QComboBox *layoutMenu() const { return m_layouts; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *saveButton() const { return m_save; }
+    QLabel *printingNote() const { return m_printing; }
     QPushButton *editButton() const { return m_edit; }
     QToolButton *closeButton() const { return m_close; }
     DirectPrintButton *receiptButton() const { return m_receipt; }
@@ -91,6 +92,7 @@ private:
     QPushButton *m_edit = nullptr;
     QPushButton *m_print;
     QPushButton *m_save;
+    QLabel *m_printing;
     DirectPrintButton *m_receipt = nullptr;
     QStackedWidget *m_body;
     QWidget *m_loading;

@@ -5,6 +5,7 @@
 #include "features/utilities/utility_page_parts.h"
 #include "shared/app_icons.h"
 #include "shared/design/app_buttons.h"
+#include "shared/design/app_colors.h"
 #include "shared/design/app_surface.h"
 #include "shared/design/app_text.h"
 #include "shared/empty_state.h"
@@ -84,7 +85,13 @@ QWidget *BarcodeGeneratorScreen::makeContent(const BarcodeState &s)
             c->showPriceChanged(on);
     });
     head->addWidget(m_showPrice, 1);
-    m_previewButton = new QPushButton(AppIcons::named(u"print"_s), QString(), card);
+    // White on the accent fill, grey on the grey fill while there are no counts.
+    QIcon printIcon;
+    for (const int side : {16, 24, 32, 48}) {
+        printIcon.addPixmap(AppIcons::named(u"print"_s, Qt::white).pixmap(side), QIcon::Normal);
+        printIcon.addPixmap(AppIcons::named(u"print"_s, AppColors::faint()).pixmap(side), QIcon::Disabled);
+    }
+    m_previewButton = new QPushButton(printIcon, QString(), card);
     m_previewButton->setObjectName(u"preview"_s);
     AppButtons::apply(m_previewButton, AppButtons::Style::filled);
     m_previewButton->setVisible(bool(m_preview));

@@ -41,11 +41,6 @@ PageSpec utilitiesPage(const QString &pattern, const QString &title, RouteAccess
     return page;
 }
 
-QCoro::Task<RenderedPdf> renderLabels(QList<BarcodeEntry> entries, bool showPrice)
-{
-    co_return RenderedPdf {u"barcode-labels.pdf"_s, buildBarcodeSheet(entries, showPrice)};
-}
-
 } // namespace
 
 void registerUtilitiesPages(PageRegistry &pages)
@@ -56,7 +51,9 @@ void registerUtilitiesPages(PageRegistry &pages)
         if (const auto &open = r.app.sharedDialogs().pdfPreview) {
             preview = [open, &app = r.app, &router = r.router](QList<BarcodeEntry> entries, bool showPrice) {
                 open(app, router, u"Barcode Labels"_s, u"/barcode"_s,
-                     [entries = std::move(entries), showPrice] { return renderLabels(entries, showPrice); });
+                     [entries = std::move(entries), showPrice] {
+                         return renderBarcodeSheet(entries, showPrice);
+                     });
             };
         }
         return new BarcodeGeneratorScreen(std::make_shared<BarcodeCubit>(r.app.area<UtilitiesArea>().items),

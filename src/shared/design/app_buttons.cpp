@@ -7,6 +7,9 @@
 #include "shared/design/theme_follow.h"
 
 #include <QAbstractButton>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 namespace orvane {
 
@@ -21,6 +24,30 @@ QString ownRules(const QAbstractButton *button)
     const QString kit = button->property(kSheetProperty).toString();
     const QString sheet = button->styleSheet();
     return !kit.isEmpty() && sheet.startsWith(kit) ? sheet.mid(kit.size()) : QString();
+}
+
+// The icon drawn in one colour (its shape kept), at the size a button shows it and twice that for dense
+// screens, greyed when the button is disabled.
+QIcon inkedIn(const QIcon &icon, const QSize &size, const QColor &ink, const QColor &disabled)
+{
+    QIcon inked;
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const auto &[mode, color] :
+             {std::pair {QIcon::Normal, ink}, std::pair {QIcon::Disabled, disabled}}) {
+            QPixmap pixmap = icon.pixmap(size * scale, QIcon::Normal);
+            if (pixmap.isNull())
+                continue;
+            pixmap.setDevicePixelRatio(1.0);
+            {
+                QPainter painter(&pixmap);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                painter.fillRect(pixmap.rect(), color);
+            }
+            pixmap.setDevicePixelRatio(scale);
+            inked.addPixmap(pixmap, mode);
+        }
+    }
+    return inked;
 }
 
 } // namespace
@@ -97,6 +124,10 @@ void AppButtons::apply(QAbstractButton *button, Style style)
     else if (style == Style::destructiveOutlined)
         setButtonStyle(button, ButtonStyle::destructiveOutlined);
     button->setStyleSheet(kit + own);
+    // An icon on a filled button takes the button's own white, whatever colour it was made in: in the accent
+    // it would vanish into the fill.
+    if ((style == Style::filled || style == Style::destructive) && !button->icon().isNull())
+        button->setIcon(inkedIn(button->icon(), button->iconSize(), Qt::white, AppColors::faint()));
     if (following)
         return;
     // A new accent or focus width styles the button again, unless its sheet was since replaced by another.

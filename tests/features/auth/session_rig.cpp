@@ -35,6 +35,7 @@ void SessionRig::goOffline()
 void SessionRig::pointAt(const QUrl &base)
 {
     client = ownedClientAt(base, patientTimeouts());
+    service.watch(client.get());
     auth = std::make_unique<AuthRepository>(*client, prefs);
     firms = std::make_unique<FirmRepository>(*client, bus);
 }

@@ -312,9 +312,17 @@ TEST_F(AdjustmentTest, AServiceRefusalOfTheSaveShowsItsMessage)
     EXPECT_EQ(currentNoticeText(dialog), closed);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->saveButton()->isEnabled());
-    // The reason stays for as long as the user takes to look up (longer than a success notice is shown),
-    // through a lone modifier, and goes at the next key.
-    QTest::qWait(5000);
+    // The reason stays for as long as the user takes to look up (past the time a success notice shown with
+    // it is gone), through a lone modifier, and goes at the next key.
+    QWidget other;
+    other.resize(400, 300);
+    other.show();
+    showSuccess(&other, QStringLiteral("Saved"));
+    ASSERT_EQ(currentNoticeText(&other), QStringLiteral("Saved"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return currentNoticeText(&other).isEmpty();
+    }));
     QTest::keyClick(dialog->amountBox(), Qt::Key_Shift);
     EXPECT_EQ(currentNoticeText(dialog), closed);
     QTest::keyClick(dialog->amountBox(), Qt::Key_Backspace);

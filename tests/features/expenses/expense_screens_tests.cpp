@@ -320,7 +320,7 @@ TEST_F(ExpenseFormScreenTest, AddingACategoryFromTheChoiceSelectsItAndCancelKeep
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), u"Add Expense Category"_s);
     static_cast<SubmitDialogBase *>(dialog)->cancelButton()->click();
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_EQ(screen->holder().state().categoryId, u"c1"_s);
     EXPECT_EQ(category->currentText(), u"Fuel"_s);
 

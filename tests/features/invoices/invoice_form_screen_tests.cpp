@@ -428,7 +428,7 @@ TEST_F(EditorTest, ANewFormOpensOnItsParty)
             QLineEdit *party = body()->party()->partyField()->editor();
             EXPECT_TRUE(waitUntil([&] { return focus() == party; }))
                 << (focus() ? focus()->accessibleName().toStdString() : std::string("no focus"));
-            QTest::qWait(50);
+            ASSERT_TRUE(test::waitForQueuedWork()); // nothing put off moves it on
             EXPECT_EQ(focus(), party) << (focus() ? focus()->accessibleName().toStdString() : "no focus");
             delete screen;
             screen = nullptr;

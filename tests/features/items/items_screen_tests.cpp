@@ -342,7 +342,7 @@ TEST_F(ItemsScreens, ASalesmanIsNotOfferedStockAdjustmentEditOrDelete)
                 if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
                     d->reject();
             }
-            QTest::qWait(20);
+            ASSERT_TRUE(test::waitForQueuedWork()); // the rejected dialogs gone
         }
     }
 }

@@ -160,7 +160,7 @@ TEST_F(SettingsTest, TheTutorialIsOfferedOnceWhenLeavingTheStandardMode)
     screen->modeButton(KeyboardMode::standard)->click();
     screen->modeButton(KeyboardMode::keyboardOnly)->click();
     ASSERT_TRUE(test::waitUntil([&] { return prefs->state().mode == KeyboardMode::keyboardOnly; }));
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_EQ(tutorials, 1);
 
     screen->enterButton(EnterBehavior::off)->click();
@@ -201,7 +201,7 @@ TEST(KeyboardSettingsQuickChoices, TwoQuickModeChoicesOfferTheTutorialOnce)
     screen.modeButton(KeyboardMode::keyboardFirst)->click();
     screen.modeButton(KeyboardMode::keyboardOnly)->click();
     ASSERT_TRUE(test::waitUntil([&] { return prefs->state().tutorialSeen && tutorials > 0; }));
-    QTest::qWait(200);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_EQ(tutorials, 1);
     prefs->close();
 }

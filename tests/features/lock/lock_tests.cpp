@@ -1,5 +1,5 @@
+#include "core/secure_store.h"
 #include "features/lock/lock_screen.h"
-#include "platform/secure_store.h"
 #include "session/lock_cubit.h"
 #include "session/passcode_store.h"
 #include "support/run_task.h"

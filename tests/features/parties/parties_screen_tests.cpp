@@ -351,7 +351,7 @@ TEST_F(PartiesScreenTest, AtSixteenHundredWideNamesAndTheBillingAddressShowWhole
             shown = label->text() == address ? label : shown;
         return shown && shown->isVisible();
     }));
-    QTest::qWait(20); // the layouts settle
+    ASSERT_TRUE(test::waitForQueuedWork()); // the layouts settle
 
     QStringList cut;
     for (ElidedLabel *name : screen->listPane()->findChildren<ElidedLabel *>()) {

@@ -579,7 +579,7 @@ TEST_F(PosScreenTest, BillStandsBesideThePickerFromAThousandPixels)
     for (const auto &[width, beside] : QList<std::pair<int, bool>> {{999, false}, {1000, true}}) {
         SCOPED_TRACE(width);
         open(width);
-        QTest::qWait(20);
+        ASSERT_TRUE(test::waitForQueuedWork()); // the layouts settle
         EXPECT_EQ(screen->view()->sideBySide(), beside);
         const QRect pickerRect = picker()->geometry();
         const QRect billRect = bill()->geometry();

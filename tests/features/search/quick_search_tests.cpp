@@ -291,7 +291,7 @@ TEST_F(Opening, EscapeNavigatesNowhere)
     QuickSearchDialog *dialog = open();
     typeAndWait(dialog, "ra");
     QTest::keyClick(dialog->box(), Qt::Key_Escape);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_TRUE(went.isEmpty());
     EXPECT_TRUE(pushed.isEmpty());
     EXPECT_EQ(page.findChild<QuickSearchDialog *>(), nullptr);

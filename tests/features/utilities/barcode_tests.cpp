@@ -2,20 +2,33 @@
 #include "../printing/pdf_probe.h"
 #include "core/keyboard/enter_key_navigation.h"
 #include "core/keyboard/keyboard_shortcuts.h"
+#include "core/routing/router.h"
+#include "features/printing/pdf_preview_screen.h"
 #include "features/utilities/barcode_generator_screen.h"
 #include "features/utilities/barcode_sheet.h"
+#include "shared/design/app_colors.h"
 #include "shared/empty_state.h"
 #include "shared/error_retry.h"
+#include "shared/file_dialogs.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +319,213 @@ TEST(BarcodeSheet, WithoutPricesTheLabelsCarryNoPriceAndStillScan)
     codes.sort();
     EXPECT_EQ(codes, (QStringList {u"LONG-CODE-000123"_s, u"S"_s, u"tea/leaf 250g"_s}))
         << "each code decodes";
+}
+
+// The contrast of two colours as a reader sees it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of an icon's inked pixels (the most opaque one).
+QColor inkOf(const QIcon &icon, QIcon::Mode mode)
+{
+    const QImage image = icon.pixmap(QSize(32, 32), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink;
+    int alpha = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > alpha) {
+                alpha = c.alpha();
+                ink = c;
+            }
+        }
+    }
+    return ink;
+}
+
+// The print icon of the filled Preview button stands out of the accent fill, and out of the grey fill
+// while the button waits for counts.
+TEST_F(Barcode, ThePreviewButtonsPrintIconStandsOutOfItsFill)
+{
+    BarcodeGeneratorScreen screen(std::make_shared<BarcodeCubit>(backend.items),
+                                  [](QList<BarcodeEntry>, bool) {});
+    ASSERT_TRUE(test::waitUntil([&] { return screen.findChild<QLineEdit *>(u"labels:a"_s) != nullptr; }));
+    auto *button = screen.findChild<QPushButton *>(u"preview"_s);
+    ASSERT_FALSE(button->icon().isNull());
+    const QColor ink = inkOf(button->icon(), QIcon::Normal);
+    EXPECT_GE(contrast(ink, AppColors::primary()), 3.0)
+        << ink.name().toStdString() << " on " << AppColors::primary().name().toStdString();
+    const QColor waiting = inkOf(button->icon(), QIcon::Disabled);
+    EXPECT_GE(contrast(waiting, AppColors::hairline()), 2.0) << waiting.name().toStdString();
+}
+
+class NoFileDialogs : public FileDialogs
+{
+public:
+    void openFile(const QStringList &, QWidget *, Picked) override { }
+    void saveFile(const QString &, QWidget *, Picked) override { }
+};
+
+QList<BarcodeEntry> fortyLabels()
+{
+    return {{product(u"a"_s, u"Basmati Rice 5kg"_s, u"RICE-01"_s, 45), 20},
+            {product(u"d"_s, u"Sugar 1kg"_s, u"8901234"_s, 1250), 20}};
+}
+
+// The sheet is built on a worker: the window's event loop turns while it is made.
+TEST(BarcodeSheet, IsBuiltWhileTheWindowKeepsAnswering)
+{
+    QSemaphore turned;
+    QTimer::singleShot(0, qApp, [&] { turned.release(); });
+    std::atomic<bool> offTheWindowsThread = false;
+    std::atomic<bool> answered = false;
+    std::atomic<int> calls = 0;
+    const RenderedPdf sheet = test::runTask(renderBarcodeSheet(fortyLabels(), true, [&](int done, int total) {
+        if (calls++ == 0) {
+            offTheWindowsThread = QThread::currentThread() != qApp->thread();
+            // Only breaks the deadlock of a sheet built on the window's thread.
+            answered = turned.tryAcquire(1, 30000);
+        }
+        EXPECT_LE(done, total);
+    }));
+    EXPECT_TRUE(offTheWindowsThread);
+    EXPECT_TRUE(answered) << "the window's timer fired while the sheet was being built";
+    EXPECT_EQ(sheet.fileName, u"barcode-labels.pdf"_s);
+    EXPECT_EQ(test::PdfProbe(sheet.bytes).pageCount(), 2);
+    ASSERT_TRUE(sheet.pages);
+    EXPECT_EQ(sheet.pages->pageCount, 2);
+}
+
+// Printing a page of labels from the preview: the pages go to the printer as text and bars from a worker
+// while the window answers and shows how far it has come, and the printed file is small and still scans.
+TEST(BarcodeSheet, PrintsAsTextAndBarsThatScanWhileTheWindowAnswers)
+{
+    Router router({Route {u"/"_s, u"/"_s}, Route {u"/barcode"_s, u"/barcode"_s}},
+                  [](const RouteMatch &) { return std::nullopt; });
+    router.go(u"/barcode"_s);
+    NoFileDialogs dialogs;
+    QSemaphore turned;
+    std::atomic<bool> offTheWindowsThread = true;
+    std::atomic<bool> answered = true;
+    PdfPreviewSpec spec;
+    spec.title = u"Barcode Labels"_s;
+    spec.backPath = u"/barcode"_s;
+    // The sheet's own painter, watched: the first page waits for a turn of the window's event loop.
+    spec.render = [&](std::optional<QString>) -> QCoro::Task<RenderedPdf> {
+        RenderedPdf sheet = co_await renderBarcodeSheet(fortyLabels(), true);
+        if (sheet.pages) {
+            auto watched = std::make_shared<PdfPagePainter>(*sheet.pages);
+            watched->paint = [&, inner = sheet.pages](QPainter &painter, int page) {
+                if (page == 0) {
+                    offTheWindowsThread = QThread::currentThread() != qApp->thread();
+                    QTimer::singleShot(0, qApp, [&] { turned.release(); });
+                    answered = turned.tryAcquire(1, 30000); // only breaks a deadlock
+                }
+                inner->paint(painter, page);
+            };
+            sheet.pages = watched;
+        }
+        co_return sheet;
+    };
+    PdfPreviewScreen page(spec, router, dialogs);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page.cubit().state().status == LoadStatus::success; }));
+    QList<std::optional<std::pair<int, int>>> seen;
+    QObject::connect(&page.cubit(), &HolderBase::changed, &page,
+                     [&] { seen << page.cubit().state().printing; });
+
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(u"printed.pdf"_s);
+    page.printButton()->click();
+    auto *print = page.findChild<QPrintDialog *>();
+    ASSERT_NE(print, nullptr);
+    print->printer()->setOutputFormat(QPrinter::PdfFormat);
+    print->printer()->setOutputFileName(printed);
+    print->done(QDialog::Accepted);
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.isEmpty() && !seen.last(); }, 60000));
+    EXPECT_TRUE(offTheWindowsThread);
+    EXPECT_TRUE(answered) << "the window's timer fired while the labels printed";
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_EQ(seen.first(), std::make_pair(0, 2)) << "the page says the printout has started";
+    EXPECT_FALSE(page.printingNote()->isVisible());
+    EXPECT_TRUE(page.printButton()->isEnabled());
+
+    QFile file(printed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const test::PdfProbe pdf(file.readAll());
+    ASSERT_EQ(pdf.pageCount(), 2);
+    // A page drawn as a picture at the printer's resolution runs to megabytes.
+    EXPECT_LT(pdf.bytes.size(), 120 * 1024);
+    EXPECT_EQ(pdf.pictureCount(), 0);
+    EXPECT_EQ(pdf.text(1).count(u"Basmati Rice 5kg"_s), 20);
+    EXPECT_EQ(pdf.text(1).count(u"Rs. 45.00"_s), 20);
+    EXPECT_EQ(pdf.text(2).count(u"Sugar 1kg"_s), 16);
+    QStringList codes = pdf.codes(0, 300.0 / 72);
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList {u"8901234"_s, u"RICE-01"_s}));
+    EXPECT_EQ(pdf.codes(1, 300.0 / 72), QStringList {u"8901234"_s});
+}
+
+// Closing the preview while its labels print: the printout runs to its end on the worker, and nothing is
+// told to the page that went.
+TEST(BarcodeSheet, ClosingThePreviewWhileItPrintsLetsThePrintoutFinish)
+{
+    Router router({Route {u"/"_s, u"/"_s}, Route {u"/barcode"_s, u"/barcode"_s}},
+                  [](const RouteMatch &) { return std::nullopt; });
+    router.go(u"/barcode"_s);
+    NoFileDialogs dialogs;
+    QSemaphore started;
+    QSemaphore go;
+    PdfPreviewSpec spec;
+    spec.title = u"Barcode Labels"_s;
+    spec.backPath = u"/barcode"_s;
+    spec.render = [&](std::optional<QString>) -> QCoro::Task<RenderedPdf> {
+        RenderedPdf sheet = co_await renderBarcodeSheet(fortyLabels(), true);
+        auto held = std::make_shared<PdfPagePainter>(*sheet.pages);
+        held->paint = [&, inner = sheet.pages](QPainter &painter, int page) {
+            if (page == 0) {
+                started.release();
+                go.tryAcquire(1, 30000); // only breaks a deadlock
+            }
+            inner->paint(painter, page);
+        };
+        sheet.pages = held;
+        co_return sheet;
+    };
+    auto page = std::make_unique<PdfPreviewScreen>(spec, router, dialogs);
+    ASSERT_TRUE(test::waitUntil([&] { return page->cubit().state().status == LoadStatus::success; }));
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(u"printed.pdf"_s);
+    page->printButton()->click();
+    auto *print = page->findChild<QPrintDialog *>();
+    ASSERT_NE(print, nullptr);
+    print->printer()->setOutputFormat(QPrinter::PdfFormat);
+    print->printer()->setOutputFileName(printed);
+    print->done(QDialog::Accepted);
+    ASSERT_TRUE(test::waitUntil([&] { return started.tryAcquire(); }));
+    page.reset();
+    go.release();
+    const auto whole = [&] {
+        QFile file(printed);
+        return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF");
+    };
+    ASSERT_TRUE(test::waitUntil(whole, 60000));
+    QFile file(printed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const test::PdfProbe pdf(file.readAll());
+    EXPECT_EQ(pdf.pageCount(), 2);
+    EXPECT_EQ(pdf.text(2).count(u"Sugar 1kg"_s), 16);
+    QCoreApplication::processEvents(); // the finished note, for a page that is gone
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "core/api_client.h"
 #include "core/routing/router.h"
-#include "features/tally/tally_connector_cubit.h"
 #include "data/repositories/auth_repository.h"
+#include "features/tally/tally_connector_cubit.h"
 #include "session/auth_bloc.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTest>
 
@@ -30,8 +32,8 @@ void E2eFixture::startProgram(const std::function<void(AppServices &)> &beforeSt
     m_programSecrets = secrets.get();
     m_services = std::make_unique<AppServices>(
         std::move(prefs), std::move(secrets), QUrl(m_service->baseUrl()),
-        // Neither time-out is what a test waits for: a stopped service refuses the connection at once, and on a
-        // machine loaded far beyond its cores a request can take seconds to be sent.
+        // Neither time-out is what a test waits for: a stopped service refuses the connection at once, and on
+        // a machine loaded far beyond its cores a request can take seconds to be sent.
         ApiClient::Timeouts {std::chrono::milliseconds(kRigWait), std::chrono::milliseconds(kRigWait)});
     if (beforeStart)
         beforeStart(*m_services);
@@ -117,13 +119,26 @@ void E2eFixture::afterPopup()
         kept->setFocus(Qt::OtherFocusReason);
 }
 
+bool E2eFixture::requestsUnderWay() const
+{
+    if (!m_services)
+        return false;
+    for (const auto *network : m_services->client().findChildren<QNetworkAccessManager *>()) {
+        for (const QNetworkReply *reply : network->findChildren<QNetworkReply *>()) {
+            if (!reply->isFinished())
+                return true;
+        }
+    }
+    return false;
+}
+
 void E2eFixture::pick(const QString &text)
 {
     afterPopup();
     QTest::keyClicks(focus(), text);
     QTest::keyClick(focus(), Qt::Key_Return);
     QApplication::setActiveWindow(m_app.get()); // before the pick moves focus on, after the next frame
-    QTest::qWait(20);
+    EXPECT_TRUE(waitForQueuedWork()) << "the pick's move of the focus did not come";
     afterPopup();
 }
 

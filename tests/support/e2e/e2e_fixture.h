@@ -106,6 +106,8 @@ protected:
     static void retype(QLineEdit *edit, const QString &text);
     // Types `text` into the focused widget, as a keyboard would.
     static void typeIntoFocus(const QString &text);
+    // Whether an exchange of the program's with the service is under way (asked for and not yet answered).
+    bool requestsUnderWay() const;
     // The widget with the keyboard focus.
     static QWidget *focus() { return QApplication::focusWidget(); }
     // The offscreen platform leaves a closed suggestion list as the active window; the desktop does not.

@@ -1,6 +1,6 @@
 #include "features/printing/thermal/printer_store.h"
 
-#include "platform/secure_store.h"
+#include "core/secure_store.h"
 
 #include <QJsonDocument>
 

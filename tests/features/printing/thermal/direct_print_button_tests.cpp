@@ -129,7 +129,7 @@ TEST(DirectPrintButton, ChoosesAPrinterOnceAndRemembersIt)
     // Print with nothing typed does nothing and stores nothing.
     QTest::keyClicks(dialog->address(), u"   "_s);
     QTest::keyClick(dialog->address(), Qt::Key_Return);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(rig.secure.values.contains(u"receipt_printer_host"_s));
 
@@ -240,7 +240,7 @@ TEST(DirectPrintButton, PickerSaysWhenNothingWasFoundOrTheSearchFailed)
 
     // Cancel: no printer chosen, nothing stored, the search let go.
     picker->reject();
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitForQueuedWork());
     EXPECT_EQ(rig.button->cubit().state().bluetooth, std::nullopt);
     EXPECT_FALSE(rig.secure.values.contains(u"receipt_printer_bluetooth"_s));
     EXPECT_TRUE(dialog->isVisible());

@@ -1,0 +1,855 @@
+#include "backup_routes.h"
+
+#include "body_checks.h"
+#include "collection_defs.h"
+#include "collections.h"
+#include "document_rules.h"
+#include "expense_routes.h"
+#include "journal_routes.h"
+#include "own_files.h"
+#include "payment_routes.h"
+#include "sent_backup.h"
+#include "stock_figures.h"
+#include "store.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace orvane::devserver {
+
+namespace {
+
+const QString kFormat = QStringLiteral("orvane-backup");
+const int kVersion = 1;
+// The backups kept on the server, beside the firm's records but never part of a backup themselves.
+const QString kKept = QStringLiteral("server-backups");
+// The content of each kept backup, apart from the list of them so that listing them reads none: a record
+// under the kept backup's id whose stored JSON is the backup as it goes out. Backups kept before were stored
+// with their content inside, under "backup".
+const QString kKeptContent = QStringLiteral("server-backup-contents");
+// When the schedule last made an automatic backup, kept apart from the backups themselves: deleting an
+// automatic backup does not make the next one due at once.
+const QString kRuns = QStringLiteral("server-backup-runs");
+const QString kAutoRun = QStringLiteral("auto");
+// The backups made by hand kept per company: each holds the whole company, so they are not kept without end.
+constexpr qsizetype kManualKept = 10;
+// The company a restore is storing, while it does; empty otherwise.
+const QString kRestoring = QStringLiteral("restoring-firm");
+
+QStringList collectionNames()
+{
+    // Every collection of the generic mechanism, and what the books keep beside them: the stock history
+    // and stock by godown, batches and serial numbers, cheque deposits, e-invoice states, the team's
+    // positions and the numbers of deleted documents, which the company's series never give out again.
+    QStringList names {QStringLiteral("stock-movements"), QStringLiteral("godown-stock"),
+                       QStringLiteral("item-batches"),    QStringLiteral("item-serials"),
+                       QStringLiteral("cheque-deposits"), QStringLiteral("einvoice-states"),
+                       QStringLiteral("locations")};
+    for (const CollectionDef &def : collectionDefs()) {
+        if (!names.contains(def.name))
+            names.append(def.name);
+    }
+    for (const CollectionDef &def : collectionDefs()) {
+        if (!def.numbered.isEmpty())
+            names.append(deletedNumbersOf(def));
+    }
+    return names;
+}
+
+// The fields a record of `collection` is checked for on restore; none for what the service keeps itself.
+QList<FieldRule> fieldsOf(const QString &collection)
+{
+    for (const CollectionDef &def : collectionDefs()) {
+        if (def.name == collection)
+            return def.fields;
+        if (!def.numbered.isEmpty() && deletedNumbersOf(def) == collection)
+            return deletedNumberFields(def);
+    }
+    return {};
+}
+
+} // namespace
+
+void BackupRoutes::dropKept(const QString &firmId, const QString &id)
+{
+    m_store.deleteRecord(firmId, kKept, id);
+    m_store.deleteRecord(firmId, kKeptContent, id);
+    // The file goes once the listing is gone for good: a delete taken back keeps a backup whole, and a read
+    // that found the listing before the delete finds the backup it lists (or learns that it went).
+    if (!m_keptFolder.isEmpty())
+        m_store.whenCommitted([file = keptFile(id)] { QFile::remove(file); });
+}
+
+void BackupRoutes::dropKeptOf(const QString &firmId)
+{
+    if (m_keptFolder.isEmpty())
+        return;
+    QStringList files;
+    for (const QJsonObject &kept : m_store.records(firmId, kKept))
+        files.append(keptFile(kept.value(QStringLiteral("id")).toString()));
+    if (!files.isEmpty())
+        m_store.whenCommitted([files] {
+            for (const QString &file : files)
+                QFile::remove(file);
+        });
+}
+
+QString BackupRoutes::keptFile(const QString &id) const
+{
+    return m_keptFolder + QLatin1Char('/') + id + QStringLiteral(".json");
+}
+
+std::pair<QStringList, QString> BackupRoutes::dropOldestManual(const QString &firmId)
+{
+    QList<QJsonObject> manual;
+    for (const QJsonObject &backup : m_store.records(firmId, kKept)) {
+        if (backup.value(QStringLiteral("kind")).toString() != QLatin1String("auto"))
+            manual.append(backup);
+    }
+    std::stable_sort(manual.begin(), manual.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("createdAt")).toString()
+            < b.value(QStringLiteral("createdAt")).toString();
+    });
+    QStringList dropped;
+    for (qsizetype i = 0; i + kManualKept < manual.size(); ++i) {
+        dropKept(firmId, manual[i].value(QStringLiteral("id")).toString());
+        dropped.append(manual[i].value(QStringLiteral("fileName")).toString());
+    }
+    return {dropped, manual.isEmpty() ? QString() : manual.last().value(QStringLiteral("id")).toString()};
+}
+
+namespace {
+
+[[noreturn]] void throwNotABackup()
+{
+    throw HttpError(400, QStringLiteral("That file is not a backup from this app."),
+                    QStringLiteral("invalid_backup"));
+}
+
+// The records of a backup: "tables", or "collections" in files written before the rename.
+QJsonValue tablesIn(const QJsonObject &backup)
+{
+    const QJsonValue tables = backup.value(QStringLiteral("tables"));
+    return tables.isUndefined() ? backup.value(QStringLiteral("collections")) : tables;
+}
+
+} // namespace
+
+BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<void()> partRead,
+                           QString keptFolder)
+    : m_store(store)
+    , m_driveClientId(std::move(driveClientId))
+    , m_partRead(std::move(partRead))
+    , m_keptFolder(std::move(keptFolder))
+{ }
+
+std::optional<Reply> BackupRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &s = request.segments;
+    if (s.size() == 1 && s[0] == QLatin1String("backup") && request.method == QLatin1String("GET"))
+        return backup(caller);
+    if (s.size() == 2 && s[0] == QLatin1String("firms") && s[1] == QLatin1String("restore")
+        && request.method == QLatin1String("POST"))
+        return restore(request, caller);
+    if (s.isEmpty() || s[0] != QLatin1String("backups"))
+        return std::nullopt;
+    if (caller.master || !caller.isAdmin())
+        throwForbidden();
+    if (s.size() >= 2 && s[1] == QLatin1String("drive"))
+        return drive(request, caller);
+    if (s.size() == 1 && request.method == QLatin1String("GET")) {
+        runSchedule(caller.firmId, request.readBefore);
+        return Reply {200, keptBackups(caller.firmId)};
+    }
+    if (s.size() == 1 && request.method == QLatin1String("POST")) {
+        keepBackup(caller.firmId, QStringLiteral("manual"), request.readBefore);
+        // The answer says which old backups made room: the new one names them.
+        const auto [dropped, madeId] = dropOldestManual(caller.firmId);
+        QJsonArray kept = keptBackups(caller.firmId);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            QJsonObject made = kept[i].toObject();
+            if (made.value(QStringLiteral("id")).toString() != madeId)
+                continue;
+            made.insert(QStringLiteral("droppedOldest"), QJsonArray::fromStringList(dropped));
+            kept.replace(i, made);
+        }
+        return Reply {201, kept};
+    }
+    if (s.size() == 2) {
+        const auto kept = m_store.record(caller.firmId, kKept, s[1]);
+        if (!kept)
+            throwNotFound();
+        if (request.method == QLatin1String("GET"))
+            return keptBackup(caller.firmId, *kept);
+        if (request.method == QLatin1String("DELETE")) {
+            dropKept(caller.firmId, s[1]);
+            return Reply {204, QJsonValue()};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Reply> BackupRoutes::drive(const Request &request, const Caller &caller)
+{
+    const QStringList &s = request.segments;
+    const bool configured = !m_driveClientId.isEmpty();
+    if (s.size() == 3 && s[2] == QLatin1String("status") && request.method == QLatin1String("GET"))
+        return Reply {200,
+                      QJsonObject {{QStringLiteral("configured"), configured},
+                                   {QStringLiteral("connected"), false},
+                                   {QStringLiteral("email"), QJsonValue()}}};
+    if (s.size() == 3 && s[2] == QLatin1String("auth-url") && request.method == QLatin1String("GET")) {
+        if (!configured)
+            throwBadRequest(QStringLiteral("Google Drive is not set up on this server."));
+        QUrl url(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("client_id"), m_driveClientId);
+        query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+        query.addQueryItem(QStringLiteral("access_type"), QStringLiteral("offline"));
+        query.addQueryItem(QStringLiteral("scope"),
+                           QStringLiteral("https://www.googleapis.com/auth/drive.file"));
+        query.addQueryItem(QStringLiteral("state"), caller.firmId);
+        url.setQuery(query);
+        return Reply {200, QJsonObject {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}}};
+    }
+    if (s.size() == 2 && request.method == QLatin1String("DELETE"))
+        return Reply {204, QJsonValue()};
+    return std::nullopt;
+}
+
+QJsonArray BackupRoutes::keptBackups(const QString &firmId)
+{
+    QList<QJsonObject> kept = m_store.records(firmId, kKept);
+    std::stable_sort(kept.begin(), kept.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("createdAt")).toString()
+            > b.value(QStringLiteral("createdAt")).toString();
+    });
+    QJsonArray list;
+    for (QJsonObject backup : kept) {
+        backup.remove(QStringLiteral("backup"));
+        list.append(backup);
+    }
+    return list;
+}
+
+Reply BackupRoutes::keptBackup(const QString &firmId, const QJsonObject &kept)
+{
+    const QJsonValue fileName = kept.value(QStringLiteral("fileName"));
+    const QString id = kept.value(QStringLiteral("id")).toString();
+    std::optional<QByteArray> content = m_store.recordJson(firmId, kKeptContent, id);
+    if (!content && !m_keptFolder.isEmpty()) {
+        // Read whole, as large as it was listed: a file cut short is no backup.
+        QFile file(keptFile(id));
+        const QJsonValue size = kept.value(QStringLiteral("size"));
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray read = file.readAll();
+            if (file.error() == QFileDevice::NoError && (!size.isDouble() || read.size() == size.toInteger()))
+                content = std::move(read);
+        }
+    }
+    if (!content) {
+        // Backups kept by the first versions carry their content in the listing.
+        const QJsonValue inListing = kept.value(QStringLiteral("backup"));
+        if (inListing.isObject())
+            return Reply {
+                200,
+                QJsonObject {{QStringLiteral("fileName"), fileName}, {QStringLiteral("backup"), inListing}}};
+        // Deleted meanwhile (its file goes once the delete is committed), or lost.
+        if (!m_store.record(firmId, kKept, id))
+            throwNotFound();
+        throw HttpError(
+            410,
+            QStringLiteral("This backup's file is missing or damaged on the server, so it cannot be "
+                           "downloaded or restored. Delete it and back up again."),
+            QStringLiteral("backup_missing"));
+    }
+    Reply reply {200, QJsonValue()};
+    reply.raw =
+        QJsonDocument(QJsonObject {{QStringLiteral("fileName"), fileName}}).toJson(QJsonDocument::Compact);
+    reply.raw.chop(1);
+    reply.raw += ",\"backup\":" + *content + '}';
+    return reply;
+}
+
+void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
+                              const std::shared_ptr<const ReadBackup> &read)
+{
+    const QString id = Store::newId();
+    // In its own file when the service keeps them so: only the listing waits for the turn to write, however
+    // large the company. Read before, the content is in a file already and only takes its name.
+    // The file is whole on the disk under its own name before the listing that names it is stored, and
+    // goes again when that is taken back: a stop at any moment leaves no listing without its file (a file
+    // without a listing goes on the next start, tidyKeptFiles).
+    QByteArray bytes;
+    qint64 size = 0;
+    if (!m_keptFolder.isEmpty() && read && !read->file.isEmpty()) {
+        size = read->size;
+    } else {
+        bytes = read ? read->content : contentOf(firmId);
+        size = bytes.size();
+    }
+    if (!m_keptFolder.isEmpty()) {
+        const QString part = read && !read->file.isEmpty() ? read->file : writtenPart(bytes);
+        if (part.isEmpty() || !QFile::rename(part, keptFile(id)) || !syncFolder(m_keptFolder)) {
+            QFile::remove(part);
+            QFile::remove(keptFile(id));
+            throw std::runtime_error("The backup cannot be kept in " + keptFile(id).toStdString());
+        }
+        m_store.whenCommitted({}, [file = keptFile(id)] { QFile::remove(file); });
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QString base = m_store.firm(firmId)->value(QStringLiteral("name")).toString();
+    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    base.remove(QRegularExpression(QStringLiteral("^-+|-+$")));
+    if (base.isEmpty())
+        base = QStringLiteral("company");
+    m_store.insertRecord(
+        firmId, kKept,
+        QJsonObject {{QStringLiteral("id"), id},
+                     {QStringLiteral("fileName"),
+                      QString(base + QStringLiteral("-backup-")
+                              + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".json"))},
+                     {QStringLiteral("size"), size},
+                     {QStringLiteral("kind"), kind},
+                     {QStringLiteral("createdAt"), now.toString(Qt::ISODateWithMs)},
+                     {QStringLiteral("onDrive"), false},
+                     {QStringLiteral("driveError"), QJsonValue()}});
+    if (m_keptFolder.isEmpty())
+        m_store.insertRecord(firmId, kKeptContent, QJsonObject {{QStringLiteral("id"), id}}, bytes);
+}
+
+QList<QJsonObject> BackupRoutes::automaticBackups(const QString &firmId)
+{
+    QList<QJsonObject> automatic;
+    for (const QJsonObject &backup : m_store.records(firmId, kKept)) {
+        if (backup.value(QStringLiteral("kind")).toString() == QLatin1String("auto"))
+            automatic.append(backup);
+    }
+    std::sort(automatic.begin(), automatic.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("createdAt")).toString()
+            > b.value(QStringLiteral("createdAt")).toString();
+    });
+    return automatic;
+}
+
+std::optional<BackupRoutes::Schedule> BackupRoutes::scheduleOf(const QString &firmId)
+{
+    const std::optional<QJsonObject> firm = m_store.firm(firmId);
+    if (!firm)
+        return std::nullopt;
+    const QJsonObject settings = firm->value(QStringLiteral("settings")).toObject();
+    const QString every = settings.value(QStringLiteral("autoBackup")).toString(QStringLiteral("off"));
+    if (every == QLatin1String("off"))
+        return std::nullopt;
+    Schedule schedule;
+    schedule.keep = std::max<qint64>(1, settings.value(QStringLiteral("autoBackupKeep")).toInteger(7));
+    schedule.automatic = automaticBackups(firmId);
+    schedule.run = m_store.record(firmId, kRuns, kAutoRun);
+    schedule.lastRun = schedule.run ? schedule.run->value(QStringLiteral("at")).toString()
+        : schedule.automatic.isEmpty()
+        ? QString()
+        : schedule.automatic.first().value(QStringLiteral("createdAt")).toString();
+    schedule.due = schedule.lastRun.isEmpty()
+        || QDateTime::fromString(schedule.lastRun, Qt::ISODateWithMs)
+                .addDays(every == QLatin1String("daily") ? 1 : 7)
+            <= QDateTime::currentDateTimeUtc();
+    return schedule;
+}
+
+void BackupRoutes::runSchedule(const QString &firmId, const std::shared_ptr<const ReadBackup> &read)
+{
+    std::optional<Schedule> schedule = scheduleOf(firmId);
+    if (!schedule)
+        return;
+    if (!schedule->run && !schedule->due) // automatic backups made before the runs were noted: the newest one
+                                          // is the last run
+        m_store.insertRecord(
+            firmId, kRuns,
+            QJsonObject {{QStringLiteral("id"), kAutoRun}, {QStringLiteral("at"), schedule->lastRun}});
+    if (schedule->due) {
+        keepBackup(firmId, QStringLiteral("auto"), read);
+        const QJsonObject ran {
+            {QStringLiteral("id"), kAutoRun},
+            {QStringLiteral("at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
+        if (schedule->run)
+            m_store.updateRecord(firmId, kRuns, ran);
+        else
+            m_store.insertRecord(firmId, kRuns, ran);
+        schedule->automatic = automaticBackups(firmId);
+    }
+    for (qsizetype i = schedule->keep; i < schedule->automatic.size(); ++i)
+        dropKept(firmId, schedule->automatic.at(i).value(QStringLiteral("id")).toString());
+}
+
+std::shared_ptr<const ReadBackup> BackupRoutes::readBeforeKeeping(const Request &request,
+                                                                  const Caller &caller)
+{
+    if (request.segments != QStringList {QStringLiteral("backups")} || caller.master || !caller.isAdmin())
+        return {};
+    const bool byHand = request.method == QLatin1String("POST");
+    m_store.beginRead();
+    const auto endRead = qScopeGuard([this] { m_store.rollback(); });
+    if (!byHand) {
+        const std::optional<Schedule> schedule = scheduleOf(caller.firmId);
+        if (!schedule || !schedule->due)
+            return {};
+    }
+    auto read = std::make_shared<ReadBackup>();
+    read->content = contentOf(caller.firmId);
+    read->size = read->content.size();
+    // Written out here, beside the writes, and only named when the request keeps it.
+    if (!m_keptFolder.isEmpty()) {
+        read->file = writtenPart(read->content);
+        if (!read->file.isEmpty())
+            read->content = QByteArray();
+    }
+    return read;
+}
+
+QString BackupRoutes::writtenPart(const QByteArray &content) const
+{
+    const QString part = m_keptFolder + QLatin1Char('/') + Store::newId() + QStringLiteral(".part");
+    QFile file(part);
+    if (openOwnFile(file) && file.write(content) == content.size() && syncToDisk(file))
+        return part;
+    file.close();
+    QFile::remove(part);
+    return {};
+}
+
+void BackupRoutes::tidyKeptFiles(Store &store, const QString &keptFolder)
+{
+    if (keptFolder.isEmpty())
+        return;
+    QDir folder(keptFolder);
+    if (!makeOwnFolder(keptFolder))
+        throw std::runtime_error("Cannot make the folder " + keptFolder.toStdString());
+    QSet<QString> kept;
+    for (const QString &id : store.idsInEveryFirm(kKept))
+        kept.insert(id + QStringLiteral(".json"));
+    for (const QString &name :
+         folder.entryList({QStringLiteral("*.part"), QStringLiteral("*.json")}, QDir::Files)) {
+        if (!kept.contains(name))
+            folder.remove(name);
+        else
+            keepToOwner(folder.filePath(name));
+    }
+}
+
+Reply BackupRoutes::backup(const Caller &caller)
+{
+    if (caller.master || !caller.isAdmin())
+        throwForbidden();
+    // Read from one snapshot of the database, which writes meanwhile do not change (a reader's connection
+    // answers it, beside the writes).
+    m_store.beginRead();
+    const auto endRead = qScopeGuard([this] { m_store.rollback(); });
+    Reply reply {200, QJsonValue()};
+    reply.raw = contentOf(caller.firmId);
+    return reply;
+}
+
+QByteArray BackupRoutes::contentOf(const QString &firmId)
+{
+    const std::optional<QJsonObject> firm = m_store.firm(firmId);
+    if (!firm)
+        throwNotFound();
+    const QJsonObject head {
+        {QStringLiteral("format"), kFormat},
+        {QStringLiteral("version"), kVersion},
+        {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+        {QStringLiteral("firm"), *firm}};
+    // The records spliced from their stored JSON as a list is.
+    QByteArray json = QJsonDocument(head).toJson(QJsonDocument::Compact);
+    json.chop(1); // the closing brace; the tables follow
+    json += ",\"tables\":{";
+    const QStringList names = collectionNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            json += ',';
+        json += QJsonDocument(QJsonArray {names[i]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        json += ':';
+        json += m_store.findRecordsJson(firmId, names[i], {});
+        if (i == 0 && m_partRead)
+            m_partRead();
+    }
+    json += "}}";
+    return json;
+}
+
+// A restore in progress: the new company, and where the checking, the storing or the checking against the
+// stored records has come to. The records are read from the text as sent, one at a time.
+struct BackupRoutes::Restore
+{
+    enum class Phase {
+        Checking, // each record as a write of it is checked, before anything is stored
+        Storing,
+        Verifying, // what a record names, and the figures of documents and expenses, against the stored ones
+    };
+    std::shared_ptr<const SentBackup> sent;
+    QJsonObject firm;
+    QString firmId;
+    QString name; // the company's own name, and once stored the restored copy's
+    QString ownerId;
+    QStringList names = collectionNames();
+    Phase phase = Phase::Checking;
+    bool noted = false; // the restore is marked as under way, so that a stop leaves nothing behind
+    qsizetype collection = -1; // in `names`
+    std::optional<SentBackup::Records> rows; // of that collection
+    qsizetype readFrom = 0; // where in the text the part of it still held by this pass begins
+    qsizetype row = -1; // the record at hand, counted from 0 in its table
+    QList<FieldRule> fields; // of that collection's records
+    // The backup's ledger and bank accounts, by id with their names, once a journal needs them.
+    std::optional<std::pair<QHash<QString, QString>, QHash<QString, QString>>> accounts;
+};
+
+Reply BackupRoutes::restore(const Request &request, const Caller &caller)
+{
+    return runToEnd(restoreSteps(request, caller));
+}
+
+Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
+{
+    if (!mayRestore(caller))
+        throwForbidden();
+    std::shared_ptr<const SentBackup> sent = request.sentBackup;
+    if (!sent) {
+        // Handed over as a tree rather than over HTTP: read as its text would be.
+        QByteArray text;
+        if (request.body.isObject())
+            text = QJsonDocument(request.body.toObject()).toJson(QJsonDocument::Compact);
+        else if (request.body.isArray())
+            text = QJsonDocument(request.body.toArray()).toJson(QJsonDocument::Compact);
+        sent = SentBackup::read(text);
+    }
+    const QJsonObject &head = sent->head();
+    if (!sent->isObject() || head.value(QStringLiteral("format")).toString() != kFormat
+        || head.value(QStringLiteral("version")).toInt() != kVersion
+        || !head.value(QStringLiteral("firm")).isObject() || !sent->hasTables())
+        throwNotABackup();
+    QJsonObject firm = head.value(QStringLiteral("firm")).toObject();
+    QString name = firm.value(QStringLiteral("name")).toString().trimmed();
+    const QJsonValue settings = firm.value(QStringLiteral("settings"));
+    if (name.isEmpty() || name.size() > 200
+        || !(settings.isObject() || settings.isUndefined() || settings.isNull()))
+        throwNotABackup();
+    if (!settings.isObject())
+        firm.insert(QStringLiteral("settings"), QJsonObject());
+    // Told apart from the company it was taken from by the day it came back; a restored company restored
+    // again is named after the company it first came from. The whole name is settled when the company is
+    // stored, so that two restores running at once do not take the same one.
+    static const QRegularExpression restoredMark(
+        QStringLiteral("\\s*\\(restored \\d{2}/\\d{2}/\\d{4}(, \\d+)?\\)$"));
+    if (const QString base = QString(name).remove(restoredMark); !base.isEmpty())
+        name = base;
+
+    // A new company: a fresh id, the restoring login as its owner, the backup's records as they were.
+    const QString firmId = Store::newId();
+    firm.insert(QStringLiteral("id"), firmId);
+    firm.remove(QStringLiteral("fromTally"));
+    firm.remove(QStringLiteral("tallyCompanyId"));
+
+    // Every record is checked as a write of it would be before anything is stored; then the records are
+    // stored, and what needs the company's other records (what a record names, a document's figures) is
+    // checked against the stored ones, a refusal taking the whole company away. Each goes a share of rows at
+    // a time, and the long work commits what is stored a part at a time (ApiServer::runLongWork), so that the
+    // other writes have their turn in between; a refused company is taken away a share at a time too. The
+    // company and its owner come last: until then nobody sees its records, and a restore cut short is taken
+    // away again (here, or on the next start).
+    auto work = std::make_shared<Restore>();
+    work->sent = std::move(sent);
+    work->firm = firm;
+    work->firmId = firmId;
+    work->name = name;
+    work->ownerId = caller.userId;
+    Steps steps;
+    steps.next = [this, work] {
+        try {
+            return restoreShare(*work);
+        } catch (const SentBackup::BadText &) {
+            throw HttpError(400, QStringLiteral("The request body is not valid JSON."),
+                            QStringLiteral("invalid_json"));
+        }
+    };
+    steps.undoShare = [this, work] {
+        if (!work->noted)
+            return true;
+        constexpr int kRecordsPerShare = 2000;
+        if (m_store.deleteFirmRecords(work->firmId, kRecordsPerShare))
+            return false;
+        m_store.deleteFirm(work->firmId);
+        m_store.removeMeta(restoringKey(work->firmId));
+        return true;
+    };
+    return steps;
+}
+
+QString BackupRoutes::restoringKey(const QString &firmId)
+{
+    return kRestoring + QLatin1Char(':') + firmId;
+}
+
+bool BackupRoutes::nextTable(Restore &w)
+{
+    // The next collection with records, or the next phase.
+    if (++w.collection >= w.names.size()) {
+        w.sent->release();
+        if (w.phase == Restore::Phase::Verifying)
+            return false;
+        if (w.phase == Restore::Phase::Checking) {
+            // Noted first, so that a restore cut short by a stop is taken away on the next start.
+            m_store.setMeta(restoringKey(w.firmId), w.firmId.toUtf8());
+            w.noted = true;
+        }
+        w.phase = w.phase == Restore::Phase::Checking ? Restore::Phase::Storing : Restore::Phase::Verifying;
+        w.collection = 0;
+    }
+    const QString &collection = w.names[w.collection];
+    w.rows.reset();
+    w.row = -1;
+    const std::optional<SentBackup::Span> records = w.sent->table(collection);
+    if (!records || w.sent->isNull(*records)
+        || (w.phase == Restore::Phase::Verifying && !checkedWhenStored(collection)))
+        return true;
+    if (!w.sent->isList(*records))
+        throwNotABackup();
+    w.rows = w.sent->records(*records);
+    w.fields = fieldsOf(collection);
+    return true;
+}
+
+std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
+{
+    constexpr qsizetype kRowsPerShare = 16;
+    qsizetype done = 0;
+    while (done < kRowsPerShare) {
+        const std::optional<QByteArrayView> text = w.rows ? w.rows->next() : std::nullopt;
+        if (!text) {
+            if (!nextTable(w))
+                return finishRestore(w);
+            continue;
+        }
+        ++w.row;
+        ++done;
+        // What this pass has read of a large body is let go of as it goes, a few MiB at a time.
+        constexpr qsizetype kHeldBytes = 8 * 1024 * 1024;
+        if (w.rows->at() - w.readFrom > kHeldBytes || w.rows->at() < w.readFrom) {
+            if (w.rows->at() > w.readFrom)
+                w.sent->release(w.readFrom, w.rows->at());
+            w.readFrom = w.rows->at();
+        }
+        const QString &collection = w.names[w.collection];
+        // Only a party that names a group is looked at again.
+        if (w.phase == Restore::Phase::Verifying && collection == QLatin1String("parties")
+            && !text->contains(QByteArrayView("\"groupId\"")))
+            continue;
+        const std::optional<QJsonObject> record = recordOf(*text);
+        if (!record)
+            throwNotABackup();
+        const QString id = record->value(QStringLiteral("id")).toString();
+        switch (w.phase) {
+        case Restore::Phase::Checking:
+            if (id.isEmpty() || id.size() > 64)
+                throwNotABackup();
+            checkFields(w.fields, *record,
+                        collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]."));
+            // Written out again only when its text as sent comes near the limit.
+            if (collection != QLatin1String("files") && text->size() > kMaxRecordBytes / 2)
+                checkRecordSize(*record);
+            if (collection == QLatin1String("journals"))
+                checkJournal(w, *record);
+            break;
+        case Restore::Phase::Storing:
+            // Two records of a kind under one id are no backup this service wrote.
+            if (m_store.recordJson(w.firmId, collection, id))
+                throwNotABackup();
+            m_store.insertRecord(w.firmId, collection, *record);
+            break;
+        case Restore::Phase::Verifying:
+            checkAsSaved(w, collection, *record);
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+Reply BackupRoutes::finishRestore(Restore &w)
+{
+    w.name = m_store.unusedFirmName(
+        w.name, QStringLiteral("restored ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    w.firm.insert(QStringLiteral("name"), w.name);
+    m_store.saveFirm(w.firm);
+    m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
+    m_store.removeMeta(restoringKey(w.firmId));
+    return Reply {201,
+                  QJsonObject {{QStringLiteral("id"), w.firmId},
+                               {QStringLiteral("name"), w.name},
+                               {QStringLiteral("role"), QStringLiteral("owner")},
+                               {QStringLiteral("current"), false}}};
+}
+
+void BackupRoutes::checkJournal(Restore &w, const QJsonObject &entry)
+{
+    // An entry is checked as a save checks it, against the accounts the backup itself holds: one that does
+    // not balance would put the restored company's books out by its difference.
+    if (!w.accounts) {
+        const auto namesIn = [&w](const QString &collection) {
+            QHash<QString, QString> names;
+            const std::optional<SentBackup::Span> table = w.sent->table(collection);
+            if (!table || !w.sent->isList(*table))
+                return names;
+            SentBackup::Records records = w.sent->records(*table);
+            while (const std::optional<QByteArrayView> text = records.next()) {
+                const QJsonObject record = recordOf(*text).value_or(QJsonObject());
+                names.insert(record[QStringLiteral("id")].toString(),
+                             record[QStringLiteral("name")].toString());
+            }
+            return names;
+        };
+        w.accounts.emplace(namesIn(QStringLiteral("ledger-accounts")),
+                           namesIn(QStringLiteral("bank-accounts")));
+    }
+    refuseAsRecord(w, QStringLiteral("journals"),
+                   [&] { checkedJournalEntry(entry, w.accounts->first, w.accounts->second); });
+}
+
+bool BackupRoutes::checkedWhenStored(const QString &collection)
+{
+    return collection == QLatin1String("invoices") || collection == QLatin1String("payments")
+        || collection == QLatin1String("expenses") || collection == QLatin1String("stock-movements")
+        || collection == QLatin1String("attachments") || collection == QLatin1String("parties");
+}
+
+void BackupRoutes::checkAsSaved(Restore &w, const QString &collection, const QJsonObject &record)
+{
+    // A restore takes the records with their figures as they were stored, by whichever rules the service
+    // then had, and refuses only what would put the books out: a record naming one the backup lacks, and a
+    // total that is not what the record's own lines come to beyond their rounding.
+    const auto named = [&](const QString &table, const QString &id, const QString &refusal) {
+        if (!id.isEmpty() && !m_store.recordJson(w.firmId, table, id))
+            throwBadRequest(refusal);
+    };
+    const auto text = [&record](const char *key) {
+        return record.value(QLatin1String(key)).toString();
+    };
+    const QString bankGone = QStringLiteral("The bank account does not exist.");
+    const auto namedBanks = [&](const char *partsKey) {
+        named(QStringLiteral("bank-accounts"), text("bankAccountId"), bankGone);
+        for (const QJsonValue &part : record.value(QLatin1String(partsKey)).toArray())
+            named(QStringLiteral("bank-accounts"), part[QStringLiteral("bankAccountId")].toString(),
+                  bankGone);
+    };
+    refuseAsRecord(w, collection, [&] {
+        if (collection == QLatin1String("invoices")) {
+            namedParty(m_store, w.firmId, record);
+            named(QStringLiteral("godowns"), isMainStore(text("godownId")) ? QString() : text("godownId"),
+                  QStringLiteral("That store does not exist."));
+            namedBanks("payments");
+            DocumentRules(m_store, w.firm).checkWorkedOut(w.firmId, record);
+        } else if (collection == QLatin1String("payments")) {
+            namedParty(m_store, w.firmId, record);
+            PaymentRoutes::checkMoney(m_store, w.firmId, record, true);
+        } else if (collection == QLatin1String("expenses")) {
+            named(QStringLiteral("expense-categories"), text("categoryId"),
+                  QStringLiteral("The expense category does not exist."));
+            namedBanks("payments");
+            checkExpenseFigures(record);
+        } else if (collection == QLatin1String("stock-movements")) {
+            named(QStringLiteral("items"), text("itemId"), QStringLiteral("The item does not exist."));
+        } else if (collection == QLatin1String("attachments")) {
+            const QString owner = text("ownerType");
+            named(owner == QLatin1String("payment")       ? QStringLiteral("payments")
+                      : owner == QLatin1String("expense") ? QStringLiteral("expenses")
+                                                          : QStringLiteral("invoices"),
+                  text("ownerId"), QStringLiteral("The ") + owner + QStringLiteral(" does not exist."));
+            named(QStringLiteral("files"), text("fileId"), QStringLiteral("The file does not exist."));
+        } else if (collection == QLatin1String("parties")) {
+            named(QStringLiteral("party-groups"), text("groupId"),
+                  QStringLiteral("The party group does not exist."));
+        }
+    });
+}
+
+void BackupRoutes::checkExpenseFigures(const QJsonObject &expense)
+{
+    // The expense's tax and total against its own stored lines: each line's figures are kept as they were
+    // worked out when it was saved, and only the sums can disagree with them.
+    const QJsonArray lines = expense.value(QStringLiteral("lines")).toArray();
+    double tax = 0, amount = 0;
+    for (const QJsonValue &line : lines) {
+        tax += line[QStringLiteral("tax")].toDouble();
+        amount += line[QStringLiteral("amount")].toDouble();
+    }
+    const double roundOff = expense.value(QStringLiteral("roundOff")).toDouble();
+    const double slack = 0.005 * double(lines.size() + 1);
+    const auto require = [slack](const char *key, double kept, double due) {
+        if (std::abs(kept - due) > slack)
+            throwBadRequest(QLatin1String(key) + QStringLiteral(" is ") + QString::number(kept, 'f', 2)
+                            + QStringLiteral(" where the lines come to ") + QString::number(due, 'f', 2)
+                            + QLatin1Char('.'));
+    };
+    if (expense.contains(QStringLiteral("taxAmount")))
+        require("taxAmount", expense.value(QStringLiteral("taxAmount")).toDouble(), tax);
+    require("total", expense.value(QStringLiteral("total")).toDouble(), amount + roundOff);
+}
+
+void BackupRoutes::refuseAsRecord(const Restore &w, const QString &collection,
+                                  const std::function<void()> &check)
+{
+    try {
+        check();
+    } catch (const HttpError &refused) {
+        throw HttpError(400,
+                        collection + QLatin1Char('[') + QString::number(w.row) + QStringLiteral("]: ")
+                            + refused.message(),
+                        QStringLiteral("invalid_backup"));
+    }
+}
+
+bool BackupRoutes::mayRestore(const Caller &caller)
+{
+    // A restore makes a company the caller owns: only a role that may own one restores.
+    return !caller.master && caller.isAdmin();
+}
+
+void BackupRoutes::finishCutRestore(Store &store)
+{
+    // Each restore under way is marked by a key of its own; a database from before kept one for the service.
+    QStringList firms;
+    const QStringList keys = store.metaKeys(kRestoring);
+    for (const QString &key : keys) {
+        const std::optional<QByteArray> firmId = store.meta(key);
+        if (firmId && !firmId->isEmpty())
+            firms.append(QString::fromUtf8(*firmId));
+    }
+    if (keys.isEmpty())
+        return;
+    store.begin();
+    try {
+        for (const QString &firmId : firms)
+            store.deleteFirm(firmId);
+        for (const QString &key : keys)
+            store.removeMeta(key);
+        store.commit();
+    } catch (...) {
+        store.rollback();
+        throw;
+    }
+}
+
+} // namespace orvane::devserver

@@ -1,0 +1,263 @@
+#include "import_routes.h"
+
+#include "collections.h"
+#include "http_types.h"
+#include "import_progress.h"
+#include "store.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace orvane::devserver {
+
+namespace {
+
+constexpr qsizetype kMaxImportRecords = 100'000;
+// Records created in one share of an import: few enough that a write waiting is let in soon.
+constexpr qsizetype kRecordsPerShare = 64;
+
+} // namespace
+
+ImportRoutes::ImportRoutes(Store &store, Collections &collections, std::shared_ptr<ImportProgress> progress)
+    : m_store(store)
+    , m_collections(collections)
+    , m_progress(std::move(progress))
+{ }
+
+std::optional<Reply> ImportRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &seg = request.segments;
+    if (seg.size() == 2 && seg[0] == QLatin1String("imports") && seg[1] == QLatin1String("progress")
+        && request.method == QLatin1String("GET")) {
+        if (caller.master || caller.firmId.isEmpty())
+            throwForbidden();
+        const std::optional<ImportProgress::Figures> figures =
+            m_progress ? m_progress->of(caller.firmId) : std::nullopt;
+        return Reply {200,
+                      QJsonObject {{s("running"), figures.has_value()},
+                                   {s("done"), figures ? figures->done : 0},
+                                   {s("total"), figures ? figures->total : 0}}};
+    }
+    if (seg.size() != 2 || seg[1] != QLatin1String("import") || request.method != QLatin1String("POST"))
+        return std::nullopt;
+    if (seg[0] == QLatin1String("parties") || seg[0] == QLatin1String("items"))
+        return import(request, caller, seg[0]);
+    return std::nullopt;
+}
+
+QString ImportRoutes::categoryId(const Request &request, const Caller &caller, const QString &name)
+{
+    for (const QJsonObject &category : m_store.findRecords(caller.firmId, s("categories"), {})) {
+        if (category.value(s("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return category.value(s("id")).toString();
+    }
+    Request create = request;
+    create.segments = QStringList {s("categories")};
+    create.body = QJsonObject {{s("name"), name}};
+    const std::optional<Reply> made = m_collections.route(create, caller);
+    return made ? made->body.toObject().value(s("id")).toString() : QString();
+}
+
+Reply ImportRoutes::import(const Request &request, const Caller &caller, const QString &collection)
+{
+    return runToEnd(importSteps(request, caller, collection));
+}
+
+// An import in progress: the names the firm has, read a page at a time, then the records created a share at
+// a time.
+struct ImportRoutes::Import
+{
+    ~Import()
+    {
+        if (progress)
+            progress->end(caller.firmId);
+    }
+
+    std::shared_ptr<ImportProgress> progress; // told how far the import has come
+    Request request; // the import's, without its body: what each record's creation is made from
+    Caller caller;
+    QString collection;
+    QJsonArray records;
+    QSet<QString> names;
+    qint64 namesAfter = 0; // the last record whose name was read; -1 once all are
+    qsizetype next = 0;
+    int created = 0;
+    QJsonArray errors;
+    QString work = Store::newId(); // names its notes of the records stored (work_rows)
+    qint64 firstSeq = 0; // the run of seq its last share stored, once noted
+    qint64 lastSeq = -1;
+    std::optional<TakeBack> takeBack; // once the import is being taken back
+};
+
+Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, const QString &collection)
+{
+    const QJsonValue list = request.bodyObject().value(collection);
+    if (!list.isArray())
+        throw HttpError(400, collection + s(" must be a list."), s("invalid_body"));
+    if (list.toArray().size() > kMaxImportRecords)
+        throw HttpError(400, s("Send at most 100000 records at a time."), s("too_many"));
+
+    // The names the firm has are read a page at a time, then the records are created a share at a time.
+    auto work = std::make_shared<Import>();
+    work->request = request;
+    work->request.body = QJsonValue();
+    work->caller = caller;
+    work->collection = collection;
+    work->records = list.toArray();
+    work->request.segments = QStringList {collection};
+    work->progress = m_progress;
+    if (m_progress)
+        m_progress->start(caller.firmId, work->records.size());
+    Steps steps;
+    steps.undoShare = [this, work] {
+        if (!work->takeBack)
+            work->takeBack.emplace(m_store, work->work);
+        return work->takeBack->share();
+    };
+    steps.kept = [work] {
+        return work->takeBack ? work->takeBack->kept() : QJsonArray();
+    };
+    steps.next = [this, work]() -> std::optional<Reply> {
+        Import &w = *work;
+        if (w.namesAfter >= 0) {
+            constexpr int kNamesPerPage = 2000;
+            const auto names = m_store.namesAfter(w.caller.firmId, w.collection, w.namesAfter, kNamesPerPage);
+            for (const auto &[seq, name] : names) {
+                w.namesAfter = seq;
+                w.names.insert(name.trimmed().toLower());
+            }
+            if (qsizetype(names.size()) < kNamesPerPage)
+                w.namesAfter = -1;
+            return std::nullopt;
+        }
+        return importShare(w);
+    };
+    return steps;
+}
+
+ImportRoutes::TakeBack::TakeBack(Store &store, QString work)
+    : m_store(store)
+    , m_work(std::move(work))
+{
+    m_runs = m_store.workRuns(m_work);
+}
+
+bool ImportRoutes::TakeBack::share()
+{
+    if (m_runs.isEmpty()) {
+        m_store.forgetWork(m_work);
+        if (!m_kept.isEmpty())
+            qInfo().noquote() << "An import taken back kept" << m_kept.size() << "records in use.";
+        return true;
+    }
+    // Few enough that the part of long work it falls in ends soon when a write waits.
+    constexpr qint64 kRecordsPerShare = 256;
+    Store::WorkRun &run = m_runs.last();
+    const qint64 from = std::max(run.first, run.last - kRecordsPerShare + 1);
+    // No other write ran within a run, so every record in one is the import's. What is in use is looked at
+    // in the transaction that takes the rest away.
+    qint64 next = from;
+    for (const Store::RunRecord &record : m_store.recordsInRun(run.firmId, from, run.last)) {
+        if (!record.inUse)
+            continue;
+        m_kept.append(QJsonObject {
+            {s("collection"), record.collection}, {s("id"), record.id}, {s("name"), record.name}});
+        if (record.seq > next)
+            m_store.deleteRecordsBetween(run.firmId, next, record.seq - 1);
+        next = record.seq + 1;
+    }
+    if (next <= run.last)
+        m_store.deleteRecordsBetween(run.firmId, next, run.last);
+    if (from == run.first) {
+        m_store.forgetWorkRun(m_work, run.first);
+        m_runs.removeLast();
+    } else {
+        m_store.endWorkRunAt(m_work, run.first, from - 1);
+        run.last = from - 1;
+    }
+    return false;
+}
+
+void ImportRoutes::finishCutImports(Store &store)
+{
+    for (const QString &work : store.unfinishedWorks()) {
+        TakeBack back(store, work);
+        bool done = false;
+        while (!done) {
+            store.begin();
+            try {
+                for (int shares = 0; shares < 32 && !(done = back.share()); ++shares) { }
+                store.commit();
+            } catch (...) {
+                store.rollback();
+                throw;
+            }
+        }
+    }
+}
+
+std::optional<Reply> ImportRoutes::importShare(Import &w)
+{
+    // No other write runs beside a share of long work, so the records it stores take one run of seq.
+    const qint64 before = m_store.lastRecordSeq();
+    Request &create = w.request;
+    // The searched texts go into the text index together when the part of the work is committed.
+    m_store.holdTexts();
+    for (qsizetype done = 0; done < kRecordsPerShare && w.next < w.records.size(); ++done) {
+        const qsizetype i = w.next++;
+        QJsonObject record = w.records.at(i).toObject();
+        const QString name = record.value(s("name")).toString().trimmed();
+        auto refuse = [&](const QString &message) {
+            w.errors.append(QJsonObject {{s("row"), int(i + 1)}, {s("name"), name}, {s("message"), message}});
+        };
+        if (name.isEmpty()) {
+            refuse(s("A name is required."));
+            continue;
+        }
+        if (w.names.contains(name.toLower())) {
+            refuse(s("A record named \"%1\" already exists.").arg(name));
+            continue;
+        }
+        try {
+            if (w.collection == QLatin1String("items")) {
+                const QString category = record.take(s("categoryName")).toString().trimmed();
+                if (!category.isEmpty())
+                    record.insert(s("categoryId"), categoryId(w.request, w.caller, category));
+            }
+            create.body = record;
+            const std::optional<Reply> reply = m_collections.route(create, w.caller);
+            if (!reply || reply->status >= 300) {
+                refuse(s("Could not be imported."));
+                continue;
+            }
+        } catch (const HttpError &error) {
+            refuse(error.message());
+            continue;
+        }
+        w.names.insert(name.toLower());
+        ++w.created;
+    }
+    const qint64 after = m_store.lastRecordSeq();
+    if (after > before) {
+        // Noted in the same transaction: the run goes on when nothing was written since the last share.
+        if (w.lastSeq == before) {
+            m_store.endWorkRunAt(w.work, w.firstSeq, after);
+        } else {
+            w.firstSeq = before + 1;
+            m_store.noteWorkRun(w.work, {w.caller.firmId, w.firstSeq, after});
+        }
+        w.lastSeq = after;
+    }
+    if (w.progress)
+        w.progress->advance(w.caller.firmId, w.next);
+    if (w.next < w.records.size())
+        return std::nullopt;
+    m_store.forgetWork(w.work);
+    return Reply {200, QJsonObject {{s("created"), w.created}, {s("errors"), w.errors}}};
+}
+
+} // namespace orvane::devserver

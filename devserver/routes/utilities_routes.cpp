@@ -1,0 +1,488 @@
+#include "utilities_routes.h"
+
+#include "body_checks.h"
+#include "collection_defs.h"
+#include "document_rules.h"
+#include "stock_figures.h"
+#include "store.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+#include <QDate>
+#include <QDateTime>
+
+namespace orvane::devserver {
+
+namespace {
+
+// The records a new year starts with, as they are now.
+const QStringList kMasters {
+    QStringLiteral("party-groups"),  QStringLiteral("parties"),         QStringLiteral("categories"),
+    QStringLiteral("units"),         QStringLiteral("items"),           QStringLiteral("godowns"),
+    QStringLiteral("bank-accounts"), QStringLiteral("loan-accounts"),   QStringLiteral("expense-categories"),
+    QStringLiteral("expense-items"), QStringLiteral("ledger-accounts"), QStringLiteral("currencies")};
+
+// A copied record opens with what it stands at now: `figure` becomes `opening`, dated the day before.
+void openWith(QJsonObject &record, const QString &figure, const QString &opening, const QString &dateKey,
+              const QString &openingDay)
+{
+    if (!record.contains(figure))
+        return;
+    record.insert(opening, record.value(figure).toDouble());
+    record.insert(dateKey, openingDay);
+}
+
+bool differs(double a, double b)
+{
+    return std::abs(a - b) > 0.005;
+}
+
+// A document in a foreign currency is kept with its figures in rupees and its own prices beside them. To
+// be worked out again it goes back to what was sent: its own prices, its line discounts and charges in
+// its own currency. Any document's bill discount goes back in the form it was sent in.
+QJsonObject asSent(QJsonObject document)
+{
+    const double rate = document.value(QStringLiteral("exchangeRate")).toDouble();
+    const bool foreign = !document.value(QStringLiteral("currencyCode")).toString().isEmpty() && rate > 0;
+    // The bill discount goes back in the form it was given in: an amount, or a per cent.
+    if (document.value(QStringLiteral("discountByAmount")).toBool()) {
+        document.remove(QStringLiteral("discountPct"));
+        if (foreign)
+            document.insert(QStringLiteral("discountAmount"),
+                            document.value(QStringLiteral("discountAmount")).toDouble() / rate);
+    }
+    if (!foreign)
+        return document;
+    QJsonArray lines;
+    for (const QJsonValue &value : document.value(QStringLiteral("lines")).toArray()) {
+        QJsonObject line = value.toObject();
+        if (line.contains(QStringLiteral("fxPrice")))
+            line.insert(QStringLiteral("price"), line.value(QStringLiteral("fxPrice")));
+        if (line.contains(QStringLiteral("discountAmount")))
+            line.insert(QStringLiteral("discountAmount"),
+                        line.value(QStringLiteral("discountAmount")).toDouble() / rate);
+        lines.append(line);
+    }
+    document.insert(QStringLiteral("lines"), lines);
+    QJsonArray charges;
+    for (const QJsonValue &value : document.value(QStringLiteral("charges")).toArray()) {
+        QJsonObject charge = value.toObject();
+        charge.insert(QStringLiteral("amount"), charge.value(QStringLiteral("amount")).toDouble() / rate);
+        charges.append(charge);
+    }
+    document.insert(QStringLiteral("charges"), charges);
+    return document;
+}
+
+QString twoPlaces(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QJsonObject issue(const QString &label, const QString &detail)
+{
+    return QJsonObject {{QStringLiteral("label"), label}, {QStringLiteral("detail"), detail}};
+}
+
+QJsonObject check(const QString &id, const QString &title, bool fixable, const QJsonArray &issues)
+{
+    return QJsonObject {{QStringLiteral("id"), id},
+                        {QStringLiteral("title"), title},
+                        {QStringLiteral("fixable"), fixable},
+                        {QStringLiteral("issues"), issues}};
+}
+
+QString documentLabel(const QJsonObject &document)
+{
+    const QString number = document.value(QStringLiteral("number")).toString();
+    return number.isEmpty() ? document.value(QStringLiteral("id")).toString() : number;
+}
+
+} // namespace
+
+UtilitiesRoutes::UtilitiesRoutes(Store &store, bool testRoutes)
+    : m_store(store)
+    , m_testRoutes(testRoutes)
+{ }
+
+std::optional<Reply> UtilitiesRoutes::route(const Request &request, const Caller &caller)
+{
+    const QStringList &s = request.segments;
+    if (s.size() == 2 && s[0] == QLatin1String("items") && s[1] == QLatin1String("bulk")
+        && request.method == QLatin1String("PATCH"))
+        return bulkItems(request, caller);
+    if (s.size() < 2 || s[0] != QLatin1String("utilities"))
+        return std::nullopt;
+    if (s[1] == QLatin1String("verify")) {
+        if (caller.isSalesman())
+            throwForbidden();
+        if (s.size() == 2 && request.method == QLatin1String("GET"))
+            return Reply {200, QJsonObject {{QStringLiteral("checks"), checks(caller.firmId, false)}}};
+        if (s.size() == 3 && s[2] == QLatin1String("fix") && request.method == QLatin1String("POST"))
+            return Reply {200, QJsonObject {{QStringLiteral("checks"), checks(caller.firmId, true)}}};
+        return std::nullopt;
+    }
+    if (m_testRoutes && s.size() == 3 && s[1] == QLatin1String("test") && s[2] == QLatin1String("stock")
+        && request.method == QLatin1String("POST")) {
+        const QJsonObject body = request.bodyObject();
+        auto item = m_store.record(caller.firmId, QStringLiteral("items"),
+                                   body.value(QStringLiteral("itemId")).toString());
+        if (!item)
+            throwNotFound();
+        item->insert(QStringLiteral("stockQty"), body.value(QStringLiteral("stockQty")).toDouble());
+        m_store.updateRecord(caller.firmId, QStringLiteral("items"), *item);
+        return Reply {200, *item};
+    }
+    if (s.size() != 2)
+        return std::nullopt;
+    if (s[1] == QLatin1String("setup") && request.method == QLatin1String("GET"))
+        return Reply {200, QJsonObject {{QStringLiteral("steps"), setupSteps(caller.firmId)}}};
+    if (s[1] == QLatin1String("close-books") && request.method == QLatin1String("POST"))
+        return closeBooks(request, caller);
+    if (s[1] == QLatin1String("new-year") && request.method == QLatin1String("POST"))
+        return newYear(request, caller);
+    return std::nullopt;
+}
+
+Reply UtilitiesRoutes::closeBooks(const Request &request, const Caller &caller)
+{
+    if (caller.master || !caller.isAdmin())
+        throwForbidden();
+    const QJsonValue date = request.bodyObject().value(QStringLiteral("date"));
+    QJsonObject firm = *m_store.firm(caller.firmId);
+    if (date.isNull() || date.isUndefined()) {
+        firm.remove(QStringLiteral("booksLockDate"));
+    } else {
+        const QDate day = businessDay(date.toString());
+        if (!date.isString() || !day.isValid())
+            throwBadRequest(QStringLiteral("Pick the date to close the books up to."));
+        firm.insert(QStringLiteral("booksLockDate"), day.toString(Qt::ISODate));
+    }
+    m_store.saveFirm(firm);
+    return Reply {200,
+                  QJsonObject {{QStringLiteral("booksLockDate"),
+                                firm.value(QStringLiteral("booksLockDate")).isString()
+                                    ? firm.value(QStringLiteral("booksLockDate"))
+                                    : QJsonValue()}}};
+}
+
+Reply UtilitiesRoutes::newYear(const Request &request, const Caller &caller)
+{
+    if (caller.master || !caller.isAdmin())
+        throwForbidden();
+    const QJsonObject body = request.bodyObject();
+    const QString name = body.value(QStringLiteral("name")).toString().trimmed();
+    if (name.size() < 2)
+        throwBadRequest(QStringLiteral("Enter a name for the new company."));
+    const QString startText = body.value(QStringLiteral("startDate")).toString();
+    const QDate start = businessDay(startText);
+    if (!start.isValid())
+        throwBadRequest(QStringLiteral("Pick the date the new books start on."));
+    const QString openingDay = start.addDays(-1).toString(Qt::ISODate);
+
+    QJsonObject firm = *m_store.firm(caller.firmId);
+    const QString firmId = Store::newId();
+    firm.insert(QStringLiteral("id"), firmId);
+    firm.insert(QStringLiteral("name"), name);
+    firm.insert(QStringLiteral("booksStartDate"), start.toString(Qt::ISODate));
+    firm.remove(QStringLiteral("booksLockDate"));
+    firm.remove(QStringLiteral("fromTally"));
+
+    // Every write request runs in one transaction: a failure part-way leaves no half-made company.
+    {
+        m_store.saveFirm(firm);
+        for (const MemberRow &member : m_store.membersOf(caller.firmId))
+            m_store.setRole(firmId, member.userId, member.role);
+        m_store.setRole(firmId, caller.userId, QStringLiteral("owner"));
+        for (const QString &collection : kMasters) {
+            for (QJsonObject record : m_store.records(caller.firmId, collection)) {
+                if (collection == QLatin1String("parties")) {
+                    openWith(record, QStringLiteral("balance"), QStringLiteral("openingBalance"),
+                             QStringLiteral("openingBalanceDate"), openingDay);
+                } else if (collection == QLatin1String("items")) {
+                    openWith(record, QStringLiteral("stockQty"), QStringLiteral("openingQty"),
+                             QStringLiteral("openingDate"), openingDay);
+                } else if (collection == QLatin1String("bank-accounts")
+                           || collection == QLatin1String("loan-accounts")) {
+                    openWith(record, QStringLiteral("balance"), QStringLiteral("openingBalance"),
+                             QStringLiteral("openingDate"), openingDay);
+                }
+                m_store.insertRecord(firmId, collection, record);
+            }
+        }
+    }
+    return Reply {201,
+                  QJsonObject {{QStringLiteral("id"), firmId},
+                               {QStringLiteral("name"), name},
+                               {QStringLiteral("role"), QStringLiteral("owner")},
+                               {QStringLiteral("current"), false}}};
+}
+
+QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
+{
+    // Stock: what the opening quantity and every movement since add up to.
+    QHash<QString, double> moved;
+    for (const QJsonObject &movement : m_store.records(firmId, QStringLiteral("stock-movements")))
+        moved[movement.value(QStringLiteral("itemId")).toString()] +=
+            movement.value(QStringLiteral("quantity")).toDouble();
+    QJsonArray stockIssues;
+    for (QJsonObject item : m_store.records(firmId, QStringLiteral("items"))) {
+        if (item.value(QStringLiteral("type")).toString() != QLatin1String("product"))
+            continue;
+        const double expected = item.value(QStringLiteral("openingQty")).toDouble()
+            + moved.value(item.value(QStringLiteral("id")).toString());
+        const double stored = item.value(QStringLiteral("stockQty")).toDouble();
+        if (!differs(stored, expected))
+            continue;
+        if (repair) {
+            item.insert(QStringLiteral("stockQty"), expected);
+            refreshStockFigures(item);
+            m_store.updateRecord(firmId, QStringLiteral("items"), item);
+            continue;
+        }
+        stockIssues.append(issue(item.value(QStringLiteral("name")).toString(),
+                                 QStringLiteral("Stock shows %1 but its entries add up to %2.")
+                                     .arg(twoPlaces(stored), twoPlaces(expected))));
+    }
+
+    // Entries that name a party or an item the firm no longer has.
+    QSet<QString> parties;
+    for (const QJsonObject &party : m_store.records(firmId, QStringLiteral("parties")))
+        parties.insert(party.value(QStringLiteral("id")).toString());
+    QSet<QString> items;
+    for (const QJsonObject &item : m_store.records(firmId, QStringLiteral("items")))
+        items.insert(item.value(QStringLiteral("id")).toString());
+    const auto gone = [](const QSet<QString> &known, const QJsonValue &id) {
+        return !id.toString().isEmpty() && !known.contains(id.toString());
+    };
+    const auto nameOf = [](const QJsonObject &o, const char *key) {
+        const QString name = o.value(QLatin1String(key)).toString().trimmed();
+        return name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')');
+    };
+    QJsonArray missingIssues;
+    const auto partyGone = [&](const QJsonObject &entry, const QString &label) {
+        if (gone(parties, entry.value(QStringLiteral("partyId"))))
+            missingIssues.append(issue(label,
+                                       QStringLiteral("Names a party that no longer exists")
+                                           + nameOf(entry, "partyName") + QLatin1Char('.')));
+    };
+    for (const QJsonObject &payment : m_store.records(firmId, QStringLiteral("payments")))
+        partyGone(payment,
+                  (payment.value(QStringLiteral("type")).toString() == QLatin1String("out")
+                       ? QStringLiteral("Payment-Out ")
+                       : QStringLiteral("Payment-In "))
+                      + documentLabel(payment));
+    for (const QJsonObject &movement : m_store.records(firmId, QStringLiteral("stock-movements"))) {
+        if (gone(items, movement.value(QStringLiteral("itemId"))))
+            missingIssues.append(
+                issue(QStringLiteral("Stock entry of ")
+                          + QDate::fromString(movement.value(QStringLiteral("date")).toString(), Qt::ISODate)
+                                .toString(QStringLiteral("dd/MM/yyyy")),
+                      QStringLiteral("Names an item that no longer exists.")));
+    }
+
+    // Every other record that names one by its id: the record it names must be there.
+    struct Naming
+    {
+        const char *collection;
+        const char *key;
+        const char *named; // the collection it names; empty: the one its "ownerType" says
+        const char *what;
+    };
+    static const Naming namings[] = {
+        {"invoices", "godownId", "godowns", "store"},
+        {"invoices", "bankAccountId", "bank-accounts", "bank account"},
+        {"invoices", "fromDocumentId", "invoices", "document it was made from"},
+        {"payments", "bankAccountId", "bank-accounts", "bank account"},
+        {"stock-movements", "godownId", "godowns", "store"},
+        {"stock-movements", "documentId", "invoices", "document"},
+        {"godown-stock", "godownId", "godowns", "store"},
+        {"godown-stock", "itemId", "items", "item"},
+        {"attachments", "fileId", "files", "file"},
+        {"attachments", "ownerId", "", "document, payment or expense"},
+        {"parties", "groupId", "party-groups", "party group"},
+        {"items", "categoryId", "categories", "category"},
+        {"items", "imageFileId", "files", "picture"},
+        {"expenses", "categoryId", "expense-categories", "category"},
+        {"expenses", "bankAccountId", "bank-accounts", "bank account"},
+        {"loan-transactions", "loanAccountId", "loan-accounts", "loan account"},
+    };
+    QHash<QString, QSet<QString>> known;
+    const auto idsOf = [&](const QString &collection) -> const QSet<QString> & {
+        auto found = known.find(collection);
+        if (found == known.end()) {
+            QSet<QString> ids;
+            for (const QJsonObject &record : m_store.records(firmId, collection))
+                ids.insert(record.value(QStringLiteral("id")).toString());
+            found = known.insert(collection, ids);
+        }
+        return *found;
+    };
+    for (const Naming &naming : namings) {
+        const QString collection = QLatin1String(naming.collection);
+        for (const QJsonObject &record : m_store.records(firmId, collection)) {
+            const QString id = record.value(QLatin1String(naming.key)).toString();
+            // The main store is named by its wire name, or by nothing.
+            if (id.isEmpty() || (QLatin1String(naming.key) == QLatin1String("godownId") && isMainStore(id)))
+                continue;
+            QString named = QLatin1String(naming.named);
+            if (named.isEmpty()) {
+                const QString owner = record.value(QStringLiteral("ownerType")).toString();
+                named = owner == QLatin1String("invoice") ? QStringLiteral("invoices")
+                    : owner == QLatin1String("payment")   ? QStringLiteral("payments")
+                                                          : QStringLiteral("expenses");
+            }
+            if (idsOf(named).contains(id))
+                continue;
+            const QString label = collection == QLatin1String("invoices") ? documentLabel(record)
+                : record.value(QStringLiteral("name")).toString().trimmed().isEmpty()
+                ? QStringLiteral("Record ") + record.value(QStringLiteral("id")).toString()
+                : record.value(QStringLiteral("name")).toString().trimmed();
+            missingIssues.append(issue(label,
+                                       QStringLiteral("Names a ") + QLatin1String(naming.what)
+                                           + QStringLiteral(" that no longer exists.")));
+        }
+    }
+
+    // Documents: the total against the lines, and the balance against what was received.
+    QJsonArray totalIssues;
+    QJsonArray balanceIssues;
+    DocumentRules rules(m_store);
+    for (QJsonObject document : m_store.records(firmId, QStringLiteral("invoices"))) {
+        partyGone(document, documentLabel(document));
+        const QJsonArray lines = document.value(QStringLiteral("lines")).toArray();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QJsonObject line = lines[i].toObject();
+            if (gone(items, line.value(QStringLiteral("itemId"))))
+                missingIssues.append(
+                    issue(documentLabel(document),
+                          QStringLiteral("Line %1 names an item that no longer exists").arg(i + 1)
+                              + nameOf(line, "name") + QLatin1Char('.')));
+        }
+        if (!document.value(QStringLiteral("lines")).toArray().isEmpty()) {
+            QJsonObject worked = asSent(document);
+            try {
+                rules.work(firmId, worked);
+                const double stored = document.value(QStringLiteral("total")).toDouble();
+                const double expected = worked.value(QStringLiteral("total")).toDouble();
+                if (differs(stored, expected))
+                    totalIssues.append(issue(documentLabel(document),
+                                             QStringLiteral("Total is %1 but its lines come to %2.")
+                                                 .arg(twoPlaces(stored), twoPlaces(expected))));
+            } catch (const HttpError &error) {
+                totalIssues.append(issue(documentLabel(document), error.message()));
+            }
+        }
+        if (!document.contains(QStringLiteral("balance")))
+            continue;
+        QJsonObject settled = document;
+        DocumentRules::settle(settled);
+        const double stored = document.value(QStringLiteral("balance")).toDouble();
+        const double expected = settled.value(QStringLiteral("balance")).toDouble();
+        if (!differs(stored, expected))
+            continue;
+        if (repair) {
+            m_store.updateRecord(firmId, QStringLiteral("invoices"), settled);
+            continue;
+        }
+        balanceIssues.append(issue(documentLabel(document),
+                                   QStringLiteral("Balance shows %1 but the amounts received leave %2.")
+                                       .arg(twoPlaces(stored), twoPlaces(expected))));
+    }
+    return QJsonArray {
+        check(QStringLiteral("stock"), QStringLiteral("Stock matches its entries"), true, stockIssues),
+        check(QStringLiteral("balances"), QStringLiteral("Amounts received and balances"), true,
+              balanceIssues),
+        check(QStringLiteral("totals"), QStringLiteral("Document totals match their lines"), false,
+              totalIssues),
+        check(QStringLiteral("references"), QStringLiteral("Entries name records that exist"), false,
+              missingIssues)};
+}
+
+QJsonArray UtilitiesRoutes::setupSteps(const QString &firmId)
+{
+    const QJsonObject firm = *m_store.firm(firmId);
+    const auto has = [&](const QString &collection) {
+        return !m_store.records(firmId, collection).isEmpty();
+    };
+    bool sold = false;
+    for (const QJsonObject &document : m_store.records(firmId, QStringLiteral("invoices")))
+        sold = sold || document.value(QStringLiteral("type")).toString() == QLatin1String("sale");
+    const bool details = !firm.value(QStringLiteral("gstin")).toString().isEmpty()
+        || !firm.value(QStringLiteral("phone")).toString().isEmpty()
+        || !firm.value(QStringLiteral("address")).toString().isEmpty();
+    const auto step = [](const char *id, const char *title, const char *hint, const char *route, bool done) {
+        return QJsonObject {{QStringLiteral("id"), QString::fromLatin1(id)},
+                            {QStringLiteral("title"), QString::fromUtf8(title)},
+                            {QStringLiteral("hint"), QString::fromUtf8(hint)},
+                            {QStringLiteral("route"), QString::fromLatin1(route)},
+                            {QStringLiteral("done"), done}};
+    };
+    return QJsonArray {
+        step("company", "Add your business details", "GSTIN, address and phone appear on every invoice.",
+             "/company", details),
+        step("party", "Add your first party", "Customers and suppliers you sell to and buy from.", "/parties",
+             has(QStringLiteral("parties"))),
+        step("item", "Add your first item", "Products and services with their prices and tax rates.",
+             "/items", has(QStringLiteral("items"))),
+        step("bank", "Add a bank account", "Payments by cheque or transfer go to a bank account.",
+             "/bank-accounts", has(QStringLiteral("bank-accounts"))),
+        step("invoice", "Make your first sale invoice", "Bill a customer and share the invoice.",
+             "/sale-invoices/new", sold)};
+}
+
+Reply UtilitiesRoutes::bulkItems(const Request &request, const Caller &caller)
+{
+    if (caller.isSalesman())
+        throwForbidden();
+    const QJsonValue list = request.bodyObject().value(QStringLiteral("items"));
+    if (!list.isArray())
+        throwBadRequest(QStringLiteral("items must be a list."));
+    const auto amount = [](const QJsonObject &change, const QString &key, bool required,
+                           const QString &name) {
+        const QJsonValue value = change.value(key);
+        if ((value.isNull() || value.isUndefined()) && !required)
+            return QJsonValue();
+        if (!value.isDouble() || value.toDouble() < 0 || !std::isfinite(value.toDouble()))
+            throwBadRequest(name + QStringLiteral(": ") + key
+                            + QStringLiteral(" must be a number of 0 or more."));
+        if (value.toDouble() > kMaxFigure)
+            throwBadRequest(name + QStringLiteral(": ") + key + QStringLiteral(" is out of range."));
+        return value;
+    };
+    // Every change is checked before any is stored: one bad entry stores nothing.
+    QList<QJsonObject> updated;
+    for (const QJsonValue &entry : list.toArray()) {
+        const QJsonObject change = entry.toObject();
+        auto item = m_store.record(caller.firmId, QStringLiteral("items"),
+                                   change.value(QStringLiteral("id")).toString());
+        if (!item)
+            throwBadRequest(QStringLiteral("An item in the list does not exist."));
+        const QString name = item->value(QStringLiteral("name")).toString();
+        item->insert(QStringLiteral("salePrice"), amount(change, QStringLiteral("salePrice"), true, name));
+        item->insert(QStringLiteral("purchasePrice"),
+                     amount(change, QStringLiteral("purchasePrice"), true, name));
+        const QJsonValue rate = amount(change, QStringLiteral("gstRate"), false, name);
+        if (rate.isDouble() && rate.toDouble() > 100)
+            throwBadRequest(name + QStringLiteral(": gstRate must be at most 100."));
+        if (rate.isDouble())
+            item->insert(QStringLiteral("gstRate"), rate);
+        else
+            item->remove(QStringLiteral("gstRate"));
+        const QJsonValue minimum = amount(change, QStringLiteral("minStock"), false, name);
+        if (minimum.isDouble())
+            item->insert(QStringLiteral("minStock"), minimum);
+        else
+            item->remove(QStringLiteral("minStock"));
+        refreshStockFigures(*item);
+        item->insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        updated.append(*item);
+    }
+    for (const QJsonObject &item : updated)
+        m_store.updateRecord(caller.firmId, QStringLiteral("items"), item);
+    return Reply {200, QJsonObject {{QStringLiteral("updated"), qint64(updated.size())}}};
+}
+
+} // namespace orvane::devserver

@@ -1,0 +1,63 @@
+// What long work under way has committed so far, by the runs of seq it took, so that work cut short is taken
+// away again; and what an import reads of the records it must not name twice.
+#include "store.h"
+
+namespace orvane::devserver {
+
+std::vector<std::pair<qint64, QString>> Store::namesAfter(const QString &firmId, const QString &collection,
+                                                          qint64 after, int limit)
+{
+    std::vector<std::pair<qint64, QString>> names;
+    QSqlQuery rows =
+        exec(QStringLiteral("SELECT seq, CASE json_type(body, '$.name') WHEN 'text' THEN json_extract(body, "
+                            "'$.name') END FROM records WHERE firm_id = ? AND collection = ? AND seq > ? "
+                            "ORDER BY seq LIMIT ?"),
+             {firmId, collection, after, limit});
+    while (rows.next())
+        names.emplace_back(rows.value(0).toLongLong(), rows.value(1).toString());
+    return names;
+}
+
+QList<Store::WorkRun> Store::workRuns(const QString &work)
+{
+    QList<WorkRun> runs;
+    QSqlQuery noted = exec(
+        QStringLiteral("SELECT firm_id, first_seq, last_seq FROM work_rows WHERE work = ? ORDER BY last_seq"),
+        {work});
+    while (noted.next())
+        runs.append({noted.value(0).toString(), noted.value(1).toLongLong(), noted.value(2).toLongLong()});
+    return runs;
+}
+
+void Store::noteWorkRun(const QString &work, const WorkRun &run)
+{
+    exec(QStringLiteral("INSERT INTO work_rows (work, firm_id, first_seq, last_seq) VALUES (?, ?, ?, ?)"),
+         {work, run.firmId, run.first, run.last});
+}
+
+void Store::endWorkRunAt(const QString &work, qint64 first, qint64 last)
+{
+    exec(QStringLiteral("UPDATE work_rows SET last_seq = ? WHERE work = ? AND first_seq = ?"),
+         {last, work, first});
+}
+
+void Store::forgetWorkRun(const QString &work, qint64 first)
+{
+    exec(QStringLiteral("DELETE FROM work_rows WHERE work = ? AND first_seq = ?"), {work, first});
+}
+
+void Store::forgetWork(const QString &work)
+{
+    exec(QStringLiteral("DELETE FROM work_rows WHERE work = ?"), {work});
+}
+
+QStringList Store::unfinishedWorks()
+{
+    QStringList works;
+    QSqlQuery cut = exec(QStringLiteral("SELECT DISTINCT work FROM work_rows"));
+    while (cut.next())
+        works.append(cut.value(0).toString());
+    return works;
+}
+
+} // namespace orvane::devserver
