@@ -1,6 +1,7 @@
 #pragma once
 
 #include "long_work.h"
+#include "store.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -13,7 +14,6 @@ namespace orvane::devserver {
 
 class Collections;
 class ImportProgress;
-class Store;
 
 // Bulk imports ("/parties/import", "/items/import"): every valid record is created as its own POST would
 // create it; a record refused (a name already taken, a field the collection refuses) is left out and answered
