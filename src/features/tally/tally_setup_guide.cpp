@@ -173,7 +173,7 @@ TallySetupGuide::TallySetupGuide(std::shared_ptr<TallyConnectorCubit> cubit, std
     };
     m_check = button(QStringLiteral("Check connection"), "cloud_done");
     m_settings = button(QStringLiteral("Connection settings"), "settings");
-    m_scheduleSettings = button(QStringLiteral("Connection settings"), "settings");
+    // Made in the order the steps show them, which is the order Tab goes through them.
     m_sync = button(QStringLiteral("Sync now"), "sync");
     AppButtons::apply(m_sync, AppButtons::Style::filled);
     // A small spinner inside "Sync now" while a sync runs.
@@ -183,6 +183,7 @@ TallySetupGuide::TallySetupGuide(std::shared_ptr<TallyConnectorCubit> cubit, std
     inside->addWidget(m_spinner, 0, Qt::AlignVCenter);
     inside->addStretch(1);
     m_spinner->hide();
+    m_scheduleSettings = button(QStringLiteral("Connection settings"), "settings");
     connect(m_check, &QPushButton::clicked, this, [this] { m_cubit->refresh(); });
     connect(m_settings, &QPushButton::clicked, this, &TallySetupGuide::openSettings);
     connect(m_scheduleSettings, &QPushButton::clicked, this, &TallySetupGuide::openSettings);

@@ -14,6 +14,7 @@
 #include "support/run_task.h"
 #include "support/signed_in_rig.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -360,6 +361,30 @@ TEST_F(TallyScreens, SetupGuideTicksItsStepsFromTheState)
     EXPECT_TRUE(guide.settingsButton()->isEnabled());
     EXPECT_TRUE(guide.stepStatus(4).isEmpty());
     EXPECT_EQ(guide.stepState(4), S::done) << "a company synced before keeps step 4 done";
+}
+
+TEST_F(TallyScreens, SetupGuideTabGoesThroughItsButtonsInTheOrderTheyStand)
+{
+    TallySetupGuide guide(cubit, [] { return u"owner@example.in"_s; });
+    TallyConnectorState s;
+    s.connection = TallyConnection::connected;
+    s.tallyCompanies = {openCompany(u"Alpha"_s, u"a"_s)};
+    s.linked = {linkedCompany(u"Alpha"_s, u"a"_s, true)};
+    cubit->show(s);
+    guide.show();
+    QApplication::setActiveWindow(&guide);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&guide));
+    ASSERT_TRUE(guide.syncButton()->isEnabled());
+
+    // Step 3's two buttons, then step 4's "Sync now", then step 5's "Connection settings", top to bottom.
+    guide.checkButton()->setFocus();
+    const QList<QPushButton *> expected {guide.settingsButton(), guide.syncButton(), guide.scheduleButton()};
+    for (QPushButton *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->text().toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), guide.syncButton());
 }
 
 } // namespace
