@@ -248,29 +248,36 @@ void Sidebar::rove(SidebarRow *current)
         r->setFocusPolicy(r == current ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+namespace {
+
+// Where Up, Down, Home or End moves from `at` in a column of `count` entries; -1 for any other key.
+qsizetype steppedTo(qsizetype at, qsizetype count, int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+        return std::max<qsizetype>(0, at - 1);
+    case Qt::Key_Down:
+        return std::min<qsizetype>(count - 1, at + 1);
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return count - 1;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
 bool Sidebar::moveInList(QWidget *from, int key)
 {
     const QList<SidebarRow *> rows = listRows();
     const qsizetype at = rows.indexOf(qobject_cast<SidebarRow *>(from));
     if (at < 0)
         return false;
-    qsizetype to = at;
-    switch (key) {
-    case Qt::Key_Up:
-        to = std::max<qsizetype>(0, at - 1);
-        break;
-    case Qt::Key_Down:
-        to = std::min<qsizetype>(rows.size() - 1, at + 1);
-        break;
-    case Qt::Key_Home:
-        to = 0;
-        break;
-    case Qt::Key_End:
-        to = rows.size() - 1;
-        break;
-    default:
+    const qsizetype to = steppedTo(at, rows.size(), key);
+    if (to < 0)
         return false;
-    }
     SidebarRow *target = rows.at(to);
     rove(target);
     target->setFocus(Qt::OtherFocusReason);
@@ -290,23 +297,9 @@ bool Sidebar::moveInRail(QToolButton *from, int key)
     const qsizetype at = rail.indexOf(from);
     if (at < 0)
         return false;
-    qsizetype to = at;
-    switch (key) {
-    case Qt::Key_Up:
-        to = std::max<qsizetype>(0, at - 1);
-        break;
-    case Qt::Key_Down:
-        to = std::min<qsizetype>(rail.size() - 1, at + 1);
-        break;
-    case Qt::Key_Home:
-        to = 0;
-        break;
-    case Qt::Key_End:
-        to = rail.size() - 1;
-        break;
-    default:
+    const qsizetype to = steppedTo(at, rail.size(), key);
+    if (to < 0)
         return false;
-    }
     rail.at(to)->setFocus(Qt::OtherFocusReason);
     return true;
 }
