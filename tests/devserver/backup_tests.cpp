@@ -27,20 +27,6 @@ namespace {
 
 using BackupTest = DevServerTest;
 
-// A backup of a company "Big Shop" with `count` parties.
-QJsonObject backupWithParties(int count)
-{
-    QJsonArray parties;
-    for (int i = 0; i < count; ++i)
-        parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
-                                    {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
-    return QJsonObject {
-        {QStringLiteral("format"), QStringLiteral("orvane-backup")},
-        {QStringLiteral("version"), 1},
-        {QStringLiteral("firm"), QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
-        {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
-}
-
 // --- Backup and restore as a new company
 // --------------------------------------------------------------------
 

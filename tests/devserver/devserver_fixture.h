@@ -133,6 +133,9 @@ inline QJsonArray linesComingTo(double total)
                                     {QStringLiteral("price"), total}}};
 }
 
+// A backup of a company "Big Shop" with `count` parties.
+QJsonObject backupWithParties(int count);
+
 // The count a query gives straight from the service's database; -1 when it cannot be read.
 int countIn(const QString &databasePath, const QString &sql);
 

@@ -47,20 +47,6 @@ QJsonObject recordIn(const QJsonArray &records, const QString &key, const QStrin
 const QString kRestoreMarks =
     QStringLiteral("SELECT COUNT(*) FROM meta WHERE key LIKE 'restoring-firm%' AND length(value) > 0");
 
-// A backup of a company "Big Shop" with `count` parties.
-QJsonObject backupWithParties(int count)
-{
-    QJsonArray parties;
-    for (int i = 0; i < count; ++i)
-        parties.append(QJsonObject {{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
-                                    {QStringLiteral("name"), QStringLiteral("Party %1").arg(i)}});
-    return QJsonObject {
-        {QStringLiteral("format"), QStringLiteral("orvane-backup")},
-        {QStringLiteral("version"), 1},
-        {QStringLiteral("firm"), QJsonObject {{QStringLiteral("name"), QStringLiteral("Big Shop")}}},
-        {QStringLiteral("tables"), QJsonObject {{QStringLiteral("parties"), parties}}}};
-}
-
 using RestoreTest = DevServerTest;
 
 // The demo as the program's run command starts it, with its print samples.
