@@ -519,6 +519,7 @@ struct BackupRoutes::Restore
     // The links that named a record the backup lacks and moved no figures, taken away: [{table, id, field,
     // named}], in the answer.
     QJsonArray dropped;
+    QSet<QString> found; // "collection/id" of the records a link was found to name, once all are stored
     // The backup's ledger and bank accounts, by id with their names, once a journal needs them.
     std::optional<std::pair<QHash<QString, QString>, QHash<QString, QString>>> accounts;
 };
@@ -773,8 +774,14 @@ void BackupRoutes::checkAsSaved(Restore &w, const QString &collection, const QJs
         bool cleared = false;
         for (const RecordLink &link : linksOutOf(collection)) {
             for (const QString &named : link.ids(kept)) {
-                if (m_store.recordJson(w.firmId, link.named(kept), named))
+                // Many lines name one item, many entries one store: each is looked up once.
+                const QString seen = link.named(kept) + QLatin1Char('/') + named;
+                if (w.found.contains(seen))
                     continue;
+                if (m_store.recordJson(w.firmId, link.named(kept), named)) {
+                    w.found.insert(seen);
+                    continue;
+                }
                 if (link.dead == RecordLink::Dead::Refuse)
                     throwBadRequest(link.key == QLatin1String("godownId")
                                         ? QStringLiteral("That store does not exist.")

@@ -316,10 +316,15 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
         if (!naming.contains(link.from))
             naming.append(link.from);
     }
+    // The documents are read once, for their links and for their figures below.
+    const QList<QJsonObject> documents = m_store.records(firmId, QStringLiteral("invoices"));
     for (const QString &collection : naming) {
         if (collection == QLatin1String("firm"))
             checkLinks(collection, *m_store.firm(firmId));
-        else if (collection != QLatin1String("invoices")) // with the documents' figures, below
+        else if (collection == QLatin1String("invoices"))
+            for (const QJsonObject &document : documents)
+                checkLinks(collection, document);
+        else
             for (const QJsonObject &record : m_store.records(firmId, collection))
                 checkLinks(collection, record);
     }
@@ -328,8 +333,7 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
     QJsonArray totalIssues;
     QJsonArray balanceIssues;
     DocumentRules rules(m_store);
-    for (QJsonObject document : m_store.records(firmId, QStringLiteral("invoices"))) {
-        checkLinks(QStringLiteral("invoices"), document);
+    for (QJsonObject document : documents) {
         if (const std::optional<DocumentRules::HeadGap> gap = DocumentRules::taxHeadGap(document))
             totalIssues.append(issue(
                 documentLabel(document),
