@@ -592,8 +592,28 @@ void DocumentRules::check(const QString &firmId, const QJsonObject &record)
                         + paidLabel(type).toLower() + s(" of ") + figure(sent) + s("."));
 }
 
+std::optional<DocumentRules::HeadGap> DocumentRules::taxHeadGap(const QJsonObject &stored)
+{
+    // The books post the document's heads where the tax returns add its lines': each head is what its
+    // lines' heads come to, within the rounding of each line.
+    const QJsonArray lines = stored.value(s("lines")).toArray();
+    const double slack = kPaisa + 0.01 * double(lines.size());
+    for (const char *head : {"cgst", "sgst", "igst", "cess"}) {
+        double due = 0;
+        for (const QJsonValue &line : lines)
+            due += num(line.toObject(), head);
+        const double kept = num(stored, head);
+        if (std::abs(kept - due) > slack)
+            return HeadGap {QString::fromLatin1(head), kept, due};
+    }
+    return std::nullopt;
+}
+
 void DocumentRules::checkWorkedOut(const QString &firmId, const QJsonObject &stored)
 {
+    if (const std::optional<HeadGap> gap = taxHeadGap(stored))
+        throwBadRequest(gap->head + s(" is ") + figure(gap->kept) + s(" where the lines come to ")
+                        + figure(gap->lines) + s("."));
     if (stored.contains(s("fxTotal")))
         return;
     // The body a client would send for these figures: the bill discount in the form it was given, and no

@@ -41,7 +41,17 @@ public:
     // Refuses (400) a stored document whose total is not what its lines, discounts, charges and rates work
     // out to, beyond the rounding of each line. A document in another currency keeps its charges in rupees
     // only, so its figures cannot be worked out again and are taken as they are.
+    // Also refuses one whose CGST, SGST, IGST or cess is not what its lines' own come to (taxHeadGap).
     void checkWorkedOut(const QString &firmId, const QJsonObject &stored);
+    // The first tax head ("cgst", "sgst", "igst", "cess") of a stored document that is not what its lines'
+    // stored heads come to, beyond a paisa a line; none when each is.
+    struct HeadGap
+    {
+        QString head;
+        double kept;
+        double lines;
+    };
+    static std::optional<HeadGap> taxHeadGap(const QJsonObject &stored);
     // With the firm's "blockNegativeStock" on, refuses (400) a sale that takes more of a product from its
     // store than the store holds, naming the store, what it holds and the item. An edit is weighed against
     // what its stored version took from the same store: one that takes no more of an item is never refused.

@@ -4,8 +4,10 @@
 #include "backup_routes.h"
 #include "import_routes.h"
 #include "own_files.h"
+#include "record_links.h"
 #include "store.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QHostAddress>
 
@@ -56,6 +58,10 @@ quint16 LocalService::start(quint16 port)
     m_store = std::make_unique<Store>(m_databasePath);
     BackupRoutes::finishCutRestore(*m_store);
     ImportRoutes::finishCutImports(*m_store);
+    // Links that earlier versions' deletes left naming nothing, where they move no figures: cleared once,
+    // so that the company's backups restore.
+    if (const int tidied = tidyDeadLinks(*m_store); tidied > 0)
+        qInfo().noquote() << "Cleared links naming deleted records in" << tidied << "records.";
     BackupRoutes::tidyKeptFiles(*m_store, m_limits.keptBackupDirectory);
     if (!m_seeded) {
         m_report = seedService(*m_store, m_options);

@@ -8,6 +8,7 @@
 #include "journal_routes.h"
 #include "own_files.h"
 #include "payment_routes.h"
+#include "record_links.h"
 #include "sent_backup.h"
 #include "stock_figures.h"
 #include "store.h"
@@ -514,6 +515,11 @@ struct BackupRoutes::Restore
     qsizetype readFrom = 0; // where in the text the part of it still held by this pass begins
     qsizetype row = -1; // the record at hand, counted from 0 in its table
     QList<FieldRule> fields; // of that collection's records
+    QList<QByteArray> linkKeys; // the keys of its links, quoted as its text holds them
+    // The links that named a record the backup lacks and moved no figures, taken away: [{table, id, field,
+    // named}], in the answer.
+    QJsonArray dropped;
+    QSet<QString> found; // "collection/id" of the records a link was found to name, once all are stored
     // The backup's ledger and bank accounts, by id with their names, once a journal needs them.
     std::optional<std::pair<QHash<QString, QString>, QHash<QString, QString>>> accounts;
 };
@@ -630,6 +636,9 @@ bool BackupRoutes::nextTable(Restore &w)
         throwNotABackup();
     w.rows = w.sent->records(*records);
     w.fields = fieldsOf(collection);
+    w.linkKeys.clear();
+    for (const RecordLink &link : linksOutOf(collection))
+        w.linkKeys.append('"' + link.key.toUtf8() + '"');
     return true;
 }
 
@@ -654,9 +663,10 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             w.readFrom = w.rows->at();
         }
         const QString &collection = w.names[w.collection];
-        // Only a party that names a group is looked at again.
-        if (w.phase == Restore::Phase::Verifying && collection == QLatin1String("parties")
-            && !text->contains(QByteArrayView("\"groupId\"")))
+        // A record whose figures are not checked again is looked at again only when it holds a link.
+        if (w.phase == Restore::Phase::Verifying && !figuresCheckedWhenStored(collection)
+            && std::none_of(w.linkKeys.cbegin(), w.linkKeys.cend(),
+                            [&text](const QByteArray &key) { return text->contains(key); }))
             continue;
         const std::optional<QJsonObject> record = recordOf(*text);
         if (!record)
@@ -693,6 +703,19 @@ Reply BackupRoutes::finishRestore(Restore &w)
     w.name = m_store.unusedFirmName(
         w.name, QStringLiteral("restored ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     w.firm.insert(QStringLiteral("name"), w.name);
+    // The company's own links (its logo and signature) move no figures: one naming a file the backup lacks
+    // is dropped.
+    for (const RecordLink &link : linksOutOf(QStringLiteral("firm"))) {
+        for (const QString &named : link.ids(w.firm)) {
+            if (m_store.recordJson(w.firmId, link.named(w.firm), named))
+                continue;
+            link.clear(w.firm, named);
+            w.dropped.append(QJsonObject {{QStringLiteral("table"), QStringLiteral("firm")},
+                                          {QStringLiteral("id"), w.firmId},
+                                          {QStringLiteral("field"), link.key},
+                                          {QStringLiteral("named"), named}});
+        }
+    }
     m_store.saveFirm(w.firm);
     m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
     m_store.removeMeta(restoringKey(w.firmId));
@@ -700,7 +723,8 @@ Reply BackupRoutes::finishRestore(Restore &w)
                   QJsonObject {{QStringLiteral("id"), w.firmId},
                                {QStringLiteral("name"), w.name},
                                {QStringLiteral("role"), QStringLiteral("owner")},
-                               {QStringLiteral("current"), false}}};
+                               {QStringLiteral("current"), false},
+                               {QStringLiteral("dropped"), w.dropped}}};
 }
 
 void BackupRoutes::checkJournal(Restore &w, const QJsonObject &entry)
@@ -728,59 +752,66 @@ void BackupRoutes::checkJournal(Restore &w, const QJsonObject &entry)
                    [&] { checkedJournalEntry(entry, w.accounts->first, w.accounts->second); });
 }
 
-bool BackupRoutes::checkedWhenStored(const QString &collection)
+bool BackupRoutes::figuresCheckedWhenStored(const QString &collection)
 {
     return collection == QLatin1String("invoices") || collection == QLatin1String("payments")
-        || collection == QLatin1String("expenses") || collection == QLatin1String("stock-movements")
-        || collection == QLatin1String("attachments") || collection == QLatin1String("parties");
+        || collection == QLatin1String("expenses");
+}
+
+bool BackupRoutes::checkedWhenStored(const QString &collection)
+{
+    return figuresCheckedWhenStored(collection) || !linksOutOf(collection).isEmpty();
 }
 
 void BackupRoutes::checkAsSaved(Restore &w, const QString &collection, const QJsonObject &record)
 {
     // A restore takes the records with their figures as they were stored, by whichever rules the service
-    // then had, and refuses only what would put the books out: a record naming one the backup lacks, and a
-    // total that is not what the record's own lines come to beyond their rounding.
-    const auto named = [&](const QString &table, const QString &id, const QString &refusal) {
-        if (!id.isEmpty() && !m_store.recordJson(w.firmId, table, id))
-            throwBadRequest(refusal);
-    };
-    const auto text = [&record](const char *key) {
-        return record.value(QLatin1String(key)).toString();
-    };
-    const QString bankGone = QStringLiteral("The bank account does not exist.");
-    const auto namedBanks = [&](const char *partsKey) {
-        named(QStringLiteral("bank-accounts"), text("bankAccountId"), bankGone);
-        for (const QJsonValue &part : record.value(QLatin1String(partsKey)).toArray())
-            named(QStringLiteral("bank-accounts"), part[QStringLiteral("bankAccountId")].toString(),
-                  bankGone);
-    };
+    // then had, and refuses only what would put the books out: a link that moves figures naming a record the
+    // backup lacks, and figures that are not what the record's own lines come to beyond their rounding. A
+    // link that moves none and names nothing (left by a delete of an earlier version) is dropped, and listed.
     refuseAsRecord(w, collection, [&] {
+        QJsonObject kept = record;
+        bool cleared = false;
+        for (const RecordLink &link : linksOutOf(collection)) {
+            for (const QString &named : link.ids(kept)) {
+                // Many lines name one item, many entries one store: each is looked up once.
+                const QString seen = link.named(kept) + QLatin1Char('/') + named;
+                if (w.found.contains(seen))
+                    continue;
+                if (m_store.recordJson(w.firmId, link.named(kept), named)) {
+                    w.found.insert(seen);
+                    continue;
+                }
+                if (link.dead == RecordLink::Dead::Refuse)
+                    throwBadRequest(link.key == QLatin1String("godownId")
+                                        ? QStringLiteral("That store does not exist.")
+                                        : QStringLiteral("The ")
+                                            + (link.to == QLatin1String("expense-categories")
+                                                   ? QStringLiteral("expense category")
+                                                   : link.what)
+                                            + QStringLiteral(" does not exist."));
+                w.dropped.append(
+                    QJsonObject {{QStringLiteral("table"), collection},
+                                 {QStringLiteral("id"), record.value(QStringLiteral("id"))},
+                                 {QStringLiteral("field"),
+                                  link.list.isEmpty() ? link.key : link.list + QLatin1Char('.') + link.key},
+                                 {QStringLiteral("named"), named}});
+                if (link.dead == RecordLink::Dead::DropRecord) {
+                    m_store.deleteRecord(w.firmId, collection, record.value(QStringLiteral("id")).toString());
+                    return;
+                }
+                link.clear(kept, named);
+                cleared = true;
+            }
+        }
+        if (cleared)
+            m_store.updateRecord(w.firmId, collection, kept);
         if (collection == QLatin1String("invoices")) {
-            namedParty(m_store, w.firmId, record);
-            named(QStringLiteral("godowns"), isMainStore(text("godownId")) ? QString() : text("godownId"),
-                  QStringLiteral("That store does not exist."));
-            namedBanks("payments");
-            DocumentRules(m_store, w.firm).checkWorkedOut(w.firmId, record);
+            DocumentRules(m_store, w.firm).checkWorkedOut(w.firmId, kept);
         } else if (collection == QLatin1String("payments")) {
-            namedParty(m_store, w.firmId, record);
-            PaymentRoutes::checkMoney(m_store, w.firmId, record, true);
+            PaymentRoutes::checkMoney(m_store, w.firmId, kept, true);
         } else if (collection == QLatin1String("expenses")) {
-            named(QStringLiteral("expense-categories"), text("categoryId"),
-                  QStringLiteral("The expense category does not exist."));
-            namedBanks("payments");
-            checkExpenseFigures(record);
-        } else if (collection == QLatin1String("stock-movements")) {
-            named(QStringLiteral("items"), text("itemId"), QStringLiteral("The item does not exist."));
-        } else if (collection == QLatin1String("attachments")) {
-            const QString owner = text("ownerType");
-            named(owner == QLatin1String("payment")       ? QStringLiteral("payments")
-                      : owner == QLatin1String("expense") ? QStringLiteral("expenses")
-                                                          : QStringLiteral("invoices"),
-                  text("ownerId"), QStringLiteral("The ") + owner + QStringLiteral(" does not exist."));
-            named(QStringLiteral("files"), text("fileId"), QStringLiteral("The file does not exist."));
-        } else if (collection == QLatin1String("parties")) {
-            named(QStringLiteral("party-groups"), text("groupId"),
-                  QStringLiteral("The party group does not exist."));
+            checkExpenseFigures(kept);
         }
     });
 }

@@ -59,10 +59,13 @@ private:
     static void checkExpenseFigures(const QJsonObject &expense);
     // Refuses a restored journal entry that a save would refuse.
     static void checkJournal(Restore &work, const QJsonObject &entry);
-    // Whether the records of `collection` are checked once all are stored, against the restored company.
+    // Whether the records of `collection` are checked once all are stored, against the restored company:
+    // for their links, and for their figures.
     static bool checkedWhenStored(const QString &collection);
-    // Refuses a stored record of a restore that names a record the company lacks, or whose figures are not
-    // what its lines come to.
+    static bool figuresCheckedWhenStored(const QString &collection);
+    // Refuses a stored record of a restore whose link that moves figures names a record the company lacks, or
+    // whose figures are not what its lines come to; drops (and lists) a link that moves none and names
+    // nothing.
     void checkAsSaved(Restore &work, const QString &collection, const QJsonObject &record);
     // Runs `check` on the restore's record at hand; its refusal becomes the restore's, naming the record.
     static void refuseAsRecord(const Restore &work, const QString &collection,

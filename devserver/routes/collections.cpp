@@ -8,6 +8,7 @@
 #include "document_rules.h"
 #include "money_audit.h"
 #include "record_keys.h"
+#include "record_links.h"
 #include "stock_figures.h"
 #include "store.h"
 #include "tally_outbox_feed.h"
@@ -114,75 +115,6 @@ QJsonArray closedOpening(const OpeningFigure &opening, const QString &lock,
     throw HttpError(
         409, QStringLiteral("Number ") + number + QStringLiteral(" is already used. Choose another number."),
         QStringLiteral("number_taken"));
-}
-
-// Refuses to delete a party or an item that documents (or, for a party, payments) name: they would be left
-// naming nobody.
-void refuseWhileNamed(Store &store, const QString &firmId, const CollectionDef &def,
-                      const QJsonObject &stored)
-{
-    const QString id = stored.value(kId).toString();
-    const QString name = stored.value(QStringLiteral("name")).toString();
-    // "Rice is named by 2 documents. Delete them first."
-    const auto refuse = [&name](qsizetype count, const QString &one, const QString &many) {
-        throw HttpError(409,
-                        name + QStringLiteral(" is named by ")
-                            + (count == 1 ? QString(one + QStringLiteral(". Delete it first."))
-                                          : QString::number(count) + QLatin1Char(' ') + many
-                                       + QStringLiteral(". Delete them first.")),
-                        QStringLiteral("in_use"));
-    };
-    // Counted from the index of which record names which: neither reads a document.
-    if (def.name == QLatin1String("parties")) {
-        const int count = store.countNamedBy(firmId, id, QStringLiteral("invoices"))
-            + store.countNamedBy(firmId, id, QStringLiteral("payments"));
-        if (count > 0)
-            refuse(count, QStringLiteral("a document or payment"), QStringLiteral("documents and payments"));
-    } else if (def.name == QLatin1String("items")) {
-        if (const int count = store.countNamedBy(firmId, id, QStringLiteral("invoices")); count > 0)
-            refuse(count, QStringLiteral("a document"), QStringLiteral("documents"));
-    } else if (def.name == QLatin1String("godowns")) {
-        // A store a document names stays, emptied or not: the document keeps its store. Its transfers are
-        // carried (removeNamesOf).
-        const int documents =
-            store.countRecords(firmId, QStringLiteral("invoices"), QStringLiteral("godownId"), id);
-        if (documents > 0)
-            refuse(documents, QStringLiteral("a document"), QStringLiteral("documents"));
-    } else if (def.name == QLatin1String("files")) {
-        const int count =
-            store.countRecords(firmId, QStringLiteral("attachments"), QStringLiteral("fileId"), id);
-        if (count > 0)
-            refuse(count, QStringLiteral("an attachment"), QStringLiteral("attachments"));
-    }
-}
-
-// What named a deleted record and goes on without it: the attachments of a document, payment or expense go
-// with it (the files stay stored); the stock transferred through a store keeps its entries, which name the
-// store by the name it had.
-void removeNamesOf(Store &store, const QString &firmId, const CollectionDef &def, const QJsonObject &deleted)
-{
-    const QString id = deleted.value(kId).toString();
-    if (def.name == QLatin1String("godowns")) {
-        RecordQuery through;
-        through.equal.append({QStringLiteral("godownId"), id});
-        for (QJsonObject entry : store.findRecords(firmId, QStringLiteral("stock-movements"), through)) {
-            entry.remove(QStringLiteral("godownId"));
-            entry.insert(QStringLiteral("godownName"), deleted.value(QStringLiteral("name")));
-            store.updateRecord(firmId, QStringLiteral("stock-movements"), entry);
-        }
-        return;
-    }
-    const QString ownerType = def.name == QLatin1String("invoices") ? QStringLiteral("invoice")
-        : def.name == QLatin1String("payments")                     ? QStringLiteral("payment")
-        : def.name == QLatin1String("expenses")                     ? QStringLiteral("expense")
-                                                                    : QString();
-    if (ownerType.isEmpty())
-        return;
-    RecordQuery attached;
-    attached.parentId = id;
-    attached.equal.append({QStringLiteral("ownerType"), ownerType});
-    for (const QJsonObject &attachment : store.findRecords(firmId, QStringLiteral("attachments"), attached))
-        store.deleteRecord(firmId, QStringLiteral("attachments"), attachment.value(kId).toString());
 }
 
 } // namespace
@@ -1031,17 +963,20 @@ Reply Collections::remove(const Caller &caller, const CollectionDef &def, const 
     checkType(caller, def, *stored, false);
     checkBooksOpen(caller.firmId, def, *stored);
     checkOpeningHeld(caller.firmId, def, stored, std::nullopt);
-    refuseWhileNamed(m_store, caller.firmId, def, *stored);
+    refuseWhileNamed(m_store, caller.firmId, def.name, *stored);
     m_store.deleteRecord(caller.firmId, def.name, id);
-    removeNamesOf(m_store, caller.firmId, def, *stored);
     keepDeletedNumber(caller.firmId, def, *stored);
     if (const std::optional<DeletedEntry> entry = deletedEntryOf(def, *stored))
         auditDeletion(m_store, caller, *entry);
     queueTallyVoucher(m_store, caller.firmId, def.name, stored, std::nullopt);
-    if (def.name == QLatin1String("invoices")) {
+    // A document gives back what it moved first, from its own stock entries; then what named the deleted
+    // record follows the links; a document it was made from that no other now stands converted into is open
+    // again.
+    if (def.name == QLatin1String("invoices"))
         DocumentRules(m_store).post(caller.firmId, stored, std::nullopt);
+    followDelete(m_store, caller.firmId, def.name, *stored);
+    if (def.name == QLatin1String("invoices"))
         DocumentRules(m_store).reopenSource(caller.firmId, *stored);
-    }
     return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
 }
 

@@ -3,6 +3,7 @@
 #include "body_checks.h"
 #include "collection_defs.h"
 #include "document_rules.h"
+#include "record_links.h"
 #include "stock_figures.h"
 #include "store.h"
 
@@ -247,120 +248,98 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
                                      .arg(twoPlaces(stored), twoPlaces(expected))));
     }
 
-    // Entries that name a party or an item the firm no longer has.
-    QSet<QString> parties;
-    for (const QJsonObject &party : m_store.records(firmId, QStringLiteral("parties")))
-        parties.insert(party.value(QStringLiteral("id")).toString());
-    QSet<QString> items;
-    for (const QJsonObject &item : m_store.records(firmId, QStringLiteral("items")))
-        items.insert(item.value(QStringLiteral("id")).toString());
-    const auto gone = [](const QSet<QString> &known, const QJsonValue &id) {
-        return !id.toString().isEmpty() && !known.contains(id.toString());
+    // Every link of every record: the record it names must be there. Each naming collection is read once.
+    QHash<QString, QSet<QString>> known;
+    const auto idsOf = [&](const QString &collection) -> const QSet<QString> & {
+        auto found = known.find(collection);
+        if (found == known.end()) {
+            const QStringList ids = m_store.idsInFirm(firmId, collection);
+            found = known.insert(collection, QSet<QString>(ids.cbegin(), ids.cend()));
+        }
+        return *found;
     };
     const auto nameOf = [](const QJsonObject &o, const char *key) {
         const QString name = o.value(QLatin1String(key)).toString().trimmed();
         return name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')');
     };
+    const auto labelOf = [](const QString &collection, const QJsonObject &record) -> QString {
+        if (collection == QLatin1String("invoices"))
+            return documentLabel(record);
+        if (collection == QLatin1String("payments"))
+            return (record.value(QStringLiteral("type")).toString() == QLatin1String("out")
+                        ? QStringLiteral("Payment-Out ")
+                        : QStringLiteral("Payment-In "))
+                + documentLabel(record);
+        if (collection == QLatin1String("stock-movements"))
+            return QStringLiteral("Stock entry of ")
+                + QDate::fromString(record.value(QStringLiteral("date")).toString(), Qt::ISODate)
+                      .toString(QStringLiteral("dd/MM/yyyy"));
+        const QString name = record.value(QStringLiteral("name")).toString().trimmed();
+        return name.isEmpty() ? QStringLiteral("Record ") + record.value(QStringLiteral("id")).toString()
+                              : name;
+    };
     QJsonArray missingIssues;
-    const auto partyGone = [&](const QJsonObject &entry, const QString &label) {
-        if (gone(parties, entry.value(QStringLiteral("partyId"))))
-            missingIssues.append(issue(label,
-                                       QStringLiteral("Names a party that no longer exists")
-                                           + nameOf(entry, "partyName") + QLatin1Char('.')));
-    };
-    for (const QJsonObject &payment : m_store.records(firmId, QStringLiteral("payments")))
-        partyGone(payment,
-                  (payment.value(QStringLiteral("type")).toString() == QLatin1String("out")
-                       ? QStringLiteral("Payment-Out ")
-                       : QStringLiteral("Payment-In "))
-                      + documentLabel(payment));
-    for (const QJsonObject &movement : m_store.records(firmId, QStringLiteral("stock-movements"))) {
-        if (gone(items, movement.value(QStringLiteral("itemId"))))
-            missingIssues.append(
-                issue(QStringLiteral("Stock entry of ")
-                          + QDate::fromString(movement.value(QStringLiteral("date")).toString(), Qt::ISODate)
-                                .toString(QStringLiteral("dd/MM/yyyy")),
-                      QStringLiteral("Names an item that no longer exists.")));
-    }
-
-    // Every other record that names one by its id: the record it names must be there.
-    struct Naming
-    {
-        const char *collection;
-        const char *key;
-        const char *named; // the collection it names; empty: the one its "ownerType" says
-        const char *what;
-    };
-    static const Naming namings[] = {
-        {"invoices", "godownId", "godowns", "store"},
-        {"invoices", "bankAccountId", "bank-accounts", "bank account"},
-        {"invoices", "fromDocumentId", "invoices", "document it was made from"},
-        {"payments", "bankAccountId", "bank-accounts", "bank account"},
-        {"stock-movements", "godownId", "godowns", "store"},
-        {"stock-movements", "documentId", "invoices", "document"},
-        {"godown-stock", "godownId", "godowns", "store"},
-        {"godown-stock", "itemId", "items", "item"},
-        {"attachments", "fileId", "files", "file"},
-        {"attachments", "ownerId", "", "document, payment or expense"},
-        {"parties", "groupId", "party-groups", "party group"},
-        {"items", "categoryId", "categories", "category"},
-        {"items", "imageFileId", "files", "picture"},
-        {"expenses", "categoryId", "expense-categories", "category"},
-        {"expenses", "bankAccountId", "bank-accounts", "bank account"},
-        {"loan-transactions", "loanAccountId", "loan-accounts", "loan account"},
-    };
-    QHash<QString, QSet<QString>> known;
-    const auto idsOf = [&](const QString &collection) -> const QSet<QString> & {
-        auto found = known.find(collection);
-        if (found == known.end()) {
-            QSet<QString> ids;
-            for (const QJsonObject &record : m_store.records(firmId, collection))
-                ids.insert(record.value(QStringLiteral("id")).toString());
-            found = known.insert(collection, ids);
-        }
-        return *found;
-    };
-    for (const Naming &naming : namings) {
-        const QString collection = QLatin1String(naming.collection);
-        for (const QJsonObject &record : m_store.records(firmId, collection)) {
-            const QString id = record.value(QLatin1String(naming.key)).toString();
-            // The main store is named by its wire name, or by nothing.
-            if (id.isEmpty() || (QLatin1String(naming.key) == QLatin1String("godownId") && isMainStore(id)))
+    const auto checkLinks = [&](const QString &collection, const QJsonObject &record) {
+        for (const RecordLink &link : linksOutOf(collection)) {
+            if (link.list == QLatin1String("lines")) {
+                const QJsonArray lines = record.value(link.list).toArray();
+                for (qsizetype i = 0; i < lines.size(); ++i) {
+                    const QString id = lines[i].toObject().value(link.key).toString();
+                    if (!id.isEmpty() && !idsOf(link.named(record)).contains(id))
+                        missingIssues.append(
+                            issue(labelOf(collection, record),
+                                  QStringLiteral("Line %1 names a").arg(i + 1)
+                                      + (link.what.startsWith(QLatin1Char('i')) ? QStringLiteral("n ")
+                                                                                : QStringLiteral(" "))
+                                      + link.what + QStringLiteral(" that no longer exists")
+                                      + nameOf(lines[i].toObject(), "name") + QLatin1Char('.')));
+                }
                 continue;
-            QString named = QLatin1String(naming.named);
-            if (named.isEmpty()) {
-                const QString owner = record.value(QStringLiteral("ownerType")).toString();
-                named = owner == QLatin1String("invoice") ? QStringLiteral("invoices")
-                    : owner == QLatin1String("payment")   ? QStringLiteral("payments")
-                                                          : QStringLiteral("expenses");
             }
-            if (idsOf(named).contains(id))
-                continue;
-            const QString label = collection == QLatin1String("invoices") ? documentLabel(record)
-                : record.value(QStringLiteral("name")).toString().trimmed().isEmpty()
-                ? QStringLiteral("Record ") + record.value(QStringLiteral("id")).toString()
-                : record.value(QStringLiteral("name")).toString().trimmed();
-            missingIssues.append(issue(label,
-                                       QStringLiteral("Names a ") + QLatin1String(naming.what)
-                                           + QStringLiteral(" that no longer exists.")));
+            for (const QString &id : link.ids(record)) {
+                if (idsOf(link.named(record)).contains(id))
+                    continue;
+                const QString article =
+                    QString(link.what).startsWith(QLatin1Char('i')) || link.what.startsWith(QLatin1Char('a'))
+                    ? QStringLiteral("an ")
+                    : QStringLiteral("a ");
+                missingIssues.append(issue(
+                    labelOf(collection, record),
+                    QStringLiteral("Names ") + article + link.what + QStringLiteral(" that no longer exists")
+                        + (link.key == QLatin1String("partyId") ? nameOf(record, "partyName") : QString())
+                        + QLatin1Char('.')));
+            }
         }
+    };
+    QStringList naming;
+    for (const RecordLink &link : recordLinks()) {
+        if (!naming.contains(link.from))
+            naming.append(link.from);
+    }
+    // The documents are read once, for their links and for their figures below.
+    const QList<QJsonObject> documents = m_store.records(firmId, QStringLiteral("invoices"));
+    for (const QString &collection : naming) {
+        if (collection == QLatin1String("firm"))
+            checkLinks(collection, *m_store.firm(firmId));
+        else if (collection == QLatin1String("invoices"))
+            for (const QJsonObject &document : documents)
+                checkLinks(collection, document);
+        else
+            for (const QJsonObject &record : m_store.records(firmId, collection))
+                checkLinks(collection, record);
     }
 
     // Documents: the total against the lines, and the balance against what was received.
     QJsonArray totalIssues;
     QJsonArray balanceIssues;
     DocumentRules rules(m_store);
-    for (QJsonObject document : m_store.records(firmId, QStringLiteral("invoices"))) {
-        partyGone(document, documentLabel(document));
-        const QJsonArray lines = document.value(QStringLiteral("lines")).toArray();
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QJsonObject line = lines[i].toObject();
-            if (gone(items, line.value(QStringLiteral("itemId"))))
-                missingIssues.append(
-                    issue(documentLabel(document),
-                          QStringLiteral("Line %1 names an item that no longer exists").arg(i + 1)
-                              + nameOf(line, "name") + QLatin1Char('.')));
-        }
+    for (QJsonObject document : documents) {
+        if (const std::optional<DocumentRules::HeadGap> gap = DocumentRules::taxHeadGap(document))
+            totalIssues.append(issue(
+                documentLabel(document),
+                QStringLiteral("%1 is %2 but its lines come to %3.")
+                    .arg(gap->head == QLatin1String("cess") ? QStringLiteral("Cess") : gap->head.toUpper(),
+                         twoPlaces(gap->kept), twoPlaces(gap->lines))));
         if (!document.value(QStringLiteral("lines")).toArray().isEmpty()) {
             QJsonObject worked = asSent(document);
             try {

@@ -179,6 +179,8 @@ public:
                                const QString &collection); // in the order written first
     // The ids of the records of `collection` in every firm.
     QStringList idsInEveryFirm(const QString &collection);
+    // The ids of the firm's records of `collection`, without reading a record.
+    QStringList idsInFirm(const QString &firmId, const QString &collection);
     QList<QJsonObject> findRecords(const QString &firmId, const QString &collection,
                                    const RecordQuery &query);
     // The same records as a JSON array spliced from the stored bodies, without decoding them.

@@ -85,6 +85,15 @@ int Store::countNamedBy(const QString &firmId, const QString &id, const QString 
     return count;
 }
 
+QStringList Store::idsInFirm(const QString &firmId, const QString &collection)
+{
+    QStringList ids;
+    runStatement(QStringLiteral("SELECT id FROM records WHERE firm_id = ? AND collection = ?"),
+                 {firmId, collection},
+                 [&ids](sqlite3_stmt *row) { ids.append(storage::columnText(row, 0)); });
+    return ids;
+}
+
 QList<QJsonObject> Store::recordsNaming(const QString &firmId, const QString &collection, const QString &id)
 {
     QList<QJsonObject> result;

@@ -396,6 +396,8 @@ TEST_F(BackupTest, ARestoreRefusesADocumentPaymentOrExpenseItsCompanyCouldNotHav
     const Case cases[] = {
         {"a sale's total above its lines", invoices, set("total", 1600),
          QStringLiteral("total is 1600.00 where the lines come to 970.00.")},
+        {"a sale's tax its lines do not carry", invoices, set("cgst", 50),
+         QStringLiteral("cgst is 50.00 where the lines come to 0.00.")},
         {"a sale to a party the company lacks", invoices, set("partyId", QStringLiteral("gone")),
          QStringLiteral("The party does not exist.")},
         {"a sale of no quantity", invoices,

@@ -604,5 +604,166 @@ TEST_F(DocumentsTest, IdempotencyKeysBelongToTheFirmWhoeverSendsThem)
     EXPECT_EQ(call("GET", QStringLiteral("/invoices"), owner).array().size(), 1);
 }
 
+// --- Deleting what others name
+// -----------------------------------------------------------------
+
+// Estimate 1 → Sale Order 1 → Sale 1, and one of them deleted. Deleting the order left the sale made from
+// nothing and offered the estimate for converting again ("Open ₹994", Convert), so the chain could be billed
+// twice: the chain closes over a deleted link, and a document is open again only when nothing made from it
+// stands.
+TEST_F(DocumentsTest, DeletingADocumentInAChainNeverReopensOneWhoseConversionStands)
+{
+    const QString owner = ownerToken();
+    const QString party = firstPartyId(owner);
+    struct Case
+    {
+        const char *name;
+        int deleted; // 0 estimate, 1 order, 2 sale
+        QString estimateStatus, orderStatus; // of those left
+        int saleMadeFrom; // -1: nothing
+    };
+    const Case cases[] = {
+        {"the order between them", 1, QStringLiteral("converted"), {}, 0},
+        {"the sale at the end", 2, QStringLiteral("converted"), QStringLiteral("open"), -1},
+        {"the estimate at the start", 0, {}, QStringLiteral("converted"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList ids;
+        for (const char *type : {"estimate", "sale_order", "sale"}) {
+            QJsonObject body {{QStringLiteral("type"), QLatin1String(type)},
+                              {QStringLiteral("partyId"), party},
+                              {QStringLiteral("invoiceDate"), QStringLiteral("2026-05-04")},
+                              {QStringLiteral("lines"), linesComingTo(994)}};
+            if (!ids.isEmpty())
+                body.insert(QStringLiteral("fromDocumentId"), ids.last());
+            const Answer made = call("POST", QStringLiteral("/invoices"), owner, body);
+            ASSERT_EQ(made.status, 201) << qPrintable(made.errorMessage());
+            ids << idOf(made);
+        }
+        ASSERT_EQ(call("DELETE", QStringLiteral("/invoices/") + ids[c.deleted], owner).status, 200);
+        const auto document = [&](int at) {
+            return call("GET", QStringLiteral("/invoices/") + ids[at], owner).object();
+        };
+        if (c.deleted != 0) {
+            EXPECT_EQ(document(0).value(QStringLiteral("status")).toString(), c.estimateStatus);
+            EXPECT_EQ(document(0).value(QStringLiteral("convertedInvoiceId")).toString(),
+                      c.deleted == 1 ? ids[2] : ids[1]);
+        }
+        if (c.deleted != 1)
+            EXPECT_EQ(document(1).value(QStringLiteral("status")).toString(), c.orderStatus);
+        if (c.deleted != 2)
+            EXPECT_EQ(document(2).value(QStringLiteral("fromDocumentId")).toString(),
+                      c.saleMadeFrom < 0 ? QString() : ids[c.saleMadeFrom]);
+        for (const QJsonValue &check : call("GET", QStringLiteral("/utilities/verify"), owner)
+                                           .object()[QStringLiteral("checks")]
+                                           .toArray()) {
+            if (check[QStringLiteral("id")].toString() == QLatin1String("references"))
+                EXPECT_TRUE(check[QStringLiteral("issues")].toArray().isEmpty())
+                    << QJsonDocument(check.toObject()).toJson().toStdString();
+        }
+        // The order's own, open again, converts once more; a converted one is not converted twice.
+        for (const QString &id : std::as_const(ids))
+            call("DELETE", QStringLiteral("/invoices/") + id, owner);
+    }
+}
+
+// A file the company's logo or signature or an item's picture names was deleted (200), leaving the link
+// naming nothing: it is refused as a file an attachment names is, and stays.
+TEST_F(DocumentsTest, AFileThatIsALogoASignatureOrAPictureIsNotDeleted)
+{
+    const QString owner = ownerToken();
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &fileId)> use;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"the company's logo",
+         [&](const QString &fileId) {
+             ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                            QJsonObject {{QStringLiteral("logoFileId"), fileId}})
+                           .status,
+                       200);
+         },
+         QStringLiteral("logo.png is named by the company's logo. Delete it first.")},
+        {"the company's signature",
+         [&](const QString &fileId) {
+             ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                            QJsonObject {{QStringLiteral("logoFileId"), QJsonValue()},
+                                         {QStringLiteral("signatureFileId"), fileId}})
+                           .status,
+                       200);
+         },
+         QStringLiteral("logo.png is named by the company's signature. Delete it first.")},
+        {"an item's picture",
+         [&](const QString &fileId) {
+             ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                            QJsonObject {{QStringLiteral("signatureFileId"), QJsonValue()}})
+                           .status,
+                       200);
+             ASSERT_EQ(call("POST", QStringLiteral("/items"), owner,
+                            QJsonObject {{QStringLiteral("type"), QStringLiteral("service")},
+                                         {QStringLiteral("name"), QStringLiteral("Pictured")},
+                                         {QStringLiteral("imageFileId"), fileId}})
+                           .status,
+                       201);
+         },
+         QStringLiteral("logo.png is named by an item's picture. Delete it first.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer file = call("POST", QStringLiteral("/files"), owner,
+                                 QJsonObject {{QStringLiteral("name"), QStringLiteral("logo.png")},
+                                              {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                              {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}});
+        ASSERT_EQ(file.status, 201);
+        c.use(idOf(file));
+        const Answer refused = call("DELETE", QStringLiteral("/files/") + idOf(file), owner);
+        EXPECT_EQ(refused.status, 409);
+        EXPECT_EQ(refused.errorMessage(), c.refusal);
+        EXPECT_EQ(call("GET", QStringLiteral("/files/") + idOf(file), owner).status, 200);
+    }
+}
+
+// A sale whose central tax said 50 on untaxed lines posted 50 of tax that its GSTR-3B never showed, and the
+// check of the books called it clean: each tax head is checked against its lines' heads.
+TEST_F(DocumentsTest, TheCheckOfTheBooksNamesATaxHeadItsLinesDoNotCarry)
+{
+    const QString owner = ownerToken();
+    const Answer sale = call("POST", QStringLiteral("/invoices"), owner,
+                             QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                          {QStringLiteral("isCash"), true},
+                                          {QStringLiteral("number"), QStringLiteral("TAX-1")},
+                                          {QStringLiteral("invoiceDate"), QStringLiteral("2026-05-04")},
+                                          {QStringLiteral("lines"), linesComingTo(100)}});
+    ASSERT_EQ(sale.status, 201);
+    const auto totalsIssues = [&] {
+        QStringList found;
+        for (const QJsonValue &check : call("GET", QStringLiteral("/utilities/verify"), owner)
+                                           .object()[QStringLiteral("checks")]
+                                           .toArray()) {
+            if (check[QStringLiteral("id")].toString() != QLatin1String("totals"))
+                continue;
+            for (const QJsonValue &issue : check[QStringLiteral("issues")].toArray())
+                found << issue[QStringLiteral("label")].toString() + QStringLiteral(": ")
+                        + issue[QStringLiteral("detail")].toString();
+        }
+        return found;
+    };
+    EXPECT_EQ(totalsIssues(), QStringList());
+    {
+        devserver::Store direct(databasePath());
+        const QString firmId = tokenPayload(owner).value(QStringLiteral("firmId")).toString();
+        std::optional<QJsonObject> stored = direct.record(firmId, QStringLiteral("invoices"), idOf(sale));
+        ASSERT_TRUE(stored.has_value());
+        stored->insert(QStringLiteral("cgst"), 50);
+        direct.updateRecord(firmId, QStringLiteral("invoices"), *stored);
+    }
+    EXPECT_EQ(totalsIssues(),
+              QStringList {QStringLiteral("TAX-1: CGST is 50.00 but its lines come to 0.00.")});
+}
+
 } // namespace
 } // namespace orvane::test

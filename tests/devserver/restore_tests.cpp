@@ -126,7 +126,7 @@ TEST_F(RestoreTest, ARestoreTakesStoredFiguresAndRefusesOnlyWhatPutsTheBooksOut)
         };
     };
     const QString invoices = QStringLiteral("invoices"), expenses = QStringLiteral("expenses"),
-                  payments = QStringLiteral("payments"), parties = QStringLiteral("parties");
+                  payments = QStringLiteral("payments");
     const Case cases[] = {
         // Figures of earlier rules.
         {"a sale's tax kept whole rather than in halves",
@@ -165,13 +165,6 @@ TEST_F(RestoreTest, ARestoreTakesStoredFiguresAndRefusesOnlyWhatPutsTheBooksOut)
         {"a stock entry of an item the backup lacks", QStringLiteral("stock-movements"),
          set("itemId", QStringLiteral("gone")),
          QStringLiteral("stock-movements[0]: The item does not exist.")},
-        {"a party in a group the backup lacks", parties, set("groupId", QStringLiteral("gone")),
-         QStringLiteral("parties[0]: The party group does not exist.")},
-        {"an attachment to a sale the backup lacks", QStringLiteral("attachments"),
-         set("ownerId", QStringLiteral("gone")),
-         QStringLiteral("attachments[0]: The invoice does not exist.")},
-        {"an attachment of a file the backup lacks", QStringLiteral("attachments"),
-         set("fileId", QStringLiteral("gone")), QStringLiteral("attachments[0]: The file does not exist.")},
     };
     const int firms = call("GET", QStringLiteral("/firms"), owner).array().size();
     int restored = 0;
@@ -203,6 +196,281 @@ TEST_F(RestoreTest, ARestoreTakesStoredFiguresAndRefusesOnlyWhatPutsTheBooksOut)
     }
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), firms + restored);
     EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
+}
+
+// Every link a record of a backup holds, as the check of the books reads it: one that moves figures and
+// names a record the backup lacks (a loan transaction's account, a stock entry's item, store or document, a
+// store's holding of an item, a document's tax heads beside its lines) is refused naming the record; one
+// that moves none (an attachment, a picture, a category, a group, what a document was made from, the
+// company's logo) was left by a delete of an earlier version, and is dropped and listed, the company
+// restored and checking clean. Until now half of them were taken as they were, and the attachments refused
+// the whole company.
+TEST_F(RestoreTest, ADeadLinkIsRefusedWhereItMovesFiguresAndDroppedAndListedWhereItMovesNone)
+{
+    const QString owner = ownerToken();
+    const QJsonObject fixture = earlierRulesBackup();
+    const QJsonObject tables = fixture.value(QStringLiteral("tables")).toObject();
+    const auto firstOf = [&tables](const char *table) {
+        return tables.value(QLatin1String(table)).toArray()[0].toObject();
+    };
+    const QString saleId = firstOf("invoices")[QStringLiteral("id")].toString();
+    const QString fileId = firstOf("files")[QStringLiteral("id")].toString();
+    const QString itemId = firstOf("items")[QStringLiteral("id")].toString();
+    struct Case
+    {
+        const char *name;
+        const char *table;
+        qsizetype row;
+        std::function<void(QJsonObject &)> change; // of that record ("firm": the company)
+        QString refusal; // empty: restored
+        QString dropped; // "table field named" of the link dropped
+    };
+    const auto set = [](const char *key, const QJsonValue &value) {
+        return [key, value](QJsonObject &record) {
+            record.insert(QLatin1String(key), value);
+        };
+    };
+    const QString gone = QStringLiteral("gone");
+    const Case cases[] = {
+        {"a loan transaction of an account the backup lacks",
+         "loan-transactions",
+         0,
+         set("loanAccountId", gone),
+         QStringLiteral("loan-transactions[0]: The loan account does not exist."),
+         {}},
+        {"a stock entry of a store the backup lacks",
+         "stock-movements",
+         0,
+         set("godownId", gone),
+         QStringLiteral("stock-movements[0]: That store does not exist."),
+         {}},
+        {"a stock entry of a document the backup lacks",
+         "stock-movements",
+         0,
+         set("documentId", gone),
+         QStringLiteral("stock-movements[0]: The document does not exist."),
+         {}},
+        {"a store's holding of an item the backup lacks",
+         "godown-stock",
+         0,
+         set("itemId", gone),
+         QStringLiteral("godown-stock[0]: The item does not exist."),
+         {}},
+        {"a store's holding in a store the backup lacks",
+         "godown-stock",
+         0,
+         set("godownId", gone),
+         QStringLiteral("godown-stock[0]: That store does not exist."),
+         {}},
+        {"a sale's central tax its untaxed lines do not carry",
+         "invoices",
+         1,
+         set("cgst", 50),
+         QStringLiteral("invoices[1]: cgst is 50.00 where the lines come to 0.00."),
+         {}},
+        {"a sale's cess its lines do not carry",
+         "invoices",
+         0,
+         set("cess", 12),
+         QStringLiteral("invoices[0]: cess is 12.00 where the lines come to 0.00."),
+         {}},
+        {"an attachment to a deleted sale",
+         "attachments",
+         0,
+         set("ownerId", gone),
+         {},
+         QStringLiteral("attachments ownerId gone")},
+        {"an attachment of a deleted file",
+         "attachments",
+         0,
+         set("fileId", gone),
+         {},
+         QStringLiteral("attachments fileId gone")},
+        {"an item's deleted picture",
+         "items",
+         0,
+         set("imageFileId", gone),
+         {},
+         QStringLiteral("items imageFileId gone")},
+        {"an item's deleted category",
+         "items",
+         0,
+         set("categoryId", gone),
+         {},
+         QStringLiteral("items categoryId gone")},
+        {"a party's deleted group",
+         "parties",
+         0,
+         set("groupId", gone),
+         {},
+         QStringLiteral("parties groupId gone")},
+        {"a sale made from a deleted estimate",
+         "invoices",
+         0,
+         set("fromDocumentId", gone),
+         {},
+         QStringLiteral("invoices fromDocumentId gone")},
+        {"the company's deleted logo",
+         "firm",
+         0,
+         set("logoFileId", gone),
+         {},
+         QStringLiteral("firm logoFileId gone")},
+    };
+    const int firms = call("GET", QStringLiteral("/firms"), owner).array().size();
+    int restored = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject changed = tables;
+        // The sample sale carries a picture as its attachment, and its item is held in the main store.
+        changed.insert(QStringLiteral("attachments"),
+                       QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("a1")},
+                                                {QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                                                {QStringLiteral("ownerId"), saleId},
+                                                {QStringLiteral("fileId"), fileId}}});
+        changed.insert(QStringLiteral("godown-stock"),
+                       QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("h1")},
+                                                {QStringLiteral("itemId"), itemId},
+                                                {QStringLiteral("godownId"), QStringLiteral("main")},
+                                                {QStringLiteral("quantity"), 0}}});
+        QJsonObject backup = fixture;
+        if (QLatin1String(c.table) == QLatin1String("firm")) {
+            QJsonObject firm = backup.value(QStringLiteral("firm")).toObject();
+            c.change(firm);
+            backup.insert(QStringLiteral("firm"), firm);
+        } else {
+            QJsonArray records = changed.value(QLatin1String(c.table)).toArray();
+            ASSERT_GT(records.size(), c.row);
+            QJsonObject record = records[c.row].toObject();
+            c.change(record);
+            records.replace(c.row, record);
+            changed.insert(QLatin1String(c.table), records);
+        }
+        backup.insert(QStringLiteral("tables"), changed);
+        const Answer answer = call("POST", QStringLiteral("/firms/restore"), owner, withBackup(backup));
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(answer.status, 400);
+            EXPECT_EQ(answer.errorMessage(), c.refusal) << qPrintable(answer.errorMessage());
+            continue;
+        }
+        ASSERT_EQ(answer.status, 201) << qPrintable(answer.errorMessage());
+        ++restored;
+        QStringList dropped;
+        for (const QJsonValue &link : answer.object().value(QStringLiteral("dropped")).toArray())
+            dropped << link[QStringLiteral("table")].toString() + QLatin1Char(' ')
+                    + link[QStringLiteral("field")].toString() + QLatin1Char(' ')
+                    + link[QStringLiteral("named")].toString();
+        EXPECT_EQ(dropped, QStringList {c.dropped});
+        const QString copy = switchFirm(owner, idOf(answer));
+        for (const QJsonValue &check : call("GET", QStringLiteral("/utilities/verify"), copy)
+                                           .object()[QStringLiteral("checks")]
+                                           .toArray())
+            EXPECT_TRUE(check[QStringLiteral("issues")].toArray().isEmpty())
+                << QJsonDocument(check.toObject()).toJson().toStdString();
+        // Its backup restores in turn (a company more).
+        EXPECT_EQ(call("POST", QStringLiteral("/firms/restore"), owner,
+                       withBackup(call("GET", QStringLiteral("/backup"), copy).object()))
+                      .status,
+                  201);
+        restored += 1;
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), firms + restored);
+    EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
+}
+
+// A company holding links that an earlier version's deletes left naming deleted records (an attachment of
+// a deleted sale, an item's deleted picture and category, a party's deleted group, a sale made from a deleted
+// estimate, the company's deleted signature) is tidied when the service starts: its backup restores, and its
+// books check clean. Its backups were refused whole ("attachments[0]: The invoice does not exist.").
+TEST_F(RestoreTest, DeadLinksLeftByEarlierVersionsAreClearedAtStartSoTheCompanysBackupRestores)
+{
+    const QString owner = ownerToken();
+    const auto made = [&](const char *path, const QJsonObject &body) {
+        const Answer answer = call("POST", QLatin1String(path), owner, body);
+        EXPECT_EQ(answer.status, 201) << path << ' ' << qPrintable(answer.errorMessage());
+        return idOf(answer);
+    };
+    const auto file = [&](const char *name) {
+        return made("/files",
+                    QJsonObject {{QStringLiteral("name"), QLatin1String(name)},
+                                 {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                 {QStringLiteral("dataBase64"), QStringLiteral("aGVsbG8=")}});
+    };
+    const QString picture = file("pic.png"), signature = file("sign.png"), scan = file("scan.png");
+    const QString category =
+        made("/categories", QJsonObject {{QStringLiteral("name"), QStringLiteral("Old")}});
+    // A new group is answered with the list of groups.
+    const Answer groups = call("POST", QStringLiteral("/party-groups"), owner,
+                               QJsonObject {{QStringLiteral("name"), QStringLiteral("Old")}});
+    ASSERT_EQ(groups.status, 201);
+    const QString group = recordIn(groups.array(), QStringLiteral("name"), QStringLiteral("Old"))
+                              .value(QStringLiteral("id"))
+                              .toString();
+    ASSERT_FALSE(group.isEmpty());
+    const QString item = made("/items",
+                              QJsonObject {{QStringLiteral("type"), QStringLiteral("service")},
+                                           {QStringLiteral("name"), QStringLiteral("Pictured")},
+                                           {QStringLiteral("categoryId"), category},
+                                           {QStringLiteral("imageFileId"), picture}});
+    const QString party = made("/parties",
+                               QJsonObject {{QStringLiteral("name"), QStringLiteral("Grouped")},
+                                            {QStringLiteral("groupId"), group}});
+    const QJsonObject cashSale {{QStringLiteral("type"), QStringLiteral("sale")},
+                                {QStringLiteral("isCash"), true},
+                                {QStringLiteral("invoiceDate"), QStringLiteral("2026-05-04")},
+                                {QStringLiteral("lines"), linesComingTo(100)}};
+    const QString attachedTo = made("/invoices", cashSale);
+    made("/attachments",
+         QJsonObject {{QStringLiteral("ownerType"), QStringLiteral("invoice")},
+                      {QStringLiteral("ownerId"), attachedTo},
+                      {QStringLiteral("fileId"), scan}});
+    QJsonObject estimate = cashSale;
+    estimate.insert(QStringLiteral("type"), QStringLiteral("estimate"));
+    estimate.remove(QStringLiteral("isCash"));
+    const QString estimateId = made("/invoices", estimate);
+    QJsonObject converted = cashSale;
+    converted.insert(QStringLiteral("fromDocumentId"), estimateId);
+    made("/invoices", converted);
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("signatureFileId"), signature}})
+                  .status,
+              200);
+
+    // Deleted as an earlier version deleted them, leaving what named them.
+    stopService();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dead-links"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("DELETE FROM records WHERE id IN (?, ?, ?, ?, ?, ?)"));
+        for (const QString &id : {picture, signature, category, group, attachedTo, estimateId})
+            query.addBindValue(id);
+        ASSERT_TRUE(query.exec());
+        EXPECT_EQ(query.numRowsAffected(), 6);
+        // A database from before the tidy.
+        EXPECT_TRUE(query.exec(QStringLiteral("DELETE FROM meta WHERE key = 'dead-links-tidied'")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dead-links"));
+    startService();
+
+    const QString token = ownerToken();
+    for (const QJsonValue &check :
+         call("GET", QStringLiteral("/utilities/verify"), token).object()[QStringLiteral("checks")].toArray())
+        EXPECT_TRUE(check[QStringLiteral("issues")].toArray().isEmpty())
+            << QJsonDocument(check.toObject()).toJson().toStdString();
+    const Answer restored = call("POST", QStringLiteral("/firms/restore"), token,
+                                 withBackup(call("GET", QStringLiteral("/backup"), token).object()));
+    ASSERT_EQ(restored.status, 201) << qPrintable(restored.errorMessage());
+    EXPECT_TRUE(restored.object().value(QStringLiteral("dropped")).toArray().isEmpty());
+    const QJsonObject kept = call("GET", QStringLiteral("/items/") + item, token).object();
+    EXPECT_FALSE(kept.contains(QStringLiteral("imageFileId")));
+    EXPECT_FALSE(kept.contains(QStringLiteral("categoryId")));
+    EXPECT_EQ(kept.value(QStringLiteral("name")).toString(), QStringLiteral("Pictured"));
+    EXPECT_FALSE(
+        call("GET", QStringLiteral("/parties/") + party, token).object().contains(QStringLiteral("groupId")));
+    // The file of a deleted sale's attachment stays stored.
+    EXPECT_EQ(call("GET", QStringLiteral("/files/") + scan, token).status, 200);
 }
 
 // A body that is not JSON is told so, and a backup's records are read as sent, whatever the order of its
@@ -327,12 +595,13 @@ TEST_F(HeldTakingBackTest, ATillBillIsAnsweredWhileARefusedRestoreIsTakenBack)
 {
     const QString owner = ownerToken();
     QJsonObject backup = backupWithParties(6000);
+    // Refused once all is stored: a stock entry of an item the backup lacks.
     QJsonObject tables = backup.value(QStringLiteral("tables")).toObject();
-    QJsonArray parties = tables.value(QStringLiteral("parties")).toArray();
-    QJsonObject last = parties.last().toObject();
-    last.insert(QStringLiteral("groupId"), QStringLiteral("gone"));
-    parties.replace(parties.size() - 1, last);
-    tables.insert(QStringLiteral("parties"), parties);
+    tables.insert(QStringLiteral("stock-movements"),
+                  QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("m1")},
+                                           {QStringLiteral("itemId"), QStringLiteral("gone")},
+                                           {QStringLiteral("date"), QStringLiteral("2026-05-04")},
+                                           {QStringLiteral("quantity"), 1}}});
     backup.insert(QStringLiteral("tables"), tables);
     const std::unique_ptr<QNetworkReply> refused = restoreOf(backup, owner);
     ASSERT_TRUE(waitUntil([&] { return m_held.load() || refused->isFinished(); }, 120000));
@@ -357,7 +626,7 @@ TEST_F(HeldTakingBackTest, ATillBillIsAnsweredWhileARefusedRestoreIsTakenBack)
     EXPECT_EQ(statusOf(refused.get()), 400);
     EXPECT_EQ(QJsonDocument::fromJson(refused->readAll())[QStringLiteral("error")][QStringLiteral("message")]
                   .toString(),
-              QStringLiteral("parties[5999]: The party group does not exist."));
+              QStringLiteral("stock-movements[0]: The item does not exist."));
     EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
     EXPECT_EQ(countIn(databasePath(), kRestoreMarks), 0);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
