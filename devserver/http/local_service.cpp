@@ -5,6 +5,7 @@
 #include "import_routes.h"
 #include "own_files.h"
 #include "store.h"
+#include "utilities_routes.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -56,6 +57,7 @@ quint16 LocalService::start(quint16 port)
     m_store = std::make_unique<Store>(m_databasePath);
     BackupRoutes::finishCutRestore(*m_store);
     ImportRoutes::finishCutImports(*m_store);
+    UtilitiesRoutes::finishCutItemChanges(*m_store);
     BackupRoutes::tidyKeptFiles(*m_store, m_limits.keptBackupDirectory);
     if (!m_seeded) {
         m_report = seedService(*m_store, m_options);
