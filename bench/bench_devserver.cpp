@@ -922,7 +922,8 @@ QJsonObject measureStalls(const QString &dir, int invoices)
     TillBeside till(service.baseUrl(), other.token);
 
     QJsonObject result {{QStringLiteral("invoices"), invoices}};
-    // `work` sent by the owner, answered with `expected`, with the till billing until it is answered.
+    // `work` sent by the owner, answered with `expected`, with the till billing until it is answered; its
+    // answer.
     const auto beside = [&](const char *name, const QByteArray &method, const QString &at,
                             const QByteArray &body, int expected) {
         QNetworkRequest request(QUrl(owner.base + at));
@@ -940,6 +941,7 @@ QJsonObject measureStalls(const QString &dir, int invoices)
         bills.insert(QStringLiteral("seconds"), timer.nsecsElapsed() / 1e9);
         bills.insert(QStringLiteral("load"), loadNow());
         result.insert(QLatin1String(name), bills);
+        return QJsonDocument::fromJson(work->readAll()).object();
     };
 
     // The till alone, for a baseline.
@@ -954,8 +956,8 @@ QJsonObject measureStalls(const QString &dir, int invoices)
     beside("backup", "GET", QStringLiteral("/backup"), {}, 200);
     const int restored = qEnvironmentVariableIntValue("ORVANE_BENCH_STALL_RESTORE_PARTIES");
     const int restoreParties = restored > 0 ? restored : 160000;
-    beside("restore", "POST", QStringLiteral("/firms/restore"), backupEndingInASale(restoreParties, true),
-           201);
+    const QJsonObject restoredFirm = beside("restore", "POST", QStringLiteral("/firms/restore"),
+                                            backupEndingInASale(restoreParties, true), 201);
     beside("refusedRestore", "POST", QStringLiteral("/firms/restore"),
            backupEndingInASale(restoreParties, false), 400);
     result.insert(QStringLiteral("restoreParties"), restoreParties);
@@ -992,6 +994,47 @@ QJsonObject measureStalls(const QString &dir, int invoices)
     bills.insert(QStringLiteral("seconds"), timer.nsecsElapsed() / 1e9);
     bills.insert(QStringLiteral("load"), loadNow());
     result.insert(QStringLiteral("takeBack"), bills);
+
+    // A bulk change of 20,000 items and of 100,000, and the deletion of the restored company.
+    for (const int count : {20000, 100000}) {
+        const QByteArray mark = "Bulk " + QByteArray::number(count) + " item ";
+        QByteArray items = QByteArrayLiteral("{\"items\":[");
+        for (int i = 0; i < count; ++i)
+            items += (i > 0 ? "," : "") + QByteArray("{\"name\":\"") + mark + QByteArray::number(i)
+                + "\",\"salePrice\":10,\"purchasePrice\":8}";
+        items += "]}";
+        QByteArray imported;
+        if (owner.send("POST", QStringLiteral("/items/import"), items, &imported) != 200)
+            qFatal("Importing the items failed: %s", imported.constData());
+        QByteArray listed;
+        owner.send("GET", QStringLiteral("/items"), {}, &listed);
+        QByteArray change = QByteArrayLiteral("{\"items\":[");
+        int changed = 0;
+        for (const QJsonValue &item : QJsonDocument::fromJson(listed).array()) {
+            if (!item[QStringLiteral("name")].toString().startsWith(QString::fromLatin1(mark)))
+                continue;
+            change += (changed++ > 0 ? "," : "") + QByteArray("{\"id\":\"")
+                + item[QStringLiteral("id")].toString().toLatin1()
+                + "\",\"salePrice\":12.5,\"purchasePrice\":9,\"gstRate\":5}";
+        }
+        change += "]}";
+        if (changed != count)
+            qFatal("%d items to change where %d were imported.", changed, count);
+        const QByteArray name = count == 100000 ? "bulkChange" : "bulkChangeSmall";
+        beside(name.constData(), "PATCH", QStringLiteral("/items/bulk"), change, 200);
+        QJsonObject figures = result.value(QLatin1String(name)).toObject();
+        figures.insert(QStringLiteral("items"), count);
+        figures.insert(QStringLiteral("bytes"), static_cast<double>(change.size()));
+        result.insert(QLatin1String(name), figures);
+    }
+    beside("deletion", "DELETE",
+           QStringLiteral("/firms/") + restoredFirm.value(QStringLiteral("id")).toString(),
+           QJsonDocument(QJsonObject {{QStringLiteral("name"), restoredFirm.value(QStringLiteral("name"))}})
+               .toJson(QJsonDocument::Compact),
+           200);
+    QJsonObject deletion = result.value(QStringLiteral("deletion")).toObject();
+    deletion.insert(QStringLiteral("records"), restoreParties + 1);
+    result.insert(QStringLiteral("deletion"), deletion);
     return QJsonObject {{QStringLiteral("stalls"), result}};
 }
 

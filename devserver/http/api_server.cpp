@@ -448,6 +448,10 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         } catch (const std::exception &) {
             // Refused by the work itself.
         }
+        // A company's deletion waits for the long work of that company (an import under way), and what comes
+        // for it meanwhile waits for the deletion, so that nothing is stored under a company taken away.
+        if (request.method == QLatin1String("DELETE") && request.segments.size() == 2)
+            key = request.segments[1];
         whenFree(key,
                  [this, key, request = std::move(request), authorization = std::move(authorization),
                   responder](RequestThread &worker) {
@@ -618,7 +622,9 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     // A restore goes on without its caller: the company it makes is listed whether or not the caller waits
     // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
     // so none of it stays.
-    LongWork work(m_store, m_limits, m_turns.get(), stopping, restore ? nullptr : callerGone);
+    // A deletion goes on too: once begun, the company is gone for everyone.
+    const bool deletion = request.method == QLatin1String("DELETE");
+    LongWork work(m_store, m_limits, m_turns.get(), stopping, restore || deletion ? nullptr : callerGone);
     // What a restore read and stored went through this connection's cache and the heap: given back to the
     // system once it ends, so that one large restore does not leave the service large.
     const auto giveBack = qScopeGuard([this, restore] {
@@ -642,6 +648,10 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         Steps steps;
         if (restore) {
             steps = m_backups->restoreSteps(request, caller);
+        } else if (request.method == QLatin1String("PATCH")) {
+            steps = m_utilities->bulkItemSteps(request, caller);
+        } else if (request.method == QLatin1String("DELETE")) {
+            steps = m_accounts->deleteCompanySteps(request, caller, request.segments.value(1));
         } else {
             // Imports belong to a firm; the master administrator has none.
             if (caller.master || caller.firmId.isEmpty())
@@ -851,7 +861,11 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
 
 bool ApiServer::remembers(const Request &request, const Caller &caller)
 {
-    return request.method == QLatin1String("POST") && !request.idempotencyKey.isEmpty()
+    // A bulk change too: sent again after its answer was lost, it meets its first answer rather than setting
+    // its figures again over what was changed since.
+    const bool bulkChange = request.method == QLatin1String("PATCH")
+        && request.segments == QStringList {QStringLiteral("items"), QStringLiteral("bulk")};
+    return (request.method == QLatin1String("POST") || bulkChange) && !request.idempotencyKey.isEmpty()
         && !caller.firmId.isEmpty();
 }
 

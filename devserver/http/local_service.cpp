@@ -6,6 +6,7 @@
 #include "own_files.h"
 #include "record_links.h"
 #include "store.h"
+#include "utilities_routes.h"
 
 #include <QDebug>
 #include <QDir>
@@ -58,6 +59,7 @@ quint16 LocalService::start(quint16 port)
     m_store = std::make_unique<Store>(m_databasePath);
     BackupRoutes::finishCutRestore(*m_store);
     ImportRoutes::finishCutImports(*m_store);
+    UtilitiesRoutes::finishCutItemChanges(*m_store);
     // Links that earlier versions' deletes left naming nothing, where they move no figures: cleared once,
     // so that the company's backups restore.
     if (const int tidied = tidyDeadLinks(*m_store); tidied > 0)

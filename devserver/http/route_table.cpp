@@ -41,6 +41,9 @@ const Route kRoutes[] = {
     {"POST", "firms/restore", {W::Long, B::Restore}},
     {"POST", "parties/import", {W::Long, B::Import}},
     {"POST", "items/import", {W::Long, B::Import}},
+    // A change of many items at once, and a company's deletion with all its records.
+    {"PATCH", "items/bulk", {W::Long}},
+    {"DELETE", "firms/*", {W::Long}},
     {"POST", "auth/login", {W::Writes, B::Open, true, true}},
     {"POST", "auth/master-login", {W::Writes, B::Open, true, true}},
     {"POST", "auth/register", {W::Writes, B::Open, true}},

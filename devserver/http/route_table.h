@@ -15,7 +15,7 @@ enum class RouteWork {
     KeepsBackup, // may keep a backup: the backup is read on a reader, then the request writes in its turn
     Writes, // may write, or reads what work in progress keeps: on the thread of writes, in a transaction
     WritesTogether, // writes records: on the thread of writes, together with the others waiting there
-    Long, // long work (a restore, an import), a share at a time on a thread of long work
+    Long, // long work (a restore, an import, a bulk change, a deletion), a share at a time on its own thread
 };
 
 // What the request's body may be, judged from its head.

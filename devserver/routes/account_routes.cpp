@@ -1,5 +1,6 @@
 #include "account_routes.h"
 
+#include "backup_routes.h"
 #include "body_checks.h"
 #include "http_types.h"
 #include "password_work.h"
@@ -244,8 +245,6 @@ std::optional<Reply> AccountRoutes::route(const Request &request, const Caller &
             return companies(caller);
         if (s.size() == 1 && is("POST"))
             return createCompany(request, caller);
-        if (s.size() == 2 && is("DELETE"))
-            return deleteCompany(request, caller, s[1]);
         return std::nullopt;
     }
     if (s[0] == QLatin1String("firm") && s.size() == 1) {
@@ -408,7 +407,7 @@ Reply AccountRoutes::createCompany(const Request &request, const Caller &caller)
                                {QStringLiteral("current"), false}}};
 }
 
-Reply AccountRoutes::deleteCompany(const Request &request, const Caller &caller, const QString &firmId)
+Steps AccountRoutes::deleteCompanySteps(const Request &request, const Caller &caller, const QString &firmId)
 {
     const auto role = m_store.role(firmId, caller.userId);
     if (!role)
@@ -421,14 +420,34 @@ Reply AccountRoutes::deleteCompany(const Request &request, const Caller &caller,
     const QString typed = request.bodyObject().value(QStringLiteral("name")).toString().trimmed();
     if (typed != firm->value(QStringLiteral("name")).toString())
         throwBadRequest(QStringLiteral("The name you typed does not match the company's name."));
+    // The company and its Tally mirrors leave the list of companies and their members at once, so that no
+    // route serves them from here on; their records, which nobody sees any more, go after, a share at a time,
+    // marked as a restore cut short is, so that a start takes away what a stop left of them.
+    auto left =
+        std::make_shared<QStringList>(QStringList {firmId} + TallyRoutes::mirrorFirmsOf(m_store, firmId));
     if (m_companyDeleting) {
-        m_companyDeleting(firmId);
-        for (const QString &mirror : TallyRoutes::mirrorFirmsOf(m_store, firmId))
-            m_companyDeleting(mirror);
+        for (const QString &gone : *left)
+            m_companyDeleting(gone);
     }
     TallyRoutes::forgetFirm(m_store, firmId);
-    m_store.deleteFirm(firmId);
-    return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+    for (const QString &gone : *left) {
+        m_store.setMeta(BackupRoutes::restoringKey(gone), gone.toUtf8());
+        m_store.leaveFirm(gone);
+    }
+    Steps steps;
+    steps.next = [this, left]() -> std::optional<Reply> {
+        constexpr int kRecordsPerShare = 64;
+        const QString &gone = left->constFirst();
+        if (m_store.deleteFirmRecords(gone, kRecordsPerShare))
+            return std::nullopt;
+        m_store.deleteFirm(gone);
+        m_store.removeMeta(BackupRoutes::restoringKey(gone));
+        left->removeFirst();
+        if (!left->isEmpty())
+            return std::nullopt;
+        return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
+    };
+    return steps;
 }
 
 Reply AccountRoutes::updateFirm(const Request &request, const Caller &caller)

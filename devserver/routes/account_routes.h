@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http_types.h"
+#include "long_work.h"
 #include "service_limits.h"
 #include "sign_in_throttle.h"
 #include "store.h"
@@ -37,6 +38,9 @@ public:
     void requireRegistrationAllowed(const Request &request);
     // The counts of failed sign-ins and of registrations, which the routes of every thread that signs in
     // share.
+    // DELETE /firms/<id>: the company is gone for everyone in the first share (its listing and its members);
+    // its records go a share at a time after, and a start finishes what a stop cut short.
+    Steps deleteCompanySteps(const Request &request, const Caller &caller, const QString &firmId);
     std::shared_ptr<SignInThrottle> throttle() const { return m_throttle; }
     void shareThrottle(std::shared_ptr<SignInThrottle> throttle) { m_throttle = std::move(throttle); }
     // Told of each company a deletion takes away (the company and its Tally mirrors), within the deletion's
@@ -53,7 +57,6 @@ private:
     Reply changePassword(const Request &request, const Caller &caller);
     Reply companies(const Caller &caller);
     Reply createCompany(const Request &request, const Caller &caller);
-    Reply deleteCompany(const Request &request, const Caller &caller, const QString &firmId);
     Reply updateFirm(const Request &request, const Caller &caller);
     Reply members(const Caller &caller);
     Reply addMember(const Request &request, const Caller &caller);

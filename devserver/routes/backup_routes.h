@@ -31,6 +31,9 @@ public:
     Steps restoreSteps(const Request &request, const Caller &caller);
     // Takes away what a restore cut short (by a stop of the service) had stored; run on start.
     static void finishCutRestore(Store &store);
+    // The mark of a restore under way, in the store's notes: the records of `firmId`, which no firm lists,
+    // go on the next start unless the mark is removed first. A company's deletion marks its records so too.
+    static QString restoringKey(const QString &firmId);
     // Makes the folder of kept backups, and takes away from it what is no kept backup's: backups read for a
     // request that a stop cut short, and those whose listing went; run on start. Throws std::runtime_error
     // when the folder cannot be made.
@@ -53,8 +56,6 @@ private:
     bool nextTable(Restore &work);
     // Lists the restored company under its owner.
     Reply finishRestore(Restore &work);
-    // The mark of a restore under way, in the store's notes.
-    static QString restoringKey(const QString &firmId);
     // Refuses an expense whose tax or total is not what its stored lines come to.
     static void checkExpenseFigures(const QJsonObject &expense);
     // Refuses a restored journal entry that a save would refuse.

@@ -94,17 +94,15 @@ void TallyRoutes::forgetFirm(Store &store, const QString &firmId)
 {
     QSqlQuery companies =
         store.exec(QStringLiteral("SELECT id, body FROM tally_companies WHERE firm_id = ?"), {firmId});
-    QList<QPair<QString, QString>> linked; // company id, mirror firm id
+    QStringList linked;
     while (companies.next())
-        linked.append({companies.value(0).toString(), text(decode(companies.value(1)), "mirrorFirmId")});
-    for (const auto &[companyId, mirrorId] : linked) {
+        linked.append(companies.value(0).toString());
+    for (const QString &companyId : linked) {
         for (const char *table : {"tally_masters", "tally_vouchers", "tally_outbox"})
             store.exec(QString(QStringLiteral("DELETE FROM ") + QLatin1String(table)
                                + QStringLiteral(" WHERE company_id = ?")),
                        {companyId});
         store.exec(QStringLiteral("DELETE FROM tally_companies WHERE id = ?"), {companyId});
-        if (!mirrorId.isEmpty() && mirrorId != firmId)
-            store.deleteFirm(mirrorId);
     }
 }
 

@@ -23,8 +23,8 @@ public:
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
 
-    // Removes what firm `firmId` linked: its Tally companies with their masters, vouchers, outbox and
-    // mirror firms. Run when the firm is deleted.
+    // Removes what firm `firmId` linked: its Tally companies with their masters, vouchers and outbox. Run
+    // when the firm is deleted, which takes its mirror firms (mirrorFirmsOf) away with it.
     static void forgetFirm(Store &store, const QString &firmId);
     // The mirror firms of the Tally companies firm `firmId` linked.
     static QStringList mirrorFirmsOf(Store &store, const QString &firmId);

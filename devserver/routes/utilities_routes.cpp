@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonDocument>
 
 namespace orvane::devserver {
 
@@ -111,9 +112,6 @@ UtilitiesRoutes::UtilitiesRoutes(Store &store, bool testRoutes)
 std::optional<Reply> UtilitiesRoutes::route(const Request &request, const Caller &caller)
 {
     const QStringList &s = request.segments;
-    if (s.size() == 2 && s[0] == QLatin1String("items") && s[1] == QLatin1String("bulk")
-        && request.method == QLatin1String("PATCH"))
-        return bulkItems(request, caller);
     if (s.size() < 2 || s[0] != QLatin1String("utilities"))
         return std::nullopt;
     if (s[1] == QLatin1String("verify")) {
@@ -412,15 +410,17 @@ QJsonArray UtilitiesRoutes::setupSteps(const QString &firmId)
              "/sale-invoices/new", sold)};
 }
 
-Reply UtilitiesRoutes::bulkItems(const Request &request, const Caller &caller)
+namespace {
+
+// The notes of a bulk change under way, one a share: what the share changed, as it was before.
+const QString kItemChanges = QStringLiteral("item-changes:");
+// What a bulk change sets on an item.
+const char *const kChangedKeys[] = {"salePrice", "purchasePrice", "gstRate", "minStock", "updatedAt"};
+
+// Sets `change` on `item`, refusing it (naming the item `name`) when a figure is out of bounds.
+void applyChange(QJsonObject &item, const QJsonObject &change, const QString &name)
 {
-    if (caller.isSalesman())
-        throwForbidden();
-    const QJsonValue list = request.bodyObject().value(QStringLiteral("items"));
-    if (!list.isArray())
-        throwBadRequest(QStringLiteral("items must be a list."));
-    const auto amount = [](const QJsonObject &change, const QString &key, bool required,
-                           const QString &name) {
+    const auto amount = [&](const QString &key, bool required) {
         const QJsonValue value = change.value(key);
         if ((value.isNull() || value.isUndefined()) && !required)
             return QJsonValue();
@@ -431,37 +431,145 @@ Reply UtilitiesRoutes::bulkItems(const Request &request, const Caller &caller)
             throwBadRequest(name + QStringLiteral(": ") + key + QStringLiteral(" is out of range."));
         return value;
     };
-    // Every change is checked before any is stored: one bad entry stores nothing.
-    QList<QJsonObject> updated;
-    for (const QJsonValue &entry : list.toArray()) {
-        const QJsonObject change = entry.toObject();
-        auto item = m_store.record(caller.firmId, QStringLiteral("items"),
-                                   change.value(QStringLiteral("id")).toString());
+    item.insert(QStringLiteral("salePrice"), amount(QStringLiteral("salePrice"), true));
+    item.insert(QStringLiteral("purchasePrice"), amount(QStringLiteral("purchasePrice"), true));
+    const QJsonValue rate = amount(QStringLiteral("gstRate"), false);
+    if (rate.isDouble() && rate.toDouble() > 100)
+        throwBadRequest(name + QStringLiteral(": gstRate must be at most 100."));
+    if (rate.isDouble())
+        item.insert(QStringLiteral("gstRate"), rate);
+    else
+        item.remove(QStringLiteral("gstRate"));
+    const QJsonValue minimum = amount(QStringLiteral("minStock"), false);
+    if (minimum.isDouble())
+        item.insert(QStringLiteral("minStock"), minimum);
+    else
+        item.remove(QStringLiteral("minStock"));
+    refreshStockFigures(item);
+    item.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+}
+
+// Puts back what the share noted under `key` had changed, and forgets the note.
+void takeBackItemChanges(Store &store, const QString &key)
+{
+    const std::optional<QByteArray> note = store.meta(key);
+    store.removeMeta(key);
+    if (!note)
+        return;
+    const QJsonObject noted = QJsonDocument::fromJson(*note).object();
+    const QString firmId = noted.value(QStringLiteral("firmId")).toString();
+    for (const QJsonValue &entry : noted.value(QStringLiteral("items")).toArray()) {
+        const QJsonObject before = entry.toObject();
+        auto item =
+            store.record(firmId, QStringLiteral("items"), before.value(QStringLiteral("id")).toString());
         if (!item)
-            throwBadRequest(QStringLiteral("An item in the list does not exist."));
-        const QString name = item->value(QStringLiteral("name")).toString();
-        item->insert(QStringLiteral("salePrice"), amount(change, QStringLiteral("salePrice"), true, name));
-        item->insert(QStringLiteral("purchasePrice"),
-                     amount(change, QStringLiteral("purchasePrice"), true, name));
-        const QJsonValue rate = amount(change, QStringLiteral("gstRate"), false, name);
-        if (rate.isDouble() && rate.toDouble() > 100)
-            throwBadRequest(name + QStringLiteral(": gstRate must be at most 100."));
-        if (rate.isDouble())
-            item->insert(QStringLiteral("gstRate"), rate);
-        else
-            item->remove(QStringLiteral("gstRate"));
-        const QJsonValue minimum = amount(change, QStringLiteral("minStock"), false, name);
-        if (minimum.isDouble())
-            item->insert(QStringLiteral("minStock"), minimum);
-        else
-            item->remove(QStringLiteral("minStock"));
+            continue;
+        for (const char *key : kChangedKeys) {
+            const QString name = QLatin1String(key);
+            if (before.value(name).isNull() || before.value(name).isUndefined())
+                item->remove(name);
+            else
+                item->insert(name, before.value(name));
+        }
         refreshStockFigures(*item);
-        item->insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        updated.append(*item);
+        store.updateRecord(firmId, QStringLiteral("items"), *item);
     }
-    for (const QJsonObject &item : updated)
-        m_store.updateRecord(caller.firmId, QStringLiteral("items"), item);
-    return Reply {200, QJsonObject {{QStringLiteral("updated"), qint64(updated.size())}}};
+}
+
+struct BulkChange
+{
+    QString firmId;
+    QJsonArray changes;
+    qsizetype next = 0; // the first change not yet stored
+    int shares = 0; // the notes made, numbered from 0
+    QString notes; // the notes' keys without their numbers
+};
+
+} // namespace
+
+Steps UtilitiesRoutes::bulkItemSteps(const Request &request, const Caller &caller)
+{
+    if (caller.isSalesman())
+        throwForbidden();
+    const QJsonValue list = request.bodyObject().value(QStringLiteral("items"));
+    if (!list.isArray())
+        throwBadRequest(QStringLiteral("items must be a list."));
+    auto work = std::make_shared<BulkChange>();
+    work->firmId = caller.firmId;
+    work->changes = list.toArray();
+    work->notes = kItemChanges + Store::newId() + QLatin1Char(':');
+    // Every figure is checked before any is stored, so that a bad entry stores nothing; only a refused one
+    // looks its item up, for the name its refusal gives.
+    for (const QJsonValue &entry : std::as_const(work->changes)) {
+        const QJsonObject change = entry.toObject();
+        QJsonObject unnamed;
+        try {
+            applyChange(unnamed, change, QString());
+        } catch (const HttpError &) {
+            auto item = m_store.record(caller.firmId, QStringLiteral("items"),
+                                       change.value(QStringLiteral("id")).toString());
+            if (!item)
+                throwBadRequest(QStringLiteral("An item in the list does not exist."));
+            applyChange(*item, change, item->value(QStringLiteral("name")).toString());
+            throw;
+        }
+    }
+    // Then the items are changed a share at a time, each share noting what it changed as it was, so that a
+    // change that fails (an item deleted meanwhile) or is cut short by a stop is taken back whole: all or
+    // none, as one write of them all was. Each item is read afresh in its share, so that what other writes
+    // changed of it in between (its stock) stays.
+    Steps steps;
+    steps.next = [this, work]() -> std::optional<Reply> {
+        constexpr qsizetype kItemsPerShare = 64;
+        const qsizetype end = std::min(work->next + kItemsPerShare, work->changes.size());
+        QJsonArray before;
+        for (; work->next < end; ++work->next) {
+            const QJsonObject change = work->changes.at(work->next).toObject();
+            auto item = m_store.record(work->firmId, QStringLiteral("items"),
+                                       change.value(QStringLiteral("id")).toString());
+            if (!item)
+                throwBadRequest(QStringLiteral("An item in the list does not exist."));
+            QJsonObject was {{QStringLiteral("id"), item->value(QStringLiteral("id"))}};
+            for (const char *key : kChangedKeys)
+                was.insert(QLatin1String(key), item->value(QLatin1String(key)));
+            before.append(was);
+            applyChange(*item, change, item->value(QStringLiteral("name")).toString());
+            m_store.updateRecord(work->firmId, QStringLiteral("items"), *item);
+        }
+        if (!before.isEmpty())
+            m_store.setMeta(work->notes + QString::number(work->shares++),
+                            QJsonDocument(QJsonObject {{QStringLiteral("firmId"), work->firmId},
+                                                       {QStringLiteral("items"), before}})
+                                .toJson(QJsonDocument::Compact));
+        if (work->next < work->changes.size())
+            return std::nullopt;
+        for (int share = 0; share < work->shares; ++share)
+            m_store.removeMeta(work->notes + QString::number(share));
+        return Reply {200, QJsonObject {{QStringLiteral("updated"), qint64(work->changes.size())}}};
+    };
+    steps.undoShare = [this, work] {
+        if (work->shares == 0)
+            return true;
+        takeBackItemChanges(m_store, work->notes + QString::number(--work->shares));
+        return false;
+    };
+    return steps;
+}
+
+void UtilitiesRoutes::finishCutItemChanges(Store &store)
+{
+    const QStringList keys = store.metaKeys(kItemChanges);
+    if (keys.isEmpty())
+        return;
+    store.begin();
+    try {
+        for (const QString &key : keys)
+            takeBackItemChanges(store, key);
+        store.commit();
+    } catch (...) {
+        store.rollback();
+        throw;
+    }
 }
 
 } // namespace orvane::devserver

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http_types.h"
+#include "long_work.h"
 
 #include <QJsonArray>
 
@@ -24,12 +25,15 @@ public:
     explicit UtilitiesRoutes(Store &store, bool testRoutes = false);
 
     std::optional<Reply> route(const Request &request, const Caller &caller);
+    // PATCH /items/bulk: prices, tax rates and minimum stock of many items at once, all or none, a share of
+    // them at a time.
+    Steps bulkItemSteps(const Request &request, const Caller &caller);
+    // Takes back the bulk changes a stop cut short; run on start.
+    static void finishCutItemChanges(Store &store);
 
 private:
     Reply closeBooks(const Request &request, const Caller &caller);
     Reply newYear(const Request &request, const Caller &caller);
-    // PATCH /items/bulk: prices, tax rates and minimum stock of many items at once, all or none.
-    Reply bulkItems(const Request &request, const Caller &caller);
     // The checks of the firm's figures; with `repair`, what can be recalculated is put right first.
     QJsonArray checks(const QString &firmId, bool repair);
     // The set-up checklist, each step done by what the firm already has.

@@ -165,6 +165,8 @@ public:
     QString unusedFirmName(const QString &base, const QString &mark, const QString &userId);
     void saveFirm(const QJsonObject &firm); // inserts or replaces by "id"
     void deleteFirm(const QString &id); // with its members, records and remembered answers
+    // Takes the firm out of the list of firms and its members away, leaving its records to deleteFirmRecords.
+    void leaveFirm(const QString &id);
     // Deletes up to `count` of the firm's records (with their searched text), so that a large company goes a
     // part at a time; false once it has none left.
     bool deleteFirmRecords(const QString &id, int count);

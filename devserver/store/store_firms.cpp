@@ -86,6 +86,13 @@ void Store::deleteFirm(const QString &id)
     exec(QStringLiteral("DELETE FROM firms WHERE id = ?"), {id});
 }
 
+void Store::leaveFirm(const QString &id)
+{
+    m_firmsRead.clear();
+    exec(QStringLiteral("DELETE FROM members WHERE firm_id = ?"), {id});
+    exec(QStringLiteral("DELETE FROM firms WHERE id = ?"), {id});
+}
+
 bool Store::deleteFirmRecords(const QString &id, int count)
 {
     QStringList rows;
