@@ -484,34 +484,54 @@ void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonO
         || settings.value(s("stockMaintenance")) == QJsonValue(false))
         return;
     const QString godown = storeOf(after);
-    // What each version takes of each item, in the order the lines name them.
-    const auto taken = [](const QJsonObject &document) {
-        QList<std::pair<QString, double>> byItem;
+    // What each version takes of each item, and of each batch of an item that its lines name (keyed by the
+    // item and the batch number), in the order the lines name them.
+    using Taken = QList<std::pair<std::pair<QString, QString>, double>>;
+    const auto taken = [](const QJsonObject &document, bool byBatch) {
+        Taken byKey;
         for (const QJsonValue &value : document.value(s("lines")).toArray()) {
             const QJsonObject line = value.toObject();
             const QString itemId = line.value(s("itemId")).toString();
-            if (itemId.isEmpty())
+            const QString batchNo = byBatch ? line.value(s("batchNo")).toString().trimmed() : QString();
+            if (itemId.isEmpty() || (byBatch && batchNo.isEmpty()))
                 continue;
-            const auto same = std::find_if(byItem.begin(), byItem.end(),
-                                           [&itemId](const auto &entry) { return entry.first == itemId; });
-            if (same == byItem.end())
-                byItem.append({itemId, num(line, "quantity")});
+            const std::pair<QString, QString> key {itemId, batchNo};
+            const auto same = std::find_if(byKey.begin(), byKey.end(),
+                                           [&key](const auto &entry) { return entry.first == key; });
+            if (same == byKey.end())
+                byKey.append({key, num(line, "quantity")});
             else
                 same->second += num(line, "quantity");
         }
-        return byItem;
+        return byKey;
     };
-    QHash<QString, double> tookBefore;
-    if (before && sale(*before) && storeOf(*before) == godown) {
-        for (const auto &[itemId, quantity] : taken(*before))
-            tookBefore.insert(itemId, quantity);
-    }
-    for (const auto &[itemId, quantity] : taken(after)) {
-        const double more = quantity - tookBefore.value(itemId);
+    const bool sameStoreBefore = before && sale(*before) && storeOf(*before) == godown;
+    const auto tookBefore = [&](bool byBatch) {
+        QHash<std::pair<QString, QString>, double> took;
+        if (sameStoreBefore) {
+            for (const auto &[key, quantity] : taken(*before, byBatch))
+                took.insert(key, quantity);
+        }
+        return took;
+    };
+    const QString storeName = godown.isEmpty()
+        ? s("Main Store")
+        : m_store.record(firmId, s("godowns"), godown).value_or(QJsonObject()).value(s("name")).toString();
+    // The product a line takes stock of, none for a service or an item that is gone.
+    const auto productOf = [&](const QString &itemId) {
+        auto item = m_store.record(firmId, s("items"), itemId);
+        if (item && item->value(s("type")).toString() != QLatin1String("product"))
+            item.reset();
+        return item;
+    };
+    const QHash<std::pair<QString, QString>, double> itemsBefore = tookBefore(false);
+    for (const auto &[key, quantity] : taken(after, false)) {
+        const QString &itemId = key.first;
+        const double more = quantity - itemsBefore.value(key);
         if (more <= kLeastQuantity / 2)
             continue;
-        const auto item = m_store.record(firmId, s("items"), itemId);
-        if (!item || item->value(s("type")).toString() != QLatin1String("product"))
+        const auto item = productOf(itemId);
+        if (!item)
             continue;
         // A named store's holding is kept apart; the main store holds what the named ones do not.
         double held = num(*item, "stockQty");
@@ -525,14 +545,26 @@ void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonO
         }
         if (held - more >= -kLeastQuantity / 2)
             continue;
-        const QString storeName = godown.isEmpty() ? s("Main Store")
-                                                   : m_store.record(firmId, s("godowns"), godown)
-                                                         .value_or(QJsonObject())
-                                                         .value(s("name"))
-                                                         .toString();
-        const double left = std::max(0.0, held + tookBefore.value(itemId));
+        const double left = std::max(0.0, held + itemsBefore.value(key));
         throwBadRequest(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
                         + item->value(s("name")).toString() + s("."));
+    }
+    // A line that names a batch takes it from that batch in the store, which holds what its rows say.
+    const QHash<std::pair<QString, QString>, double> batchesBefore = tookBefore(true);
+    const QString storeKey = godown.isEmpty() ? s("main") : godown;
+    for (const auto &[key, quantity] : taken(after, true)) {
+        const double more = quantity - batchesBefore.value(key);
+        if (more <= kLeastQuantity / 2)
+            continue;
+        const auto item = productOf(key.first);
+        if (!item)
+            continue;
+        const double held = batchHolding(m_store, firmId, key.first, key.second, storeKey);
+        if (held - more >= -kLeastQuantity / 2)
+            continue;
+        const double left = std::max(0.0, held + batchesBefore.value(key));
+        throwBadRequest(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
+                        + item->value(s("name")).toString() + s(" in batch ") + key.second + s("."));
     }
 }
 

@@ -266,7 +266,7 @@ QString Collections::nextNumber(const QString &firmId, const CollectionDef &def,
     qint64 highest = std::max(m_store.highestNumber(firmId, def.name, series, prefix),
                               m_store.highestNumber(firmId, deletedNumbersOf(def), series, prefix));
     for (;;) {
-        if (highest == std::numeric_limits<qint64>::max())
+        if (highest >= kSeriesNumbersBelow - 1)
             throwInvalid(QStringLiteral("The numbers of this series have run out. Type the number by hand."));
         const QString number = prefix + QString::number(++highest);
         if (!numberSpent(firmId, def, series, number))
@@ -286,7 +286,7 @@ void Collections::checkSeriesGoesOn(const QString &firmId, const CollectionDef &
         return;
     bool fits = false;
     const qint64 value = digits.toLongLong(&fits);
-    if (fits && value < kNumbersTypedBelow)
+    if (fits && value < kSeriesNumbersBelow)
         return;
     if (!id.isEmpty()) {
         const std::optional<QJsonObject> before = m_store.record(firmId, def.name, id);

@@ -81,7 +81,7 @@ private:
     void checkOpeningHeld(const QString &firmId, const CollectionDef &def,
                           const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after);
     void checkNumber(const QString &firmId, const CollectionDef &def, QJsonObject &record);
-    // Refuses a typed number of the series that the series could not go on from (kNumbersTypedBelow), unless
+    // Refuses a typed number of the series that the series could not go on from (kSeriesNumbersBelow), unless
     // the document `id` holds it already.
     void checkSeriesGoesOn(const QString &firmId, const CollectionDef &def, const QString &type,
                            const QString &number, const QString &id);

@@ -3,6 +3,7 @@
 #include "collections.h"
 #include "http_types.h"
 #include "payment_routes.h"
+#include "portal_files.h"
 #include "store.h"
 
 #include <QCryptographicHash>
@@ -476,40 +477,32 @@ QJsonObject IntegrationRoutes::invoiceOf(const Caller &caller, const QString &id
     return *invoice;
 }
 
-QStringList IntegrationRoutes::einvoiceProblems(const Caller &caller, const QJsonObject &invoice)
+PortalDocument IntegrationRoutes::portalDocument(const Caller &caller, const QJsonObject &invoice)
 {
-    QStringList problems;
-    const QString type = invoice.value(s("type")).toString();
-    if (type != QLatin1String("sale") && type != QLatin1String("credit_note"))
-        problems << s("Only sale invoices and credit notes can be e-invoiced.");
-    const auto party = m_store.record(caller.firmId, s("parties"), invoice.value(s("partyId")).toString());
-    if (!party || party->value(s("gstin")).toString().trimmed().isEmpty())
-        problems << s("The party has no GSTIN.");
-    int line = 0;
-    for (const QJsonValue &value : invoice.value(s("lines")).toArray()) {
-        ++line;
-        const QJsonObject l = value.toObject();
-        if (l.value(s("hsnCode")).toString().trimmed().isEmpty())
-            problems << s("Line ") + QString::number(line) + s(" (") + l.value(s("name")).toString()
-                    + s(") has no HSN code.");
-    }
-    if (line == 0)
-        problems << s("The invoice has no items.");
-    return problems;
+    PortalDocument document;
+    document.invoice = invoice;
+    document.firm = m_store.firm(caller.firmId).value_or(QJsonObject {});
+    const QString partyId = invoice.value(s("partyId")).toString();
+    if (!partyId.isEmpty())
+        document.party = m_store.record(caller.firmId, s("parties"), partyId);
+    document.isService = [this, firmId = caller.firmId](const QString &itemId) {
+        if (itemId.isEmpty())
+            return false;
+        const auto item = m_store.record(firmId, s("items"), itemId);
+        return item && item->value(s("type")).toString() == QLatin1String("service");
+    };
+    return document;
 }
 
-QStringList IntegrationRoutes::ewayProblems(const QJsonObject &state)
+QStringList IntegrationRoutes::einvoiceProblems(const Caller &caller, const QJsonObject &invoice)
 {
-    QStringList problems;
-    const QJsonObject t = state.value(s("transport")).toObject();
-    const auto blank = [&t](const char *key) {
-        return t.value(s(key)).toString().trimmed().isEmpty();
-    };
-    if (blank("vehicleNo") && blank("transporterId"))
-        problems << s("Enter the vehicle number or the transporter's GSTIN.");
-    if (t.value(s("distanceKm")).toDouble() <= 0)
-        problems << s("Enter the distance.");
-    return problems;
+    return einvoiceFileProblems(portalDocument(caller, invoice));
+}
+
+QStringList IntegrationRoutes::ewayProblems(const Caller &caller, const QJsonObject &invoice,
+                                            const QJsonObject &state)
+{
+    return ewayFileProblems(portalDocument(caller, invoice), state.value(s("transport")).toObject());
 }
 
 QJsonObject IntegrationRoutes::einvoiceInfo(const Caller &caller, const QJsonObject &invoice)
@@ -525,7 +518,7 @@ QJsonObject IntegrationRoutes::einvoiceInfo(const Caller &caller, const QJsonObj
     QJsonObject info {{s("einvoiceStatus"), state.value(s("status")).toString(s("none"))},
                       {s("transport"), transport},
                       {s("einvoiceProblems"), QJsonArray::fromStringList(einvoiceProblems(caller, invoice))},
-                      {s("ewayProblems"), QJsonArray::fromStringList(ewayProblems(state))},
+                      {s("ewayProblems"), QJsonArray::fromStringList(ewayProblems(caller, invoice, state))},
                       {s("portalConnected"), connected(caller, s("einvoice"))}};
     for (const char *key : {"irn", "ackNo", "ewayBillNo", "ewayValidUpto"}) {
         if (state.contains(s(key)))
@@ -650,7 +643,7 @@ std::optional<Reply> IntegrationRoutes::einvoice(const Request &request, const C
         requirePortal();
         if (!hasIrn)
             throwBadRequest(s("Generate the e-invoice first."));
-        const QStringList problems = ewayProblems(state);
+        const QStringList problems = ewayProblems(caller, invoice, state);
         if (!problems.isEmpty())
             throwBadRequest(problems.first());
         const qint64 km = qint64(state.value(s("transport")).toObject().value(s("distanceKm")).toDouble());
@@ -671,58 +664,14 @@ std::optional<Reply> IntegrationRoutes::einvoice(const Request &request, const C
     }
     const bool einvoiceFile = rest == QLatin1String("einvoice-json");
     if ((einvoiceFile || rest == QLatin1String("eway-json")) && method == QLatin1String("GET")) {
-        const QStringList problems = einvoiceFile ? einvoiceProblems(caller, invoice) : ewayProblems(state);
+        const QStringList problems =
+            einvoiceFile ? einvoiceProblems(caller, invoice) : ewayProblems(caller, invoice, state);
         if (!problems.isEmpty())
             throwBadRequest(problems.first());
-        const QJsonObject firm = m_store.firm(caller.firmId).value_or(QJsonObject {});
-        const auto party =
-            m_store.record(caller.firmId, s("parties"), invoice.value(s("partyId")).toString());
         const QString number = invoice.value(s("number")).toString();
-        const QString buyerGstin = party ? party->value(s("gstin")).toString() : QString();
-        QByteArray document;
-        if (einvoiceFile) {
-            QByteArray items = "[";
-            int line = 0;
-            for (const QJsonValue &value : invoice.value(s("lines")).toArray()) {
-                const QJsonObject l = value.toObject();
-                if (line++)
-                    items += ',';
-                items += orderedObject({{"SlNo", jsonOf(QString::number(line))},
-                                        {"PrdDesc", jsonOf(l.value(s("name")))},
-                                        {"HsnCd", jsonOf(l.value(s("hsnCode")))},
-                                        {"Qty", jsonOf(l.value(s("quantity")))},
-                                        {"UnitPrice", jsonOf(l.value(s("price")))},
-                                        {"GstRt", jsonOf(l.value(s("gstRate")))},
-                                        {"TotItemVal", jsonOf(l.value(s("amount")))}});
-            }
-            items += ']';
-            document = orderedObject(
-                {{"Version", jsonOf(s("1.1"))},
-                 {"TranDtls", orderedObject({{"TaxSch", jsonOf(s("GST"))}, {"SupTyp", jsonOf(s("B2B"))}})},
-                 {"DocDtls",
-                  orderedObject({{"Typ", jsonOf(s("INV"))},
-                                 {"No", jsonOf(number)},
-                                 {"Dt", jsonOf(invoice.value(s("invoiceDate")))}})},
-                 {"SellerDtls",
-                  orderedObject({{"Gstin", jsonOf(firm.value(s("gstin")).toString())},
-                                 {"LglNm", jsonOf(firm.value(s("name")))}})},
-                 {"BuyerDtls",
-                  orderedObject(
-                      {{"Gstin", jsonOf(buyerGstin)}, {"LglNm", jsonOf(invoice.value(s("partyName")))}})},
-                 {"ItemList", items},
-                 {"ValDtls", orderedObject({{"TotInvVal", jsonOf(invoice.value(s("total")))}})}});
-        } else {
-            const QJsonObject t = state.value(s("transport")).toObject();
-            document = orderedObject({{"Irn", jsonOf(state.value(s("irn")).toString())},
-                                      {"Distance", jsonOf(t.value(s("distanceKm")))},
-                                      {"TransMode", jsonOf(t.value(s("mode")).toString(s("road")))},
-                                      {"TransId", jsonOf(t.value(s("transporterId")))},
-                                      {"TransName", jsonOf(t.value(s("transporterName")))},
-                                      {"TransDocNo", jsonOf(t.value(s("docNo")))},
-                                      {"TransDocDt", jsonOf(t.value(s("docDate")))},
-                                      {"VehNo", jsonOf(t.value(s("vehicleNo")))},
-                                      {"VehType", jsonOf(s("R"))}});
-        }
+        const PortalDocument portal = portalDocument(caller, invoice);
+        const QByteArray document = einvoiceFile ? orvane::devserver::einvoiceFile(portal)
+                                                 : ewayFile(portal, state.value(s("transport")).toObject());
         const QString fileName = number + (einvoiceFile ? s("-einvoice.json") : s("-eway.json"));
         Reply reply {200, QJsonValue()};
         reply.raw = orderedObject({{"fileName", jsonOf(fileName)}, {"json", document}});

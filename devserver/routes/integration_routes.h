@@ -12,6 +12,7 @@ namespace orvane::devserver {
 
 class Collections;
 class Store;
+struct PortalDocument;
 
 // The services the firm connects to through the server, played locally: the key forms ("/integrations",
 // secrets kept and answered only as a short marker), WhatsApp and SMS messages ("/messages", recorded as
@@ -50,8 +51,10 @@ private:
 
     QJsonObject invoiceOf(const Caller &caller, const QString &id);
     QJsonObject einvoiceInfo(const Caller &caller, const QJsonObject &invoice);
+    // The document with its firm and party, as the portals' files are made from them.
+    PortalDocument portalDocument(const Caller &caller, const QJsonObject &invoice);
     QStringList einvoiceProblems(const Caller &caller, const QJsonObject &invoice);
-    QStringList ewayProblems(const QJsonObject &state);
+    QStringList ewayProblems(const Caller &caller, const QJsonObject &invoice, const QJsonObject &state);
     void keepEinvoice(const Caller &caller, QJsonObject invoice, const QJsonObject &state);
 
     QJsonObject googleState(const Caller &caller);

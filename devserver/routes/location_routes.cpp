@@ -322,6 +322,8 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
         double overdue = 0;
         int invoices = 0;
         QDate oldest;
+        double opening = 0; // what the party owed when the books began (below 0: what it had paid ahead)
+        QDate openedOn;
     };
     QHash<QString, Owed> owed;
     // A salesman kept to his own data is reminded of the invoices he sees of the parties he sees.
@@ -361,6 +363,25 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
         const QDate byDate = QDate::fromString(open.value(5).toString(), Qt::ISODate).addDays(reminderDays);
         o.oldest = !byDue.isValid() ? byDate : !byDate.isValid() ? byDue : std::min(byDue, byDate);
     }
+    // What a customer owed when the books began is the oldest of what he owes, due since then: overdue at
+    // once, whatever the reminder period. A balance from before without its day is owed since the party was
+    // recorded.
+    QSqlQuery openings = m_store.exec(
+        QStringLiteral(
+            "SELECT id, json_extract(body, '$.openingBalance'), json_extract(body, "
+            "'$.openingBalanceDate'), substr(json_extract(body, '$.createdAt'), 1, 10) FROM records "
+            "WHERE firm_id = ? AND collection = 'parties' AND json_extract(body, '$.openingBalance') "
+            "<> 0"),
+        {caller.firmId});
+    while (openings.next()) {
+        Owed &o = owed[openings.value(0).toString()];
+        o.opening = openings.value(1).toDouble();
+        o.openedOn = QDate::fromString(openings.value(2).toString(), Qt::ISODate);
+        if (!o.openedOn.isValid())
+            o.openedOn = QDate::fromString(openings.value(3).toString(), Qt::ISODate);
+        if (!o.openedOn.isValid() || o.openedOn > today)
+            o.openedOn = today;
+    }
     // Money received and not set against an invoice pays the oldest first.
     QHash<QString, double> unallocated;
     RecordQuery received;
@@ -377,20 +398,25 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     QList<QJsonObject> rows;
     for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
         const auto party = m_store.record(caller.firmId, s("parties"), it.key());
-        if (!party || it->invoices == 0 || !visible(s("parties"), *party))
+        if (!party || !visible(s("parties"), *party))
             continue;
         const double credit = unallocated.value(it.key());
-        const double overdue = std::round(std::max(0.0, it->overdue - credit) * 100) / 100;
-        const double balance = std::round(std::max(0.0, it->open - credit) * 100) / 100;
+        const double overdue = std::round(std::max(0.0, it->opening + it->overdue - credit) * 100) / 100;
+        const double balance = std::round(std::max(0.0, it->opening + it->open - credit) * 100) / 100;
         if (overdue <= 0.005)
             continue;
+        // Due since the balance from before, while any of it is still owed; otherwise since the oldest
+        // overdue invoice.
+        const bool openingOwed = it->opening - credit > 0.005;
+        const QDate oldest =
+            openingOwed && (!it->oldest.isValid() || it->openedOn < it->oldest) ? it->openedOn : it->oldest;
         QJsonObject row {{s("partyId"), it.key()},
                          {s("name"), party->value(s("name"))},
                          {s("balance"), balance},
                          {s("overdueAmount"), overdue},
                          {s("invoices"), it->invoices},
-                         {s("oldestDue"), it->oldest.toString(Qt::ISODate)},
-                         {s("daysOverdue"), static_cast<qint64>(it->oldest.daysTo(today))}};
+                         {s("oldestDue"), oldest.toString(Qt::ISODate)},
+                         {s("daysOverdue"), static_cast<qint64>(oldest.daysTo(today))}};
         const QString phone = party->value(s("phone")).toString();
         if (!phone.isEmpty())
             row.insert(s("phone"), phone);

@@ -766,31 +766,52 @@ QJsonArray ReportRoutes::gstr3b(const QString &firmId, const QString &from, cons
     }
     TaxSums credit = purchases;
     credit.add(expenses);
-    // The credit pays the output tax head by head, as the return sets it off: integrated tax credit first,
-    // against integrated tax, then central, then state tax; central tax credit against central, then
-    // integrated tax; state tax credit against state, then integrated tax; cess credit against cess alone.
-    // What the credit leaves unpaid is payable, never below 0; what it leaves over is carried forward.
-    TaxSums payable = outward;
-    TaxSums left = credit;
-    payable.taxable = left.taxable = 0;
-    const auto setOff = [](double &from, double &against) {
-        const double used = std::max(0.0, std::min(from, against));
+    // The credit pays the output tax head by head, as the return sets it off, in paise. Integrated tax credit
+    // pays integrated tax first; what is left of it must be used up before any central or state tax credit,
+    // against central and state tax in whatever proportion, and goes where it leaves least to pay: first to
+    // what the central and state credit cannot pay, then over what they could (which they then carry
+    // forward), each time shared evenly between the two as far as each takes it. Central tax credit then pays
+    // central tax and then integrated tax; state tax credit state tax and then integrated tax; cess credit
+    // cess alone. What the credit leaves unpaid is payable; what it leaves over is carried forward. A month
+    // of more returns than sales owes nothing, and a credit note never turns into credit to carry.
+    const auto paiseOf = [](double figure) {
+        return std::max<qint64>(0, std::llround(figure * 100));
+    };
+    qint64 dueCgst = paiseOf(outward.cgst), dueSgst = paiseOf(outward.sgst), dueIgst = paiseOf(outward.igst);
+    qint64 dueCess = paiseOf(outward.cess);
+    qint64 hasCgst = paiseOf(credit.cgst), hasSgst = paiseOf(credit.sgst), hasIgst = paiseOf(credit.igst);
+    qint64 hasCess = paiseOf(credit.cess);
+    const auto setOff = [](qint64 &from, qint64 &against) {
+        const qint64 used = std::min(from, against);
         from -= used;
         against -= used;
     };
-    setOff(left.igst, payable.igst);
-    setOff(left.igst, payable.cgst);
-    setOff(left.igst, payable.sgst);
-    setOff(left.cgst, payable.cgst);
-    setOff(left.cgst, payable.igst);
-    setOff(left.sgst, payable.sgst);
-    setOff(left.sgst, payable.igst);
-    setOff(left.cess, payable.cess);
-    // A month of more returns than sales owes nothing; a credit note never turns into credit to carry.
-    for (double *head : {&payable.cgst, &payable.sgst, &payable.igst, &payable.cess})
-        *head = std::max(*head, 0.0);
-    for (double *head : {&left.cgst, &left.sgst, &left.igst, &left.cess})
-        *head = std::max(*head, 0.0);
+    // Integrated credit against central and state tax, at most `room` of each.
+    const auto spread = [&](qint64 roomCgst, qint64 roomSgst) {
+        const qint64 amount = std::min(hasIgst, roomCgst + roomSgst);
+        const qint64 toCgst = std::min(roomCgst, std::max(amount - roomSgst, (amount + 1) / 2));
+        dueCgst -= toCgst;
+        dueSgst -= amount - toCgst;
+        hasIgst -= amount;
+    };
+    setOff(hasIgst, dueIgst);
+    spread(std::max<qint64>(0, dueCgst - hasCgst), std::max<qint64>(0, dueSgst - hasSgst));
+    spread(dueCgst, dueSgst);
+    setOff(hasCgst, dueCgst);
+    setOff(hasCgst, dueIgst);
+    setOff(hasSgst, dueSgst);
+    setOff(hasSgst, dueIgst);
+    setOff(hasCess, dueCess);
+    const auto heads = [](qint64 cgst, qint64 sgst, qint64 igst, qint64 cess) {
+        TaxSums sums;
+        sums.cgst = static_cast<double>(cgst) / 100;
+        sums.sgst = static_cast<double>(sgst) / 100;
+        sums.igst = static_cast<double>(igst) / 100;
+        sums.cess = static_cast<double>(cess) / 100;
+        return sums;
+    };
+    const TaxSums payable = heads(dueCgst, dueSgst, dueIgst, dueCess);
+    const TaxSums left = heads(hasCgst, hasSgst, hasIgst, hasCess);
     const auto add = [&rows](const QString &particulars, const TaxSums &sums, bool bold,
                              bool withTaxable = true) {
         QJsonObject row {{QStringLiteral("particulars"), particulars}};

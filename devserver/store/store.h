@@ -20,12 +20,10 @@ struct sqlite3_stmt;
 
 namespace orvane::devserver {
 
-// Where the numbers a series counts on end: far beyond any a series gives, and short of the last whole
-// number, so that a series goes on from whatever number below it was typed.
-constexpr qint64 kNumbersCountedBelow = 9'000'000'000'000'000'000LL;
-// A typed number of a series may go on from the series' prefix in digits up to below this (18 digits), so
-// that the series has room to go on from it.
-constexpr qint64 kNumbersTypedBelow = 1'000'000'000'000'000'000LL;
+// Where the numbers of a series end (18 digits after its prefix): a number typed from here on is refused, one
+// kept from before that reaches here does not count toward the next, and the series gives none from here on,
+// so that every number it offers is one it takes back when the editor sends it as it stands.
+constexpr qint64 kSeriesNumbersBelow = 1'000'000'000'000'000'000LL;
 
 struct UserRow
 {
@@ -230,7 +228,7 @@ public:
     bool numberTaken(const QString &firmId, const QString &collection, const QString &type,
                      const QString &number, const QString &exceptId);
     // The highest whole number written after `prefix` in the numbers of that kind; 0 when there is none.
-    // Numbers from kNumbersCountedBelow on do not count: no series could go on from them.
+    // Numbers from kSeriesNumbersBelow on do not count: no series could go on from them.
     qint64 highestNumber(const QString &firmId, const QString &collection, const QString &type,
                          const QString &prefix);
     // Records of a searched collection (searchedKeys) one of whose searched keys holds `text`, ignoring

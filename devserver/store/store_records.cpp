@@ -473,8 +473,8 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
     if (!type.isEmpty())
         values.append(type);
     // The whole number after the prefix, when it is all digits and one the series can go on from; -1
-    // otherwise. One typed near the last whole number (kept before such numbers were refused) would end the
-    // series: it does not count.
+    // otherwise. One past the series' end (kept from before such numbers were refused) would end the series:
+    // it does not count.
     const auto after = [&prefix](const QString &number) -> qint64 {
         if (!number.startsWith(prefix))
             return -1;
@@ -484,7 +484,7 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
         const bool allDigits = !tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) {
             return c >= QLatin1Char('0') && c <= QLatin1Char('9');
         });
-        return ok && allDigits && value < kNumbersCountedBelow ? value : -1;
+        return ok && allDigits && value < kSeriesNumbersBelow ? value : -1;
     };
     if (prefix.isEmpty() || !prefix.back().isDigit()) {
         // No prefix is the empty head: a null text would bind as NULL, which equals nothing.
@@ -496,13 +496,7 @@ qint64 Store::highestNumber(const QString &firmId, const QString &collection, co
             if (query.next())
                 highest = query.value(0).toLongLong();
         });
-        // A tail of 19 digits is too long for the index but may still be a whole number: read one by one.
-        runKept(QStringLiteral("SELECT json_extract(body, '$.number')") + condition
-                    + QStringLiteral(" AND number_tail IS NULL"),
-                values, [&](QSqlQuery &query) {
-                    while (query.next())
-                        highest = std::max(highest, after(query.value(0).toString()));
-                });
+        // A tail too long for the index (19 digits and more) is past the series' end: it does not count.
         return highest;
     }
     // A number that begins with the prefix and goes on in digits has the prefix's own head, and its last

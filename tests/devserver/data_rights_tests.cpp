@@ -286,8 +286,9 @@ TEST_F(DataRightsTest, TheOwnersSaleToTheSalesmansPartyIsInEveryFigureHeSeesAndN
                   .status,
               200);
     for (const QJsonValue &party : call("GET", QStringLiteral("/parties"), salesman).array()) {
-        if (party.toObject().value(QStringLiteral("id")).toString() == e.anita)
+        if (party.toObject().value(QStringLiteral("id")).toString() == e.anita) {
             EXPECT_DOUBLE_EQ(party.toObject().value(QStringLiteral("balance")).toDouble(), seen);
+        }
     }
     const QJsonObject everyone =
         call("GET", QStringLiteral("/dashboard?from=2024-05-01&to=2024-05-31"), salesman).object();

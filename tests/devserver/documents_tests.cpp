@@ -131,34 +131,41 @@ TEST_F(DocumentsTest, ANumberAlreadyUsedIsRefusedForTheSameKindOnly)
 }
 
 // After INV-999999999999999999 the next three sales were all given INV-1000000000000000000: a tail of 19
-// digits was not counted, and a number given was not checked against those taken.
+// digits was not counted, and a number given was not checked against those taken. A series goes on to its
+// last number of 18 digits and then asks for one typed by hand: it never gives a number it would refuse
+// typed.
 TEST_F(DocumentsTest, TwoDocumentsNeverGetOneNumberHoweverLongTheSeriesRuns)
 {
     const QString token = salesmanToken();
+    const auto save = [&](const QString &number) {
+        return call("POST", QStringLiteral("/invoices"), token, bill(number));
+    };
     const auto numbered = [&](const QString &number) {
-        const Answer saved = call("POST", QStringLiteral("/invoices"), token, bill(number));
+        const Answer saved = save(number);
         EXPECT_EQ(saved.status, 201) << number.toStdString() << ": " << saved.errorMessage().toStdString();
         return saved.object().value(QStringLiteral("number")).toString();
     };
-    numbered(QStringLiteral("INV-999999999999999999"));
-    QStringList given;
-    for (int i = 0; i < 3; ++i)
-        given << numbered(QString());
-    EXPECT_EQ(
-        given,
-        (QStringList {QStringLiteral("INV-1000000000000000000"), QStringLiteral("INV-1000000000000000001"),
-                      QStringLiteral("INV-1000000000000000002")}));
-
+    numbered(QStringLiteral("INV-999999999999999996"));
+    EXPECT_EQ(numbered(QString()), QStringLiteral("INV-999999999999999997"));
     // A number taken in another spelling is passed over.
-    numbered(QStringLiteral("inv-1000000000000000003"));
-    EXPECT_EQ(numbered(QString()), QStringLiteral("INV-1000000000000000004"));
-    EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), token).array().size(), 6);
+    numbered(QStringLiteral("inv-999999999999999998"));
+    EXPECT_EQ(numbered(QString()), QStringLiteral("INV-999999999999999999"));
+
+    const Answer runOut = save(QString());
+    EXPECT_EQ(runOut.status, 422);
+    EXPECT_EQ(runOut.errorMessage(),
+              QStringLiteral("The numbers of this series have run out. Type the number by hand."));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices/next-number?type=sale"), token).status, 422);
+    EXPECT_EQ(numbered(QStringLiteral("INV-B1")), QStringLiteral("INV-B1"));
+    EXPECT_EQ(call("GET", QStringLiteral("/invoices?type=sale"), token).array().size(), 5);
 }
 
 // A salesman's cash sale typed as INV-9223372036854775807 stopped the firm's till: every sale without a typed
 // number was refused 422 ("run out"), also once the number was changed to INV-77 or the sale deleted (the
 // deleted number stays counted). Such a number is refused when typed, and one kept from before no longer
-// counts toward the next: the till keeps billing in each case.
+// counts toward the next: the till keeps billing in each case. A typed number is refused from the bound on
+// and one kept from before counts only below that same bound: one of 19 digits kept the next number at 19
+// digits, which the editor then sent back and had refused on every new sale.
 TEST_F(DocumentsTest, ANumberTheSeriesCouldNotGoOnFromNeverStopsTheTill)
 {
     const QString salesman = salesmanToken();
@@ -171,22 +178,21 @@ TEST_F(DocumentsTest, ANumberTheSeriesCouldNotGoOnFromNeverStopsTheTill)
             .value(QStringLiteral("number"))
             .toString();
     };
-    const auto tillBill = [&] {
-        QJsonObject body = bill(QString());
+    const auto tillBill = [&](const QString &number) {
+        QJsonObject body = bill(number);
         body.insert(QStringLiteral("isCash"), true);
         body.insert(QStringLiteral("paymentMode"), QStringLiteral("cash"));
         return call("POST", QStringLiteral("/invoices"), salesman, body);
     };
 
     // Typed now: refused, naming the number, and nothing stops.
-    QJsonObject typed = bill(huge);
-    typed.insert(QStringLiteral("isCash"), true);
-    const Answer refused = call("POST", QStringLiteral("/invoices"), salesman, typed);
+    const Answer refused = tillBill(huge);
     EXPECT_EQ(refused.status, 422);
     EXPECT_TRUE(refused.errorMessage().contains(huge)) << qPrintable(refused.errorMessage());
     EXPECT_TRUE(refused.errorMessage().contains(QStringLiteral("at most 18 digits")));
 
     // Kept from before: saved as it was, then renumbered by the owner, or deleted by the owner.
+    int renumbered = 0;
     const struct
     {
         const char *name;
@@ -195,10 +201,12 @@ TEST_F(DocumentsTest, ANumberTheSeriesCouldNotGoOnFromNeverStopsTheTill)
         {"saved",
          [](const QString &) {
          }},
-        {"renumbered to INV-77",
+        {"renumbered to INV-77 (INV-77-2, ...)",
          [&](const QString &id) {
              QJsonObject sale = call("GET", QStringLiteral("/invoices/") + id, owner).object();
-             sale.insert(QStringLiteral("number"), QStringLiteral("INV-77"));
+             sale.insert(QStringLiteral("number"),
+                         renumbered++ ? QStringLiteral("INV-77-%1").arg(renumbered)
+                                      : QStringLiteral("INV-77"));
              const Answer renumbered = call("PUT", QStringLiteral("/invoices/") + id, owner, sale);
              ASSERT_EQ(renumbered.status, 200) << qPrintable(renumbered.errorMessage());
          }},
@@ -207,31 +215,36 @@ TEST_F(DocumentsTest, ANumberTheSeriesCouldNotGoOnFromNeverStopsTheTill)
              ASSERT_EQ(call("DELETE", QStringLiteral("/invoices/") + id, owner).status, 200);
          }},
     };
-    for (const auto &sequence : sequences) {
-        SCOPED_TRACE(sequence.name);
-        const Answer sale = tillBill();
-        ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
-        const QString id = idOf(sale);
-        // The number as a salesman typed it before such numbers were refused.
-        stopService();
-        {
-            devserver::Store store(databasePath());
-            QJsonObject stored = *store.record(firmId, QStringLiteral("invoices"), id);
-            stored.insert(QStringLiteral("number"), huge);
-            store.updateRecord(firmId, QStringLiteral("invoices"), stored);
-        }
-        startService();
-        sequence.then(id);
+    const QString keptNumbers[] = {huge, QStringLiteral("INV-1000000000000000000"),
+                                   QStringLiteral("INV-8999999999999999999")};
+    for (const QString &kept : keptNumbers) {
+        for (const auto &sequence : sequences) {
+            SCOPED_TRACE(kept.toStdString() + ", " + sequence.name);
+            const Answer sale = tillBill(QString());
+            ASSERT_EQ(sale.status, 201) << qPrintable(sale.errorMessage());
+            const QString id = idOf(sale);
+            // The number as a salesman typed it before such numbers were refused.
+            stopService();
+            {
+                devserver::Store store(databasePath());
+                QJsonObject stored = *store.record(firmId, QStringLiteral("invoices"), id);
+                stored.insert(QStringLiteral("number"), kept);
+                store.updateRecord(firmId, QStringLiteral("invoices"), stored);
+            }
+            startService();
+            sequence.then(id);
 
-        const QString next = nextNumber();
-        EXPECT_TRUE(next.startsWith(QStringLiteral("INV-")) && next.size() < 12) << qPrintable(next);
-        const Answer bill = tillBill();
-        ASSERT_EQ(bill.status, 201) << qPrintable(bill.errorMessage());
-        EXPECT_EQ(bill.object().value(QStringLiteral("number")).toString(), next);
-        const Answer after = tillBill();
-        ASSERT_EQ(after.status, 201) << qPrintable(after.errorMessage());
-        EXPECT_NE(after.object().value(QStringLiteral("number")),
-                  bill.object().value(QStringLiteral("number")));
+            // The editor offers the next number and sends it back as it stands; the till sends none.
+            const QString next = nextNumber();
+            EXPECT_TRUE(next.startsWith(QStringLiteral("INV-")) && next.size() < 12) << qPrintable(next);
+            const Answer bill = tillBill(next);
+            ASSERT_EQ(bill.status, 201) << qPrintable(bill.errorMessage());
+            EXPECT_EQ(bill.object().value(QStringLiteral("number")).toString(), next);
+            const Answer after = tillBill(QString());
+            ASSERT_EQ(after.status, 201) << qPrintable(after.errorMessage());
+            EXPECT_NE(after.object().value(QStringLiteral("number")),
+                      bill.object().value(QStringLiteral("number")));
+        }
     }
 }
 

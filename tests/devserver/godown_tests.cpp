@@ -356,8 +356,9 @@ TEST_F(GodownTest, WithTheStockGuardOnASaleTakesNoMoreThanItsStoreHoldsAndAnEdit
         SCOPED_TRACE(c.name);
         const Answer a = call("PUT", allPath, owner, c.body);
         EXPECT_EQ(a.status, c.status) << a.errorMessage().toStdString();
-        if (c.status == 400)
+        if (c.status == 400) {
             EXPECT_EQ(a.errorMessage(), c.message);
+        }
     }
     // The back room's sale made before the guard: kept as it is or lowered, never refused; raised, refused.
     EXPECT_EQ(call("PUT", belowPath, owner, document(QStringLiteral("sale"), {{mat, 300}}, back)).status,
@@ -374,6 +375,101 @@ TEST_F(GodownTest, WithTheStockGuardOnASaleTakesNoMoreThanItsStoreHoldsAndAnEdit
                    document(QStringLiteral("sale"), {{mat, 1000}}, main))
                   .status,
               201);
+}
+
+// A sale of 2 from a batch holding 1 was saved and took the batch to -1: the guard weighed the store alone. A
+// line that names a batch is weighed in that batch, in the sale's store, too.
+TEST_F(GodownTest, WithTheStockGuardOnASaleTakesNoMoreOfABatchThanItHolds)
+{
+    const QString owner = ownerToken();
+    const Answer made = call("POST", QStringLiteral("/items"), owner,
+                             QJsonObject {{QStringLiteral("type"), QStringLiteral("product")},
+                                          {QStringLiteral("name"), QStringLiteral("Cough Syrup")},
+                                          {QStringLiteral("salePrice"), 10}});
+    ASSERT_EQ(made.status, 201);
+    const QString syrup = idOf(made);
+    using Lines = QList<std::pair<QString, double>>; // batch number (empty: none) and quantity
+    const auto document = [&](const QString &type, const Lines &lines) {
+        QJsonArray rows;
+        for (const auto &[batch, quantity] : lines) {
+            QJsonObject row {{QStringLiteral("itemId"), syrup},
+                             {QStringLiteral("name"), QStringLiteral("Cough Syrup")},
+                             {QStringLiteral("quantity"), quantity},
+                             {QStringLiteral("price"), 10}};
+            if (!batch.isEmpty())
+                row.insert(QStringLiteral("batchNo"), batch);
+            rows.append(row);
+        }
+        return QJsonObject {{QStringLiteral("type"), type},
+                            {QStringLiteral("invoiceDate"), QStringLiteral("2030-01-02")},
+                            {QStringLiteral("lines"), rows}};
+    };
+    ASSERT_EQ(call("POST", QStringLiteral("/invoices"), owner,
+                   document(QStringLiteral("purchase"),
+                            {{QStringLiteral("B1"), 1}, {QStringLiteral("B2"), 5}, {QString(), 10}}))
+                  .status,
+              201);
+    ASSERT_EQ(call("PATCH", QStringLiteral("/firm"), owner,
+                   QJsonObject {{QStringLiteral("settings"),
+                                 QJsonObject {{QStringLiteral("blockNegativeStock"), true}}}})
+                  .status,
+              200);
+
+    struct Case
+    {
+        const char *name;
+        Lines lines;
+        int status;
+        QString message; // of a refusal
+    };
+    const Case cases[] = {
+        {"more than the batch holds, the store holding enough",
+         {{QStringLiteral("B1"), 2}},
+         400,
+         QStringLiteral("Main Store holds only 1 of Cough Syrup in batch B1.")},
+        {"two lines of one batch that together are too many",
+         {{QStringLiteral("B2"), 3}, {QStringLiteral("B1"), 1}, {QStringLiteral("B2"), 3}},
+         400,
+         QStringLiteral("Main Store holds only 5 of Cough Syrup in batch B2.")},
+        {"a batch the store does not hold",
+         {{QStringLiteral("B9"), 1}},
+         400,
+         QStringLiteral("Main Store holds only 0 of Cough Syrup in batch B9.")},
+        {"all of one batch and some of the other",
+         {{QStringLiteral("B1"), 1}, {QStringLiteral("B2"), 2}},
+         201,
+         {}},
+        {"a line without a batch weighs the store alone", {{QString(), 3}}, 201, {}},
+    };
+    QString keptPath;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a =
+            call("POST", QStringLiteral("/invoices"), owner, document(QStringLiteral("sale"), c.lines));
+        EXPECT_EQ(a.status, c.status) << a.errorMessage().toStdString();
+        if (c.status == 400) {
+            EXPECT_EQ(a.errorMessage(), c.message);
+        } else if (keptPath.isEmpty()) {
+            keptPath = QStringLiteral("/invoices/") + idOf(a);
+        }
+    }
+    // The sale that emptied B1, kept as it is, is saved again; one more of B1 is refused.
+    EXPECT_EQ(call("PUT", keptPath, owner,
+                   document(QStringLiteral("sale"), {{QStringLiteral("B1"), 1}, {QStringLiteral("B2"), 2}}))
+                  .status,
+              200);
+    const Answer raised =
+        call("PUT", keptPath, owner,
+             document(QStringLiteral("sale"), {{QStringLiteral("B1"), 2}, {QStringLiteral("B2"), 2}}));
+    EXPECT_EQ(raised.status, 400);
+    EXPECT_EQ(raised.errorMessage(), QStringLiteral("Main Store holds only 1 of Cough Syrup in batch B1."));
+    // No batch went below 0: B1 is all sold, B2 holds what is left of it.
+    QStringList batches;
+    for (const QJsonValue &v :
+         call("GET", QStringLiteral("/items/") + syrup + QStringLiteral("/batches"), owner).array())
+        batches << v[QStringLiteral("batchNo")].toString() + QLatin1Char(' ')
+                + QString::number(v[QStringLiteral("quantity")].toDouble());
+    EXPECT_EQ(batches, QStringList {QStringLiteral("B2 3")});
 }
 
 // --- Deleting what others name
@@ -440,8 +536,9 @@ TEST_F(GodownTest, WhatIsNamedIsNotDeletedAttachmentsGoWithTheirDocumentAndVerif
         SCOPED_TRACE(c.name);
         const Answer a = call("DELETE", c.path, owner);
         EXPECT_EQ(a.status, c.status);
-        if (c.status != 200)
+        if (c.status != 200) {
             EXPECT_EQ(a.errorMessage(), c.message);
+        }
     }
     // The stock that went through the shelf keeps its entries, with the shelf's name.
     QStringList through;

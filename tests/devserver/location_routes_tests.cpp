@@ -115,6 +115,80 @@ TEST_F(LocationRoutesTest, AnOverdueInvoiceIsRemindedUntilItsCustomerPays)
     EXPECT_TRUE(rowOf(call("GET", u"/reminders/payments"_s, owner).array(), "partyId", partyId).isEmpty());
 }
 
+// A party imported with 300 to receive and then billed 462 was reminded of 462 while its page said 762, and
+// dues imported before any sale showed nothing overdue: what a customer owed when the books began is the
+// oldest of what he owes, overdue since then, and what he owes in all counts it. Each row is a party of its
+// own, imported as the import screen sends it (a balance to pay below 0).
+TEST_F(LocationRoutesTest, APaymentReminderCountsWhatTheCustomerOwedWhenTheBooksBegan)
+{
+    const QString owner = ownerToken();
+    const QDate today = QDate::currentDate();
+    struct Case
+    {
+        const char *name;
+        double opening;
+        double sale; // 0: none
+        int saleDaysAgo;
+        double paidOnAccount; // a payment set against no invoice
+        double overdue, balance; // 0 and 0: no reminder
+        int invoices;
+        int daysOverdue; // since the opening (recorded today) or the sale's due day, whichever is older
+    };
+    const Case cases[] = {
+        {"opening and a sale not yet due", 300, 462, 0, 0, 300, 762, 0, 0},
+        {"opening and an overdue sale", 300, 462, 20, 0, 762, 762, 1, 13},
+        {"opening alone, before any sale", 170000, 0, 0, 0, 170000, 170000, 0, 0},
+        {"opening partly paid on account", 300, 462, 0, 100, 200, 662, 0, 0},
+        {"opening paid on account", 300, 0, 0, 300, 0, 0, 0, 0},
+        {"an advance from before against an overdue sale", -300, 462, 20, 0, 162, 162, 1, 13},
+        {"an advance from before over a sale", -500, 462, 20, 0, 0, 0, 0, 0},
+    };
+    QJsonArray parties;
+    for (const Case &c : cases)
+        parties.append(
+            QJsonObject {{u"name"_s, QString::fromLatin1(c.name)}, {u"openingBalance"_s, c.opening}});
+    const Answer imported = call("POST", u"/parties/import"_s, owner, QJsonObject {{u"parties"_s, parties}});
+    ASSERT_EQ(imported.status, 200) << qPrintable(imported.errorMessage());
+    const QJsonArray listed = call("GET", u"/parties"_s, owner).array();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString partyId = rowOf(listed, "name", QString::fromLatin1(c.name)).value(u"id"_s).toString();
+        ASSERT_FALSE(partyId.isEmpty());
+        if (c.sale > 0) {
+            ASSERT_EQ(
+                call("POST", u"/invoices"_s, owner,
+                     QJsonObject {{u"type"_s, u"sale"_s},
+                                  {u"partyId"_s, partyId},
+                                  {u"invoiceDate"_s, today.addDays(-c.saleDaysAgo).toString(Qt::ISODate)},
+                                  {u"lines"_s, linesComingTo(c.sale)}})
+                    .status,
+                201);
+        }
+        if (c.paidOnAccount > 0) {
+            ASSERT_EQ(call("POST", u"/payments"_s, owner,
+                           QJsonObject {
+                               {u"type"_s, u"in"_s}, {u"partyId"_s, partyId}, {u"amount"_s, c.paidOnAccount}})
+                          .status,
+                      201);
+        }
+        const QJsonObject row =
+            rowOf(call("GET", u"/reminders/payments"_s, owner).array(), "partyId", partyId);
+        if (c.overdue == 0) {
+            EXPECT_TRUE(row.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(row.isEmpty());
+        EXPECT_DOUBLE_EQ(row.value(u"overdueAmount"_s).toDouble(), c.overdue);
+        EXPECT_DOUBLE_EQ(row.value(u"balance"_s).toDouble(), c.balance);
+        EXPECT_EQ(row.value(u"invoices"_s).toInt(), c.invoices);
+        // All the customer owes is what his page says.
+        EXPECT_DOUBLE_EQ(call("GET", u"/parties/"_s + partyId, owner).object().value(u"balance"_s).toDouble(),
+                         c.balance);
+        EXPECT_EQ(row.value(u"oldestDue"_s).toString(), today.addDays(-c.daysOverdue).toString(Qt::ISODate));
+        EXPECT_EQ(row.value(u"daysOverdue"_s).toInt(), c.daysOverdue);
+    }
+}
+
 TEST_F(LocationRoutesTest, AServiceFollowUpFallsDueAndLeavesOnceDone)
 {
     const QString owner = ownerToken();

@@ -509,8 +509,9 @@ TEST_F(PartyRoutesTest, RowsWrittenOutReadAsEveryOtherAnswerIsWritten)
             return QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
         };
         EXPECT_TRUE(raw.contains(written(sales[0].number))) << raw.constData();
-        if (path.contains(u"day-book"_s))
+        if (path.contains(u"day-book"_s)) {
             EXPECT_TRUE(raw.contains(written(name))) << raw.constData();
+        }
     }
 }
 

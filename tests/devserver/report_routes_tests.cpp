@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <utility>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -680,6 +681,65 @@ TEST_F(GstBooksTest, Gstr1ListsOutwardSuppliesOnlyAndGstr3bCreditsOnlyInwardSupp
               (F {0, 0, 0, 0, 0}));
     EXPECT_EQ(figures(rowWhere(gstr3b, "particulars", QStringLiteral("Input tax credit carried forward"))),
               (F {0, 0, 0, 18, 0}));
+}
+
+// Integrated credit pays integrated tax first, and what is left of it goes to central and state tax wherever
+// it leaves least to pay, before the central and state credit; each case is a day of its own. Sales and
+// purchases at 5%: within the state to and from Kaveri Stores (central and state tax alike), from outside
+// with Sahyadri.
+TEST_F(GstBooksTest, Gstr3bSetsIntegratedCreditOffWhereItLeavesLeastToPay)
+{
+    struct Case
+    {
+        const char *name;
+        double outCgst, outIgst; // output central tax (state tax the same) and integrated tax
+        double inIgst, inCgst; // credit: integrated, and central (state the same)
+        std::vector<double> payable, carried; // central, state, integrated
+    };
+    const Case cases[] = {
+        // Set against central tax first, the integrated credit left 40 of state tax to pay.
+        {"integrated credit over the central and state credit's shortfall",
+         100,
+         0,
+         100,
+         60,
+         {0, 0, 0},
+         {10, 10, 0}},
+        {"integrated credit beside credit that nearly pays", 100, 0, 100, 90, {0, 0, 0}, {40, 40, 0}},
+        {"integrated credit left after integrated tax", 100, 50, 150, 0, {50, 50, 0}, {0, 0, 0}},
+        {"integrated credit short of the shortfall is shared", 100, 0, 30, 60, {25, 25, 0}, {0, 0, 0}},
+        {"an odd paisa of integrated credit", 100, 0, 100.01, 0, {49.99, 50, 0}, {0, 0, 0}},
+        {"more integrated credit than all the tax", 100, 0, 300, 0, {0, 0, 0}, {0, 0, 100}},
+        {"integrated credit short of integrated tax", 50, 100, 40, 80, {0, 0, 0}, {0, 0, 0}},
+        {"central and state credit pay integrated tax", 0, 100, 0, 60, {0, 0, 0}, {0, 20, 0}},
+    };
+    int daysBack = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString day = QDate::currentDate().addDays(-++daysBack).toString(Qt::ISODate);
+        const QJsonObject dated {{QStringLiteral("invoiceDate"), day}};
+        // At 5% the tax is a twentieth of the taxable value, each half of it a fortieth.
+        const auto at5 = [&](const char *type, const QString &party, double taxable) {
+            if (taxable > 0)
+                document(QLatin1String(type), party, {line("Goods", 1, taxable, 5, "1006", "BAG")}, 0, dated);
+        };
+        at5("sale", local, c.outCgst * 40);
+        at5("sale", far, c.outIgst * 20);
+        at5("purchase", far, c.inIgst * 20);
+        at5("purchase", local, c.inCgst * 40);
+        const Answer answer =
+            call("GET", QStringLiteral("/reports/gstr3b-summary?from=") + day + QStringLiteral("&to=") + day,
+                 token);
+        ASSERT_EQ(answer.status, 200) << answer.errorMessage().toStdString();
+        const auto heads = [&](const QString &particulars) {
+            const QJsonObject row = rowWhere(answer.object(), "particulars", particulars);
+            return std::vector<double> {row.value(QStringLiteral("cgst")).toDouble(),
+                                        row.value(QStringLiteral("sgst")).toDouble(),
+                                        row.value(QStringLiteral("igst")).toDouble()};
+        };
+        EXPECT_EQ(heads(QStringLiteral("6.1 Tax payable")), c.payable);
+        EXPECT_EQ(heads(QStringLiteral("Input tax credit carried forward")), c.carried);
+    }
 }
 
 // Sales and purchases are no one sum; a statement's chart plots what each entry was for, not the balance.

@@ -61,14 +61,24 @@ protected:
         E2eFixture::TearDown();
     }
 
-    // A party with a phone and an unpaid sale invoice of 1000.
+    // A party with a phone and an unpaid sale invoice of 1000; the firm and the party have all an e-invoice
+    // asks of them.
     QString invoice()
     {
+        test::runTask(m_services->client().patch(u"/firm"_s,
+                                                 QJsonObject {{u"gstin"_s, u"27AAPFU0939F1ZV"_s},
+                                                              {u"address"_s, u"12 MG Road"_s},
+                                                              {u"city"_s, u"Pune"_s},
+                                                              {u"pincode"_s, u"411001"_s}}),
+                      kServerWait);
         const QJsonValue party =
             test::runTask(m_services->client().post(u"/parties"_s,
                                                     QJsonObject {{u"name"_s, u"Kiran Stores"_s},
                                                                  {u"phone"_s, u"98450 12345"_s},
-                                                                 {u"gstin"_s, u"27AAAAA0000A1Z5"_s}}),
+                                                                 {u"gstin"_s, u"27AAAAA0000A1Z5"_s},
+                                                                 {u"billingAddress"_s, u"7 Market Yard"_s},
+                                                                 {u"city"_s, u"Pune"_s},
+                                                                 {u"pincode"_s, u"411037"_s}}),
                           kServerWait);
         const QJsonObject line {{u"name"_s, u"Rice"_s},
                                 {u"quantity"_s, 1},
