@@ -293,8 +293,9 @@ TEST_F(HeldRestoreTest, EachRestoreKeepsItsOwnMarkAndAStartTakesAwayTheOneCutSho
     ASSERT_TRUE(QFile::rename(cutShort, databasePath()));
     startService();
 
+    // Taken away beside the requests once the service listens.
+    EXPECT_TRUE(waitUntil([&] { return countIn(databasePath(), kRestoreMarks) == 0; }));
     EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
-    EXPECT_EQ(countIn(databasePath(), kRestoreMarks), 0);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), ownerToken()).array().size(), 1);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"),
                    signIn(QStringLiteral("second@shop.local"), QStringLiteral("long-enough-pw")))
