@@ -1077,7 +1077,8 @@ QJsonObject measureStalls(const QString &dir, int invoices, CutCopy &cutCopy)
 }
 
 // A start on the database a stop left during a restore (CutCopy): how long until the service listens, and
-// another firm's till bill (TillBeside) while what the restore stored is taken away.
+// another firm's till bill (TillBeside) while what the restore stored is taken away. Beside it, how long the
+// next start on the same database, with nothing cut short, takes to listen.
 QJsonObject measureCutStart(const QString &path)
 {
     const int records = countIn(path, kCutRecords);
@@ -1088,10 +1089,10 @@ QJsonObject measureCutStart(const QString &path)
     options.masterPassword = kPassword;
     QElapsedTimer timer;
     timer.start();
-    ServiceThread service(path, options);
+    auto service = std::make_unique<ServiceThread>(path, options);
     const double listening = timer.nsecsElapsed() / 1e9;
     Client other;
-    other.base = service.baseUrl();
+    other.base = service->baseUrl();
     QByteArray answer;
     other.send("POST", QStringLiteral("/auth/login"),
                QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("till@stall.example")},
@@ -1102,11 +1103,20 @@ QJsonObject measureCutStart(const QString &path)
         QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toUtf8();
     if (other.token.isEmpty())
         qFatal("Signing the other firm in failed: %s", answer.constData());
-    TillBeside till(service.baseUrl(), other.token);
-    till.start();
-    waitUntil([&] { return countIn(path, kCutMarks) == 0; });
-    QJsonObject bills = till.stop();
+    QJsonObject bills;
+    {
+        TillBeside till(service->baseUrl(), other.token);
+        till.start();
+        waitUntil([&] { return countIn(path, kCutMarks) == 0; });
+        bills = till.stop();
+    }
     bills.insert(QStringLiteral("seconds"), timer.nsecsElapsed() / 1e9);
+    service.reset();
+    QElapsedTimer again;
+    again.start();
+    service = std::make_unique<ServiceThread>(path, options);
+    bills.insert(QStringLiteral("listeningUncut"), again.nsecsElapsed() / 1e9);
+    service.reset();
     bills.insert(QStringLiteral("listening"), listening);
     bills.insert(QStringLiteral("records"), records);
     bills.insert(QStringLiteral("left"), countIn(path, kCutRecords));

@@ -221,9 +221,8 @@ protected:
     HeldBackupTest() { m_limits.walBytes = 64 * 1024; }
 };
 
-// While a backup is read, and once it is, another firm's bills are answered: the log the read keeps in use
-// grows past its bound meanwhile, and starting it over once the read ends never holds the writes while it
-// folds in what the read kept back.
+// While a backup is read, and once it is, another firm's bills are answered and stored: the log the read
+// keeps in use grows past its bound meanwhile, and is started over only once the read has ended.
 TEST_F(HeldBackupTest, AnotherFirmsBillsAreAnsweredWhileTheBackupIsReadAndAfter)
 {
     const QString owner = ownerToken();
