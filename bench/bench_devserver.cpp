@@ -28,6 +28,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 
@@ -880,11 +882,42 @@ QByteArray backupEndingInASale(int parties, bool valid)
     return body;
 }
 
+// The count a query gives from the database at `path`, on a connection of its own; -1 when it cannot be read.
+int countIn(const QString &path, const QString &sql)
+{
+    const QString name = QStringLiteral("bench-count-%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+const QString kCutRecords =
+    QStringLiteral("SELECT COUNT(*) FROM records WHERE firm_id NOT IN (SELECT id FROM firms)");
+const QString kCutMarks =
+    QStringLiteral("SELECT COUNT(*) FROM meta WHERE key LIKE 'restoring-firm%' AND length(value) > 0");
+
+// The database as a stop leaves it during a restore: copied once the restore has stored this many records.
+struct CutCopy
+{
+    QString path;
+    std::atomic<int> at {0}; // records stored when it is copied; 0 copies none
+    std::atomic<bool> taken {false};
+};
+
 // Another firm's till (TillBeside) while the demo firm, holding `invoices` invoices, does long work: reads
 // its whole backup, restores a large valid backup and one refused at its end, imports 100,000 parties, and
 // imports 100,000 more that its sender gives up on once ~63,000 are stored, which is then taken back. Also
 // the same till with nothing else running.
-QJsonObject measureStalls(const QString &dir, int invoices)
+QJsonObject measureStalls(const QString &dir, int invoices, CutCopy &cutCopy)
 {
     const QString path = QDir(dir).filePath(QStringLiteral("stalls.sqlite"));
     SeedOptions options;
@@ -899,6 +932,13 @@ QJsonObject measureStalls(const QString &dir, int invoices)
     ServiceLimits limits;
     limits.longWorkFailed = [&takenBack](const QJsonObject &) {
         takenBack = true;
+    };
+    limits.longWorkPartDone = [&cutCopy, path] {
+        if (cutCopy.at.load() == 0 || cutCopy.taken.load() || countIn(path, kCutRecords) < cutCopy.at.load())
+            return;
+        QFile::remove(cutCopy.path);
+        countIn(path, QStringLiteral("VACUUM INTO '%1'").arg(cutCopy.path));
+        cutCopy.taken = true;
     };
     ServiceThread service(path, options, limits);
     Client owner;
@@ -954,12 +994,53 @@ QJsonObject measureStalls(const QString &dir, int invoices)
     result.insert(QStringLiteral("idle"), alone);
 
     beside("backup", "GET", QStringLiteral("/backup"), {}, 200);
+    // Reads of the books sent again and again, each once the one before it is answered (the whole backup a
+    // second after), for 20 seconds and at least once.
+    const auto besideReads = [&](const char *name, const QString &at, int pauseMs) {
+        QNetworkRequest request(QUrl(owner.base + at));
+        request.setRawHeader("Authorization", "Bearer " + owner.token);
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<double> reads;
+        till.start();
+        while (reads.empty() || timer.elapsed() < 20000) {
+            QElapsedTimer one;
+            one.start();
+            std::unique_ptr<QNetworkReply> read(owner.network.get(request));
+            waitUntil([&] { return read->isFinished(); });
+            if (read->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                qFatal("%s: %s", name, read->readAll().constData());
+            reads.push_back(one.nsecsElapsed() / 1e6);
+            if (pauseMs > 0) {
+                QEventLoop pause;
+                QTimer::singleShot(pauseMs, &pause, &QEventLoop::quit);
+                pause.exec();
+            }
+        }
+        QJsonObject bills = till.stop();
+        bills.insert(QStringLiteral("seconds"), timer.nsecsElapsed() / 1e9);
+        bills.insert(QStringLiteral("load"), loadNow());
+        bills.insert(QStringLiteral("reads"), static_cast<double>(reads.size()));
+        bills.insert(QStringLiteral("readMax"), *std::max_element(reads.begin(), reads.end()));
+        result.insert(QLatin1String(name), bills);
+    };
+    besideReads("verify", QStringLiteral("/utilities/verify"), 0);
+    besideReads("cashInHand", QStringLiteral("/cash-in-hand"), 0);
+    besideReads("cheques", QStringLiteral("/cheques"), 0);
+    besideReads("gstr9", QStringLiteral("/tax-statements/gstr9?year=2025-26"), 0);
+    besideReads("backups", QStringLiteral("/backup"), 1000);
     const int restored = qEnvironmentVariableIntValue("ORVANE_BENCH_STALL_RESTORE_PARTIES");
     const int restoreParties = restored > 0 ? restored : 160000;
     const QJsonObject restoredFirm = beside("restore", "POST", QStringLiteral("/firms/restore"),
                                             backupEndingInASale(restoreParties, true), 201);
     beside("refusedRestore", "POST", QStringLiteral("/firms/restore"),
            backupEndingInASale(restoreParties, false), 400);
+    // The restore that a stop cuts short (measureCutStart), not timed: its database copied once three
+    // quarters of it are stored.
+    cutCopy.at = restoreParties * 3 / 4;
+    if (owner.send("POST", QStringLiteral("/firms/restore"), backupEndingInASale(restoreParties, true)) != 201)
+        qFatal("The restore to cut short failed.");
+    cutCopy.at = 0;
     result.insert(QStringLiteral("restoreParties"), restoreParties);
     result.insert(QStringLiteral("restoreBytes"),
                   static_cast<double>(backupEndingInASale(restoreParties, true).size()));
@@ -1038,6 +1119,54 @@ QJsonObject measureStalls(const QString &dir, int invoices)
     return QJsonObject {{QStringLiteral("stalls"), result}};
 }
 
+// A start on the database a stop left during a restore (CutCopy): how long until the service listens, and
+// another firm's till bill (TillBeside) while what the restore stored is taken away. Beside it, how long the
+// next start on the same database, with nothing cut short, takes to listen.
+QJsonObject measureCutStart(const QString &path)
+{
+    const int records = countIn(path, kCutRecords);
+    if (records <= 0 || countIn(path, kCutMarks) != 1)
+        qFatal("No restore was cut short in %s.", qPrintable(path));
+    SeedOptions options;
+    options.demoPassword = kPassword;
+    options.masterPassword = kPassword;
+    QElapsedTimer timer;
+    timer.start();
+    auto service = std::make_unique<ServiceThread>(path, options);
+    const double listening = timer.nsecsElapsed() / 1e9;
+    Client other;
+    other.base = service->baseUrl();
+    QByteArray answer;
+    other.send("POST", QStringLiteral("/auth/login"),
+               QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("till@stall.example")},
+                                          {QStringLiteral("password"), kPassword}})
+                   .toJson(QJsonDocument::Compact),
+               &answer);
+    other.token =
+        QJsonDocument::fromJson(answer).object().value(QStringLiteral("accessToken")).toString().toUtf8();
+    if (other.token.isEmpty())
+        qFatal("Signing the other firm in failed: %s", answer.constData());
+    QJsonObject bills;
+    {
+        TillBeside till(service->baseUrl(), other.token);
+        till.start();
+        waitUntil([&] { return countIn(path, kCutMarks) == 0; });
+        bills = till.stop();
+    }
+    bills.insert(QStringLiteral("seconds"), timer.nsecsElapsed() / 1e9);
+    service.reset();
+    QElapsedTimer again;
+    again.start();
+    service = std::make_unique<ServiceThread>(path, options);
+    bills.insert(QStringLiteral("listeningUncut"), again.nsecsElapsed() / 1e9);
+    service.reset();
+    bills.insert(QStringLiteral("listening"), listening);
+    bills.insert(QStringLiteral("records"), records);
+    bills.insert(QStringLiteral("left"), countIn(path, kCutRecords));
+    bills.insert(QStringLiteral("load"), loadNow());
+    return QJsonObject {{QStringLiteral("cutStart"), bills}};
+}
+
 // --- Import speed
 // An import of `parties` parties as wide as the import screen's sample row (a GSTIN, an e-mail address, an
 // address), posted by the owner of an otherwise idle service: how long it takes over HTTP. The database as
@@ -1101,9 +1230,15 @@ int main(int argc, char **argv)
     for (qsizetype i = 2; i < args.size(); ++i) {
         if (args[i].startsWith(QLatin1String("stalls"))) {
             const int invoices = args[i].section(QLatin1Char('='), 1).toInt();
-            const QJsonObject result = measureStalls(args[1], invoices > 0 ? invoices : 100'000);
+            CutCopy cut;
+            cut.path = QDir(args[1]).filePath(QStringLiteral("cut-restore.sqlite"));
+            const QJsonObject result = measureStalls(args[1], invoices > 0 ? invoices : 100'000, cut);
             std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
             std::fflush(stdout);
+            if (cut.taken.load()) {
+                std::printf("%s\n", QJsonDocument(measureCutStart(cut.path)).toJson(QJsonDocument::Compact).constData());
+                std::fflush(stdout);
+            }
             continue;
         }
         if (args[i].startsWith(QLatin1String("import"))) {

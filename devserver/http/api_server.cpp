@@ -403,9 +403,13 @@ void ApiServer::proceed(Request request, QString authorization, const HttpRespon
         return leastBusy(m_readers);
     };
     if (!m_reportReaders.empty() && route.work == RouteWork::Reports) {
+        // It may read for seconds, keeping the log in use meanwhile: the log is not started over then.
+        ++*m_longReads;
         leastBusy(m_reportReaders)
-            ->answer(std::move(request), authorization, this,
-                     [responder](HttpResponse response) { responder.send(std::move(response)); });
+            ->answer(std::move(request), authorization, this, [this, responder](HttpResponse response) {
+                --*m_longReads;
+                responder.send(std::move(response));
+            });
         return;
     }
     if (!m_readers.empty() && (route.work == RouteWork::Reads || route.work == RouteWork::ReadsWhole)) {
@@ -615,6 +619,48 @@ void ApiServer::startLongWork(RequestThread &worker, const QString &key, Request
         callerGone);
 }
 
+void ApiServer::takeAwayCutWork()
+{
+    std::vector<CutWork> cut = BackupRoutes::cutRestores(m_store);
+    for (CutWork &work : ImportRoutes::cutImports(m_store))
+        cut.push_back(std::move(work));
+    for (CutWork &work : cut) {
+        if (m_longWorkers.empty()) {
+            LongWork(m_store, m_limits, nullptr, nullptr, nullptr).takeAway(work.shares(m_store));
+            continue;
+        }
+        // Behind nothing, and ahead of any long work of its firm that comes meanwhile: an import of the firm
+        // whose cut import is being taken away waits for it, so that the taking away never takes what the new
+        // one stores.
+        const QString key = work.firmId;
+        auto shared = std::make_shared<const CutWork>(std::move(work));
+        whenFree(key, [this, key, shared](RequestThread &worker) { startTakingAway(worker, key, shared); });
+    }
+}
+
+void ApiServer::startTakingAway(RequestThread &worker, const QString &key, std::shared_ptr<const CutWork> cut)
+{
+    const QAtomicInt *stopping = worker.stopping();
+    worker.run<bool>(
+        [cut, stopping](ApiServer &api) {
+            try {
+                LongWork work(api.m_store, api.m_limits, api.m_turns.get(), stopping, nullptr);
+                return work.takeAway(cut->shares(api.m_store));
+            } catch (const std::exception &error) {
+                // Tried again on the next start.
+                qWarning().noquote() << "Work cut short was not taken away:"
+                                     << QString::fromLocal8Bit(error.what());
+                return false;
+            }
+        },
+        this,
+        [this, key, worker = &worker](bool) {
+            m_longWorkKeys.remove(key);
+            m_freeLongWorkers.push_back(worker);
+            runWaiting();
+        });
+}
+
 Reply ApiServer::runLongWork(const Request &request, const QString &authorization, const QAtomicInt *stopping,
                              const QAtomicInt *callerGone)
 {
@@ -808,6 +854,8 @@ std::optional<PasswordWork> ApiServer::plannedPasswordWork(const Request &reques
 
 Reply ApiServer::handle(const Request &request, const QString &authorization)
 {
+    if (m_reader)
+        return read(request, authorization);
     // The listing of kept backups may keep one (the schedule's).
     const RouteTraits route = routeTraits(request.method, request.segments);
     const bool writes = request.method != QLatin1String("GET") || route.work == RouteWork::KeepsBackup;
@@ -835,6 +883,28 @@ Reply ApiServer::handle(const Request &request, const QString &authorization)
     } catch (const std::exception &error) {
         if (writes)
             m_store.rollback();
+        qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
+                             << QString::fromLocal8Bit(error.what());
+        return Reply {
+            500,
+            HttpError(500, QStringLiteral("The server had a problem."), QStringLiteral("internal")).toJson()};
+    }
+}
+
+Reply ApiServer::read(const Request &request, const QString &authorization)
+{
+    // Every statement of the request reads the snapshot its first one took, taken here: an answer of several
+    // reads (the dashboard, a return, a statement) is of one moment, and never shows a write half done.
+    try {
+        m_store.beginRead();
+        const auto endRead = qScopeGuard([this] { m_store.rollback(); });
+        m_store.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
+        if (m_limits.readBegun)
+            m_limits.readBegun();
+        return dispatch(request, authorization);
+    } catch (const HttpError &error) {
+        return errorReply(error);
+    } catch (const std::exception &error) {
         qWarning().noquote() << "Request failed:" << request.method << request.segments.join(QLatin1Char('/'))
                              << QString::fromLocal8Bit(error.what());
         return Reply {

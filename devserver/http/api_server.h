@@ -47,6 +47,7 @@ class LocationRoutes;
 class RequestThread;
 class WalCheckpointer;
 class WriteTurns;
+struct CutWork;
 class Store;
 class TokenSigner;
 struct HttpRequest;
@@ -57,10 +58,11 @@ struct PasswordWork;
 // "code"}}. Writes run in one database transaction each (the records' writes that wait at once, in one
 // transaction together, each in a part that is taken back alone); an "Idempotency-Key" belongs to the firm: a
 // POST under a key that already succeeded in the firm is never done again (see replayOf). Requests that check
-// or hash a password have that done on worker threads first, so the other requests keep moving. Reads (and
-// the whole backup, read from one snapshot) go to reader threads, and writes to a thread of their own, so
-// that the thread that takes the requests never waits for the database's write lock (held a moment now and
-// then while the log starts over) nor for the turn to write, sign-ins and registrations included.
+// or hash a password have that done on worker threads first, so the other requests keep moving. Every read
+// goes to a reader thread and is answered in one read transaction there (one moment of the books), and
+// writes go to a thread of their own, so that the thread that takes the requests never waits for the
+// database's write lock (held a moment now and then while the log starts over) nor for the turn to write,
+// sign-ins and registrations included.
 // Long work (a restore, a big import) runs on a thread of its own, one at a time, in parts of a short
 // transaction each: a write that comes meanwhile takes its turn between two parts (WriteTurns), so that it
 // never waits for the whole work.
@@ -79,6 +81,11 @@ public:
     // reads, writes and long work then go to them. The log is then folded into the database by a thread of
     // its own instead of by the write that fills it.
     void startReaders(const QString &databasePath);
+
+    // Takes away what a stop cut short (restores, imports), as long work in shares on the threads of long work
+    // once they are started, so that the service answers meanwhile; a firm's long work waits for its own. At
+    // once on this thread without them.
+    void takeAwayCutWork();
 
     // Answers one request on this thread; `authorization` is the "Authorization" header as sent (may be
     // empty).
@@ -110,6 +117,7 @@ private:
     void runWaiting();
     void startLongWork(RequestThread &worker, const QString &key, Request request, QString authorization,
                        const HttpResponder &responder);
+    void startTakingAway(RequestThread &worker, const QString &key, std::shared_ptr<const CutWork> cut);
     // Handles a request that may write: on the thread of writes when there is one, or here.
     void write(Request request, QString authorization, const HttpResponder &responder);
     // Handles writes one after the other in one transaction; the answers in the same order.
@@ -132,6 +140,8 @@ private:
     std::optional<Reply> signedInWithoutWriting(const Request &request, const QString &authorization);
     void runPasswordWork(Request request, QString authorization, PasswordWork work,
                          const HttpResponder &responder);
+    // Answers a request on a reader, in one read transaction.
+    Reply read(const Request &request, const QString &authorization);
     Reply dispatch(const Request &request, const QString &authorization);
     Reply route(const Request &request, const Caller &caller);
     Caller authenticate(const QString &authorization);
@@ -175,7 +185,7 @@ private:
     // Shared by this thread's writes and the long work's parts, once the thread of long work is started.
     std::shared_ptr<WriteTurns> m_turns;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
-    // Whole backups being read on the readers: the log cannot be started over while they read.
+    // Whole backups and reports being read on the readers: the log cannot be started over while they read.
     std::shared_ptr<std::atomic<int>> m_longReads = std::make_shared<std::atomic<int>>(0);
     std::vector<std::unique_ptr<RequestThread>> m_readers;
     // The reports, each of which reads a period's or the whole books' records: on threads of their own, so
@@ -184,6 +194,7 @@ private:
     std::vector<std::unique_ptr<RequestThread>> m_longWorkers; // do the long work, when started
     std::vector<RequestThread *> m_freeLongWorkers;
     std::unique_ptr<RequestThread> m_writer; // answers the writes, when started
+    bool m_reader = false; // this is a reader's: it answers only reads
     HttpServer *m_http;
     int m_pendingPasswordJobs = 0;
     qint64 m_passwordJobs = 0;

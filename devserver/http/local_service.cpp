@@ -2,7 +2,6 @@
 
 #include "api_server.h"
 #include "backup_routes.h"
-#include "import_routes.h"
 #include "own_files.h"
 #include "record_links.h"
 #include "store.h"
@@ -57,8 +56,6 @@ quint16 LocalService::start(quint16 port)
             bodies.remove(left);
     }
     m_store = std::make_unique<Store>(m_databasePath);
-    BackupRoutes::finishCutRestore(*m_store);
-    ImportRoutes::finishCutImports(*m_store);
     UtilitiesRoutes::finishCutItemChanges(*m_store);
     // Links that earlier versions' deletes left naming nothing, where they move no figures: cleared once,
     // so that the company's backups restore.
@@ -78,6 +75,9 @@ quint16 LocalService::start(quint16 port)
         throw std::runtime_error("Cannot listen on 127.0.0.1:" + std::to_string(wanted));
     }
     m_port = actual;
+    // What a stop cut short goes beside the requests, a share at a time: a large restore cut short would keep
+    // the service from listening for minutes.
+    m_server->takeAwayCutWork();
     return actual;
 }
 

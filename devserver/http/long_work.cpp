@@ -110,28 +110,13 @@ Reply LongWork::takeBack(Reply reply)
         m_store.rollback();
         if (!m_partCommitted || !(m_steps.undo || m_steps.undoShare))
             return;
-        beginPart();
         try {
             if (m_steps.undoShare) {
-                while (!m_steps.undoShare()) {
-                    if (m_stopping && m_stopping->loadRelaxed()) {
-                        // The rest goes on the next start.
-                        m_store.rollback();
-                        return;
-                    }
-                    if (!partDone())
-                        continue;
-                    m_store.commit();
-                    giveTurn();
-                    if (m_limits.longWorkPartDone)
-                        m_limits.longWorkPartDone();
-                    if (m_limits.longWorkTakenBackPart)
-                        m_limits.longWorkTakenBackPart();
-                    beginPart();
-                }
-            } else {
-                m_steps.undo();
+                takeAway(m_steps.undoShare);
+                return;
             }
+            beginPart();
+            m_steps.undo();
             m_store.commit();
         } catch (const std::exception &error) {
             // Taken away on the next start instead.
@@ -147,6 +132,34 @@ Reply LongWork::takeBack(Reply reply)
         reply.body = body;
     }
     return reply;
+}
+
+bool LongWork::takeAway(const std::function<bool()> &share)
+{
+    beginPart();
+    try {
+        while (!share()) {
+            if (m_stopping && m_stopping->loadRelaxed()) {
+                // The rest goes on the next start.
+                m_store.rollback();
+                return false;
+            }
+            if (!partDone())
+                continue;
+            m_store.commit();
+            giveTurn();
+            if (m_limits.longWorkPartDone)
+                m_limits.longWorkPartDone();
+            if (m_limits.longWorkTakenBackPart)
+                m_limits.longWorkTakenBackPart();
+            beginPart();
+        }
+        m_store.commit();
+    } catch (...) {
+        m_store.rollback();
+        throw;
+    }
+    return true;
 }
 
 } // namespace orvane::devserver

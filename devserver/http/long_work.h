@@ -36,6 +36,17 @@ struct Steps
     std::function<QJsonArray()> kept;
 };
 
+// What a stop cut short (a restore's or an import's records stored so far), taken away after the next start as
+// long work in shares, while the service already answers.
+struct CutWork
+{
+    QString firmId; // the company whose long work waits until this is taken away
+    // The shares on `store`, that of the thread taking the work away: each call takes a share away in the
+    // store's transaction, true once all is taken away (the work's mark with it, so that what a stop cuts
+    // short again goes on from there on the next start).
+    std::function<std::function<bool()>(Store &store)> shares;
+};
+
 // Runs the steps to the end at once, in the caller's one transaction.
 inline Reply runToEnd(const Steps &steps)
 {
@@ -145,6 +156,10 @@ public:
     // The work failed with `reply`: what its committed parts stored goes again, and the reply says what
     // that left in place.
     Reply takeBack(Reply reply);
+    // Takes work away with `share` (see Steps::undoShare) to the end, a part at a time, each committed with
+    // the turn to write given up after it. False when the service stops first: the rest goes on the next
+    // start. Throws what a share throws, with the part under way taken back.
+    bool takeAway(const std::function<bool()> &share);
 
 private:
     // Whether the part under way has run its course.

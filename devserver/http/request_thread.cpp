@@ -135,11 +135,15 @@ void RequestThread::run()
             // reading it again before anything is written reads none of them from the file.
             store.exec(QStringLiteral("PRAGMA cache_size=-16384"));
             store.warmUp();
+            // A reader answers reads only: a route that would write on one fails at once rather than writing
+            // beside the turn to write.
+            store.exec(QStringLiteral("PRAGMA query_only=ON"));
         }
         ServiceLimits limits = m_limits;
         limits.readerThreads = -1;
         ApiServer api(store, limits);
         api.m_turns = m_turns;
+        api.m_reader = m_kind == Kind::Reads;
         if (m_throttle)
             api.m_accounts->shareThrottle(m_throttle);
         QObject context;

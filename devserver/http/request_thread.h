@@ -83,6 +83,8 @@ public:
                        std::function<void(HttpResponse)> done);
 
     int pending() const { return m_pending.loadRelaxed(); }
+    // Set once the thread is ending: long work under way gives up at its next step.
+    const QAtomicInt *stopping() const { return &m_stopping; }
     // Counts sign-ins and registrations in `throttle`, as another thread does; before open().
     void shareThrottle(std::shared_ptr<SignInThrottle> throttle) { m_throttle = std::move(throttle); }
 

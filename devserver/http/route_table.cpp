@@ -29,15 +29,22 @@ const Route kRoutes[] = {
     // import has come, which its sender asks while it waits.
     {"GET", "imports/progress", {W::ReadsAtOnce}},
     {"GET", "{reads}/next-number", {W::ReadsAtOnce}},
+    // What reads a period's or the whole books' records: the reports, the checks of the books, the returns,
+    // the cash book and the cheques.
     {"GET", "reports/*", {W::Reports}},
+    {"GET", "utilities/verify", {W::Reports}},
+    {"GET", "tax-statements/*", {W::Reports}},
+    {"GET", "cash-in-hand", {W::Reports}},
+    {"GET", "cheques", {W::Reports}},
     {"GET", "backup", {W::ReadsWhole}},
-    // A kept backup's content.
-    {"GET", "backups/*", {W::Reads}},
-    // The summaries, the search, the collections' lists and records. What keeps work in progress (imports,
-    // the Tally link, kept backups, messages) is read on the thread of writes.
-    {"GET", "{reads}/**", {W::Reads}},
-    // The listing of kept backups may keep one (the schedule's), as making one by hand does.
+    // The listing of kept backups may keep one (the schedule's), as making one by hand does: the one read
+    // that writes. Its backup is read on a reader; only keeping it takes the turn to write.
     {"GET POST", "backups", {W::KeepsBackup}},
+    // The map shows its tiles before any data.
+    {"GET", "tiles/*/**", {W::Reads, B::Open}},
+    // Every other read: the summaries, the search, the collections' lists and records, the company, its
+    // logins, its links and what long work keeps (imports, the Tally link, kept backups), all committed.
+    {"GET", "**", {W::Reads}},
     {"POST", "firms/restore", {W::Long, B::Restore}},
     {"POST", "parties/import", {W::Long, B::Import}},
     {"POST", "items/import", {W::Long, B::Import}},
@@ -51,12 +58,11 @@ const Route kRoutes[] = {
     {"POST", "users", {W::Writes, B::SignedIn, true}},
     {"POST", "platform/tenants", {W::Writes, B::SignedIn, true}},
     {"POST", "platform/tenants/*/users/*/reset-password", {W::Writes, B::SignedIn, true}},
-    // The map shows its tiles before any data.
-    {"GET", "tiles/*/**", {W::Writes, B::Open}},
     // The records of the collections (documents, parties, items and the like), written by the routes within
     // the transaction they are given.
     {"!GET", "{records}/**", {W::WritesTogether}},
-    {"*", "**", {W::Writes}},
+    // The other writes. No read comes here: every GET matched a row above.
+    {"!GET", "**", {W::Writes}},
 };
 
 // The first segments of the collections' paths.

@@ -9,11 +9,12 @@ namespace orvane::devserver {
 // (route_table.cpp), the first row whose method and path a request matches saying it.
 enum class RouteWork {
     ReadsAtOnce, // a read so cheap that the thread taking the requests answers it, no turn to write taken
-    Reads, // only reads: on a reader, from one snapshot
+    Reads, // only reads: on a reader, in one read transaction (one snapshot of the books)
     ReadsWhole, // the whole backup: on a reader, and the log is not started over while it is read
-    Reports, // a report, which reads a period's or the whole books' records: on the report readers
+    Reports, // reads a period's or the whole books' records (a report, a return, the checks of the books):
+             // on the report readers, in one read transaction
     KeepsBackup, // may keep a backup: the backup is read on a reader, then the request writes in its turn
-    Writes, // may write, or reads what work in progress keeps: on the thread of writes, in a transaction
+    Writes, // may write (never a GET): on the thread of writes, in a transaction
     WritesTogether, // writes records: on the thread of writes, together with the others waiting there
     Long, // long work (a restore, an import, a bulk change, a deletion), a share at a time on its own thread
 };

@@ -133,6 +133,9 @@ struct ServiceLimits
     // Called on the thread of writes each time writes have taken the turn to write, before they write. Tests
     // hold the turn there.
     std::function<void()> writeTurnTaken;
+    // Called on a reader once the read of a request has begun, before the request is answered. Tests hold the
+    // read there.
+    std::function<void()> readBegun;
     // Called on the service's thread as a sign-in that writes nothing is answered from a read, once the read
     // has begun. Tests make the read fail there.
     std::function<void()> signInReadBegun;

@@ -456,10 +456,15 @@ Reply BackupRoutes::backup(const Caller &caller)
 {
     if (caller.master || !caller.isAdmin())
         throwForbidden();
-    // Read from one snapshot of the database, which writes meanwhile do not change (a reader's connection
-    // answers it, beside the writes).
-    m_store.beginRead();
-    const auto endRead = qScopeGuard([this] { m_store.rollback(); });
+    // Read from one snapshot of the database, which writes meanwhile do not change: a reader's connection
+    // answers it, beside the writes, in the read of the request.
+    const bool ownRead = !m_store.inTransaction();
+    if (ownRead)
+        m_store.beginRead();
+    const auto endRead = qScopeGuard([this, ownRead] {
+        if (ownRead)
+            m_store.rollback();
+    });
     Reply reply {200, QJsonValue()};
     reply.raw = contentOf(caller.firmId);
     return reply;
@@ -858,29 +863,28 @@ bool BackupRoutes::mayRestore(const Caller &caller)
     return !caller.master && caller.isAdmin();
 }
 
-void BackupRoutes::finishCutRestore(Store &store)
+std::vector<CutWork> BackupRoutes::cutRestores(Store &store)
 {
     // Each restore under way is marked by a key of its own; a database from before kept one for the service.
-    QStringList firms;
-    const QStringList keys = store.metaKeys(kRestoring);
-    for (const QString &key : keys) {
-        const std::optional<QByteArray> firmId = store.meta(key);
-        if (firmId && !firmId->isEmpty())
-            firms.append(QString::fromUtf8(*firmId));
+    // The company a restore stores is saved only at its end: until then its records belong to no company
+    // anyone sees, and they go a share at a time beside the requests.
+    std::vector<CutWork> cut;
+    for (const QString &key : store.metaKeys(kRestoring)) {
+        const std::optional<QByteArray> stored = store.meta(key);
+        const QString firmId = stored ? QString::fromUtf8(*stored) : QString();
+        cut.push_back({firmId, [key, firmId](Store &on) -> std::function<bool()> {
+                           return [&on, key, firmId] {
+                               constexpr int kRecordsPerShare = 2000;
+                               if (!firmId.isEmpty() && on.deleteFirmRecords(firmId, kRecordsPerShare))
+                                   return false;
+                               if (!firmId.isEmpty())
+                                   on.deleteFirm(firmId);
+                               on.removeMeta(key);
+                               return true;
+                           };
+                       }});
     }
-    if (keys.isEmpty())
-        return;
-    store.begin();
-    try {
-        for (const QString &firmId : firms)
-            store.deleteFirm(firmId);
-        for (const QString &key : keys)
-            store.removeMeta(key);
-        store.commit();
-    } catch (...) {
-        store.rollback();
-        throw;
-    }
+    return cut;
 }
 
 } // namespace orvane::devserver

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvane::devserver {
 
@@ -29,8 +30,9 @@ public:
     // Restoring a backup as a new company, a share of its records at a time (refusals that need no record
     // are thrown at once).
     Steps restoreSteps(const Request &request, const Caller &caller);
-    // Takes away what a restore cut short (by a stop of the service) had stored; run on start.
-    static void finishCutRestore(Store &store);
+    // What restores cut short (by a stop of the service) had stored, to be taken away after the start: each
+    // restore's records, then its mark.
+    static std::vector<CutWork> cutRestores(Store &store);
     // The mark of a restore under way, in the store's notes: the records of `firmId`, which no firm lists,
     // go on the next start unless the mark is removed first. A company's deletion marks its records so too.
     static QString restoringKey(const QString &firmId);

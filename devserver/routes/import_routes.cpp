@@ -182,22 +182,18 @@ bool ImportRoutes::TakeBack::share()
     return false;
 }
 
-void ImportRoutes::finishCutImports(Store &store)
+std::vector<CutWork> ImportRoutes::cutImports(Store &store)
 {
+    std::vector<CutWork> cut;
     for (const QString &work : store.unfinishedWorks()) {
-        TakeBack back(store, work);
-        bool done = false;
-        while (!done) {
-            store.begin();
-            try {
-                for (int shares = 0; shares < 32 && !(done = back.share()); ++shares) { }
-                store.commit();
-            } catch (...) {
-                store.rollback();
-                throw;
-            }
-        }
+        const QList<Store::WorkRun> runs = store.workRuns(work);
+        cut.push_back({runs.isEmpty() ? QString() : runs.first().firmId,
+                       [work](Store &on) -> std::function<bool()> {
+                           auto back = std::make_shared<TakeBack>(on, work);
+                           return [back] { return back->share(); };
+                       }});
     }
+    return cut;
 }
 
 std::optional<Reply> ImportRoutes::importShare(Import &w)

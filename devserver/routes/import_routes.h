@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvane::devserver {
 
@@ -32,8 +33,9 @@ public:
     std::optional<Reply> route(const Request &request, const Caller &caller);
     // The import of `collection` ("parties" or "items"), a share of the records at a time.
     Steps importSteps(const Request &request, const Caller &caller, const QString &collection);
-    // Takes away what imports cut short (by a stop of the service) had stored; run on start.
-    static void finishCutImports(Store &store);
+    // What imports cut short (by a stop of the service) had stored, to be taken away after the start as a
+    // failed import's records are.
+    static std::vector<CutWork> cutImports(Store &store);
 
     // Taking away what the import `work` stored, a share at a time from the record written last, so that
     // other writes go between the shares: its records go but those in use (Store::recordsInRun), which stay

@@ -21,11 +21,16 @@ namespace {
 
 // How often the write-ahead log is folded into the database.
 constexpr int kCheckpointEveryMs = 200;
-// How long the log's start-over waits at most for the write and the reads under way to end. When they have
-// not ended by then, it waits twice as long the next time, up to kStartOverMaxWaitMs, and is tried again only
-// after as long again: the writes are never held up for more than about half of the time.
-constexpr int kStartOverWaitMs = 100;
-constexpr int kStartOverMaxWaitMs = 1600;
+// How long the log's start-over waits at most for the write and the reads under way to end, holding the
+// writes meanwhile. When they have not ended by then, it waits twice as long the next time, up to
+// kStartOverMaxWaitMs, and is tried again only after as long again: the writes are never held up for more
+// than about half of the time, nor for longer than a till can wait.
+constexpr int kStartOverWaitMs = 50;
+constexpr int kStartOverMaxWaitMs = 200;
+// What the log may hold that is not folded in yet, at most, for it to be started over: the start-over folds
+// that in while it holds the writes. What a long read kept in use (a whole backup read for seconds while the
+// tills wrote) is folded in by the rounds that hold nothing first.
+constexpr qint64 kMostFoldedHoldingWritesBytes = 1024 * 1024;
 
 } // namespace
 
@@ -71,8 +76,11 @@ void WalCheckpointer::run()
                 // Passive: never waits for a writer nor holds one up; what it cannot fold yet waits for
                 // the next round.
                 qint64 frames = 0;
-                if (query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && query.next())
+                qint64 folded = 0;
+                if (query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && query.next()) {
                     frames = query.value(1).toLongLong();
+                    folded = query.value(2).toLongLong();
+                }
                 query.finish();
                 // Under writes that never stop, with reads beside them, the log is never all folded in at
                 // a moment a write could start it over, and would grow without end. Past its bound it is
@@ -83,7 +91,7 @@ void WalCheckpointer::run()
                 // the bound (journal_size_limit) when it grew past that.
                 // A whole backup being read keeps the log in use from its start to its end: the
                 // start-over would hold the writes in vain until it gives up.
-                if (frames * pageBytes <= m_walBytes
+                if (frames * pageBytes <= m_walBytes || (frames - folded) * pageBytes > kMostFoldedHoldingWritesBytes
                     || (sinceStartOver.isValid() && sinceStartOver.elapsed() < 2 * waitMs)
                     || m_longReads->load() > 0)
                     continue;

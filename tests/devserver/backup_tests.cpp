@@ -871,7 +871,8 @@ TEST_F(BackupTest, ARestoreCutShortByAStopLeavesNothingBehind)
     stopService();
     startService();
 
-    EXPECT_EQ(strayRecords(), 0);
+    // Taken away beside the requests once the service listens.
+    EXPECT_TRUE(waitUntil([&] { return strayRecords() == 0; }));
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
     const Answer again = call("POST", QStringLiteral("/firms/restore"), owner,
                               QJsonObject {{QStringLiteral("backup"), backupWithParties(20)}});
@@ -1209,8 +1210,11 @@ TEST_F(BackupTest, AnImportCutShortByAStopLeavesNothingBehind)
     stopService();
     startService();
 
+    // Taken away beside the requests once the service listens.
+    EXPECT_TRUE(waitUntil([&] {
+        return countIn(databasePath(), QStringLiteral("SELECT COUNT(*) FROM work_rows")) == 0;
+    }));
     EXPECT_EQ(countIn(databasePath(), importedSql), 0);
-    EXPECT_EQ(countIn(databasePath(), QStringLiteral("SELECT COUNT(*) FROM work_rows")), 0);
     EXPECT_EQ(call("GET", QStringLiteral("/parties"), owner).array().size(), partiesBefore);
 }
 

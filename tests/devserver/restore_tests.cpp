@@ -561,8 +561,9 @@ TEST_F(HeldRestoreTest, EachRestoreKeepsItsOwnMarkAndAStartTakesAwayTheOneCutSho
     ASSERT_TRUE(QFile::rename(cutShort, databasePath()));
     startService();
 
+    // Taken away beside the requests once the service listens.
+    EXPECT_TRUE(waitUntil([&] { return countIn(databasePath(), kRestoreMarks) == 0; }));
     EXPECT_EQ(countIn(databasePath(), kStrayRecords), 0);
-    EXPECT_EQ(countIn(databasePath(), kRestoreMarks), 0);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), ownerToken()).array().size(), 1);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"),
                    signIn(QStringLiteral("second@shop.local"), QStringLiteral("long-enough-pw")))
@@ -631,6 +632,142 @@ TEST_F(HeldTakingBackTest, ATillBillIsAnsweredWhileARefusedRestoreIsTakenBack)
     EXPECT_EQ(countIn(databasePath(), kRestoreMarks), 0);
     EXPECT_EQ(call("GET", QStringLiteral("/firms"), owner).array().size(), 1);
 }
+
+
+// --- A start after a stop cut long work short
+// -----------------------------------------------------------------------------------------------
+
+// What the stop cut short: the work sent, and what it leaves stored and marked in the database.
+struct CutShortCase
+{
+    const char *name;
+    const char *path;
+    bool restore; // a restore (a company of its own) or an import (into the firm)
+    const char *stored; // the count of its records stored
+    const char *marks; // the count of its marks
+    bool firmWaits; // the firm's own import waits for the taking away
+};
+
+// The service with long work held once it has stored more than a share of what a start takes away at a time,
+// and the taking away of what a stop cut short held at its first part, each until the test lets it go.
+class CutShortAtStartTest : public HeldRestoreTest, public ::testing::WithParamInterface<CutShortCase>
+{
+protected:
+    CutShortAtStartTest()
+    {
+        m_limits.longWorkPartRows = 100;
+        m_limits.longWorkPartDone = [this] {
+            if (m_takingAway.load() || m_held.load()
+                || countIn(databasePath(), QString::fromLatin1(GetParam().stored)) < 2500)
+                return;
+            m_held = true;
+            m_holding = true;
+            m_letGo.tryAcquire(1, 20000);
+            m_holding = false;
+        };
+        m_limits.longWorkTakenBackPart = [this] {
+            if (!m_takingAway.load() || m_awayHeld.exchange(true))
+                return;
+            m_awayHolding = true;
+            m_letGo.tryAcquire(1, 20000);
+            m_awayHolding = false;
+        };
+    }
+
+    std::atomic<bool> m_takingAway {false};
+    std::atomic<bool> m_awayHeld {false};
+    std::atomic<bool> m_awayHolding {false};
+};
+
+QJsonObject importOfParties(int count, const QString &name)
+{
+    QJsonArray parties;
+    for (int i = 0; i < count; ++i)
+        parties.append(QJsonObject {{QStringLiteral("name"), name.arg(i)}});
+    return QJsonObject {{QStringLiteral("parties"), parties}};
+}
+
+// A start listens at once and takes away what a stop cut short a share at a time beside the requests:
+// another firm's till bill is answered while it is held, an import of the same firm waits for it rather
+// than going beside it, and in the end nothing of the cut work stays.
+TEST_P(CutShortAtStartTest, IsTakenAwayAfterTheStartBesideTheRequests)
+{
+    const CutShortCase &cut = GetParam();
+    const QString owner = ownerToken();
+    const QString till = registerBusiness(QStringLiteral("till@shop.local"), QStringLiteral("Tea Stall"));
+    const QJsonObject body = cut.restore ? withBackup(backupWithParties(4000))
+                                         : importOfParties(4000, QStringLiteral("Cut Party %1"));
+    const std::unique_ptr<QNetworkReply> held(m_network.post(
+        request(QString::fromLatin1(cut.path), owner), QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(waitUntil([&] { return m_held.load() || held->isFinished(); }, 120000));
+    ASSERT_FALSE(held->isFinished()) << "the work ended without coming to its hold";
+
+    // The database as a stop at this moment leaves it.
+    const QString cutShort = m_dir.filePath(QStringLiteral("cut-short.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cut-copy"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("VACUUM INTO '") + cutShort + QLatin1Char('\'')));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cut-copy"));
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return held->isFinished(); }, 120000));
+    stopService();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(databasePath() + QLatin1String(suffix));
+    ASSERT_TRUE(QFile::rename(cutShort, databasePath()));
+    ASSERT_GT(countIn(databasePath(), QString::fromLatin1(cut.stored)), 0);
+    ASSERT_EQ(countIn(databasePath(), QString::fromLatin1(cut.marks)), 1);
+
+    m_takingAway = true;
+    startService();
+    ASSERT_TRUE(waitUntil([&] { return m_awayHolding.load(); }))
+        << "what the stop cut short was not taken away after the start";
+    const std::unique_ptr<QNetworkReply> bill(m_network.post(
+        request(QStringLiteral("/invoices"), till),
+        QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("sale")},
+                                   {QStringLiteral("isCash"), true},
+                                   {QStringLiteral("lines"), linesComingTo(30)}})
+            .toJson()));
+    bool answeredWhileHeld = false;
+    QObject::connect(bill.get(), &QNetworkReply::finished, bill.get(),
+                     [&] { answeredWhileHeld = m_awayHolding.load(); });
+    ASSERT_TRUE(waitUntil([&] { return bill->isFinished(); }));
+    EXPECT_EQ(statusOf(bill.get()), 201);
+    EXPECT_TRUE(answeredWhileHeld) << "the till waited for the taking away";
+
+    // The firm's next import, sent meanwhile, is stored once the taking away is done when it is its own.
+    const std::unique_ptr<QNetworkReply> next(
+        m_network.post(request(QStringLiteral("/parties/import"), owner),
+                       QJsonDocument(importOfParties(3, QStringLiteral("Next Party %1"))).toJson()));
+    if (cut.firmWaits) {
+        EXPECT_FALSE(waitUntil([&] { return next->isFinished(); }, 500))
+            << "the import went beside the taking away";
+    }
+    EXPECT_EQ(countIn(databasePath(), QString::fromLatin1(cut.marks)), 1);
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return next->isFinished(); }, 60000));
+    EXPECT_EQ(statusOf(next.get()), 200);
+    EXPECT_EQ(countIn(databasePath(), QString::fromLatin1(cut.stored)), 0);
+    EXPECT_EQ(countIn(databasePath(), QString::fromLatin1(cut.marks)), 0);
+    EXPECT_EQ(countIn(databasePath(),
+                      QStringLiteral("SELECT COUNT(*) FROM records WHERE body LIKE '%Next Party%'")),
+              3);
+    EXPECT_EQ(call("GET", QStringLiteral("/firms"), ownerToken()).array().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutShort, CutShortAtStartTest,
+    ::testing::Values(
+        CutShortCase {"Restore", "/firms/restore", true,
+                      "SELECT COUNT(*) FROM records WHERE firm_id NOT IN (SELECT id FROM firms)",
+                      "SELECT COUNT(*) FROM meta WHERE key LIKE 'restoring-firm%' AND length(value) > 0", false},
+        CutShortCase {"Import", "/parties/import", false,
+                      "SELECT COUNT(*) FROM records WHERE body LIKE '%Cut Party%'",
+                      "SELECT COUNT(DISTINCT work) FROM work_rows", true}),
+    [](const ::testing::TestParamInfo<CutShortCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orvane::test
