@@ -300,5 +300,118 @@ TEST_F(PosEndToEnd, LostAnswersNeverMakeASecondBill)
     EXPECT_EQ(sales().size(), salesBefore + 2);
 }
 
+// A send that fails (no answer in time, a refusal, a stock refusal) leaves the bill exactly as it was sent,
+// and what the next customer had scanned meanwhile stays the next bill, shown as such. Saved once the
+// service is back, the bill is stored as it was sent, and then the next one as a bill of its own. The bill
+// goes through a proxy that holds back or refuses it and through a client with a short receive time-out;
+// the till's loads go straight to the service.
+TEST_F(PosEndToEnd, AFailedSendLeavesTheBillAsItWasAndTheNextBillApart)
+{
+    test::LossyProxy proxy(QUrl(m_service->baseUrl()).port());
+    ApiClient &app = m_services->client();
+    ApiClient slow(app.tokens(), app.cache(), app.queue(), proxy.base(),
+                   ApiClient::Timeouts {20000ms, 6000ms});
+    InvoicesRepository invoices(slow, m_services->bus());
+    ItemsRepository items(app, m_services->bus());
+    CashBankRepository cashBank(app, m_services->bus());
+    auto till =
+        std::make_unique<PosScreen>(PosScreen::Services {invoices, items, cashBank, m_services->bus()});
+    till->resize(1280, 800);
+    till->show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return till->holder().state().loadStatus == LoadStatus::success; }, kWait));
+    const auto stopSaleOnNegativeStock = [&](bool on) {
+        test::runTask(
+            app.patch(u"/firm"_s, QJsonObject {{u"settings"_s, QJsonObject {{u"blockNegativeStock"_s, on}}}}),
+            kWait);
+    };
+    const auto lines = [](const QList<CartLine> &cart) {
+        QStringList out;
+        for (const CartLine &line : cart)
+            out << line.item.name + u" × "_s + QString::number(line.quantity);
+        return out;
+    };
+    const auto storedLines = [&](const QString &id) {
+        QStringList out;
+        for (const InvoiceLine &line : test::runTask(m_services->invoicesRepository().get(id), kWait).lines)
+            out << line.name + u" × "_s + QString::number(line.quantity);
+        return out;
+    };
+    const QString nextShown = u"Next bill (after this one is saved): Sunflower Oil 1 L × 1"_s;
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> fail;
+        bool overStock; // the bill asks for one more of its item than the store holds
+        QString message; // what the till says, from its start
+        std::function<void()> serviceBack;
+    };
+    const QList<Case> cases = {
+        // Stored by the service, but its answer comes after the time-out: Save again (under the same key)
+        // gets the stored bill back.
+        {"NoAnswerInTime",
+         [&] { proxy.holdNextAnswer("POST /api/v1/invoices", 15000); },
+         false,
+         u"The server took too long to answer. Please try again."_s,
+         {}},
+        {"Refused", [&] { proxy.refuseNextRequest("POST /api/v1/invoices", 503, 1500); }, false, {}, {}},
+        {"RefusedForStock",
+         [&] {
+             stopSaleOnNegativeStock(true);
+             proxy.holdNextAnswer("POST /api/v1/invoices", 1500);
+         },
+         true, u"Main Store holds only "_s,
+         [&] {
+             stopSaleOnNegativeStock(false);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype salesBefore = sales().size();
+        const PosState &state = till->holder().state();
+        BillPanel *bill = till->view()->bill();
+        scan(till.get(), kRiceCode);
+        ASSERT_EQ(state.cart.size(), 1);
+        if (c.overStock)
+            till->holder().changeQty(state.cart.first().item, int(riceStock()));
+        const QStringList sent = lines(state.cart);
+        const double total = state.total();
+
+        c.fail();
+        QTest::mouseClick(bill->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(state.sending());
+        scan(till.get(), u"8901000000028"_s); // the next customer's oil
+        EXPECT_EQ(lines(state.nextCart), QStringList {u"Sunflower Oil 1 L × 1"_s});
+        ASSERT_TRUE(test::waitUntil([&] { return state.submitStatus == SubmitStatus::failure; }, kWait));
+        const QString said = state.error.value_or(u""_s);
+        EXPECT_TRUE(!said.isEmpty() && said.startsWith(c.message)) << said.toStdString();
+        EXPECT_EQ(lines(state.cart), sent);
+        EXPECT_DOUBLE_EQ(state.total(), total);
+        EXPECT_EQ(lines(state.nextCart), QStringList {u"Sunflower Oil 1 L × 1"_s});
+        EXPECT_TRUE(bill->nextBill()->isVisible());
+        EXPECT_EQ(bill->nextBill()->text(), nextShown);
+
+        // The service back: Save stores the bill as it was sent, and only it.
+        if (c.serviceBack)
+            c.serviceBack();
+        saveAndWait(till.get(), bill->saveButton());
+        ASSERT_EQ(state.submitStatus, SubmitStatus::success) << state.error.value_or(u""_s).toStdString();
+        ASSERT_TRUE(state.savedId.has_value());
+        EXPECT_EQ(storedLines(*state.savedId), sent);
+        EXPECT_EQ(sales().size(), salesBefore + 1);
+        // The next customer's bill is the bill now, and is stored apart.
+        EXPECT_EQ(lines(state.cart), QStringList {u"Sunflower Oil 1 L × 1"_s});
+        EXPECT_TRUE(state.nextCart.isEmpty());
+        EXPECT_FALSE(bill->nextBill()->isVisible());
+        const QString first = *state.savedId;
+        saveAndWait(till.get(), bill->saveButton());
+        ASSERT_EQ(state.submitStatus, SubmitStatus::success) << state.error.value_or(u""_s).toStdString();
+        EXPECT_NE(*state.savedId, first);
+        EXPECT_EQ(storedLines(*state.savedId), QStringList {u"Sunflower Oil 1 L × 1"_s});
+        EXPECT_EQ(sales().size(), salesBefore + 2);
+    }
+}
+
 } // namespace
 } // namespace orvane
