@@ -17,15 +17,21 @@
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "shared/split_parts_editor.h"
+#include "shell/app_shell.h"
+#include "shell/sidebar.h"
+#include "shell/sidebar_row.h"
 #include "support/e2e/e2e_fixture.h"
 #include "support/fake_receipt_printer.h"
 #include "support/lossy_proxy.h"
 #include "support/run_task.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +416,62 @@ TEST_F(PosEndToEnd, AFailedSendLeavesTheBillAsItWasAndTheNextBillApart)
         EXPECT_NE(*state.savedId, first);
         EXPECT_EQ(storedLines(*state.savedId), QStringList {u"Sunflower Oil 1 L × 1"_s});
         EXPECT_EQ(sales().size(), salesBefore + 2);
+    }
+}
+
+// Leaving the till with a bill on it for a sidebar entry asks "Discard changes?". Keep Editing, or Esc (also
+// after a click on the window behind the question, which must not take the keyboard from it), keeps the
+// bill and puts the keyboard back where it was in the till, so that the next scan lands on the bill.
+TEST_F(PosEndToEnd, KeepingTheBillPutsTheKeyboardBackInTheTill)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QDialog *)> keep;
+    };
+    const QList<Case> cases = {
+        {"Esc after a click behind",
+         [this](QDialog *) {
+             // The window manager hands the keyboard to the window clicked.
+             m_app->activateWindow();
+             QTest::mouseClick(m_app->windowHandle(), Qt::LeftButton, {}, QPoint(600, 20));
+             QTest::qWait(50);
+             ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+             QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+         }},
+        {"Keep Editing",
+         [](QDialog *question) {
+             auto *keep = question->findChild<QPushButton *>(u"cancelButton"_s);
+             ASSERT_NE(keep, nullptr);
+             EXPECT_EQ(keep->text(), u"Keep Editing"_s);
+             QTest::mouseClick(keep, Qt::LeftButton);
+         }},
+    };
+    PosScreen *till = openTill();
+    ASSERT_NE(till, nullptr);
+    ScanField *box = till->view()->picker()->scanField();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scan(till, kRiceCode);
+        const int count = till->holder().state().itemCount();
+        ASSERT_EQ(focus(), box);
+        SidebarRow *parties = m_app->shell()->sidebarColumn()->row(u"/parties"_s);
+        ASSERT_NE(parties, nullptr);
+        parties->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(parties, Qt::Key_Return);
+        QPointer<QDialog> question = waitForDialog(till, u"Discard changes?"_s);
+        ASSERT_FALSE(question.isNull());
+        c.keep(question);
+        ASSERT_TRUE(test::waitUntil([&] { return question.isNull() || !question->isVisible(); }, kWait))
+            << "the question took no key";
+        EXPECT_EQ(m_app->currentPage(), till);
+        // The window behind takes the keyboard back once the question has gone.
+        ASSERT_TRUE(test::waitUntil([&] { return focus() == box; }, 3000))
+            << (focus() ? focus()->metaObject()->className() : "none");
+        typeIntoFocus(kRiceCode);
+        QTest::keyClick(focus(), Qt::Key_Return);
+        EXPECT_EQ(till->holder().state().itemCount(), count + 1);
+        EXPECT_EQ(m_app->currentPage(), till);
     }
 }
 
