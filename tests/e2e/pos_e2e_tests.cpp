@@ -431,11 +431,19 @@ TEST_F(PosEndToEnd, KeepingTheBillPutsTheKeyboardBackInTheTill)
     };
     const QList<Case> cases = {
         {"Esc after a click behind",
-         [this](QDialog *) {
-             // The window manager hands the keyboard to the window clicked.
+         [this](QDialog *question) {
+             // The window manager hands the keyboard to the window clicked; the key comes once that is done.
+             bool behindFocused = false;
+             QMetaObject::Connection seen =
+                 QObject::connect(qApp, &QGuiApplication::focusWindowChanged,
+                                  [&](QWindow *window) { behindFocused |= window == m_app->windowHandle(); });
              m_app->activateWindow();
              QTest::mouseClick(m_app->windowHandle(), Qt::LeftButton, {}, QPoint(600, 20));
-             QTest::qWait(50);
+             test::waitUntil(
+                 [&] { return behindFocused && QGuiApplication::focusWindow() == question->windowHandle(); },
+                 3000);
+             QObject::disconnect(seen);
+             ASSERT_TRUE(behindFocused);
              ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
              QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
          }},
