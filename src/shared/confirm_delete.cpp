@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -69,9 +70,22 @@ QDialog *confirmDelete(QWidget *context, const QString &message, const QString &
 
 QDialog *confirmDiscard(QWidget *context, std::function<void()> onDiscard)
 {
-    return confirm(context, QStringLiteral("What you entered on this form has not been saved."),
-                   QStringLiteral("Discard changes?"), std::move(onDiscard), QStringLiteral("Discard"),
-                   QStringLiteral("Keep Editing"));
+    // The form's own last focused control: the user may have left it for the sidebar or the app bar
+    // before being asked, and keeping the form means going back to it.
+    QPointer<QWidget> within = context ? context->focusWidget() : nullptr;
+    QDialog *dialog = confirm(context, QStringLiteral("What you entered on this form has not been saved."),
+                              QStringLiteral("Discard changes?"), std::move(onDiscard),
+                              QStringLiteral("Discard"), QStringLiteral("Keep Editing"));
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [context = QPointer<QWidget>(context), within](int result) {
+                         if (result == QDialog::Accepted || !context || !within || !within->isVisible()
+                             || !within->isEnabled())
+                             return;
+                         QWidget *now = QApplication::focusWidget();
+                         if (!now || !context->isAncestorOf(now))
+                             within->setFocus(Qt::OtherFocusReason);
+                     });
+    return dialog;
 }
 
 DiscardGuard::DiscardGuard(QDialog *dialog)

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVariant>
+#include <QWindow>
 
 namespace orvane {
 
@@ -118,6 +119,24 @@ protected:
     }
 };
 
+// While the dialog is open the keyboard stays with it: a window it was opened over that is given the
+// keyboard (a click on it, which a window manager answers by activating it) hands it straight back, since
+// that window takes no key while the dialog blocks it. A dialog opened over this one keeps it instead.
+void keepTheKeyboard(QDialog *dialog)
+{
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, dialog, [dialog](QWindow *focused) {
+        if (!focused || !dialog->isVisible() || QApplication::activeModalWidget() != dialog)
+            return;
+        for (QWidget *under = dialog->parentWidget(); under; under = under->window()->parentWidget()) {
+            if (under->window()->windowHandle() == focused) {
+                dialog->raise();
+                dialog->activateWindow();
+                return;
+            }
+        }
+    });
+}
+
 void markOff(QDialog *dialog)
 {
     QWidget *window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
@@ -141,6 +160,7 @@ void openDialog(QDialog *dialog, const QObject *context, std::function<void()> o
                          });
     }
     returnFocusOnClose(dialog);
+    keepTheKeyboard(dialog);
     markOff(dialog);
     dialog->open();
     focusFirstField(dialog);

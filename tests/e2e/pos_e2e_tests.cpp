@@ -17,15 +17,21 @@
 #include "session/auth_bloc.h"
 #include "shared/notices.h"
 #include "shared/split_parts_editor.h"
+#include "shell/app_shell.h"
+#include "shell/sidebar.h"
+#include "shell/sidebar_row.h"
 #include "support/e2e/e2e_fixture.h"
 #include "support/fake_receipt_printer.h"
 #include "support/lossy_proxy.h"
 #include "support/run_task.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +304,183 @@ TEST_F(PosEndToEnd, LostAnswersNeverMakeASecondBill)
     test::runTask(m_services->sync()->sync(), kWait);
     EXPECT_EQ(m_services->sync()->state().waiting(), 0);
     EXPECT_EQ(sales().size(), salesBefore + 2);
+}
+
+// A send that fails (no answer in time, a refusal, a stock refusal) leaves the bill exactly as it was sent,
+// and what the next customer had scanned meanwhile stays the next bill, shown as such. Saved once the
+// service is back, the bill is stored as it was sent, and then the next one as a bill of its own. The bill
+// goes through a proxy that holds back or refuses it and through a client with a short receive time-out;
+// the till's loads go straight to the service.
+TEST_F(PosEndToEnd, AFailedSendLeavesTheBillAsItWasAndTheNextBillApart)
+{
+    test::LossyProxy proxy(QUrl(m_service->baseUrl()).port());
+    ApiClient &app = m_services->client();
+    ApiClient slow(app.tokens(), app.cache(), app.queue(), proxy.base(),
+                   ApiClient::Timeouts {20000ms, 6000ms});
+    InvoicesRepository invoices(slow, m_services->bus());
+    ItemsRepository items(app, m_services->bus());
+    CashBankRepository cashBank(app, m_services->bus());
+    auto till =
+        std::make_unique<PosScreen>(PosScreen::Services {invoices, items, cashBank, m_services->bus()});
+    till->resize(1280, 800);
+    till->show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return till->holder().state().loadStatus == LoadStatus::success; }, kWait));
+    const auto stopSaleOnNegativeStock = [&](bool on) {
+        test::runTask(
+            app.patch(u"/firm"_s, QJsonObject {{u"settings"_s, QJsonObject {{u"blockNegativeStock"_s, on}}}}),
+            kWait);
+    };
+    const auto lines = [](const QList<CartLine> &cart) {
+        QStringList out;
+        for (const CartLine &line : cart)
+            out << line.item.name + u" × "_s + QString::number(line.quantity);
+        return out;
+    };
+    const auto storedLines = [&](const QString &id) {
+        QStringList out;
+        for (const InvoiceLine &line : test::runTask(m_services->invoicesRepository().get(id), kWait).lines)
+            out << line.name + u" × "_s + QString::number(line.quantity);
+        return out;
+    };
+    const QString nextShown = u"Next bill (after this one is saved): Sunflower Oil 1 L × 1"_s;
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> fail;
+        bool overStock; // the bill asks for one more of its item than the store holds
+        QString message; // what the till says, from its start
+        std::function<void()> serviceBack;
+    };
+    const QList<Case> cases = {
+        // Stored by the service, but its answer comes after the time-out: Save again (under the same key)
+        // gets the stored bill back.
+        {"NoAnswerInTime",
+         [&] { proxy.holdNextAnswer("POST /api/v1/invoices", 15000); },
+         false,
+         u"The server took too long to answer. Please try again."_s,
+         {}},
+        {"Refused", [&] { proxy.refuseNextRequest("POST /api/v1/invoices", 503, 1500); }, false, {}, {}},
+        {"RefusedForStock",
+         [&] {
+             stopSaleOnNegativeStock(true);
+             proxy.holdNextAnswer("POST /api/v1/invoices", 1500);
+         },
+         true, u"Main Store holds only "_s,
+         [&] {
+             stopSaleOnNegativeStock(false);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype salesBefore = sales().size();
+        const PosState &state = till->holder().state();
+        BillPanel *bill = till->view()->bill();
+        scan(till.get(), kRiceCode);
+        ASSERT_EQ(state.cart.size(), 1);
+        if (c.overStock)
+            till->holder().changeQty(state.cart.first().item, int(riceStock()));
+        const QStringList sent = lines(state.cart);
+        const double total = state.total();
+
+        c.fail();
+        QTest::mouseClick(bill->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(state.sending());
+        scan(till.get(), u"8901000000028"_s); // the next customer's oil
+        EXPECT_EQ(lines(state.nextCart), QStringList {u"Sunflower Oil 1 L × 1"_s});
+        ASSERT_TRUE(test::waitUntil([&] { return state.submitStatus == SubmitStatus::failure; }, kWait));
+        const QString said = state.error.value_or(u""_s);
+        EXPECT_TRUE(!said.isEmpty() && said.startsWith(c.message)) << said.toStdString();
+        EXPECT_EQ(lines(state.cart), sent);
+        EXPECT_DOUBLE_EQ(state.total(), total);
+        EXPECT_EQ(lines(state.nextCart), QStringList {u"Sunflower Oil 1 L × 1"_s});
+        EXPECT_TRUE(bill->nextBill()->isVisible());
+        EXPECT_EQ(bill->nextBill()->text(), nextShown);
+
+        // The service back: Save stores the bill as it was sent, and only it.
+        if (c.serviceBack)
+            c.serviceBack();
+        saveAndWait(till.get(), bill->saveButton());
+        ASSERT_EQ(state.submitStatus, SubmitStatus::success) << state.error.value_or(u""_s).toStdString();
+        ASSERT_TRUE(state.savedId.has_value());
+        EXPECT_EQ(storedLines(*state.savedId), sent);
+        EXPECT_EQ(sales().size(), salesBefore + 1);
+        // The next customer's bill is the bill now, and is stored apart.
+        EXPECT_EQ(lines(state.cart), QStringList {u"Sunflower Oil 1 L × 1"_s});
+        EXPECT_TRUE(state.nextCart.isEmpty());
+        EXPECT_FALSE(bill->nextBill()->isVisible());
+        const QString first = *state.savedId;
+        saveAndWait(till.get(), bill->saveButton());
+        ASSERT_EQ(state.submitStatus, SubmitStatus::success) << state.error.value_or(u""_s).toStdString();
+        EXPECT_NE(*state.savedId, first);
+        EXPECT_EQ(storedLines(*state.savedId), QStringList {u"Sunflower Oil 1 L × 1"_s});
+        EXPECT_EQ(sales().size(), salesBefore + 2);
+    }
+}
+
+// Leaving the till with a bill on it for a sidebar entry asks "Discard changes?". Keep Editing, or Esc (also
+// after a click on the window behind the question, which must not take the keyboard from it), keeps the
+// bill and puts the keyboard back where it was in the till, so that the next scan lands on the bill.
+TEST_F(PosEndToEnd, KeepingTheBillPutsTheKeyboardBackInTheTill)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QDialog *)> keep;
+    };
+    const QList<Case> cases = {
+        {"Esc after a click behind",
+         [this](QDialog *question) {
+             // The window manager hands the keyboard to the window clicked; the key comes once that is done.
+             bool behindFocused = false;
+             QMetaObject::Connection seen =
+                 QObject::connect(qApp, &QGuiApplication::focusWindowChanged,
+                                  [&](QWindow *window) { behindFocused |= window == m_app->windowHandle(); });
+             m_app->activateWindow();
+             QTest::mouseClick(m_app->windowHandle(), Qt::LeftButton, {}, QPoint(600, 20));
+             test::waitUntil(
+                 [&] { return behindFocused && QGuiApplication::focusWindow() == question->windowHandle(); },
+                 3000);
+             QObject::disconnect(seen);
+             ASSERT_TRUE(behindFocused);
+             ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+             QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+         }},
+        {"Keep Editing",
+         [](QDialog *question) {
+             auto *keep = question->findChild<QPushButton *>(u"cancelButton"_s);
+             ASSERT_NE(keep, nullptr);
+             EXPECT_EQ(keep->text(), u"Keep Editing"_s);
+             QTest::mouseClick(keep, Qt::LeftButton);
+         }},
+    };
+    PosScreen *till = openTill();
+    ASSERT_NE(till, nullptr);
+    ScanField *box = till->view()->picker()->scanField();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scan(till, kRiceCode);
+        const int count = till->holder().state().itemCount();
+        ASSERT_EQ(focus(), box);
+        SidebarRow *parties = m_app->shell()->sidebarColumn()->row(u"/parties"_s);
+        ASSERT_NE(parties, nullptr);
+        parties->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(parties, Qt::Key_Return);
+        QPointer<QDialog> question = waitForDialog(till, u"Discard changes?"_s);
+        ASSERT_FALSE(question.isNull());
+        c.keep(question);
+        ASSERT_TRUE(test::waitUntil([&] { return question.isNull() || !question->isVisible(); }, kWait))
+            << "the question took no key";
+        EXPECT_EQ(m_app->currentPage(), till);
+        // The window behind takes the keyboard back once the question has gone.
+        ASSERT_TRUE(test::waitUntil([&] { return focus() == box; }, 3000))
+            << (focus() ? focus()->metaObject()->className() : "none");
+        typeIntoFocus(kRiceCode);
+        QTest::keyClick(focus(), Qt::Key_Return);
+        EXPECT_EQ(till->holder().state().itemCount(), count + 1);
+        EXPECT_EQ(m_app->currentPage(), till);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@ struct LossyProxy::Pipe
     QByteArray lastRequestLine; // the first line of the latest request sent on this connection
     bool losing = false; // the answer under way is to be lost
     Loss loss = Loss::none;
+    bool refused = false; // the request under way is answered here, not by the service
     bool held = false; // an answer is being held back
     QByteArray heldBytes;
 };
@@ -60,6 +61,15 @@ void LossyProxy::dropNextAnswer(const QByteArray &requestPrefix, int times)
     m_times = times;
 }
 
+void LossyProxy::refuseNextRequest(const QByteArray &requestPrefix, int status, int holdMs)
+{
+    m_loss = Loss::refuse;
+    m_prefix = requestPrefix;
+    m_status = status;
+    m_holdMs = holdMs;
+    m_times = 1;
+}
+
 void LossyProxy::onConnection()
 {
     while (QTcpSocket *client = m_server->nextPendingConnection()) {
@@ -83,15 +93,20 @@ void LossyProxy::fromClient(Pipe *pipe)
         if (bytes.startsWith(method)) {
             pipe->lastRequestLine = bytes.left(bytes.indexOf("\r\n"));
             if (m_loss != Loss::none && pipe->lastRequestLine.startsWith(m_prefix)) {
-                pipe->losing = true;
+                pipe->losing = m_loss != Loss::refuse;
+                pipe->refused = m_loss == Loss::refuse;
                 pipe->loss = m_loss;
                 if (--m_times <= 0)
                     m_loss = Loss::none;
+                if (pipe->refused)
+                    refuse(pipe);
             }
             break;
         }
     }
-    pipe->service->write(bytes);
+    // The rest of a refused request goes nowhere.
+    if (!pipe->refused)
+        pipe->service->write(bytes);
 }
 
 void LossyProxy::fromService(Pipe *pipe)
@@ -121,6 +136,19 @@ void LossyProxy::fromService(Pipe *pipe)
             return;
         held->held = false;
         client->write(std::exchange(held->heldBytes, {}));
+    });
+}
+
+void LossyProxy::refuse(Pipe *pipe)
+{
+    ++m_lost;
+    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status)
+        + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    QTcpSocket *client = pipe->client;
+    QTimer::singleShot(m_holdMs, client, [this, client, answer] {
+        // The client closes the connection once it has read the answer.
+        if (m_pipes.contains(client))
+            client->write(answer);
     });
 }
 

@@ -14,13 +14,14 @@ namespace orvane::test {
 // A loopback proxy in front of a real service that can lose one answer: once armed, the next request whose
 // first line starts with the given prefix (e.g. "POST /api/v1/invoices") reaches the service and is handled
 // there, but its answer is either held back for a while (past a client's receive time-out) or dropped with
-// the connection. Everything else passes through unchanged.
+// the connection; or the request is kept from the service and refused after a while, as a gateway in front
+// of it would. Everything else passes through unchanged.
 class LossyProxy : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Loss { none, hold, drop };
+    enum class Loss { none, hold, drop, refuse };
 
     // Forwards to 127.0.0.1:`targetPort`; listens on a free port.
     explicit LossyProxy(quint16 targetPort, QObject *parent = nullptr);
@@ -35,6 +36,9 @@ public:
     // a reused connection closes before the answer).
     void dropNextAnswer(const QByteArray &requestPrefix, int times = 1);
 
+    // Answers the next such request itself after `holdMs`, with `status` and no body, never passing it on.
+    void refuseNextRequest(const QByteArray &requestPrefix, int status, int holdMs);
+
     // How many answers were lost so far.
     int lost() const { return m_lost; }
 
@@ -43,6 +47,7 @@ private:
     void onConnection();
     void fromClient(Pipe *pipe);
     void fromService(Pipe *pipe);
+    void refuse(Pipe *pipe);
     void close(Pipe *pipe);
 
     quint16 m_targetPort;
@@ -51,6 +56,7 @@ private:
     Loss m_loss = Loss::none;
     QByteArray m_prefix;
     int m_holdMs = 0;
+    int m_status = 0;
     int m_times = 0;
     int m_lost = 0;
 };

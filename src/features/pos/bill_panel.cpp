@@ -315,13 +315,15 @@ void BillPanel::render(const PosState &state)
         m_next->setText(u"Next bill (after this one is saved): "_s + lines.join(u", "_s));
     }
 
-    // While the bill is sent the customer field takes the next customer's name; it shows the bill's own
-    // again once the answer is in, and comes back empty after every finished bill.
-    m_customerCaption->setText(sending ? u"Next bill's customer (optional)"_s : u"Customer (optional)"_s);
-    if (state.billRev != m_shownBillRev || sending != m_customerSending) {
+    // While the bill is sent, and while a bill whose send failed waits with a next one begun, the customer
+    // field takes the next customer's name; it shows the bill's own again once the next bill is the bill,
+    // and comes back empty after every finished bill.
+    const bool forNext = state.forNextBill();
+    m_customerCaption->setText(forNext ? u"Next bill's customer (optional)"_s : u"Customer (optional)"_s);
+    if (state.billRev != m_shownBillRev || forNext != m_customerForNext) {
         m_shownBillRev = state.billRev;
-        m_customerSending = sending;
-        m_customer->setText(sending ? state.nextCustomerName.value_or(QString()) : state.customerName);
+        m_customerForNext = forNext;
+        m_customer->setText(forNext ? state.nextCustomerName.value_or(QString()) : state.customerName);
     }
     m_payment->setEnabled(!sending);
     m_bankAccount->setEnabled(!sending);

@@ -39,7 +39,7 @@ public:
     QLabel *totalLabel() const { return m_total; }
     QLabel *roundOffLabel() const { return m_roundOff; }
     QScrollArea *paymentArea() const { return m_paymentArea; }
-    // What was scanned for the next bill while this one is sent.
+    // What was scanned for the next bill while this one is sent or waits after a failed send.
     QLabel *nextBill() const { return m_next; }
     QLabel *customerCaption() const { return m_customerCaption; }
 
@@ -73,7 +73,7 @@ private:
     QPushButton *m_save;
     QPushButton *m_savePrint;
     int m_shownBillRev = -1;
-    bool m_customerSending = false;
+    bool m_customerForNext = false;
 };
 
 } // namespace orvane

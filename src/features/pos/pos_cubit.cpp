@@ -91,6 +91,11 @@ void PosCubit::changeBill(std::function<void(PosState &)> change)
         return;
     PosState next = edited();
     change(next);
+    // A kept bill emptied while a next one waits is given up: the next bill takes its place.
+    if (next.cart.isEmpty() && (!next.nextCart.isEmpty() || next.nextCustomerName)) {
+        next.cart = std::exchange(next.nextCart, {});
+        next.customerName = std::exchange(next.nextCustomerName, std::nullopt).value_or(QString());
+    }
     if (!sameBill(next, state())) {
         m_billKey.reset();
         m_billNumber.reset();
@@ -249,7 +254,7 @@ void PosCubit::searchChanged(const QString &text)
 
 void PosCubit::add(const Item &item)
 {
-    if (state().sending()) {
+    if (state().forNextBill()) {
         PosState next = edited();
         next.nextCart = withQuantity(next.nextCart, item, quantityIn(next.nextCart, item.id) + 1);
         emit(std::move(next));
@@ -270,7 +275,7 @@ void PosCubit::clear()
 
 void PosCubit::customerNameChanged(const QString &text)
 {
-    if (state().sending()) {
+    if (state().forNextBill()) {
         PosState next = edited();
         next.nextCustomerName = text;
         emit(std::move(next));
@@ -406,25 +411,18 @@ QCoro::Task<> PosCubit::save(bool printAfterSave)
     if (isClosed())
         co_return;
     PosState next = edited();
-    QList<CartLine> nextCart = std::exchange(next.nextCart, {});
-    std::optional<QString> nextCustomer = std::exchange(next.nextCustomerName, std::nullopt);
     if (failure) {
+        // The bill stays exactly as it was sent, to be tried again under its key; what was scanned or typed
+        // meanwhile stays the next customer's.
         next.submitStatus = SubmitStatus::failure;
         next.error = failure->message();
-        // What was scanned or typed while it was sent joins the kept bill; a bill it changed is a new one.
-        const PosState asSent = next;
-        for (const CartLine &line : nextCart)
-            next.cart =
-                withQuantity(next.cart, line.item, quantityIn(next.cart, line.item.id) + line.quantity);
-        if (nextCustomer)
-            next.customerName = *nextCustomer;
-        if (!sameBill(next, asSent)) {
-            m_billKey.reset();
-            m_billNumber.reset();
-        }
+        if (next.nextCart.isEmpty() && next.nextCustomerName.value_or(QString()).trimmed().isEmpty())
+            next.nextCustomerName.reset(); // nothing of a next bill was begun
         emit(std::move(next));
         co_return;
     }
+    QList<CartLine> nextCart = std::exchange(next.nextCart, {});
+    std::optional<QString> nextCustomer = std::exchange(next.nextCustomerName, std::nullopt);
     m_billKey.reset();
     m_billNumber.reset();
     // The next bill starts with what was scanned and typed for it while this one was sent.

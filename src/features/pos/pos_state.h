@@ -64,8 +64,8 @@ struct PosState
     bool printAfterSave = false;
     bool queued = false;
     std::optional<QString> error;
-    // While a bill is being sent: the items scanned and the customer typed for the bill after it, shown
-    // apart from the bill in flight. Empty and none at any other time.
+    // While a bill is being sent, and after its send failed until it is saved: the items scanned and the
+    // customer typed for the bill after it, shown apart from it. Empty and none at any other time.
     QList<CartLine> nextCart;
     std::optional<QString> nextCustomerName;
 
@@ -86,6 +86,9 @@ struct PosState
     // The cart quantity of the item with `id`, 0 when it is not on the bill.
     int quantityOf(const QString &id) const;
     bool sending() const { return submitStatus == SubmitStatus::submitting; }
+    // Whether what is scanned or typed now is for the next bill: while the bill is sent, and while a bill
+    // whose send failed waits with a next bill begun behind it.
+    bool forNextBill() const { return sending() || !nextCart.isEmpty() || nextCustomerName.has_value(); }
 
     bool operator==(const PosState &other) const;
 };

@@ -416,8 +416,9 @@ TEST_F(PosCubitTest, KeyChangesOnlyWithTheBillContent)
 
 // While a bill is sent it stays as sent: its steppers, Clear and payment act on nothing, and the key its
 // retry goes out under stays. What is scanned or typed meanwhile is the next customer's, shown apart: it
-// starts the next bill after a success (once, and nothing else with it) and joins the kept bill after a
-// failure.
+// starts the next bill after a success (once, and nothing else with it). After a failure the bill is still
+// exactly what was sent, and what was scanned meanwhile, and after, stays the next bill until the bill is
+// saved: a cashier who tries again never charges one customer for the next one's goods.
 TEST_F(PosCubitTest, WhileABillIsSentOnlyWhatIsScannedOrTypedGoesToTheNextBill)
 {
     b.serve({PosBackend::item(u"r"_s, u"Rice"_s), PosBackend::item(u"d"_s, u"Dal"_s)});
@@ -426,15 +427,18 @@ TEST_F(PosCubitTest, WhileABillIsSentOnlyWhatIsScannedOrTypedGoesToTheNextBill)
         const char *name;
         FakeAnswer answer;
         SubmitStatus outcome;
-        QList<CartLine> after;
     };
     const QList<Case> cases = {
-        {"Saved",
-         FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)),
-         SubmitStatus::success,
-         {CartLine {dal, 1}, CartLine {rice, 1}}},
-        {"Refused", FakeAnswer::bare(502), SubmitStatus::failure, {CartLine {rice, 2}, CartLine {dal, 1}}},
+        {"Saved", FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)), SubmitStatus::success},
+        {"Refused", FakeAnswer::bare(502), SubmitStatus::failure},
+        {"Refused for stock",
+         FakeAnswer::json(QJsonObject {{u"error"_s,
+                                        QJsonObject {{u"message"_s, u"Main Store holds only 19 of Rice."_s},
+                                                     {u"code"_s, u"insufficient_stock"_s}}}},
+                          422),
+         SubmitStatus::failure},
     };
+    const QList<CartLine> nextBill {CartLine {dal, 1}, CartLine {rice, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         b.service.on("POST", u"/invoices"_s, c.answer.heldBack());
@@ -457,7 +461,7 @@ TEST_F(PosCubitTest, WhileABillIsSentOnlyWhatIsScannedOrTypedGoesToTheNextBill)
         EXPECT_EQ(h->state().customerName, u"Asha"_s);
         EXPECT_EQ(h->state().paymentMode, u"cash"_s);
         EXPECT_TRUE(h->state().extraParts.isEmpty());
-        EXPECT_EQ(h->state().nextCart, (QList<CartLine> {CartLine {dal, 1}, CartLine {rice, 1}}));
+        EXPECT_EQ(h->state().nextCart, nextBill);
         EXPECT_EQ(h->state().nextCustomerName, u"Ravi"_s);
         EXPECT_EQ(h->billKey(), key);
         ASSERT_TRUE(b.service.release());
@@ -467,24 +471,66 @@ TEST_F(PosCubitTest, WhileABillIsSentOnlyWhatIsScannedOrTypedGoesToTheNextBill)
         ASSERT_EQ(posts.size(), 1);
         EXPECT_EQ(posts.first().json()[u"lines"_s].toArray().size(), 1);
         EXPECT_EQ(posts.first().json()[u"partyName"_s].toString(), u"Asha"_s);
-        EXPECT_EQ(h->state().cart, c.after);
-        EXPECT_EQ(h->state().customerName, u"Ravi"_s);
         EXPECT_EQ(h->state().paymentMode, u"cash"_s);
+        if (c.outcome == SubmitStatus::success) {
+            EXPECT_EQ(h->state().cart, nextBill);
+            EXPECT_EQ(h->state().customerName, u"Ravi"_s);
+            EXPECT_TRUE(h->state().nextCart.isEmpty());
+            EXPECT_FALSE(h->state().nextCustomerName.has_value());
+            continue;
+        }
+        // The bill is as sent, the next one still apart; a scan now is the next customer's too.
+        EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
+        EXPECT_DOUBLE_EQ(h->state().total(), 100);
+        EXPECT_EQ(h->state().customerName, u"Asha"_s);
+        EXPECT_EQ(h->state().nextCart, nextBill);
+        EXPECT_EQ(h->state().nextCustomerName, u"Ravi"_s);
+        h->add(dal);
+        EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
+        EXPECT_EQ(h->state().nextCart, (QList<CartLine> {CartLine {dal, 2}, CartLine {rice, 1}}));
+        // Save again: the same bill under the same key; then the next bill is the bill.
+        b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
+        runTask(h->save(false));
+        ASSERT_EQ(h->state().submitStatus, SubmitStatus::success);
+        const auto sent = b.service.requestsTo("POST", u"/invoices"_s);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[1].json()[u"lines"_s], sent[0].json()[u"lines"_s]);
+        EXPECT_EQ(sent[1].json()[u"partyName"_s].toString(), u"Asha"_s);
+        const QList<QByteArray> keys = b.postedKeys();
+        ASSERT_EQ(keys.size(), 2);
+        EXPECT_EQ(keys[1], keys[0]);
+        EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {dal, 2}, CartLine {rice, 1}}));
+        EXPECT_EQ(h->state().customerName, u"Ravi"_s);
         EXPECT_TRUE(h->state().nextCart.isEmpty());
         EXPECT_FALSE(h->state().nextCustomerName.has_value());
-        if (c.outcome == SubmitStatus::failure) {
-            // The changed bill is a new one: its retry carries the changes under a new key.
-            b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
-            runTask(h->save(false));
-            const auto sent = b.service.requestsTo("POST", u"/invoices"_s);
-            ASSERT_EQ(sent.size(), 2);
-            EXPECT_EQ(sent[1].json()[u"lines"_s].toArray().size(), 2);
-            EXPECT_EQ(sent[1].json()[u"partyName"_s].toString(), u"Ravi"_s);
-            const QList<QByteArray> keys = b.postedKeys();
-            ASSERT_EQ(keys.size(), 2);
-            EXPECT_NE(keys[1], keys[0]);
-        }
     }
+}
+
+// A failed bill the cashier corrects keeps the next bill apart; one the cashier empties gives way to it.
+TEST_F(PosCubitTest, AFailedBillIsCorrectedApartFromTheNextAndEmptiedGivesWayToIt)
+{
+    b.serve({PosBackend::item(u"r"_s, u"Rice"_s), PosBackend::item(u"d"_s, u"Dal"_s)});
+    b.service.on("POST", u"/invoices"_s, FakeAnswer::bare(502).heldBack());
+    auto h = b.holder();
+    loadFirm(h);
+    h->add(rice);
+    h->add(rice);
+    auto saving = h->save(false);
+    h->add(dal);
+    h->customerNameChanged(u"Ravi"_s);
+    ASSERT_TRUE(b.service.release());
+    runTask(std::move(saving));
+    ASSERT_EQ(h->state().submitStatus, SubmitStatus::failure);
+    h->changeQty(rice, -1);
+    EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {rice, 1}}));
+    EXPECT_EQ(h->state().nextCart, (QList<CartLine> {CartLine {dal, 1}}));
+    h->changeQty(rice, -1);
+    EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {dal, 1}}));
+    EXPECT_EQ(h->state().customerName, u"Ravi"_s);
+    EXPECT_TRUE(h->state().nextCart.isEmpty());
+    EXPECT_FALSE(h->state().nextCustomerName.has_value());
+    h->add(rice);
+    EXPECT_EQ(h->state().cart, (QList<CartLine> {CartLine {dal, 1}, CartLine {rice, 1}}));
 }
 
 // A secure store that cannot be read (a locked keyring) fails the till's load and its post with a sentence

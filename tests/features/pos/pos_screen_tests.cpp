@@ -392,7 +392,8 @@ TEST_F(PosScreenTest, SavedBillNoticeEmptiesTheCustomerAndOpensTheReceipt)
 
 // While a bill is sent its lines, Clear, payment and save buttons act on nothing and look it. A scan shows at
 // once as the next bill's and a name typed is the next customer's: after the bill is saved they make the next
-// bill; after a refused send they join the bill kept on screen and its retry sends them.
+// bill; after a refused send the bill is on screen as it was sent, they stay the next bill's, and its retry
+// sends the bill alone.
 TEST_F(PosScreenTest, WhileABillIsSentTheScreenKeepsItAsSentAndShowsTheNextBillApart)
 {
     open();
@@ -453,15 +454,26 @@ TEST_F(PosScreenTest, WhileABillIsSentTheScreenKeepsItAsSentAndShowsTheNextBillA
     QTest::keyClicks(bill()->customerField(), u"Kumar"_s);
     ASSERT_TRUE(b.service.release());
     ASSERT_TRUE(waitUntil([&] { return screen->holder().state().submitStatus == SubmitStatus::failure; }));
-    EXPECT_EQ(cartIds(), QStringList({u"s×1"_s, u"r×1"_s}));
+    // The refused bill is on screen as it was sent, its own controls back; the next bill stays apart.
+    EXPECT_EQ(cartIds(), QStringList({u"s×1"_s}));
+    EXPECT_TRUE(bill()->saveButton()->isEnabled());
+    ASSERT_NE(button(u"More Sugar"_s), nullptr);
+    EXPECT_TRUE(button(u"More Sugar"_s)->isEnabled());
+    EXPECT_TRUE(bill()->nextBill()->isVisible());
+    EXPECT_TRUE(bill()->nextBill()->text().contains(u"Basmati Rice × 1"_s))
+        << bill()->nextBill()->text().toStdString();
+    EXPECT_EQ(bill()->customerCaption()->text(), u"Next bill's customer (optional)"_s);
     EXPECT_EQ(bill()->customerField()->text(), u"Kumar"_s);
-    EXPECT_FALSE(bill()->nextBill()->isVisible());
     b.service.on("POST", u"/invoices"_s, FakeAnswer::json(PosBackend::invoice(u"i9"_s, u"S-7"_s)));
     saveAndWait(bill()->saveButton());
     posts = b.service.requestsTo("POST", u"/invoices"_s);
     ASSERT_EQ(posts.size(), 3);
-    EXPECT_EQ(posts.last().json()[u"lines"_s].toArray().size(), 2);
-    EXPECT_EQ(posts.last().json()[u"partyName"_s].toString(), u"Kumar"_s);
+    EXPECT_EQ(posts.last().json()[u"lines"_s], posts[1].json()[u"lines"_s]);
+    EXPECT_EQ(posts.last().json()[u"partyName"_s].toString(), u"Ravi"_s);
+    EXPECT_EQ(cartIds(), QStringList({u"r×1"_s}));
+    EXPECT_FALSE(bill()->nextBill()->isVisible());
+    EXPECT_EQ(bill()->customerCaption()->text(), u"Customer (optional)"_s);
+    EXPECT_EQ(bill()->customerField()->text(), u"Kumar"_s);
 }
 
 TEST_F(PosScreenTest, AfterASavedBillTheNextOneIsScannedWithoutReachingForTheMouse)
