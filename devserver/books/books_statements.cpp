@@ -766,7 +766,8 @@ QJsonArray BooksStatements::balanceSheet(const QString &from, const QString &to,
             sum += amount;
         }
         if (kind == AccountKind::Capital) {
-            rows.append(statementLine(s("Profit for the period"), extra));
+            // A loss is named as one, and taken off the capital.
+            rows.append(statementLine(s(extra >= 0 ? "Profit for the period" : "Loss for the period"), extra));
             sum += extra;
         }
         rows.append(statementLine(s(totalLabel), sum, true));

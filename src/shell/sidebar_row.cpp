@@ -113,7 +113,6 @@ void SidebarRow::elide()
     QStringList out;
     const QFontMetrics metrics(font());
     const QString separator = QStringLiteral(" · ");
-    const int fewLetters = metrics.horizontalAdvance(QStringLiteral("Mm…"));
     bool cut = false;
     const auto fitted = [&](const QString &line) {
         const QString shown = metrics.elidedText(line, Qt::ElideRight, room);
@@ -125,12 +124,23 @@ void SidebarRow::elide()
             out << line;
             continue;
         }
-        // "Name · Role": the name is shortened, the role after it is always read whole.
+        // "Name · Role": a person's name is read whole, over as many lines as it needs, broken between words,
+        // with "· Role" kept together after its last word. Only a word wider than the row is shortened.
         const qsizetype tail = line.lastIndexOf(separator);
-        const int tailWidth = tail > 0 ? metrics.horizontalAdvance(line.mid(tail)) : 0;
-        if (tail > 0 && room - tailWidth >= fewLetters) {
-            cut = true;
-            out << metrics.elidedText(line.left(tail), Qt::ElideRight, room - tailWidth) + line.mid(tail);
+        if (tail > 0) {
+            QStringList words = line.left(tail).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            words << line.mid(tail + 1);
+            QString current;
+            for (const QString &word : std::as_const(words)) {
+                const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (current.isEmpty() || metrics.horizontalAdvance(longer) <= room) {
+                    current = longer;
+                    continue;
+                }
+                out << fitted(current);
+                current = word;
+            }
+            out << fitted(current);
             continue;
         }
         // A lone title goes on over a second line from the last word that fits on the first.

@@ -201,7 +201,7 @@ TEST_F(BooksStatementsTest, TheMonthsStatementsComeFromItsRecordsAndAJournalMove
           Line {"Sundry debtors", 882}, Line {"GST input credit", 72}, Line {"Furniture", 5000},
           Line {"Total assets", 31434}, Line {"Sundry creditors", 472}, Line {"GST payable", 162},
           Line {"Shop loan", 19000}, Line {"Total liabilities", 19634}, Line {"Opening balances", 10500},
-          Line {"Owner's capital (cash and bank adjustments)", 3000}, Line {"Profit for the period", -1700},
+          Line {"Owner's capital (cash and bank adjustments)", 3000}, Line {"Loss for the period", -1700},
           Line {"Total capital", 11800}, Line {"Total liabilities and capital", 31434}})
         EXPECT_DOUBLE_EQ(amount(sheet, QString::fromUtf8(l.particular)), l.amount) << l.particular;
     expectBalanced(may, mayEnd);
@@ -215,7 +215,8 @@ TEST_F(BooksStatementsTest, TheMonthsStatementsComeFromItsRecordsAndAJournalMove
     EXPECT_DOUBLE_EQ(amount(pl, u"Net loss"_s), 2200);
     sheet = report(u"balance-sheet"_s, may, mayEnd);
     EXPECT_DOUBLE_EQ(amount(sheet, u"Furniture"_s), 4500);
-    EXPECT_DOUBLE_EQ(amount(sheet, u"Profit for the period"_s), -2200);
+    // A loss is named a loss on its row as on its card; the row takes it off the capital.
+    EXPECT_DOUBLE_EQ(amount(sheet, u"Loss for the period"_s), -2200);
     EXPECT_EQ(sheet[u"summary"_s][2][u"label"_s].toString(), u"Loss for the period"_s);
     EXPECT_DOUBLE_EQ(sheet[u"summary"_s][2][u"value"_s].toDouble(), 2200);
     EXPECT_DOUBLE_EQ(amount(sheet, u"Total assets"_s), 30934);

@@ -7,6 +7,8 @@
 #include "features/items/items_tab.h"
 #include "features/parties/parties_screen.h"
 #include "features/parties/party_detail.h"
+#include "features/pos/bill_panel.h"
+#include "features/pos/pos_screen.h"
 #include "main/startup/app_pages.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
@@ -42,7 +44,7 @@ struct Probe
     QByteArray method; // "GET" or "POST"
     QString path;
     QueryMap query;
-    QJsonObject body; // POST: a body the service would refuse as incomplete, if it lets the role in at all
+    QJsonObject body; // POST: a whole record, "%1" in a text made unique for each request
 };
 
 // What the program offers where the user reads it: shown, or answering its key.
@@ -88,20 +90,35 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return m_app->shell() != nullptr; }, kWait));
     }
 
-    // Whether the service lets the signed-in user make the request: anything but a refusal of the right
-    // (an incomplete body, a missing record) means it does.
-    bool allowed(const Probe &probe)
+    // Whether the service lets the signed-in user make the request: a success says it does, a refusal of
+    // the right (403) that it does not. Any other answer (401, a failed check, a fault) is no answer to
+    // the question: the test fails with it. A record made is removed again, so that the next login meets
+    // the firm as it was.
+    std::optional<bool> allowed(const Probe &probe, QString *problem)
     {
         ApiClient &client = m_services->client();
         try {
-            if (probe.method == "GET")
+            if (probe.method == "GET") {
                 test::runTask(client.get(probe.path, probe.query), kServerWait);
-            else
-                test::runTask(client.post(probe.path, QJsonValue(probe.body)), kServerWait);
+                return true;
+            }
+            QJsonObject body = probe.body;
+            const QString unique = QString::number(++m_made);
+            for (auto it = body.begin(); it != body.end(); ++it) {
+                if (it->isString() && it->toString().contains(u"%1"_s))
+                    *it = it->toString().arg(unique);
+            }
+            const QJsonValue made = test::runTask(client.post(probe.path, QJsonValue(body)), kServerWait);
+            if (probe.path == u"/bank-accounts"_s)
+                test::runTask(client.del(probe.path + u'/' + made[u"id"_s].toString()), kServerWait);
+            return true;
         } catch (const ApiException &e) {
-            return e.status() != std::optional<int>(403);
+            if (e.status() == std::optional<int>(403))
+                return false;
+            *problem = u"answered "_s + (e.status() ? QString::number(*e.status()) : u"no status"_s) + u": "_s
+                + e.message();
         }
-        return true;
+        return std::nullopt;
     }
 
     // A visible button under `root` whose spoken name (before its shortcut) is `name`.
@@ -157,6 +174,20 @@ protected:
         return field && showsButton(field, u"Add Bank Account"_s);
     }
 
+    // The till paid by bank, in a firm with no bank account: whether it offers to add one.
+    bool tillOffersAddingABankAccount()
+    {
+        if (!pageOpens(u"/pos"_s))
+            return false;
+        auto *till = go<PosScreen>(u"/pos"_s);
+        till->holder().paymentModeChanged(u"bank"_s);
+        BankAccountField *field = till->findChild<BillPanel *>()->bankAccountField();
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return field->isVisible() && !field->findChildren<QLabel *>().isEmpty(); }, kWait))
+            << "the till's bank account choice did not show";
+        return showsButton(field, u"Add Bank Account"_s);
+    }
+
     // Whether the page at `location` opens for the signed-in user (and so the links to it are shown).
     bool pageOpens(const QString &location)
     {
@@ -177,6 +208,8 @@ protected:
         }
         return false;
     }
+
+    int m_made = 0;
 };
 
 // Each login of the company, and each offer: the program offers it exactly when the service lets that login
@@ -184,6 +217,7 @@ protected:
 TEST_F(RoleOffersEndToEnd, EachRoleIsOfferedWhatTheServiceLetsItDo)
 {
     const QJsonObject none;
+    const QJsonObject bankAccount {{u"name"_s, u"Probe bank %1"_s}};
     const std::vector<Offer> offers {
         {"Payment-In on a party",
          {"GET", u"/payments"_s, {{u"type"_s, u"in"_s}}, none},
@@ -196,14 +230,19 @@ TEST_F(RoleOffersEndToEnd, EachRoleIsOfferedWhatTheServiceLetsItDo)
              return partyOffers(u"Payment-Out"_s);
          }},
         {"Add item (button or key)",
-         {"POST", u"/items"_s, {}, none},
+         {"POST", u"/items"_s, {}, QJsonObject {{u"name"_s, u"Probe item %1"_s}}},
          [&] {
              return itemsOfferAdding();
          }},
         {"Add Bank Account in a sale paid by bank",
-         {"POST", u"/bank-accounts"_s, {}, none},
+         {"POST", u"/bank-accounts"_s, {}, bankAccount},
          [&] {
              return saleOffersAddingABankAccount();
+         }},
+        {"Add Bank Account in the till paid by bank",
+         {"POST", u"/bank-accounts"_s, {}, bankAccount},
+         [&] {
+             return tillOffersAddingABankAccount();
          }},
         {"Add Sale in the app bar",
          {"GET", u"/invoices"_s, {{u"type"_s, u"sale"_s}}, none},
@@ -251,7 +290,11 @@ TEST_F(RoleOffersEndToEnd, EachRoleIsOfferedWhatTheServiceLetsItDo)
              return sidebarLists(u"/backup"_s);
          }},
         {"the Users page",
-         {"POST", u"/users"_s, {}, none},
+         {"POST", u"/users"_s, {},
+          QJsonObject {{u"fullName"_s, u"Probe %1"_s},
+                       {u"email"_s, u"probe%1@demo.local"_s},
+                       {u"password"_s, kDemoPassword},
+                       {u"role"_s, u"salesman"_s}}},
          [&] {
              return pageOpens(u"/users"_s);
          }},
@@ -279,7 +322,14 @@ TEST_F(RoleOffersEndToEnd, EachRoleIsOfferedWhatTheServiceLetsItDo)
         ASSERT_EQ(m_services->session()->state().currentUser()->role, QString::fromLatin1(role));
         for (const Offer &offer : offers) {
             const bool offered = offer.offered();
-            const bool lets = allowed(offer.probe);
+            QString problem;
+            const std::optional<bool> answer = allowed(offer.probe, &problem);
+            if (!answer) {
+                wrong << QString::fromLatin1(role) + u": "_s + QString::fromLatin1(offer.name) + u": the service "_s
+                        + problem;
+                continue;
+            }
+            const bool lets = *answer;
             if (offered != lets)
                 wrong << QString::fromLatin1(role) + u": "_s + QString::fromLatin1(offer.name)
                         + (offered ? u" is offered, the service refuses it"_s

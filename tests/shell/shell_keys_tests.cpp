@@ -474,7 +474,7 @@ TEST_F(ShellKeysTest, ARebuildOfTheSidebarLeavesAFocusElsewhereAlone)
     EXPECT_EQ(focused(), shell->addSaleButton());
 }
 
-TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisTheRoleStaysWholeAndNothingScrollsSideways)
+TEST_F(ShellKeysTest, ALongFirmNameEndsInAnEllipsisTheUserAndRoleAreShownWholeAndNothingScrollsSideways)
 {
     const QString name = QStringLiteral("Venkataramanan Subramaniam Iyer");
     // Every role, in the column of a wide window and in the drawer of the smallest one.
@@ -500,15 +500,15 @@ TEST_F(ShellKeysTest, LongNamesEndInAnEllipsisTheRoleStaysWholeAndNothingScrolls
             ASSERT_NE(footer, nullptr);
             ASSERT_TRUE(footer->isVisible());
             const QStringList shown = footer->text().split(QLatin1Char('\n'));
-            ASSERT_EQ(shown.size(), 2);
+            ASSERT_GE(shown.size(), 2);
             EXPECT_TRUE(shown.at(0).endsWith(QChar(0x2026))) << qPrintable(shown.at(0));
             EXPECT_TRUE(shown.at(0).startsWith(QStringLiteral("Sri Ven")));
-            // The user's long name is shortened; the role after it is read whole.
-            EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("Venkat"))) << qPrintable(shown.at(1));
-            EXPECT_TRUE(shown.at(1).endsWith(QStringLiteral("\u2026 · ") + QString::fromLatin1(r.label)))
-                << qPrintable(shown.at(1));
-            // Both lines have room in height too.
-            EXPECT_GE(footer->height(), 2 * footer->fontMetrics().lineSpacing() + 12) << footer->height();
+            // The user's long name and the role after it are read whole, over as many lines as they need.
+            EXPECT_EQ(shown.mid(1).join(QLatin1Char(' ')), name + QStringLiteral(" · ") + QString::fromLatin1(r.label))
+                << qPrintable(footer->text());
+            // Every line has room in height too.
+            EXPECT_GE(footer->height(), int(shown.size()) * footer->fontMetrics().lineSpacing() + 12)
+                << footer->height();
             for (const QString &line : shown)
                 EXPECT_LE(footer->fontMetrics().horizontalAdvance(line), footer->width());
             EXPECT_TRUE(

@@ -107,11 +107,9 @@ std::optional<double> plainNumber(QStringView text)
     return error == std::errc() && stop == end && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
-// A trimmed cell as a number, none when empty; a problem names the label. Prices, balances and rates cannot
-// be below zero; a quantity in stock can (a product sold beyond its stock, which the items export writes).
-enum class Sign { nonNegative, any };
-
-std::optional<double> numberOf(const QString &text, const QString &label, Sign sign = Sign::nonNegative)
+// A trimmed cell as a number, none when empty; a problem names the label. No number of a row may be below
+// zero: a party's side is its balance type, and an item starts with no stock or some.
+std::optional<double> numberOf(const QString &text, const QString &label)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -121,14 +119,14 @@ std::optional<double> numberOf(const QString &text, const QString &label, Sign s
         bare.remove(u"₹"_s).remove(u'%');
         value = parseNum(bare);
     }
-    if (!value || (sign == Sign::nonNegative && *value < 0))
+    if (!value || *value < 0)
         throw FormatError(label + u" \""_s + text + u"\" is not a valid number"_s);
     return value;
 }
 
-std::optional<double> numberAt(const ImportValues &values, qsizetype column, Sign sign = Sign::nonNegative)
+std::optional<double> numberAt(const ImportValues &values, qsizetype column)
 {
-    return numberOf(cell(values, column), values.columns.value(column), sign);
+    return numberOf(cell(values, column), values.columns.value(column));
 }
 
 bool isStateCode(const QString &code)
@@ -199,7 +197,7 @@ void itemRecord(const ImportValues &values, QJsonObject *out)
     const double salePrice = numberAt(values, SalePrice).value_or(0);
     const double purchasePrice = numberAt(values, PurchasePrice).value_or(0);
     const bool stocked = type != u"service"_s;
-    const double openingQty = stocked ? numberAt(values, OpeningStock, Sign::any).value_or(0) : 0;
+    const double openingQty = stocked ? numberAt(values, OpeningStock).value_or(0) : 0;
     const std::optional<double> minStock = stocked ? numberAt(values, MinStock) : std::nullopt;
     if (!out)
         return;

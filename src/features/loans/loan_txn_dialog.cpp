@@ -3,6 +3,7 @@
 #include "features/loans/loan_form_cubit.h"
 #include "features/loans/loan_txn_checks.h"
 #include "features/loans/money_account_field.h"
+#include "shared/box_affixes.h"
 #include "shared/date_field.h"
 #include "shared/field_validator.h"
 #include "shared/form_keys.h"
@@ -71,12 +72,12 @@ LoanTxnDialog::LoanTxnDialog(LoansRepository &loans, CashBankRepository &cashBan
 
     auto *amounts = new QHBoxLayout;
     m_principal = new QLineEdit(form);
-    m_principal->setPlaceholderText(u"₹ "_s);
+    setBoxPrefix(m_principal, u"₹ "_s);
     acceptOnlyNumbers(m_principal);
     amounts->addWidget(labelledColumn(texts.principal, m_principal, form), 1);
     if (shownKind == u"payment"_s) {
         m_interest = new QLineEdit(form);
-        m_interest->setPlaceholderText(u"₹ "_s);
+        setBoxPrefix(m_interest, u"₹ "_s);
         acceptOnlyNumbers(m_interest);
         amounts->addWidget(labelledColumn(u"Interest Amount"_s, m_interest, form), 1);
     }

@@ -53,7 +53,7 @@ public:
             QString piece = span.text;
             piece.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
             piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
-            const QFont font = span.style.font();
+            const QFont font = span.style.font(piece);
             if (formatted) {
                 QTextLayout::FormatRange range;
                 range.start = static_cast<int>(m_text.size());

@@ -37,7 +37,7 @@ constexpr int kWrap = Qt::TextWordWrap;
 
 double textHeight(const QString &text, const PdfTextStyle &style, double width, QPaintDevice *device)
 {
-    const QFontMetricsF fm(style.font(), device);
+    const QFontMetricsF fm(style.font(text), device);
     if (text.isEmpty())
         return fm.height();
     return fm.boundingRect(QRectF(0, 0, width, 1e6), kWrap | int(style.align), text).height();
@@ -46,7 +46,7 @@ double textHeight(const QString &text, const PdfTextStyle &style, double width, 
 DrawOp textOp(const QString &text, const PdfTextStyle &style, const QRectF &rect)
 {
     return [text, style, rect](QPainter &p) {
-        p.setFont(style.font());
+        p.setFont(style.font(text));
         p.setPen(style.color);
         p.drawText(rect, kWrap | int(style.align) | Qt::AlignTop, text);
     };
@@ -265,7 +265,7 @@ QByteArray PdfLayout::render() const
                         total += w;
                     if (fill)
                         p.fillRect(QRectF(0, y, total, h), *fill);
-                    p.setFont(style.font());
+                    p.setFont(style.font(cells.join(QLatin1Char(' '))));
                     p.setPen(style.color);
                     double x = 0;
                     for (int c = 0; c < cols; ++c) {

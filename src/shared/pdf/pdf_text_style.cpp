@@ -26,4 +26,20 @@ QFont PdfTextStyle::font() const
     return f;
 }
 
+QFont PdfTextStyle::font(const QString &text) const
+{
+    if (PdfFonts::robotoHolds(text))
+        return font();
+    thread_local std::map<std::tuple<double, bool, double>, QFont> made;
+    const auto key = std::make_tuple(size, bold, letterSpacing);
+    if (const auto found = made.find(key); found != made.end())
+        return found->second;
+    QFont f = font();
+    f.setFamilies(PdfFonts::families());
+    f.setStyleStrategy(QFont::PreferDefault);
+    if (made.size() < 64)
+        made.emplace(key, f);
+    return f;
+}
+
 } // namespace orvane

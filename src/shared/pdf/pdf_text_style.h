@@ -17,6 +17,9 @@ struct PdfTextStyle
 
     // The font in the embedded family; throws when the fonts cannot be loaded.
     QFont font() const;
+    // The font to write `text` in: Roboto alone while it holds every character, else Roboto followed by the
+    // faces of the Indian scripts, each character drawn in the first that has it.
+    QFont font(const QString &text) const;
 };
 
 } // namespace orvane

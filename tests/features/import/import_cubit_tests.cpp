@@ -178,30 +178,31 @@ TEST_F(ImportHolder, TheReviewMarksWhatTheServiceOrThePartyFormWouldRefuse)
     EXPECT_EQ(cubit->state().rows[3].error, expected[3]);
 }
 
-TEST_F(ImportHolder, AnItemMayStartBelowZeroStockButNoPriceOrMinimumMayBeNegative)
+TEST_F(ImportHolder, NoNumberOfAnItemMayBeNegative)
 {
-    // What the items export writes for a product sold beyond its stock reads back as its opening stock.
+    // A stock below zero, a price or a minimum below zero is refused on its line, in either way a sheet writes it.
     auto cubit = make(itemImportSpec());
     cubit->dataFileChosen(QStringLiteral("items.csv"),
                           "Item Name,Type,Sale Price,Opening Stock,Min Stock\n"
-                          "Steel Bottle,product,500,-6,\n"
+                          "Steel Bottle,product,500,-5,\n"
                           "Tea Pack,product,200,(8),\n"
                           "Eraser,product,-5,3,\n"
                           "Ruler,product,10,2,-1\n"
-                          "Glue,product,10,-x,\n");
+                          "Glue,product,10,-x,\n"
+                          "Pencil,product,10,0,\n");
     const QList<ImportRow> &rows = cubit->state().rows;
-    ASSERT_EQ(rows.size(), 5);
+    ASSERT_EQ(rows.size(), 6);
     const QList<std::optional<QString>> expected {
-        std::nullopt,
-        std::nullopt, // an accounting negative, as spreadsheets write it
+        QStringLiteral("Opening Stock \"-5\" is not a valid number"),
+        QStringLiteral("Opening Stock \"-8\" is not a valid number"), // an accounting negative, "(8)"
         QStringLiteral("Sale Price \"-5\" is not a valid number"),
         QStringLiteral("Min Stock \"-1\" is not a valid number"),
         QStringLiteral("Opening Stock \"-x\" is not a valid number"),
+        std::nullopt,
     };
     for (qsizetype i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].error, expected[i]) << "line " << rows[i].line;
-    EXPECT_EQ(itemImportSpec().record(rows[0]).value(QStringLiteral("openingQty")).toDouble(), -6);
-    EXPECT_EQ(itemImportSpec().record(rows[1]).value(QStringLiteral("openingQty")).toDouble(), -8);
+    EXPECT_EQ(itemImportSpec().record(rows[5]).value(QStringLiteral("openingQty")).toDouble(), 0);
 }
 
 TEST_F(ImportHolder, AnySuccessfulAnswerIsADoneImportEvenWithUnplaceableErrors)

@@ -209,6 +209,23 @@ TEST_F(LoansTest, AnInterestOnlyPaymentSendsPrincipalZero)
     EXPECT_EQ(body.value(QStringLiteral("bankAccountId")), QJsonValue(QJsonValue::Null));
 }
 
+TEST_F(LoansTest, MakePaymentShowsTheRupeeBesideBothAmountsAsTheyAreTyped)
+{
+    QWidget page;
+    page.show();
+    LoanTxnDialog *dialog =
+        showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000), QStringLiteral("payment"));
+    for (QLineEdit *box : {dialog->principalBox(), dialog->interestBox()}) {
+        box->setText(QStringLiteral("1500"));
+        const auto *prefix = box->findChild<QLabel *>(QStringLiteral("boxPrefix"));
+        ASSERT_NE(prefix, nullptr) << box->objectName().toStdString();
+        EXPECT_EQ(prefix->text(), QStringLiteral("₹ "));
+        EXPECT_TRUE(prefix->isVisible());
+        // The figure is typed after it, not under it.
+        EXPECT_GE(box->textMargins().left(), prefix->width());
+    }
+}
+
 // An amount box keeps every character typed: "2l00abc" is not saved as 200 but named on save, and nothing
 // is sent.
 TEST_F(LoansTest, AmountBoxesKeepWhatIsTypedAndNameASlipOnSave)

@@ -269,6 +269,76 @@ TEST(InvoicePdfPages, A4WithTitleFontsAndTheHeaderRowRepeated)
     EXPECT_GE(embedded, 2) << fonts.toStdString();
 }
 
+// --- names in the scripts of this market
+
+struct ScriptCase
+{
+    const char *font; // the face pdffonts names
+    QString party;
+    QString address;
+    QString item;
+};
+
+void PrintTo(const ScriptCase &c, std::ostream *os)
+{
+    *os << c.font;
+}
+
+class InvoiceScriptTest : public ::testing::TestWithParam<ScriptCase>
+{ };
+
+TEST_P(InvoiceScriptTest, PrintsTheBuyerAndItemsInAnEmbeddedFaceOfTheirScript)
+{
+    const ScriptCase &c = GetParam();
+    Invoice invoice = test::printSale();
+    invoice.partyName = c.party;
+    invoice.billingAddress = c.address;
+    invoice.lines = {test::printLine(c.item, 2, 50)};
+    const PdfProbe pdf(invoicePdf(invoice, test::printFirm()));
+    // Written in the script's face, embedded, and Roboto still writes the rest.
+    const QString fonts = pdf.fonts();
+    bool embedded = false;
+    for (const QString &line : fonts.split(u'\n'))
+        embedded = embedded || (line.contains(QLatin1String(c.font)) && line.contains(u" yes "_s));
+    EXPECT_TRUE(embedded) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(u"Roboto"_s)) << fonts.toStdString();
+    EXPECT_TRUE(pdf.text().contains(u"Bill To"_s));
+}
+
+const ScriptCase kScriptCases[] = {
+    {"NotoSansDevanagari", u"लक्ष्मी नारायण"_s, u"मुंबई महाराष्ट्र"_s, u"चाय"_s},
+    {"NotoSansBengali", u"রহিম স্টোর"_s, u"কলকাতা"_s, u"চা"_s},
+    {"NotoSansGujarati", u"પટેલ સ્ટોર"_s, u"અમદાવાદ"_s, u"ચા"_s},
+    {"NotoSansGurmukhi", u"ਸਿੰਘ ਸਟੋਰ"_s, u"ਅੰਮ੍ਰਿਤਸਰ"_s, u"ਚਾਹ"_s},
+    {"NotoSansKannada", u"ರಾವ್ ಅಂಗಡಿ"_s, u"ಬೆಂಗಳೂರು"_s, u"ಚಹಾ"_s},
+    {"NotoSansMalayalam", u"നായർ സ്റ്റോർ"_s, u"കൊച്ചി"_s, u"ചായ"_s},
+    {"NotoSansOriya", u"ଦାସ ଷ୍ଟୋର"_s, u"କଟକ"_s, u"ଚା"_s},
+    {"NotoSansTamil", u"முருகன் கடை"_s, u"சென்னை"_s, u"தேநீர்"_s},
+    {"NotoSansTelugu", u"రెడ్డి దుకాణం"_s, u"హైదరాబాద్"_s, u"టీ"_s},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, InvoiceScriptTest, ::testing::ValuesIn(kScriptCases),
+                         [](const ::testing::TestParamInfo<ScriptCase> &info) {
+                             return std::string(info.param.font);
+                         });
+
+TEST(InvoiceScripts, AHindiNameIsDrawnInItsLettersWithItsConjunctsJoined)
+{
+    const auto render = [](const QString &name) {
+        Invoice invoice = test::printSale();
+        invoice.partyName = name;
+        return PdfProbe(invoicePdf(invoice, test::printFirm())).render(0, 2);
+    };
+    const QImage joined = render(u"क्षमा"_s);
+    ASSERT_FALSE(joined.isNull());
+    EXPECT_EQ(render(u"क्षमा"_s), joined); // the render itself is steady
+    // Other letters, as many, look otherwise: they are not all the same empty box.
+    EXPECT_NE(render(u"गगगगग"_s), joined);
+    // क्ष joined is one sign; with a zero-width non-joiner between its halves it shows the virama. Drawn a
+    // character at a time, without shaping, the two would look alike.
+    EXPECT_NE(render(u"क्\u200Cषमा"_s), joined);
+}
+
 // --- the A4 item table and where the closing blocks go
 
 // A sale of `count` lines with every optional column in use: HSN, a line discount, GST and cess. Names of
