@@ -142,13 +142,6 @@ namespace {
                     QStringLiteral("invalid_backup"));
 }
 
-// The records of a backup: "tables", or "collections" in files written before the rename.
-QJsonValue tablesIn(const QJsonObject &backup)
-{
-    const QJsonValue tables = backup.value(QStringLiteral("tables"));
-    return tables.isUndefined() ? backup.value(QStringLiteral("collections")) : tables;
-}
-
 } // namespace
 
 BackupRoutes::BackupRoutes(Store &store, QString driveClientId, std::function<void()> partRead,

@@ -663,17 +663,20 @@ TEST_F(DocumentsTest, DeletingADocumentInAChainNeverReopensOneWhoseConversionSta
             EXPECT_EQ(document(0).value(QStringLiteral("convertedInvoiceId")).toString(),
                       c.deleted == 1 ? ids[2] : ids[1]);
         }
-        if (c.deleted != 1)
+        if (c.deleted != 1) {
             EXPECT_EQ(document(1).value(QStringLiteral("status")).toString(), c.orderStatus);
-        if (c.deleted != 2)
+        }
+        if (c.deleted != 2) {
             EXPECT_EQ(document(2).value(QStringLiteral("fromDocumentId")).toString(),
                       c.saleMadeFrom < 0 ? QString() : ids[c.saleMadeFrom]);
+        }
         for (const QJsonValue &check : call("GET", QStringLiteral("/utilities/verify"), owner)
                                            .object()[QStringLiteral("checks")]
                                            .toArray()) {
-            if (check[QStringLiteral("id")].toString() == QLatin1String("references"))
+            if (check[QStringLiteral("id")].toString() == QLatin1String("references")) {
                 EXPECT_TRUE(check[QStringLiteral("issues")].toArray().isEmpty())
                     << QJsonDocument(check.toObject()).toJson().toStdString();
+            }
         }
         // The order's own, open again, converts once more; a converted one is not converted twice.
         for (const QString &id : std::as_const(ids))

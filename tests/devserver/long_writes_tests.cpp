@@ -220,14 +220,16 @@ TEST_P(LongWriteCutTest, AStartAfterACutLeavesTheWorkWholeOrNone)
     const QString cut = m_dir.filePath(u"cut"_s);
     for (const char *suffix : {"", "-wal"})
         ASSERT_TRUE(QFile::copy(databasePath() + QLatin1String(suffix), cut + QLatin1String(suffix)));
-    if (GetParam().work == Work::BulkChange)
+    if (GetParam().work == Work::BulkChange) {
         ASSERT_GT(countIn(cut, kItemNotes), 0) << "no part was committed";
+    }
     finish(work.get());
     stopService();
     for (const char *suffix : {"", "-wal", "-shm"}) {
         QFile::remove(databasePath() + QLatin1String(suffix));
-        if (QFile::exists(cut + QLatin1String(suffix)))
+        if (QFile::exists(cut + QLatin1String(suffix))) {
             ASSERT_TRUE(QFile::copy(cut + QLatin1String(suffix), databasePath() + QLatin1String(suffix)));
+        }
     }
     startService();
 
