@@ -752,6 +752,57 @@ TEST_F(ItemsScreens, TheWheelOverADropDownTheUserIsNotInScrollsTheFormAndKeepsTh
     delete alive.data();
 }
 
+// The dialog's tab keys (Ctrl+Tab and Ctrl+Page Down forwards, Ctrl+Shift+Tab and Ctrl+Page Up back) turn its
+// tabs from every kind of box, and a drop-down does not read them as a change of its choice.
+TEST_F(ItemsScreens, TheTabKeysTurnTheDialogsTabsFromEveryBoxAndChangeNoValue)
+{
+    test::ProgramKeys keys;
+    ItemFormDialog *dialog = showItemForm(&page, services, std::nullopt, QStringLiteral("product"));
+    ASSERT_TRUE(dialog);
+    QPointer<ItemFormDialog> alive(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QComboBox *rate = nullptr;
+    for (QComboBox *c : dialog->findChildren<QComboBox *>())
+        if (c->accessibleName() == QStringLiteral("Tax Rate"))
+            rate = c;
+    ASSERT_TRUE(rate);
+    rate->setCurrentIndex(3);
+    const struct
+    {
+        const char *name;
+        QWidget *box;
+    } boxes[] = {{"a drop-down", rate},
+                 {"a text box", dialog->box(QStringLiteral("salePrice"))},
+                 {"the tab headings", dialog->tabs()->tabBar()}};
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {{"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+                   {"Ctrl+Page Down", Qt::Key_PageDown, Qt::ControlModifier},
+                   {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                   {"Ctrl+Page Up", Qt::Key_PageUp, Qt::ControlModifier}};
+    for (const auto &b : boxes) {
+        for (const auto &p : presses) {
+            SCOPED_TRACE(std::string(p.name) + " on " + b.name);
+            dialog->tabs()->setCurrentIndex(0);
+            b.box->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), b.box);
+            QTest::keyClick(b.box, p.key, p.modifiers);
+            EXPECT_EQ(dialog->tabs()->currentIndex(), 1)
+                << "the Stock tab shows (two tabs: back is forwards)";
+            EXPECT_EQ(rate->currentIndex(), 3) << rate->currentText().toStdString();
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus
+                        && (dialog->tabs()->currentWidget()->isAncestorOf(focus)
+                            || focus == dialog->tabs()->tabBar()))
+                << "the keys stay on the tab shown";
+        }
+    }
+    delete alive.data();
+}
+
 TEST_F(ItemsScreens, KeysTypedWhileTheAddItemDialogTakesTheFocusLandInIt)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
