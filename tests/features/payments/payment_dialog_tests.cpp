@@ -165,7 +165,7 @@ TEST_F(PaymentDialogTest, TextTypedIntoTheDateIsRefusedAndSetsNoDate)
     ASSERT_NE(date, nullptr);
     const QString before = date->value();
     ASSERT_FALSE(before.isEmpty());
-    for (const QString typed : {s("Cheque no. 004512"), s("a 0045")}) {
+    for (const QString &typed : {s("Cheque no. 004512"), s("a 0045")}) {
         SCOPED_TRACE(typed.toStdString());
         date->editor()->setFocus();
         QString calendarMessage;
