@@ -245,8 +245,6 @@ bool KeyboardShortcuts::pressFocusedButton(QKeyEvent *event, QWidget *focus)
 
 bool KeyboardShortcuts::handleKey(QKeyEvent *event, QWidget *focus)
 {
-    if (turnTab(event, focus))
-        return true;
     if (event->type() == QEvent::KeyPress && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab))
         OrderedFocus::applyIn(focus->window()); // Tab itself stays the toolkit's
     for (auto *w = focus; w; w = w->parentWidget()) {
@@ -256,7 +254,8 @@ bool KeyboardShortcuts::handleKey(QKeyEvent *event, QWidget *focus)
     }
     if (m_enter && m_enter->handleEnterKey(event, focus))
         return true;
-    return handleShortcutKey(event, m_prefs, focus);
+    // A command the user gave one of the tab keys to comes first.
+    return handleShortcutKey(event, m_prefs, focus) || turnTab(event, focus);
 }
 
 bool KeyboardShortcuts::handleShortcutKey(QKeyEvent *event, const KeyboardPrefs &prefs, QWidget *focus)
