@@ -13,7 +13,8 @@ namespace orvane {
 
 // A read-only looking input with a label and a calendar icon that shows a "yyyy-MM-dd" date as
 // "dd/MM/yyyy". Clicking it, or Space, F4 or Alt+Down on it, opens a calendar limited to 1 January 2000 to
-// 1 January 2100; a picked day reaches `onChanged` as "yyyy-MM-dd". Cancelling changes nothing.
+// 1 January 2100; a picked day reaches `onChanged` as "yyyy-MM-dd". Cancelling changes nothing. A date is
+// only ever picked: a character typed into the box, or into the calendar, is refused with a message.
 class DateField : public QWidget
 {
     Q_OBJECT
@@ -43,6 +44,7 @@ private:
     QString m_value;
     Changed m_onChanged;
     QLineEdit *m_edit;
+    QLabel *m_refused; // shown when a character is typed into the box
 };
 
 } // namespace orvane

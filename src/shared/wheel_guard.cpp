@@ -25,6 +25,15 @@ QWidget *unfocusedValueControl(QObject *watched)
     return nullptr;
 }
 
+// A real wheel (one from the window system) first gives the focus to the widget under the pointer when its
+// policy takes the wheel, as drop-downs and spin boxes do by default, and only then reaches any event filter:
+// the guard would find the box focused. Clicks and Tab still give such a widget the focus.
+void refuseWheelFocus(QWidget *widget)
+{
+    if (widget->focusPolicy() == Qt::WheelFocus)
+        widget->setFocusPolicy(Qt::StrongFocus);
+}
+
 } // namespace
 
 void WheelGuard::install()
@@ -34,10 +43,16 @@ void WheelGuard::install()
         return;
     guard = new WheelGuard(qApp);
     qApp->installEventFilter(guard);
+    for (QWidget *widget : QApplication::allWidgets())
+        refuseWheelFocus(widget);
 }
 
 bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+        refuseWheelFocus(static_cast<QWidget *>(watched));
+        return false;
+    }
     if (event->type() != QEvent::Wheel)
         return false;
     QWidget *control = unfocusedValueControl(watched);

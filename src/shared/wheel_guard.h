@@ -5,8 +5,9 @@
 namespace orvane {
 
 // Keeps the mouse wheel from changing a value by accident: over a drop-down, spin box or date box that does
-// not have focus, the wheel scrolls the page around it instead (and does nothing when there is none). One
-// application-wide event filter; installing it again does nothing.
+// not have focus, the wheel scrolls the page around it instead (and does nothing when there is none); the
+// wheel never moves the focus, so a box takes it only when the user was in it already. One application-wide
+// event filter; installing it again does nothing.
 class WheelGuard : public QObject
 {
     Q_OBJECT

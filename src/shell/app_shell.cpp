@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -47,6 +48,54 @@ QToolButton *barButton(const QString &name, QWidget *parent)
     return button;
 }
 
+// An arrow key pressed in the page never carries the focus out of it into the sidebar: a button that takes no
+// arrow of its own passes it on, and the toolkit would step to the previous Tab stop, the sidebar's last
+// control (Log out, which the next Enter would press). Such a move is undone at once; the focus stays put.
+class ArrowsStayInPage : public QObject
+{
+public:
+    ArrowsStayInPage(AppShell *shell)
+        : QObject(shell)
+        , m_shell(shell)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (!m_from || old != m_from || !now || !m_shell->page())
+                return;
+            const auto holds = [now](const QWidget *part) {
+                return part && part->isAncestorOf(now);
+            };
+            const bool intoSidebar = holds(m_shell->sidebarColumn()) || holds(m_shell->drawer());
+            if (m_shell->page()->isAncestorOf(old) && intoSidebar) {
+                QPointer<QWidget> back = old;
+                m_from = nullptr;
+                back->setFocus(Qt::OtherFocusReason);
+            }
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const bool arrow =
+                key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+            // The press goes on to the parents of the focus when the focus takes no such key.
+            if (QWidget *focus = QApplication::focusWidget(); watched == focus)
+                m_from = arrow ? focus : nullptr;
+        } else if (type == QEvent::KeyRelease || type == QEvent::MouseButtonPress) {
+            m_from = nullptr;
+        }
+        return false;
+    }
+
+private:
+    AppShell *m_shell;
+    QPointer<QWidget> m_from; // where an arrow key being handled was pressed
+};
+
 } // namespace
 
 AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sidebar,
@@ -62,6 +111,7 @@ AppShell::AppShell(Sidebar::Holders holders, std::shared_ptr<SidebarCubit> sideb
     // from anywhere; a page answering the same command itself wins, being nearer the focus.
     m_scope = new KeyboardScope(QStringLiteral("App"), {}, nullptr, this);
     m_scope->setAutofocus(true);
+    new ArrowsStayInPage(this);
     m_focusWait = new QTimer(this);
     m_focusWait->setObjectName(QStringLiteral("pageFocusWait"));
     m_focusWait->setInterval(40);

@@ -104,6 +104,8 @@ QToolButton *footerButton(const QString &name, const QString &icon, const QStrin
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setProperty(keyProperty, name);
+    // The theme's focus ring is drawn for light pages; on the dark panel the rail's white ring shows it.
+    AppSurface::set(button, AppSurface::Kind::sidebarRail);
     return button;
 }
 

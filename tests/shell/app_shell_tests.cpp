@@ -17,9 +17,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -198,4 +201,57 @@ TEST(AppShellTheme, TheSidebarShownTakesANewAccentAndTheFocusStays)
 }
 
 } // namespace
+// Every control of the sidebar's footer shows its focus plainly on the dark panel: focused, it gains a light
+// ring around it that it has not without the focus.
+TEST(AppShellTheme, TheSidebarsFooterButtonsShowTheirFocusOnTheDarkPanel)
+{
+    test::ShellHolders holders;
+    holders.session->add(AuthSignedIn {AppUser::fromJson(
+        test::userJson(QStringLiteral("u1"), QStringLiteral("f1"), QStringLiteral("owner")))});
+    auto nav = std::make_shared<NavCubit>(QStringLiteral("/"), navSections(appPages()));
+    AppShell shell({holders.session, holders.firm, holders.lock, nav, &appPages()}, holders.sidebar, nullptr,
+                   {});
+    shell.resize(1200, 700);
+    shell.setLocation(QStringLiteral("/"));
+    shell.show();
+    shell.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    applyTheme(*qApp, buildTheme(false));
+    const auto guard = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Sidebar *sidebar = shell.sidebarColumn();
+    // Pixels of the button's outermost band that are nearly white, as drawn on the panel.
+    const auto lightEdge = [sidebar](QWidget *button) {
+        const QImage image =
+            sidebar->grab(QRect(button->mapTo(sidebar, QPoint(0, 0)), button->size())).toImage();
+        int light = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const bool edge = x < 3 || y < 3 || x >= image.width() - 3 || y >= image.height() - 3;
+                const QColor c = image.pixelColor(x, y);
+                if (edge && c.lightness() > 200)
+                    ++light;
+            }
+        return light;
+    };
+    for (const char *name : {"switchCompany", "logOut"}) {
+        SCOPED_TRACE(name);
+        // The one shown: a sidebar rebuilt for the theme leaves its old buttons until they are deleted.
+        const auto shown = [&]() -> QToolButton * {
+            for (auto *b : sidebar->findChildren<QToolButton *>(QString::fromLatin1(name)))
+                if (b->isVisible())
+                    return b;
+            return nullptr;
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return shown() != nullptr; }));
+        QToolButton *button = shown();
+        shell.addSaleButton()->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return !button->hasFocus(); }));
+        const int plain = lightEdge(button);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return button->hasFocus(); }));
+        const int focused = lightEdge(button);
+        EXPECT_GT(focused - plain, button->width() + button->height()) << plain << " then " << focused;
+    }
+}
+
 } // namespace orvane

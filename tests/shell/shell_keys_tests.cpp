@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -605,6 +606,40 @@ TEST_F(ShellKeysTest, TabWalksThePageThenTheAppBarThenTheSidebar)
     EXPECT_TRUE(std::is_sorted(walk.begin(), walk.end())) << qPrintable(names.join(u' '));
     EXPECT_TRUE(walk.contains(2)) << qPrintable(names.join(u' '));
     EXPECT_TRUE(walk.contains(3)) << qPrintable(names.join(u' '));
+}
+
+// The arrow keys on a page's buttons move within the page or nowhere: never out of it into the sidebar,
+// whose Log out would take the Enter that follows.
+TEST_F(ShellKeysTest, TheArrowsOnAPagesButtonsNeverLeaveThePage)
+{
+    signIn(QStringLiteral("owner"));
+    open(QStringLiteral("/sale-invoices"));
+    auto *page = new QWidget;
+    auto *row = new QHBoxLayout(page);
+    auto *exportButton = new QToolButton(page);
+    exportButton->setText(QStringLiteral("Export"));
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    exportButton->setMenu(new QMenu(exportButton));
+    exportButton->setFocusPolicy(Qt::StrongFocus);
+    auto *add = new QPushButton(QStringLiteral("Add"), page);
+    auto *search = new QLineEdit(page);
+    row->addWidget(exportButton);
+    row->addWidget(add);
+    row->addWidget(search);
+    shell->setPage(page, QStringLiteral("/sale-invoices"));
+    ASSERT_TRUE(test::waitUntil([&] { return focused() && shell->page()->isAncestorOf(focused()); }));
+    for (QWidget *button : {static_cast<QWidget *>(exportButton), static_cast<QWidget *>(add)}) {
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right}) {
+            SCOPED_TRACE(button->metaObject()->className() + std::string(" key ") + std::to_string(key));
+            button->setFocus();
+            ASSERT_EQ(focused(), button);
+            QTest::keyClick(button, key);
+            EXPECT_TRUE(focused() && shell->page()->isAncestorOf(focused()))
+                << "the focus went to " << (focused() ? focused()->metaObject()->className() : "none") << " "
+                << (focused() ? focused()->accessibleName().toStdString() + focused()->toolTip().toStdString()
+                              : "");
+        }
+    }
 }
 
 TEST_F(ShellKeysTest, TheAppScopeEnclosesTheShellAndAnswersQuickSearch)

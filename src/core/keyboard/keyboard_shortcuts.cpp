@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -79,6 +81,49 @@ void giveBackActivation(QObject *watched)
 bool canTakeFocus(const QWidget *w)
 {
     return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+// Ctrl+Tab and Ctrl+Page Down show the next tab of the tab widget the focus is in, Ctrl+Shift+Tab and
+// Ctrl+Page Up the one before, whatever box has the focus: a drop-down would otherwise take Ctrl+Page Down as
+// a new choice and swallow Ctrl+Tab. The focus goes to the first box of the tab shown (the headings when it
+// holds none).
+bool turnTab(const QKeyEvent *event, QWidget *focus)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    int step = 0;
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)))
+        step = key == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1;
+    else if ((key == Qt::Key_PageDown || key == Qt::Key_PageUp) && mods == Qt::ControlModifier)
+        step = key == Qt::Key_PageDown ? 1 : -1;
+    if (step == 0)
+        return false;
+    QTabWidget *tabs = nullptr;
+    for (auto *w = focus; w && !tabs; w = w->isWindow() ? nullptr : w->parentWidget())
+        tabs = qobject_cast<QTabWidget *>(w);
+    if (!tabs)
+        return false;
+    if (event->isAutoRepeat())
+        return true;
+    const int count = tabs->count();
+    int page = tabs->currentIndex();
+    for (int pass = 1; pass < count; ++pass) {
+        const int next = ((tabs->currentIndex() + step * pass) % count + count) % count;
+        if (tabs->isTabEnabled(next) && tabs->isTabVisible(next)) {
+            page = next;
+            break;
+        }
+    }
+    if (page == tabs->currentIndex())
+        return true;
+    const bool onHeadings = focus == tabs->tabBar();
+    tabs->setCurrentIndex(page);
+    QWidget *first = onHeadings ? nullptr : firstTabStopIn(tabs->currentWidget());
+    (first ? first : static_cast<QWidget *>(tabs->tabBar()))->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 } // namespace
@@ -209,7 +254,8 @@ bool KeyboardShortcuts::handleKey(QKeyEvent *event, QWidget *focus)
     }
     if (m_enter && m_enter->handleEnterKey(event, focus))
         return true;
-    return handleShortcutKey(event, m_prefs, focus);
+    // A command the user gave one of the tab keys to comes first.
+    return handleShortcutKey(event, m_prefs, focus) || turnTab(event, focus);
 }
 
 bool KeyboardShortcuts::handleShortcutKey(QKeyEvent *event, const KeyboardPrefs &prefs, QWidget *focus)

@@ -43,6 +43,17 @@ std::optional<QString> idOrNone(const QString &id)
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
+// The controls of `root` that Tab stops on, in the order they were made (left to right in a row).
+QList<QWidget *> tabStopsIn(QWidget *root)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            out.append(w);
+    }
+    return out;
+}
+
 } // namespace
 
 InvoicePaymentSection::InvoicePaymentSection(InvoiceFormCubit &cubit, QWidget *attachments,
@@ -72,7 +83,14 @@ InvoicePaymentSection::InvoicePaymentSection(InvoiceFormCubit &cubit, QWidget *a
     m_addPart = new QPushButton(AppIcons::named(u"add"_s), QString(), m_modeBox);
     m_addPart->setAutoDefault(false);
     AppButtons::apply(m_addPart, AppButtons::Style::text);
-    connect(m_addPart, &QPushButton::clicked, this, [this] { m_cubit.addPart(); });
+    connect(m_addPart, &QPushButton::clicked, this, [this] {
+        m_cubit.addPart();
+        // The row added takes the keys, as the button that made it had them.
+        if (m_addPart->hasFocus() && !m_partOrder.isEmpty()) {
+            if (QWidget *row = m_parts.value(m_partOrder.last()))
+                row->findChild<QComboBox *>(u"mode"_s)->setFocus(Qt::TabFocusReason);
+        }
+    });
     modeLayout->addWidget(m_addPart, 0, Qt::AlignLeft);
     layout->addWidget(m_modeBox);
 
@@ -144,7 +162,21 @@ void InvoicePaymentSection::renderParts(const InvoiceFormState &s)
             QWidget *row = m_parts.value(order.at(i));
             m_partsLayout->removeWidget(row);
             m_partsLayout->insertWidget(i, row);
+            row->setVisible(
+                m_modeBox->isVisible()); // at once, not on the layout's later turn: it may take the keys now
         }
+        // A row made now would be the window's last Tab stop: Tab follows the rows on screen, after the main
+        // payment type and its account and before the button under them.
+        QWidget *previous = m_mode;
+        if (const QList<QWidget *> bank = tabStopsIn(m_bank); !bank.isEmpty())
+            previous = bank.last();
+        for (int key : order) {
+            for (QWidget *stop : tabStopsIn(m_parts.value(key))) {
+                QWidget::setTabOrder(previous, stop);
+                previous = stop;
+            }
+        }
+        QWidget::setTabOrder(previous, m_addPart);
         m_partOrder = order;
     }
     const QString prefix = s.currencyCode ? [&] {

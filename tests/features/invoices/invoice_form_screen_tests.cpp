@@ -1223,6 +1223,50 @@ TEST_F(EditorTest, SplitPaymentRowsComeAndGoWithTheirButton)
     EXPECT_TRUE(add->isVisibleTo(screen));
 }
 
+// A split row added from the keyboard takes the keys at once, and Tab and Shift+Tab walk it in its place on
+// screen: between the payment type above it and its button below, before the description.
+TEST_F(EditorTest, ASplitRowAddedFromTheKeyboardTakesItsPlaceInTheTabOrder)
+{
+    open(s("sale"));
+    InvoicePaymentSection *payment = body()->payment();
+    QPushButton *add = payment->addPartButton();
+    for (int added = 1; added <= 2; ++added) {
+        SCOPED_TRACE(added);
+        add->setFocus();
+        QTest::keyClick(add, Qt::Key_Space);
+        ASSERT_EQ(state().extraParts.size(), added);
+        QWidget *row = payment->partRow(state().extraParts.last().key);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->isVisible());
+        EXPECT_TRUE(focus() && row->isAncestorOf(focus()) && focus()->isVisible())
+            << "the new row's payment type has the keys";
+        // Forwards from the main payment type: every row's boxes, then the button, then the description.
+        payment->mode()->setFocus();
+        QList<QWidget *> forwards;
+        for (int i = 0; i < 20 && focus() != payment->description(); ++i) {
+            QTest::keyClick(focus(), Qt::Key_Tab);
+            forwards << focus();
+        }
+        ASSERT_EQ(forwards.value(forwards.size() - 1), payment->description());
+        ASSERT_EQ(forwards.value(forwards.size() - 2), add);
+        for (const PartDraft &part : state().extraParts) {
+            QWidget *partRow = payment->partRow(part.key);
+            const auto in = std::count_if(forwards.begin(), forwards.end(),
+                                          [&](QWidget *w) { return partRow->isAncestorOf(w); });
+            EXPECT_GE(in, 3) << "payment type, amount and remove of part " << part.key;
+        }
+        // Backwards from the description: the same stops in reverse.
+        QList<QWidget *> backwards;
+        for (int i = 0; i < 20 && focus() != payment->mode(); ++i) {
+            QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backwards.prepend(focus());
+        }
+        backwards.append(payment->description());
+        forwards.prepend(payment->mode());
+        EXPECT_EQ(backwards, forwards);
+    }
+}
+
 // UPI or card chosen while the firm has no bank account: the editor offers to add one over itself, the bill
 // in progress stays, and the account added is the payment's. The Save buttons stay on a 1280 x 720 window
 // with UPI and a split payment shown.

@@ -18,6 +18,7 @@
 #include "support/memory_prefs_store.h"
 #include "support/program_keys.h"
 #include "support/run_task.h"
+#include "support/window_wheel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +31,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -703,6 +706,101 @@ TEST_F(ItemsScreens, AfterTheFirstItemIsSavedTheNewRecordKeyAddsTheNext)
     })) << "the new-record key did nothing";
     for (ItemFormDialog *d : products.findChildren<ItemFormDialog *>())
         d->done(QDialog::Rejected);
+}
+
+// The wheel over a closed drop-down the user is not in scrolls the form past it: the tax rate and the
+// discount's type keep their choice, and the focus stays where it was. Once the user is in a drop-down, the
+// wheel turns it.
+TEST_F(ItemsScreens, TheWheelOverADropDownTheUserIsNotInScrollsTheFormAndKeepsTheChoice)
+{
+    ItemFormDialog *dialog = showItemForm(&page, services, std::nullopt, QStringLiteral("product"));
+    ASSERT_TRUE(dialog);
+    QPointer<ItemFormDialog> alive(dialog);
+    dialog->resize(760, 360); // short enough that the form scrolls
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    QLineEdit *name = dialog->box(QStringLiteral("name"));
+    name->setFocus();
+    for (const char *box : {"Tax Rate", "Discount type"}) {
+        SCOPED_TRACE(box);
+        QComboBox *choice = nullptr;
+        for (QComboBox *c : dialog->findChildren<QComboBox *>())
+            if (c->accessibleName() == QString::fromUtf8(box))
+                choice = c;
+        ASSERT_TRUE(choice);
+        scroll->ensureWidgetVisible(choice);
+        QApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - 40);
+        const int before = choice->currentIndex();
+        const int scrolled = scroll->verticalScrollBar()->value();
+        ASSERT_LT(scrolled, scroll->verticalScrollBar()->maximum()) << "room left to scroll down";
+        test::turnWheel(choice);
+        EXPECT_EQ(choice->currentIndex(), before) << choice->currentText().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), name) << "the wheel does not take the focus";
+        EXPECT_GT(scroll->verticalScrollBar()->value(), scrolled) << "the form scrolled past the box";
+    }
+    QComboBox *rate = nullptr;
+    for (QComboBox *c : dialog->findChildren<QComboBox *>())
+        if (c->accessibleName() == QStringLiteral("Tax Rate"))
+            rate = c;
+    rate->setFocus();
+    scroll->ensureWidgetVisible(rate);
+    const int before = rate->currentIndex();
+    test::turnWheel(rate);
+    EXPECT_EQ(rate->currentIndex(), before + 1) << "a drop-down the user is in takes the wheel";
+    delete alive.data();
+}
+
+// The dialog's tab keys (Ctrl+Tab and Ctrl+Page Down forwards, Ctrl+Shift+Tab and Ctrl+Page Up back) turn its
+// tabs from every kind of box, and a drop-down does not read them as a change of its choice.
+TEST_F(ItemsScreens, TheTabKeysTurnTheDialogsTabsFromEveryBoxAndChangeNoValue)
+{
+    test::ProgramKeys keys;
+    ItemFormDialog *dialog = showItemForm(&page, services, std::nullopt, QStringLiteral("product"));
+    ASSERT_TRUE(dialog);
+    QPointer<ItemFormDialog> alive(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QComboBox *rate = nullptr;
+    for (QComboBox *c : dialog->findChildren<QComboBox *>())
+        if (c->accessibleName() == QStringLiteral("Tax Rate"))
+            rate = c;
+    ASSERT_TRUE(rate);
+    rate->setCurrentIndex(3);
+    const struct
+    {
+        const char *name;
+        QWidget *box;
+    } boxes[] = {{"a drop-down", rate},
+                 {"a text box", dialog->box(QStringLiteral("salePrice"))},
+                 {"the tab headings", dialog->tabs()->tabBar()}};
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {{"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+                   {"Ctrl+Page Down", Qt::Key_PageDown, Qt::ControlModifier},
+                   {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                   {"Ctrl+Page Up", Qt::Key_PageUp, Qt::ControlModifier}};
+    for (const auto &b : boxes) {
+        for (const auto &p : presses) {
+            SCOPED_TRACE(std::string(p.name) + " on " + b.name);
+            dialog->tabs()->setCurrentIndex(0);
+            b.box->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), b.box);
+            QTest::keyClick(b.box, p.key, p.modifiers);
+            EXPECT_EQ(dialog->tabs()->currentIndex(), 1)
+                << "the Stock tab shows (two tabs: back is forwards)";
+            EXPECT_EQ(rate->currentIndex(), 3) << rate->currentText().toStdString();
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus
+                        && (dialog->tabs()->currentWidget()->isAncestorOf(focus)
+                            || focus == dialog->tabs()->tabBar()))
+                << "the keys stay on the tab shown";
+        }
+    }
+    delete alive.data();
 }
 
 TEST_F(ItemsScreens, KeysTypedWhileTheAddItemDialogTakesTheFocusLandInIt)

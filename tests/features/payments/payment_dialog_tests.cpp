@@ -13,6 +13,7 @@
 #include "support/test_text.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,6 +153,62 @@ TEST_F(PaymentDialogTest, SplitPartFromTheKeyboard)
         sent << part.toObject().value(s("mode")).toString() + u' '
                 + QString::number(part.toObject().value(s("amount")).toDouble());
     EXPECT_EQ(sent, QStringList({s("cash 60"), s("cheque 40")}));
+}
+
+// Text typed into the date box (meant for another box) never becomes a date: the box refuses it with its
+// message, the Space in it opens the calendar, which refuses what is not its own key and does not take the
+// Return that follows as a pick; the date stays the one the user had.
+TEST_F(PaymentDialogTest, TextTypedIntoTheDateIsRefusedAndSetsNoDate)
+{
+    QPointer<PaymentFormDialog> dialog = open(s("p1"));
+    auto *date = dialog->findChild<DateField *>();
+    ASSERT_NE(date, nullptr);
+    const QString before = date->value();
+    ASSERT_FALSE(before.isEmpty());
+    for (const QString &typed : {s("Cheque no. 004512"), s("a 0045")}) {
+        SCOPED_TRACE(typed.toStdString());
+        date->editor()->setFocus();
+        QString calendarMessage;
+        for (const QChar c : QString(typed + u'\r')) {
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            if (c == u'\r')
+                QTest::keyClick(focus, Qt::Key_Return);
+            else
+                QTest::keyClick(focus, c.toLatin1());
+            if (c == u' ') // the calendar opens and takes the keys
+                test::waitUntil([&] {
+                    auto *calendar = dialog->findChild<QCalendarWidget *>();
+                    return calendar && calendar->isVisible()
+                        && calendar->isAncestorOf(QApplication::focusWidget());
+                });
+            if (auto *calendar = dialog->findChild<QCalendarWidget *>())
+                if (auto *message = calendar->parentWidget()->findChild<QLabel *>(s("refusedKey"));
+                    message && message->isVisible())
+                    calendarMessage = message->text();
+        }
+        EXPECT_EQ(date->value(), before) << "now " << date->value().toStdString();
+        auto *boxMessage = date->findChild<QLabel *>(s("refusedKey"));
+        ASSERT_TRUE(boxMessage);
+        EXPECT_TRUE(boxMessage->isVisible());
+        EXPECT_EQ(boxMessage->text(), s("Pick the date from the calendar: press Space or click the box."));
+        EXPECT_EQ(calendarMessage, s("Move to a day with the arrow keys and press Enter, or Esc to leave."));
+        ASSERT_TRUE(dialog->findChild<QCalendarWidget *>()) << "the Return after typed text picks nothing";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(test::waitUntil([&] { return !dialog->findChild<QCalendarWidget *>(); }));
+        EXPECT_EQ(date->value(), before);
+    }
+    // The calendar's own keys still pick a day.
+    date->editor()->setFocus();
+    QTest::keyClick(date->editor(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *calendar = dialog->findChild<QCalendarWidget *>();
+        return calendar && calendar->isAncestorOf(QApplication::focusWidget());
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog->findChild<QCalendarWidget *>(); }));
+    EXPECT_EQ(date->value(), isoDate(QDate::fromString(before, Qt::ISODate).addDays(1)));
 }
 
 // Two parties of one name: each suggestion stands for its own party, shows its phone and balance, and the
