@@ -759,11 +759,28 @@ QJsonObject measure(const QString &dir, int count)
             checks.push_back(timer.nsecsElapsed() / 1e6);
         }
         result.insert(QStringLiteral("passwordCheck"), percentiles(checks));
+        // Sign-ins one after another with nothing else running, in this run, as the peer of those made
+        // during the import: on a loaded machine the idle ones are slow too.
+        const QByteArray signIn =
+            QJsonDocument(QJsonObject {{QStringLiteral("email"), QStringLiteral("owner@demo.local")},
+                                       {QStringLiteral("password"), kPassword}})
+                .toJson(QJsonDocument::Compact);
+        std::vector<double> idleSignIns;
+        for (int run = 0; run < 100; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            if (client.send("POST", QStringLiteral("/auth/login"), signIn) != 200)
+                qFatal("An idle sign-in failed.");
+            idleSignIns.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        QJsonObject idle = percentiles(idleSignIns);
+        idle.insert(QStringLiteral("load"), loadNow());
         const int parties = qEnvironmentVariableIntValue("ORVANE_BENCH_IMPORT_PARTIES");
         QJsonObject import =
             duringLongWork(client.base, client.token, "POST", QStringLiteral("/parties/import"),
                            importOfParties(parties > 0 ? parties : 100000), 200);
         import.insert(QStringLiteral("parties"), parties > 0 ? parties : 100000);
+        import.insert(QStringLiteral("idleSignIn"), idle);
         result.insert(QStringLiteral("duringImport"), import);
     }
     return result;

@@ -26,7 +26,7 @@ using OnDelete = RecordLink::OnDelete;
 const QString kFirmRecord = linkText("firm");
 
 // The list's version: a change of which links the start-up tidy clears tidies every company again.
-const QByteArray kLinksTidiedLayout = QByteArrayLiteral("1");
+const QByteArray kLinksTidiedLayout = QByteArrayLiteral("2");
 
 } // namespace
 
@@ -99,6 +99,18 @@ const QList<RecordLink> &recordLinks()
              Dead::Clear,
              OnDelete::Relink,
              {},
+             document,
+             documents},
+            // What a document was converted into: when that is deleted the document is open again, unless
+            // another made from it stands (the relink above has moved the link to that one by then).
+            {linkText("invoices"),
+             linkText("convertedInvoiceId"),
+             {},
+             linkText("invoices"),
+             linkText("document it was converted into"),
+             Dead::Clear,
+             OnDelete::Clear,
+             {linkText("convertedType")},
              document,
              documents},
             {linkText("payments"),
@@ -337,7 +349,12 @@ void RecordLink::clear(QJsonObject &record, const QString &id) const
             holder.remove(also);
     };
     if (list.isEmpty()) {
+        const bool named = record.value(key).toString() == id;
         clearIn(record);
+        // A document no longer converted into anything is open again.
+        if (named && key == QLatin1String("convertedInvoiceId")
+            && record.value(QStringLiteral("status")).toString() == QLatin1String("converted"))
+            record.insert(QStringLiteral("status"), QStringLiteral("open"));
         return;
     }
     QJsonArray entries = record.value(list).toArray();

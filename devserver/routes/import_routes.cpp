@@ -3,6 +3,7 @@
 #include "collections.h"
 #include "http_types.h"
 #include "import_progress.h"
+#include "record_links.h"
 #include "store.h"
 
 #include <QJsonArray>
@@ -146,6 +147,26 @@ ImportRoutes::TakeBack::TakeBack(Store &store, QString work)
     m_runs = m_store.workRuns(m_work);
 }
 
+namespace {
+
+// Whether a record of `naming` (not the import's) naming a record of `named` keeps it when an import is taken
+// back: by the one list of links, as a delete is refused, unless every link between the two is one a delete
+// clears. A name the list does not know keeps it too (what names it is not the list's to clear).
+bool keepsWhenTakenBack(const QString &naming, const QString &named)
+{
+    bool linked = false;
+    for (const RecordLink &link : linksInto(named)) {
+        if (link.from != naming)
+            continue;
+        if (link.onDelete != RecordLink::OnDelete::Clear)
+            return true;
+        linked = true;
+    }
+    return !linked;
+}
+
+} // namespace
+
 bool ImportRoutes::TakeBack::share()
 {
     if (m_runs.isEmpty()) {
@@ -161,9 +182,18 @@ bool ImportRoutes::TakeBack::share()
     // No other write ran within a run, so every record in one is the import's. What is in use is looked at
     // in the transaction that takes the rest away.
     qint64 next = from;
-    for (const Store::RunRecord &record : m_store.recordsInRun(run.firmId, from, run.last)) {
-        if (!record.inUse)
+    std::vector<Store::RunRecord> named;
+    // A record of the import kept by an earlier share keeps what it names of the import with it.
+    const auto holds = [this](qint64 seq, const QString &naming, const QString &named) {
+        return m_keptSeqs.contains(seq) || keepsWhenTakenBack(naming, named);
+    };
+    for (Store::RunRecord &record : m_store.recordsInRun(run.firmId, from, run.last, holds)) {
+        if (!record.inUse) {
+            if (record.namedElsewhere)
+                named.push_back(std::move(record));
             continue;
+        }
+        m_keptSeqs.insert(record.seq);
         m_kept.append(QJsonObject {
             {s("collection"), record.collection}, {s("id"), record.id}, {s("name"), record.name}});
         if (record.seq > next)
@@ -172,6 +202,10 @@ bool ImportRoutes::TakeBack::share()
     }
     if (next <= run.last)
         m_store.deleteRecordsBetween(run.firmId, next, run.last);
+    // Named only by links that a delete clears: cleared as a delete of the record clears them.
+    for (const Store::RunRecord &record : named)
+        followDelete(m_store, run.firmId, record.collection,
+                     QJsonObject {{s("id"), record.id}, {s("name"), record.name}});
     if (from == run.first) {
         m_store.forgetWorkRun(m_work, run.first);
         m_runs.removeLast();

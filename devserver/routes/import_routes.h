@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -56,6 +57,7 @@ public:
         QString m_work;
         QList<Store::WorkRun> m_runs; // by their last seq, the last written at the back
         QJsonArray m_kept;
+        QSet<qint64> m_keptSeqs; // the records of `m_kept`
     };
 
 private:

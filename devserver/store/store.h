@@ -192,8 +192,10 @@ public:
     // first.
     QList<QJsonObject> recordsNaming(const QString &firmId, const QString &collection, const QString &id);
     // The firm's records written from seq `first` to `last` (a run of long work's), in that order, each with
-    // whether it is in use: edited since it was written, named by a record written before or after the run,
-    // or named by one of the run in use.
+    // whether it is in use: edited since it was written, named by a record written before or after the run
+    // where `holds(naming seq, naming collection, named collection)` says that name keeps it, or named by one
+    // of the run in use. One named from outside the run only by names that do not keep it is
+    // `namedElsewhere`.
     struct RunRecord
     {
         qint64 seq;
@@ -201,8 +203,11 @@ public:
         QString id;
         QString name;
         bool inUse;
+        bool namedElsewhere = false;
     };
-    std::vector<RunRecord> recordsInRun(const QString &firmId, qint64 first, qint64 last);
+    std::vector<RunRecord>
+    recordsInRun(const QString &firmId, qint64 first, qint64 last,
+                 const std::function<bool(qint64, const QString &, const QString &)> &holds);
     // The "name" of the firm's records of `collection` written after seq `after`, at most `limit` of them in
     // the order written, each with its seq; a name that is no text reads as the empty text.
     std::vector<std::pair<qint64, QString>> namesAfter(const QString &firmId, const QString &collection,

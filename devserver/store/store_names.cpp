@@ -105,7 +105,9 @@ QList<QJsonObject> Store::recordsNaming(const QString &firmId, const QString &co
     return result;
 }
 
-std::vector<Store::RunRecord> Store::recordsInRun(const QString &firmId, qint64 first, qint64 last)
+std::vector<Store::RunRecord>
+Store::recordsInRun(const QString &firmId, qint64 first, qint64 last,
+                    const std::function<bool(qint64, const QString &, const QString &)> &holds)
 {
     std::vector<RunRecord> records;
     QHash<QString, std::size_t> byId;
@@ -125,19 +127,25 @@ std::vector<Store::RunRecord> Store::recordsInRun(const QString &firmId, qint64 
         if (records[i].inUse)
             newlyUsed.push_back(i);
     }
-    // Named by a record written before or after the run.
+    // Named by a record written before or after the run, by collection of the naming record.
     runStatement(
-        QStringLiteral("SELECT DISTINCT r.seq FROM records r JOIN record_names n INDEXED BY "
-                       "record_names_by_named ON n.firm_id = r.firm_id AND n.named = r.id WHERE r.seq "
-                       "BETWEEN ?1 AND ?2 AND r.firm_id = ?3 AND (n.seq < ?1 OR n.seq > ?2)"),
+        QStringLiteral("SELECT r.seq, o.seq, o.collection FROM records r JOIN record_names n INDEXED BY "
+                       "record_names_by_named ON n.firm_id = r.firm_id AND n.named = r.id JOIN records o ON "
+                       "o.seq = n.seq WHERE r.seq BETWEEN ?1 AND ?2 AND r.firm_id = ?3 AND (n.seq < ?1 OR "
+                       "n.seq > ?2)"),
         {first, last, firmId}, [&](sqlite3_stmt *statement) {
             const qint64 seq = sqlite3_column_int64(statement, 0);
             const auto it = std::lower_bound(records.begin(), records.end(), seq,
                                              [](const RunRecord &r, qint64 s) { return r.seq < s; });
-            if (it != records.end() && it->seq == seq && !it->inUse) {
-                it->inUse = true;
-                newlyUsed.push_back(std::size_t(it - records.begin()));
+            if (it == records.end() || it->seq != seq || it->inUse)
+                return;
+            if (!holds(sqlite3_column_int64(statement, 1), storage::columnText(statement, 2),
+                       it->collection)) {
+                it->namedElsewhere = true;
+                return;
             }
+            it->inUse = true;
+            newlyUsed.push_back(std::size_t(it - records.begin()));
         });
     // And what those in use name within the run, until no more are found.
     while (!newlyUsed.empty()) {

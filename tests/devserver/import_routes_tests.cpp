@@ -392,6 +392,50 @@ TEST_F(TakeBackTest, ATillBillIsAnsweredBetweenThePartsOfTakingAnImportBack)
     EXPECT_EQ(call("GET", u"/items/"_s + used, owner).object().value(u"categoryId"_s).toString(), category);
 }
 
+// Taking an import back reads the one list of links as a delete does: the category the import made, named
+// meanwhile only by an item of the owner's (a link a delete clears), goes, and the item's link with it.
+TEST_F(TakeBackTest, ACategoryTheImportMadeGoesAndTheLinksThatADeleteClearsAreCleared)
+{
+    const QString owner = ownerToken();
+    m_firmId = tokenPayload(owner).value(u"firmId"_s).toString();
+    m_holdAt = 300;
+    QJsonArray items;
+    for (int i = 0; i < 600; ++i)
+        items.append(QJsonObject {{u"name"_s, u"Imported %1"_s.arg(i)}, {u"categoryName"_s, u"Spices 9"_s}});
+    QNetworkRequest post(QUrl(u"http://127.0.0.1:%1/api/v1/items/import"_s.arg(m_port)));
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    post.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
+    const std::unique_ptr<QNetworkReply> import(m_network.post(
+        post, QJsonDocument(QJsonObject {{u"items"_s, items}}).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(waitUntil([&] { return m_holding.load() || import->isFinished(); }, 120000));
+    ASSERT_FALSE(import->isFinished());
+
+    QString category;
+    for (const QJsonValue &item : call("GET", u"/items?type=all"_s, owner).array()) {
+        if (item[u"name"_s].toString() == u"Imported 0"_s)
+            category = item[u"categoryId"_s].toString();
+    }
+    ASSERT_FALSE(category.isEmpty()) << "the import's category is not stored yet";
+    const Answer mine = call("POST", u"/items"_s, owner,
+                             QJsonObject {{u"name"_s, u"Own Pepper"_s}, {u"categoryId"_s, category}});
+    ASSERT_EQ(mine.status, 201) << qPrintable(mine.errorMessage());
+    ASSERT_EQ(call("GET", u"/items/"_s + idOf(mine), owner).object().value(u"categoryId"_s).toString(),
+              category);
+
+    import->abort();
+    ASSERT_TRUE(waitUntil([&] { return m_callerGone.load(); }));
+    m_takingBack = true;
+    m_letGo.release();
+    m_letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return m_failed.load(); }, 120000));
+    EXPECT_TRUE(m_failedAnswer.value(u"kept"_s).toArray().isEmpty())
+        << QJsonDocument(m_failedAnswer).toJson().toStdString();
+    EXPECT_EQ(call("GET", u"/categories/"_s + category, owner).status, 404);
+    const QJsonObject kept = call("GET", u"/items/"_s + idOf(mine), owner).object();
+    EXPECT_EQ(kept.value(u"name"_s).toString(), u"Own Pepper"_s);
+    EXPECT_FALSE(kept.contains(u"categoryId"_s)) << "the item names a category that is gone";
+}
+
 // An import wider than the service's body limit for other requests is taken whole.
 TEST_F(ImportRoutesTest, AnImportBodyLargerThanOtherRequestsMayBeIsTaken)
 {

@@ -201,10 +201,10 @@ TEST_F(RestoreTest, ARestoreTakesStoredFiguresAndRefusesOnlyWhatPutsTheBooksOut)
 // Every link a record of a backup holds, as the check of the books reads it: one that moves figures and
 // names a record the backup lacks (a loan transaction's account, a stock entry's item, store or document, a
 // store's holding of an item, a document's tax heads beside its lines) is refused naming the record; one
-// that moves none (an attachment, a picture, a category, a group, what a document was made from, the
-// company's logo) was left by a delete of an earlier version, and is dropped and listed, the company
-// restored and checking clean. Until now half of them were taken as they were, and the attachments refused
-// the whole company.
+// that moves none (an attachment, a picture, a category, a group, what a document was made from or converted
+// into, the company's logo) was left by a delete of an earlier version, and is dropped and listed, the
+// company restored and checking clean. Until now half of them were taken as they were, and the attachments
+// refused the whole company.
 TEST_F(RestoreTest, ADeadLinkIsRefusedWhereItMovesFiguresAndDroppedAndListedWhereItMovesNone)
 {
     const QString owner = ownerToken();
@@ -310,6 +310,12 @@ TEST_F(RestoreTest, ADeadLinkIsRefusedWhereItMovesFiguresAndDroppedAndListedWher
          set("fromDocumentId", gone),
          {},
          QStringLiteral("invoices fromDocumentId gone")},
+        {"a document converted into a deleted one",
+         "invoices",
+         0,
+         set("convertedInvoiceId", gone),
+         {},
+         QStringLiteral("invoices convertedInvoiceId gone")},
         {"the company's deleted logo",
          "firm",
          0,
