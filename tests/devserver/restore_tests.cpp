@@ -222,9 +222,21 @@ TEST_F(RestoreTest, ABackupIsReadAsSentWhateverTheOrderOfItsKeys)
     EXPECT_EQ(recordIn(listed, QStringLiteral("id"), QStringLiteral("p2")).value(QStringLiteral("name")),
               QStringLiteral("Se\"cond"));
 
-    const QByteArray broken[] = {"{\"backup\":" + parties, "{\"backup\":" + parties + "}}",
-                                 "{\"backup\":" + QByteArray(parties).replace("\"p2\"", "p2") + "}"};
+    // Every byte of the body is JSON, also what stands outside the records and is never stored.
+    const QByteArray broken[] = {
+        "{\"backup\":" + parties,
+        "{\"backup\":" + parties + "}}",
+        "{\"backup\":" + QByteArray(parties).replace("\"p2\"", "p2") + "}",
+        "{\"backup\":" + parties + ",\"x\":tru}",
+        "{\"backup\":" + parties + ",\"x\":[1,}]}",
+        "{\"backup\":" + parties + ",\"x\":{\"a\" 1}}",
+        "{\"backup\":" + parties + ",\"x\":01}",
+        "{\"backup\":" + parties + ",\"x\":\"\\q\"}",
+        "{\"backup\":" + QByteArray(parties).replace("\"version\":1", "\"version\":1,\"note\":{\"a\":nul}") + "}",
+        "{\"backup\":" + QByteArray(parties).replace("{\"parties\"", "{\"other\":[1 2],\"parties\"") + "}",
+    };
     for (const QByteArray &body : broken) {
+        SCOPED_TRACE(body.constData());
         const Answer refused = callRaw("POST", QStringLiteral("/firms/restore"), owner, body);
         EXPECT_EQ(refused.status, 400);
         EXPECT_EQ(refused.errorMessage(), QStringLiteral("The request body is not valid JSON."));
