@@ -246,7 +246,8 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         const Caller caller = authenticate(QString::fromLatin1(head.header("Authorization")));
         if (restore && !BackupRoutes::mayRestore(caller))
             throwForbidden();
-        account = caller.firmId.isEmpty() ? QStringLiteral("user:") + caller.userId : caller.firmId;
+        // By the login, not its company: one login may make any number of companies.
+        account = QStringLiteral("user:") + caller.userId;
     } catch (const HttpError &error) {
         return {0, toResponse(errorReply(error))};
     } catch (const std::exception &error) {
