@@ -291,9 +291,10 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
-    // A restore's body is read in place as it is stored, never as one tree: here only where its parts stand,
-    // on a worker thread when it is large.
-    if (routeTraits(request.method, request.segments).body == RouteBody::Restore) {
+    // A restore's body, and an import's, is read in place a record at a time, never as one tree: here only
+    // where its parts stand, on a worker thread when it is large.
+    if (const RouteBody kind = routeTraits(request.method, request.segments).body;
+        kind == RouteBody::Restore || kind == RouteBody::Import) {
         auto readSent = [](QByteArray body, std::shared_ptr<QTemporaryFile> file,
                            Request &request) -> std::optional<HttpResponse> {
             try {

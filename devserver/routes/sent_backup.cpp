@@ -271,6 +271,7 @@ void SentBackup::index()
     walkObject(text, i, end, [&](const QString &key, Span value) {
         if (key == QLatin1String("backup"))
             backup = value;
+        m_members.insert(key, value);
     });
     if (skipBlanks(text, end) != text.size())
         throw BadText {};
@@ -297,6 +298,14 @@ void SentBackup::index()
     m_hasTables = true;
     walkObject(text, chosen->begin, end,
                [&](const QString &key, Span value) { m_tables.insert(key, value); });
+}
+
+std::optional<SentBackup::Span> SentBackup::member(const QString &name) const
+{
+    const auto it = m_members.constFind(name);
+    if (it == m_members.cend())
+        return std::nullopt;
+    return *it;
 }
 
 std::optional<SentBackup::Span> SentBackup::table(const QString &name) const
