@@ -125,6 +125,12 @@ TEST_F(RestoreTest, ARestoreTakesStoredFiguresAndRefusesOnlyWhatPutsTheBooksOut)
             record.insert(QLatin1String(key), value);
         };
     };
+    const auto fileOf = [](qsizetype bytes) {
+        return [bytes](QJsonObject &file) {
+            file.insert(QStringLiteral("dataBase64"), QString::fromLatin1(QByteArray(bytes, 'f').toBase64()));
+            file.insert(QStringLiteral("size"), double(bytes));
+        };
+    };
     const QString invoices = QStringLiteral("invoices"), expenses = QStringLiteral("expenses"),
                   payments = QStringLiteral("payments"), parties = QStringLiteral("parties");
     const Case cases[] = {
@@ -172,6 +178,15 @@ TEST_F(RestoreTest, ARestoreTakesStoredFiguresAndRefusesOnlyWhatPutsTheBooksOut)
          QStringLiteral("attachments[0]: The invoice does not exist.")},
         {"an attachment of a file the backup lacks", QStringLiteral("attachments"),
          set("fileId", QStringLiteral("gone")), QStringLiteral("attachments[0]: The file does not exist.")},
+        // A file is held to what an upload may be.
+        {"a file as large as an upload may be", QStringLiteral("files"), fileOf(5 * 1024 * 1024), {}},
+        {"a file larger than an upload may be", QStringLiteral("files"), fileOf(5 * 1024 * 1024 + 1),
+         QStringLiteral("files[0]: The file is too large (at most 5 MB).")},
+        {"a file record far larger than an upload may be", QStringLiteral("files"),
+         [](QJsonObject &file) {
+             file.insert(QStringLiteral("note"), QString(8 * 1024 * 1024, QLatin1Char('n')));
+         },
+         QStringLiteral("files[0]: The file is too large (at most 5 MB).")},
     };
     const int firms = call("GET", QStringLiteral("/firms"), owner).array().size();
     int restored = 0;
