@@ -621,11 +621,9 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     // for the answer. An import is a step of a screen whose user sees it fail when the answer does not come,
     // so none of it stays.
     LongWork work(m_store, m_limits, m_turns.get(), stopping, restore ? nullptr : callerGone);
-    // What a restore read and stored went through this connection's cache and the heap: given back to the
-    // system once it ends, so that one large restore does not leave the service large.
-    const auto giveBack = qScopeGuard([this, restore] {
-        if (!restore)
-            return;
+    // What a restore or an import read and stored went through this connection's cache and the heap: given
+    // back to the system once it ends, so that one large one does not leave the service large.
+    const auto giveBack = qScopeGuard([this] {
         try {
             m_store.exec(QStringLiteral("PRAGMA shrink_memory"));
         } catch (const std::exception &) {
