@@ -246,7 +246,8 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
         const Caller caller = authenticate(QString::fromLatin1(head.header("Authorization")));
         if (restore && !BackupRoutes::mayRestore(caller))
             throwForbidden();
-        account = caller.firmId.isEmpty() ? QStringLiteral("user:") + caller.userId : caller.firmId;
+        // By the login, not its company: one login may make any number of companies.
+        account = QStringLiteral("user:") + caller.userId;
     } catch (const HttpError &error) {
         return {0, toResponse(errorReply(error))};
     } catch (const std::exception &error) {
@@ -290,9 +291,10 @@ void ApiServer::serve(const HttpRequest &httpRequest, const HttpResponder &respo
     request.idempotencyKey = httpRequest.header("Idempotency-Key");
     request.clientAddress = httpRequest.peer.toString();
     const QString authorization = QString::fromLatin1(httpRequest.header("Authorization"));
-    // A restore's body is read in place as it is stored, never as one tree: here only where its parts stand,
-    // on a worker thread when it is large.
-    if (routeTraits(request.method, request.segments).body == RouteBody::Restore) {
+    // A restore's body, and an import's, is read in place a record at a time, never as one tree: here only
+    // where its parts stand, on a worker thread when it is large.
+    if (const RouteBody kind = routeTraits(request.method, request.segments).body;
+        kind == RouteBody::Restore || kind == RouteBody::Import) {
         auto readSent = [](QByteArray body, std::shared_ptr<QTemporaryFile> file,
                            Request &request) -> std::optional<HttpResponse> {
             try {
@@ -671,11 +673,10 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     // A deletion goes on too: once begun, the company is gone for everyone.
     const bool deletion = request.method == QLatin1String("DELETE");
     LongWork work(m_store, m_limits, m_turns.get(), stopping, restore || deletion ? nullptr : callerGone);
-    // What a restore read and stored went through this connection's cache and the heap: given back to the
-    // system once it ends, so that one large restore does not leave the service large.
-    const auto giveBack = qScopeGuard([this, restore] {
-        if (!restore)
-            return;
+    // What long work (a restore or an import above all) read and stored went through this connection's cache
+    // and the heap: given back to the system once it ends, so that one large one does not leave the service
+    // large.
+    const auto giveBack = qScopeGuard([this] {
         try {
             m_store.exec(QStringLiteral("PRAGMA shrink_memory"));
         } catch (const std::exception &) {

@@ -1,5 +1,7 @@
 #include "byte_budget.h"
 
+#include <algorithm>
+
 namespace orvane::devserver {
 
 namespace {
@@ -16,10 +18,11 @@ void add(QHash<QString, qint64> &shares, const QString &key, qint64 bytes)
 
 } // namespace
 
-ByteBudget::ByteBudget(qint64 limit, qint64 perAccount, qint64 perAddress)
+ByteBudget::ByteBudget(qint64 limit, qint64 perAccount, qint64 perAddress, qint64 keptFree)
     : m_limit(limit)
     , m_perAccount(perAccount)
     , m_perAddress(perAddress)
+    , m_keptFree(std::clamp<qint64>(keptFree, 0, limit))
 { }
 
 std::unique_ptr<ByteBudget::Hold> ByteBudget::hold(const QString &account, const QString &address)
@@ -33,17 +36,36 @@ qint64 ByteBudget::used() const
     return m_used;
 }
 
+ByteBudget::Short ByteBudget::shortOf(const Hold &hold, qint64 bytes) const
+{
+    const auto over = [bytes](const QHash<QString, qint64> &shares, const QString &key, qint64 limit) {
+        return !key.isEmpty() && bytes > limit - shares.value(key);
+    };
+    if (over(m_byAccount, hold.m_account, m_perAccount))
+        return Short::Account;
+    if (over(m_byAddress, hold.m_address, m_perAddress))
+        return Short::Address;
+    // The kept part is for a newcomer: an account and an address that hold nothing but this hold.
+    const auto holdsMore = [&hold](const QHash<QString, qint64> &shares, const QString &key) {
+        return !key.isEmpty() && shares.value(key) > hold.m_bytes;
+    };
+    const bool newcomer = !holdsMore(m_byAccount, hold.m_account) && !holdsMore(m_byAddress, hold.m_address);
+    if (bytes > m_limit - m_used - (newcomer ? 0 : m_keptFree))
+        return Short::Budget;
+    return Short::Nothing;
+}
+
+ByteBudget::Short ByteBudget::Hold::shortOf(qint64 bytes) const
+{
+    std::lock_guard lock(m_budget->m_mutex);
+    return m_budget->shortOf(*this, bytes);
+}
+
 bool ByteBudget::take(const Hold &hold, qint64 bytes, bool always)
 {
     std::lock_guard lock(m_mutex);
-    if (!always) {
-        const auto over = [bytes](const QHash<QString, qint64> &shares, const QString &key, qint64 limit) {
-            return !key.isEmpty() && bytes > limit - shares.value(key);
-        };
-        if (bytes > m_limit - m_used || over(m_byAccount, hold.m_account, m_perAccount)
-            || over(m_byAddress, hold.m_address, m_perAddress))
-            return false;
-    }
+    if (!always && shortOf(hold, bytes) != Short::Nothing)
+        return false;
     m_used += bytes;
     add(m_byAccount, hold.m_account, bytes);
     add(m_byAddress, hold.m_address, bytes);

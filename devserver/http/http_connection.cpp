@@ -63,6 +63,18 @@ qint64 parseLength(const QByteArray &text)
 
 } // namespace
 
+QString addressKey(const QHostAddress &address)
+{
+    bool isV4 = false;
+    address.toIPv4Address(&isV4);
+    if (isV4 || address.protocol() != QAbstractSocket::IPv6Protocol)
+        return address.toString();
+    // One client is given a /64 whole: its addresses are one.
+    Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
+
 HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &handler,
                                const HttpServer::HeadCheck &headCheck, const ConnectionLimits &limits,
                                Budgets budgets, QObject *parent)
@@ -75,7 +87,6 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &ha
     , m_idle(new QTimer(this))
     , m_headDeadline(new QTimer(this))
     , m_bodyDeadline(new QTimer(this))
-    , m_bodyWindow(new QTimer(this))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kSocketBufferBytes);
@@ -93,8 +104,6 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpServer::Handler &ha
     });
     m_bodyDeadline->setSingleShot(true);
     connect(m_bodyDeadline, &QTimer::timeout, this, &HttpConnection::checkBodyDeadline);
-    m_bodyWindow->setInterval(std::max(m_limits.bodyRateWindowMs, 1));
-    connect(m_bodyWindow, &QTimer::timeout, this, &HttpConnection::checkBodyRate);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::close);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -149,7 +158,8 @@ void HttpConnection::readInput()
 {
     if (m_state == State::Draining) {
         m_drained += m_socket->readAll().size();
-        if (m_drained > kMaxDrainBytes)
+        // Once all of it is here the client reads its answer: nothing is left to wait for.
+        if (m_drained > kMaxDrainBytes || (m_drainLeft >= 0 && m_drained >= m_drainLeft))
             m_socket->disconnectFromHost();
         else if (m_drain && m_drain->isActive())
             m_drain->start();
@@ -281,6 +291,8 @@ bool HttpConnection::parseHead(const QByteArray &head)
     if (chunked && length >= 0)
         return badRequest();
 
+    // What of the body is still to come, for what a refusal drops.
+    m_unread = chunked ? -1 : std::max<qint64>(length, 0);
     // Judged by its head before a byte of its body is read or held.
     const HeadVerdict verdict = m_headCheck(request);
     if (verdict.refusal) {
@@ -299,7 +311,7 @@ bool HttpConnection::parseHead(const QByteArray &head)
     m_spool.reset();
     // The room for the body is taken as its bytes arrive, not as the head announces them: a head alone
     // holds none of it.
-    const QString address = m_request.peer.toString();
+    const QString address = addressKey(m_request.peer);
     m_memoryHold = m_budgets.memory->hold(verdict.account, address);
     m_fileHold = m_budgets.files->hold(verdict.account, address);
     // A large body of known length goes to a file from its first byte.
@@ -316,8 +328,6 @@ void HttpConnection::startBody()
     if (m_remaining != 0) {
         m_bodyClock.start();
         m_bodyDeadline->start(m_limits.bodyDeadlineMs);
-        m_windowFrom = 0;
-        m_bodyWindow->start();
     }
     if (m_remaining < 0) {
         m_state = State::ChunkSize;
@@ -333,10 +343,8 @@ bool HttpConnection::spool()
     if (m_spool)
         return true;
     // What arrived so far moves from memory to the file, and its room with it.
-    if (!m_fileHold->grow(m_request.body.size())) {
-        refuseBusy();
+    if (!growFile(m_request.body.size()))
         return false;
-    }
     const QString folder = m_limits.spoolDirectory.isEmpty() ? QDir::tempPath() : m_limits.spoolDirectory;
     auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/orvane-body-XXXXXX"));
     if (!file->open() || file->write(m_request.body) != m_request.body.size()) {
@@ -363,10 +371,8 @@ bool HttpConnection::appendBody(const char *data, qsizetype size)
         m_request.body.append(data, size);
         return true;
     }
-    if (!m_fileHold->grow(size)) {
-        refuseBusy();
+    if (!growFile(size))
         return false;
-    }
     // Written through at once: what has arrived is in the file, not some of it in the file's buffer.
     if (m_spool->write(data, size) == size && m_spool->flush())
         return true;
@@ -391,20 +397,38 @@ void HttpConnection::checkBodyDeadline()
     refuse(408, QStringLiteral("The request took too long to arrive."), QStringLiteral("timeout"));
 }
 
-void HttpConnection::checkBodyRate()
+bool HttpConnection::growFile(qint64 bytes)
 {
-    if (m_state == State::Head || m_state == State::Handling || m_state == State::Draining) {
-        m_bodyWindow->stop();
-        return;
+    // Room held by bodies slower than a real line goes to one that needs it, the slowest first.
+    while (!m_fileHold->grow(bytes)) {
+        const ByteBudget::Short shortOf = m_fileHold->shortOf(bytes);
+        if (shortOf == ByteBudget::Short::Nothing)
+            continue;
+        if (!m_budgets.freeFileRoom || !m_budgets.freeFileRoom(*this, shortOf)) {
+            refuseBusy();
+            return false;
+        }
     }
-    const qint64 brought = m_bodyBytes - m_windowFrom;
-    m_windowFrom = m_bodyBytes;
-    // Only what takes room in the files is held to it, and only once the first part of the deadline, in
-    // which a connection gets up to speed, is over.
-    if (!m_spool || m_bodyClock.elapsed() < m_limits.bodyDeadlineMs)
-        return;
-    if (brought * 1000 >= m_limits.minSpooledBytesPerSecond * m_bodyWindow->interval())
-        return;
+    return true;
+}
+
+std::optional<double> HttpConnection::slowRate() const
+{
+    if (!m_spool || !m_fileHold
+        || (m_state != State::Body && m_state != State::ChunkSize && m_state != State::ChunkData
+            && m_state != State::ChunkEnd))
+        return std::nullopt;
+    const qint64 elapsed = m_bodyClock.elapsed();
+    // Its first seconds are its pauses' (a mobile hand-over), the rest at the least rate.
+    const qint64 allowed =
+        m_limits.spooledPauseMs + m_bodyBytes * 1000 / std::max<qint64>(m_limits.minSpooledBytesPerSecond, 1);
+    if (elapsed <= allowed)
+        return std::nullopt;
+    return double(m_bodyBytes) * 1000 / double(std::max<qint64>(elapsed, 1));
+}
+
+void HttpConnection::refuseSlow()
+{
     refuse(408, QStringLiteral("The request arrived too slowly. Please try again over a faster connection."),
            QStringLiteral("timeout"));
 }
@@ -416,6 +440,7 @@ bool HttpConnection::takeBody()
         return false;
     m_buffer.remove(0, take);
     m_remaining -= take;
+    m_unread -= take;
     if (m_remaining > 0)
         return false;
     dispatch();
@@ -501,7 +526,6 @@ bool HttpConnection::takeChunks()
 void HttpConnection::dispatch()
 {
     m_bodyDeadline->stop();
-    m_bodyWindow->stop();
     if (m_spool) {
         // A body kept in a file is read whole to be handled: from now on it takes memory too.
         if (!m_spool->flush() || !m_memoryHold->grow(m_spool->size())) {
@@ -517,6 +541,7 @@ void HttpConnection::dispatch()
     m_fileHold.reset();
     // The memory the body takes is given back once its answer is made and the request let go.
     std::shared_ptr<ByteBudget::Hold> held = std::move(m_memoryHold);
+    m_unread = -1;
     m_state = State::Handling;
     m_idle->stop();
     const HttpRequest request = std::move(m_request);
@@ -575,16 +600,24 @@ void HttpConnection::refuseWith(const HttpResponse &response)
     // The rest of the request is never read: drop what arrives for a moment so that closing does not reset
     // the connection under the client before it has read the answer, then close.
     m_state = State::Draining;
-    m_buffer.clear();
     m_request = HttpRequest();
     m_idle->stop();
     m_headDeadline->stop();
     m_bodyDeadline->stop();
-    m_bodyWindow->stop();
+    // What of its body is still to come when its head said (a refused head's, or one refused as it came).
+    m_drainLeft = m_unread >= 0 ? std::max<qint64>(m_unread - m_buffer.size(), 0) : -1;
+    m_unread = -1;
+    m_buffer.clear();
     m_spool.reset();
     m_memoryHold.reset();
     m_fileHold.reset();
     m_drained = m_socket->readAll().size();
+    if (m_drainLeft >= 0 && m_drained >= m_drainLeft) {
+        // All of it is here: the client reads its answer and sees the close after it.
+        release();
+        m_socket->disconnectFromHost();
+        return;
+    }
     if (!m_drain) {
         m_drain = new QTimer(this);
         m_drain->setSingleShot(true);
@@ -599,7 +632,7 @@ void HttpConnection::refuseWith(const HttpResponse &response)
         };
         connect(m_drain, &QTimer::timeout, this, close);
         connect(m_drainEnd, &QTimer::timeout, this, [this, close] {
-            if (m_drained - m_drainedBefore < kDrainSteadyBytes)
+            if (m_drained - m_drainedBefore < m_limits.minSpooledBytesPerSecond * kDrainMs / 1000)
                 return close();
             m_drainedBefore = m_drained;
             m_drainEnd->start();

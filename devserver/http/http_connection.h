@@ -4,15 +4,21 @@
 #include "http_server.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 class QTemporaryFile;
 class QTimer;
 
 namespace orvane::devserver {
+
+// The key of a client address in the shares of the room for bodies: an IPv6 address by its /64.
+QString addressKey(const QHostAddress &address);
 
 // One client connection of the HttpServer: reads requests one after the other, refuses what breaks the
 // limits, and writes each answer when its responder sends it. Deletes itself when the socket closes.
@@ -21,11 +27,13 @@ class HttpConnection : public QObject
     Q_OBJECT
 
 public:
-    // What the bodies of all connections share: memory, and room in temporary files.
+    // What the bodies of all connections share: memory, and room in temporary files; and how room in the
+    // files is taken back from a slow body for a connection that has none (true when some was).
     struct Budgets
     {
         std::shared_ptr<ByteBudget> memory;
         std::shared_ptr<ByteBudget> files;
+        std::function<bool(const HttpConnection &asking, ByteBudget::Short)> freeFileRoom;
     };
 
     // `limits` must outlive the connection.
@@ -43,6 +51,13 @@ public:
     bool waitsOnClient() const;
     // Closes to make room for another client: at once when it is between requests, otherwise with a 503.
     void makeRoom();
+    // The rate its body kept in a file came at since its head, in bytes a second, when that is slower than
+    // a real line (ConnectionLimits::minSpooledBytesPerSecond); none otherwise.
+    std::optional<double> slowRate() const;
+    // What its body takes of the room in files; null when none is arriving.
+    const ByteBudget::Hold *fileHold() const { return m_fileHold.get(); }
+    // Refuses its slow body with 408, giving its room back to another.
+    void refuseSlow();
 
     // A request head (request line and headers) may be at most this long.
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
@@ -50,13 +65,13 @@ public:
     // is closed.
     static constexpr int kIdleMs = 60 * 1000;
     // After a refusal that leaves part of a request unread, the rest is read and dropped so that the client
-    // gets to read the answer (closing with unread bytes resets the connection under it): until it has sent
-    // nothing for kDrainQuietMs, or more than kMaxDrainBytes, and for kDrainMs at most however it trickles,
-    // unless it sent kDrainSteadyBytes or more in that time (a client sending its whole body before it reads,
-    // as most do, and not a trickle), when it has kDrainMs more; then the connection closes.
+    // gets to read the answer (closing with unread bytes resets the connection under it, and a client that
+    // sends its whole body before it reads, as most do, reads nothing before): until it has sent nothing for
+    // kDrainQuietMs, or more than kMaxDrainBytes, or all its head announced; and for kDrainMs at most,
+    // unless it sent at a slow real line's rate (ConnectionLimits::minSpooledBytesPerSecond) in that time,
+    // when it has kDrainMs more; then the connection closes.
     static constexpr int kDrainQuietMs = 1000;
     static constexpr int kDrainMs = 5 * 1000;
-    static constexpr qint64 kDrainSteadyBytes = 1024 * 1024;
     static constexpr qint64 kMaxDrainBytes = 256LL * 1024 * 1024;
 
 Q_SIGNALS:
@@ -81,9 +96,10 @@ private:
     // Keeps the next bytes of the body (in memory while it is small, in its file otherwise), taking their
     // room of the budgets as they arrive. False, the request refused, when there is no room for them.
     bool appendBody(const char *data, qsizetype size);
+    // Takes `bytes` more room in the files, from slow bodies when there is too little. False, the request
+    // refused, when there is none.
+    bool growFile(qint64 bytes);
     void checkBodyDeadline();
-    // Refuses a body kept in a file that brought less than its least rate in the window that ended.
-    void checkBodyRate();
     void dispatch();
     void refuse(int status, const QString &message, const QString &code, const HttpHeaders &headers = {});
     // 503: the service has no room for the body now.
@@ -102,13 +118,13 @@ private:
     QTimer *m_idle;
     QTimer *m_headDeadline; // runs from the first byte of a request head until the head is complete
     QTimer *m_bodyDeadline; // runs while a request body arrives (checkBodyDeadline)
-    QTimer *m_bodyWindow; // ends each window in which a spooled body must bring its least bytes
-    qint64 m_windowFrom = 0; // of the body received when the window began
     QElapsedTimer m_bodyClock; // since the head of the body that arrives
     QTimer *m_drain = nullptr; // after a refusal: closes once the client has gone quiet
     QTimer *m_drainEnd = nullptr; // after a refusal: closes however the client trickles
     qint64 m_drained = 0;
     qint64 m_drainedBefore = 0; // what was drained when m_drainEnd last started
+    qint64 m_unread = -1; // of the body of the request at hand, not yet read from the socket; -1: not known
+    qint64 m_drainLeft = -1; // of the body its head announced, once refused; -1 when it did not say
     State m_state = State::Head;
     QByteArray m_buffer; // received and not yet parsed
     HttpRequest m_request;

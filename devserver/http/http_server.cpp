@@ -18,7 +18,7 @@ HttpServer::HttpServer(Handler handler, HeadCheck headCheck, ConnectionLimits li
                                                 limits.maxBodyMemoryPerAccountBytes,
                                                 limits.maxBodyMemoryPerAddressBytes))
     , m_bodyFiles(std::make_shared<ByteBudget>(limits.maxSpooledBytes, limits.maxSpooledPerAccountBytes,
-                                               limits.maxSpooledPerAddressBytes))
+                                               limits.maxSpooledPerAddressBytes, limits.spoolKeptFreeBytes))
 {
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptPending);
 }
@@ -45,8 +45,13 @@ void HttpServer::acceptPending()
             continue;
         }
         ++m_connections;
-        auto *connection = new HttpConnection(socket, m_handler, m_headCheck, m_limits,
-                                              HttpConnection::Budgets {m_bodyMemory, m_bodyFiles}, this);
+        auto *connection = new HttpConnection(
+            socket, m_handler, m_headCheck, m_limits,
+            HttpConnection::Budgets {m_bodyMemory, m_bodyFiles,
+                                     [this](const HttpConnection &asking, ByteBudget::Short shortOf) {
+                                         return freeFileRoom(asking, shortOf);
+                                     }},
+            this);
         m_perAddress[peer].append(connection);
         connect(connection, &HttpConnection::released, this, [this, peer, connection] {
             --m_connections;
@@ -65,6 +70,36 @@ void HttpServer::acceptPending()
             connect(connection, &QObject::destroyed, this, [this] { --m_draining; });
         });
     }
+}
+
+bool HttpServer::freeFileRoom(const HttpConnection &asking, ByteBudget::Short shortOf)
+{
+    const ByteBudget::Hold *mine = asking.fileHold();
+    if (!mine)
+        return false;
+    // Only a body whose room would go to the one asking: any, when the whole is short; otherwise one of the
+    // same login or address.
+    HttpConnection *slowest = nullptr;
+    double slowestRate = 0;
+    for (const QList<HttpConnection *> &connections : std::as_const(m_perAddress)) {
+        for (HttpConnection *connection : connections) {
+            const ByteBudget::Hold *theirs = connection->fileHold();
+            if (connection == &asking || !theirs || theirs->bytes() == 0)
+                continue;
+            if ((shortOf == ByteBudget::Short::Account && theirs->account() != mine->account())
+                || (shortOf == ByteBudget::Short::Address && theirs->address() != mine->address()))
+                continue;
+            const std::optional<double> rate = connection->slowRate();
+            if (rate && (!slowest || *rate < slowestRate)) {
+                slowest = connection;
+                slowestRate = *rate;
+            }
+        }
+    }
+    if (!slowest)
+        return false;
+    slowest->refuseSlow();
+    return true;
 }
 
 bool HttpServer::makeRoomFor(const QHostAddress &peer)

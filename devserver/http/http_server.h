@@ -1,5 +1,6 @@
 #pragma once
 
+#include "byte_budget.h"
 #include "http_message.h"
 #include "service_limits.h"
 
@@ -14,7 +15,6 @@ class QTcpServer;
 
 namespace orvane::devserver {
 
-class ByteBudget;
 class HttpConnection;
 class HttpResponder;
 
@@ -24,7 +24,7 @@ struct HeadVerdict
 {
     qint64 bodyLimit = 0;
     std::optional<HttpResponse> refusal;
-    // Whose request it is (the company signed in to), for its share of the room for bodies; empty for one
+    // Whose request it is (the login signed in), for its share of the room for bodies; empty for one
     // anyone may send.
     QString account;
 };
@@ -53,6 +53,9 @@ public:
 
 private:
     void acceptPending();
+    // Refuses the slowest body kept in a file whose room `asking` could take, for what it is short of; true
+    // when one went.
+    bool freeFileRoom(const HttpConnection &asking, ByteBudget::Short shortOf);
     // Closes a connection of the address that holds the most, when that is more than `peer` would hold with
     // one more; true when one went.
     bool makeRoomFor(const QHostAddress &peer);

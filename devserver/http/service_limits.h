@@ -54,13 +54,14 @@ struct ConnectionLimits
     // no longer than that, however large it says it is, while a large one that keeps coming is taken.
     int bodyDeadlineMs = 10 * 1000;
     qint64 minBodyBytesPerSecond = 8 * 1024;
-    // A body kept in a file keeps its room there only while it arrives at a rate a real upload meets: after
-    // its first `bodyDeadlineMs`, every `bodyRateWindowMs` must bring `minSpooledBytesPerSecond` for each of
-    // its seconds, or the request is refused with 408. 64 KiB/s (512 kbit/s) is below the uplink of a slow
-    // mobile or ADSL line, over which a company's backup of 30 MiB still arrives within 8 minutes; a body of
-    // 127 MiB then holds its room for 34 minutes at the most, where the deadline alone let it stay 4.5 hours.
-    int bodyRateWindowMs = 10 * 1000;
-    qint64 minSpooledBytesPerSecond = 64 * 1024;
+    // A body kept in a file keeps its room there while it arrives at a rate a slow real line meets, averaged
+    // since its head: `minSpooledBytesPerSecond` for each second of it but its first `spooledPauseMs`, which
+    // leave room for the pauses of a mobile hand-over. One slower than that is not refused while it is in no
+    // one's way; when another request finds no room for its body, the room of such slow bodies is taken
+    // back, the slowest first (refused with 408). 32 KiB/s (256 kbit/s) is below the uplink of a rural line
+    // (384 kbit/s), over which a company's backup of 30 MiB arrives in 11 minutes.
+    qint64 minSpooledBytesPerSecond = 32 * 1024;
+    int spooledPauseMs = 60 * 1000;
     // Bodies larger than this are kept in a temporary file in `spoolDirectory` as they arrive, not in memory
     // (LocalService leaves an empty one to the folder beside its database, LocalService::bodiesFolderOf);
     // bodies up to this size are held in memory and never refused for want of room (a connection holds one at
@@ -69,18 +70,22 @@ struct ConnectionLimits
     QString spoolDirectory;
     // Request bodies held in memory at most across the service, each from its first byte until its answer is
     // made (a body kept in a file counts once it is read whole to be handled): a larger one that would have
-    // to be read past that, or past the share of its account (the company of the sign-in) or of its client
-    // address, is refused with 503. Small bodies count, but are never refused.
+    // to be read past that, or past the share of its login or of its client address, is refused with 503.
+    // Small bodies count, but are never refused.
     qint64 maxBodyMemoryBytes = 256LL * 1024 * 1024;
     qint64 maxBodyMemoryPerAccountBytes = 128LL * 1024 * 1024;
     qint64 maxBodyMemoryPerAddressBytes = 128LL * 1024 * 1024;
-    // Request bodies kept in temporary files at most across the service, and of one account and one client
-    // address, counted as their bytes arrive (not as their heads announce them); past that, a body is
-    // refused with 503. An account holds one restore's body at a time: any four new accounts hold half the
-    // room at most, whatever they send, and another company's restore finds room beside them.
+    // Request bodies kept in temporary files at most across the service, and of one login and of one client
+    // address (an IPv6 address by its /64, which one client is given whole), counted as their bytes arrive
+    // (not as their heads announce them); past that, a body is refused with 503. Of the whole, the room of
+    // one restore (`spoolKeptFreeBytes`) is kept for a login and an address that hold none of it yet: the
+    // others fill the rest at most. One login holds one restore's body at a time however many companies it
+    // makes, and one address one as well: seven addresses fill what is not kept at the most, and another
+    // company's restore still finds the kept room.
     qint64 maxSpooledBytes = 1024LL * 1024 * 1024;
     qint64 maxSpooledPerAccountBytes = 128LL * 1024 * 1024;
-    qint64 maxSpooledPerAddressBytes = 256LL * 1024 * 1024;
+    qint64 maxSpooledPerAddressBytes = 128LL * 1024 * 1024;
+    qint64 spoolKeptFreeBytes = 128LL * 1024 * 1024;
 };
 
 // The limits the service holds every client to.

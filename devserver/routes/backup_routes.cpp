@@ -136,6 +136,25 @@ std::pair<QStringList, QString> BackupRoutes::dropOldestManual(const QString &fi
 
 namespace {
 
+// A restored file is held to what an upload may be (5 MiB), and its record to that in Base64 with room for
+// its other fields.
+constexpr qsizetype kMaxRestoredFileBytes = 5 * 1024 * 1024;
+constexpr qsizetype kMaxRestoredFileRecordBytes = (kMaxRestoredFileBytes + 2) / 3 * 4 + 64 * 1024;
+
+// The bytes that `base64` stands for, from its length.
+qsizetype decodedSize(const QString &base64)
+{
+    const qsizetype padding = base64.endsWith(QLatin1String("==")) ? 2 : base64.endsWith(QLatin1Char('=')) ? 1 : 0;
+    return base64.size() / 4 * 3 + (base64.size() % 4) * 3 / 4 - padding;
+}
+
+[[noreturn]] void refuseLargeFile(const QString &collection, qsizetype row)
+{
+    throw HttpError(400,
+                    QStringLiteral("%1[%2]: The file is too large (at most 5 MB).").arg(collection).arg(row),
+                    QStringLiteral("invalid_body"));
+}
+
 [[noreturn]] void throwNotABackup()
 {
     throw HttpError(400, QStringLiteral("That file is not a backup from this app."),
@@ -666,10 +685,16 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
             && std::none_of(w.linkKeys.cbegin(), w.linkKeys.cend(),
                             [&text](const QByteArray &key) { return text->contains(key); }))
             continue;
+        // A file is held to what an upload may be before it is read at all.
+        const bool file = w.phase == Restore::Phase::Checking && collection == QLatin1String("files");
+        if (file && text->size() > kMaxRestoredFileRecordBytes)
+            refuseLargeFile(collection, w.row);
         const std::optional<QJsonObject> record = recordOf(*text);
         if (!record)
             throwNotABackup();
         const QString id = record->value(QStringLiteral("id")).toString();
+        if (file && decodedSize(record->value(QStringLiteral("dataBase64")).toString()) > kMaxRestoredFileBytes)
+            refuseLargeFile(collection, w.row);
         switch (w.phase) {
         case Restore::Phase::Checking:
             if (id.isEmpty() || id.size() > 64)

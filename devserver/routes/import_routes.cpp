@@ -4,6 +4,7 @@
 #include "http_types.h"
 #include "import_progress.h"
 #include "record_links.h"
+#include "sent_backup.h"
 #include "store.h"
 
 #include <QJsonArray>
@@ -82,7 +83,13 @@ struct ImportRoutes::Import
     Request request; // the import's, without its body: what each record's creation is made from
     Caller caller;
     QString collection;
+    // The records as sent, read one at a time (the body is never one tree); or, for a body given as JSON,
+    // that list.
+    std::shared_ptr<const SentBackup> sent;
+    std::optional<SentBackup::Records> rows;
+    qsizetype readFrom = 0; // where in the text what is still held of it begins
     QJsonArray records;
+    qsizetype total = 0;
     QSet<QString> names;
     qint64 namesAfter = 0; // the last record whose name was read; -1 once all are
     qsizetype next = 0;
@@ -96,23 +103,47 @@ struct ImportRoutes::Import
 
 Steps ImportRoutes::importSteps(const Request &request, const Caller &caller, const QString &collection)
 {
-    const QJsonValue list = request.bodyObject().value(collection);
-    if (!list.isArray())
-        throw HttpError(400, collection + s(" must be a list."), s("invalid_body"));
-    if (list.toArray().size() > kMaxImportRecords)
-        throw HttpError(400, s("Send at most 100000 records at a time."), s("too_many"));
+    const QString notAList = collection + s(" must be a list.");
+    const QString tooMany = s("Send at most 100000 records at a time.");
+    auto work = std::make_shared<Import>();
+    if (request.sentBackup) {
+        // Counted before anything is stored, a record at a time: the whole is never held as one tree.
+        const std::optional<SentBackup::Span> list = request.sentBackup->member(collection);
+        if (!list || !request.sentBackup->isList(*list))
+            throw HttpError(400, notAList, s("invalid_body"));
+        SentBackup::Records rows = request.sentBackup->records(*list);
+        try {
+            while (rows.next()) {
+                if (++work->total > kMaxImportRecords)
+                    throw HttpError(400, tooMany, s("too_many"));
+            }
+        } catch (const SentBackup::BadText &) {
+            throw HttpError(400, s("The request body is not valid JSON."), s("invalid_json"));
+        }
+        request.sentBackup->release();
+        rows.rewind();
+        work->sent = request.sentBackup;
+        work->rows = rows;
+    } else {
+        const QJsonValue list = request.bodyObject().value(collection);
+        if (!list.isArray())
+            throw HttpError(400, notAList, s("invalid_body"));
+        if (list.toArray().size() > kMaxImportRecords)
+            throw HttpError(400, tooMany, s("too_many"));
+        work->records = list.toArray();
+        work->total = work->records.size();
+    }
 
     // The names the firm has are read a page at a time, then the records are created a share at a time.
-    auto work = std::make_shared<Import>();
     work->request = request;
     work->request.body = QJsonValue();
+    work->request.sentBackup.reset();
     work->caller = caller;
     work->collection = collection;
-    work->records = list.toArray();
     work->request.segments = QStringList {collection};
     work->progress = m_progress;
     if (m_progress)
-        m_progress->start(caller.firmId, work->records.size());
+        m_progress->start(caller.firmId, work->total);
     Steps steps;
     steps.undoShare = [this, work] {
         if (!work->takeBack)
@@ -237,9 +268,15 @@ std::optional<Reply> ImportRoutes::importShare(Import &w)
     Request &create = w.request;
     // The searched texts go into the text index together when the part of the work is committed.
     m_store.holdTexts();
-    for (qsizetype done = 0; done < kRecordsPerShare && w.next < w.records.size(); ++done) {
+    for (qsizetype done = 0; done < kRecordsPerShare && w.next < w.total; ++done) {
         const qsizetype i = w.next++;
-        QJsonObject record = w.records.at(i).toObject();
+        QJsonObject record;
+        if (w.rows) {
+            // Every record was read once when they were counted: it is JSON.
+            record = recordOf(*w.rows->next()).value_or(QJsonObject());
+        } else {
+            record = w.records.at(i).toObject();
+        }
         const QString name = record.value(s("name")).toString().trimmed();
         auto refuse = [&](const QString &message) {
             w.errors.append(QJsonObject {{s("row"), int(i + 1)}, {s("name"), name}, {s("message"), message}});
@@ -284,8 +321,17 @@ std::optional<Reply> ImportRoutes::importShare(Import &w)
     }
     if (w.progress)
         w.progress->advance(w.caller.firmId, w.next);
-    if (w.next < w.records.size())
+    // What was read of a large body is let go of as it goes, a few MiB at a time.
+    constexpr qsizetype kHeldBytes = 8 * 1024 * 1024;
+    if (w.rows && w.rows->at() - w.readFrom > kHeldBytes) {
+        w.sent->release(w.readFrom, w.rows->at());
+        w.readFrom = w.rows->at();
+    }
+    if (w.next < w.total)
         return std::nullopt;
+    // The body goes with the answer, not when the work that holds it goes.
+    w.rows.reset();
+    w.sent.reset();
     m_store.forgetWork(w.work);
     return Reply {200, QJsonObject {{s("created"), w.created}, {s("errors"), w.errors}}};
 }

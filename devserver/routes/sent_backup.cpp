@@ -5,6 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <cctype>
+#include <string>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,57 +28,148 @@ qsizetype skipBlanks(QByteArrayView text, qsizetype i)
     return i;
 }
 
-// Past the string that opens at `i`.
+// Past the string that opens at `i`, which must be a JSON string.
 qsizetype skipString(QByteArrayView text, qsizetype i)
 {
     const char *const data = text.data();
     const qsizetype size = text.size();
     for (++i; i < size; ++i) {
-        const char c = data[i];
+        const auto c = static_cast<unsigned char>(data[i]);
         if (c == '"')
             return i + 1;
-        if (c == '\\')
-            ++i;
+        if (c < 0x20)
+            throw BadText {};
+        if (c != '\\')
+            continue;
+        if (++i >= size)
+            break;
+        switch (data[i]) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            break;
+        case 'u':
+            if (i + 4 >= size)
+                throw BadText {};
+            for (int k = 1; k <= 4; ++k) {
+                if (!std::isxdigit(static_cast<unsigned char>(data[i + k])))
+                    throw BadText {};
+            }
+            i += 4;
+            break;
+        default:
+            throw BadText {};
+        }
     }
     throw BadText {};
 }
 
-// Past the value that starts at `i`. What lies inside a list or an object is only walked through, its
-// brackets counted: a record is read whole when it is wanted, and the head's fields likewise.
+bool isDigit(QByteArrayView text, qsizetype i)
+{
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+// Past the number, `true`, `false` or `null` that starts at `i`.
+qsizetype skipScalar(QByteArrayView text, qsizetype i)
+{
+    for (const QByteArrayView word : {QByteArrayView("true"), QByteArrayView("false"), QByteArrayView("null")}) {
+        if (text.sliced(i).startsWith(word))
+            return i + word.size();
+    }
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (!isDigit(text, i))
+        throw BadText {};
+    if (text[i] == '0')
+        ++i;
+    else
+        while (isDigit(text, i))
+            ++i;
+    if (i < text.size() && text[i] == '.') {
+        if (!isDigit(text, ++i))
+            throw BadText {};
+        while (isDigit(text, i))
+            ++i;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (!isDigit(text, i))
+            throw BadText {};
+        while (isDigit(text, i))
+            ++i;
+    }
+    return i;
+}
+
+// Past the value that starts at `i`, which must be JSON to its last byte. What lies inside a list or an
+// object is only checked, never read into a tree: a record is read whole when it is wanted, and the head's
+// fields likewise.
 qsizetype skipValue(QByteArrayView text, qsizetype i)
 {
-    if (i >= text.size())
-        throw BadText {};
-    const char first = text[i];
-    if (first == '"')
-        return skipString(text, i);
-    if (first != '{' && first != '[') {
-        while (i < text.size()) {
-            const char c = text[i];
-            if (c == ',' || c == '}' || c == ']' || c == ' ' || c == '\n' || c == '\r' || c == '\t')
-                break;
-            ++i;
-        }
-        return i;
-    }
-    const char *const data = text.data();
-    const qsizetype size = text.size();
-    qsizetype depth = 0;
-    while (i < size) {
-        const char c = data[i];
-        if (c == '"') {
+    // The brackets open around the value at hand, innermost last.
+    std::string open;
+    for (;;) {
+        if (i >= text.size())
+            throw BadText {};
+        // A value.
+        const char first = text[i];
+        if (first == '{' || first == '[') {
+            i = skipBlanks(text, i + 1);
+            if (i < text.size() && text[i] == (first == '{' ? '}' : ']')) {
+                ++i;
+            } else {
+                open.push_back(first);
+                if (first == '{') {
+                    // The first member's key.
+                    if (i >= text.size() || text[i] != '"')
+                        throw BadText {};
+                    i = skipBlanks(text, skipString(text, i));
+                    if (i >= text.size() || text[i] != ':')
+                        throw BadText {};
+                    i = skipBlanks(text, i + 1);
+                }
+                continue;
+            }
+        } else if (first == '"') {
             i = skipString(text, i);
-            continue;
+        } else {
+            i = skipScalar(text, i);
         }
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (--depth == 0)
-                return i + 1;
+        // After a value: the next one of the list or object it stands in, or their end.
+        for (;;) {
+            if (open.empty())
+                return i;
+            const qsizetype at = skipBlanks(text, i);
+            if (at >= text.size())
+                throw BadText {};
+            const char bracket = open.back();
+            if (text[at] == (bracket == '{' ? '}' : ']')) {
+                open.pop_back();
+                i = at + 1;
+                continue;
+            }
+            if (text[at] != ',')
+                throw BadText {};
+            i = skipBlanks(text, at + 1);
+            if (bracket == '{') {
+                if (i >= text.size() || text[i] != '"')
+                    throw BadText {};
+                i = skipBlanks(text, skipString(text, i));
+                if (i >= text.size() || text[i] != ':')
+                    throw BadText {};
+                i = skipBlanks(text, i + 1);
+            }
+            break;
         }
-        ++i;
     }
-    throw BadText {};
 }
 
 QJsonValue valueOf(QByteArrayView text)
@@ -177,6 +271,7 @@ void SentBackup::index()
     walkObject(text, i, end, [&](const QString &key, Span value) {
         if (key == QLatin1String("backup"))
             backup = value;
+        m_members.insert(key, value);
     });
     if (skipBlanks(text, end) != text.size())
         throw BadText {};
@@ -203,6 +298,14 @@ void SentBackup::index()
     m_hasTables = true;
     walkObject(text, chosen->begin, end,
                [&](const QString &key, Span value) { m_tables.insert(key, value); });
+}
+
+std::optional<SentBackup::Span> SentBackup::member(const QString &name) const
+{
+    const auto it = m_members.constFind(name);
+    if (it == m_members.cend())
+        return std::nullopt;
+    return *it;
 }
 
 std::optional<SentBackup::Span> SentBackup::table(const QString &name) const

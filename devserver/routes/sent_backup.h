@@ -13,7 +13,8 @@ class QFile;
 
 namespace orvane::devserver {
 
-// A restore's body ({"backup": {...}}) read in place, as it was sent: where its head and each of its tables
+// A restore's body ({"backup": {...}}) read in place, as it was sent (or an import's, {"parties": [...]}, its
+// records read the same way): where its head and each of its tables
 // stand in the text, and the records of a table one at a time, each read alone as it is wanted. The whole is
 // never held as one tree, so a restore holds little more than the text itself (a file is mapped, not
 // copied) and the record at hand.
@@ -70,6 +71,9 @@ public:
     const QJsonObject &head() const { return m_head; }
     // Whether "tables" (or "collections", its name in files written before) was an object.
     bool hasTables() const { return m_hasTables; }
+    // Where the value of a member of the body's own object stands (an import's list of records, say); none
+    // when the body is no object or lacks it.
+    std::optional<Span> member(const QString &name) const;
     // The tables' value as sent; none for a table the backup lacks.
     std::optional<Span> table(const QString &name) const;
     // Whether the table's value is a list (or null, for no records).
@@ -96,6 +100,7 @@ private:
     bool m_hasTables = false;
     QJsonObject m_head;
     QHash<QString, Span> m_tables;
+    QHash<QString, Span> m_members;
 };
 
 // One record of a sent backup as an object; none when it is JSON but not an object. Throws

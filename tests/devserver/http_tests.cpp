@@ -804,6 +804,7 @@ protected:
         m_limits.connections.maxSpooledBytes = kSpool;
         m_limits.connections.maxSpooledPerAccountBytes = kSpool / 2;
         m_limits.connections.maxSpooledPerAddressBytes = kSpool / 2;
+        m_limits.connections.spoolKeptFreeBytes = 0;
         m_limits.connections.maxBodyMemoryPerAccountBytes = kBodyMemory / 2;
         m_limits.connections.maxBodyMemoryPerAddressBytes = kBodyMemory / 2;
         m_limits.connections.bodyDeadlineMs = 10 * 60 * 1000; // a head that announces a body stays
@@ -882,12 +883,12 @@ protected:
         c.maxSpooledBytes = real.connections.maxSpooledBytes / kScale;
         c.maxSpooledPerAccountBytes = real.connections.maxSpooledPerAccountBytes / kScale;
         c.maxSpooledPerAddressBytes = real.connections.maxSpooledPerAddressBytes / kScale;
+        c.spoolKeptFreeBytes = real.connections.spoolKeptFreeBytes / kScale;
         c.maxBodyMemoryBytes = real.connections.maxBodyMemoryBytes / kScale;
         c.maxBodyMemoryPerAccountBytes = real.connections.maxBodyMemoryPerAccountBytes / kScale;
         c.maxBodyMemoryPerAddressBytes = real.connections.maxBodyMemoryPerAddressBytes / kScale;
         m_limits.maxRestoreBytes = real.maxRestoreBytes / kScale;
         c.bodyDeadlineMs = 1000;
-        c.bodyRateWindowMs = 1000;
     }
 
     QDir bodies() const { return QDir(databasePath() + QStringLiteral("-bodies")); }
@@ -907,16 +908,7 @@ protected:
 // Six new accounts on three addresses held the whole spool with restore bodies they never finished, and the
 // owner's real restore was refused 503 (for hours, by the deadline). Any four new accounts, on two addresses,
 // each sending as many bodies as it likes as fast as it likes, leave the room for another company's restore.
-class HttpSpoolSharesTest : public HttpSpoolTest
-{
-protected:
-    HttpSpoolSharesTest()
-    {
-        m_limits.connections.bodyRateWindowMs = 60 * 1000; // they keep sending, as fast as they like
-    }
-};
-
-TEST_F(HttpSpoolSharesTest, AnyFourNewAccountsLeaveRoomForAnotherCompanysRestore)
+TEST_F(HttpSpoolTest, AnyFourNewAccountsLeaveRoomForAnotherCompanysRestore)
 {
     // The owner's restore of 30 MiB, scaled as the limits are.
     const QByteArray owners = ownersRestore(30 * 1024 * 1024 / kScale);
@@ -962,57 +954,211 @@ TEST_F(HttpSpoolSharesTest, AnyFourNewAccountsLeaveRoomForAnotherCompanysRestore
     EXPECT_EQ(restored->status, 201) << errorOf(restored->body).toStdString();
 }
 
-// A body a few KiB a second, above the deadline's rate, kept its room in the spool for as long as it took
-// (4.5 hours for 127 MiB): it is refused once a window brings less than a real upload does, while a real
-// restore coming at a real rate (512 KiB/s here) is taken however many windows it spans.
-TEST_F(HttpSpoolTest, ASlowBodyLosesItsRoomWhileARealRestoreAtARealRateIsTaken)
+// A restore sent at a real slow line's pace, every `pace` ms a part of `rate` bytes a second, with one pause
+// of `pauseMs` once `pauseAt` bytes are sent; the answer, or none once `timeoutMs` is over.
+std::optional<RawAnswer> sendPaced(RawClient &client, const QByteArray &body, qint64 rate,
+                                   qint64 pauseAt = -1, int pauseMs = 0, int timeoutMs = 60000)
 {
-    m_token = registerBusiness(QStringLiteral("slow@new.in")).toLatin1();
-    RawClient slow(m_port, QHostAddress(QStringLiteral("127.0.0.2")));
-    slow.send(request("POST", "/firms/restore",
-                      "Content-Type: application/json\r\nContent-Length: "
-                          + QByteArray::number(m_limits.maxRestoreBytes - 1) + "\r\n")
-              + QByteArray(64 * 1024, ' '));
-    std::optional<RawAnswer> dropped;
+    constexpr int kPace = 100;
+    const qsizetype part = std::max<qint64>(rate * kPace / 1000, 1);
+    qsizetype sent = 0;
+    bool paused = false;
+    std::optional<RawAnswer> answer;
     QElapsedTimer pace;
     pace.start();
     waitUntil(
         [&] {
-            // 20 KiB/s: more than the deadline asks (8 KiB/s), less than a real upload.
-            if (pace.elapsed() >= 100) {
-                slow.send(QByteArray(2 * 1024, ' '));
+            if (sent < body.size()
+                && pace.elapsed() >= (paused || sent < pauseAt || pauseAt < 0 ? kPace : pauseMs)) {
+                if (pauseAt >= 0 && sent >= pauseAt)
+                    paused = true;
+                client.send(body.mid(sent, part));
+                sent += part;
                 pace.restart();
             }
-            return (dropped = slow.answer(0)).has_value();
+            return (answer = client.answer(0)).has_value();
         },
-        15000);
-    ASSERT_TRUE(dropped.has_value()) << "the slow body still holds its room";
-    EXPECT_EQ(dropped->status, 408);
-    EXPECT_TRUE(errorOf(dropped->body).contains(QStringLiteral("too slowly")));
-    EXPECT_TRUE(waitUntil([this] { return bytesOpenIn(bodies()) == 0; }));
+        timeoutMs);
+    EXPECT_TRUE(!answer || answer->status >= 400 || sent >= body.size())
+        << "answered before the body was sent";
+    return answer;
+}
 
-    const QByteArray owners = ownersRestore(1536 * 1024);
+// A genuine restore over a rural line (48 KiB/s) was refused 408 once its first windows were over, and one at
+// 200 KiB/s with a mobile hand-over's pause likewise: a body that keeps to a slow real line's rate, averaged
+// since it began with its pauses, keeps its room.
+TEST_F(HttpSpoolTest, ARestoreOverASlowRealLineIsTakenPausesIncluded)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 rate;
+        qint64 pauseAt;
+        int pauseMs;
+        qsizetype size;
+    };
+    const Case cases[] = {
+        {"a steady 48 KiB/s", 48 * 1024, -1, 0, 160 * 1024},
+        {"200 KiB/s with one pause", 200 * 1024, 150 * 1024, 2500, 400 * 1024},
+    };
     m_token = ownerToken().toLatin1();
-    RawClient real(m_port);
-    real.send(request("POST", "/firms/restore",
-                      "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(owners.size())
-                          + "\r\n"));
-    qsizetype sent = 0;
-    std::optional<RawAnswer> restored;
-    pace.restart();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray plain = ownersRestore(0);
+        const QByteArray body = ownersRestore(std::max<qsizetype>(c.size - plain.size(), 0));
+        RawClient client(m_port);
+        client.send(request(
+            "POST", "/firms/restore",
+            "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"));
+        const auto answer = sendPaced(client, body, c.rate, c.pauseAt, c.pauseMs);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->status, 201) << errorOf(answer->body).toStdString();
+    }
+}
+
+// A body slower than any real line keeps its room while no one else needs it; a caller who needs room takes
+// it from the slowest such body first, and a slow one that is not in the way keeps on.
+class HttpSlowBodiesTest : public HttpSpoolTest
+{
+protected:
+    HttpSlowBodiesTest()
+    {
+        devserver::ConnectionLimits &c = m_limits.connections;
+        c.maxSpooledBytes = 700 * 1024;
+        c.maxSpooledPerAccountBytes = c.maxSpooledBytes;
+        c.maxSpooledPerAddressBytes = c.maxSpooledBytes;
+        c.minSpooledBytesPerSecond = 256 * 1024;
+        c.spooledPauseMs = 300;
+        c.spoolKeptFreeBytes = 0;
+        c.bodyDeadlineMs = 60 * 1000;
+    }
+};
+
+TEST_F(HttpSlowBodiesTest, ASlowBodyGivesItsRoomOnlyWhenAnotherNeedsItSlowestFirst)
+{
+    const QByteArray owners = ownersRestore(300 * 1024);
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (const qsizetype upFront : {200 * 1024, 300 * 1024}) {
+        m_token = registerBusiness(QStringLiteral("slow%1@new.in").arg(upFront)).toLatin1();
+        slow.push_back(std::make_unique<RawClient>(m_port, QHostAddress(QStringLiteral("127.0.0.2"))));
+        slow.back()->send(request("POST", "/firms/restore",
+                                  "Content-Type: application/json\r\nContent-Length: "
+                                      + QByteArray::number(m_limits.maxRestoreBytes - 1) + "\r\n")
+                          + QByteArray(upFront, ' '));
+    }
+    // Both trickle on, far below the least rate, for longer than the pauses allowed.
+    QElapsedTimer pace;
+    pace.start();
+    const auto trickle = [&] {
+        if (pace.elapsed() < 100)
+            return;
+        for (const auto &client : slow)
+            client->send(QByteArray(1024, ' '));
+        pace.restart();
+    };
+    QElapsedTimer held;
+    held.start();
+    bool refused = false;
     waitUntil(
         [&] {
-            if (sent < owners.size() && pace.elapsed() >= 62) {
-                real.send(owners.mid(sent, 32 * 1024));
-                sent += 32 * 1024;
-                pace.restart();
-            }
+            trickle();
+            refused = refused || slow[0]->answer(0) || slow[1]->answer(0);
+            return refused;
+        },
+        2500);
+    EXPECT_FALSE(refused) << "a slow body lost its room while no one needed it";
+
+    m_token = ownerToken().toLatin1();
+    RawClient real(m_port);
+    real.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", owners));
+    std::optional<RawAnswer> restored;
+    waitUntil(
+        [&] {
+            trickle();
             return (restored = real.answer(0)).has_value();
+        },
+        30000);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->status, 201) << errorOf(restored->body).toStdString();
+    const auto slowest = slow[0]->answer();
+    ASSERT_TRUE(slowest.has_value()) << "the slowest body kept its room";
+    EXPECT_EQ(slowest->status, 408);
+    EXPECT_TRUE(errorOf(slowest->body).contains(QStringLiteral("too slowly")));
+    trickle();
+    EXPECT_FALSE(slow[1]->answer(300).has_value()) << "a slow body that was not in the way lost its room";
+}
+
+// Twenty registrations on five addresses, each re-opening every body refused and filling it again at once,
+// held the whole spool, and another company's real restore was refused 503: the shares of a login and of
+// an address, taken together, leave room for it.
+TEST_F(HttpSpoolTest, TwentyLoginsOnFiveAddressesLeaveRoomForAnotherCompanysRestore)
+{
+    const QByteArray owners = ownersRestore(30 * 1024 * 1024 / kScale);
+    const qint64 each = m_limits.maxRestoreBytes - 1;
+    struct Sender
+    {
+        QByteArray token;
+        QHostAddress from;
+        std::unique_ptr<RawClient> client;
+    };
+    std::vector<Sender> senders;
+    const auto open = [&](Sender &sender) {
+        m_token = sender.token;
+        sender.client = std::make_unique<RawClient>(m_port, sender.from);
+        sender.client->send(
+            request("POST", "/firms/restore",
+                    "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(each) + "\r\n")
+            + QByteArray(each - 1024, ' '));
+    };
+    for (int login = 0; login < 20; ++login) {
+        senders.push_back({registerBusiness(QStringLiteral("filler%1@new.in").arg(login)).toLatin1(),
+                           QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + login % 5)), nullptr});
+        open(senders.back());
+    }
+    int reopened = 0;
+    const auto reopen = [&] {
+        for (Sender &sender : senders) {
+            if (const auto answer = sender.client->answer(0)) {
+                EXPECT_TRUE(answer->status == 503 || answer->status == 408) << answer->status;
+                open(sender);
+                ++reopened;
+            }
+        }
+    };
+    // Until every body is held or refused, then once more each refused one.
+    std::vector<std::optional<RawAnswer>> first(senders.size());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            bool all = true;
+            for (size_t i = 0; i < senders.size(); ++i) {
+                if (!first[i])
+                    first[i] = senders[i].client->answer(0);
+                all = all && (first[i] || senders[i].client->unsent() == 0);
+            }
+            return all;
+        },
+        60000));
+    for (size_t i = 0; i < senders.size(); ++i) {
+        if (first[i]) {
+            EXPECT_TRUE(first[i]->status == 503 || first[i]->status == 408) << first[i]->status;
+            open(senders[i]);
+            ++reopened;
+        }
+    }
+
+    m_token = ownerToken().toLatin1();
+    RawClient restore(m_port);
+    restore.send(request("POST", "/firms/restore", "Content-Type: application/json\r\n", owners));
+    std::optional<RawAnswer> restored;
+    waitUntil(
+        [&] {
+            reopen();
+            return (restored = restore.answer(0)).has_value();
         },
         60000);
     ASSERT_TRUE(restored.has_value());
-    EXPECT_GE(sent, owners.size()) << "answered before the body was sent";
     EXPECT_EQ(restored->status, 201) << errorOf(restored->body).toStdString();
+    EXPECT_GT(reopened, 0) << "no body of theirs was refused: the test filled nothing";
 }
 
 } // namespace

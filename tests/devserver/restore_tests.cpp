@@ -125,6 +125,12 @@ TEST_F(RestoreTest, ARestoreTakesStoredFiguresAndRefusesOnlyWhatPutsTheBooksOut)
             record.insert(QLatin1String(key), value);
         };
     };
+    const auto fileOf = [](qsizetype bytes) {
+        return [bytes](QJsonObject &file) {
+            file.insert(QStringLiteral("dataBase64"), QString::fromLatin1(QByteArray(bytes, 'f').toBase64()));
+            file.insert(QStringLiteral("size"), double(bytes));
+        };
+    };
     const QString invoices = QStringLiteral("invoices"), expenses = QStringLiteral("expenses"),
                   payments = QStringLiteral("payments");
     const Case cases[] = {
@@ -165,6 +171,15 @@ TEST_F(RestoreTest, ARestoreTakesStoredFiguresAndRefusesOnlyWhatPutsTheBooksOut)
         {"a stock entry of an item the backup lacks", QStringLiteral("stock-movements"),
          set("itemId", QStringLiteral("gone")),
          QStringLiteral("stock-movements[0]: The item does not exist.")},
+        // A file is held to what an upload may be.
+        {"a file as large as an upload may be", QStringLiteral("files"), fileOf(5 * 1024 * 1024), {}},
+        {"a file larger than an upload may be", QStringLiteral("files"), fileOf(5 * 1024 * 1024 + 1),
+         QStringLiteral("files[0]: The file is too large (at most 5 MB).")},
+        {"a file record far larger than an upload may be", QStringLiteral("files"),
+         [](QJsonObject &file) {
+             file.insert(QStringLiteral("note"), QString(8 * 1024 * 1024, QLatin1Char('n')));
+         },
+         QStringLiteral("files[0]: The file is too large (at most 5 MB).")},
     };
     const int firms = call("GET", QStringLiteral("/firms"), owner).array().size();
     int restored = 0;
@@ -496,9 +511,21 @@ TEST_F(RestoreTest, ABackupIsReadAsSentWhateverTheOrderOfItsKeys)
     EXPECT_EQ(recordIn(listed, QStringLiteral("id"), QStringLiteral("p2")).value(QStringLiteral("name")),
               QStringLiteral("Se\"cond"));
 
-    const QByteArray broken[] = {"{\"backup\":" + parties, "{\"backup\":" + parties + "}}",
-                                 "{\"backup\":" + QByteArray(parties).replace("\"p2\"", "p2") + "}"};
+    // Every byte of the body is JSON, also what stands outside the records and is never stored.
+    const QByteArray broken[] = {
+        "{\"backup\":" + parties,
+        "{\"backup\":" + parties + "}}",
+        "{\"backup\":" + QByteArray(parties).replace("\"p2\"", "p2") + "}",
+        "{\"backup\":" + parties + ",\"x\":tru}",
+        "{\"backup\":" + parties + ",\"x\":[1,}]}",
+        "{\"backup\":" + parties + ",\"x\":{\"a\" 1}}",
+        "{\"backup\":" + parties + ",\"x\":01}",
+        "{\"backup\":" + parties + ",\"x\":\"\\q\"}",
+        "{\"backup\":" + QByteArray(parties).replace("\"version\":1", "\"version\":1,\"note\":{\"a\":nul}") + "}",
+        "{\"backup\":" + QByteArray(parties).replace("{\"parties\"", "{\"other\":[1 2],\"parties\"") + "}",
+    };
     for (const QByteArray &body : broken) {
+        SCOPED_TRACE(body.constData());
         const Answer refused = callRaw("POST", QStringLiteral("/firms/restore"), owner, body);
         EXPECT_EQ(refused.status, 400);
         EXPECT_EQ(refused.errorMessage(), QStringLiteral("The request body is not valid JSON."));
