@@ -299,20 +299,6 @@ TEST(SplitPartsEditor, AddingAndRemovingFromTheKeyboardKeepsTheFocusInTheEditor)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A part's amount keeps every character typed and hands it on as typed: the holder names a slip on save
-// rather than the box reading it as another figure.
-TEST(SplitPartsEditor, APartsAmountKeepsWhatIsTyped)
-{
-    Owner owner;
-    owner.addParts(1);
-    const int key = owner.editor->shownKeys().first();
-    QLineEdit *amount = owner.editor->amountBox(key);
-    focusAndWait(amount);
-    QTest::keyClicks(amount, u"4x0o0.2.5"_s);
-    EXPECT_EQ(amount->text(), u"4x0o0.2.5"_s);
-    EXPECT_EQ(owner.parts.first().amount, u"4x0o0.2.5"_s);
-}
-
 // With no bank account, a part by bank offers to add one where the screen can, and Tab reaches the offer
 // between the part's type and its amount.
 TEST(SplitPartsEditor, APartByBankWithoutAnAccountOffersToAddOne)

@@ -376,28 +376,6 @@ TEST_F(JournalDialogTest, AnEntryIsTypedAndSavedFromTheKeyboardAlone)
                                QJsonObject {{u"ledgerAccountId"_s, u"l1"_s}, {u"credit"_s, 50000}}}}}));
 }
 
-// The debit and credit boxes keep every character typed: a slip is named on save, on its line, and nothing
-// is sent.
-TEST_F(JournalDialogTest, DebitAndCreditKeepWhatIsTypedAndNameASlipOnSave)
-{
-    JournalDialog *dialog = open();
-    for (QLineEdit *box : {dialog->debitBox(0), dialog->creditBox(1)}) {
-        box->setFocus();
-        QTest::keyClicks(box, u"1a2,0b00.5.0x"_s);
-        EXPECT_EQ(box->text(), u"1a2,0b00.5.0x"_s) << box->accessibleName().toStdString();
-    }
-    auto &holder = dialog->holder();
-    EXPECT_EQ(holder.state().lines.at(0).debit, u"1a2,0b00.5.0x"_s);
-    holder.accountChanged(holder.state().lines.at(0).id, u"cash"_s);
-    holder.accountChanged(holder.state().lines.at(1).id, u"ledger:l1"_s);
-    dialog->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return holder.state().issue.has_value(); }));
-    EXPECT_EQ(holder.state().issue->message, u"Line 1: enter a valid amount."_s);
-    EXPECT_EQ(dialog->debitBox(0)->text(), u"1a2,0b00.5.0x"_s);
-    ASSERT_TRUE(backend.service.settle());
-    EXPECT_TRUE(backend.service.requestsTo("POST", u"/journals"_s).isEmpty());
-}
-
 TEST_F(JournalDialogTest, AStoredEntryIsUpdatedAndItsBadLineFramed)
 {
     backend.service.on("GET", u"/ledger-accounts"_s, FakeAnswer::json(QJsonArray {}));

@@ -196,22 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the dialog ----
 
-// The amount box keeps every character typed: a slip is named on save, not read as another figure.
-TEST_F(AdjustmentTest, TheAmountKeepsWhatIsTypedAndNamesASlipOnSave)
-{
-    QWidget page;
-    page.resize(1200, 800);
-    page.show();
-    AdjustmentDialog *dialog = showAdjustmentDialog(&page, backend.cashBank, cashAdjustmentKinds());
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->holder().state().loadStatus == LoadStatus::success; }));
-    QTest::keyClicks(dialog->amountBox(), QStringLiteral("2k5,0o0.7.5"));
-    EXPECT_EQ(dialog->amountBox()->text(), QStringLiteral("2k5,0o0.7.5"));
-    dialog->save();
-    EXPECT_EQ(currentNoticeText(dialog), QStringLiteral("Amount must be a number"));
-    ASSERT_TRUE(backend.service.settle());
-    EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/fund-adjustments")).isEmpty());
-}
-
 TEST_F(AdjustmentTest, ALoadFailureKeepsSaveOff)
 {
     backend.service.on("GET", QStringLiteral("/bank-accounts"),

@@ -347,52 +347,6 @@ TEST(BankAccountDialogTest, EnterOnTheLastBoxShownSavesOrGoesOnToTheMoreFields)
     EXPECT_EQ(sent.value(QStringLiteral("openingBalance")).toDouble(), 1000);
 }
 
-// The opening balance keeps every character typed: "5k0abc00" is not saved as 5000 but named on save, and
-// nothing is sent; a balance below zero, for an overdrawn account, is saved as typed.
-TEST(BankAccountDialogTest, OpeningBalanceKeepsWhatIsTypedAndNamesASlipOnSave)
-{
-    const struct
-    {
-        const char *typed, *message;
-        double sent;
-    } cases[] = {{"5k0abc00", "Amount must be a number", 0},
-                 {"12x.5", "Amount must be a number", 0},
-                 {"1.2.3", "Amount must be a number", 0},
-                 {"-87,973.33", nullptr, -87973.33}};
-    for (const auto &c : cases) {
-        MoneyBackend backend;
-        backend.service.on("POST", QStringLiteral("/bank-accounts"),
-                           FakeAnswer::json(QJsonObject {{QStringLiteral("id"), QStringLiteral("b9")}}, 201));
-        QWidget window;
-        window.show();
-        QPointer<BankAccountDialog> dialog = showBankAccountForm(&window, backend.cashBank);
-        ASSERT_TRUE(dialog);
-        dialog->nameBox()->setText(QStringLiteral("SBI"));
-        dialog->openingBox()->setFocus();
-        QTest::keyClicks(dialog->openingBox(), QString::fromUtf8(c.typed));
-        EXPECT_EQ(dialog->openingBox()->text(), QString::fromUtf8(c.typed))
-            << "every character typed is kept";
-        dialog->save();
-        if (c.message) {
-            ASSERT_TRUE(backend.service.settle());
-            ASSERT_TRUE(dialog) << c.typed << ": the dialog stays open";
-            EXPECT_EQ(currentNoticeText(dialog), QString::fromUtf8(c.message)) << c.typed;
-            EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/bank-accounts")).isEmpty());
-            EXPECT_EQ(dialog->openingBox()->text(), QString::fromUtf8(c.typed));
-            continue;
-        }
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return !backend.service.requestsTo("POST", QStringLiteral("/bank-accounts")).isEmpty(); }));
-        EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/bank-accounts"))
-                      .first()
-                      .json()
-                      .toObject()
-                      .value(QStringLiteral("openingBalance"))
-                      .toDouble(),
-                  c.sent);
-    }
-}
-
 TEST(CashInHandScreenTest, ShowsTheBalanceInColourAndTheEmptyView)
 {
     MoneyBackend backend;

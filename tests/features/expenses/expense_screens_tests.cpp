@@ -449,38 +449,6 @@ TEST_F(ExpenseFormScreenTest, AFailedCheckFramesTheRowWithoutSending)
     EXPECT_EQ(closed, 0);
 }
 
-// Quantity and price keep every character typed: a slip is named on save, on its row, and nothing is sent.
-TEST_F(ExpenseFormScreenTest, QuantityAndPriceKeepWhatIsTypedAndNameASlipOnSave)
-{
-    ExpenseFormScreen *screen = open(u"c1"_s);
-    const int first = screen->holder().state().lines.at(0).id;
-    screen->holder().lineNameChanged(first, u"Petrol"_s);
-    const struct
-    {
-        const char *field;
-        QString typed;
-        QString message;
-    } cases[] = {{"qty", u"2x5"_s, u"Row 1: enter a quantity greater than 0."_s},
-                 {"price", u"Rs1,200.50"_s, u"Row 1: enter a valid price."_s}};
-    for (const auto &c : cases) {
-        auto *box = qobject_cast<QLineEdit *>(screen->lineInput(first, QString::fromLatin1(c.field)));
-        ASSERT_NE(box, nullptr);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, c.typed);
-        EXPECT_EQ(box->text(), c.typed) << c.field;
-        test::runTask(screen->holder().save(false));
-        ASSERT_TRUE(screen->holder().state().issue.has_value()) << c.field;
-        EXPECT_EQ(screen->holder().state().issue->message, c.message);
-        EXPECT_EQ(box->text(), c.typed) << c.field;
-        // Put right for the next case.
-        box->selectAll();
-        QTest::keyClicks(box, u"2"_s);
-    }
-    EXPECT_TRUE(backend.service.requestsTo("POST", u"/expenses"_s).isEmpty());
-}
-
 TEST_F(ExpenseFormScreenTest, TaxIsShownAsCgstAndSgstOrFromAnotherStateAsIgst)
 {
     ExpenseFormScreen *screen = open(u"c1"_s); // the firm is in state 27

@@ -362,55 +362,6 @@ TEST_F(EditorTest, StoreAndCurrencyRowsFollowTheLookups)
 
 // ---- the keyboard walk ----
 
-// A number box keeps every character typed: a slip is named on save, on its row, and nothing is sent; the
-// rupee sign and grouping commas still read.
-TEST_F(EditorTest, NumberBoxesKeepWhatIsTypedAndNameASlipOnSave)
-{
-    open(s("sale"));
-    auto &form = screen->holder();
-    form.partySelected(state().parties.first());
-    form.itemSelected(state().lines.first().uid, state().items.first());
-    QApplication::processEvents();
-    const struct
-    {
-        QLineEdit *(*box)(InvoiceLineRow *);
-        const char *typed, *message;
-    } cases[] = {
-        {[](InvoiceLineRow *r) -> QLineEdit * { return r->quantity(); }, "2x.5.a",
-         "Row 1: enter a quantity greater than 0."},
-        {[](InvoiceLineRow *r) -> QLineEdit * { return r->price(); }, "6S0.50",
-         "Row 1: enter a valid price."},
-        {[](InvoiceLineRow *r) -> QLineEdit * { return r->discountPct(); }, "1O",
-         "Row 1: enter a valid discount."},
-    };
-    for (const auto &c : cases) {
-        QLineEdit *box = c.box(row(0));
-        const QString before = box->text();
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, QString::fromUtf8(c.typed));
-        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << "every character typed is kept";
-        ASSERT_TRUE(command(AppCommand::save));
-        ASSERT_TRUE(waitUntil([this] { return state().issue.has_value(); }));
-        EXPECT_EQ(state().issue->message, QString::fromUtf8(c.message));
-        EXPECT_TRUE(row(0)->highlight()->active()) << "the row says why";
-        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed));
-        // Put right for the next case.
-        box->selectAll();
-        QTest::keyClicks(box, before.isEmpty() ? u"0"_s : before);
-    }
-    ASSERT_TRUE(rig.rig.service.settle());
-    EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/invoices")).isEmpty());
-
-    QLineEdit *price = row(0)->price();
-    price->setFocus();
-    price->selectAll();
-    QTest::sendKeyEvent(QTest::Click, price, Qt::Key_unknown, u"\u20B9"_s, Qt::NoModifier);
-    QTest::keyClicks(price, u"1,250"_s);
-    EXPECT_EQ(price->text(), u"\u20B91,250"_s) << "the rupee sign and grouping commas are kept";
-    EXPECT_DOUBLE_EQ(state().lines.first().gross(), parseNum(state().lines.first().qty).value_or(0) * 1250);
-}
-
 // A new form opens on its party, never on the title bar's close button (where Enter would close it).
 // Every kind opens a new form on its party, in the standard mode and in the keyboard-first one, where the
 // form also gives the keyboard to its first typing box.

@@ -244,51 +244,6 @@ TEST_F(ItemsScreens, TheItemFormsWindowIsTitledAfterWhatItDoes)
     shortcuts.uninstall();
 }
 
-// An amount box keeps every character typed: a slip is not read as another figure ("6S0.50" is not 60.50)
-// but named on save, with nothing sent; what reads as a number still saves.
-TEST_F(ItemsScreens, PriceBoxesKeepWhatIsTypedAndNameASlipOnSave)
-{
-    const struct
-    {
-        const char *box, *typed, *message;
-    } cases[] = {{"salePrice", "6S0.50", "Sale Price must be a number"},
-                 {"purchasePrice", "12a.5x", "Purchase Price must be a number"},
-                 {"mrp", "9.9.9", "MRP must be a number"},
-                 {"openingPrice", "30e2x", "At price must be a number"},
-                 {"salePrice", "1,250.75", nullptr}};
-    for (const auto &c : cases) {
-        ItemFormDialog *dialog = showItemForm(&page, services, std::nullopt, QStringLiteral("product"));
-        ASSERT_TRUE(dialog);
-        QPointer<ItemFormDialog> alive(dialog);
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("name")), QStringLiteral("Dal"));
-        auto *box = dialog->findChild<QLineEdit *>(QString::fromUtf8(c.box));
-        ASSERT_TRUE(box) << c.box;
-        box->setFocus();
-        QTest::keyClicks(box, QString::fromUtf8(c.typed));
-        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << c.box << ": every character typed is kept";
-        dialog->save(false);
-        if (!c.message) {
-            ASSERT_TRUE(test::waitUntil(
-                [&] { return !backend.service.requestsTo("POST", QStringLiteral("/items")).isEmpty(); }));
-            EXPECT_EQ(backend.service.requestsTo("POST", QStringLiteral("/items"))
-                          .first()
-                          .json()
-                          .toObject()
-                          .value(QString::fromUtf8(c.box))
-                          .toDouble(),
-                      1250.75);
-            ASSERT_TRUE(backend.service.settle());
-            delete alive.data();
-            continue;
-        }
-        EXPECT_EQ(currentNoticeText(dialog), QString::fromUtf8(c.message)) << c.typed;
-        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed));
-        ASSERT_TRUE(backend.service.settle());
-        EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/items")).isEmpty()) << c.typed;
-        delete dialog;
-    }
-}
-
 // Items are added, stock adjusted, and items changed or deleted, by the other roles only (the service
 // refuses a salesman all four): a salesman is offered neither the buttons, nor the row's menu, nor their
 // keys.

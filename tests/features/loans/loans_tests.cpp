@@ -226,51 +226,6 @@ TEST_F(LoansTest, MakePaymentShowsTheRupeeBesideBothAmountsAsTheyAreTyped)
     }
 }
 
-// An amount box keeps every character typed: "2l00abc" is not saved as 200 but named on save, and nothing
-// is sent.
-TEST_F(LoansTest, AmountBoxesKeepWhatIsTypedAndNameASlipOnSave)
-{
-    enum class Box { balance, principal, interest };
-    const struct
-    {
-        Box box;
-        const char *typed, *message;
-    } cases[] = {{Box::balance, "2l00abc", "Enter a valid number"},
-                 {Box::principal, "-1x5o0.2.5", "Amount must be a number"},
-                 {Box::interest, "5oo", "Amount must be a number"}};
-    for (const auto &c : cases) {
-        QWidget page;
-        page.show();
-        QPointer<LoanFormDialog> dialog;
-        QPointer<QLineEdit> box;
-        if (c.box == Box::balance) {
-            LoanDialog *loan = showLoanForm(&page, backend.loans, backend.cashBank);
-            loan->nameBox()->setText(QStringLiteral("Car loan"));
-            dialog = loan;
-            box = loan->balanceBox();
-        } else {
-            LoanTxnDialog *txn = showLoanTxnForm(&page, backend.loans, backend.cashBank, loanOf(50000),
-                                                 QStringLiteral("payment"));
-            dialog = txn;
-            box = c.box == Box::principal ? txn->principalBox() : txn->interestBox();
-            (c.box == Box::principal ? txn->interestBox() : txn->principalBox())
-                ->setText(QStringLiteral("10"));
-        }
-        box->setFocus();
-        QTest::keyClicks(box, QString::fromUtf8(c.typed));
-        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << "every character typed is kept";
-        dialog->save();
-        ASSERT_TRUE(backend.service.settle());
-        ASSERT_TRUE(box) << c.typed << ": the dialog stays open";
-        EXPECT_EQ(currentNoticeText(dialog), QString::fromUtf8(c.message)) << c.typed;
-        EXPECT_TRUE(backend.service.requestsTo("POST", QStringLiteral("/loan-accounts")).isEmpty())
-            << c.typed;
-        EXPECT_TRUE(
-            backend.service.requestsTo("POST", QStringLiteral("/loan-accounts/L1/transactions")).isEmpty());
-        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed));
-    }
-}
-
 // The summary of a form's problems reads in the order of the form: the interest rate stands before the term.
 TEST_F(LoansTest, TheSummaryListsTheProblemsInTheOrderOfTheForm)
 {

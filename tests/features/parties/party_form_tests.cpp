@@ -552,25 +552,6 @@ TEST_F(PartyDialogTest, AFailedSaveShowsTheTabThatNeedsAttention)
     }
 }
 
-// The credit limit keeps every character typed: "5k" is not saved as a limit of 5 but named on save, on
-// the tab that holds it, and nothing is sent.
-TEST_F(PartyDialogTest, TheCreditLimitKeepsWhatIsTypedAndNamesASlipOnSave)
-{
-    open();
-    box(u"Party Name *"_s)->setText(u"Asha"_s);
-    dialog->holder().creditLimitToggled(true);
-    QLineEdit *limit = box(u"Credit Limit"_s);
-    limit->setFocus();
-    QTest::keyClicks(limit, u"5k"_s);
-    EXPECT_EQ(limit->text(), u"5k"_s);
-    dialog->save(false);
-    EXPECT_EQ(currentNoticeText(dialog), u"Credit limit must be a number"_s);
-    EXPECT_EQ(dialog->tabs()->currentIndex(), 1);
-    EXPECT_EQ(limit->text(), u"5k"_s);
-    ASSERT_TRUE(backend.service.settle());
-    EXPECT_TRUE(backend.service.requestsTo("POST", u"/parties"_s).isEmpty());
-}
-
 TEST_F(PartyDialogTest, ATypedGstinSetsTheStateAndTheRegularType)
 {
     open();

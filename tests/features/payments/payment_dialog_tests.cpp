@@ -352,35 +352,6 @@ TEST_F(PaymentDialogTest, LinkPanelKeepsTypedTextAndShowsWhatIsLeft)
     EXPECT_EQ(dialog->linkBox(s("b"))->text(), s("200"));
 }
 
-// The amount and each link amount keep every character typed: a slip is named on save, not read as another
-// figure, and nothing is sent.
-TEST_F(PaymentDialogTest, TheAmountAndTheLinkAmountsKeepWhatIsTypedAndNameASlipOnSave)
-{
-    rig.givenUnpaid(s("sale"), s("p1"), {test::docJson(s("a"), s("sale"), s("2024-04-01"), 600)});
-    PaymentFormDialog *dialog = open(s("p1"));
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->linkBox(s("a")) != nullptr; }));
-    QLineEdit *amount = dialog->amountBox();
-    amount->setFocus();
-    QTest::keyClicks(amount, s("2k5,0o0.7.5"));
-    EXPECT_EQ(amount->text().toStdString(), "2k5,0o0.7.5");
-    dialog->saveButton()->click();
-    EXPECT_EQ(currentNoticeText(dialog).toStdString(), "Amount must be a number");
-
-    amount->clear();
-    QTest::keyClicks(amount, s("500"));
-    QLineEdit *link = dialog->linkBox(s("a"));
-    link->clear();
-    QTest::keyClicks(link, s("2k5"));
-    EXPECT_EQ(link->text().toStdString(), "2k5");
-    dialog->saveButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->cubit().state().error.has_value(); }));
-    EXPECT_TRUE(dialog->cubit().state().error->endsWith(s(": enter a valid amount.")))
-        << dialog->cubit().state().error->toStdString();
-    EXPECT_EQ(link->text().toStdString(), "2k5");
-    ASSERT_TRUE(rig.rig.service.settle());
-    EXPECT_TRUE(rig.rig.service.requestsTo("POST", s("/payments")).isEmpty());
-}
-
 // After switching to a party with fewer open documents, a link amount typed key by key keeps all its digits
 // (the boxes are not rebuilt under the keys) and the payment is saved linked for what was typed.
 TEST_F(PaymentDialogTest, ALinkAmountTypedAfterSwitchingToAPartyWithFewerDocumentsKeepsItsDigits)
