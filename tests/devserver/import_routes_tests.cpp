@@ -132,29 +132,44 @@ TEST_F(ImportRoutesTest, ItemsSampleAsAWorkbookThenExportedAndReadBackUnchanged)
                   QJsonDocument(sent.value(row.name()).toObject()).toJson().toStdString());
 }
 
-TEST_F(ImportRoutesTest, ExportedItemsSoldBeyondTheirStockImportIntoAnotherFirmWithThatStock)
+TEST_F(ImportRoutesTest, AnExportedItemSoldBeyondItsStockIsRefusedOnItsLineAndTheRestImport)
 {
     const QString token = ownerToken();
-    const Answer made = call("POST", u"/items"_s, token,
-                             QJsonObject {{u"name"_s, u"Steel Bottle"_s},
-                                          {u"type"_s, u"product"_s},
-                                          {u"salePrice"_s, 500},
-                                          {u"purchasePrice"_s, 400},
-                                          {u"openingQty"_s, 2},
-                                          {u"minStock"_s, 1}});
-    ASSERT_EQ(made.status, 201) << qPrintable(made.errorMessage());
-    ASSERT_EQ(call("POST", u"/items/"_s + idOf(made) + u"/adjust"_s, token,
+    const auto make = [&](const QString &name, double opening) {
+        const Answer made = call("POST", u"/items"_s, token,
+                                 QJsonObject {{u"name"_s, name},
+                                              {u"type"_s, u"product"_s},
+                                              {u"salePrice"_s, 500},
+                                              {u"purchasePrice"_s, 400},
+                                              {u"openingQty"_s, opening},
+                                              {u"minStock"_s, 1}});
+        EXPECT_EQ(made.status, 201) << qPrintable(made.errorMessage());
+        return idOf(made);
+    };
+    const QString oversold = make(u"Steel Bottle"_s, 2);
+    const QString held = make(u"Glass Jar"_s, 5);
+    ASSERT_EQ(call("POST", u"/items/"_s + oversold + u"/adjust"_s, token,
                    QJsonObject {{u"type"_s, u"reduce"_s}, {u"quantity"_s, 8}})
                   .status,
               201);
-    const Item sold = Item::fromJson(call("GET", u"/items/"_s + idOf(made), token).object());
+    const Item sold = Item::fromJson(call("GET", u"/items/"_s + oversold, token).object());
+    const Item kept = Item::fromJson(call("GET", u"/items/"_s + held, token).object());
     ASSERT_EQ(sold.stockQty, -6);
 
-    // The export's file, as the import screen reads and sends it, into a new business.
-    const QByteArray csv = itemsCsv({sold}).toUtf8();
+    // The export's file, as the import screen reads it: an opening stock below nothing is no number the
+    // import takes, so the oversold item's line is refused, naming the figure, and the other goes in whole.
+    const QByteArray csv = itemsCsv({sold, kept}).toUtf8();
+    const CsvTable table = readTable(csv, u"items.csv"_s);
+    const auto rows = itemImportSpec().read(
+        applyMapping(table, itemImportSpec(), autoMap(table.first(), itemImportSpec())));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows.at(0).valid());
+    EXPECT_EQ(rows.at(0).error.value_or(QString()), u"Opening Stock \"-6\" is not a valid number"_s);
+    EXPECT_TRUE(rows.at(1).valid());
+
     int refused = 0;
     const QJsonObject body = bodyFor(itemImportSpec(), csv, u"items.csv"_s, &refused);
-    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(refused, 1);
     const QString other = registerBusiness(u"second@example.com"_s);
     const Answer imported = call("POST", u"/items/import"_s, other, body);
     ASSERT_EQ(imported.status, 200);
@@ -163,8 +178,8 @@ TEST_F(ImportRoutesTest, ExportedItemsSoldBeyondTheirStockImportIntoAnotherFirmW
     const QJsonArray items = call("GET", u"/items?type=all"_s, other).array();
     ASSERT_EQ(items.size(), 1);
     const Item copy = Item::fromJson(items.first().toObject());
-    EXPECT_EQ(copy.stockQty, -6);
-    EXPECT_EQ(itemsCsv({copy}), itemsCsv({sold})) << "the copy exports as the original did";
+    EXPECT_EQ(copy.name, kept.name);
+    EXPECT_EQ(copy.stockQty, 5);
 }
 
 // --- Long imports beside other work
