@@ -109,6 +109,17 @@ qsizetype skipScalar(QByteArrayView text, qsizetype i)
     return i;
 }
 
+// Past a member's key that starts at `i`, its colon and the blanks after it.
+qsizetype skipKey(QByteArrayView text, qsizetype i)
+{
+    if (i >= text.size() || text[i] != '"')
+        throw BadText {};
+    i = skipBlanks(text, skipString(text, i));
+    if (i >= text.size() || text[i] != ':')
+        throw BadText {};
+    return skipBlanks(text, i + 1);
+}
+
 // Past the value that starts at `i`, which must be JSON to its last byte. What lies inside a list or an
 // object is only checked, never read into a tree: a record is read whole when it is wanted, and the head's
 // fields likewise.
@@ -127,15 +138,8 @@ qsizetype skipValue(QByteArrayView text, qsizetype i)
                 ++i;
             } else {
                 open.push_back(first);
-                if (first == '{') {
-                    // The first member's key.
-                    if (i >= text.size() || text[i] != '"')
-                        throw BadText {};
-                    i = skipBlanks(text, skipString(text, i));
-                    if (i >= text.size() || text[i] != ':')
-                        throw BadText {};
-                    i = skipBlanks(text, i + 1);
-                }
+                if (first == '{')
+                    i = skipKey(text, i); // the first member's key
                 continue;
             }
         } else if (first == '"') {
@@ -159,14 +163,8 @@ qsizetype skipValue(QByteArrayView text, qsizetype i)
             if (text[at] != ',')
                 throw BadText {};
             i = skipBlanks(text, at + 1);
-            if (bracket == '{') {
-                if (i >= text.size() || text[i] != '"')
-                    throw BadText {};
-                i = skipBlanks(text, skipString(text, i));
-                if (i >= text.size() || text[i] != ':')
-                    throw BadText {};
-                i = skipBlanks(text, i + 1);
-            }
+            if (bracket == '{')
+                i = skipKey(text, i);
             break;
         }
     }

@@ -332,6 +332,24 @@ protected:
         };
     }
 
+    // Sends an import of `count` items of one new category and waits until it is held; none when it ended
+    // before coming to its hold.
+    std::unique_ptr<QNetworkReply> importHeld(const QString &owner, int count, const QString &category)
+    {
+        QJsonArray items;
+        for (int i = 0; i < count; ++i)
+            items.append(QJsonObject {{u"name"_s, u"Imported %1"_s.arg(i)}, {u"categoryName"_s, category}});
+        QNetworkRequest post(QUrl(u"http://127.0.0.1:%1/api/v1/items/import"_s.arg(m_port)));
+        post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        post.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
+        std::unique_ptr<QNetworkReply> import(m_network.post(
+            post, QJsonDocument(QJsonObject {{u"items"_s, items}}).toJson(QJsonDocument::Compact)));
+        const bool held = waitUntil([&] { return m_holding.load() || import->isFinished(); }, 120000);
+        if (!held || import->isFinished())
+            return {};
+        return import;
+    }
+
     std::shared_ptr<devserver::ImportProgress> m_progress = std::make_shared<devserver::ImportProgress>();
     QString m_firmId;
     qint64 m_holdAt = 1000;
@@ -350,16 +368,8 @@ TEST_F(TakeBackTest, ATillBillIsAnsweredBetweenThePartsOfTakingAnImportBack)
     m_firmId = tokenPayload(owner).value(u"firmId"_s).toString();
     const QString other = registerBusiness(u"second@shop.example"_s);
     const int itemsBefore = call("GET", u"/items?type=all"_s, owner).array().size();
-    QJsonArray items;
-    for (int i = 0; i < 1400; ++i)
-        items.append(QJsonObject {{u"name"_s, u"Imported %1"_s.arg(i)}, {u"categoryName"_s, u"Pulses 2"_s}});
-    QNetworkRequest post(QUrl(u"http://127.0.0.1:%1/api/v1/items/import"_s.arg(m_port)));
-    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    post.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
-    const std::unique_ptr<QNetworkReply> import(m_network.post(
-        post, QJsonDocument(QJsonObject {{u"items"_s, items}}).toJson(QJsonDocument::Compact)));
-    ASSERT_TRUE(waitUntil([&] { return m_holding.load() || import->isFinished(); }, 120000));
-    ASSERT_FALSE(import->isFinished());
+    const std::unique_ptr<QNetworkReply> import = importHeld(owner, 1400, u"Pulses 2"_s);
+    ASSERT_TRUE(import);
 
     QString used;
     for (const QJsonValue &item : call("GET", u"/items?type=all"_s, owner).array()) {
@@ -414,16 +424,8 @@ TEST_F(TakeBackTest, ACategoryTheImportMadeGoesAndTheLinksThatADeleteClearsAreCl
     const QString owner = ownerToken();
     m_firmId = tokenPayload(owner).value(u"firmId"_s).toString();
     m_holdAt = 300;
-    QJsonArray items;
-    for (int i = 0; i < 600; ++i)
-        items.append(QJsonObject {{u"name"_s, u"Imported %1"_s.arg(i)}, {u"categoryName"_s, u"Spices 9"_s}});
-    QNetworkRequest post(QUrl(u"http://127.0.0.1:%1/api/v1/items/import"_s.arg(m_port)));
-    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    post.setRawHeader("Authorization", "Bearer " + owner.toLatin1());
-    const std::unique_ptr<QNetworkReply> import(m_network.post(
-        post, QJsonDocument(QJsonObject {{u"items"_s, items}}).toJson(QJsonDocument::Compact)));
-    ASSERT_TRUE(waitUntil([&] { return m_holding.load() || import->isFinished(); }, 120000));
-    ASSERT_FALSE(import->isFinished());
+    const std::unique_ptr<QNetworkReply> import = importHeld(owner, 600, u"Spices 9"_s);
+    ASSERT_TRUE(import);
 
     QString category;
     for (const QJsonValue &item : call("GET", u"/items?type=all"_s, owner).array()) {

@@ -594,7 +594,14 @@ public:
     void leaveDiscarding()
     {
         m_app->go(u"/keyboard"_s);
-        for (int round = 0; round < 5 && !covering().isEmpty(); ++round) {
+        // "Discard changes?" comes on a later turn of the event loop, a busy machine's later still: wait for
+        // it, or for the router to have left.
+        test::waitUntil(
+            [&] { return !covering().isEmpty() || m_app->router().currentLocation() == u"/keyboard"_s; },
+            kRigWait);
+        for (int round = 0; round < 5; ++round) {
+            if (covering().isEmpty())
+                break;
             for (QWidget *w : covering()) {
                 if (auto *d = qobject_cast<QDialog *>(w))
                     w->objectName() == u"confirmDialog"_s ? d->accept() : d->done(QDialog::Rejected);
