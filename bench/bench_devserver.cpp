@@ -11,9 +11,9 @@
 // ORVANE_BENCH_TRANSACTIONS_ONLY set: at each size only a party's list of all its transactions.
 // Usage: bench_devserver <work-dir> [sizes...]
 
-#include "local_service.h"
-#include "passwords.h"
-#include "store.h"
+#include "http/local_service.h"
+#include "http/passwords.h"
+#include "store/store.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,5 +1,5 @@
-#include "local_service.h"
-#include "own_files.h"
+#include "http/local_service.h"
+#include "store/own_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "books_lock.h"
+#include "books/books_lock.h"
 
-#include "http_types.h"
-#include "store.h"
+#include "http/http_types.h"
+#include "store/store.h"
 
 #include <QDate>
 

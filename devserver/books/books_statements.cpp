@@ -1,11 +1,11 @@
-#include "books_statements.h"
+#include "books/books_statements.h"
 
-#include "cash_bank_routes.h"
-#include "http_types.h"
-#include "json_rows.h"
-#include "running_totals.h"
-#include "stock_figures.h"
-#include "store.h"
+#include "routes/cash_bank_routes.h"
+#include "http/http_types.h"
+#include "routes/json_rows.h"
+#include "books/running_totals.h"
+#include "books/stock_figures.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "document_rules.h"
+#include "books/document_rules.h"
 
-#include "body_checks.h"
-#include "cash_bank_routes.h"
-#include "http_types.h"
-#include "payment_routes.h"
-#include "stock_figures.h"
-#include "store.h"
+#include "routes/body_checks.h"
+#include "routes/cash_bank_routes.h"
+#include "http/http_types.h"
+#include "routes/payment_routes.h"
+#include "books/stock_figures.h"
+#include "store/store.h"
 
 #include "data/doc_math/compute_doc.h"
 #include "data/models/money.h"

@@ -1,7 +1,7 @@
-#include "money_audit.h"
+#include "books/money_audit.h"
 
-#include "collection_defs.h"
-#include "store.h"
+#include "routes/collection_defs.h"
+#include "store/store.h"
 
 #include "data/models/money.h"
 

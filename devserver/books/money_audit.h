@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_types.h"
+#include "http/http_types.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "record_links.h"
+#include "books/record_links.h"
 
-#include "http_types.h"
-#include "stock_figures.h"
-#include "store.h"
+#include "http/http_types.h"
+#include "books/stock_figures.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QJsonDocument>

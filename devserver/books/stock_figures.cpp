@@ -1,6 +1,6 @@
-#include "stock_figures.h"
+#include "books/stock_figures.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include <algorithm>
 #include <cmath>

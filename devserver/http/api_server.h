@@ -1,8 +1,8 @@
 #pragma once
 
-#include "http_server.h"
-#include "http_types.h"
-#include "service_limits.h"
+#include "http/http_server.h"
+#include "http/http_types.h"
+#include "http/service_limits.h"
 
 #include <QAtomicInt>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "byte_budget.h"
+#include "http/byte_budget.h"
 
 #include <algorithm>
 

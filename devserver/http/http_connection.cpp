@@ -1,6 +1,6 @@
-#include "http_connection.h"
+#include "http/http_connection.h"
 
-#include "http_responder.h"
+#include "http/http_responder.h"
 
 #include <QDir>
 #include <QJsonDocument>

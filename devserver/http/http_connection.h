@@ -1,7 +1,7 @@
 #pragma once
 
-#include "byte_budget.h"
-#include "http_server.h"
+#include "http/byte_budget.h"
+#include "http/http_server.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

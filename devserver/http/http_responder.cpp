@@ -1,6 +1,6 @@
-#include "http_responder.h"
+#include "http/http_responder.h"
 
-#include "http_connection.h"
+#include "http/http_connection.h"
 
 namespace orvane::devserver {
 

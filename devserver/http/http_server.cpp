@@ -1,7 +1,7 @@
-#include "http_server.h"
+#include "http/http_server.h"
 
-#include "byte_budget.h"
-#include "http_connection.h"
+#include "http/byte_budget.h"
+#include "http/http_connection.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

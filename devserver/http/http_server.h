@@ -1,8 +1,8 @@
 #pragma once
 
-#include "byte_budget.h"
-#include "http_message.h"
-#include "service_limits.h"
+#include "http/byte_budget.h"
+#include "http/http_message.h"
+#include "http/service_limits.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,11 +1,11 @@
-#include "local_service.h"
+#include "http/local_service.h"
 
-#include "api_server.h"
-#include "backup_routes.h"
-#include "own_files.h"
-#include "record_links.h"
-#include "store.h"
-#include "utilities_routes.h"
+#include "http/api_server.h"
+#include "routes/backup_routes.h"
+#include "store/own_files.h"
+#include "books/record_links.h"
+#include "store/store.h"
+#include "routes/utilities_routes.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "seed.h"
-#include "service_limits.h"
+#include "samples/seed.h"
+#include "http/service_limits.h"
 
 #include <QString>
 

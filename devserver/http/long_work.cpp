@@ -1,6 +1,6 @@
-#include "long_work.h"
+#include "http/long_work.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include <QtDebug>
 

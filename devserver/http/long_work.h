@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http_types.h"
-#include "service_limits.h"
+#include "http/http_types.h"
+#include "http/service_limits.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "password_work.h"
+#include "http/password_work.h"
 
-#include "passwords.h"
+#include "http/passwords.h"
 
 namespace orvane::devserver {
 

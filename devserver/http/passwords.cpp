@@ -1,4 +1,4 @@
-#include "passwords.h"
+#include "http/passwords.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "request_thread.h"
+#include "http/request_thread.h"
 
-#include "account_routes.h"
-#include "api_server.h"
-#include "long_work.h"
-#include "store.h"
+#include "routes/account_routes.h"
+#include "http/api_server.h"
+#include "http/long_work.h"
+#include "store/store.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
-#include "route_table.h"
+#include "http/route_table.h"
 
-#include "collection_defs.h"
+#include "routes/collection_defs.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "sign_in_throttle.h"
+#include "http/sign_in_throttle.h"
 
 #include <QDeadlineTimer>
 

@@ -1,6 +1,6 @@
-#include "token_signer.h"
+#include "http/token_signer.h"
 
-#include "passwords.h"
+#include "http/passwords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,13 +1,13 @@
-#include "account_routes.h"
+#include "routes/account_routes.h"
 
-#include "backup_routes.h"
-#include "body_checks.h"
-#include "http_types.h"
-#include "password_work.h"
-#include "passwords.h"
-#include "store.h"
-#include "tally_routes.h"
-#include "token_signer.h"
+#include "routes/backup_routes.h"
+#include "routes/body_checks.h"
+#include "http/http_types.h"
+#include "http/password_work.h"
+#include "http/passwords.h"
+#include "store/store.h"
+#include "routes/tally_routes.h"
+#include "http/token_signer.h"
 
 #include <QDate>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "http_types.h"
-#include "long_work.h"
-#include "service_limits.h"
-#include "sign_in_throttle.h"
-#include "store.h"
+#include "http/http_types.h"
+#include "http/long_work.h"
+#include "http/service_limits.h"
+#include "http/sign_in_throttle.h"
+#include "store/store.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "long_work.h"
+#include "http/long_work.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

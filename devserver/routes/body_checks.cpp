@@ -1,7 +1,7 @@
-#include "body_checks.h"
+#include "routes/body_checks.h"
 
-#include "collection_defs.h"
-#include "http_types.h"
+#include "routes/collection_defs.h"
+#include "http/http_types.h"
 
 #include <QDate>
 #include <QJsonArray>

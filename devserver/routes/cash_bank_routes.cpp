@@ -1,12 +1,12 @@
-#include "cash_bank_routes.h"
+#include "routes/cash_bank_routes.h"
 
-#include "body_checks.h"
-#include "books_lock.h"
-#include "collection_defs.h"
-#include "http_types.h"
-#include "journal_routes.h"
-#include "money_audit.h"
-#include "store.h"
+#include "routes/body_checks.h"
+#include "books/books_lock.h"
+#include "routes/collection_defs.h"
+#include "http/http_types.h"
+#include "routes/journal_routes.h"
+#include "books/money_audit.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>

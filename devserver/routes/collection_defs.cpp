@@ -1,6 +1,6 @@
-#include "collection_defs.h"
+#include "routes/collection_defs.h"
 
-#include "http_types.h"
+#include "http/http_types.h"
 
 #include <QJsonArray>
 

@@ -1,9 +1,9 @@
-#include "dashboard_routes.h"
+#include "routes/dashboard_routes.h"
 
-#include "body_checks.h"
-#include "cash_bank_routes.h"
-#include "collections.h"
-#include "store.h"
+#include "routes/body_checks.h"
+#include "routes/cash_bank_routes.h"
+#include "routes/collections.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QJsonArray>

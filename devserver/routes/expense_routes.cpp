@@ -1,13 +1,13 @@
-#include "expense_routes.h"
+#include "routes/expense_routes.h"
 
-#include "body_checks.h"
-#include "cash_bank_routes.h"
-#include "collection_defs.h"
-#include "collections.h"
+#include "routes/body_checks.h"
+#include "routes/cash_bank_routes.h"
+#include "routes/collection_defs.h"
+#include "routes/collections.h"
 #include "data/doc_math/expense_math.h"
 #include "data/models/money.h"
-#include "http_types.h"
-#include "store.h"
+#include "http/http_types.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
-#include "godown_routes.h"
+#include "routes/godown_routes.h"
 
-#include "body_checks.h"
-#include "books_lock.h"
-#include "collection_defs.h"
-#include "stock_figures.h"
-#include "store.h"
+#include "routes/body_checks.h"
+#include "books/books_lock.h"
+#include "routes/collection_defs.h"
+#include "books/stock_figures.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,11 +1,11 @@
-#include "import_routes.h"
+#include "routes/import_routes.h"
 
-#include "collections.h"
-#include "http_types.h"
-#include "import_progress.h"
-#include "record_links.h"
-#include "sent_backup.h"
-#include "store.h"
+#include "routes/collections.h"
+#include "http/http_types.h"
+#include "routes/import_progress.h"
+#include "books/record_links.h"
+#include "routes/sent_backup.h"
+#include "store/store.h"
 
 #include <QJsonArray>
 #include <QSet>

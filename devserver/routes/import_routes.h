@@ -1,7 +1,7 @@
 #pragma once
 
-#include "long_work.h"
-#include "store.h"
+#include "http/long_work.h"
+#include "store/store.h"
 
 #include <QJsonArray>
 #include <QList>

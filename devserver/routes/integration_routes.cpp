@@ -1,10 +1,10 @@
-#include "integration_routes.h"
+#include "routes/integration_routes.h"
 
-#include "collections.h"
-#include "http_types.h"
-#include "payment_routes.h"
-#include "portal_files.h"
-#include "store.h"
+#include "routes/collections.h"
+#include "http/http_types.h"
+#include "routes/payment_routes.h"
+#include "routes/portal_files.h"
+#include "store/store.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

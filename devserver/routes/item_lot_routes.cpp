@@ -1,6 +1,6 @@
-#include "item_lot_routes.h"
+#include "routes/item_lot_routes.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include <QJsonArray>
 

@@ -1,9 +1,9 @@
-#include "journal_routes.h"
+#include "routes/journal_routes.h"
 
-#include "collection_defs.h"
-#include "collections.h"
-#include "http_types.h"
-#include "store.h"
+#include "routes/collection_defs.h"
+#include "routes/collections.h"
+#include "http/http_types.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QJsonArray>

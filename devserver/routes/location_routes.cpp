@@ -1,10 +1,10 @@
-#include "location_routes.h"
+#include "routes/location_routes.h"
 
-#include "body_checks.h"
-#include "collection_defs.h"
-#include "collections.h"
-#include "http_types.h"
-#include "store.h"
+#include "routes/body_checks.h"
+#include "routes/collection_defs.h"
+#include "routes/collections.h"
+#include "http/http_types.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,10 +1,10 @@
-#include "party_routes.h"
+#include "routes/party_routes.h"
 
-#include "collection_defs.h"
-#include "collections.h"
-#include "http_types.h"
-#include "json_rows.h"
-#include "store.h"
+#include "routes/collection_defs.h"
+#include "routes/collections.h"
+#include "http/http_types.h"
+#include "routes/json_rows.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QJsonArray>

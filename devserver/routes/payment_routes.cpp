@@ -1,11 +1,11 @@
-#include "payment_routes.h"
+#include "routes/payment_routes.h"
 
-#include "books_lock.h"
-#include "cash_bank_routes.h"
-#include "collections.h"
-#include "document_rules.h"
-#include "http_types.h"
-#include "store.h"
+#include "books/books_lock.h"
+#include "routes/cash_bank_routes.h"
+#include "routes/collections.h"
+#include "books/document_rules.h"
+#include "http/http_types.h"
+#include "store/store.h"
 
 #include "data/models/money.h"
 

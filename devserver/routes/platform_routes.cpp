@@ -1,9 +1,9 @@
-#include "platform_routes.h"
+#include "routes/platform_routes.h"
 
-#include "account_routes.h"
-#include "password_work.h"
-#include "passwords.h"
-#include "store.h"
+#include "routes/account_routes.h"
+#include "http/password_work.h"
+#include "http/passwords.h"
+#include "store/store.h"
 
 #include <QDate>
 

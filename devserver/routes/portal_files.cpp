@@ -1,6 +1,6 @@
-#include "portal_files.h"
+#include "routes/portal_files.h"
 
-#include "http_types.h"
+#include "http/http_types.h"
 
 #include <QDate>
 #include <QHash>

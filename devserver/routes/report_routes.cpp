@@ -1,11 +1,11 @@
-#include "report_routes.h"
+#include "routes/report_routes.h"
 
-#include "body_checks.h"
-#include "books_statements.h"
-#include "cash_bank_routes.h"
-#include "expense_routes.h"
-#include "json_rows.h"
-#include "store.h"
+#include "routes/body_checks.h"
+#include "books/books_statements.h"
+#include "routes/cash_bank_routes.h"
+#include "routes/expense_routes.h"
+#include "routes/json_rows.h"
+#include "store/store.h"
 
 #include "data/models/gst.h"
 #include "data/models/money.h"

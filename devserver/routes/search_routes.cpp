@@ -1,8 +1,8 @@
-#include "search_routes.h"
+#include "routes/search_routes.h"
 
-#include "collection_defs.h"
-#include "collections.h"
-#include "store.h"
+#include "routes/collection_defs.h"
+#include "routes/collections.h"
+#include "store/store.h"
 
 #include <QJsonArray>
 

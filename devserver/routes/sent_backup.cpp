@@ -1,4 +1,4 @@
-#include "sent_backup.h"
+#include "routes/sent_backup.h"
 
 #include <QFile>
 #include <QJsonArray>

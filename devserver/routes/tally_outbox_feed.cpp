@@ -1,7 +1,7 @@
-#include "tally_outbox_feed.h"
+#include "routes/tally_outbox_feed.h"
 
-#include "http_types.h"
-#include "store.h"
+#include "http/http_types.h"
+#include "store/store.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "tally_routes.h"
+#include "routes/tally_routes.h"
 
-#include "collection_defs.h"
-#include "store.h"
-#include "tally_outbox_feed.h"
+#include "routes/collection_defs.h"
+#include "store/store.h"
+#include "routes/tally_outbox_feed.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "tax_routes.h"
+#include "routes/tax_routes.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include "data/models/money.h"
 

@@ -1,11 +1,11 @@
-#include "utilities_routes.h"
+#include "routes/utilities_routes.h"
 
-#include "body_checks.h"
-#include "collection_defs.h"
-#include "document_rules.h"
-#include "record_links.h"
-#include "stock_figures.h"
-#include "store.h"
+#include "routes/body_checks.h"
+#include "routes/collection_defs.h"
+#include "books/document_rules.h"
+#include "books/record_links.h"
+#include "books/stock_figures.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QSet>

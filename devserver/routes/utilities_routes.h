@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http_types.h"
-#include "long_work.h"
+#include "http/http_types.h"
+#include "http/long_work.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
-#include "print_seed.h"
+#include "samples/print_seed.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,15 +1,15 @@
-#include "seed.h"
+#include "samples/seed.h"
 
-#include "account_routes.h"
-#include "passwords.h"
-#include "print_seed.h"
-#include "seed_accounting.h"
-#include "seed_cash_bank.h"
-#include "seed_documents.h"
-#include "seed_expenses.h"
-#include "seed_postings.h"
-#include "seed_tracking.h"
-#include "store.h"
+#include "routes/account_routes.h"
+#include "http/passwords.h"
+#include "samples/print_seed.h"
+#include "samples/seed_accounting.h"
+#include "samples/seed_cash_bank.h"
+#include "samples/seed_documents.h"
+#include "samples/seed_expenses.h"
+#include "samples/seed_postings.h"
+#include "samples/seed_tracking.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "seed_accounting.h"
+#include "samples/seed_accounting.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
-#include "seed_cash_bank.h"
+#include "samples/seed_cash_bank.h"
 
-#include "seed_documents.h"
-#include "store.h"
+#include "samples/seed_documents.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>

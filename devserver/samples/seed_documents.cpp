@@ -1,7 +1,7 @@
-#include "seed_documents.h"
+#include "samples/seed_documents.h"
 
-#include "http_types.h"
-#include "store.h"
+#include "http/http_types.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>

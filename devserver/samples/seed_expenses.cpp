@@ -1,7 +1,7 @@
-#include "seed_expenses.h"
+#include "samples/seed_expenses.h"
 
-#include "seed_documents.h"
-#include "store.h"
+#include "samples/seed_documents.h"
+#include "store/store.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "seed_postings.h"
+#include "samples/seed_postings.h"
 
-#include "document_rules.h"
-#include "payment_routes.h"
-#include "store.h"
+#include "books/document_rules.h"
+#include "routes/payment_routes.h"
+#include "store/store.h"
 
 #include <QJsonObject>
 

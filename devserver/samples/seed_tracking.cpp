@@ -1,6 +1,6 @@
-#include "seed_tracking.h"
+#include "samples/seed_tracking.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "own_files.h"
+#include "store/own_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "record_keys.h"
+#include "store/record_keys.h"
 
 namespace orvane::devserver {
 

@@ -1,4 +1,4 @@
-#include "sql_binding.h"
+#include "store/sql_binding.h"
 
 #include <QJsonDocument>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 // The store's connection to its SQLite file: opening it, running statements (prepared once and kept),
 // transactions and their parts, and the service's own keys.
-#include "store.h"
-#include "own_files.h"
-#include "sql_binding.h"
+#include "store/store.h"
+#include "store/own_files.h"
+#include "store/sql_binding.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 // The audit log.
-#include "sql_binding.h"
-#include "store.h"
+#include "store/sql_binding.h"
+#include "store/store.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 // Which record names which: every text a record holds under a key ending in "Id" (or in a list under a key
 // ending in "Ids") is noted with the record, kept by triggers on every write, so that what names a record is
 // found without reading the records.
-#include "sql_binding.h"
-#include "store.h"
+#include "store/sql_binding.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QStringList>

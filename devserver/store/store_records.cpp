@@ -1,10 +1,10 @@
 // The records of every collection: JSON bodies per firm with the indexed columns kept beside them, their
 // lists, look-ups and numbers.
-#include "collection_defs.h"
-#include "record_keys.h"
-#include "sql_binding.h"
-#include "store.h"
-#include "store_tables.h"
+#include "routes/collection_defs.h"
+#include "store/record_keys.h"
+#include "store/sql_binding.h"
+#include "store/store.h"
+#include "store/store_tables.h"
 
 #include <QDate>
 

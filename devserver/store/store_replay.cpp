@@ -1,5 +1,5 @@
 // Answers kept under their idempotency keys, so that a request sent again is answered as before.
-#include "store.h"
+#include "store/store.h"
 
 #include <QDateTime>
 

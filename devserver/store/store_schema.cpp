@@ -1,8 +1,8 @@
 // The tables and indexes of the store, made or brought up to this build's layout when it opens.
-#include "running_totals.h"
-#include "sql_binding.h"
-#include "store.h"
-#include "store_tables.h"
+#include "books/running_totals.h"
+#include "store/sql_binding.h"
+#include "store/store.h"
+#include "store/store_tables.h"
 
 namespace orvane::devserver {
 

@@ -1,7 +1,7 @@
 // The searched texts of the records, found by any three characters in a row.
-#include "sql_binding.h"
-#include "store.h"
-#include "store_tables.h"
+#include "store/sql_binding.h"
+#include "store/store.h"
+#include "store/store_tables.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 // The state of each login's access tokens.
-#include "sql_binding.h"
-#include "store.h"
+#include "store/sql_binding.h"
+#include "store/store.h"
 
 #include <sqlite3.h>
 

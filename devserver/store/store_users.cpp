@@ -1,5 +1,5 @@
 // Logins.
-#include "store.h"
+#include "store/store.h"
 
 namespace orvane::devserver {
 

@@ -1,6 +1,6 @@
 // What long work under way has committed so far, by the runs of seq it took, so that work cut short is taken
 // away again; and what an import reads of the records it must not name twice.
-#include "store.h"
+#include "store/store.h"
 
 namespace orvane::devserver {
 

@@ -1,6 +1,6 @@
-#include "wal_checkpointer.h"
+#include "store/wal_checkpointer.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 #include "devserver_fixture.h"
 
-#include "books_statements.h"
-#include "store.h"
+#include "books/books_statements.h"
+#include "store/store.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service_limits.h"
+#include "http/service_limits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

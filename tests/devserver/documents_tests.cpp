@@ -1,6 +1,6 @@
 #include "devserver_fixture.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QJsonDocument>

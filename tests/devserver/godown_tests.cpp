@@ -1,6 +1,6 @@
 #include "devserver_fixture.h"
 
-#include "store.h"
+#include "store/store.h"
 
 namespace orvane::test {
 namespace {

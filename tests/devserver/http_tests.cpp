@@ -1,5 +1,5 @@
 #include "devserver_fixture.h"
-#include "http_connection.h"
+#include "http/http_connection.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>

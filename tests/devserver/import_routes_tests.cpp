@@ -4,7 +4,7 @@
 #include "features/import/import_spec.h"
 #include "features/import/items_csv.h"
 #include "features/import/table_reader.h"
-#include "import_progress.h"
+#include "routes/import_progress.h"
 #include "support/run_task.h"
 
 #include <QFile>

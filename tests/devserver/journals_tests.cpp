@@ -1,7 +1,7 @@
 #include "devserver_fixture.h"
 
-#include "journal_routes.h"
-#include "store.h"
+#include "routes/journal_routes.h"
+#include "store/store.h"
 
 namespace orvane::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "devserver_fixture.h"
 
-#include "location_routes.h"
+#include "routes/location_routes.h"
 
 #include <QDate>
 #include <QImage>

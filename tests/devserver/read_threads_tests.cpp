@@ -1,6 +1,6 @@
 #include "devserver_fixture.h"
-#include "local_service.h"
-#include "route_table.h"
+#include "http/local_service.h"
+#include "http/route_table.h"
 #include "support/run_task.h"
 
 #include <QJsonDocument>

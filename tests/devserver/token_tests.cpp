@@ -1,5 +1,5 @@
-#include "passwords.h"
-#include "token_signer.h"
+#include "http/passwords.h"
+#include "http/token_signer.h"
 
 #include <QDateTime>
 #include <QThread>

@@ -14,7 +14,7 @@
 #include "features/printing/pdf_preview_screen.h"
 #include "features/printing/printer_choice_dialog.h"
 #include "features/printing/printing_pages.h"
-#include "local_service.h"
+#include "http/local_service.h"
 #include "main/startup/app_services.h"
 #include "main/startup/orvane_app.h"
 #include "pdf_probe.h"

@@ -3,7 +3,7 @@
 #include "data/repositories/tally_repository.h"
 #include "features/tally/connector_lock.h"
 #include "features/tally/tally_connector_cubit.h"
-#include "local_service.h"
+#include "http/local_service.h"
 #include "main/startup/app_services.h"
 #include "platform/file_lock.h"
 #include "session/auth_bloc.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "local_service.h"
+#include "http/local_service.h"
 #include "support/run_task.h"
 #include "support/signed_in_rig.h"
 
