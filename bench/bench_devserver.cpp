@@ -12,7 +12,7 @@
 // Usage: bench_devserver <work-dir> [sizes...]
 
 #include "http/local_service.h"
-#include "http/passwords.h"
+#include "store/passwords.h"
 #include "store/store.h"
 
 #include <QCoreApplication>

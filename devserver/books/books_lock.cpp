@@ -1,6 +1,6 @@
 #include "books/books_lock.h"
 
-#include "http/http_types.h"
+#include "books/books_refusal.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -21,12 +21,11 @@ bool closedOn(const QString &lock, const QString &date)
 
 void throwBooksClosed(const QString &lock)
 {
-    throw HttpError(
-        400,
+    throw BooksRefusal(
+        BooksRefusal::Reason::BooksClosed,
         QStringLiteral("The books are closed up to %1. Re-open them under Close Financial Year to "
                        "change anything dated on or before it.")
-            .arg(QDate::fromString(lock, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))),
-        QStringLiteral("books_closed"));
+            .arg(QDate::fromString(lock, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
 void requireBooksOpen(Store &store, const QString &firmId, const QString &date)

@@ -1,8 +1,8 @@
 #include "books/books_statements.h"
 
-#include "routes/cash_bank_routes.h"
-#include "http/http_types.h"
-#include "routes/json_rows.h"
+#include "books/cash_bank_ledger.h"
+#include "store/own_text.h"
+#include "store/json_rows.h"
 #include "books/running_totals.h"
 #include "books/stock_figures.h"
 #include "store/store.h"
@@ -466,7 +466,7 @@ void BooksStatements::read(const QList<BookDocument> &documents)
     // What moved cash, a bank account or a cheque, by the record that moved it; a document paid whole in one
     // mode other than a cheque moved it as it says itself.
     QHash<QString, QList<QJsonObject>> moved;
-    for (const QJsonValue &value : CashBankRoutes::movementsApart(store, firmId)) {
+    for (const QJsonValue &value : CashBankFigures::movementsApart(store, firmId)) {
         const QJsonObject m = value.toObject();
         moved[bookText(m, "source") + QLatin1Char('/') + bookText(m, "id")].append(m);
     }

@@ -1,9 +1,9 @@
 #include "books/document_rules.h"
 
-#include "routes/body_checks.h"
-#include "routes/cash_bank_routes.h"
-#include "http/http_types.h"
-#include "routes/payment_routes.h"
+#include "books/books_refusal.h"
+#include "books/cash_bank_ledger.h"
+#include "books/record_checks.h"
+#include "store/own_text.h"
 #include "books/stock_figures.h"
 #include "store/store.h"
 
@@ -306,10 +306,10 @@ void DocumentRules::checkRedemption(const QString &firmId, const QJsonObject &re
     if (before && before->value(s("partyId")).toString() == partyId)
         available += num(*before, "loyaltyRedeemed") - num(*before, "loyaltyEarned");
     if (static_cast<double>(redeemed) > available)
-        throwBadRequest(s("The customer has only ") + QString::number(std::max(0.0, available), 'f', 0)
-                        + s(" loyalty points."));
+        refuseBooks(s("The customer has only ") + QString::number(std::max(0.0, available), 'f', 0)
+                    + s(" loyalty points."));
     if (deducted > total + 0.005)
-        throwBadRequest(s("The points redeemed are worth more than the bill."));
+        refuseBooks(s("The points redeemed are worth more than the bill."));
 }
 
 void DocumentRules::settle(QJsonObject &record)
@@ -546,8 +546,8 @@ void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonO
         if (held - more >= -kLeastQuantity / 2)
             continue;
         const double left = std::max(0.0, held + itemsBefore.value(key));
-        throwBadRequest(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
-                        + item->value(s("name")).toString() + s("."));
+        refuseBooks(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
+                    + item->value(s("name")).toString() + s("."));
     }
     // A line that names a batch takes it from that batch in the store, which holds what its rows say.
     const QHash<std::pair<QString, QString>, double> batchesBefore = tookBefore(true);
@@ -563,8 +563,8 @@ void DocumentRules::checkStock(const QString &firmId, const std::optional<QJsonO
         if (held - more >= -kLeastQuantity / 2)
             continue;
         const double left = std::max(0.0, held + batchesBefore.value(key));
-        throwBadRequest(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
-                        + item->value(s("name")).toString() + s(" in batch ") + key.second + s("."));
+        refuseBooks(storeName + s(" holds only ") + QLocale::c().toString(left, 'g', 12) + s(" of ")
+                    + item->value(s("name")).toString() + s(" in batch ") + key.second + s("."));
     }
 }
 
@@ -574,13 +574,13 @@ void DocumentRules::check(const QString &firmId, const QJsonObject &record)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double quantity = num(lines[i].toObject(), "quantity");
         if (!(quantity > 0))
-            throwBadRequest(s("Row ") + QString::number(i + 1) + s(": enter a quantity greater than 0."));
+            refuseBooks(s("Row ") + QString::number(i + 1) + s(": enter a quantity greater than 0."));
         if (quantity < kLeastQuantity)
-            throwBadRequest(s("Row ") + QString::number(i + 1) + s(": enter a quantity of at least 0.001."));
+            refuseBooks(s("Row ") + QString::number(i + 1) + s(": enter a quantity of at least 0.001."));
     }
     const QString godown = storeOf(record);
     if (!godown.isEmpty() && !m_store.record(firmId, s("godowns"), godown))
-        throwBadRequest(s("That store does not exist."));
+        refuseBooks(s("That store does not exist."));
     const QString type = record.value(s("type")).toString();
     if (!isPaymentKind(type))
         return;
@@ -592,12 +592,12 @@ void DocumentRules::check(const QString &firmId, const QJsonObject &record)
     if (received + deducted + linked > total + kPaisa) {
         const QString paid = paidLabel(type);
         if (linked > kPaisa)
-            throwBadRequest(s("Payments of ") + rupees(linked) + s(" are already linked to this ")
-                            + kindLabel(type).toLower() + s("; reduce the amount ") + paid.toLower()
-                            + s(" here."));
+            refuseBooks(s("Payments of ") + rupees(linked) + s(" are already linked to this ")
+                        + kindLabel(type).toLower() + s("; reduce the amount ") + paid.toLower()
+                        + s(" here."));
         if (received > total + kPaisa)
-            throwBadRequest(paid + s(" amount cannot be more than the total."));
-        throwBadRequest(paid + s(" amount cannot be more than the total less TDS and loyalty points."));
+            refuseBooks(paid + s(" amount cannot be more than the total."));
+        refuseBooks(paid + s(" amount cannot be more than the total less TDS and loyalty points."));
     }
 
     const QJsonArray parts = record.value(s("payments")).toArray();
@@ -613,15 +613,15 @@ void DocumentRules::check(const QString &firmId, const QJsonObject &record)
     for (const QJsonValue &value : parts) {
         const QJsonObject part = value.toObject();
         if (!(num(part, "amount") > 0))
-            throwBadRequest(s("Enter the amount of each payment, or remove the empty one."));
+            refuseBooks(s("Enter the amount of each payment, or remove the empty one."));
         requireBankAccount(m_store, firmId, part.value(s("mode")).toString(),
                            part.value(s("bankAccountId")).toString());
         sum += foreign ? num(part, "fxAmount") : num(part, "amount");
     }
     const double sent = foreign ? num(record, "fxReceived") : received;
     if (std::abs(roundMoney(sum) - roundMoney(sent)) > kPaisa)
-        throwBadRequest(s("The payments add up to ") + figure(sum) + s(", not the amount ")
-                        + paidLabel(type).toLower() + s(" of ") + figure(sent) + s("."));
+        refuseBooks(s("The payments add up to ") + figure(sum) + s(", not the amount ")
+                    + paidLabel(type).toLower() + s(" of ") + figure(sent) + s("."));
 }
 
 std::optional<DocumentRules::HeadGap> DocumentRules::taxHeadGap(const QJsonObject &stored)
@@ -644,8 +644,8 @@ std::optional<DocumentRules::HeadGap> DocumentRules::taxHeadGap(const QJsonObjec
 void DocumentRules::checkWorkedOut(const QString &firmId, const QJsonObject &stored)
 {
     if (const std::optional<HeadGap> gap = taxHeadGap(stored))
-        throwBadRequest(gap->head + s(" is ") + figure(gap->kept) + s(" where the lines come to ")
-                        + figure(gap->lines) + s("."));
+        refuseBooks(gap->head + s(" is ") + figure(gap->kept) + s(" where the lines come to ")
+                    + figure(gap->lines) + s("."));
     if (stored.contains(s("fxTotal")))
         return;
     // The body a client would send for these figures: the bill discount in the form it was given, and no
@@ -661,8 +661,7 @@ void DocumentRules::checkWorkedOut(const QString &firmId, const QJsonObject &sto
     const double kept = num(stored, "total");
     const double due = num(sent, "total");
     if (std::abs(kept - due) > kPaisa + 0.01 * double(stored.value(s("lines")).toArray().size()))
-        throwBadRequest(s("total is ") + figure(kept) + s(" where the lines come to ") + figure(due)
-                        + s("."));
+        refuseBooks(s("total is ") + figure(kept) + s(" where the lines come to ") + figure(due) + s("."));
 }
 
 void DocumentRules::label(QJsonObject &record)

@@ -1,6 +1,7 @@
 #include "books/money_audit.h"
 
 #include "routes/collection_defs.h"
+#include "store/own_text.h"
 #include "store/store.h"
 
 #include "data/models/money.h"

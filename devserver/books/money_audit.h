@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/http_types.h"
+#include "store/caller.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "books/record_links.h"
 
-#include "http/http_types.h"
+#include "books/books_refusal.h"
+#include "store/own_text.h"
 #include "books/stock_figures.h"
 #include "store/store.h"
 
@@ -438,14 +439,13 @@ void refuseWhileNamed(Store &store, const QString &firmId, const QString &collec
     }
     if (count == 0)
         return;
-    throw HttpError(
-        409,
+    throw BooksRefusal(
+        BooksRefusal::Reason::InUse,
         name + QStringLiteral(" is named by ")
             + (count == 1
                    ? QString(ones.join(QStringLiteral(" or ")) + QStringLiteral(". Delete it first."))
                    : QString(QString::number(count) + QLatin1Char(' ') + manies.join(QStringLiteral(" and "))
-                             + QStringLiteral(". Delete them first."))),
-        QStringLiteral("in_use"));
+                             + QStringLiteral(". Delete them first."))));
 }
 
 void followDelete(Store &store, const QString &firmId, const QString &collection, const QJsonObject &deleted)

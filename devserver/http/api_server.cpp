@@ -3,6 +3,7 @@
 #include "routes/account_routes.h"
 #include "routes/backup_routes.h"
 #include "routes/body_checks.h"
+#include "routes/books_answers.h"
 #include "routes/cash_bank_routes.h"
 #include "routes/collection_defs.h"
 #include "routes/collections.h"
@@ -20,14 +21,14 @@
 #include "http/long_work.h"
 #include "routes/party_routes.h"
 #include "http/password_work.h"
-#include "http/passwords.h"
+#include "store/passwords.h"
 #include "routes/payment_routes.h"
 #include "routes/platform_routes.h"
 #include "routes/report_routes.h"
 #include "http/request_thread.h"
 #include "http/route_table.h"
 #include "routes/search_routes.h"
-#include "routes/sent_backup.h"
+#include "http/sent_backup.h"
 #include "routes/stock_routes.h"
 #include "store/store.h"
 #include "routes/tally_routes.h"
@@ -244,7 +245,7 @@ HeadVerdict ApiServer::checkHead(const HttpRequest &head)
     QString account;
     try {
         const Caller caller = authenticate(QString::fromLatin1(head.header("Authorization")));
-        if (restore && !BackupRoutes::mayRestore(caller))
+        if (restore && !BackupRestore::mayRestore(caller))
             throwForbidden();
         // By the login, not its company: one login may make any number of companies.
         account = QStringLiteral("user:") + caller.userId;
@@ -623,7 +624,7 @@ void ApiServer::startLongWork(RequestThread &worker, const QString &key, Request
 
 void ApiServer::takeAwayCutWork()
 {
-    std::vector<CutWork> cut = BackupRoutes::cutRestores(m_store);
+    std::vector<CutWork> cut = BackupRestore::cutRestores(m_store);
     for (CutWork &work : ImportRoutes::cutImports(m_store))
         cut.push_back(std::move(work));
     for (CutWork &work : cut) {
@@ -714,6 +715,8 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
         return std::move(*reply);
     } catch (const HttpError &error) {
         return failedLongWork(work.takeBack(errorReply(error)));
+    } catch (const BooksRefusal &refusal) {
+        return failedLongWork(work.takeBack(errorReply(answerTo(refusal))));
     } catch (const std::exception &error) {
         Reply failed = work.takeBack(
             {500,
@@ -919,13 +922,13 @@ Reply ApiServer::dispatch(const Request &request, const QString &authorization)
     if (request.segments.isEmpty())
         throwNotFound();
     checkBodyShape(request.body);
-    if (auto reply = m_accounts->publicRoute(request))
+    if (auto reply = answeringBooks([&] { return m_accounts->publicRoute(request); }))
         return *reply;
 
     const Caller caller = authenticate(authorization);
     if (std::optional<Reply> replayed = replayOf(request, caller))
         return std::move(*replayed);
-    Reply reply = route(request, caller);
+    Reply reply = answeringBooks([&] { return route(request, caller); });
     rememberAnswer(request, caller, reply);
     return reply;
 }

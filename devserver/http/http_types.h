@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/caller.h"
+#include "store/own_text.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -90,27 +93,6 @@ private:
     QString m_code;
     ReplyHeaders m_headers;
 };
-
-// Who is calling, as the access token and the database say.
-struct Caller
-{
-    QString userId;
-    QString email;
-    QString fullName;
-    QString firmId; // empty for the master administrator
-    QString role; // "owner", "admin", "accountant" or "salesman"; empty for the master administrator
-    bool master = false;
-    QString tokenId; // the "jti" of the access token the request came with
-
-    bool isAdmin() const { return role == QLatin1String("owner") || role == QLatin1String("admin"); }
-    bool isSalesman() const { return role == QLatin1String("salesman"); }
-};
-
-// A text of the service's own (a key, a code, a message), as written in the source.
-inline QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Common refusals.
 [[noreturn]] void throwForbidden();

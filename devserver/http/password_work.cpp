@@ -1,6 +1,6 @@
 #include "http/password_work.h"
 
-#include "http/passwords.h"
+#include "store/passwords.h"
 
 namespace orvane::devserver {
 

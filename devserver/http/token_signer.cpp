@@ -1,6 +1,6 @@
 #include "http/token_signer.h"
 
-#include "http/passwords.h"
+#include "store/passwords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

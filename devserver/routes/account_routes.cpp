@@ -1,10 +1,10 @@
 #include "routes/account_routes.h"
 
-#include "routes/backup_routes.h"
+#include "routes/backup_restore.h"
 #include "routes/body_checks.h"
 #include "http/http_types.h"
 #include "http/password_work.h"
-#include "http/passwords.h"
+#include "store/passwords.h"
 #include "store/store.h"
 #include "routes/tally_routes.h"
 #include "http/token_signer.h"
@@ -431,7 +431,7 @@ Steps AccountRoutes::deleteCompanySteps(const Request &request, const Caller &ca
     }
     TallyRoutes::forgetFirm(m_store, firmId);
     for (const QString &gone : *left) {
-        m_store.setMeta(BackupRoutes::restoringKey(gone), gone.toUtf8());
+        m_store.setMeta(BackupRestore::restoringKey(gone), gone.toUtf8());
         m_store.leaveFirm(gone);
     }
     Steps steps;
@@ -441,7 +441,7 @@ Steps AccountRoutes::deleteCompanySteps(const Request &request, const Caller &ca
         if (m_store.deleteFirmRecords(gone, kRecordsPerShare))
             return std::nullopt;
         m_store.deleteFirm(gone);
-        m_store.removeMeta(BackupRoutes::restoringKey(gone));
+        m_store.removeMeta(BackupRestore::restoringKey(gone));
         left->removeFirst();
         if (!left->isEmpty())
             return std::nullopt;

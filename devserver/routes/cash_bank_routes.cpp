@@ -40,409 +40,6 @@ double numberOf(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toDouble();
 }
 
-bool usesBank(const QString &mode)
-{
-    return modeUsesBank(mode);
-}
-
-// One movement of money as the cash and bank statements show it. `account` is the bank account's id, or
-// empty for cash; an open cheque has no account yet.
-struct Movement
-{
-    QString source;
-    QString id;
-    QString type;
-    QString name;
-    QString number;
-    QString date;
-    double amount = 0; // signed: in above zero, out below
-    QString paymentMode;
-    QString account;
-    QString loan; // a loan's row: the loan it belongs to
-    bool cheque = false;
-    bool open = false;
-
-    QJsonObject toJson() const
-    {
-        QJsonObject row {{s("source"), source},
-                         {s("id"), id},
-                         {s("type"), type},
-                         {s("name"), name},
-                         {s("date"), date},
-                         {s("amount"), paise(amount)},
-                         {s("paymentMode"), paymentMode}};
-        if (!number.isEmpty())
-            row.insert(s("number"), number);
-        if (!account.isEmpty())
-            row.insert(s("bankAccountId"), account);
-        if (!loan.isEmpty())
-            row.insert(s("loanAccountId"), loan);
-        if (cheque)
-            row.insert(s("status"), open ? s("open") : s("closed"));
-        return row;
-    }
-};
-
-struct AdjustmentKind
-{
-    const char *kind;
-    const char *label;
-    bool needsBank;
-};
-
-constexpr AdjustmentKind kAdjustmentKinds[] = {
-    {"cash_add", "Add Cash", false},
-    {"cash_reduce", "Reduce Cash", false},
-    {"bank_to_cash", "Bank to Cash Transfer", true},
-    {"cash_to_bank", "Cash to Bank Transfer", true},
-    {"bank_to_bank", "Bank to Bank Transfer", true},
-    {"bank_add", "Increase Bank Balance", true},
-    {"bank_reduce", "Reduce Bank Balance", true},
-};
-
-const AdjustmentKind *adjustmentKind(const QString &kind)
-{
-    for (const AdjustmentKind &k : kAdjustmentKinds) {
-        if (kind == QLatin1String(k.kind))
-            return &k;
-    }
-    return nullptr;
-}
-
-// Documents that move money, with the sign of what they received and their label.
-struct DocumentMoney
-{
-    const char *type;
-    const char *label;
-    double sign;
-};
-
-constexpr DocumentMoney kDocuments[] = {
-    {"sale", "Sale", 1},
-    {"purchase", "Purchase", -1},
-    {"credit_note", "Credit Note", -1},
-    {"debit_note", "Debit Note", 1},
-};
-
-QString loanTxnLabel(const QString &kind)
-{
-    if (kind == QLatin1String("payment"))
-        return s("Payment");
-    if (kind == QLatin1String("increase"))
-        return s("Loan Increase");
-    if (kind == QLatin1String("charge"))
-        return s("Charges On Loan");
-    return kind;
-}
-
-class Ledger
-{
-public:
-    // `totalsOnly`: the ledger answers total() alone, and the documents paid whole in one mode other than a
-    // cheque are summed by the database instead of being read one by one.
-    Ledger(Store &store, const QString &firmId, bool totalsOnly = false)
-        : m_store(store)
-        , m_firm(firmId)
-        , m_totalsOnly(totalsOnly)
-    {
-        for (const QJsonObject &d : store.records(firmId, kDeposits))
-            m_deposits.insert(textOf(d, "source") + QLatin1Char('/') + textOf(d, "sourceId"), d);
-        addPayments();
-        addDocuments();
-        addExpenses();
-        addAdjustments();
-        addLoans();
-        addJournals();
-    }
-
-    const QList<Movement> &movements() const { return m_rows; }
-
-    QList<Movement> ofAccount(const QString &account) const
-    {
-        QList<Movement> rows;
-        for (const Movement &m : m_rows) {
-            if (!m.open && m.account == account)
-                rows.append(m);
-        }
-        return rows;
-    }
-
-    double total(const QString &account) const
-    {
-        double sum = m_summed.value(account);
-        for (const Movement &m : ofAccount(account))
-            sum += m.amount;
-        return sum;
-    }
-
-private:
-    // One part of a payment or document: cash, a bank account, or a cheque that stays open until deposited.
-    void add(Movement m, const QString &mode, const QString &bankAccountId)
-    {
-        m.paymentMode = mode.isEmpty() ? s("cash") : mode;
-        if (mode == QLatin1String("cheque")) {
-            m.cheque = true;
-            const auto deposit = m_deposits.constFind(m.source + QLatin1Char('/') + m.id);
-            m.open = deposit == m_deposits.constEnd();
-            if (!m.open) {
-                m.account = textOf(*deposit, "bankAccountId");
-                const QString when = textOf(*deposit, "date");
-                if (!when.isEmpty())
-                    m.date = when;
-            }
-        } else if (usesBank(mode)) {
-            if (bankAccountId.isEmpty())
-                return; // a bank payment without an account moves no account the firm keeps
-            m.account = bankAccountId;
-        } else {
-            m.account = kCash;
-        }
-        m_rows.append(m);
-    }
-
-    void addParts(const Movement &base, const QJsonObject &record, const char *partsKey, double total,
-                  double sign)
-    {
-        const QJsonArray parts = record.value(QLatin1String(partsKey)).toArray();
-        if (parts.isEmpty()) {
-            if (total <= 0)
-                return;
-            Movement m = base;
-            m.amount = sign * total;
-            add(m, textOf(record, "paymentMode"), textOf(record, "bankAccountId"));
-            return;
-        }
-        for (const QJsonValue &value : parts) {
-            const QJsonObject part = value.toObject();
-            if (numberOf(part, "amount") <= 0)
-                continue;
-            Movement m = base;
-            m.amount = sign * numberOf(part, "amount");
-            add(m, textOf(part, "mode"), textOf(part, "bankAccountId"));
-        }
-    }
-
-    void addPayments()
-    {
-        for (const QJsonObject &p : m_store.records(m_firm, s("payments"))) {
-            const bool in = textOf(p, "type") != QLatin1String("out");
-            Movement m;
-            m.source = in ? s("payment_in") : s("payment_out");
-            m.id = textOf(p, "id");
-            m.type = in ? s("Payment-In") : s("Payment-Out");
-            m.name = textOf(p, "partyName");
-            m.number = textOf(p, "number");
-            m.date = textOf(p, "paymentDate");
-            // A payment in another currency moves the account by its value in rupees.
-            const double rate = textOf(p, "currencyCode").isEmpty() ? 0.0 : numberOf(p, "exchangeRate");
-            const double toRupees = rate > 0 ? rate : 1.0;
-            addParts(m, p, "parts", numberOf(p, "amount"), (in ? 1 : -1) * toRupees);
-        }
-    }
-
-    void addDocuments()
-    {
-        for (const DocumentMoney &doc : kDocuments) {
-            QList<QJsonObject> documents;
-            if (m_totalsOnly) {
-                // Paid whole in one mode: the running totals the database keeps by mode and bank account.
-                QSqlQuery summed = m_store.exec(
-                    s("SELECT pay_mode, pay_bank, received FROM totals_received WHERE firm_id = ? AND kind = ?"),
-                    {m_firm, QLatin1String(doc.type)});
-                while (summed.next()) {
-                    const QString mode = summed.value(0).toString();
-                    const QString bank = summed.value(1).toString();
-                    if (usesBank(mode) && bank.isEmpty())
-                        continue; // a bank payment without an account moves no account the firm keeps
-                    m_summed[usesBank(mode) ? bank : kCash] += doc.sign * summed.value(2).toDouble();
-                }
-                // Cheques wait for their deposit, and payments in parts are read part by part.
-                QSqlQuery rest = m_store.exec(
-                    s("SELECT body FROM records INDEXED BY records_money_apart WHERE firm_id = ? AND collection = "
-                      "'invoices' AND kind = ? AND (split_parts > 0 OR (amount_received > 0 AND pay_mode = "
-                      "'cheque'))"),
-                    {m_firm, QLatin1String(doc.type)});
-                while (rest.next())
-                    documents.append(QJsonDocument::fromJson(rest.value(0).toString().toUtf8()).object());
-            } else {
-                RecordQuery query;
-                query.type = QLatin1String(doc.type);
-                documents = m_store.findRecords(m_firm, s("invoices"), query);
-            }
-            for (const QJsonObject &d : documents) {
-                Movement m;
-                m.source = QLatin1String(doc.type);
-                m.id = textOf(d, "id");
-                m.type = QLatin1String(doc.label);
-                m.name = textOf(d, "partyName");
-                m.number = textOf(d, "number");
-                m.date = textOf(d, "invoiceDate");
-                addParts(m, d, "payments", numberOf(d, "received"), doc.sign);
-            }
-        }
-    }
-
-    void addExpenses()
-    {
-        for (const QJsonObject &e : m_store.records(m_firm, s("expenses"))) {
-            Movement m;
-            m.source = s("expense");
-            m.id = textOf(e, "id");
-            m.type = s("Expense");
-            m.name = textOf(e, "categoryName");
-            if (m.name.isEmpty())
-                m.name = textOf(e, "partyName");
-            m.number = textOf(e, "number");
-            m.date = textOf(e, "date");
-            addParts(m, e, "payments", numberOf(e, "total"), -1);
-        }
-    }
-
-    QString bankName(const QString &id) const
-    {
-        const auto account = m_store.record(m_firm, kBanks, id);
-        return account ? textOf(*account, "name") : QString();
-    }
-
-    void addAdjustments()
-    {
-        for (const QJsonObject &a : m_store.records(m_firm, kAdjustments)) {
-            const QString kind = textOf(a, "kind");
-            const AdjustmentKind *k = adjustmentKind(kind);
-            if (!k)
-                continue;
-            Movement m;
-            m.source = s("adjustment");
-            m.id = textOf(a, "id");
-            m.type = QLatin1String(k->label);
-            m.name = textOf(a, "description");
-            m.date = textOf(a, "date");
-            m.paymentMode = s("cash");
-            const double amount = numberOf(a, "amount");
-            const QString bank = textOf(a, "bankAccountId");
-            const auto move = [&](const QString &account, double signedAmount) {
-                Movement row = m;
-                row.account = account;
-                row.amount = signedAmount;
-                if (!account.isEmpty())
-                    row.paymentMode = s("bank");
-                m_rows.append(row);
-            };
-            if (kind == QLatin1String("cash_add"))
-                move(kCash, amount);
-            else if (kind == QLatin1String("cash_reduce"))
-                move(kCash, -amount);
-            else if (kind == QLatin1String("bank_to_cash")) {
-                move(bank, -amount);
-                move(kCash, amount);
-            } else if (kind == QLatin1String("cash_to_bank")) {
-                move(kCash, -amount);
-                move(bank, amount);
-            } else if (kind == QLatin1String("bank_to_bank")) {
-                // Without a description each side of a transfer names the other account.
-                const QString to = textOf(a, "toBankAccountId");
-                const QString said = m.name;
-                if (said.isEmpty())
-                    m.name = bankName(to);
-                move(bank, -amount);
-                if (said.isEmpty())
-                    m.name = bankName(bank);
-                move(to, amount);
-            } else if (kind == QLatin1String("bank_add"))
-                move(bank, amount);
-            else if (kind == QLatin1String("bank_reduce"))
-                move(bank, -amount);
-        }
-    }
-
-    // Journal lines on cash or a bank account: a debit brings money in, a credit takes it out.
-    void addJournals()
-    {
-        for (const QJsonObject &row : journalMoneyRows(m_store, m_firm)) {
-            Movement m;
-            m.source = textOf(row, "source");
-            m.id = textOf(row, "id");
-            m.type = textOf(row, "type");
-            m.name = textOf(row, "name");
-            m.number = textOf(row, "number");
-            m.date = textOf(row, "date");
-            m.amount = numberOf(row, "amount");
-            add(m, textOf(row, "paymentMode"), textOf(row, "bankAccountId"));
-        }
-    }
-
-    void addLoans()
-    {
-        QHash<QString, QString> names;
-        for (const QJsonObject &loan : m_store.records(m_firm, kLoans)) {
-            names.insert(textOf(loan, "id"), textOf(loan, "name"));
-            if (numberOf(loan, "openingBalance") <= 0)
-                continue;
-            Movement m;
-            m.source = s("loan");
-            m.id = textOf(loan, "id");
-            m.loan = m.id;
-            m.type = s("Loan Received");
-            m.name = textOf(loan, "name");
-            m.date = textOf(loan, "balanceDate");
-            m.amount = numberOf(loan, "openingBalance");
-            const QString bank = textOf(loan, "bankAccountId");
-            add(m, bank.isEmpty() ? s("cash") : s("bank"), bank);
-        }
-        for (const QJsonObject &t : m_store.records(m_firm, kLoanTxns)) {
-            const QString kind = textOf(t, "kind");
-            if (kind == QLatin1String("charge"))
-                continue; // added to the loan; no money moves
-            Movement m;
-            m.source = s("loan");
-            m.id = textOf(t, "id");
-            m.loan = textOf(t, "loanAccountId");
-            m.type = kind == QLatin1String("payment") ? s("Loan Payment") : loanTxnLabel(kind);
-            m.name = names.value(textOf(t, "loanAccountId"));
-            m.date = textOf(t, "date");
-            m.amount = kind == QLatin1String("payment")
-                ? -(numberOf(t, "principal") + numberOf(t, "interest"))
-                : numberOf(t, "principal");
-            const QString bank = textOf(t, "bankAccountId");
-            add(m, bank.isEmpty() ? s("cash") : s("bank"), bank);
-        }
-    }
-
-    Store &m_store;
-    QString m_firm;
-    bool m_totalsOnly = false;
-    QHash<QString, double> m_summed; // by account: what the database summed (totalsOnly)
-    QHash<QString, QJsonObject> m_deposits;
-    QList<Movement> m_rows;
-};
-
-// Newest first; on one day in the order the ledger made them.
-QJsonArray newestFirst(QList<Movement> rows)
-{
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Movement &a, const Movement &b) { return a.date > b.date; });
-    QJsonArray answer;
-    for (const Movement &m : rows)
-        answer.append(m.toJson());
-    return answer;
-}
-
-// What a loan owes now: its opening balance, more loan taken and charges, less the principal repaid.
-// `leaveOut` is a transaction whose stored figures do not count (the one being changed).
-double outstanding(Store &store, const QString &firmId, const QJsonObject &loan, const QString &leaveOut = {})
-{
-    RecordQuery query;
-    query.parentId = textOf(loan, "id");
-    double balance = numberOf(loan, "openingBalance");
-    for (const QJsonObject &t : store.findRecords(firmId, kLoanTxns, query)) {
-        if (!leaveOut.isEmpty() && textOf(t, "id") == leaveOut)
-            continue;
-        const double principal = numberOf(t, "principal");
-        balance += textOf(t, "kind") == QLatin1String("payment") ? -principal : principal;
-    }
-    return balance;
-}
-
 void requireNotSalesman(const Caller &caller)
 {
     if (!allows(Access::NotSalesman, caller))
@@ -473,74 +70,9 @@ QString dateIn(const QJsonObject &body)
 
 } // namespace
 
-QString knownPaymentMode(const QJsonValue &value, const QString &field)
-{
-    static const QStringList modes {s("cash"), s("bank"), s("upi"), s("cheque"), s("card")};
-    if (value.isUndefined() || value.isNull() || (value.isString() && value.toString().trimmed().isEmpty()))
-        return s("cash");
-    const QString mode = value.toString().trimmed().toLower();
-    if (!value.isString() || !modes.contains(mode))
-        throwBadRequest(field + s(" must be one of cash, bank, upi, cheque or card."));
-    return mode;
-}
-
-void keepKnownPaymentModes(QJsonObject &body, const char *modeKey, const char *partsKey)
-{
-    const QString modeField = QLatin1String(modeKey);
-    if (body.contains(modeField))
-        body.insert(modeField, knownPaymentMode(body.value(modeField), modeField));
-    const QString partsField = QLatin1String(partsKey);
-    if (!body.value(partsField).isArray())
-        return;
-    QJsonArray parts = body.value(partsField).toArray();
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (!parts[i].isObject())
-            continue; // the field check names what is wrong with it
-        QJsonObject part = parts[i].toObject();
-        part.insert(
-            s("mode"),
-            knownPaymentMode(part.value(s("mode")), partsField + s("[") + QString::number(i) + s("].mode")));
-        parts[i] = part;
-    }
-    body.insert(partsField, parts);
-}
-
-bool modeUsesBank(const QString &mode)
-{
-    return mode == QLatin1String("bank") || mode == QLatin1String("upi") || mode == QLatin1String("card");
-}
-
-void requireBankAccount(Store &store, const QString &firmId, const QString &mode,
-                        const QString &bankAccountId)
-{
-    if (!modeUsesBank(mode))
-        return;
-    if (bankAccountId.isEmpty()) {
-        if (store.records(firmId, kBanks).isEmpty())
-            throwBadRequest(s("Add a bank account first: bank, UPI and card payments go into one."));
-        throwBadRequest(s("Select the bank account."));
-    }
-    if (!store.record(firmId, kBanks, bankAccountId))
-        throwBadRequest(s("The bank account does not exist."));
-}
-
 CashBankRoutes::CashBankRoutes(Store &store)
     : m_store(store)
 { }
-
-QJsonObject CashBankRoutes::present(Store &store, const QString &firmId, const QString &collection,
-                                    const QJsonObject &record)
-{
-    QJsonObject result = record;
-    if (collection == kBanks) {
-        const Ledger ledger(store, firmId, true);
-        result.insert(s("balance"),
-                      paise(numberOf(record, "openingBalance") + ledger.total(textOf(record, "id"))));
-    } else if (collection == kLoans) {
-        result.insert(s("balance"), paise(outstanding(store, firmId, record)));
-    }
-    return result;
-}
 
 std::optional<Reply> CashBankRoutes::route(const Request &request, const Caller &caller)
 {
@@ -596,72 +128,38 @@ Reply CashBankRoutes::accountTransactions(const Caller &caller, const QString &a
     const auto account = m_store.record(caller.firmId, kBanks, accountId);
     if (!account)
         throwNotFound();
-    return Reply {200, accountMovements(m_store, caller.firmId, *account)};
-}
-
-QJsonArray CashBankRoutes::accountMovements(Store &store, const QString &firmId, const QJsonObject &account)
-{
-    const QString accountId = textOf(account, "id");
-    const Ledger ledger(store, firmId);
-    QList<Movement> rows = ledger.ofAccount(accountId);
-    Movement opening;
-    opening.source = s("opening");
-    opening.id = accountId;
-    opening.type = s("Opening Balance");
-    opening.date = textOf(account, "openingDate");
-    opening.amount = numberOf(account, "openingBalance");
-    opening.paymentMode = s("bank");
-    rows.prepend(opening);
-    return newestFirst(rows);
-}
-
-QJsonArray CashBankRoutes::movementsApart(Store &store, const QString &firmId)
-{
-    const Ledger ledger(store, firmId, true);
-    QJsonArray rows;
-    for (const Movement &m : ledger.movements())
-        rows.append(m.toJson());
-    return rows;
-}
-
-CashBankRoutes::Balances CashBankRoutes::balances(Store &store, const QString &firmId)
-{
-    const Ledger ledger(store, firmId, true);
-    double bank = 0;
-    for (const QJsonObject &account : store.records(firmId, kBanks))
-        bank += paise(numberOf(account, "openingBalance") + ledger.total(textOf(account, "id")));
-    return Balances {paise(bank), paise(ledger.total(kCash))};
+    return Reply {200, CashBankFigures::accountMovements(m_store, caller.firmId, *account)};
 }
 
 Reply CashBankRoutes::cashInHand(const Caller &caller)
 {
     requireNotSalesman(caller);
-    const Ledger ledger(m_store, caller.firmId);
+    const CashBankLedger ledger(m_store, caller.firmId);
     return Reply {200,
                   QJsonObject {{s("balance"), paise(ledger.total(kCash))},
-                               {s("transactions"), newestFirst(ledger.ofAccount(kCash))}}};
+                               {s("transactions"), movementsNewestFirst(ledger.ofAccount(kCash))}}};
 }
 
 Reply CashBankRoutes::cheques(const Caller &caller)
 {
     requireNotSalesman(caller);
-    const Ledger ledger(m_store, caller.firmId);
-    QList<Movement> rows;
-    for (const Movement &m : ledger.movements()) {
+    const CashBankLedger ledger(m_store, caller.firmId);
+    QList<MoneyMovement> rows;
+    for (const MoneyMovement &m : ledger.movements()) {
         if (m.cheque)
             rows.append(m);
     }
-    return Reply {200, newestFirst(rows)};
+    return Reply {200, movementsNewestFirst(rows)};
 }
 
 Reply CashBankRoutes::deposit(const Request &request, const Caller &caller, const QString &source,
                               const QString &id)
 {
     requireNotSalesman(caller);
-    const Ledger ledger(m_store, caller.firmId);
+    const CashBankLedger ledger(m_store, caller.firmId);
     const auto cheque =
         std::find_if(ledger.movements().begin(), ledger.movements().end(),
-                     [&](const Movement &m) { return m.cheque && m.source == source && m.id == id; });
+                     [&](const MoneyMovement &m) { return m.cheque && m.source == source && m.id == id; });
     if (cheque == ledger.movements().end())
         throwNotFound();
     if (!cheque->open)
@@ -691,8 +189,8 @@ DeletedEntry depositEntry(Store &store, const QString &firmId, const QJsonObject
     entry.kind = s("cheque_deposit");
     entry.date = deposit.value(s("date"));
     entry.id = deposit.value(s("id"));
-    const Ledger ledger(store, firmId);
-    for (const Movement &m : ledger.movements()) {
+    const CashBankLedger ledger(store, firmId);
+    for (const MoneyMovement &m : ledger.movements()) {
         if (m.cheque && m.source == textOf(deposit, "source") && m.id == textOf(deposit, "sourceId")) {
             entry.number = m.number;
             entry.total = std::abs(m.amount);
@@ -751,7 +249,7 @@ Reply CashBankRoutes::loanStatement(const Caller &caller, const QString &loanId)
         balance += kind == QLatin1String("payment") ? -principal : principal;
         QJsonObject row {{s("id"), textOf(t, "id")},
                          {s("kind"), kind},
-                         {s("type"), loanTxnLabel(kind)},
+                         {s("type"), loanTransactionLabel(kind)},
                          {s("date"), textOf(t, "date")},
                          {s("principal"), paise(principal)},
                          {s("interest"), paise(interest)},
@@ -770,7 +268,7 @@ void CashBankRoutes::checkAdjustment(const Request &request, const Caller &calle
     requireNotSalesman(caller);
     const QJsonObject body = request.bodyObject();
     const QString kind = textOf(body, "kind");
-    const AdjustmentKind *k = adjustmentKind(kind);
+    const AdjustmentKind *k = fundAdjustmentKind(kind);
     if (!k)
         throwBadRequest(QString(s("Unknown adjustment kind: ") + kind));
     const QJsonValue amount = body.value(s("amount"));
@@ -801,7 +299,7 @@ void CashBankRoutes::checkAccountRemoval(const Caller &caller, const QString &ac
 {
     if (!allows(collectionDef(kBanks).write, caller) || !m_store.record(caller.firmId, kBanks, accountId))
         return; // the collection answers
-    const Ledger ledger(m_store, caller.firmId);
+    const CashBankLedger ledger(m_store, caller.firmId);
     bool used = !ledger.ofAccount(accountId).isEmpty();
     for (const QString &collection : {kLoans, kLoanTxns, kDeposits})
         used = used || m_store.countRecords(caller.firmId, collection, s("bankAccountId"), accountId) > 0;
@@ -852,7 +350,7 @@ void CashBankRoutes::checkLoanTransaction(const Request &request, const Caller &
     }
     if (!(principal + interest > 0))
         throwBadRequest(s("Enter the principal repaid or the interest paid."));
-    const double owed = outstanding(m_store, caller.firmId, *loan, editedId);
+    const double owed = loanOutstanding(m_store, caller.firmId, *loan, editedId);
     if (principal > owed + 0.005)
         throwBadRequest(QString(s("Amount cannot be more than the ") + QString::number(paise(owed), 'f', 2)
                                 + s(" outstanding.")));

@@ -1,5 +1,6 @@
 #include "routes/dashboard_routes.h"
 
+#include "books/salesman_rule.h"
 #include "routes/body_checks.h"
 #include "routes/cash_bank_routes.h"
 #include "routes/collections.h"
@@ -170,7 +171,7 @@ std::optional<Reply> DashboardRoutes::route(const Request &request, const Caller
                                       {QStringLiteral("daily"), days}}}};
     // A salesman's role does not see bank accounts: his answer carries no bank balance.
     if (seesBank) {
-        const CashBankRoutes::Balances money = CashBankRoutes::balances(m_store, caller.firmId);
+        const CashBankFigures::Balances money = CashBankFigures::balances(m_store, caller.firmId);
         answer.insert(QStringLiteral("bankBalance"), money.bank);
         answer.insert(QStringLiteral("cashInHand"), money.cash);
     }

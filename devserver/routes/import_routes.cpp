@@ -1,10 +1,11 @@
 #include "routes/import_routes.h"
 
+#include "routes/books_answers.h"
 #include "routes/collections.h"
 #include "http/http_types.h"
 #include "routes/import_progress.h"
 #include "books/record_links.h"
-#include "routes/sent_backup.h"
+#include "http/sent_backup.h"
 #include "store/store.h"
 
 #include <QJsonArray>
@@ -303,6 +304,9 @@ std::optional<Reply> ImportRoutes::importShare(Import &w)
             }
         } catch (const HttpError &error) {
             refuse(error.message());
+            continue;
+        } catch (const BooksRefusal &refusal) {
+            refuse(refusal.message());
             continue;
         }
         w.names.insert(name.toLower());

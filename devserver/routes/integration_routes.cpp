@@ -1,5 +1,6 @@
 #include "routes/integration_routes.h"
 
+#include "books/salesman_rule.h"
 #include "routes/collections.h"
 #include "http/http_types.h"
 #include "routes/payment_routes.h"

@@ -217,34 +217,4 @@ Reply JournalRoutes::withBalances(const Caller &caller, Reply reply)
     return reply;
 }
 
-QList<QJsonObject> journalMoneyRows(Store &store, const QString &firmId)
-{
-    QList<QJsonObject> rows;
-    for (const QJsonObject &entry : store.records(firmId, kJournals)) {
-        const QString number = entry.value(s("number")).toString();
-        QString name = entry.value(s("description")).toString().trimmed();
-        if (name.isEmpty())
-            name = s("Journal ") + number;
-        for (const QJsonValue &value : entry.value(s("lines")).toArray()) {
-            const QJsonObject line = value.toObject();
-            const QString money = line.value(s("moneyAccount")).toString();
-            if (!line.value(s("ledgerAccountId")).toString().isEmpty()
-                || (money != QLatin1String("cash") && money != QLatin1String("bank")))
-                continue;
-            QJsonObject row {{s("source"), s("journal")},
-                             {s("id"), entry.value(s("id"))},
-                             {s("type"), s("Journal")},
-                             {s("name"), name},
-                             {s("number"), number},
-                             {s("date"), entry.value(s("date"))},
-                             {s("amount"), double(toPaise(effectOf(line))) / 100.0},
-                             {s("paymentMode"), money}};
-            if (money == QLatin1String("bank"))
-                row.insert(s("bankAccountId"), line.value(s("bankAccountId")));
-            rows.append(row);
-        }
-    }
-    return rows;
-}
-
 } // namespace orvane::devserver

@@ -41,10 +41,4 @@ private:
 QJsonObject checkedJournalEntry(const QJsonObject &body, const QHash<QString, QString> &ledgers,
                                 const QHash<QString, QString> &banks);
 
-// The cash and bank movements of every journal line on cash or a bank account, shaped as the rows of the
-// cash and bank statements: "source" "journal", the entry's "id", "number" and "date", "type" "Journal",
-// "name" (the narration, or "Journal " and the number), "paymentMode" "cash" or "bank" with its
-// "bankAccountId", and "amount" signed: a debit brings money in, a credit takes it out.
-QList<QJsonObject> journalMoneyRows(Store &store, const QString &firmId);
-
 } // namespace orvane::devserver

@@ -1,5 +1,6 @@
 #include "routes/location_routes.h"
 
+#include "books/salesman_rule.h"
 #include "routes/body_checks.h"
 #include "routes/collection_defs.h"
 #include "routes/collections.h"

@@ -1,9 +1,10 @@
 #include "routes/party_routes.h"
 
+#include "books/salesman_rule.h"
 #include "routes/collection_defs.h"
 #include "routes/collections.h"
 #include "http/http_types.h"
-#include "routes/json_rows.h"
+#include "store/json_rows.h"
 #include "store/store.h"
 
 #include <QHash>

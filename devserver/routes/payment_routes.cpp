@@ -1,5 +1,6 @@
 #include "routes/payment_routes.h"
 
+#include "books/salesman_rule.h"
 #include "books/books_lock.h"
 #include "routes/cash_bank_routes.h"
 #include "routes/collections.h"
@@ -125,25 +126,6 @@ bool ok(const std::optional<Reply> &reply)
 }
 
 } // namespace
-
-QString paymentModesLabel(const QJsonArray &parts, const QString &mode)
-{
-    static const QHash<QString, QString> labels {{s("cash"), s("Cash")},
-                                                 {s("bank"), s("Bank")},
-                                                 {s("upi"), s("UPI")},
-                                                 {s("cheque"), s("Cheque")},
-                                                 {s("card"), s("Card")}};
-    QStringList named;
-    if (parts.isEmpty())
-        named << labels.value(mode, mode);
-    for (const QJsonValue &part : parts) {
-        const QString m = part.toObject().value(s("mode")).toString();
-        const QString label = labels.value(m, m);
-        if (!named.contains(label))
-            named << label;
-    }
-    return named.join(s(" + "));
-}
 
 PaymentRoutes::PaymentRoutes(Store &store, Collections &collections)
     : m_store(store)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/cash_bank_ledger.h"
 #include "http/http_types.h"
 
 #include <QJsonArray>
@@ -11,10 +12,6 @@ namespace orvane::devserver {
 
 class Collections;
 class Store;
-
-// How the money of a payment or a document is named in lists and on paper: the labels of its parts' modes,
-// each once ("Cash + UPI"), or of its one mode when it has no parts.
-QString paymentModesLabel(const QJsonArray &parts, const QString &mode);
 
 // What the generic collections leave to payments. A payment's own figures ("baseAmount", "fxGain",
 // "linkedAmount", "paymentLabel") and the documents it is set against ("allocations", each with the

@@ -2,7 +2,7 @@
 
 #include "routes/account_routes.h"
 #include "http/password_work.h"
-#include "http/passwords.h"
+#include "store/passwords.h"
 #include "store/store.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 #include "books/books_statements.h"
 #include "routes/cash_bank_routes.h"
 #include "routes/expense_routes.h"
-#include "routes/json_rows.h"
+#include "store/json_rows.h"
 #include "store/store.h"
 
 #include "data/models/gst.h"
@@ -432,7 +432,7 @@ Reply ReportRoutes::run(const QString &id, const Request &request, const Caller 
         columns = {column("particular", "Particulars", "text"), column("date", "Date", "date"),
                    column("amount", "Amount", "money")};
         // The balance brought into the period, the period's movements oldest first, the balance at its end.
-        const QJsonArray movements = CashBankRoutes::accountMovements(m_store, caller.firmId, *account);
+        const QJsonArray movements = CashBankFigures::accountMovements(m_store, caller.firmId, *account);
         double opening = 0;
         QJsonArray within;
         for (qsizetype i = movements.size() - 1; i >= 0; --i) {

@@ -1,5 +1,6 @@
 #include "routes/search_routes.h"
 
+#include "books/salesman_rule.h"
 #include "routes/collection_defs.h"
 #include "routes/collections.h"
 #include "store/store.h"

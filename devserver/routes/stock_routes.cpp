@@ -1,5 +1,6 @@
 #include "routes/stock_routes.h"
 
+#include "books/salesman_rule.h"
 #include "routes/body_checks.h"
 #include "books/books_lock.h"
 #include "routes/collection_defs.h"

@@ -1,5 +1,6 @@
 #include "routes/utilities_routes.h"
 
+#include "routes/books_answers.h"
 #include "routes/body_checks.h"
 #include "routes/collection_defs.h"
 #include "books/document_rules.h"
@@ -348,6 +349,8 @@ QJsonArray UtilitiesRoutes::checks(const QString &firmId, bool repair)
                     totalIssues.append(issue(documentLabel(document),
                                              QStringLiteral("Total is %1 but its lines come to %2.")
                                                  .arg(twoPlaces(stored), twoPlaces(expected))));
+            } catch (const BooksRefusal &refusal) {
+                totalIssues.append(issue(documentLabel(document), refusal.message()));
             } catch (const HttpError &error) {
                 totalIssues.append(issue(documentLabel(document), error.message()));
             }

@@ -1,7 +1,7 @@
 #include "samples/seed.h"
 
 #include "routes/account_routes.h"
-#include "http/passwords.h"
+#include "store/passwords.h"
 #include "samples/print_seed.h"
 #include "samples/seed_accounting.h"
 #include "samples/seed_cash_bank.h"

@@ -1,6 +1,6 @@
 #include "samples/seed_documents.h"
 
-#include "http/http_types.h"
+#include "store/own_text.h"
 #include "store/store.h"
 
 #include <QDate>

@@ -253,6 +253,7 @@ TEST_F(BooksRulesTest, DocumentsAndPaymentsThatWouldBreakTheBooksAreRefusedAndNo
         SCOPED_TRACE(c.name);
         const Answer refused = call("POST", c.path, token, c.body);
         EXPECT_EQ(refused.status / 100, 4);
+        EXPECT_EQ(refused.errorCode(), u"invalid"_s);
         EXPECT_EQ(refused.errorMessage(), c.message);
     }
     EXPECT_TRUE(call("GET", u"/invoices"_s, token).array().isEmpty());

@@ -1,5 +1,6 @@
 #include "devserver_fixture.h"
 
+#include "books/cash_bank_ledger.h"
 #include "routes/journal_routes.h"
 #include "store/store.h"
 

@@ -180,6 +180,7 @@ TEST_F(PartyRoutesTest, APartyOrItemThatADocumentNamesIsNotDeleted)
 
     const Answer partyKept = call("DELETE", u"/parties/"_s + idOf(party), owner);
     EXPECT_EQ(partyKept.status, 409);
+    EXPECT_EQ(partyKept.errorCode(), u"in_use"_s);
     EXPECT_EQ(partyKept.errorMessage(), u"Lone Buyer is named by a document or payment. Delete it first."_s);
     const Answer itemKept = call("DELETE", u"/items/"_s + idOf(item), owner);
     EXPECT_EQ(itemKept.status, 409);

@@ -1,4 +1,4 @@
-#include "http/passwords.h"
+#include "store/passwords.h"
 #include "http/token_signer.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "routes/sent_backup.h"
+#include "http/sent_backup.h"
 
 #include <QFile>
 #include <QJsonArray>
