@@ -1,10 +1,10 @@
 #include "books/books_statements.h"
 
-#include "routes/cash_bank_routes.h"
-#include "http/http_types.h"
-#include "routes/json_rows.h"
-#include "books/running_totals.h"
 #include "books/stock_figures.h"
+#include "http/http_types.h"
+#include "routes/cash_bank_routes.h"
+#include "routes/json_rows.h"
+#include "store/running_totals.h"
 #include "store/store.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "books/money_audit.h"
 
-#include "routes/collection_defs.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include "data/models/money.h"

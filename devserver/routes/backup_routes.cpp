@@ -1,16 +1,16 @@
 #include "routes/backup_routes.h"
 
-#include "routes/body_checks.h"
-#include "routes/collection_defs.h"
-#include "routes/collections.h"
 #include "books/document_rules.h"
+#include "books/record_links.h"
+#include "books/stock_figures.h"
+#include "routes/body_checks.h"
+#include "routes/collections.h"
 #include "routes/expense_routes.h"
 #include "routes/journal_routes.h"
-#include "store/own_files.h"
 #include "routes/payment_routes.h"
-#include "books/record_links.h"
 #include "routes/sent_backup.h"
-#include "books/stock_figures.h"
+#include "store/collection_defs.h"
+#include "store/own_files.h"
 #include "store/store.h"
 
 #include <QDate>

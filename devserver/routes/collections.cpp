@@ -2,16 +2,17 @@
 
 #include "routes/cash_bank_routes.h"
 
-#include "routes/body_checks.h"
 #include "books/books_lock.h"
-#include "routes/collection_defs.h"
 #include "books/document_rules.h"
 #include "books/money_audit.h"
-#include "store/record_keys.h"
 #include "books/record_links.h"
 #include "books/stock_figures.h"
-#include "store/store.h"
+#include "routes/access.h"
+#include "routes/body_checks.h"
 #include "routes/tally_outbox_feed.h"
+#include "store/collection_defs.h"
+#include "store/record_keys.h"
+#include "store/store.h"
 
 #include "data/models/money.h"
 

@@ -1,12 +1,13 @@
 #include "routes/expense_routes.h"
 
-#include "routes/body_checks.h"
-#include "routes/cash_bank_routes.h"
-#include "routes/collection_defs.h"
-#include "routes/collections.h"
 #include "data/doc_math/expense_math.h"
 #include "data/models/money.h"
 #include "http/http_types.h"
+#include "routes/access.h"
+#include "routes/body_checks.h"
+#include "routes/cash_bank_routes.h"
+#include "routes/collections.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QHash>

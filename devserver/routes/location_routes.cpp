@@ -1,9 +1,10 @@
 #include "routes/location_routes.h"
 
-#include "routes/body_checks.h"
-#include "routes/collection_defs.h"
-#include "routes/collections.h"
 #include "http/http_types.h"
+#include "routes/access.h"
+#include "routes/body_checks.h"
+#include "routes/collections.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "routes/party_routes.h"
 
-#include "routes/collection_defs.h"
-#include "routes/collections.h"
 #include "http/http_types.h"
+#include "routes/collections.h"
 #include "routes/json_rows.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QHash>

@@ -1,7 +1,8 @@
 #include "routes/search_routes.h"
 
-#include "routes/collection_defs.h"
+#include "routes/access.h"
 #include "routes/collections.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QJsonArray>

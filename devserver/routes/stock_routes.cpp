@@ -1,10 +1,11 @@
 #include "routes/stock_routes.h"
 
-#include "routes/body_checks.h"
 #include "books/books_lock.h"
-#include "routes/collection_defs.h"
-#include "routes/collections.h"
 #include "books/stock_figures.h"
+#include "routes/access.h"
+#include "routes/body_checks.h"
+#include "routes/collections.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QDate>

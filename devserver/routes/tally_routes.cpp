@@ -1,8 +1,8 @@
 #include "routes/tally_routes.h"
 
-#include "routes/collection_defs.h"
-#include "store/store.h"
 #include "routes/tally_outbox_feed.h"
+#include "store/collection_defs.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>

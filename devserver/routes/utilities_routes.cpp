@@ -1,10 +1,10 @@
 #include "routes/utilities_routes.h"
 
-#include "routes/body_checks.h"
-#include "routes/collection_defs.h"
 #include "books/document_rules.h"
 #include "books/record_links.h"
 #include "books/stock_figures.h"
+#include "routes/body_checks.h"
+#include "store/collection_defs.h"
 #include "store/store.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 // Firms and their members.
-#include "books/running_totals.h"
+#include "store/running_totals.h"
 #include "store/sql_binding.h"
 #include "store/store.h"
 #include "store/store_tables.h"

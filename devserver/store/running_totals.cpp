@@ -1,7 +1,7 @@
 // The running totals, in one list of their kinds: the tables each is kept in, how it is filled from the
 // records, and what the triggers on the records run to keep it as each record is written. A party's books are
 // read here too, from its months' totals and from its index.
-#include "books/running_totals.h"
+#include "store/running_totals.h"
 
 #include "store/sql_binding.h"
 #include "store/store.h"
