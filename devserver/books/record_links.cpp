@@ -1,15 +1,14 @@
 #include "books/record_links.h"
 
-#include "http/http_types.h"
 #include "books/stock_figures.h"
+#include "http/http_types.h"
+#include "store/books_tables.h"
 #include "store/store.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSet>
-
-#include <sqlite3.h>
 
 namespace orvane::devserver {
 
@@ -524,17 +523,8 @@ int tidyDeadLinks(Store &store)
                     continue;
                 }
                 // Only the records that hold the key are read.
-                QList<QJsonObject> holding;
-                store.runStatement(
-                    QStringLiteral("SELECT body FROM records WHERE firm_id = ? AND collection = ? AND "
-                                   "instr(body, ?) > 0"),
-                    {firmId, link.from, QString(QLatin1Char('"') + link.key + QLatin1Char('"'))},
-                    [&holding](sqlite3_stmt *row) {
-                        holding.append(QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(
-                                                                              sqlite3_column_blob(row, 0)),
-                                                                          sqlite3_column_bytes(row, 0)))
-                                           .object());
-                    });
+                const QList<QJsonObject> holding =
+                    BooksTables(store).recordsHoldingKey(firmId, link.from, link.key);
                 for (QJsonObject record : holding) {
                     bool dead = false;
                     for (const QString &id : link.ids(record)) {

@@ -46,7 +46,6 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
@@ -678,7 +677,7 @@ Reply ApiServer::runLongWork(const Request &request, const QString &authorizatio
     // large.
     const auto giveBack = qScopeGuard([this] {
         try {
-            m_store.exec(QStringLiteral("PRAGMA shrink_memory"));
+            m_store.shrinkMemory();
         } catch (const std::exception &) {
             // Kept until the connection's cache is wanted again.
         }
@@ -779,7 +778,7 @@ std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, c
     bool readOnly = false;
     try {
         m_store.beginRead();
-        m_store.exec(QStringLiteral("PRAGMA query_only=ON"));
+        m_store.setQueryOnly(true);
         readOnly = true;
         if (m_limits.signInReadBegun)
             m_limits.signInReadBegun();
@@ -791,7 +790,7 @@ std::optional<Reply> ApiServer::signedInWithoutWriting(const Request &request, c
     }
     if (readOnly) {
         try {
-            m_store.exec(QStringLiteral("PRAGMA query_only=OFF"));
+            m_store.setQueryOnly(false);
         } catch (const std::exception &error) {
             // Tried again by the next sign-in; this connection writes nothing else meanwhile.
             qWarning().noquote() << "A sign-in's read did not end:" << QString::fromLocal8Bit(error.what());
@@ -899,7 +898,7 @@ Reply ApiServer::read(const Request &request, const QString &authorization)
     try {
         m_store.beginRead();
         const auto endRead = qScopeGuard([this] { m_store.rollback(); });
-        m_store.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
+        m_store.takeSnapshot();
         if (m_limits.readBegun)
             m_limits.readBegun();
         return dispatch(request, authorization);

@@ -31,8 +31,6 @@ bool visibleTo(Store &store, const Caller &caller, const QString &collection, co
 bool salesmanReads(const QString &collection, const QString &kind);
 // The restricted kinds of documents and payments, which a salesman does not read.
 QStringList salesmanUnreadKinds();
-// The same as an SQL list of texts ("'purchase', ...").
-QString salesmanUnreadKindsSql();
 // What the entries a salesman does not read moved each party's balance by, by party id; only `partyId`'s
 // when one is given.
 QHash<QString, double> unreadMovesByParty(Store &store, const QString &firmId, const QString &partyId = {});

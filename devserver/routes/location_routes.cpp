@@ -4,6 +4,7 @@
 #include "routes/access.h"
 #include "routes/body_checks.h"
 #include "routes/collections.h"
+#include "store/books_tables.h"
 #include "store/collection_defs.h"
 #include "store/store.h"
 
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QtEndian>
 
 #include <algorithm>
@@ -337,49 +337,28 @@ Reply LocationRoutes::paymentReminders(const Caller &caller)
     // (yyyy-MM-dd), so that no invoice's date is worked on.
     const QString todayText = today.toString(Qt::ISODate);
     const QString cutoff = today.addDays(-reminderDays).toString(Qt::ISODate);
-    const QString byDueDate = dueDates ? QStringLiteral("due_date <> ''") : QStringLiteral("0");
-    const QString overdue = QStringLiteral("(CASE WHEN ") + byDueDate
-        + QStringLiteral(" THEN due_date < ? ELSE doc_date < ? AND doc_date GLOB "
-                         "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' END)");
-    QString sql = QStringLiteral("SELECT party_id, TOTAL(open), TOTAL(CASE WHEN ") + overdue
-        + QStringLiteral(" THEN open END), TOTAL(CASE WHEN ") + overdue
-        + QStringLiteral(" THEN invoices END), MIN(CASE WHEN ") + overdue + QStringLiteral(" AND ") + byDueDate
-        + QStringLiteral(" THEN due_date END), MIN(CASE WHEN ") + overdue + QStringLiteral(" AND NOT (")
-        + byDueDate
-        + QStringLiteral(") THEN substr(doc_date, 1, 10) END) FROM totals_due WHERE firm_id = ? AND invoices > 0");
-    const QVariantList dates {todayText, cutoff};
-    QVariantList values = dates + dates + dates + dates + QVariantList {caller.firmId};
-    if (keepsToOwnData(m_store, caller)) {
-        sql += QStringLiteral(" AND ") + seenByCondition(QStringLiteral("totals_due"));
-        values += QVariantList {caller.userId, caller.firmId, caller.userId};
-    }
-    QSqlQuery open = m_store.exec(sql + QStringLiteral(" GROUP BY party_id"), values);
-    while (open.next()) {
-        Owed &o = owed[open.value(0).toString()];
-        o.open = open.value(1).toDouble();
-        o.overdue = open.value(2).toDouble();
-        o.invoices = qRound(open.value(3).toDouble());
+    BooksTables books(m_store);
+    for (const BooksTables::OpenByParty &open :
+         books.openInvoicesByParty(caller.firmId, todayText, cutoff, dueDates,
+                                   keepsToOwnData(m_store, caller) ? caller.userId : QString())) {
+        Owed &o = owed[open.partyId];
+        o.open = open.open;
+        o.overdue = open.overdue;
+        o.invoices = qRound(open.overdueInvoices);
         // The oldest due day: a due date as it is, an invoice's date with the period added.
-        const QDate byDue = QDate::fromString(open.value(4).toString(), Qt::ISODate);
-        const QDate byDate = QDate::fromString(open.value(5).toString(), Qt::ISODate).addDays(reminderDays);
+        const QDate byDue = QDate::fromString(open.oldestDueDate, Qt::ISODate);
+        const QDate byDate = QDate::fromString(open.oldestDate, Qt::ISODate).addDays(reminderDays);
         o.oldest = !byDue.isValid() ? byDate : !byDate.isValid() ? byDue : std::min(byDue, byDate);
     }
     // What a customer owed when the books began is the oldest of what he owes, due since then: overdue at
     // once, whatever the reminder period. A balance from before without its day is owed since the party was
     // recorded.
-    QSqlQuery openings = m_store.exec(
-        QStringLiteral(
-            "SELECT id, json_extract(body, '$.openingBalance'), json_extract(body, "
-            "'$.openingBalanceDate'), substr(json_extract(body, '$.createdAt'), 1, 10) FROM records "
-            "WHERE firm_id = ? AND collection = 'parties' AND json_extract(body, '$.openingBalance') "
-            "<> 0"),
-        {caller.firmId});
-    while (openings.next()) {
-        Owed &o = owed[openings.value(0).toString()];
-        o.opening = openings.value(1).toDouble();
-        o.openedOn = QDate::fromString(openings.value(2).toString(), Qt::ISODate);
+    for (const BooksTables::DatedOpening &opening : books.partyOpeningsDated(caller.firmId)) {
+        Owed &o = owed[opening.partyId];
+        o.opening = opening.balance;
+        o.openedOn = QDate::fromString(opening.date, Qt::ISODate);
         if (!o.openedOn.isValid())
-            o.openedOn = QDate::fromString(openings.value(3).toString(), Qt::ISODate);
+            o.openedOn = QDate::fromString(opening.createdOn, Qt::ISODate);
         if (!o.openedOn.isValid() || o.openedOn > today)
             o.openedOn = today;
     }

@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QSet>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>

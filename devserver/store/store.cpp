@@ -111,6 +111,38 @@ QSqlQuery Store::exec(const QString &sql, const QVariantList &values)
     return query;
 }
 
+void Store::setUpForWrites(qint64 logBytes)
+{
+    exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    exec(QStringLiteral("PRAGMA journal_size_limit=") + QString::number(logBytes));
+    exec(QStringLiteral("PRAGMA cache_size=-65536"));
+}
+
+void Store::keepUndoInMemory()
+{
+    exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+}
+
+void Store::setUpForReads()
+{
+    exec(QStringLiteral("PRAGMA cache_size=-16384"));
+}
+
+void Store::setQueryOnly(bool only)
+{
+    exec(only ? QStringLiteral("PRAGMA query_only=ON") : QStringLiteral("PRAGMA query_only=OFF"));
+}
+
+void Store::shrinkMemory()
+{
+    exec(QStringLiteral("PRAGMA shrink_memory"));
+}
+
+void Store::takeSnapshot()
+{
+    exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
+}
+
 void Store::runKept(const QString &sql, const QVariantList &values,
                     const std::function<void(QSqlQuery &)> &read)
 {

@@ -96,8 +96,21 @@ public:
     // as soon as they end. `wait` must outlive the connection's use of it.
     static void waitBrieflyWhenBusy(sqlite3 *database, BusyWait *wait);
 
-    // Runs one statement with positional values; throws std::runtime_error when it fails.
-    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // How this connection works with the file. For the service's writes: the log is folded in by a thread
+    // of its own and cut back to `logBytes` when it starts over, and the cache holds the pages a long write
+    // goes over.
+    void setUpForWrites(qint64 logBytes);
+    // What one statement changes, kept to undo just that statement, stays in memory rather than in a file.
+    void keepUndoInMemory();
+    // Room in the cache for the pages of a long list read again.
+    void setUpForReads();
+    // Whether every statement on this connection is refused a write.
+    void setQueryOnly(bool only);
+    // Gives back to the system what the connection holds in its cache and may read again.
+    void shrinkMemory();
+    // Takes the snapshot of the read begun (beginRead) at once, as its first statement would.
+    void takeSnapshot();
+
     void begin();
     // One read from one snapshot of the database, ended with rollback().
     void beginRead();
@@ -274,12 +287,6 @@ public:
     };
     void partyEntries(const QString &firmId, const QString &partyId, const QStringList &kindsLeftOut,
                       const std::function<void(const PartyEntry &)> &entry);
-    // Runs a statement, prepared once and kept, with positional values bound as the Qt driver binds them,
-    // except that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement, with
-    // no value made of each column. The statement is let go of before this returns. Throws
-    // std::runtime_error when it fails.
-    void runStatement(const QString &sql, const QVariantList &values,
-                      const std::function<void(sqlite3_stmt *)> &row = {});
     std::optional<QJsonObject> record(const QString &firmId, const QString &collection, const QString &id);
     // The same record as its stored JSON, not decoded.
     std::optional<QByteArray> recordJson(const QString &firmId, const QString &collection, const QString &id);
@@ -308,6 +315,15 @@ public:
     QJsonArray auditEntries(const QString &firmId, int limit);
 
 private:
+    friend class StoreJob;
+    // Runs one statement with positional values; throws std::runtime_error when it fails.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // Runs a statement, prepared once and kept, with positional values bound as the Qt driver binds them,
+    // except that a QByteArray is bound as UTF-8 text; `row` reads each row straight from the statement, with
+    // no value made of each column. The statement is let go of before this returns. Throws
+    // std::runtime_error when it fails.
+    void runStatement(const QString &sql, const QVariantList &values,
+                      const std::function<void(sqlite3_stmt *)> &row = {});
     // Runs one of the store's own statements, prepared once and kept for the next time; `read` reads its rows
     // (it must not run the same statement again), and the statement is let go of before this returns, so
     // that no read stays open on the database. Throws std::runtime_error when it fails.
@@ -388,6 +404,26 @@ public:
 
 private:
     void createTokenSchema();
+};
+
+// A part of the store kept to one job (the books' figures, the Tally outbox, ...): its own statements on the
+// store's connection, in the store's transaction.
+class StoreJob
+{
+public:
+    explicit StoreJob(Store &store)
+        : m_store(store)
+    { }
+
+protected:
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {}) { return m_store.exec(sql, values); }
+    void runStatement(const QString &sql, const QVariantList &values,
+                      const std::function<void(sqlite3_stmt *)> &row = {})
+    {
+        m_store.runStatement(sql, values, row);
+    }
+
+    Store &m_store;
 };
 
 } // namespace orvane::devserver
