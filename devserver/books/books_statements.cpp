@@ -5,7 +5,6 @@
 #include "routes/cash_bank_routes.h"
 #include "routes/json_rows.h"
 #include "store/books_tables.h"
-#include "store/running_totals.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -270,8 +269,8 @@ struct BooksStatements::Books
     QHash<QString, BookAccount> accounts;
     QList<BookVoucher> vouchers;
     QList<StockHistory> stock;
-    // What the documents that are not among the vouchers posted (running_totals.h).
-    QList<BooksTotal> totals;
+    // What the documents that are not among the vouchers posted (the running totals).
+    QList<BooksTables::BooksTotal> totals;
 
     void define(const QString &key, const QString &name, AccountKind kind, int order)
     {
@@ -328,7 +327,7 @@ struct BooksStatements::Books
                 sums[result && v.date < from ? kBookBroughtForward : p.account] += p.amount;
             }
         }
-        for (const BooksTotal &total : totals) {
+        for (const BooksTables::BooksTotal &total : totals) {
             if (inProfitAndLoss(accounts.value(total.account).kind)) {
                 sums[kBookBroughtForward] += total.before;
                 sums[total.account] += total.within;
@@ -471,7 +470,7 @@ void BooksStatements::read(const QList<BookDocument> &documents)
 
     // A bank account no longer kept, as the money of the documents paid whole names it, before the firm's
     // own journals do.
-    for (const BooksTotal &total : std::as_const(b.totals)) {
+    for (const BooksTables::BooksTotal &total : std::as_const(b.totals)) {
         if (total.account.startsWith(kBookBank))
             b.define(total.account, s("Bank account"), AccountKind::Asset, 11);
     }
@@ -655,7 +654,7 @@ private:
 // The documents whose money is read one by one, of every day; the others come in through the running totals.
 void BooksStatements::readForBalances(const QString &from, const QString &to)
 {
-    m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    m_books->totals = BooksTables(m_store).booksTotals(m_firmId, from, to);
     if (m_afterTotalsRead)
         m_afterTotalsRead();
     QMap<qint64, BookDocument> documents;
@@ -668,7 +667,7 @@ void BooksStatements::readForBalances(const QString &from, const QString &to)
 // the order written.
 void BooksStatements::readForDays(const QString &from, const QString &to)
 {
-    m_books->totals = booksTotals(m_store, m_firmId, from, to);
+    m_books->totals = BooksTables(m_store).booksTotals(m_firmId, from, to);
     if (m_afterTotalsRead)
         m_afterTotalsRead();
     QMap<qint64, BookDocument> documents;

@@ -1,10 +1,11 @@
 #include "books/document_rules.h"
 
+#include "books/stock_figures.h"
+#include "http/http_types.h"
 #include "routes/body_checks.h"
 #include "routes/cash_bank_routes.h"
-#include "http/http_types.h"
 #include "routes/payment_routes.h"
-#include "books/stock_figures.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include "data/doc_math/compute_doc.h"
@@ -129,7 +130,7 @@ DocumentRules::DocumentRules(Store &store, QJsonObject firm)
 
 QJsonObject DocumentRules::firmOf(const QString &firmId) const
 {
-    return m_firm ? *m_firm : m_store.firm(firmId).value_or(QJsonObject());
+    return m_firm ? *m_firm : Firms(m_store).firm(firmId).value_or(QJsonObject());
 }
 
 void DocumentRules::work(const QString &firmId, QJsonObject &record)

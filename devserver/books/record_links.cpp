@@ -3,6 +3,7 @@
 #include "books/stock_figures.h"
 #include "http/http_types.h"
 #include "store/books_tables.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include <QHash>
@@ -421,7 +422,7 @@ void refuseWhileNamed(Store &store, const QString &firmId, const QString &collec
         counted.insert(link.from);
         int naming = 0;
         if (link.from == kFirmRecord) {
-            const QJsonObject firm = store.firm(firmId).value_or(QJsonObject());
+            const QJsonObject firm = Firms(store).firm(firmId).value_or(QJsonObject());
             naming = firm.value(link.key).toString() == id ? 1 : 0;
             counted.remove(kFirmRecord); // the logo and the signature are two links of one record
         } else {
@@ -500,7 +501,7 @@ int tidyDeadLinks(Store &store)
     int changed = 0;
     store.begin();
     try {
-        for (const QJsonObject &firm : store.firms()) {
+        for (const QJsonObject &firm : Firms(store).firms()) {
             const QString firmId = firm.value(QStringLiteral("id")).toString();
             QHash<QString, QSet<QString>> known;
             const auto has = [&](const QString &collection, const QString &id) {
@@ -543,7 +544,7 @@ int tidyDeadLinks(Store &store)
                 }
             }
             if (tidiedFirm != firm) {
-                store.saveFirm(tidiedFirm);
+                Firms(store).saveFirm(tidiedFirm);
                 ++changed;
             }
         }

@@ -33,6 +33,7 @@
 #include "routes/tax_routes.h"
 #include "routes/utilities_routes.h"
 #include "store/collection_defs.h"
+#include "store/logins.h"
 #include "store/store.h"
 #include "store/wal_checkpointer.h"
 
@@ -1060,13 +1061,13 @@ Caller ApiServer::authenticate(const QString &authorization)
         throwUnauthorized();
     // The login, its tokens and its role, read in one look-up: a password change, a reset, a role change or
     // a removal counts at once.
-    const auto state = m_store.signInState(claims->userId, claims->firmId);
+    const auto state = Logins(m_store).signInState(claims->userId, claims->firmId);
     if (!state || state->user.disabled)
         throwUnauthorized();
     const UserRow &user = state->user;
     // A password change, a reset, a role change or a removal moved the login's tokens on; only the current
     // generation counts, and the one token a password change was made with.
-    const Store::TokenState &tokens = state->tokens;
+    const Logins::TokenState &tokens = state->tokens;
     if (claims->generation != tokens.generation
         && (tokens.keptToken.isEmpty() || claims->tokenId != tokens.keptToken))
         throwUnauthorized();

@@ -10,6 +10,7 @@
 #include "routes/payment_routes.h"
 #include "routes/sent_backup.h"
 #include "store/collection_defs.h"
+#include "store/firms.h"
 #include "store/own_files.h"
 #include "store/store.h"
 
@@ -326,7 +327,7 @@ void BackupRoutes::keepBackup(const QString &firmId, const QString &kind,
         m_store.whenCommitted({}, [file = keptFile(id)] { QFile::remove(file); });
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QString base = m_store.firm(firmId)->value(QStringLiteral("name")).toString();
+    QString base = Firms(m_store).firm(firmId)->value(QStringLiteral("name")).toString();
     base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
     base.remove(QRegularExpression(QStringLiteral("^-+|-+$")));
     if (base.isEmpty())
@@ -362,7 +363,7 @@ QList<QJsonObject> BackupRoutes::automaticBackups(const QString &firmId)
 
 std::optional<BackupRoutes::Schedule> BackupRoutes::scheduleOf(const QString &firmId)
 {
-    const std::optional<QJsonObject> firm = m_store.firm(firmId);
+    const std::optional<QJsonObject> firm = Firms(m_store).firm(firmId);
     if (!firm)
         return std::nullopt;
     const QJsonObject settings = firm->value(QStringLiteral("settings")).toObject();
@@ -484,7 +485,7 @@ Reply BackupRoutes::backup(const Caller &caller)
 
 QByteArray BackupRoutes::contentOf(const QString &firmId)
 {
-    const std::optional<QJsonObject> firm = m_store.firm(firmId);
+    const std::optional<QJsonObject> firm = Firms(m_store).firm(firmId);
     if (!firm)
         throwNotFound();
     const QJsonObject head {
@@ -615,7 +616,7 @@ Steps BackupRoutes::restoreSteps(const Request &request, const Caller &caller)
         constexpr int kRecordsPerShare = 2000;
         if (m_store.deleteFirmRecords(work->firmId, kRecordsPerShare))
             return false;
-        m_store.deleteFirm(work->firmId);
+        Firms(m_store).deleteFirm(work->firmId);
         m_store.removeMeta(restoringKey(work->firmId));
         return true;
     };
@@ -723,7 +724,7 @@ std::optional<Reply> BackupRoutes::restoreShare(Restore &w)
 
 Reply BackupRoutes::finishRestore(Restore &w)
 {
-    w.name = m_store.unusedFirmName(
+    w.name = Firms(m_store).unusedFirmName(
         w.name, QStringLiteral("restored ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     w.firm.insert(QStringLiteral("name"), w.name);
     // The company's own links (its logo and signature) move no figures: one naming a file the backup lacks
@@ -739,8 +740,8 @@ Reply BackupRoutes::finishRestore(Restore &w)
                                           {QStringLiteral("named"), named}});
         }
     }
-    m_store.saveFirm(w.firm);
-    m_store.setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
+    Firms(m_store).saveFirm(w.firm);
+    Firms(m_store).setRole(w.firmId, w.ownerId, QStringLiteral("owner"));
     m_store.removeMeta(restoringKey(w.firmId));
     return Reply {201,
                   QJsonObject {{QStringLiteral("id"), w.firmId},
@@ -896,7 +897,7 @@ std::vector<CutWork> BackupRoutes::cutRestores(Store &store)
                                if (!firmId.isEmpty() && on.deleteFirmRecords(firmId, kRecordsPerShare))
                                    return false;
                                if (!firmId.isEmpty())
-                                   on.deleteFirm(firmId);
+                                   Firms(on).deleteFirm(firmId);
                                on.removeMeta(key);
                                return true;
                            };

@@ -12,6 +12,8 @@
 #include "routes/tally_outbox_feed.h"
 #include "store/books_tables.h"
 #include "store/collection_defs.h"
+#include "store/firms.h"
+#include "store/logins.h"
 #include "store/record_keys.h"
 #include "store/store.h"
 
@@ -248,7 +250,7 @@ QString Collections::seriesPrefix(const QString &firmId, const CollectionDef &de
     QString prefix;
     if (def.numbered == QLatin1String("invoices") || def.numbered == QLatin1String("payments")) {
         const QJsonObject settings =
-            m_store.firm(firmId).value_or(QJsonObject()).value(QStringLiteral("settings")).toObject();
+            Firms(m_store).firm(firmId).value_or(QJsonObject()).value(QStringLiteral("settings")).toObject();
         const QString key =
             def.numbered == QLatin1String("payments") ? QStringLiteral("payment_") + type : type;
         prefix = settings.value(QStringLiteral("prefixes")).toObject().value(key).toString();
@@ -340,7 +342,8 @@ bool keepsToOwnData(Store &store, const Caller &caller)
 {
     if (!caller.isSalesman())
         return false;
-    const QJsonValue setting = store.firm(caller.firmId)
+    const QJsonValue setting = Firms(store)
+                                   .firm(caller.firmId)
                                    .value_or(QJsonObject())
                                    .value(QStringLiteral("settings"))
                                    .toObject()
@@ -380,7 +383,7 @@ bool visibleTo(Store &store, const Caller &caller, const QString &collection, co
         const QString id = record.value(QStringLiteral("id")).toString();
         if (record.value(QStringLiteral("createdBy")).toString() == caller.userId)
             return true;
-        const QJsonObject firm = store.firm(caller.firmId).value_or(QJsonObject());
+        const QJsonObject firm = Firms(store).firm(caller.firmId).value_or(QJsonObject());
         if (firm.value(QStringLiteral("logoFileId")).toString() == id
             || firm.value(QStringLiteral("signatureFileId")).toString() == id)
             return true;
@@ -545,7 +548,8 @@ void Collections::derive(const Caller &caller, const CollectionDef &def, QJsonOb
         if (assigned.isEmpty()) {
             record.remove(QStringLiteral("assignedUserName"));
         } else {
-            const auto user = m_store.role(firmId, assigned) ? m_store.userById(assigned) : std::nullopt;
+            const auto user =
+                Firms(m_store).role(firmId, assigned) ? Logins(m_store).userById(assigned) : std::nullopt;
             if (!user)
                 throwBadRequest(QStringLiteral("assignedUserId is not a login of this company."));
             record.insert(QStringLiteral("assignedUserName"), user->fullName);

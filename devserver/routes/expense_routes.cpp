@@ -8,6 +8,7 @@
 #include "routes/cash_bank_routes.h"
 #include "routes/collections.h"
 #include "store/collection_defs.h"
+#include "store/firms.h"
 #include "store/store.h"
 
 #include <QHash>
@@ -106,7 +107,7 @@ QJsonObject ExpenseRoutes::checkedExpense(Store &store, const QJsonObject &sent,
         throwInvalid(s("Select an expense category."));
     const bool withTax = body.value(s("pricesIncludeTax")).toBool();
     const QString firmState =
-        (firm ? *firm : store.firm(firmId).value_or(QJsonObject())).value(s("stateCode")).toString();
+        (firm ? *firm : Firms(store).firm(firmId).value_or(QJsonObject())).value(s("stateCode")).toString();
     const GstSplit split = gstSplitOf(body.value(s("supplierState")).toString(), firmState);
     const QJsonValue linesValue = body.value(s("lines"));
     if (!linesValue.isArray() || linesValue.toArray().isEmpty())

@@ -6,6 +6,8 @@
 #include "routes/collections.h"
 #include "store/books_tables.h"
 #include "store/collection_defs.h"
+#include "store/firms.h"
+#include "store/logins.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -86,14 +88,14 @@ QString userOf(Store &store, const Request &request, const Caller &caller)
     // A member sees their own day; owners and admins see everyone's in the firm.
     if (userId != caller.userId && !caller.isAdmin())
         throwForbidden();
-    if (!store.role(caller.firmId, userId))
+    if (!Firms(store).role(caller.firmId, userId))
         throwNotFound();
     return userId;
 }
 
 QJsonObject settingsOf(Store &store, const QString &firmId)
 {
-    const auto firm = store.firm(firmId);
+    const auto firm = Firms(store).firm(firmId);
     return firm ? firm->value(s("settings")).toObject() : QJsonObject();
 }
 
@@ -230,8 +232,8 @@ Reply LocationRoutes::latest(const Caller &caller)
             last.insert(user, p);
     }
     QJsonArray members;
-    for (const MemberRow &member : m_store.membersOf(caller.firmId)) {
-        const auto user = m_store.userById(member.userId);
+    for (const MemberRow &member : Firms(m_store).membersOf(caller.firmId)) {
+        const auto user = Logins(m_store).userById(member.userId);
         if (!user)
             continue;
         QJsonObject row {

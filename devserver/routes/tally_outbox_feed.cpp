@@ -1,6 +1,7 @@
 #include "routes/tally_outbox_feed.h"
 
 #include "http/http_types.h"
+#include "store/firms.h"
 #include "store/store.h"
 #include "store/tally_tables.h"
 
@@ -176,7 +177,7 @@ std::optional<QJsonObject> voucherOf(Store &store, const QString &firmId, const 
 // The company a firm mirrors, when it mirrors one that is still linked.
 QString mirroredCompany(Store &store, const QString &firmId)
 {
-    const auto firm = store.firm(firmId);
+    const auto firm = Firms(store).firm(firmId);
     if (!firm || !firm->value(s("fromTally")).toBool())
         return {};
     const QString companyId = text(*firm, "tallyCompanyId");
@@ -201,7 +202,7 @@ void queue(Store &store, const QString &firmId, const QString &collection,
            const std::optional<QJsonObject> &before, const std::optional<QJsonObject> &after)
 {
     // A company that is not kept in step with Tally queues nothing: its vouchers are not even made.
-    if (const auto firm = store.firm(firmId); !firm || !firm->value(s("fromTally")).toBool())
+    if (const auto firm = Firms(store).firm(firmId); !firm || !firm->value(s("fromTally")).toBool())
         return;
     const std::optional<QJsonObject> was = voucherOf(store, firmId, collection, before);
     const std::optional<QJsonObject> is = voucherOf(store, firmId, collection, after);

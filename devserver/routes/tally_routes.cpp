@@ -2,6 +2,7 @@
 
 #include "routes/tally_outbox_feed.h"
 #include "store/collection_defs.h"
+#include "store/firms.h"
 #include "store/store.h"
 #include "store/tally_tables.h"
 
@@ -111,7 +112,7 @@ std::optional<Reply> TallyRoutes::route(const Request &request, const Caller &si
 
 QString TallyRoutes::accountFirmOf(const QString &firmId)
 {
-    const auto firm = m_store.firm(firmId);
+    const auto firm = Firms(m_store).firm(firmId);
     if (!firm || !firm->value(QStringLiteral("fromTally")).toBool())
         return firmId;
     return TallyTables(m_store)
@@ -190,10 +191,10 @@ Reply TallyRoutes::companyRoute(const Request &request, const Caller &caller, QJ
     const QString what = s.value(3);
     if (s.size() == 3 && method == QLatin1String("DELETE")) {
         // The mirror firm stays as an ordinary company: no longer from Tally, nothing more goes there.
-        if (auto firm = m_store.firm(text(company, "mirrorFirmId"))) {
+        if (auto firm = Firms(m_store).firm(text(company, "mirrorFirmId"))) {
             firm->remove(QStringLiteral("fromTally"));
             firm->remove(QStringLiteral("tallyCompanyId"));
-            m_store.saveFirm(*firm);
+            Firms(m_store).saveFirm(*firm);
         }
         TallyTables(m_store).deleteCompany(id);
         return Reply {200, QJsonObject {{QStringLiteral("ok"), true}}};
@@ -367,22 +368,22 @@ Reply TallyRoutes::outboxRoute(const Request &request, const Caller &caller, con
 void TallyRoutes::mirror(const Caller &caller, QJsonObject &company)
 {
     QString firmId = text(company, "mirrorFirmId");
-    if (firmId.isEmpty() || !m_store.firm(firmId)) {
-        const auto home = m_store.firm(caller.firmId);
+    if (firmId.isEmpty() || !Firms(m_store).firm(firmId)) {
+        const auto home = Firms(m_store).firm(caller.firmId);
         firmId = Store::newId();
-        m_store.saveFirm(QJsonObject {
+        Firms(m_store).saveFirm(QJsonObject {
             {QStringLiteral("id"), firmId},
             // Told apart from the firm it mirrors, and from any other company, in Companies and the master
             // console.
             {QStringLiteral("name"),
-             m_store.unusedFirmName(text(company, "name"), QStringLiteral("Tally"), caller.userId)},
+             Firms(m_store).unusedFirmName(text(company, "name"), QStringLiteral("Tally"), caller.userId)},
             {QStringLiteral("stateCode"), home ? home->value(QStringLiteral("stateCode")) : QJsonValue()},
             {QStringLiteral("booksStartDate"), company.value(QStringLiteral("booksFrom"))},
             {QStringLiteral("settings"), QJsonObject {}},
             {QStringLiteral("fromTally"), true},
             {QStringLiteral("tallyCompanyId"), text(company, "id")}});
-        for (const MemberRow &member : m_store.membersOf(caller.firmId))
-            m_store.setRole(firmId, member.userId, member.role);
+        for (const MemberRow &member : Firms(m_store).membersOf(caller.firmId))
+            Firms(m_store).setRole(firmId, member.userId, member.role);
         company.insert(QStringLiteral("mirrorFirmId"), firmId);
     }
     const QJsonObject body = TallyTables(m_store).masters(text(company, "id"));

@@ -5,6 +5,7 @@
 
 #include "store/store.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvane::devserver {
 
@@ -124,6 +126,49 @@ public:
                            const std::function<void(const DocumentFigures &)> &document);
     // Every invoice whose money is read one by one (paid in parts, or with a cheque), in the order written.
     void documentsApart(const QString &firmId, const std::function<void(const DocumentFigures &)> &document);
+
+    // One account's postings in paise (a debit above zero), before `from` and from `from` to `to`.
+    struct BooksTotal
+    {
+        QString account;
+        qint64 before = 0;
+        qint64 within = 0;
+    };
+    // Every account the firm's documents posted to, those dated after `to` at zero (running totals).
+    QList<BooksTotal> booksTotals(const QString &firmId, const QString &from, const QString &to);
+
+    // What the party's sales, purchases, their returns and its payments dated before `date` ("yyyy-MM-dd")
+    // moved its balance by, as its statement runs: a document by what it left unpaid at its saving, owed to
+    // the firm or by it, a payment by its amount.
+    double partyMovedBefore(const QString &firmId, const QString &partyId, const QString &date);
+    // The party's sales, purchases, their returns and payments dated from `from` to `to` (both included),
+    // by date; on one day the documents first, each kind in the order written. Read from an index alone.
+    struct PartyBooksEntry
+    {
+        QString date;
+        bool payment = false;
+        QString kind; // the document's type, or the payment's "in" or "out"
+        double total = 0; // a document's total
+        double paid = 0; // what was paid with a document when saved, or the payment's amount
+        QString number;
+    };
+    std::vector<PartyBooksEntry> partyBooks(const QString &firmId, const QString &partyId,
+                                            const QString &from, const QString &to);
+    // The party's documents and payments as its list of transactions shows them, from their own rows of the
+    // running totals (party_entries) alone, by day and then as written, each given to `entry`; those of the
+    // kinds in `kindsLeftOut` are not read. The texts hold only while `entry` runs.
+    struct PartyEntry
+    {
+        QByteArrayView date; // empty when the record has no business date
+        bool payment = false;
+        QByteArrayView id;
+        QByteArrayView kind; // the document's type, or the payment's "in" or "out"
+        std::optional<QByteArrayView> number; // none when it has none
+        double total = 0; // a document's total, a payment's amount
+        double paid = 0; // what was paid with a document when saved, or the payment's amount in rupees
+    };
+    void partyEntries(const QString &firmId, const QString &partyId, const QStringList &kindsLeftOut,
+                      const std::function<void(const PartyEntry &)> &entry);
 
     // The records of `collection` whose body holds `key` as a key (or as a text written the same).
     QList<QJsonObject> recordsHoldingKey(const QString &firmId, const QString &collection,

@@ -1,8 +1,10 @@
 // The running totals, in one list of their kinds: the tables each is kept in, how it is filled from the
-// records, and what the triggers on the records run to keep it as each record is written. A party's books are
-// read here too, from its months' totals and from its index.
+// records, and what the triggers on the records run to keep it as each record is written. The books' reads of
+// them (BooksTables) that lean on their statements are here too: the books' totals and a party's books, from
+// its months' totals and from its index.
 #include "store/running_totals.h"
 
+#include "store/books_tables.h"
 #include "store/sql_binding.h"
 #include "store/store.h"
 
@@ -443,22 +445,22 @@ QString moneyApart(const QString &row)
         .arg(row);
 }
 
-QList<BooksTotal> booksTotals(Store &store, const QString &firmId, const QString &from, const QString &to)
+QList<BooksTables::BooksTotal> BooksTables::booksTotals(const QString &firmId, const QString &from,
+                                                        const QString &to)
 {
-    RunningTotalsSql sql(store);
     QList<BooksTotal> totals;
     QSqlQuery rows =
-        sql.exec(QStringLiteral(
-                     "SELECT account, SUM(CASE WHEN day < ? THEN amount ELSE 0 END), SUM(CASE WHEN day >= ? "
-                     "AND day <= ? THEN amount ELSE 0 END) FROM totals_books WHERE firm_id = ? GROUP BY "
-                     "account"),
-                 {from, from, to, firmId});
+        exec(QStringLiteral(
+                 "SELECT account, SUM(CASE WHEN day < ? THEN amount ELSE 0 END), SUM(CASE WHEN day >= ? "
+                 "AND day <= ? THEN amount ELSE 0 END) FROM totals_books WHERE firm_id = ? GROUP BY "
+                 "account"),
+             {from, from, to, firmId});
     while (rows.next())
         totals.append({rows.value(0).toString(), rows.value(1).toLongLong(), rows.value(2).toLongLong()});
     return totals;
 }
 
-double Store::partyMovedBefore(const QString &firmId, const QString &partyId, const QString &date)
+double BooksTables::partyMovedBefore(const QString &firmId, const QString &partyId, const QString &date)
 {
     // The months before the date's month from their totals, and that month's days before it from the index of
     // the entries: a text sorts before the month ("yyyy-MM") exactly when its first seven characters do.
@@ -480,8 +482,8 @@ double Store::partyMovedBefore(const QString &firmId, const QString &partyId, co
     return moved;
 }
 
-void Store::partyEntries(const QString &firmId, const QString &partyId, const QStringList &kindsLeftOut,
-                         const std::function<void(const PartyEntry &)> &entry)
+void BooksTables::partyEntries(const QString &firmId, const QString &partyId, const QStringList &kindsLeftOut,
+                               const std::function<void(const PartyEntry &)> &entry)
 {
     QString sql = QStringLiteral(
         "SELECT doc_date, payment, id, kind, number_text, amount_total, amount_paid FROM party_entries WHERE "
@@ -513,8 +515,8 @@ void Store::partyEntries(const QString &firmId, const QString &partyId, const QS
     });
 }
 
-std::vector<Store::PartyBooksEntry> Store::partyBooks(const QString &firmId, const QString &partyId,
-                                                      const QString &from, const QString &to)
+std::vector<BooksTables::PartyBooksEntry>
+BooksTables::partyBooks(const QString &firmId, const QString &partyId, const QString &from, const QString &to)
 {
     // The documents and the payments each come in the index's order, by day and then as written, and are
     // merged here: a sort of their union would hold every row before giving the first.

@@ -1,6 +1,7 @@
 // The store's connection to its SQLite file: opening it, running statements (prepared once and kept),
 // transactions and their parts, and the service's own keys.
 #include "store/store.h"
+#include "store/logins.h"
 #include "store/own_files.h"
 #include "store/sql_binding.h"
 
@@ -66,7 +67,7 @@ Store::Store(const QString &path)
     // stops every thread of the service to clear what it had mapped.
     exec(QStringLiteral("PRAGMA mmap_size=0"));
     createSchema();
-    createTokenSchema();
+    Logins(*this).createSchema();
 }
 
 void Store::waitBrieflyWhenBusy(sqlite3 *database, BusyWait *wait)
