@@ -1,5 +1,7 @@
 #include "store/books_tables.h"
 
+#include "store/store_tables.h"
+
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QVariantList>

@@ -68,8 +68,8 @@ public:
     };
     OwedApart owedApart(const QString &firmId);
 
-    // The sale invoices' totals of each day from `from` to `to`, by day; only those `seenBy` sees when given
-    // (seenByCondition).
+    // The sale invoices' totals of each day from `from` to `to`, by day; only those `seenBy` sees when given:
+    // those he entered, and those of the parties assigned to him.
     QList<QPair<QString, double>> dailySales(const QString &firmId, const QString &from, const QString &to,
                                              const QString &seenBy = {});
     // The firm's products held at or below their "minStock".

@@ -36,7 +36,7 @@ struct RecordQuery
     QString to;
     QString createdBy; // only the records this login entered
     // Only the documents and payments this login may see when kept to his own data: those he entered and
-    // those of the parties assigned to him (seenByCondition).
+    // those of the parties assigned to him.
     QString seenBy;
     QString assignedTo; // only the records assigned to this login
     QStringList excludeTypes; // kinds left out
@@ -45,11 +45,6 @@ struct RecordQuery
     bool newestFirst = false; // by business date, then latest written first; otherwise in the order written
     int limit = -1;
 };
-
-// The condition on a document or payment row of `records` (`row`: its name or alias in the statement) that
-// keeps those a login kept to his own data sees: those he entered, and those of the parties assigned to
-// him. Its values, in order: the login's id, the firm's id, the login's id.
-QString seenByCondition(const QString &row);
 
 // The keys of a collection's records that the search looks in (none: the collection is not searched).
 const QStringList &searchedKeys(const QString &collection);
